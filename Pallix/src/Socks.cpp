@@ -1,0 +1,126 @@
+#include "Socks.h"
+
+#include "DebugLog.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool resolvePort(const char* service, const char* protocol, uint16_t& port) {
+    const int number = std::atoi(service ? service : "");
+    if (number > 0) {
+        port = htons(static_cast<uint16_t>(number));
+        return port != 0;
+    }
+    servent entry{};
+    servent* found = nullptr;
+    char buffer[1024];
+    if (getservbyname_r(service ? service : "", protocol ? protocol : "tcp", &entry, buffer,
+                        sizeof buffer, &found) != 0 ||
+        !found)
+        return false;
+    port = static_cast<uint16_t>(found->s_port);
+    return true;
+}
+
+bool resolveHost(const char* host, in_addr& address) {
+    int a, b, c, d;
+    if (std::sscanf(host, "%d.%d.%d.%d", &a, &b, &c, &d) == 4) {
+        address.s_addr = inet_addr(host);
+        return address.s_addr != INADDR_NONE;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &result) != 0 || !result)
+        return false;
+    address = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr;
+    freeaddrinfo(result);
+    return true;
+}
+
+// Non-blocking connect bounded by timeoutMs; the socket is blocking again afterwards.
+int connectWithTimeout(int sock, const sockaddr_in& to, int timeoutMs) {
+    const int flags = fcntl(sock, F_GETFL, 0);
+    fcntl(sock, F_SETFL, flags | O_NONBLOCK);
+    int rc = connect(sock, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (rc != 0 && errno == EINPROGRESS) {
+        pollfd p{sock, POLLOUT, 0};
+        rc = poll(&p, 1, timeoutMs);
+        if (rc == 1) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &len);
+            errno = error;
+            rc = error == 0 ? 0 : -1;
+        } else {
+            errno = rc == 0 ? ETIMEDOUT : errno;
+            rc = -1;
+        }
+    }
+    const int saved = errno;
+    fcntl(sock, F_SETFL, flags);
+    errno = saved;
+    return rc;
+}
+
+}  // namespace
+
+int ConnectToSock(const char* host, const char* service, const char* protocol, int timeoutMs) {
+    if (!host)
+        host = "";
+    if (!service)
+        service = "";
+    uint16_t port = 0;
+    if (!resolvePort(service, protocol, port)) {
+        DebugLog("Can't get \"%s\" service entry!", service);
+        return -101;
+    }
+    in_addr address{};
+    if (!resolveHost(host, address)) {
+        DebugLog("Can't get \"%s\" host entry!", host);
+        return -121;
+    }
+    const bool udp = protocol && std::strcmp(protocol, "udp") == 0;
+    const int sock = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, udp ? IPPROTO_UDP : IPPROTO_TCP);
+    if (sock < 0) {
+        DebugLog("Can't create socket!");
+        DebugLog("ConnectToSock::WSAGetLastError()=%d.", errno);
+        return -103;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = port;
+    to.sin_addr = address;
+    if (connectWithTimeout(sock, to, timeoutMs) != 0) {
+        const int error = errno;
+        DebugLog("Can't connect to \"%s,%s\"!", host, service);
+        DebugLog("ConnectToSock::WSAGetLastError()=%d.", error);
+        close(sock);
+        return -122;
+    }
+    return sock;
+}
+
+int ConnectToTCP(const char* host, const char* service, int timeoutMs) {
+    return ConnectToSock(host, service, "tcp", timeoutMs);
+}
+
+void CloseTCP(int sock) {
+    shutdown(sock, SHUT_RDWR);
+    if (close(sock) != 0) {
+        const int error = errno;
+        DebugLogAt(__FILE__, __LINE__, "CloseTCP::closesocket() error.");
+        DebugLog("CloseTCP::WSAGetLastError()=%d.", error);
+    }
+}
