@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers shared by the data layer and the windows: dates, IDs, the
+// mobile-number check, search keys, HTTP download and the INI wrappers.
+// Texts are GBK byte strings.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Style 1 "%Y年%m月%d日", 2 "%Y/%m/%d", 3 "%y%m/%d", 4 "%y%m%d%H%M", else "%Y%m%d".
+std::string getDateText(int style = 0);
+// Sum of 1 (year), 2 (month), 4 (day) found and in range; outputs written only then.
+int parseDateText(std::string_view text, int& year, int& month, int& day);
+std::string makeGuidText();
+// kind 0 personal, 1 company.
+std::string makeCardID(std::string_view seed, int number, int kind);
+std::string makeSMSFileName(std::string_view folderName);
+// class 1 digits, 2 letters, 3 both, 4 digits and '-', else charSet or "0123456789*#PT".
+std::string filterChars(std::string_view text, int charClass, std::string_view charSet = {});
+int checkMobileNumber(std::string_view text);
+std::string makeSearchKey(std::string_view name);
+
+// Bytes written, or -3000 to -3041 with a message in errorText.
+long long downloadHttpFile(const std::string& host, const std::string& path,
+                           const std::filesystem::path& localFile, std::string& errorText);
+
+int getIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+              int def);
+std::string getIniString(const std::filesystem::path& file, std::string_view section,
+                         std::string_view key, std::string_view def = {});
+bool writeIniInt(const std::filesystem::path& file, std::string_view section,
+                 std::string_view key, int value);
+bool writeIniString(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view text);
