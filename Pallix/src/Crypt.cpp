@@ -69,7 +69,8 @@ int TripleDesCBC(int mode, const unsigned char* iv, const unsigned char* in, int
         if (outCapacity < full + 8)
             return -1;
         unsigned char pad[8];
-        std::memcpy(pad, in + full, static_cast<size_t>(rest));
+        if (rest > 0)
+            std::memcpy(pad, in + full, static_cast<size_t>(rest));
         std::memset(pad + rest, 8 - rest, static_cast<size_t>(8 - rest));
         if (full > 0)
             DES_ede3_cbc_encrypt(in, out, full, &keys.k1, &keys.k2, &keys.k1, &chain, DES_ENCRYPT);
