@@ -171,7 +171,9 @@ std::string makeCardID(std::string_view seed, int number, int kind) {
     unsigned char d[16];
     HmacMD5(source.data(), static_cast<int>(source.size()), storekeys::kKeyA, 32, d);
 
-    const std::string today = getDateText(3); // "yymm/dd"
+    std::string today = getDateText(3); // "yymm/dd"
+    if (today.size() < 4)
+        today = "0000";
     const int yy = (today[0] - '0') * 10 + (today[1] - '0');
     const int mm = (today[2] - '0') * 10 + (today[3] - '0');
     std::string id;

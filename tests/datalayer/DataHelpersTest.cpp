@@ -6,24 +6,43 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Shape letters: '9' a digit, 'H' upper-case hex, 'h' lower-case hex, 'a' a
+// lower-case letter or digit; anything else stands for itself.
+bool shaped(std::string_view text, std::string_view shape) {
+    if (text.size() != shape.size())
+        return false;
+    const auto in = [](char c, std::string_view set) { return set.find(c) != set.npos; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        bool ok = false;
+        switch (shape[i]) {
+        case '9': ok = in(c, "0123456789"); break;
+        case 'H': ok = in(c, "0123456789ABCDEF"); break;
+        case 'h': ok = in(c, "0123456789abcdef"); break;
+        case 'a': ok = in(c, "abcdefghijklmnopqrstuvwxyz0123456789"); break;
+        default: ok = c == shape[i]; break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 TEST(DateTextTest, StylesFollowTheirFormats) {
     const struct {
         int style;
-        const char* pattern;
+        const char* shape;
     } cases[] = {
-        {0, "^20[0-9]{6}$"},        {2, "^20[0-9]{2}/[0-9]{2}/[0-9]{2}$"},
-        {3, "^[0-9]{4}/[0-9]{2}$"}, {4, "^[0-9]{10}$"},
-        {99, "^20[0-9]{6}$"},
+        {0, "20999999"}, {2, "2099/99/99"}, {3, "9999/99"}, {4, "9999999999"}, {99, "20999999"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(std::regex_match(getDateText(c.style), std::regex(c.pattern))) << c.style;
+        EXPECT_TRUE(shaped(getDateText(c.style), c.shape)) << c.style;
 
     // Every style shows the same day (barring a midnight in between).
     const std::string plain = getDateText(0);
@@ -71,11 +90,11 @@ TEST(DateTextTest, ParsesTolerantly) {
 
 TEST(GuidTextTest, FormatAndUniqueness) {
     // Upper-case hex except the third field; version 4, RFC variant.
-    const std::regex form("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9a-f]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         const std::string g = makeGuidText();
-        EXPECT_TRUE(std::regex_match(g, form)) << g;
+        EXPECT_TRUE(shaped(g, "HHHHHHHH-HHHH-4hhh-HHHH-HHHHHHHHHHHH")) << g;
+        EXPECT_NE(std::string::npos, std::string("89AB").find(g[19])) << g;
         seen.insert(g);
     }
     EXPECT_EQ(50u, seen.size());
@@ -104,11 +123,10 @@ TEST(CardIdTest, DatePrefixKindAndAlphabet) {
 }
 
 TEST(SmsFileNameTest, StableEightCharacterNames) {
-    const std::regex form("^[a-z0-9]{8}$");
     std::set<std::string> names;
     for (const char* folder : {"收件箱", "发件箱", "客户", "Customers", "customers"}) {
         const std::string n = makeSMSFileName(folder);
-        EXPECT_TRUE(std::regex_match(n, form)) << n;
+        EXPECT_TRUE(shaped(n, "aaaaaaaa")) << n;
         EXPECT_EQ(n, makeSMSFileName(folder));
         names.insert(n);
     }
