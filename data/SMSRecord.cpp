@@ -222,14 +222,14 @@ int CSMSList::Add(const CSMSRecord& record, int number) {
     } else if (number > m_maxNumber) {
         m_maxNumber = number;
     }
-    copy->SetNumber(number);
+    copy->SetUID(number);
     m_records.push_back(std::move(copy));
     return m_maxNumber;
 }
 
 int CSMSList::RemoveByUID(int number) {
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
-        if ((*it)->GetNumber() == number) {
+        if ((*it)->GetUID() == number) {
             m_records.erase(it);
             return 1;
         }
@@ -243,7 +243,7 @@ CSMSRecord* CSMSList::FindByUID(int number) {
 
 const CSMSRecord* CSMSList::FindByUID(int number) const {
     for (const auto& record : m_records) {
-        if (record->GetNumber() == number) {
+        if (record->GetUID() == number) {
             return record.get();
         }
     }

@@ -36,8 +36,8 @@ public:
 
     const std::string& GetField(int index) const { return m_fields.at(index); }
     void SetField(int index, std::string text) { m_fields.at(index) = std::move(text); }
-    int GetNumber() const { return m_number; }
-    void SetNumber(int number) { m_number = number; }
+    int GetUID() const { return m_number; }
+    void SetUID(int number) { m_number = number; }
 
     void Clear();
 

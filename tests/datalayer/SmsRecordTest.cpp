@@ -1,14 +1,12 @@
 #include "SMSRecord.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,33 +29,6 @@ Fields fieldsOf(const CSMSRecord& record) {
     }
     return fields;
 }
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, std::string_view data) {
-    std::ofstream out(path, std::ios::binary);
-    out << data;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "vm_sms_XXXXXX").string();
-        m_path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 TEST(SmsRecordTest, StateAndSourceSlots) {
     EXPECT_EQ(6, CSMSRecord::State);
@@ -136,12 +107,12 @@ TEST(SmsRecordTest, FormatThenParseGivesFieldsBack) {
 
 TEST(SmsRecordTest, CopyTakesTextsButNotNumber) {
     CSMSRecord record = makeRecord({"1", "2", "3", "4", "5", "6", "7", "8"});
-    record.SetNumber(42);
+    record.SetUID(42);
     const CSMSRecord copy(record);
-    EXPECT_EQ(0, copy.GetNumber());
+    EXPECT_EQ(0, copy.GetUID());
     EXPECT_EQ(fieldsOf(record), fieldsOf(copy));
     record.Clear();
-    EXPECT_EQ(42, record.GetNumber());
+    EXPECT_EQ(42, record.GetUID());
     EXPECT_EQ(Fields{}, fieldsOf(record));
 }
 
@@ -183,7 +154,7 @@ TEST(SmsListTest, AwkwardMessagesSurviveTheFile) {
         {"13800000000", "张三", longText, "发送", "dub2", "20110325093000", "", "手工"}));
     list.Add(makeRecord({"139", "李四", "second", "草稿", "", "", "", ""}));
     const int written = list.SaveToFile(file);
-    const std::string data = readFile(file);
+    const std::string data = readWholeFile(file);
     EXPECT_EQ(static_cast<int>(data.size()), written);
     EXPECT_EQ(2, std::count(data.begin(), data.end(), '\n'));
 
@@ -204,23 +175,23 @@ TEST(SmsListTest, AwkwardMessagesSurviveTheFile) {
     // Loading again appends and numbers on.
     EXPECT_EQ(2, back.LoadFromFile(file));
     EXPECT_EQ(4, back.GetCount());
-    EXPECT_EQ(4, back.GetAt(3)->GetNumber());
+    EXPECT_EQ(4, back.GetAt(3)->GetUID());
 }
 
 TEST(SmsListTest, LoadSkipsBlankLinesAndTakesBareLineEnds) {
     TempDir dir;
     const fs::path file = dir.path() / "old.sms";
-    writeFile(file, "1,a,x\r\n\r\n   \r\n2,b,y\n3,c,z");
+    writeWholeFile(file, "1,a,x\r\n\r\n   \r\n2,b,y\n3,c,z");
     CSMSList list;
     ASSERT_EQ(3, list.LoadFromFile(file));
     EXPECT_EQ("z", list.GetAt(2)->GetField(2));
-    EXPECT_EQ(3, list.GetAt(2)->GetNumber());
+    EXPECT_EQ(3, list.GetAt(2)->GetUID());
 }
 
 TEST(SmsListTest, ReadOnlyFileLoads) {
     TempDir dir;
     const fs::path file = dir.path() / "ro.sms";
-    writeFile(file, "1,a,x\r\n");
+    writeWholeFile(file, "1,a,x\r\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     CSMSList list;
     EXPECT_EQ(1, list.LoadFromFile(file));
@@ -244,16 +215,16 @@ TEST(SmsListTest, FileErrors) {
 TEST(SmsListTest, SaveReplacesWholeFileAndKeepsEmptyListsAway) {
     TempDir dir;
     const fs::path file = dir.path() / "box.sms";
-    writeFile(file, "old content that is longer than the new one\r\n");
+    writeWholeFile(file, "old content that is longer than the new one\r\n");
 
     CSMSList empty;
     EXPECT_EQ(0, empty.SaveToFile(file));
-    EXPECT_EQ("old content that is longer than the new one\r\n", readFile(file));
+    EXPECT_EQ("old content that is longer than the new one\r\n", readWholeFile(file));
 
     CSMSList list;
     list.Add(makeRecord({"1", "a", "", "", "", "", "", ""}));
     EXPECT_EQ(11, list.SaveToFile(file));
-    EXPECT_EQ("1,a,,,,,,\r\n", readFile(file));
+    EXPECT_EQ("1,a,,,,,,\r\n", readWholeFile(file));
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(1, std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
 }
