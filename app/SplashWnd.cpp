@@ -10,7 +10,7 @@
 #include <QScreen>
 
 CSplashWnd::CSplashWnd(QWidget* parent, int bitmapId)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       picture_(LoadResBitmap(bitmapId)), text_("初始化开始...") {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
