@@ -1,3 +1,5 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 #include "CardAccess.h"
 
 #include "CardCollections.h"
@@ -18,12 +20,20 @@ void copyIn(Card& card, const CardFields& fields) {
         card.SetField(i, fields.at(static_cast<size_t>(i)));
 }
 
-}  // namespace
+} // namespace
 
-CardFields fieldsOf(const CPersCard& card) { return copyOut(card); }
-CardFields fieldsOf(const CUnitCard& card) { return copyOut(card); }
-void assignFields(CPersCard& card, const CardFields& fields) { copyIn(card, fields); }
-void assignFields(CUnitCard& card, const CardFields& fields) { copyIn(card, fields); }
+CardFields fieldsOf(const CPersCard& card) {
+    return copyOut(card);
+}
+CardFields fieldsOf(const CUnitCard& card) {
+    return copyOut(card);
+}
+void assignFields(CPersCard& card, const CardFields& fields) {
+    copyIn(card, fields);
+}
+void assignFields(CUnitCard& card, const CardFields& fields) {
+    copyIn(card, fields);
+}
 
 int collectionCount(int cardKind) {
     return cardKind == 0 ? thePersCardList.GetCount() : theUnitCardList.GetCount();
@@ -42,3 +52,4 @@ int findCardByName(int cardKind, const std::string& name) {
     return cardKind == 0 ? thePersCardList.FindNextByName(name, 0, 1)
                          : theUnitCardList.FindNextByName(name, 0, 1);
 }
+#endif

@@ -1,3 +1,5 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 #include "CardEditSheet.h"
 
 #include "DataHelpers.h"
@@ -7,6 +9,7 @@
 #include "GbkText.h"
 #include "MessageBox.h"
 #include "ResourceId.h"
+#include "resource.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,8 +26,8 @@ const char kBatchRuleQuestion[] =
     "批量设置规则: 对于填写内容的属性,所选名片的相应属性将被新内容完全覆盖,其它属性保持不变!\n"
     "该操作将无法恢复原有内容,请确认是否继续?(Y/N)";
 
-CCardEditSheet::CCardEditSheet(const SheetKind& kind, const std::string& caption,
-                               QWidget* parent, int firstPage)
+CCardEditSheet::CCardEditSheet(const SheetKind& kind, const std::string& caption, QWidget* parent,
+                               int firstPage)
     : QDialog(parent), m_kind(kind), m_firstPage(firstPage) {
     setResourceId(this, kind.dialogId);
     setWindowTitle(toQString(caption));
@@ -117,8 +120,8 @@ bool CCardEditSheet::checkName() {
     auto* nameEdit = findByResourceId<QLineEdit>(namePage(), m_kind.nameControl);
     const std::string name = nameEdit ? gbk::trim(fromQString(nameEdit->text())) : std::string();
     if (name.empty()) {
-        showMessageBox(m_kind.emptyNameText, "提示", msgbox::Icon::Information,
-                       msgbox::Buttons::Ok, 0, this);
+        showMessageBox(m_kind.emptyNameText, "提示", msgbox::Icon::Information, msgbox::Buttons::Ok,
+                       0, this);
         if (nameEdit) {
             m_tabs->setCurrentWidget(namePage());
             nameEdit->setFocus();
@@ -140,9 +143,8 @@ void CCardEditSheet::onOk() {
         return;
     if ((m_nMode == 1 || m_nMode == 2) && !checkName())
         return;
-    if (m_nMode == 4 &&
-        showMessageBox(kBatchRuleQuestion, "请选择", msgbox::Icon::Question,
-                       msgbox::Buttons::YesNo, msgbox::IdNo, this) != msgbox::IdYes)
+    if (m_nMode == 4 && showMessageBox(kBatchRuleQuestion, "请选择", msgbox::Icon::Question,
+                                       msgbox::Buttons::YesNo, msgbox::IdNo, this) != msgbox::IdYes)
         return;
     for (CEditPage* page : m_pages) {
         if (page->isOpened())
@@ -162,3 +164,4 @@ void applyBatchFields(const SheetKind& kind, const std::vector<int>& sheetFields
     }
     card.at(static_cast<size_t>(kind.modifiedDateField)) = getDateText(0);
 }
+#endif

@@ -35,7 +35,7 @@ private:
     int m_maxBytes;
 };
 
-}  // namespace
+} // namespace
 
 void limitGbkBytes(QLineEdit* edit, int maxBytes) {
     edit->setValidator(new GbkByteValidator(maxBytes, edit));
@@ -62,7 +62,9 @@ void limitGbkBytes(QPlainTextEdit* edit, int maxBytes) {
     });
 }
 
-std::string textOf(const QLineEdit* edit) { return fromQString(edit->text()); }
+std::string textOf(const QLineEdit* edit) {
+    return fromQString(edit->text());
+}
 // Stored texts keep the CR LF line ends of the cards; the widget uses LF.
 std::string textOf(const QPlainTextEdit* edit) {
     const QString text = edit->toPlainText();
@@ -75,9 +77,13 @@ std::string textOf(const QPlainTextEdit* edit) {
     }
     return fromQString(crlf);
 }
-std::string textOf(const QComboBox* combo) { return fromQString(combo->currentText()); }
+std::string textOf(const QComboBox* combo) {
+    return fromQString(combo->currentText());
+}
 
-void setTextOf(QLineEdit* edit, std::string_view text) { edit->setText(toQString(text)); }
+void setTextOf(QLineEdit* edit, std::string_view text) {
+    edit->setText(toQString(text));
+}
 void setTextOf(QPlainTextEdit* edit, std::string_view text) {
     QString shown = toQString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -7,6 +7,7 @@
 #include "GbkText.h"
 #include "MessageBox.h"
 #include "ResourceId.h"
+#include "resource.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -44,25 +45,21 @@ QPushButton* addButtons(QDialog* dialog, QBoxLayout* layout) {
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 std::string checkInputRule(int mode, std::string_view label, std::string_view value) {
     if (value.empty())
         return "输入内容不能为空.";
-    const std::string bracketsText =
-        bracketed(label) + "不允许下列字符[](){TAB键}和\";|$%~\".";
+    const std::string bracketsText = bracketed(label) + "不允许下列字符[](){TAB键}和\";|$%~\".";
     const std::string blanksText = bracketed(label) + "不允许下列字符{空格/TAB键}和\";|$%~\".";
     switch (mode) {
-    case 1:
-        return containsAnyChar(value, "\t;|$%~.[]()") ? bracketsText : std::string();
-    case 2:
-        return containsAnyChar(value, " \t;|$%~") ? blanksText : std::string();
+    case 1: return containsAnyChar(value, "\t;|$%~.[]()") ? bracketsText : std::string();
+    case 2: return containsAnyChar(value, " \t;|$%~") ? blanksText : std::string();
     case 3:
         if (containsAnyChar(value, " \t;|$%~"))
             return blanksText;
         return containsAnyChar(value, "@") ? std::string() : bracketed(label) + "格式错误.";
-    case 4:
-        return containsAnyChar(value, "\t;|$%~[]()") ? bracketsText : std::string();
+    case 4: return containsAnyChar(value, "\t;|$%~[]()") ? bracketsText : std::string();
     default: return {};
     }
 }
@@ -152,7 +149,7 @@ void selectOrInsertAtTop(QComboBox* box, std::string_view text) {
     box->setCurrentIndex(0);
 }
 
-}  // namespace
+} // namespace
 
 void CInputTypedInfoDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {

@@ -1,3 +1,5 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 #include "NamecardControls.h"
 
 #include "EditCommon.h"
@@ -58,7 +60,9 @@ QPlainTextEdit* textEdit(QWidget* parent, int id, int maxBytes) {
     return e;
 }
 
-QLabel* label(QWidget* parent, const char* text) { return new QLabel(toQString(text), parent); }
+QLabel* label(QWidget* parent, const char* text) {
+    return new QLabel(toQString(text), parent);
+}
 
 CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, const char* caption,
                                   int listId, std::array<int, 4> buttonIds,
@@ -81,5 +85,5 @@ CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, con
     return new CValueListEditor(page, list, add, remove, modify, down, texts, mode);
 }
 
-
-}  // namespace namecard
+} // namespace namecard
+#endif

@@ -25,4 +25,4 @@ CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, con
 extern const ValueListTexts kEmailTexts;
 extern const ValueListTexts kImTexts;
 
-}  // namespace namecard
+} // namespace namecard

@@ -1,3 +1,5 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 #include "PersEditNamecardDlg.h"
 
 #include "AppServices.h"
@@ -67,13 +69,13 @@ private:
     const QImage& m_photo;
 };
 
-}  // namespace
+} // namespace
 
 CPersEditNamecardDlg::CPersEditNamecardDlg(QWidget* parent)
     : CEditPage("名片信息", IDD_PERS_NAMECARD,
-                {PF_NAME, PF_COMPANY, PF_DEPARTMENT, PF_POSITION, PF_CARD_ADDRESS,
-                 PF_CARD_POSTCODE, PF_PHONE, PF_FAX, PF_MOBILE, PF_EMAIL, PF_WEBSITE, PF_SEX,
-                 PF_TITLE, PF_PHOTO, PF_ALIAS, PF_OTHER_TITLES, PF_IM},
+                {PF_NAME, PF_COMPANY, PF_DEPARTMENT, PF_POSITION, PF_CARD_ADDRESS, PF_CARD_POSTCODE,
+                 PF_PHONE, PF_FAX, PF_MOBILE, PF_EMAIL, PF_WEBSITE, PF_SEX, PF_TITLE, PF_PHOTO,
+                 PF_ALIAS, PF_OTHER_TITLES, PF_IM},
                 parent) {
     buildControls();
 }
@@ -138,23 +140,23 @@ void CPersEditNamecardDlg::buildControls() {
     left->addWidget(photoGroup, row++, 0, 1, 3);
 
     row = 0;
-    m_mobiles = listWithButtons(this, right, row++, "移动电话", IDC_PN_MOBILES,
-                                {IDC_PN_MOBILE_ADD, IDC_PN_MOBILE_DEL, IDC_PN_MOBILE_MOD,
-                                 IDC_PN_MOBILE_DOWN},
-                                kMobileTexts, m_nMode);
+    m_mobiles = listWithButtons(
+        this, right, row++, "移动电话", IDC_PN_MOBILES,
+        {IDC_PN_MOBILE_ADD, IDC_PN_MOBILE_DEL, IDC_PN_MOBILE_MOD, IDC_PN_MOBILE_DOWN}, kMobileTexts,
+        m_nMode);
     m_phone = textEdit(this, IDC_PN_PHONE, 128);
     right->addWidget(label(this, "固定电话"), row, 0);
     right->addWidget(m_phone, row++, 1, 1, 2);
     m_fax = lineEdit(this, IDC_PN_FAX, 128);
     right->addWidget(label(this, "传真"), row, 0);
     right->addWidget(m_fax, row++, 1, 1, 2);
-    m_emails = listWithButtons(this, right, row++, "电子邮件", IDC_PN_EMAILS,
-                               {IDC_PN_EMAIL_ADD, IDC_PN_EMAIL_DEL, IDC_PN_EMAIL_MOD,
-                                IDC_PN_EMAIL_DOWN},
-                               kEmailTexts, m_nMode);
+    m_emails =
+        listWithButtons(this, right, row++, "电子邮件", IDC_PN_EMAILS,
+                        {IDC_PN_EMAIL_ADD, IDC_PN_EMAIL_DEL, IDC_PN_EMAIL_MOD, IDC_PN_EMAIL_DOWN},
+                        kEmailTexts, m_nMode);
     m_ims = listWithButtons(this, right, row++, "即时通信", IDC_PN_IMS,
-                            {IDC_PN_IM_ADD, IDC_PN_IM_DEL, IDC_PN_IM_MOD, IDC_PN_IM_DOWN},
-                            kImTexts, m_nMode);
+                            {IDC_PN_IM_ADD, IDC_PN_IM_DEL, IDC_PN_IM_MOD, IDC_PN_IM_DOWN}, kImTexts,
+                            m_nMode);
     m_website = lineEdit(this, IDC_PN_WEBSITE, 128);
     right->addWidget(label(this, "网址"), row, 0);
     right->addWidget(m_website, row++, 1, 1, 2);
@@ -206,16 +208,22 @@ void CPersEditNamecardDlg::OnInitPage() {
         field(PF_NAME).clear();
         m_name->setReadOnly(true);
     } else if (!isEditMode()) {
-        lockControls(this, {IDC_PN_MOBILE_ADD, IDC_PN_MOBILE_DEL, IDC_PN_MOBILE_MOD,
-                            IDC_PN_MOBILE_DOWN, IDC_PN_EMAIL_ADD, IDC_PN_EMAIL_DEL,
-                            IDC_PN_EMAIL_MOD, IDC_PN_EMAIL_DOWN, IDC_PN_IM_ADD, IDC_PN_IM_DEL,
-                            IDC_PN_IM_MOD, IDC_PN_IM_DOWN, IDC_PN_COMPANY_PICK,
-                            IDC_PN_OTHER_TITLES_PICK, IDC_PN_PHOTO_ADD, IDC_PN_PHOTO_REMOVE,
-                            IDC_PN_PHOTO_PREVIEW, IDC_PN_PHOTO_RESTORE, IDC_PN_COPY_COMPANY,
-                            IDC_PN_NAME, IDC_PN_ALIAS, IDC_PN_OTHER_TITLES, IDC_PN_COMPANY,
-                            IDC_PN_PHONE, IDC_PN_FAX, IDC_PN_WEBSITE, IDC_PN_ADDRESS,
-                            IDC_PN_POSTCODE, IDC_PN_SEX, IDC_PN_DEPARTMENT, IDC_PN_POSITION,
-                            IDC_PN_TITLE});
+        lockControls(this, {IDC_PN_MOBILE_ADD,    IDC_PN_MOBILE_DEL,
+                            IDC_PN_MOBILE_MOD,    IDC_PN_MOBILE_DOWN,
+                            IDC_PN_EMAIL_ADD,     IDC_PN_EMAIL_DEL,
+                            IDC_PN_EMAIL_MOD,     IDC_PN_EMAIL_DOWN,
+                            IDC_PN_IM_ADD,        IDC_PN_IM_DEL,
+                            IDC_PN_IM_MOD,        IDC_PN_IM_DOWN,
+                            IDC_PN_COMPANY_PICK,  IDC_PN_OTHER_TITLES_PICK,
+                            IDC_PN_PHOTO_ADD,     IDC_PN_PHOTO_REMOVE,
+                            IDC_PN_PHOTO_PREVIEW, IDC_PN_PHOTO_RESTORE,
+                            IDC_PN_COPY_COMPANY,  IDC_PN_NAME,
+                            IDC_PN_ALIAS,         IDC_PN_OTHER_TITLES,
+                            IDC_PN_COMPANY,       IDC_PN_PHONE,
+                            IDC_PN_FAX,           IDC_PN_WEBSITE,
+                            IDC_PN_ADDRESS,       IDC_PN_POSTCODE,
+                            IDC_PN_SEX,           IDC_PN_DEPARTMENT,
+                            IDC_PN_POSITION,      IDC_PN_TITLE});
     }
 
     for (int i = 0, n = collectionCount(0); i < n; ++i) {
@@ -236,45 +244,43 @@ void CPersEditNamecardDlg::OnInitPage() {
     refreshPhoto();
 
     const std::string later = std::string("从所有单位名片中查找并选择") + kPickerLater;
-    setToolTips(this,
-                {{IDC_PN_NAME, "姓名"},
-                 {IDC_PN_ALIAS, "别名,如外文名等"},
-                 {IDC_PN_SEX, "性别"},
-                 {IDC_PN_COMPANY, "所属单位名称"},
-                 {IDC_PN_DEPARTMENT,
-                  "工作部门(下拉框中备选项来自于已有个人/单位名片的部门汇总)"},
-                 {IDC_PN_POSITION,
-                  "工作职务,包括岗位(下拉框中备选项来自于已有个人/单位名片的职务汇总)"},
-                 {IDC_PN_TITLE,
-                  "职称,如博士,高工等(下拉框中备选项来自于已有个人/单位名片的职称汇总)"},
-                 {IDC_PN_OTHER_TITLES, "其它头衔,多个时用空格或回车分隔"},
-                 {IDC_PN_MOBILES, "移动电话,为方便阅读可在号码中增加分隔符,如1390-139-1390"},
-                 {IDC_PN_PHONE, "固定电话,多个时用空格或回车分隔"},
-                 {IDC_PN_FAX, "传真,多个时用空格分隔"},
-                 {IDC_PN_EMAILS, "电子邮件"},
-                 {IDC_PN_IMS, "即时通信"},
-                 {IDC_PN_WEBSITE, "网址,多个时用空格分隔"},
-                 {IDC_PN_ADDRESS, "名片地址"},
-                 {IDC_PN_POSTCODE, "名片邮编"},
-                 {IDC_PN_COMPANY_PICK, later.c_str()},
-                 {IDC_PN_OTHER_TITLES_PICK, later.c_str()},
-                 {IDC_PN_COPY_COMPANY, "根据单位名称,从单位名片中查找并复制该名片信息"},
-                 {IDC_PN_PHOTO_ADD, "从图片文件选择照片(只支持单张照片,新照片将覆盖旧照片)"},
-                 {IDC_PN_PHOTO_REMOVE, "删除照片"},
-                 {IDC_PN_PHOTO_PREVIEW, "预览照片"},
-                 {IDC_PN_PHOTO_RESTORE, "取消修改,恢复为修改前状态"},
-                 {IDC_PN_MOBILE_ADD, "新增移动电话"},
-                 {IDC_PN_MOBILE_DEL, "删除当前选中的移动电话"},
-                 {IDC_PN_MOBILE_MOD, "修改当前选中的移动电话"},
-                 {IDC_PN_MOBILE_DOWN, "下移当前选中的移动电话"},
-                 {IDC_PN_EMAIL_ADD, "新增电子邮件"},
-                 {IDC_PN_EMAIL_DEL, "删除当前选中的电子邮件"},
-                 {IDC_PN_EMAIL_MOD, "修改当前选中的电子邮件"},
-                 {IDC_PN_EMAIL_DOWN, "下移当前选中的电子邮件"},
-                 {IDC_PN_IM_ADD, "新增即时通信"},
-                 {IDC_PN_IM_DEL, "删除当前选中的即时通信"},
-                 {IDC_PN_IM_MOD, "修改当前选中的即时通信"},
-                 {IDC_PN_IM_DOWN, "下移当前选中的即时通信"}});
+    setToolTips(
+        this,
+        {{IDC_PN_NAME, "姓名"},
+         {IDC_PN_ALIAS, "别名,如外文名等"},
+         {IDC_PN_SEX, "性别"},
+         {IDC_PN_COMPANY, "所属单位名称"},
+         {IDC_PN_DEPARTMENT, "工作部门(下拉框中备选项来自于已有个人/单位名片的部门汇总)"},
+         {IDC_PN_POSITION, "工作职务,包括岗位(下拉框中备选项来自于已有个人/单位名片的职务汇总)"},
+         {IDC_PN_TITLE, "职称,如博士,高工等(下拉框中备选项来自于已有个人/单位名片的职称汇总)"},
+         {IDC_PN_OTHER_TITLES, "其它头衔,多个时用空格或回车分隔"},
+         {IDC_PN_MOBILES, "移动电话,为方便阅读可在号码中增加分隔符,如1390-139-1390"},
+         {IDC_PN_PHONE, "固定电话,多个时用空格或回车分隔"},
+         {IDC_PN_FAX, "传真,多个时用空格分隔"},
+         {IDC_PN_EMAILS, "电子邮件"},
+         {IDC_PN_IMS, "即时通信"},
+         {IDC_PN_WEBSITE, "网址,多个时用空格分隔"},
+         {IDC_PN_ADDRESS, "名片地址"},
+         {IDC_PN_POSTCODE, "名片邮编"},
+         {IDC_PN_COMPANY_PICK, later.c_str()},
+         {IDC_PN_OTHER_TITLES_PICK, later.c_str()},
+         {IDC_PN_COPY_COMPANY, "根据单位名称,从单位名片中查找并复制该名片信息"},
+         {IDC_PN_PHOTO_ADD, "从图片文件选择照片(只支持单张照片,新照片将覆盖旧照片)"},
+         {IDC_PN_PHOTO_REMOVE, "删除照片"},
+         {IDC_PN_PHOTO_PREVIEW, "预览照片"},
+         {IDC_PN_PHOTO_RESTORE, "取消修改,恢复为修改前状态"},
+         {IDC_PN_MOBILE_ADD, "新增移动电话"},
+         {IDC_PN_MOBILE_DEL, "删除当前选中的移动电话"},
+         {IDC_PN_MOBILE_MOD, "修改当前选中的移动电话"},
+         {IDC_PN_MOBILE_DOWN, "下移当前选中的移动电话"},
+         {IDC_PN_EMAIL_ADD, "新增电子邮件"},
+         {IDC_PN_EMAIL_DEL, "删除当前选中的电子邮件"},
+         {IDC_PN_EMAIL_MOD, "修改当前选中的电子邮件"},
+         {IDC_PN_EMAIL_DOWN, "下移当前选中的电子邮件"},
+         {IDC_PN_IM_ADD, "新增即时通信"},
+         {IDC_PN_IM_DEL, "删除当前选中的即时通信"},
+         {IDC_PN_IM_MOD, "修改当前选中的即时通信"},
+         {IDC_PN_IM_DOWN, "下移当前选中的即时通信"}});
 }
 
 void CPersEditNamecardDlg::StoreControls() {
@@ -296,7 +302,7 @@ void CPersEditNamecardDlg::StoreControls() {
         if (stored && gbk::equalsNoCase(gbkFromPath(*stored), gbkFromPath(m_chosenPath)))
             break;
         if (m_photo.isNull())
-            break;  // an unreadable choice never replaces the photo
+            break; // an unreadable choice never replaces the photo
         const std::string name =
             photoCopyName(gbk::trim(field(PF_NAME)), getDateText(4), m_chosenExt);
         const fs::path target = folder / pathFromGbk(name);
@@ -341,8 +347,8 @@ void CPersEditNamecardDlg::onCopyCompany() {
     field(PF_COMPANY) = gbk::trim(field(PF_COMPANY));
     const std::string& company = field(PF_COMPANY);
     if (company.empty()) {
-        showMessageBox("请选择单位名称!", appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok,
-                       0, this);
+        showMessageBox("请选择单位名称!", appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
+                       this);
         return;
     }
     const int found = findCardByName(1, company);
@@ -415,8 +421,8 @@ void CPersEditNamecardDlg::restorePhoto() {
 }
 
 void CPersEditNamecardDlg::onChoosePhoto() {
-    CPreviewFileDialog dialog(
-        window(), toQString("照片文件(*.jpg *.bmp *.gif *.ico);;All Files (*)"));
+    CPreviewFileDialog dialog(window(),
+                              toQString("照片文件(*.jpg *.bmp *.gif *.ico);;All Files (*)"));
     if (dialog.DoModal() != QDialog::Accepted)
         return;
     choosePhotoFile(fs::path(dialog.GetPathName().toStdU16String()));
@@ -437,3 +443,4 @@ void CPersEditNamecardDlg::onPreviewPhoto() {
     showMessageBox("照片图片文件[" + gbkFromPath(file) + "]不存在!\n", "提示",
                    msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
 }
+#endif

@@ -1,4 +1,6 @@
 #pragma once
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 // The "名片信息" page of the personal card sheet: names, company, position,
 // phones, the mobile / e-mail / IM lists and the photo.
 #include "EditPage.h"
@@ -73,3 +75,4 @@ private:
     std::string m_chosenExt;
     QImage m_photo;
 };
+#endif

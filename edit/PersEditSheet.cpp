@@ -1,3 +1,5 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 #include "PersEditSheet.h"
 
 #include "CardAccess.h"
@@ -28,7 +30,7 @@ const SheetKind kPersSheet = {0,
 const char kPreviousJob[] = "曾任职";
 const char kCompanyKind[] = "单位";
 
-}  // namespace
+} // namespace
 
 CPersEditSheet::CPersEditSheet(const std::string& caption, QWidget* parent, int firstPage)
     : CCardEditSheet(kPersSheet, caption, parent, firstPage) {
@@ -36,22 +38,21 @@ CPersEditSheet::CPersEditSheet(const std::string& caption, QWidget* parent, int 
     addPage(m_namecard);
     addPage(new CCarryFieldsPage("我的人脉", IDD_PERS_RELATION,
                                  {PF_HONORIFIC, PF_SUPERIOR, PF_OTHER_CONTACTS, PF_MY_RELATION,
-                                  PF_ASSISTANT, PF_INDUSTRY, PF_EDUCATION, PF_SCHOOL,
-                                  PF_MY_CLASS, PF_INTERESTS, PF_PERSONAL_WEBSITE,
-                                  PF_EDUCATION_HISTORY, PF_CUSTOM_CLASS1, PF_CUSTOM_CLASS2,
-                                  PF_CUSTOM_CLASS3},
+                                  PF_ASSISTANT, PF_INDUSTRY, PF_EDUCATION, PF_SCHOOL, PF_MY_CLASS,
+                                  PF_INTERESTS, PF_PERSONAL_WEBSITE, PF_EDUCATION_HISTORY,
+                                  PF_CUSTOM_CLASS1, PF_CUSTOM_CLASS2, PF_CUSTOM_CLASS3},
                                  this));
-    m_relationIts = new CCarryFieldsPage("他的人脉", IDD_PERS_RELATION_ITS, {PF_HIS_RELATIONS}, this);
+    m_relationIts =
+        new CCarryFieldsPage("他的人脉", IDD_PERS_RELATION_ITS, {PF_HIS_RELATIONS}, this);
     addPage(m_relationIts);
-    addPage(new CCarryFieldsPage("生活隐私", IDD_PERS_PRIVACY,
-                                 {PF_BIRTHDAY, PF_ZODIAC, PF_STAR_SIGN, PF_COUNTRY, PF_PROVINCE,
-                                  PF_CITY, PF_HOME_PHONE, PF_HOME_ADDRESS, PF_ID_NUMBER,
-                                  PF_BIRTHPLACE, PF_OTHER_PRIVATE, PF_HOME_POSTCODE, PF_FAMILY,
-                                  PF_ANNIVERSARIES, PF_ETHNIC_GROUP, PF_MARITAL_STATUS,
-                                  PF_BLOOD_TYPE},
+    addPage(new CCarryFieldsPage(
+        "生活隐私", IDD_PERS_PRIVACY,
+        {PF_BIRTHDAY, PF_ZODIAC, PF_STAR_SIGN, PF_COUNTRY, PF_PROVINCE, PF_CITY, PF_HOME_PHONE,
+         PF_HOME_ADDRESS, PF_ID_NUMBER, PF_BIRTHPLACE, PF_OTHER_PRIVATE, PF_HOME_POSTCODE,
+         PF_FAMILY, PF_ANNIVERSARIES, PF_ETHNIC_GROUP, PF_MARITAL_STATUS, PF_BLOOD_TYPE},
+        this));
+    addPage(new CCarryFieldsPage("网络沟通", IDD_PERS_NETWORK, {PF_NET_NAME, PF_CONTACT_RECORDS},
                                  this));
-    addPage(new CCarryFieldsPage("网络沟通", IDD_PERS_NETWORK,
-                                 {PF_NET_NAME, PF_CONTACT_RECORDS}, this));
     addPage(new CCarryFieldsPage("附件备注", IDD_PERS_OTHER, {PF_ATTACHMENTS, PF_NOTES}, this));
 }
 
@@ -87,7 +88,9 @@ void CPersEditSheet::onModeSet() {
     }
 }
 
-std::string CPersEditSheet::loadedName() const { return m_namecard->m_loadedName; }
+std::string CPersEditSheet::loadedName() const {
+    return m_namecard->m_loadedName;
+}
 
 void CPersEditSheet::LoadFromCard(const CPersCard& card) {
     const CardFields fields = fieldsOf(card);
@@ -145,3 +148,4 @@ void CPersEditSheet::ApplyBatchTo(const CPersCard& scratch, CPersCard& card) {
     applyBatchFields(kPersSheet, SheetFields(), fieldsOf(scratch), fields);
     assignFields(card, fields);
 }
+#endif

@@ -14,7 +14,7 @@ namespace {
 constexpr int kPictureAllocationLimitMB = 64;
 constexpr size_t kMaxNameBytes = 96;
 
-}  // namespace
+} // namespace
 
 bool isPlainFileName(std::string_view gbkName) {
     if (gbkName.empty() || gbkName == "." || gbkName == "..")

@@ -16,7 +16,7 @@ namespace {
 constexpr int kFrameWidth = 127;
 constexpr int kFrameHeight = 182;
 
-}  // namespace
+} // namespace
 
 CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -72,7 +72,9 @@ QString CPreviewFileDialog::GetPathName() const {
     return files.isEmpty() ? QString() : files.front();
 }
 
-QString CPreviewFileDialog::GetFileExt() const { return QFileInfo(GetPathName()).suffix(); }
+QString CPreviewFileDialog::GetFileExt() const {
+    return QFileInfo(GetPathName()).suffix();
+}
 
 void CPreviewFileDialog::onFileNameChange(const QString& path) {
     // Entering a folder also changes the current item; the preview stays on the

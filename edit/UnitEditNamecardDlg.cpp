@@ -1,3 +1,5 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 #include "UnitEditNamecardDlg.h"
 
 #include "AppServices.h"
@@ -26,8 +28,8 @@ using namespace namecard;
 CUnitEditNamecardDlg::CUnitEditNamecardDlg(QWidget* parent)
     : CEditPage("名片信息", IDD_UNIT_NAMECARD,
                 {UF_NAME, UF_SHORT_NAME, UF_ALIAS, UF_ADDRESS, UF_POSTCODE, UF_PHONE, UF_FAX,
-                 UF_EMAIL, UF_WEBSITE, UF_CONTACT, UF_PARENT, UF_MOBILE, UF_DEPARTMENT,
-                 UF_POSITION, UF_SERVICE_PHONE, UF_IM},
+                 UF_EMAIL, UF_WEBSITE, UF_CONTACT, UF_PARENT, UF_MOBILE, UF_DEPARTMENT, UF_POSITION,
+                 UF_SERVICE_PHONE, UF_IM},
                 parent) {
     buildControls();
 }
@@ -81,13 +83,13 @@ void CUnitEditNamecardDlg::buildControls() {
     m_fax = lineEdit(this, IDC_UN_FAX, 128);
     right->addWidget(label(this, "传真"), row, 0);
     right->addWidget(m_fax, row++, 1, 1, 2);
-    m_emails = listWithButtons(
-        this, right, row++, "电子邮件", IDC_UN_EMAILS,
-        {IDC_UN_EMAIL_ADD, IDC_UN_EMAIL_DEL, IDC_UN_EMAIL_MOD, IDC_UN_EMAIL_DOWN}, kEmailTexts,
-        m_nMode);
+    m_emails =
+        listWithButtons(this, right, row++, "电子邮件", IDC_UN_EMAILS,
+                        {IDC_UN_EMAIL_ADD, IDC_UN_EMAIL_DEL, IDC_UN_EMAIL_MOD, IDC_UN_EMAIL_DOWN},
+                        kEmailTexts, m_nMode);
     m_ims = listWithButtons(this, right, row++, "即时通信", IDC_UN_IMS,
-                            {IDC_UN_IM_ADD, IDC_UN_IM_DEL, IDC_UN_IM_MOD, IDC_UN_IM_DOWN},
-                            kImTexts, m_nMode);
+                            {IDC_UN_IM_ADD, IDC_UN_IM_DEL, IDC_UN_IM_MOD, IDC_UN_IM_DOWN}, kImTexts,
+                            m_nMode);
     m_website = lineEdit(this, IDC_UN_WEBSITE, 128);
     right->addWidget(label(this, "网址"), row, 0);
     right->addWidget(m_website, row++, 1, 1, 2);
@@ -136,13 +138,14 @@ void CUnitEditNamecardDlg::OnInitPage() {
     if (m_nMode == 4) {
         m_name->setReadOnly(true);
     } else if (!isEditMode()) {
-        lockControls(this, {IDC_UN_EMAIL_ADD, IDC_UN_EMAIL_DEL, IDC_UN_EMAIL_MOD,
-                            IDC_UN_EMAIL_DOWN, IDC_UN_COPY_CONTACT, IDC_UN_IM_ADD, IDC_UN_IM_DEL,
-                            IDC_UN_IM_MOD, IDC_UN_IM_DOWN, IDC_UN_CONTACT_PICK, IDC_UN_PARENT,
-                            IDC_UN_NAME, IDC_UN_SHORT_NAME, IDC_UN_ALIAS, IDC_UN_ADDRESS,
-                            IDC_UN_POSTCODE, IDC_UN_PHONE, IDC_UN_MOBILE, IDC_UN_FAX,
-                            IDC_UN_WEBSITE, IDC_UN_CONTACT, IDC_UN_DEPARTMENT, IDC_UN_POSITION,
-                            IDC_UN_SERVICE_PHONE});
+        lockControls(this, {IDC_UN_EMAIL_ADD,    IDC_UN_EMAIL_DEL,    IDC_UN_EMAIL_MOD,
+                            IDC_UN_EMAIL_DOWN,   IDC_UN_COPY_CONTACT, IDC_UN_IM_ADD,
+                            IDC_UN_IM_DEL,       IDC_UN_IM_MOD,       IDC_UN_IM_DOWN,
+                            IDC_UN_CONTACT_PICK, IDC_UN_PARENT,       IDC_UN_NAME,
+                            IDC_UN_SHORT_NAME,   IDC_UN_ALIAS,        IDC_UN_ADDRESS,
+                            IDC_UN_POSTCODE,     IDC_UN_PHONE,        IDC_UN_MOBILE,
+                            IDC_UN_FAX,          IDC_UN_WEBSITE,      IDC_UN_CONTACT,
+                            IDC_UN_DEPARTMENT,   IDC_UN_POSITION,     IDC_UN_SERVICE_PHONE});
     }
 
     for (int i = 0, n = collectionCount(0); i < n; ++i) {
@@ -258,3 +261,4 @@ void CUnitEditNamecardDlg::onCopyContact() {
     selectOrInsert(m_position, collectionField(0, found, PF_POSITION));
     refreshEdits();
 }
+#endif

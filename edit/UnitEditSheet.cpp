@@ -1,3 +1,5 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 #include "UnitEditSheet.h"
 
 #include "CardAccess.h"
@@ -21,7 +23,7 @@ const SheetKind kUnitSheet = {1,
                               "单位名片名称[%s]已存在,请确认是否新增重名名片?(Y/N)",
                               {UF_NAME, UF_ANNIVERSARIES}};
 
-}  // namespace
+} // namespace
 
 CUnitEditSheet::CUnitEditSheet(const std::string& caption, QWidget* parent, int firstPage)
     : CCardEditSheet(kUnitSheet, caption, parent, firstPage) {
@@ -48,7 +50,9 @@ std::vector<int> CUnitEditSheet::SheetFields() {
     return fields;
 }
 
-std::string CUnitEditSheet::loadedName() const { return m_namecard->m_loadedName; }
+std::string CUnitEditSheet::loadedName() const {
+    return m_namecard->m_loadedName;
+}
 
 void CUnitEditSheet::LoadFromCard(const CUnitCard& card) {
     const CardFields fields = fieldsOf(card);
@@ -68,3 +72,4 @@ void CUnitEditSheet::ApplyBatchTo(const CUnitCard& scratch, CUnitCard& card) {
     applyBatchFields(kUnitSheet, SheetFields(), fieldsOf(scratch), fields);
     assignFields(card, fields);
 }
+#endif

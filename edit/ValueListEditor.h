@@ -1,4 +1,6 @@
 #pragma once
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
 // The list fields of the name-card pages (mobile numbers, e-mail addresses,
 // IM accounts): a list box with "+", "-", "改" and "下" buttons, stored as a
 // blank-separated value list.
@@ -14,8 +16,8 @@ struct ValueListTexts {
     const char* addCaption;
     const char* modifyCaption;
     const char* label;
-    int inputMode;       // character rule of the one-line dialog
-    bool typed;          // type "=" account, through the typed dialog
+    int inputMode; // character rule of the one-line dialog
+    bool typed;    // type "=" account, through the typed dialog
     const char* duplicateOnAdd;
     const char* duplicateOnModify;
     const char* noSelectionDelete;
@@ -56,3 +58,4 @@ private:
     const ValueListTexts& m_texts;
     const int& m_mode;
 };
+#endif
