@@ -2,7 +2,7 @@
 #if VM_EDIT_WITH_CARDS
 #include "CardAccess.h"
 
-#include "CardCollections.h"
+#include "CardList.h"
 
 namespace {
 
