@@ -36,7 +36,6 @@ extern const char kBatchRuleNotice[];
 extern const char kBatchRuleQuestion[];
 
 class CCardEditSheet : public QDialog {
-    Q_OBJECT
 public:
     CCardEditSheet(const SheetKind& kind, const std::string& caption, QWidget* parent,
                    int firstPage);

@@ -15,7 +15,6 @@ class QPlainTextEdit;
 class QWidget;
 
 class CPersEditNamecardDlg : public CEditPage {
-    Q_OBJECT
 public:
     enum PhotoState { PhotoStored = 0, PhotoChosen = 1, PhotoRemoved = 99 };
 

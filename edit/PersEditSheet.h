@@ -9,7 +9,6 @@ class CPersCard;
 class CPersEditNamecardDlg;
 
 class CPersEditSheet : public CCardEditSheet {
-    Q_OBJECT
 public:
     explicit CPersEditSheet(const std::string& caption, QWidget* parent = nullptr,
                             int firstPage = 0);

@@ -11,7 +11,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 class CUnitEditNamecardDlg : public CEditPage {
-    Q_OBJECT
 public:
     explicit CUnitEditNamecardDlg(QWidget* parent = nullptr);
 

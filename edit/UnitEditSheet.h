@@ -8,7 +8,6 @@ class CUnitCard;
 class CUnitEditNamecardDlg;
 
 class CUnitEditSheet : public CCardEditSheet {
-    Q_OBJECT
 public:
     explicit CUnitEditSheet(const std::string& caption, QWidget* parent = nullptr,
                             int firstPage = 0);

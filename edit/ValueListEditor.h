@@ -26,7 +26,6 @@ struct ValueListTexts {
 };
 
 class CValueListEditor : public QObject {
-    Q_OBJECT
 public:
     CValueListEditor(QWidget* page, QListWidget* list, QPushButton* add, QPushButton* remove,
                      QPushButton* modify, QPushButton* down, const ValueListTexts& texts,
