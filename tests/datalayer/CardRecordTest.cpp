@@ -5,6 +5,7 @@
 
 #include <array>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,25 @@ TYPED_TEST(CardCodecTest, EveryFieldRoundTrips) {
               back.Decode(packed.data(), static_cast<int>(packed.size())));
     for (int i = 0; i < TypeParam::kFieldCount; ++i)
         EXPECT_EQ(i == 5 ? "stale" : card.GetField(i), back.GetField(i)) << i;
+}
+
+TYPED_TEST(CardCodecTest, FieldsKeepTheirOwnTexts) {
+    TypeParam card;
+    std::vector<std::string> expected(TypeParam::kFieldCount);
+    const int order[] = {7, 0, TypeParam::kFieldCount - 1, 3, 7, 1, 0};
+    const char* texts[] = {"seven", "名字", "last", "three", "7", "", "姓名 again"};
+    for (size_t k = 0; k < std::size(order); ++k) {
+        card.SetField(order[k], texts[k]);
+        expected[order[k]] = texts[k];
+    }
+    // A field set from another field of the same card.
+    card.SetField(2, card.GetField(0));
+    expected[2] = expected[0];
+    card.SetField(0, card.GetField(0).substr(0, 4));
+    expected[0] = expected[0].substr(0, 4);
+    for (int i = 0; i < TypeParam::kFieldCount; ++i)
+        EXPECT_EQ(expected[i], card.GetField(i)) << i;
+    EXPECT_THROW(card.GetField(TypeParam::kFieldCount), std::out_of_range);
 }
 
 TYPED_TEST(CardCodecTest, DamagedRecords) {
