@@ -121,6 +121,16 @@ int fieldIndexOfTag(const CardSchema& schema, int tag) {
     return -1;
 }
 
+std::vector<int> offeredFields(const CardSchema& schema, int group) {
+    std::vector<int> indices;
+    if (group < 0 || static_cast<size_t>(group) >= schema.groups.size())
+        return indices;
+    for (int i = schema.groups[group].first; i <= schema.groups[group].last; ++i)
+        if (schema.fields[i].offered)
+            indices.push_back(i);
+    return indices;
+}
+
 int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char* buffer,
            int capacity, CardTagSelection selection, int keepOwnMark) {
     long long sum = 0;

@@ -113,6 +113,8 @@ int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char
 int matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
                  int scope);
 int fieldIndexOfTag(const CardSchema& schema, int tag);
+// The fields of a group that the export field selection offers.
+std::vector<int> offeredFields(const CardSchema& schema, int group);
 } // namespace cardrecord
 
 template <class Card>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <stdexcept>
@@ -76,6 +77,19 @@ TEST(CardFieldTableTest, TagsRiseWithinEachGroup) {
     EXPECT_STREQ("单位UID", g_unitFieldCaptions[UF_CARD_ID]);
     EXPECT_EQ(166, g_persFieldTags[PF_MY_RELATION]);
     EXPECT_EQ(55, g_unitFieldTags[UF_MY_RELATION]);
+}
+
+TEST(CardFieldTableTest, OfferedFieldsLeaveOutLegacyAndReserved) {
+    using cardrecord::offeredFields;
+    EXPECT_EQ((std::vector<int>{PF_NET_NAME, PF_CONTACT_RECORDS}),
+              offeredFields(CPersCard::Schema(), 3));
+    EXPECT_EQ((std::vector<int>{PF_ATTACHMENTS, PF_NOTES}), offeredFields(CPersCard::Schema(), 4));
+    const std::vector<int> card = offeredFields(CPersCard::Schema(), 0);
+    EXPECT_EQ(17u, card.size());
+    EXPECT_EQ(card.end(), std::find(card.begin(), card.end(), PF_OLD_MSN));
+    EXPECT_EQ((std::vector<int>{UF_ATTACHMENTS, UF_NOTES}), offeredFields(CUnitCard::Schema(), 3));
+    EXPECT_EQ(8u, offeredFields(CUnitCard::Schema(), 4).size());
+    EXPECT_TRUE(offeredFields(CUnitCard::Schema(), 5).empty());
 }
 
 TEST(CardEncodeTest, NameOnlyAndEmptyCards) {
