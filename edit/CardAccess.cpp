@@ -42,10 +42,10 @@ int collectionCount(int cardKind) {
 std::string collectionField(int cardKind, int position, int field) {
     if (cardKind == 0) {
         const CPersCard* card = thePersCardList.GetAt(position);
-        return card ? card->GetField(field) : std::string();
+        return card ? std::string(card->GetField(field)) : std::string();
     }
     const CUnitCard* card = theUnitCardList.GetAt(position);
-    return card ? card->GetField(field) : std::string();
+    return card ? std::string(card->GetField(field)) : std::string();
 }
 
 int findCardByName(int cardKind, const std::string& name) {

@@ -184,7 +184,7 @@ TEST_F(EditSheetsTest, CompanyChangeUnderSameNameAddsOneFormerEmployerRecord) {
             card.SetField(PF_COMPANY, "甲公司");
         }
     }
-    EXPECT_EQ(countPreviousJobs(card.GetField(PF_HIS_RELATIONS)), 1);
+    EXPECT_EQ(countPreviousJobs(std::string(card.GetField(PF_HIS_RELATIONS))), 1);
     CValueList list;
     list.Parse(kListRecords, card.GetField(PF_HIS_RELATIONS));
     ValueFields f;
