@@ -27,7 +27,7 @@ int getIniInt(const std::filesystem::path& file, std::string_view section, std::
               int def);
 std::string getIniString(const std::filesystem::path& file, std::string_view section,
                          std::string_view key, std::string_view def = {});
-bool writeIniInt(const std::filesystem::path& file, std::string_view section,
-                 std::string_view key, int value);
+bool writeIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 int value);
 bool writeIniString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view text);

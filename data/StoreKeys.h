@@ -6,21 +6,21 @@
 #include <cstddef>
 
 namespace storekeys {
-extern const unsigned char kKeyA[32];        // user tag, file ID, check byte, card IDs, SMS files
-extern const unsigned char kKeyB[32];        // password tag
-extern const unsigned char kKeyC[32];        // session key
-extern const unsigned char kHeaderKey[16];   // built-in two-key 3DES key of the header
-extern const unsigned char kRecordIv[8];     // CBC vector of every card record
-extern const char kDefaultPassword[];        // 43 characters
-extern const char kDefaultUser[];            // "velmoran"
-extern const char kProductWord[];            // "Velmoran", used as 8 bytes
-extern const char kTagAlphabet[];            // the 64 characters of RFC 4648 Base64
-}  // namespace storekeys
+extern const unsigned char kKeyA[32];      // user tag, file ID, check byte, card IDs, SMS files
+extern const unsigned char kKeyB[32];      // password tag
+extern const unsigned char kKeyC[32];      // session key
+extern const unsigned char kHeaderKey[16]; // built-in two-key 3DES key of the header
+extern const unsigned char kRecordIv[8];   // CBC vector of every card record
+extern const char kDefaultPassword[];      // 43 characters
+extern const char kDefaultUser[];          // "velmoran"
+extern const char kProductWord[];          // "Velmoran", used as 8 bytes
+extern const char kTagAlphabet[];          // the 64 characters of RFC 4648 Base64
+} // namespace storekeys
 
-int makeUserTag(char* output, const char* name, int nameLength);              // 4 bytes out
-int makePasswordTag(char* output, const char* password, int passwordLength);  // 4 bytes out
+int makeUserTag(char* output, const char* name, int nameLength);             // 4 bytes out
+int makePasswordTag(char* output, const char* password, int passwordLength); // 4 bytes out
 int makeSessionKey(unsigned char* output, const char* password, int passwordLength,
-                   const char* userTag, int tagLength);                       // 16 bytes out
-int makeFileID(char* output);                                                 // 8 bytes out
-int getVolumeSerialText(int drive, char* output);                             // 9 bytes out
+                   const char* userTag, int tagLength); // 16 bytes out
+int makeFileID(char* output);                           // 8 bytes out
+int getVolumeSerialText(int drive, char* output);       // 9 bytes out
 unsigned char calcHeaderCheckByte(const unsigned char* header1024);

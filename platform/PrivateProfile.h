@@ -22,8 +22,8 @@ int getInt(const std::filesystem::path& file, std::string_view section, std::str
 
 // Sets key in section, creating file and section on demand. Returns false
 // when the file cannot be written.
-bool writeString(const std::filesystem::path& file, std::string_view section,
-                 std::string_view key, std::string_view value);
+bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::string_view value);
 
 // Removes one key, or a whole section with its keys.
 bool deleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
@@ -33,4 +33,4 @@ bool deleteSection(const std::filesystem::path& file, std::string_view section);
 std::vector<std::string> sectionNames(const std::filesystem::path& file);
 std::vector<std::string> keyNames(const std::filesystem::path& file, std::string_view section);
 
-}  // namespace profile
+} // namespace profile

@@ -5,8 +5,7 @@
 #include <cerrno>
 
 int AnsiCharToUtf8(const unsigned char* in, unsigned char* out) {
-    const std::u16string w =
-        gbk::toUtf16(std::string_view(reinterpret_cast<const char*>(in), 2));
+    const std::u16string w = gbk::toUtf16(std::string_view(reinterpret_cast<const char*>(in), 2));
     // Exactly one code unit, and not a replacement for an invalid pair.
     if (w.size() != 1 || (w[0] == u'?' && !(in[0] == '?' || in[1] == '?')))
         return -EILSEQ;
@@ -18,8 +17,8 @@ int AnsiCharToUtf8(const unsigned char* in, unsigned char* out) {
 }
 
 int Utf8CharToAnsi(const unsigned char* in, unsigned char* out) {
-    const char16_t w = static_cast<char16_t>(((in[0] & 0x0F) << 12) | ((in[1] & 0x3F) << 6) |
-                                             (in[2] & 0x3F));
+    const char16_t w =
+        static_cast<char16_t>(((in[0] & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
     if (w >= 0xD800 && w <= 0xDFFF) {
         out[0] = '?';
         return 1;

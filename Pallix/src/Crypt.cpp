@@ -25,7 +25,7 @@ void makeSchedules(const unsigned char* key, DesKeys& keys) {
     DES_set_key_unchecked(&b2, &keys.k2);
 }
 
-}  // namespace
+} // namespace
 
 void HmacMD5(const void* text, int textLength, const void* key, int keyLength,
              unsigned char* digest) {
@@ -74,8 +74,7 @@ int TripleDesCBC(int mode, const unsigned char* iv, const unsigned char* in, int
         std::memset(pad + rest, 8 - rest, static_cast<size_t>(8 - rest));
         if (full > 0)
             DES_ede3_cbc_encrypt(in, out, full, &keys.k1, &keys.k2, &keys.k1, &chain, DES_ENCRYPT);
-        DES_ede3_cbc_encrypt(pad, out + full, 8, &keys.k1, &keys.k2, &keys.k1, &chain,
-                             DES_ENCRYPT);
+        DES_ede3_cbc_encrypt(pad, out + full, 8, &keys.k1, &keys.k2, &keys.k1, &chain, DES_ENCRYPT);
         return full + 8;
     }
 
@@ -96,8 +95,7 @@ int TripleDesCBC(int mode, const unsigned char* iv, const unsigned char* in, int
 }
 
 void RandomText(char* out, int n) {
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     if (n < 0)
         n = 0;
     int i = 0;
@@ -127,4 +125,6 @@ int FormatTimeStamp(std::time_t t, char* out) {
     return static_cast<int>(n);
 }
 
-int GetTimeStamp(char* out) { return FormatTimeStamp(std::time(nullptr), out); }
+int GetTimeStamp(char* out) {
+    return FormatTimeStamp(std::time(nullptr), out);
+}

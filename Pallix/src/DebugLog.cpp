@@ -6,7 +6,7 @@
 void DebugLog(const char* format, ...) {
     if (!format)
         return;
-    char buffer[1024];  // longer messages are cut
+    char buffer[1024]; // longer messages are cut
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);

@@ -77,9 +77,15 @@ Converter& converter(int which) {
     }
 }
 
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+inline char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 template <typename Eq>
 size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq eq) {
@@ -110,10 +116,11 @@ void foldCase(std::string& text, Fold fold) {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::u16string toUtf16(std::string_view text) {
-    const std::string bytes = converter(0).run(text.data(), text.size(), std::string_view("?\0", 2), 1);
+    const std::string bytes =
+        converter(0).run(text.data(), text.size(), std::string_view("?\0", 2), 1);
     std::u16string out(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -130,14 +137,20 @@ std::string fromUtf16(std::u16string_view text) {
     return converter(1).run(bytes.data(), bytes.size(), "?", 2);
 }
 
-std::string toUtf8(std::string_view text) { return converter(2).run(text.data(), text.size(), "?", 1); }
+std::string toUtf8(std::string_view text) {
+    return converter(2).run(text.data(), text.size(), "?", 1);
+}
 
 std::string fromUtf8(std::string_view text) {
     return converter(3).run(text.data(), text.size(), "?", 1);
 }
 
-void makeUpper(std::string& text) { foldCase(text, upper); }
-void makeLower(std::string& text) { foldCase(text, lower); }
+void makeUpper(std::string& text) {
+    foldCase(text, upper);
+}
+void makeLower(std::string& text) {
+    foldCase(text, lower);
+}
 
 std::string toUpper(std::string_view text) {
     std::string out(text);
@@ -205,4 +218,4 @@ size_t safePrefixLength(std::string_view text, size_t maxBytes) {
     return i;
 }
 
-}  // namespace gbk
+} // namespace gbk

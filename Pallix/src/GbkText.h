@@ -9,7 +9,9 @@
 
 namespace gbk {
 
-inline bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool isLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // Conversions; characters that cannot be represented become '?'.
 std::u16string toUtf16(std::string_view text);
@@ -49,4 +51,4 @@ inline std::string_view safePrefix(std::string_view text, size_t maxBytes) {
     return text.substr(0, safePrefixLength(text, maxBytes));
 }
 
-}  // namespace gbk
+} // namespace gbk

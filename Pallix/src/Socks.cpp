@@ -74,7 +74,7 @@ int connectWithTimeout(int sock, const sockaddr_in& to, int timeoutMs) {
     return rc;
 }
 
-}  // namespace
+} // namespace
 
 int ConnectToSock(const char* host, const char* service, const char* protocol, int timeoutMs) {
     if (!host)
@@ -92,7 +92,8 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
         return -121;
     }
     const bool udp = protocol && std::strcmp(protocol, "udp") == 0;
-    const int sock = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, udp ? IPPROTO_UDP : IPPROTO_TCP);
+    const int sock =
+        socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, udp ? IPPROTO_UDP : IPPROTO_TCP);
     if (sock < 0) {
         DebugLog("Can't create socket!");
         DebugLog("ConnectToSock::WSAGetLastError()=%d.", errno);

@@ -104,7 +104,8 @@ TEST(TripleDesCBCTest, LengthsAndRoundTrip) {
         EXPECT_EQ(0, n ? std::memcmp(back.data(), plain.data(), static_cast<size_t>(n)) : 0);
         // In place gives the same bytes.
         std::vector<unsigned char> inplace(cipher.begin(), cipher.begin() + len);
-        ASSERT_EQ(n, TripleDesCBC(kDesDecipher, kIv, inplace.data(), len, kKey, inplace.data(), len));
+        ASSERT_EQ(n,
+                  TripleDesCBC(kDesDecipher, kIv, inplace.data(), len, kKey, inplace.data(), len));
         EXPECT_EQ(0, n ? std::memcmp(inplace.data(), plain.data(), static_cast<size_t>(n)) : 0);
     }
 }
@@ -172,4 +173,4 @@ TEST(TimeStampTest, ZeroPadded) {
     EXPECT_EQ(14, GetTimeStamp(out));
 }
 
-}  // namespace
+} // namespace

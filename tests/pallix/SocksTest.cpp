@@ -1,5 +1,5 @@
-#include "DebugLog.h"
 #include "Socks.h"
+#include "DebugLog.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(SocksTest, ConnectsToListenerWithPortModulo) {
 TEST(SocksTest, UdpOnlyForLowerCaseName) {
     const std::string port = std::to_string(closedPort());
     const int udp = ConnectToSock("127.0.0.1", port.c_str(), "udp");
-    ASSERT_GE(udp, 0);  // a datagram "connect" only sets the peer
+    ASSERT_GE(udp, 0); // a datagram "connect" only sets the peer
     int type = 0;
     socklen_t len = sizeof type;
     getsockopt(udp, SOL_SOCKET, SO_TYPE, &type, &len);
@@ -98,4 +98,4 @@ TEST(DebugLogTest, FormatsAndCuts) {
     EXPECT_EQ(std::string("**** Debug : n=5\n").size() + 13 + 1023 + 1, out.size());
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,8 @@ TEST(CharConvTest, GbkToThreeByteUtf8) {
         unsigned char utf8[3];
     };
     const Case cases[] = {
-        {{0xD6, 0xD0}, {0xE4, 0xB8, 0xAD}},  // 中
-        {{0xA1, 0xA4}, {0xE0, 0x82, 0xB7}},  // middle dot: always three bytes
+        {{0xD6, 0xD0}, {0xE4, 0xB8, 0xAD}}, // 中
+        {{0xA1, 0xA4}, {0xE0, 0x82, 0xB7}}, // middle dot: always three bytes
     };
     for (const Case& c : cases) {
         unsigned char out[3] = {};
@@ -45,7 +45,7 @@ TEST(CharConvTest, Utf8BackToGbk) {
 }
 
 TEST(GbkTextTest, RoundTripsThroughUnicode) {
-    const std::string text = "张三 Zhang";  // GBK in memory
+    const std::string text = "张三 Zhang"; // GBK in memory
     EXPECT_EQ(text, gbk::fromUtf16(gbk::toUtf16(text)));
     EXPECT_EQ(text, gbk::fromUtf8(gbk::toUtf8(text)));
     EXPECT_EQ(std::u16string(u"张三 Zhang"), gbk::toUtf16(text));
@@ -64,7 +64,9 @@ TEST(GbkTextTest, FindStaysOnCharacterBoundaries) {
     // "\xB0\x41\x42": searching "AB" must not match inside the double-byte character.
     EXPECT_EQ(std::string::npos, gbk::find("\xB0\x41\x42", "AB"));
     EXPECT_EQ(std::string::npos, gbk::findNoCase("\xB0\x61\x62", "AB"));
-    EXPECT_EQ(2u, gbk::findNoCase("\xB0\x41" "ab", "AB"));
+    EXPECT_EQ(2u, gbk::findNoCase("\xB0\x41"
+                                  "ab",
+                                  "AB"));
     EXPECT_EQ(0u, gbk::find("abc", ""));
 }
 
@@ -77,4 +79,4 @@ TEST(GbkTextTest, TrimAndSafePrefix) {
     EXPECT_EQ(s.size(), gbk::safePrefixLength(s, 100));
 }
 
-}  // namespace
+} // namespace
