@@ -19,9 +19,12 @@ std::string filterChars(std::string_view text, int charClass, std::string_view c
 int checkMobileNumber(std::string_view text);
 std::string makeSearchKey(std::string_view name);
 
-// Bytes written, or -3000 to -3041 with a message in errorText.
+// Bytes written, or -3000 to -3041 with a message in errorText. The file
+// appears only when complete; a body above maxBytes is refused (-3035).
+constexpr long long kMaxDownloadBytes = 64LL * 1024 * 1024;
 long long downloadHttpFile(const std::string& host, const std::string& path,
-                           const std::filesystem::path& localFile, std::string& errorText);
+                           const std::filesystem::path& localFile, std::string& errorText,
+                           long long maxBytes = kMaxDownloadBytes);
 
 int getIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
               int def);

@@ -4,6 +4,7 @@
 // The constants are part of the file format: every build that is to read
 // another's stores needs these very bytes. Never change them.
 #include <cstddef>
+#include <filesystem>
 
 namespace storekeys {
 extern const unsigned char kKeyA[32];      // user tag, file ID, check byte, card IDs, SMS files
@@ -23,4 +24,7 @@ int makeSessionKey(unsigned char* output, const char* password, int passwordLeng
                    const char* userTag, int tagLength); // 16 bytes out
 int makeFileID(char* output);                           // 8 bytes out
 int getVolumeSerialText(int drive, char* output);       // 9 bytes out
+// The folder whose file system gives the volume serial (the data folder);
+// the current directory until the application sets it.
+void setVolumeSerialPath(const std::filesystem::path& path);
 unsigned char calcHeaderCheckByte(const unsigned char* header1024);

@@ -4,9 +4,12 @@
 // trimmed and lose one pair of enclosing quotes, reads are cut to the caller's
 // buffer without splitting a double-byte character, writes keep every other
 // line and comment, end lines with CR LF and replace the file atomically.
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace profile {
@@ -32,5 +35,76 @@ bool deleteSection(const std::filesystem::path& file, std::string_view section);
 // Names in file order, as they are written.
 std::vector<std::string> sectionNames(const std::filesystem::path& file);
 std::vector<std::string> keyNames(const std::filesystem::path& file, std::string_view section);
+
+// Groups the writes to one file: while a Batch lives, writes to that file
+// change only the cached copy (reads see them); the file is replaced once,
+// when the last Batch on it commits or goes out of scope. Saving hundreds of
+// settings then costs one file replacement instead of hundreds.
+class Batch {
+public:
+    explicit Batch(std::filesystem::path file);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends the batch early; false when the file could not be written.
+    bool commit();
+
+private:
+    std::filesystem::path file_;
+    bool open_ = true;
+};
+
+// One INI file's bytes held in memory and edited line by line. The file
+// functions above work on it; it also parses any buffer on its own.
+class Document {
+public:
+    static Document parse(std::string_view bytes);
+    std::string serialize() const;
+
+    // The trimmed, unquoted value of the first matching key of the first
+    // matching section; nothing when the section or key is missing.
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+    std::string getString(std::string_view section, std::string_view key, std::string_view def,
+                          size_t bufferSize = 1024) const;
+    int getInt(std::string_view section, std::string_view key, int def) const;
+
+    // False for names that cannot be stored (empty, line breaks, '=' in a key,
+    // a key that would read as a comment or section). Line breaks in a value
+    // become blanks so a value never adds lines of its own.
+    bool setString(std::string_view section, std::string_view key, std::string_view value);
+    bool removeKey(std::string_view section, std::string_view key);
+    bool removeSection(std::string_view section);
+
+    std::vector<std::string> sectionNames() const;
+    std::vector<std::string> keyNames(std::string_view section) const;
+
+    // Grows with every change of the bytes; equal before and after an edit
+    // means there is nothing to write.
+    unsigned long revision() const { return revision_; }
+
+private:
+    struct Line {
+        std::string text; // without its line end
+        std::string eol;  // "\r\n", "\n" or "" for a last line without one
+    };
+    struct Section {
+        std::string name;
+        size_t header = 0;  // line of "[name]"
+        size_t end = 0;     // one past its last line
+        size_t lastKey = 0; // line after which a new key goes
+        std::vector<size_t> keyLines;
+        std::unordered_map<std::string, size_t> keys; // lower-case name -> first line
+    };
+
+    void reindex();
+    const Section* findSection(std::string_view name) const;
+    std::optional<size_t> findKeyLine(const Section& s, std::string_view key) const;
+    void insertLine(size_t at, std::string text);
+
+    std::vector<Line> lines_;
+    std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> sectionIndex_; // lower-case name -> first section
+    unsigned long revision_ = 0;
+};
 
 } // namespace profile

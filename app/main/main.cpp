@@ -1,6 +1,6 @@
-#include <cstdio>
+#include "MainApp.h"
 
-int main() {
-    std::printf("Velmoran %s\n", VELMORAN_VERSION);
-    return 0;
+int main(int argc, char** argv) {
+    CMainApp app(argc, argv);
+    return app.Run();
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The program's eight paths: the data folder, the store, defaults and
+// settings files in it, and its four sub-folders. Built once at start-up.
+#include <filesystem>
+
+struct CAppPaths {
+    std::filesystem::path dataFolder;
+    std::filesystem::path storePath;    // Velmoran.VD2
+    std::filesystem::path defaultsPath; // Velmoran.SYS
+    std::filesystem::path settingsPath; // Velmoran.INI
+    std::filesystem::path backupFolder; // backup
+    std::filesystem::path attachFolder; // mydata
+    std::filesystem::path photoFolder;  // mypic
+    std::filesystem::path smsFolder;    // mysms
+};
+
+// Builds the paths in dataFolder and creates the sub-folders that are
+// missing; one that cannot be created is the data folder itself.
+CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);
+
+// The process-wide paths.
+CAppPaths& theAppPaths();

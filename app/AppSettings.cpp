@@ -1,0 +1,6 @@
+#include "AppSettings.h"
+
+CAppSettings& theAppSettings() {
+    static CAppSettings settings;
+    return settings;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Asks whether to quit the program; the caller goes on only on "是(Y)".
+#include <QDialog>
+#include <string>
+
+class QLabel;
+
+class CExitDlg : public QDialog {
+    Q_OBJECT
+public:
+    CExitDlg(const std::string& caption, QWidget* parent = nullptr);
+    void SetQuestion(const std::string& question);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* question_;
+};

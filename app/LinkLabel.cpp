@@ -1,0 +1,150 @@
+#include "LinkLabel.h"
+
+#include "GbkQt.h"
+#include "MessageBox.h"
+#include "ResStrings.h"
+#include "resource.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+#include <cstdio>
+
+namespace {
+
+// Result codes of a failed opening, as the error texts know them.
+constexpr int resultAccessDenied = 5;
+constexpr int resultNoAssociation = 31;
+
+// Only web and mail addresses are handed on: a label never starts a program
+// or opens a local file, whatever text it was given.
+bool isOpenableAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+} // namespace
+
+CLinkLabel::CLinkLabel(QWidget* parent) : QLabel(parent) {
+    setCursor(Qt::ArrowCursor);
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::TabFocus);
+    refresh();
+}
+
+void CLinkLabel::SetText(const std::string& text) {
+    setText(toQString(text.empty() ? address_ : text));
+    if (address_.empty())
+        address_ = text;
+    setToolTip(toQString(address_));
+    fitSize();
+}
+
+void CLinkLabel::SetUrl(const std::string& address) {
+    address_ = address;
+    if (text().isEmpty())
+        setText(toQString(address_));
+    fitSize();
+    setToolTip(toQString(address_));
+}
+
+void CLinkLabel::SetColours(const QColor& link, const QColor& visited) {
+    linkColour_ = link;
+    visitedColour_ = visited;
+    refresh();
+}
+
+void CLinkLabel::SetVisited(bool visited) {
+    visited_ = visited;
+    refresh();
+}
+
+void CLinkLabel::SetUnderline(bool underline) {
+    underline_ = underline;
+    refresh();
+}
+
+void CLinkLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    fitSize();
+}
+
+void CLinkLabel::SetLinkCursor(const QCursor& cursor) {
+    setCursor(cursor);
+}
+
+void CLinkLabel::refresh() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, visited_ ? visitedColour_ : linkColour_);
+    setPalette(pal);
+    QFont f = font();
+    f.setUnderline(underline_);
+    setFont(f);
+    update();
+}
+
+void CLinkLabel::fitSize() {
+    if (!autoSize_) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        return;
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    adjustSize();
+}
+
+std::string CLinkLabel::ErrorText(int result) {
+    static const struct {
+        int result;
+        const char* reason;
+    } reasons[] = {
+        {0, "The operating system is out\nof memory or resources."},
+        {2, "The specified file was not found."},
+        {3, "The specified path was not found."},
+        {5, "The operating system denied\naccess to the specified file."},
+        {8, "There was not enough memory to complete the operation."},
+        {11, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
+        {26, "A sharing violation occurred. "},
+        {27, "The filename association is\nincomplete or invalid."},
+        {28, "The DDE transaction could not\nbe completed because the request timed out."},
+        {29, "The DDE transaction failed."},
+        {30, "The DDE transaction could not\nbe completed because other DDE "
+             "transactions\nwere being processed."},
+        {31, "There is no application associated\nwith the given filename extension."},
+        {32, "The specified dynamic-link library was not found."},
+    };
+    std::string text = "Unable to open hyperlink:\n\n";
+    for (const auto& r : reasons)
+        if (r.result == result)
+            return text + r.reason;
+    char unknown[64];
+    std::snprintf(unknown, sizeof unknown, "Unknown Error (%d) occurred.", result);
+    return text + unknown;
+}
+
+bool CLinkLabel::Open() {
+    const QUrl url(toQString(address_).trimmed(), QUrl::StrictMode);
+    int failure = 0;
+    if (!url.isValid() || !isOpenableAddress(url))
+        failure = resultAccessDenied;
+    else if (!QDesktopServices::openUrl(url))
+        failure = resultNoAssociation;
+    if (failure == 0) {
+        SetVisited(true);
+        return true;
+    }
+    SetVisited(false);
+    QApplication::beep();
+    showMessageBox(ErrorText(failure), LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning,
+                   msgbox::Buttons::Ok, 0, this);
+    return false;
+}
+
+void CLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Open();
+    QLabel::mouseReleaseEvent(event);
+}

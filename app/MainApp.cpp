@@ -1,0 +1,264 @@
+#include "MainApp.h"
+
+#include "AboutDlg.h"
+#include "AppPaths.h"
+#include "AppProfile.h"
+#include "AppSettings.h"
+#include "DataFolder.h"
+#include "GbkQt.h"
+#include "MessageBox.h"
+#include "ResImages.h"
+#include "ResStrings.h"
+#include "ResourceId.h"
+#include "SingleInstance.h"
+#include "SplashWnd.h"
+#include "StartupProgressDlg.h"
+#include "resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPalette>
+#include <QTimer>
+#include <cstdio>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CMainApp* g_app = nullptr;
+
+constexpr int versionMajor = 6;
+constexpr int versionMinor = 0;
+constexpr long versionBuild = 20110325;
+
+// The framework's own boxes carry the application title.
+void frameworkBox(const std::string& text) {
+    showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
+}
+
+std::string format(const char* pattern, const char* value) {
+    std::string text(pattern);
+    const auto at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
+} // namespace
+
+CMainApp* theApp() {
+    return g_app;
+}
+
+std::string appVersionText() {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d.%d-b%ld", versionMajor, versionMinor, versionBuild);
+    return text;
+}
+
+CMainApp::CMainApp(int& argc, char** argv) {
+    if (!QApplication::instance())
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+}
+
+CMainApp::~CMainApp() {
+    if (g_app == this)
+        g_app = nullptr;
+    delete mainWindow_.data();
+    progress_.reset();
+    collator_.reset();
+}
+
+fs::path CMainApp::ProgramFolder() const {
+    return fs::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+int CMainApp::InitInstance() {
+    if (!StartSockets()) {
+        frameworkBox(LoadResString(IDS_SOCKETS_INIT_FAILED));
+        return 0;
+    }
+    g_app = this;
+    QCoreApplication::setOrganizationName(QString::fromLatin1(CAppProfile::vendorKey));
+    QCoreApplication::setApplicationName(QString::fromLatin1(CAppProfile::profileName));
+
+    // Dialogs and message boxes share one light lavender background.
+    QPalette dialogPalette = QApplication::palette();
+    dialogPalette.setColor(QPalette::Window, QColor(224, 224, 255));
+    dialogPalette.setColor(QPalette::WindowText, Qt::black);
+    QApplication::setPalette(dialogPalette, "QDialog");
+    // (Menu animation and shadows are the desktop's own here.)
+
+    collator_ = std::make_unique<CTextCollator>();
+    progress_ = std::make_unique<CStartupProgressDlg>();
+    progress_->SetStep(CStartupProgressDlg::Upper, 1);
+    progress_->SetStep(CStartupProgressDlg::Lower, 1);
+    ResetState();
+
+    const fs::path dataFolder = findDataFolder(ProgramFolder());
+    std::error_code ec;
+    fs::create_directories(dataFolder, ec);
+    if (dataFolder.empty() || !fs::is_directory(dataFolder, ec)) {
+        showMessageBox("获取当前文件夹名称时出错!", "提示", msgbox::Icon::Information);
+        return 0;
+    }
+    theAppPaths() = buildAppPaths(dataFolder);
+
+    instance_ = std::make_unique<CSingleInstance>();
+    if (!instance_->acquire(dataFolder)) {
+        frameworkBox(instance_->otherStage() == CSingleInstance::Stage::Login
+                         ? "Velmoran已处于登录状态,不允许重复运行!!!"
+                         : "Velmoran已处于运行状态,不允许重复运行!!!");
+        instance_.reset();
+        return 0;
+    }
+    connect(instance_.get(), &CSingleInstance::raiseRequested, this,
+            &CMainApp::bringFrontWindowForward);
+
+    CAppProfile profile;
+    profile.writeString("SYS", "Version", appVersionText());
+    profile.writePath("SYS", "Path", QString::fromStdString(dataFolder.string()));
+
+    LoadSettings();
+
+    instance_->setStage(CSingleInstance::Stage::Login);
+    if (!OpenCardStore())
+        return 0;
+
+    SetupShellIntegration();
+
+    if (!CreateMainFrame())
+        return 0;
+    instance_->setStage(CSingleInstance::Stage::Main);
+    SetFrontWindow(mainWindow_);
+    return 1;
+}
+
+int CMainApp::ExitInstance() {
+    if (m_loggedIn == 1) {
+        SaveCardStore();
+        SaveSettings();
+    }
+    if (progress_)
+        progress_->hide();
+    progress_.reset();
+    instance_.reset();
+    return 0;
+}
+
+int CMainApp::Run() {
+    int code = 0;
+    if (InitInstance())
+        code = QApplication::exec();
+    const int exitCode = ExitInstance();
+    return code != 0 ? code : exitCode;
+}
+
+int CMainApp::CompareText(const std::string& a, const std::string& b) const {
+    if (&a == &b)
+        return 0;
+    if (!collator_)
+        return a == b ? 0 : (a < b ? -1 : 1);
+    return collator_->compare(a, b);
+}
+
+int CMainApp::ResetState() {
+    CAppSettings& settings = theAppSettings();
+    settings.windowState = 2;
+    settings.exitRequest = 0;
+    settings.persDetailPane = settings.unitDetailPane = 1;
+    settings.persNavPane = settings.unitNavPane = settings.smsNavPane = 1;
+    settings.smsNotice = 1;
+    settings.OperateOnClose = 0;
+    settings.startTime = std::time(nullptr);
+    return 1;
+}
+
+void CMainApp::OnAppAbout() {
+    CAboutDlg about(format("关于[%s]", "Velmoran"), mainWindow_);
+    about.SetNotes(std::string("  本软件特点: 绿色软件,自由软件.\r\n") +
+                   "  免费使用,长期升级. 无须安装,可随意移动文件夹.\r\n");
+    about.SetTitle(std::string("Velmoran") + " " + "Velmoran");
+    about.SetVersion(std::string("版本: ") + appVersionText());
+    about.exec();
+}
+
+bool CMainApp::OnCommand(int id) {
+    switch (id) {
+    case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_FILE_PRINT_SETUP: return true; // printing is set up by each print dialog
+    default: return false;
+    }
+}
+
+int CMainApp::LoadSettings() {
+    return 1;
+}
+
+int CMainApp::SaveSettings() {
+    return 1;
+}
+
+int CMainApp::OpenCardStore() {
+    m_loggedIn = 1;
+    return 1;
+}
+
+int CMainApp::SaveCardStore() {
+    return 1;
+}
+
+int CMainApp::SetupShellIntegration() {
+    return 1;
+}
+
+bool CMainApp::CreateMainFrame() {
+    auto* frame = new QMainWindow;
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    setResourceId(frame, IDR_MAINFRAME);
+    frame->setWindowTitle(QStringLiteral("Velmoran"));
+    frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));
+    frame->setFont(dialogFont());
+
+    const struct {
+        const char* menu;
+        const char* item;
+        int id;
+    } commands[] = {{"文件(&F)", "退出(&X)", ID_APP_EXIT},
+                    {"帮助(&H)", "关于本软件(&A)", ID_APP_ABOUT}};
+    for (const auto& c : commands) {
+        QMenu* menu = frame->menuBar()->addMenu(toQString(c.menu));
+        QAction* action = menu->addAction(toQString(c.item));
+        setResourceId(action, c.id);
+        connect(action, &QAction::triggered, frame, [this, frame, id = c.id] {
+            if (id == ID_APP_EXIT)
+                frame->close();
+            else
+                OnCommand(id);
+        });
+    }
+    mainWindow_ = frame;
+
+    // The splash covers the building of the window and goes a moment after.
+    auto* splash = new CSplashWnd(frame, IDB_SPLASH);
+    frame->showMaximized();
+    splash->SetText("初始化结束!!!");
+    QTimer::singleShot(1000, splash, &QObject::deleteLater);
+    return true;
+}
+
+void CMainApp::SetFrontWindow(QWidget* window) {
+    frontWindow_ = window;
+}
+
+void CMainApp::bringFrontWindowForward() {
+    QWidget* window = frontWindow_ ? frontWindow_.data() : mainWindow_.data();
+    if (!window)
+        return;
+    if (window->isMinimized() || !window->isVisible())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The application object: owns the QApplication, runs start-up and exit in
+// order, and carries what other windows reach through it (the progress
+// dialog, the text collator, the logged-in flag).
+#include "TextCollator.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class CSingleInstance;
+class CStartupProgressDlg;
+class QApplication;
+class QWidget;
+
+class CMainApp : public QObject {
+    Q_OBJECT
+public:
+    // Uses the QApplication that exists, or makes one from the arguments.
+    CMainApp(int& argc, char** argv);
+    ~CMainApp() override;
+
+    // 1 when the main window is up and the event loop is to run; 0 when
+    // start-up ended the program (its message has been shown).
+    virtual int InitInstance();
+    virtual int ExitInstance();
+    // Start-up, the event loop, exit: the whole run of the program.
+    int Run();
+
+    // Locale-aware order of two GBK texts: -1, 0 (same or equal texts) or 1.
+    int CompareText(const std::string& a, const std::string& b) const;
+    // Puts the process-wide state into its start-of-run form; always 1.
+    int ResetState();
+    void OnAppAbout();
+    // The application's own commands (about, print set-up); false for others.
+    bool OnCommand(int id);
+
+    // Settings in Velmoran.INI and Velmoran.SYS; always 1.
+    virtual int LoadSettings();
+    virtual int SaveSettings();
+    // The card store at start and exit. Until the login exists, opening logs
+    // the last user in on an empty store and saving writes nothing.
+    virtual int OpenCardStore();
+    virtual int SaveCardStore();
+    // Shortcuts, autostart and the file type; each failure reports itself.
+    virtual int SetupShellIntegration();
+
+    CStartupProgressDlg* ProgressDlg() const { return progress_.get(); }
+    QWidget* MainWindow() const { return mainWindow_; }
+    // The window a second start brings forward (the login, then the main window).
+    void SetFrontWindow(QWidget* window);
+
+    int m_loggedIn = 0;
+
+protected:
+    // Sockets need no start-up here; the step keeps its place in the order.
+    virtual bool StartSockets() { return true; }
+    virtual std::filesystem::path ProgramFolder() const;
+    // Builds and shows the main window; false when it cannot be made.
+    virtual bool CreateMainFrame();
+
+private:
+    void bringFrontWindowForward();
+
+    std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<CStartupProgressDlg> progress_;
+    std::unique_ptr<CTextCollator> collator_;
+    std::unique_ptr<CSingleInstance> instance_;
+    QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> frontWindow_;
+};
+
+// The application object of this process (set when start-up begins).
+CMainApp* theApp();
+
+// "6.0-b20110325": the version the profile and the about box show.
+std::string appVersionText();

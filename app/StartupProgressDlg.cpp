@@ -1,0 +1,59 @@
+#include "StartupProgressDlg.h"
+
+#include "GbkQt.h"
+#include "ResImages.h"
+#include "ResourceId.h"
+#include "resource.h"
+
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+CStartupProgressDlg::CStartupProgressDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      upper_(new QProgressBar(this)), lower_(new QProgressBar(this)) {
+    setResourceId(this, IDD_STARTUP_PROGRESS);
+    setModal(false);
+    setFont(dialogFont());
+    setWindowTitle(toQString("[Velmoran]正在启动,请稍侯..."));
+    setResourceId(upper_, IDC_PROGRESS_UPPER);
+    setResourceId(lower_, IDC_PROGRESS_LOWER);
+    for (QProgressBar* bar : {upper_, lower_}) {
+        bar->setTextVisible(false);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+    }
+    upper_->setMinimumHeight(30);
+    lower_->setMinimumHeight(20);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(upper_);
+    layout->addWidget(lower_);
+    setMinimumWidth(460);
+}
+
+void CStartupProgressDlg::SetRange(Bar bar, int lower, int upper) {
+    ProgressBar(bar)->setRange(lower, std::max(lower, upper));
+}
+
+void CStartupProgressDlg::SetPos(Bar bar, int pos) {
+    ProgressBar(bar)->setValue(pos);
+    if (isVisible())
+        ProgressBar(bar)->repaint();
+}
+
+void CStartupProgressDlg::SetStep(Bar bar, int step) {
+    steps_[bar] = step;
+}
+
+void CStartupProgressDlg::StepIt(Bar bar) {
+    QProgressBar* b = ProgressBar(bar);
+    int next = b->value() + steps_[bar];
+    if (next > b->maximum())
+        next = b->minimum() + (next - b->maximum());
+    SetPos(bar, next);
+}
+
+// The work it shows decides when it goes; the user cannot close it.
+void CStartupProgressDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}

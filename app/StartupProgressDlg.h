@@ -1,0 +1,32 @@
+#pragma once
+// The application's progress dialog for long work (restore, duplicate search,
+// reading exchange files): modeless, hidden between uses, two bars that the
+// work sets and steps.
+#include <QDialog>
+
+class QProgressBar;
+
+class CStartupProgressDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum Bar { Upper, Lower };
+
+    explicit CStartupProgressDlg(QWidget* parent = nullptr);
+
+    QProgressBar* ProgressBar(Bar bar) const { return bar == Upper ? upper_ : lower_; }
+    void SetRange(Bar bar, int lower, int upper);
+    void SetPos(Bar bar, int pos);
+    void SetStep(Bar bar, int step);
+    // Advances the bar by its step (wrapping to the start past the end, as a
+    // stepped bar does) and repaints it at once: the work runs on this thread.
+    void StepIt(Bar bar);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override {} // Escape does not stop the work either
+
+private:
+    QProgressBar* upper_;
+    QProgressBar* lower_;
+    int steps_[2] = {10, 10};
+};

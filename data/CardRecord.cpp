@@ -1,0 +1,241 @@
+#include "CardRecord.h"
+
+#include "DataHelpers.h"
+#include "GbkText.h"
+#include "ValueList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cardrecord {
+namespace {
+
+bool chosen(const CardFieldInfo& field, const CardSchema& schema, int index,
+            const CardTagSelection& selection, int keepOwnMark) {
+    if (keepOwnMark == 1 && index == schema.ownMarkField)
+        return true;
+    if (!selection)
+        return true;
+    return std::find(selection->begin(), selection->end(), field.tag) != selection->end();
+}
+
+// The keyword, trimmed and upper-cased, with the positions where a field's
+// byte is to be folded before comparing: the ASCII letters that start a
+// character, never a trail byte.
+struct Keyword {
+    explicit Keyword(std::string_view raw) : text(gbk::toUpper(gbk::trim(raw))) {
+        fold.assign(text.size(), 0);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (gbk::isLeadByte(static_cast<unsigned char>(text[i])))
+                ++i;
+            else
+                fold[i] = text[i] >= 'A' && text[i] <= 'Z';
+        }
+    }
+    std::string text;
+    std::string fold;
+};
+
+inline char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+// Runs over every card of a collection at each search, so it neither
+// allocates nor copies the field.
+bool containsKeyword(std::string_view field, const Keyword& kw) {
+    const size_t m = kw.text.size();
+    if (field.size() < m)
+        return false;
+    for (size_t i = 0; i + m <= field.size();
+         i += gbk::isLeadByte(static_cast<unsigned char>(field[i])) ? 2 : 1) {
+        size_t k = 0;
+        while (k < m && (kw.fold[k] ? upper(field[i + k]) : field[i + k]) == kw.text[k])
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+bool digitsContain(std::string_view field, const Keyword& kw) {
+    return !field.empty() && filterChars(field, 1).find(kw.text) != std::string::npos;
+}
+
+bool mobilesContain(std::string_view field, int code, const Keyword& kw) {
+    if (field.empty())
+        return false;
+    CValueList list;
+    list.Parse(code, field);
+    std::string item;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        list.GetAt(i, item);
+        if (filterChars(item, 1).find(kw.text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool runTest(const KeywordTest& test, std::span<const std::string> fields, const CardSchema& schema,
+             const Keyword& kw) {
+    switch (test.kind) {
+    case KeywordTest::Mobiles: {
+        const int code = schema.fields[schema.mobileField].listCode;
+        return mobilesContain(fields[schema.mobileField], code, kw);
+    }
+    case KeywordTest::SexWords: {
+        if (schema.sexField < 0)
+            return false;
+        const std::string& sex = fields[schema.sexField];
+        return (sex == "1" && kw.text == "男") || (sex == "2" && kw.text == "女");
+    }
+    default: break;
+    }
+    for (int i = test.first; i <= test.last; ++i) {
+        if (i == test.except)
+            continue;
+        const std::string& field = fields[i];
+        bool hit = false;
+        switch (test.kind) {
+        case KeywordTest::Contains: hit = containsKeyword(field, kw); break;
+        case KeywordTest::Digits: hit = digitsContain(field, kw); break;
+        case KeywordTest::TwoWay:
+            hit = containsKeyword(field, kw) ||
+                  (!field.empty() && gbk::contains(kw.text, gbk::toUpper(field)));
+            break;
+        case KeywordTest::Equals: hit = gbk::equalsNoCase(field, kw.text); break;
+        default: break;
+        }
+        if (hit)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int fieldIndexOfTag(const CardSchema& schema, int tag) {
+    for (size_t i = 0; i < schema.fields.size(); ++i)
+        if (schema.fields[i].tag == tag)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int encode(std::span<const std::string> fields, const CardSchema& schema, unsigned char* buffer,
+           int capacity, CardTagSelection selection, int keepOwnMark) {
+    long long sum = 0;
+    int entries = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i].empty() &&
+            chosen(schema.fields[i], schema, static_cast<int>(i), selection, keepOwnMark)) {
+            ++entries;
+            sum += static_cast<long long>(fields[i].size());
+        }
+    }
+    if (entries >= 256)
+        return kEncodeTooManyEntries;
+    const long long total = sum + 3LL * entries + 4;
+    if (total > 0x7FFFFFFF)
+        return kEncodeTooLong;
+    if (buffer == nullptr || capacity < total)
+        return static_cast<int>(total);
+    // Asked to write a record the two-byte length cannot describe.
+    if (total > 0xFFFF)
+        return kEncodeTooLong;
+
+    unsigned char* p = buffer;
+    *p++ = 0;
+    *p++ = static_cast<unsigned char>(total >> 8);
+    *p++ = static_cast<unsigned char>(total & 0xFF);
+    *p++ = static_cast<unsigned char>(entries);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string& text = fields[i];
+        if (text.empty() ||
+            !chosen(schema.fields[i], schema, static_cast<int>(i), selection, keepOwnMark))
+            continue;
+        *p++ = static_cast<unsigned char>(schema.fields[i].tag);
+        *p++ = static_cast<unsigned char>(text.size() >> 8);
+        *p++ = static_cast<unsigned char>(text.size() & 0xFF);
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+    }
+    return static_cast<int>(total);
+}
+
+int decode(std::span<std::string> fields, const CardSchema& schema, const unsigned char* buffer,
+           int size) {
+    if (buffer == nullptr || size <= 6)
+        return kDecodeTooShort;
+    if (size != (buffer[1] << 8 | buffer[2]))
+        return kDecodeSizeMismatch;
+    if (buffer[3] == 0)
+        return kDecodeNoEntries;
+
+    // Tag to field index; tags are single bytes.
+    std::array<short, 256> indexOfTag;
+    indexOfTag.fill(-1);
+    for (size_t i = 0; i < schema.fields.size(); ++i)
+        indexOfTag[static_cast<unsigned char>(schema.fields[i].tag)] = static_cast<short>(i);
+
+    const size_t end = static_cast<size_t>(size);
+    size_t pos = 4;
+    int set = 0;
+    while (end - pos > 3) {
+        const int tag = buffer[pos];
+        const size_t length = static_cast<size_t>(buffer[pos + 1] << 8 | buffer[pos + 2]);
+        pos += 3;
+        if (end - pos < length)
+            break;
+        if (const int index = indexOfTag[tag]; index >= 0) {
+            const char* value = reinterpret_cast<const char*>(buffer + pos);
+            const void* zero = std::memchr(value, 0, length);
+            fields[index].assign(value, zero ? static_cast<const char*>(zero) - value : length);
+            ++set;
+        }
+        pos += length;
+    }
+    return set;
+}
+
+int matchKeyword(std::span<const std::string> fields, const CardSchema& schema,
+                 std::string_view keyword, int scope) {
+    const Keyword kw(keyword);
+    if (kw.text.empty())
+        return 0;
+    std::span<const KeywordTest> tests = schema.otherScopes;
+    for (const KeywordScope& s : schema.scopes) {
+        if (s.scope == scope) {
+            tests = s.tests;
+            break;
+        }
+    }
+    for (const KeywordTest& test : tests)
+        if (runTest(test, fields, schema, kw))
+            return 1;
+    return 0;
+}
+
+} // namespace cardrecord
+
+int parseBirthdayText(std::string_view text, int& solarYear, int& solarMonth, int& solarDay,
+                      int& lunarYear, int& lunarMonth, int& lunarDay) {
+    if (text.empty())
+        return 0;
+    const size_t at = text.find('@');
+    const std::string solar = gbk::trim(text.substr(0, at));
+    const std::string lunar =
+        at == std::string_view::npos ? std::string() : gbk::trim(text.substr(at + 1));
+    int values[6] = {};
+    if (!solar.empty())
+        parseDateText(solar, values[0], values[1], values[2]);
+    if (!lunar.empty())
+        parseDateText(lunar, values[3], values[4], values[5]);
+    int* outputs[6] = {&solarYear, &solarMonth, &solarDay, &lunarYear, &lunarMonth, &lunarDay};
+    int count = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (values[i] > 0) {
+            *outputs[i] = values[i];
+            ++count;
+        }
+    }
+    return count;
+}

@@ -1,0 +1,161 @@
+#pragma once
+// What the personal and the company card have in common: a fixed number of
+// tagged GBK text fields, the packed record they are stored as, and the
+// keyword test. The two cards differ only in the tables of their schema.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct CardFieldInfo {
+    int tag;             // packed-record tag, the field's identity on disk
+    const char* caption; // also the column heading of the text exports
+    int listCode;        // value-list code of the field's values, -1 for none
+    bool offered;        // offered in the export field selection
+};
+
+struct CardGroupInfo {
+    const char* caption;
+    int first; // field indices, inclusive
+    int last;
+};
+
+// One test of a keyword scope over the fields first..last (except one).
+struct KeywordTest {
+    enum Kind : unsigned char {
+        Contains, // the upper-cased field contains the keyword
+        Digits,   // the field's digits contain the keyword
+        Mobiles,  // some mobile number's digits contain the keyword
+        SexWords, // "男" for sex "1", "女" for sex "2"
+        TwoWay,   // Contains, or the keyword contains the non-empty field
+        Equals    // equal ignoring case
+    };
+    Kind kind;
+    int first = 0;
+    int last = first;
+    int except = -1;
+};
+
+struct KeywordScope {
+    int scope;
+    std::span<const KeywordTest> tests;
+};
+
+struct CardSchema {
+    std::span<const CardFieldInfo> fields;
+    std::span<const CardGroupInfo> groups;
+    std::span<const int> nameFields; // tested in this order by the name look-ups
+    int searchKeyField;
+    int ownMarkField; // holds kOwnCardMarker on the user's own card
+    int mobileField;
+    int sexField; // -1 when the card has none
+    std::span<const KeywordScope> scopes;
+    std::span<const KeywordTest> otherScopes;
+};
+
+inline constexpr std::string_view kOwnCardMarker = "$#OWN%$";
+
+// Results of Encode and Decode.
+enum CardCodecResult : int {
+    kEncodeTooManyEntries = -100,
+    kEncodeTooLong = -101, // over the 65,535 bytes the two-byte length can tell
+    kDecodeTooShort = -100,
+    kDecodeSizeMismatch = -101,
+    kDecodeNoEntries = -102,
+};
+
+// The store pads a record's body to whole cipher blocks behind its 4-byte head
+// and keeps the padded length in 16 bits; this is the largest packed record
+// whose padded length still fits.
+inline constexpr int kMaxStorablePackedSize = 65531;
+inline constexpr int paddedRecordLength(int packedSize) {
+    return packedSize + 8 - ((packedSize - 4) % 8);
+}
+
+// A field selection: the tags to pack; std::nullopt packs every field.
+using CardTagSelection = std::optional<std::span<const int>>;
+
+namespace cardrecord {
+int encode(std::span<const std::string> fields, const CardSchema& schema, unsigned char* buffer,
+           int capacity, CardTagSelection selection, int keepOwnMark);
+int decode(std::span<std::string> fields, const CardSchema& schema, const unsigned char* buffer,
+           int size);
+int matchKeyword(std::span<const std::string> fields, const CardSchema& schema,
+                 std::string_view keyword, int scope);
+int fieldIndexOfTag(const CardSchema& schema, int tag);
+} // namespace cardrecord
+
+template <class Traits>
+class CCardList;
+
+// Traits: kFieldCount and schema().
+template <class Traits>
+class CCardRecord {
+public:
+    static constexpr int kFieldCount = Traits::kFieldCount;
+    static const CardSchema& Schema() { return Traits::schema(); }
+
+    CCardRecord() = default;
+    // The card number and the display mark belong to the copy a collection
+    // keeps: copies take the fields only.
+    CCardRecord(const CCardRecord& other) : m_fields(other.m_fields) {}
+    CCardRecord& operator=(const CCardRecord& other) {
+        CopyFields(other);
+        return *this;
+    }
+    virtual ~CCardRecord() = default;
+
+    const std::string& GetField(int index) const { return m_fields.at(index); }
+    std::string& Field(int index) { return m_fields.at(index); }
+    void SetField(int index, std::string_view text) { m_fields.at(index) = text; }
+
+    int GetUID() const { return m_uid; }
+    int GetMark() const { return m_mark; }
+    void SetMark(int mark) { m_mark = mark; }
+
+    void Clear() {
+        for (std::string& f : m_fields)
+            f.clear();
+    }
+    void CopyFields(const CCardRecord& other) {
+        if (this != &other)
+            m_fields = other.m_fields;
+    }
+
+    // Packs into buffer and returns the total length; when capacity is too
+    // small only the total is returned, so (nullptr, 0) asks for the size.
+    int Encode(unsigned char* buffer, int capacity, CardTagSelection selection = std::nullopt,
+               int keepOwnMark = 0) const {
+        return cardrecord::encode(m_fields, Schema(), buffer, capacity, selection, keepOwnMark);
+    }
+    int PackedSize(CardTagSelection selection = std::nullopt, int keepOwnMark = 0) const {
+        return Encode(nullptr, 0, selection, keepOwnMark);
+    }
+    // False for a card the card store cannot hold (its record would overflow
+    // the 16-bit record length).
+    bool FitsInStore(CardTagSelection selection = std::nullopt, int keepOwnMark = 0) const {
+        const int size = PackedSize(selection, keepOwnMark);
+        return size >= 0 && size <= kMaxStorablePackedSize;
+    }
+    // Number of fields set; does not clear the card first.
+    int Decode(const unsigned char* buffer, int size) {
+        return cardrecord::decode(m_fields, Schema(), buffer, size);
+    }
+    int MatchKeyword(std::string_view keyword, int scope) const {
+        return cardrecord::matchKeyword(m_fields, Schema(), keyword, scope);
+    }
+
+private:
+    template <class>
+    friend class CCardList;
+
+    std::array<std::string, kFieldCount> m_fields;
+    int m_uid = 0;
+    int m_mark = 0;
+};
+
+// Reads a birthday field: a solar date, optionally "@" and a lunar date.
+// Returns how many of the six outputs it set (only values above 0 are set).
+int parseBirthdayText(std::string_view text, int& solarYear, int& solarMonth, int& solarDay,
+                      int& lunarYear, int& lunarMonth, int& lunarDay);

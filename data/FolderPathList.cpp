@@ -1,0 +1,165 @@
+#include "FolderPathList.h"
+
+#include "GbkText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kAllFolders = "(所有@)";
+constexpr std::string_view kNoFolder = "(未知?)";
+
+bool isSystemText(std::string_view text) {
+    return !text.empty() && (text.front() == '[' || text.front() == '(');
+}
+
+// text begins with prefix (ignoring case) and the next byte is ".". A dot is
+// never the second byte of a double-byte character, so the cut is clean.
+bool startsWithFolder(std::string_view text, std::string_view prefix) {
+    return text.size() > prefix.size() && text[prefix.size()] == '.' &&
+           gbk::equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string pathOf(std::string_view prefix, std::string_view rest) {
+    if (prefix.empty()) {
+        return std::string(rest);
+    }
+    std::string out(prefix);
+    out += '.';
+    out += rest;
+    return out;
+}
+
+} // namespace
+
+int CFolderPathList::Add(std::string_view path) {
+    std::string trimmed = gbk::trim(path);
+    if (trimmed.empty() || gbk::equalsNoCase(trimmed, kAllFolders) ||
+        gbk::equalsNoCase(trimmed, kNoFolder)) {
+        return 0;
+    }
+    const bool held = std::any_of(m_paths.begin(), m_paths.end(), [&](const std::string& p) {
+        return gbk::equalsNoCase(p, trimmed);
+    });
+    if (held) {
+        return 0;
+    }
+    m_paths.push_back(std::move(trimmed));
+    return 1;
+}
+
+void CFolderPathList::FillTree(IFolderTree& tree, IFolderTree::Item* parent, int image,
+                               int selectedImage) const {
+    for (const std::string& path : m_paths) {
+        insertFolderPath(tree, parent, path, image, selectedImage);
+    }
+}
+
+int CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders) {
+    RemoveAll();
+    auto offer = [&](IFolderTree::Item* item) {
+        const std::string path = gbk::trim(getTreeItemPath(tree, item));
+        if (!isSystemText(path)) {
+            Add(path);
+        }
+    };
+    auto walk = [&](auto&& self, IFolderTree::Item* item) -> void {
+        const std::vector<IFolderTree::Item*> kids = tree.children(item);
+        if (kids.empty()) {
+            offer(item);
+            return;
+        }
+        for (IFolderTree::Item* kid : kids) {
+            self(self, kid);
+        }
+        if (innerFolders == 1) {
+            offer(item);
+        }
+    };
+    for (IFolderTree::Item* top : tree.children(nullptr)) {
+        walk(walk, top);
+    }
+    return 0;
+}
+
+int CFolderPathList::ContainsRelated(std::string_view path) const {
+    if (m_paths.empty() || path.empty()) {
+        return 0;
+    }
+    for (const std::string& held : m_paths) {
+        if (gbk::equalsNoCase(held, path) || startsWithFolder(path, held) ||
+            startsWithFolder(held, path)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+IFolderTree::Item* insertFolderPath(IFolderTree& tree, IFolderTree::Item* parent,
+                                    std::string_view path, int image, int selectedImage) {
+    std::string rest = gbk::trim(path);
+    if (rest.empty() || isSystemText(rest)) {
+        return nullptr;
+    }
+    IFolderTree::Item* current = parent;
+    while (!rest.empty()) {
+        const size_t dot = rest.find('.');
+        const std::string name = gbk::trim(std::string_view(rest).substr(0, dot));
+        rest = dot == std::string::npos ? std::string()
+                                        : gbk::trim(std::string_view(rest).substr(dot + 1));
+        if (name.empty()) {
+            continue; // "A..B" names no empty folder
+        }
+        IFolderTree::Item* found = nullptr;
+        for (IFolderTree::Item* child : tree.children(current)) {
+            if (gbk::equalsNoCase(tree.text(child), name)) {
+                found = child;
+                break;
+            }
+        }
+        current = found ? found : tree.insertChild(current, name, image, selectedImage);
+    }
+    return current;
+}
+
+std::string getTreeItemPath(const IFolderTree& tree, IFolderTree::Item* item) {
+    std::vector<std::string> names;
+    for (; item; item = tree.parent(item)) {
+        names.push_back(gbk::trim(tree.text(item)));
+    }
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin()) {
+            path += '.';
+        }
+        path += *it;
+    }
+    return path;
+}
+
+int treeHasChildText(const IFolderTree& tree, IFolderTree::Item* parent, std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    for (IFolderTree::Item* child : tree.children(parent)) {
+        if (gbk::equalsNoCase(tree.text(child), text)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int isSameOrAncestorPath(std::string_view first, std::string_view second) {
+    return gbk::equalsNoCase(first, second) || startsWithFolder(second, first) ? 1 : 0;
+}
+
+std::string rebasePath(std::string_view path, std::string_view oldPrefix,
+                       std::string_view newPrefix) {
+    if (oldPrefix.empty()) {
+        return pathOf(newPrefix, path);
+    }
+    if (startsWithFolder(path, oldPrefix)) {
+        return pathOf(newPrefix, path.substr(oldPrefix.size() + 1));
+    }
+    return std::string(path);
+}

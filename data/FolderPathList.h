@@ -1,0 +1,64 @@
+#pragma once
+// Folder paths ("客户.北京.朝阳": folder names from the top down, joined by
+// "."), the lists of them that the folder trees are rebuilt from, and their
+// INI forms: "Count" and "Value1".."ValueN", or the old three-level form.
+#include "FolderTree.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CFolderPathList {
+public:
+    CFolderPathList() = default;
+    virtual ~CFolderPathList() = default;
+
+    int GetCount() const { return static_cast<int>(m_paths.size()); }
+    const std::string& GetAt(int index) const { return m_paths.at(index); }
+    const std::vector<std::string>& GetPaths() const { return m_paths; }
+    void RemoveAll() { m_paths.clear(); }
+
+    // Appends the trimmed path and returns 1; 0 for an empty path, a
+    // pseudo-folder, or a path already held (ignoring case).
+    int Add(std::string_view path);
+
+    // Appends the paths of the flat form. The number of non-empty values read,
+    // taken or not; 0 when "Count" is missing or not positive.
+    int LoadFromIni(std::string_view section, const std::filesystem::path& iniFile);
+    // Appends the leaves of the three-level form as paths. -444 when the
+    // level-1 count is missing, else the number of paths offered.
+    int LoadLegacyIni(std::string_view section, std::string_view prefix1, std::string_view prefix2,
+                      std::string_view prefix3, const std::filesystem::path& iniFile);
+    // Writes "Count" and the values; keys beyond the count stay. False when
+    // the file could not be written.
+    bool SaveToIni(std::string_view section, const std::filesystem::path& iniFile) const;
+
+    // Inserts every path under parent (nullptr: at the top level).
+    void FillTree(IFolderTree& tree, IFolderTree::Item* parent, int image, int selectedImage) const;
+    // Empties the list and takes the path of every leaf of the tree, and with
+    // innerFolders 1 also of every inner item after its last descendant.
+    // System items ("[...]", "(...)") at the top take their subtree with them.
+    int RebuildFromTree(const IFolderTree& tree, int innerFolders = 0);
+
+    // 1 when a held path equals the path, lies above it or below it.
+    int ContainsRelated(std::string_view path) const;
+
+private:
+    std::vector<std::string> m_paths;
+};
+
+// Inserts one path under parent, reusing the items that exist (ignoring
+// case). Returns the item of its last name; nullptr for a system path.
+IFolderTree::Item* insertFolderPath(IFolderTree& tree, IFolderTree::Item* parent,
+                                    std::string_view path, int image, int selectedImage);
+// The trimmed texts of the item and its parents, top first, joined by ".".
+std::string getTreeItemPath(const IFolderTree& tree, IFolderTree::Item* item);
+// 1 when a child of parent (top-level items for nullptr) has the text, ignoring case.
+int treeHasChildText(const IFolderTree& tree, IFolderTree::Item* parent, std::string_view text);
+// 1 when first equals second or is a folder above it, ignoring case.
+int isSameOrAncestorPath(std::string_view first, std::string_view second);
+// The path moved from under oldPrefix to under newPrefix (either may be empty
+// for the top level). A path that does not lie under oldPrefix comes back as it is.
+std::string rebasePath(std::string_view path, std::string_view oldPrefix,
+                       std::string_view newPrefix);

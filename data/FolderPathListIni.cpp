@@ -1,0 +1,70 @@
+#include "FolderPathList.h"
+
+#include "PrivateProfile.h"
+#include "ThreeLevelIni.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string pathOf(const std::string& parent, const std::string& name) {
+    return parent + '.' + name;
+}
+
+} // namespace
+
+int CFolderPathList::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile) {
+    const int count =
+        std::min(profile::getInt(iniFile, section, "Count", threelevel::kMissingCount),
+                 threelevel::keysInSection(iniFile, section));
+    int read = 0;
+    for (int i = 1; i <= count; ++i) {
+        const std::string value =
+            threelevel::readListValue(iniFile, section, "Value" + std::to_string(i));
+        if (!value.empty()) {
+            ++read;
+            Add(value);
+        }
+    }
+    return read;
+}
+
+int CFolderPathList::LoadLegacyIni(std::string_view section, std::string_view prefix1,
+                                   std::string_view prefix2, std::string_view prefix3,
+                                   const std::filesystem::path& iniFile) {
+    std::vector<threelevel::Branch> tree;
+    const int rc = threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree);
+    if (rc < 0) {
+        return rc;
+    }
+    int offered = 0;
+    auto offer = [&](const std::string& path) {
+        ++offered;
+        Add(path);
+    };
+    for (const threelevel::Branch& top : tree) {
+        if (top.children.empty()) {
+            offer(top.name);
+        }
+        for (const threelevel::Branch& middle : top.children) {
+            const std::string path = pathOf(top.name, middle.name);
+            if (middle.children.empty()) {
+                offer(path);
+            }
+            for (const threelevel::Branch& leaf : middle.children) {
+                offer(pathOf(path, leaf.name));
+            }
+        }
+    }
+    return offered;
+}
+
+bool CFolderPathList::SaveToIni(std::string_view section,
+                                const std::filesystem::path& iniFile) const {
+    bool ok = profile::writeString(iniFile, section, "Count", std::to_string(m_paths.size()));
+    for (size_t i = 0; i < m_paths.size(); ++i) {
+        ok = profile::writeString(iniFile, section, "Value" + std::to_string(i + 1), m_paths[i]) &&
+             ok;
+    }
+    return ok;
+}

@@ -1,0 +1,317 @@
+#include "SMSRecord.h"
+
+#include "GbkText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+const std::array<const char*, g_smsFieldCount> g_smsFieldCaptions = {
+    "移动电话", "姓名/名称", "内容", "方向", "通道", "时间", "状态", "来源",
+};
+
+namespace {
+
+constexpr std::string_view kLineBreakEscape = "\\0d0a";
+
+bool needsQuotes(std::string_view field) {
+    return field.find_first_of(",\r\n \t\"") != std::string_view::npos;
+}
+
+// Every line break, CR LF or a lone CR or LF, becomes the escape, so that a
+// message always stays on one line of the file.
+std::string escapeLineBreaks(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\r' || c == '\n') {
+            out += kLineBreakEscape;
+            if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescapeLineBreaks(std::string_view piece) {
+    std::string out;
+    size_t start = 0;
+    for (size_t hit; (hit = gbk::find(piece, kLineBreakEscape, start)) != std::string_view::npos;
+         start = hit + kLineBreakEscape.size()) {
+        out.append(piece.substr(start, hit - start));
+        out += "\r\n";
+    }
+    out.append(piece.substr(start));
+    return out;
+}
+
+bool isBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string systemError(std::string_view what, const fs::path& path, int err) {
+    std::string text(what);
+    text += '[';
+    text += path.string();
+    text += "]: ";
+    text += std::strerror(err);
+    return text;
+}
+
+void setError(std::string* errorText, std::string text) {
+    if (errorText) {
+        *errorText = std::move(text);
+    }
+}
+
+// Writes data to a temporary file beside path, flushes it to disk and renames
+// it over path, so a crash or a full disk never leaves half a file behind.
+int replaceFileAtomically(const fs::path& path, std::string_view data, std::string* errorText) {
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        setError(errorText, systemError("无法创建文件", path, errno));
+        return CSMSList::kCreateError;
+    }
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        setError(errorText, systemError("写入文件时出错", path, err));
+        return CSMSList::kWriteError;
+    };
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) {
+        return fail(errno);
+    }
+    for (size_t done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        setError(errorText, systemError("写入文件时出错", path, err));
+        return CSMSList::kWriteError;
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        setError(errorText, systemError("写入文件时出错", path, err));
+        return CSMSList::kWriteError;
+    }
+    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 0;
+}
+
+} // namespace
+
+void CSMSRecord::Clear() {
+    for (std::string& field : m_fields) {
+        field.clear();
+    }
+}
+
+int CSMSRecord::FormatLine(std::string& out) const {
+    std::string line;
+    for (int i = 0; i < g_smsFieldCount; ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        const std::string field = gbk::trim(m_fields[i]);
+        if (!needsQuotes(field)) {
+            line += field;
+            continue;
+        }
+        line += '"';
+        for (const char c : field) {
+            if (c == '"') {
+                line += '"';
+            }
+            line += c;
+        }
+        line += '"';
+    }
+    out = escapeLineBreaks(line);
+    return static_cast<int>(out.size());
+}
+
+int CSMSRecord::ParseLine(std::string_view line) {
+    if (line.empty()) {
+        return 0;
+    }
+    // A GBK trail byte is never a comma, blank, TAB or quote, so bytes will do.
+    int fieldsSet = 0;
+    size_t i = 0;
+    const size_t n = line.size();
+    for (;;) {
+        while (i < n && isBlankOrTab(line[i])) {
+            ++i;
+        }
+        std::string piece;
+        bool quoted = false;
+        if (i < n && line[i] == '"') {
+            quoted = true;
+            for (++i; i < n; ++i) {
+                if (line[i] != '"') {
+                    piece += line[i];
+                } else if (i + 1 < n && line[i + 1] == '"') {
+                    piece += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        }
+        const size_t comma = std::min(line.find(',', i), n);
+        piece.append(line.substr(i, comma - i));
+        i = comma;
+        if (!quoted) {
+            piece.erase(piece.find_last_not_of(" \t\r\n") + 1);
+        }
+        if (fieldsSet < g_smsFieldCount) {
+            m_fields[fieldsSet++] = piece.empty() ? std::string() : unescapeLineBreaks(piece);
+        }
+        if (i >= n) {
+            break;
+        }
+        ++i;
+    }
+    return fieldsSet + 1;
+}
+
+void CSMSList::RemoveAll() {
+    m_records.clear();
+    m_maxNumber = 0;
+}
+
+int CSMSList::Add(const CSMSRecord& record, int number) {
+    auto copy = std::make_unique<CSMSRecord>(record);
+    for (int i = 0; i < g_smsFieldCount; ++i) {
+        copy->SetField(i, gbk::trim(copy->GetField(i)));
+    }
+    if (number == -1) {
+        number = ++m_maxNumber;
+    } else if (number > m_maxNumber) {
+        m_maxNumber = number;
+    }
+    copy->SetUID(number);
+    m_records.push_back(std::move(copy));
+    return m_maxNumber;
+}
+
+int CSMSList::RemoveByUID(int number) {
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if ((*it)->GetUID() == number) {
+            m_records.erase(it);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+CSMSRecord* CSMSList::FindByUID(int number) {
+    return const_cast<CSMSRecord*>(std::as_const(*this).FindByUID(number));
+}
+
+const CSMSRecord* CSMSList::FindByUID(int number) const {
+    for (const auto& record : m_records) {
+        if (record->GetUID() == number) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+CSMSRecord* CSMSList::GetAt(int position) {
+    return const_cast<CSMSRecord*>(std::as_const(*this).GetAt(position));
+}
+
+const CSMSRecord* CSMSList::GetAt(int position) const {
+    if (position < 0 || position >= GetCount()) {
+        return nullptr;
+    }
+    return m_records[static_cast<size_t>(position)].get();
+}
+
+int CSMSList::SaveToFile(const fs::path& path, std::string* errorText) const {
+    if (m_records.empty()) {
+        return 0;
+    }
+    std::string data;
+    std::string line;
+    for (const auto& record : m_records) {
+        record->FormatLine(line);
+        data += line;
+        data += "\r\n";
+    }
+    if (const int rc = replaceFileAtomically(path, data, errorText); rc < 0) {
+        return rc;
+    }
+    return static_cast<int>(data.size());
+}
+
+int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
+    // Read-only: a folder file on a read-only medium must still open.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        setError(errorText, systemError("无法打开文件", path, EISDIR));
+        return kOpenError;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        setError(errorText, systemError("无法打开文件", path, errno));
+        return kOpenError;
+    }
+    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        setError(errorText, systemError("读取文件时出错", path, errno));
+        return kOpenError;
+    }
+    int added = 0;
+    CSMSRecord work;
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t end = data.find('\n', start);
+        if (end == std::string::npos) {
+            end = data.size();
+        }
+        const std::string line = gbk::trim(std::string_view(data).substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        work.Clear();
+        work.ParseLine(line);
+        Add(work, -1);
+        ++added;
+    }
+    return added;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// One SMS message and a list of them, as kept in the SMS folder files: one
+// message per line, eight comma-separated fields, GBK text, CR LF line ends.
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int g_smsFieldCount = 8;
+extern const std::array<const char*, g_smsFieldCount> g_smsFieldCaptions;
+
+class CSMSRecord {
+public:
+    // Field indexes; state comes before source, as in the files.
+    enum Field {
+        Mobiles = 0, // numbers joined by ";"
+        Names = 1,
+        Content = 2,
+        Direction = 3, // "发送" or "草稿"
+        Channel = 4,
+        Time = 5, // "%Y%m%d%H%M%S"
+        State = 6,
+        Source = 7, // "手工" when typed by hand
+    };
+
+    CSMSRecord() = default;
+    // A copy carries the texts only; its number is given again by a list.
+    CSMSRecord(const CSMSRecord& other) : m_fields(other.m_fields) {}
+    CSMSRecord& operator=(const CSMSRecord& other) {
+        m_fields = other.m_fields;
+        return *this;
+    }
+    virtual ~CSMSRecord() = default;
+
+    const std::string& GetField(int index) const { return m_fields.at(index); }
+    void SetField(int index, std::string text) { m_fields.at(index) = std::move(text); }
+    int GetUID() const { return m_number; }
+    void SetUID(int number) { m_number = number; }
+
+    void Clear();
+
+    // Sets out to the message's line (without line end); returns its length in bytes.
+    int FormatLine(std::string& out) const;
+    // Sets fields 0, 1, ... from one line; fields beyond the line's pieces keep
+    // their text. 0 for an empty line, else the number of fields set plus one.
+    int ParseLine(std::string_view line);
+    // 1 when the message matches the keyword in the scope: 1 numbers, 2 to 8
+    // field scope-1, anything else every field.
+    int MatchKeyword(std::string_view keyword, int scope) const;
+
+private:
+    std::array<std::string, g_smsFieldCount> m_fields;
+    int m_number = 0;
+};
+
+class CSMSList {
+public:
+    // Return codes of the file operations.
+    static constexpr int kOpenError = -100;
+    static constexpr int kCreateError = -200;
+    static constexpr int kWriteError = -209;
+
+    CSMSList() = default;
+    CSMSList(const CSMSList&) = delete;
+    CSMSList& operator=(const CSMSList&) = delete;
+    virtual ~CSMSList() = default;
+
+    // Empties the list; numbering starts again at 1.
+    void RemoveAll();
+    // Appends a trimmed copy; number -1 gives the next number. Returns the largest number.
+    int Add(const CSMSRecord& record, int number = -1);
+    int RemoveByUID(int number);
+    CSMSRecord* FindByUID(int number);
+    const CSMSRecord* FindByUID(int number) const;
+    int GetCount() const { return static_cast<int>(m_records.size()); }
+    CSMSRecord* GetAt(int position);
+    const CSMSRecord* GetAt(int position) const;
+    int GetMaxNumber() const { return m_maxNumber; }
+
+    // Replaces the file with the list's lines. Bytes written; 0 for an empty
+    // list (the file is left alone); kCreateError or kWriteError with a
+    // reason in errorText.
+    int SaveToFile(const std::filesystem::path& path, std::string* errorText = nullptr) const;
+    // Appends the file's messages. The number added, or kOpenError.
+    int LoadFromFile(const std::filesystem::path& path, std::string* errorText = nullptr);
+
+private:
+    std::vector<std::unique_ptr<CSMSRecord>> m_records;
+    int m_maxNumber = 0;
+};

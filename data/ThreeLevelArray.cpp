@@ -1,0 +1,198 @@
+#include "ThreeLevelArray.h"
+
+#include "GbkText.h"
+#include "PrivateProfile.h"
+#include "ThreeLevelIni.h"
+
+#include <algorithm>
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b, bool ignoreCase) {
+    return ignoreCase ? gbk::equalsNoCase(a, b) : a == b;
+}
+
+bool holds(const C3LArray::StringList& list, std::string_view name, bool ignoreCase) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::string& item) { return sameName(item, name, ignoreCase); });
+}
+
+void appendUnique(C3LArray::StringList& list, std::string_view name, bool ignoreCase) {
+    if (!holds(list, name, ignoreCase)) {
+        list.emplace_back(name);
+    }
+}
+
+} // namespace
+
+void C3LArray::RemoveAll() {
+    m_level1.clear();
+    m_level2.clear();
+    m_level3.clear();
+}
+
+C3LArray::Level2Entry* C3LArray::findLevel2(std::string_view level1, bool ignoreCase) {
+    return const_cast<Level2Entry*>(std::as_const(*this).findLevel2(level1, ignoreCase));
+}
+
+const C3LArray::Level2Entry* C3LArray::findLevel2(std::string_view level1, bool ignoreCase) const {
+    for (const auto& entry : m_level2) {
+        if (sameName(entry->level1, level1, ignoreCase)) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+C3LArray::Level3Entry* C3LArray::findLevel3(std::string_view level1, std::string_view level2,
+                                            bool ignoreCase) {
+    return const_cast<Level3Entry*>(std::as_const(*this).findLevel3(level1, level2, ignoreCase));
+}
+
+const C3LArray::Level3Entry* C3LArray::findLevel3(std::string_view level1, std::string_view level2,
+                                                  bool ignoreCase) const {
+    for (const auto& entry : m_level3) {
+        if (sameName(entry->level1, level1, ignoreCase) &&
+            sameName(entry->level2, level2, ignoreCase)) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+void C3LArray::AddLevel1(std::string_view name, int ignoreCase) {
+    appendUnique(m_level1, name, ignoreCase != 0);
+}
+
+void C3LArray::AddLevel2(std::string_view level1, std::string_view name, int ignoreCase) {
+    Level2Entry* entry = findLevel2(level1, ignoreCase != 0);
+    if (!entry) {
+        entry =
+            m_level2
+                .emplace_back(std::make_unique<Level2Entry>(Level2Entry{std::string(level1), {}}))
+                .get();
+    }
+    appendUnique(entry->names, name, ignoreCase != 0);
+}
+
+void C3LArray::AddLevel3(std::string_view level1, std::string_view level2, std::string_view name,
+                         int ignoreCase) {
+    Level3Entry* entry = findLevel3(level1, level2, ignoreCase != 0);
+    if (!entry) {
+        entry = m_level3
+                    .emplace_back(std::make_unique<Level3Entry>(
+                        Level3Entry{std::string(level1), std::string(level2), {}}))
+                    .get();
+    }
+    appendUnique(entry->names, name, ignoreCase != 0);
+}
+
+const C3LArray::StringList* C3LArray::GetLevel2List(std::string_view level1, int ignoreCase) const {
+    const Level2Entry* entry = findLevel2(level1, ignoreCase != 0);
+    return entry ? &entry->names : nullptr;
+}
+
+const C3LArray::StringList* C3LArray::GetLevel3List(std::string_view level1,
+                                                    std::string_view level2, int ignoreCase) const {
+    const Level3Entry* entry = findLevel3(level1, level2, ignoreCase != 0);
+    return entry ? &entry->names : nullptr;
+}
+
+const C3LArray::StringList* C3LArray::FindLevel1(std::string_view name, int ignoreCase) const {
+    return holds(m_level1, name, ignoreCase != 0) ? &m_level1 : nullptr;
+}
+
+const C3LArray::StringList* C3LArray::FindLevel2Owner(std::string_view name, int ignoreCase) const {
+    for (const auto& entry : m_level2) {
+        if (holds(entry->names, name, ignoreCase != 0)) {
+            return &entry->names;
+        }
+    }
+    return nullptr;
+}
+
+std::string C3LArray::JoinLevel1(char separator) const {
+    std::string out;
+    for (size_t i = 0; i < m_level1.size(); ++i) {
+        if (i > 0) {
+            out += separator;
+        }
+        out += m_level1[i];
+    }
+    return out;
+}
+
+int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
+                          std::string_view prefix1, std::string_view prefix2,
+                          std::string_view prefix3) {
+    std::vector<threelevel::Branch> tree;
+    const int rc = threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree);
+    if (rc < 0) {
+        return rc;
+    }
+    for (const threelevel::Branch& top : tree) {
+        m_level1.push_back(top.name);
+        if (top.children.empty()) {
+            continue;
+        }
+        StringList level2;
+        for (const threelevel::Branch& middle : top.children) {
+            level2.push_back(middle.name);
+            if (middle.children.empty()) {
+                continue;
+            }
+            StringList level3;
+            for (const threelevel::Branch& leaf : middle.children) {
+                level3.push_back(leaf.name);
+            }
+            if (Level3Entry* entry = findLevel3(top.name, middle.name, false)) {
+                entry->names = std::move(level3);
+            } else {
+                m_level3.emplace_back(std::make_unique<Level3Entry>(
+                    Level3Entry{top.name, middle.name, std::move(level3)}));
+            }
+        }
+        if (Level2Entry* entry = findLevel2(top.name, false)) {
+            entry->names = std::move(level2);
+        } else {
+            m_level2.emplace_back(
+                std::make_unique<Level2Entry>(Level2Entry{top.name, std::move(level2)}));
+        }
+    }
+    return 1;
+}
+
+bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& iniFile,
+                         std::string_view prefix1, std::string_view prefix2,
+                         std::string_view prefix3) const {
+    bool ok = true;
+    auto write = [&](const std::string& key, std::string_view value) {
+        ok = profile::writeString(iniFile, section, key, value) && ok;
+    };
+    write(threelevel::countKey(prefix1), std::to_string(m_level1.size()));
+    for (size_t i = 0; i < m_level1.size(); ++i) {
+        write(threelevel::valueKey(prefix1, static_cast<int>(i + 1)), m_level1[i]);
+    }
+    for (const std::string& top : m_level1) {
+        const Level2Entry* entry = findLevel2(top, false);
+        if (!entry) {
+            continue;
+        }
+        write(threelevel::countKey(prefix2, top), std::to_string(entry->names.size()));
+        for (size_t k = 0; k < entry->names.size(); ++k) {
+            write(threelevel::valueKey(prefix2, static_cast<int>(k + 1), top), entry->names[k]);
+        }
+        for (const std::string& middle : entry->names) {
+            const Level3Entry* leaves = findLevel3(top, middle, false);
+            if (!leaves) {
+                continue;
+            }
+            write(threelevel::countKey(prefix3, top, middle), std::to_string(leaves->names.size()));
+            for (size_t m = 0; m < leaves->names.size(); ++m) {
+                write(threelevel::valueKey(prefix3, static_cast<int>(m + 1), top, middle),
+                      leaves->names[m]);
+            }
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,381 @@
+#include "ValueList.h"
+
+#include "DataHelpers.h"
+#include "GbkText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kFieldSep = " $#";
+constexpr std::string_view kFieldMark = "$#";
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+std::string escaped(std::string_view text, std::string_view mark) {
+    std::string out(text);
+    std::string esc = "^";
+    esc += mark;
+    replaceAll(out, mark, esc);
+    return out;
+}
+
+std::string unescaped(std::string_view text, std::string_view mark) {
+    std::string out(text);
+    std::string esc = "^";
+    esc += mark;
+    replaceAll(out, esc, mark);
+    return out;
+}
+
+bool hasBlankOrTab(std::string_view text) {
+    return text.find_first_of(" \t") != std::string_view::npos;
+}
+
+struct JoinForm {
+    std::string_view separator;
+    std::string_view marker;
+};
+
+JoinForm joinForm(int code) {
+    switch (code) {
+    case kListTabbed: return {" \t", ""};
+    case kListBlank: return {" ", ""};
+    case kListPipe: return {" |", "%|"};
+    case kListRecords: return {" $}", "~$}"};
+    default: return {" ;", ""};
+    }
+}
+
+std::string fieldGroup(std::initializer_list<std::string_view> fields) {
+    std::vector<std::string> parts;
+    bool any = false;
+    for (std::string_view f : fields) {
+        if (parts.size() == kMaxValueFields)
+            break;
+        parts.push_back(escaped(gbk::trim(f), kFieldMark));
+        any = any || !parts.back().empty();
+    }
+    std::string out;
+    if (!any)
+        return out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += kFieldSep;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string keyValue(std::string_view key, std::string_view value) {
+    const std::string v = gbk::trim(value);
+    if (v.empty())
+        return {};
+    return escaped(gbk::trim(key), "=") + " =" + escaped(v, "=");
+}
+
+} // namespace
+
+void formatValueFields(std::string& out, std::initializer_list<std::string_view> fields) {
+    std::string text = fieldGroup(fields);
+    if (!text.empty())
+        out = std::move(text);
+}
+
+void formatKeyValue(std::string& out, std::string_view key, std::string_view value) {
+    std::string text = keyValue(key, value);
+    if (!text.empty())
+        out = std::move(text);
+}
+
+int splitValueFields(std::string_view item, ValueFields& fields) {
+    const std::string text = gbk::trim(item);
+    int count = 0;
+    size_t start = 0;
+    size_t search = 0;
+    bool dropped = false;
+    while (count < kMaxValueFields) {
+        const size_t pos = text.find(kFieldMark, search);
+        if (pos == std::string::npos)
+            break;
+        if (pos > 0 && text[pos - 1] == '^') {
+            search = pos + kFieldMark.size();
+            continue;
+        }
+        fields[count++] = text.substr(start, pos - start);
+        start = search = pos + kFieldMark.size();
+        if (count == kMaxValueFields)
+            dropped = true;
+    }
+    if (!dropped)
+        fields[count++] = text.substr(start);
+    for (int i = 0; i < kMaxValueFields; ++i)
+        fields[i] = i < count ? unescaped(gbk::trim(fields[i]), kFieldMark) : std::string();
+    return count;
+}
+
+int splitKeyValue(std::string_view item, std::string& value, std::string& key) {
+    size_t pos = 0;
+    while ((pos = item.find('=', pos)) != std::string_view::npos) {
+        if (pos == 0 || item[pos - 1] != '^')
+            break;
+        ++pos;
+    }
+    if (pos == std::string_view::npos) {
+        value = gbk::trim(item);
+        key.clear();
+        return 1;
+    }
+    key = unescaped(gbk::trim(item.substr(0, pos)), "=");
+    value = unescaped(gbk::trim(item.substr(pos + 1)), "=");
+    return 2;
+}
+
+int CValueList::Add(std::string_view text, int atHead) {
+    std::string item = gbk::trim(text);
+    if (item.empty())
+        return 0;
+    if (atHead == 1)
+        m_items.insert(m_items.begin(), std::move(item));
+    else
+        m_items.push_back(std::move(item));
+    return 1;
+}
+
+int CValueList::AddKeyValue(std::string_view key, std::string_view value, int atHead) {
+    std::string item = keyValue(key, value);
+    if (item.empty())
+        return 0;
+    // Stored as formatted: an empty key keeps its leading blank.
+    if (atHead == 1)
+        m_items.insert(m_items.begin(), std::move(item));
+    else
+        m_items.push_back(std::move(item));
+    return 1;
+}
+
+int CValueList::AddFields(int atHead, std::initializer_list<std::string_view> fields) {
+    return Add(fieldGroup(fields), atHead);
+}
+
+int CValueList::GetAt(int index, std::string& out) const {
+    if (index < 0 || index >= GetCount())
+        return 0;
+    out = gbk::trim(m_items[index]);
+    return 1;
+}
+
+int CValueList::GetFields(int index, ValueFields& fields) const {
+    if (index < 0 || index >= GetCount())
+        return 0;
+    return splitValueFields(m_items[index], fields);
+}
+
+int CValueList::GetKeyValue(int index, std::string& value, std::string& key) const {
+    std::string item;
+    if (!GetAt(index, item))
+        return 0;
+    return splitKeyValue(item, value, key);
+}
+
+int CValueList::ParseText(int code, const char* text, int length) {
+    if (text == nullptr || length <= 0)
+        return 0;
+    const std::string_view t(text, static_cast<size_t>(length));
+    RemoveAll();
+
+    if (code == kListDigitRuns) {
+        int runs = 0;
+        size_t start = std::string_view::npos;
+        for (size_t i = 0; i <= t.size(); ++i) {
+            const bool digit = i < t.size() && t[i] >= '0' && t[i] <= '9';
+            if (digit && start == std::string_view::npos)
+                start = i;
+            if (!digit && start != std::string_view::npos) {
+                runs += Add(t.substr(start, i - start));
+                start = std::string_view::npos;
+            }
+        }
+        return runs;
+    }
+
+    std::string_view sep;
+    bool escapes = false;
+    bool lineEnds = false; // blank and TAB modes also split at CRLF
+    size_t pos = 0;
+    if (t.starts_with("%|")) {
+        sep = "|", escapes = true, pos = 2;
+    } else if (t.starts_with("~$}")) {
+        sep = "$}", escapes = true, pos = 3;
+    } else {
+        if (code == kListCategories)
+            sep = ";", escapes = true;
+        else if (t.find(';') != std::string_view::npos)
+            sep = ";";
+        else if (t.find('\t') != std::string_view::npos)
+            sep = "\t", lineEnds = true;
+        else
+            sep = " ", lineEnds = true;
+        // The first-item guard of the join.
+        if (t.starts_with("^^") || t.starts_with("^%|") || t.starts_with("^~$}"))
+            pos = 1;
+    }
+
+    int pieces = 0;
+    size_t start = pos;
+    auto addPiece = [&](std::string_view piece) {
+        Add(escapes ? unescaped(piece, sep) : std::string(piece));
+        ++pieces;
+    };
+    size_t search = pos;
+    for (;;) {
+        size_t found = t.find(sep, search);
+        size_t sepLength = sep.size();
+        if (found != std::string_view::npos && escapes && found > 0 && t[found - 1] == '^') {
+            search = found + sepLength;
+            continue;
+        }
+        if (found == std::string_view::npos && lineEnds) {
+            found = t.find("\r\n", search);
+            sepLength = 2;
+        }
+        if (found == std::string_view::npos) {
+            addPiece(t.substr(start));
+            break;
+        }
+        addPiece(t.substr(start, found - start));
+        start = search = found + sepLength;
+    }
+    return pieces;
+}
+
+std::string CValueList::joined(int code) const {
+    if (m_items.empty())
+        return {};
+    JoinForm form = joinForm(code);
+    std::vector<std::string> items;
+    items.reserve(m_items.size());
+    bool blanks = false;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        std::string item = gbk::trim(m_items[i]);
+        if (code == kListPipe) {
+            item = escaped(item, "|");
+        } else if (code == kListRecords) {
+            item = escaped(item, "$}");
+        } else {
+            if (i == 0 &&
+                (item.starts_with("^") || item.starts_with("%|") || item.starts_with("~$}")))
+                item.insert(0, 1, '^');
+            if (code != kListSemicolon && code != kListTabbed && code != kListBlank)
+                item = escaped(item, ";");
+        }
+        blanks = blanks || hasBlankOrTab(item);
+        items.push_back(std::move(item));
+    }
+
+    // Blank-joined items that hold a blank themselves (the "MSN =a" pairs)
+    // would split apart again: use " ;" instead, which the parse detects
+    // first. A lone item gets a trailing " ;" for the same reason.
+    bool trailing = false;
+    if (code == kListBlank && blanks) {
+        form.separator = " ;";
+        trailing = items.size() == 1;
+    }
+
+    size_t total = 0;
+    for (const std::string& item : items)
+        total += item.size();
+    if (total == 0)
+        return {};
+    std::string out;
+    out.reserve(total + form.marker.size() + items.size() * form.separator.size());
+    out += form.marker;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += form.separator;
+        out += items[i];
+    }
+    if (trailing)
+        out += form.separator;
+    return out;
+}
+
+int CValueList::JoinToBuffer(int code, char* buffer, int capacity) const {
+    const std::string text = joined(code);
+    const int length = static_cast<int>(text.size());
+    if (length == 0 || buffer == nullptr || capacity <= 0 || capacity <= length)
+        return length;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[length] = '\0';
+    return length;
+}
+
+int CValueList::Join(int code, std::string& out) const {
+    std::string text = joined(code);
+    if (text.empty())
+        return 0;
+    out = std::move(text);
+    return static_cast<int>(out.size());
+}
+
+int CValueList::Contains(std::string_view text, int compareMode) const {
+    if (text.empty())
+        return 0;
+    for (const std::string& item : m_items) {
+        if (item.empty())
+            continue;
+        if (compareMode == 1 ? gbk::equalsNoCase(item, text) : item == text)
+            return 1;
+    }
+    return 0;
+}
+
+int CValueList::ContainsNormalized(std::string_view text) const {
+    const std::string digits = filterChars(text, 1);
+    if (digits.empty())
+        return 0;
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&](const std::string& item) { return filterChars(item, 1) == digits; })
+               ? 1
+               : 0;
+}
+
+void normalizeValueList(std::string& text, int sourceCode, int targetCode) {
+    if (text.empty())
+        return;
+    CValueList list;
+    list.Parse(sourceCode, text);
+    if (list.GetCount() > 0)
+        list.Join(targetCode, text);
+}
+
+void mergeValueList(std::string& target, std::string_view source, int code, int mode,
+                    int compareMode) {
+    if (source.empty())
+        return;
+    if (target.empty()) {
+        target = std::string(source);
+        return;
+    }
+    CValueList from;
+    CValueList into;
+    from.Parse(code, source);
+    into.Parse(code, target);
+    std::string item;
+    for (int i = 0; i < from.GetCount(); ++i) {
+        from.GetAt(i, item);
+        const bool present =
+            mode == 1 ? into.ContainsNormalized(item) : into.Contains(item, compareMode);
+        if (!present)
+            into.Add(item);
+    }
+    if (from.GetCount() > 0)
+        into.Join(code, target);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The codec of every card field that keeps several values in one text:
+// plain items, "%s =%s" key/value pairs and " $#"-joined field groups, joined
+// with a separator chosen by a list code and with "^" escapes. All texts are
+// GBK bytes and every split works byte by byte.
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// List codes the program passes.
+enum ValueListCode : int {
+    kListCategories = 0, // " ;" with escapes
+    kListSemicolon = 11, // " ;", separator detected on parse
+    kListTabbed = 12,    // blank and TAB
+    kListBlank = 13,     // one blank: phones, mobiles, e-mail, web, IM
+    kListPipe = 22,      // "%|" marker, " |" separator
+    kListRecords = 333,  // "~$}" marker, " $}" separator
+    kListDigitRuns = 444 // parse only: maximal runs of digits
+};
+
+constexpr int kMaxValueFields = 10;
+using ValueFields = std::array<std::string, kMaxValueFields>;
+
+class CValueList {
+public:
+    CValueList() = default;
+    virtual ~CValueList() = default;
+
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    void RemoveAll() { m_items.clear(); }
+
+    // Trimmed; empty texts are not added. Returns 1 when added.
+    int Add(std::string_view text, int atHead = 0);
+    // Adds "key =value" with "=" escaped; nothing when the value is blank.
+    int AddKeyValue(std::string_view key, std::string_view value, int atHead = 0);
+    // Adds the fields (at most ten, empty ones kept) joined by " $#";
+    // nothing when every field is blank.
+    int AddFields(int atHead, std::initializer_list<std::string_view> fields);
+
+    // 1 with the trimmed item, 0 with out unchanged for a bad index.
+    int GetAt(int index, std::string& out) const;
+    // Number of sub-fields (1 to 10), every output set; 0 for a bad index.
+    int GetFields(int index, ValueFields& fields) const;
+    // 2 for a pair, 1 when the item has no unescaped "=", 0 for a bad index.
+    int GetKeyValue(int index, std::string& value, std::string& key) const;
+
+    // Replaces the items by the pieces of text; returns the number of
+    // pieces, empty ones included. An absent or empty text leaves the list.
+    int ParseText(int code, const char* text, int length);
+    int Parse(int code, std::string_view text) {
+        return ParseText(code, text.data(), static_cast<int>(text.size()));
+    }
+
+    // Length of the joined text. The text and its NUL are written only when
+    // buffer and capacity are given and the capacity exceeds the length.
+    int JoinToBuffer(int code, char* buffer, int capacity) const;
+    // 0 with out unchanged for an empty list, else the joined length.
+    int Join(int code, std::string& out) const;
+
+    // compareMode 1 ignores case, 0 compares bytes.
+    int Contains(std::string_view text, int compareMode = 1) const;
+    // Compares the digits only; texts without digits never match.
+    int ContainsNormalized(std::string_view text) const;
+
+private:
+    std::string joined(int code) const;
+
+    std::vector<std::string> m_items;
+};
+
+// The field group "a $#b $#c" of one item; out is left as it was when every
+// field is blank.
+void formatValueFields(std::string& out, std::initializer_list<std::string_view> fields);
+// "key =value" with "=" escaped; out unchanged when the value is blank.
+void formatKeyValue(std::string& out, std::string_view key, std::string_view value);
+// Sub-fields of one field-group text (1 to 10); every output is set.
+int splitValueFields(std::string_view item, ValueFields& fields);
+// 2 for a pair, else 1 with the whole text as value and an empty key.
+int splitKeyValue(std::string_view item, std::string& value, std::string& key);
+
+// Rewrites text from one list code to another when it parses to any item.
+void normalizeValueList(std::string& text, int sourceCode, int targetCode);
+// Appends the source's values missing from target. mode 1 compares digits
+// only; otherwise compareMode as for Contains.
+void mergeValueList(std::string& target, std::string_view source, int code, int mode,
+                    int compareMode);

@@ -1,0 +1,537 @@
+#include "PrivateProfile.h"
+
+#include "GbkText.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace profile {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+enum class Kind { Blank, Comment, Section, Key, Other };
+
+struct ParsedLine {
+    Kind kind = Kind::Other;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // key value, trimmed, quotes still on
+    size_t valueBegin = 0;  // offset in the line where the value's text starts
+};
+
+// The last ']' that is a whole character (a trail byte may be 0x5D).
+size_t lastCloseBracket(std::string_view text) {
+    size_t found = std::string_view::npos;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == ']')
+            found = i;
+        i += gbk::isLeadByte(c) && i + 1 < text.size() ? 2 : 1;
+    }
+    return found;
+}
+
+std::string_view trimView(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+ParsedLine parseLine(std::string_view text) {
+    ParsedLine p;
+    size_t b = 0;
+    while (b < text.size() && isBlank(text[b]))
+        ++b;
+    if (b == text.size()) {
+        p.kind = Kind::Blank;
+        return p;
+    }
+    if (text[b] == ';') {
+        p.kind = Kind::Comment;
+        return p;
+    }
+    if (text[b] == '[') {
+        const size_t close = lastCloseBracket(text.substr(b));
+        if (close != std::string_view::npos) {
+            p.kind = Kind::Section;
+            p.name = trimView(text.substr(b + 1, close - 1));
+            return p;
+        }
+    }
+    // '=' is below every GBK trail byte, so the first '=' byte is a real one.
+    const size_t eq = text.find('=', b);
+    if (eq == std::string_view::npos) {
+        p.kind = Kind::Other;
+        return p;
+    }
+    p.kind = Kind::Key;
+    p.name = trimView(text.substr(b, eq - b));
+    size_t v = eq + 1;
+    while (v < text.size() && isBlank(text[v]))
+        ++v;
+    p.valueBegin = v;
+    p.value = trimView(text.substr(v));
+    return p;
+}
+
+std::string unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+std::string readableName(std::string_view name) {
+    return std::string(trimView(name));
+}
+
+bool hasLineBreakOrNul(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Document
+
+Document Document::parse(std::string_view bytes) {
+    Document d;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t nl = bytes.find('\n', pos);
+        Line line;
+        if (nl == std::string_view::npos) {
+            line.text.assign(bytes.substr(pos));
+            pos = bytes.size();
+        } else {
+            size_t end = nl;
+            if (end > pos && bytes[end - 1] == '\r')
+                --end;
+            line.text.assign(bytes.substr(pos, end - pos));
+            line.eol.assign(bytes.substr(end, nl + 1 - end));
+            pos = nl + 1;
+        }
+        d.lines_.push_back(std::move(line));
+    }
+    d.reindex();
+    return d;
+}
+
+std::string Document::serialize() const {
+    std::string out;
+    size_t total = 0;
+    for (const Line& l : lines_)
+        total += l.text.size() + l.eol.size();
+    out.reserve(total);
+    for (const Line& l : lines_) {
+        out += l.text;
+        out += l.eol;
+    }
+    return out;
+}
+
+void Document::reindex() {
+    sections_.clear();
+    sectionIndex_.clear();
+    // Lines before the first section belong to no section and are never read.
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const ParsedLine p = parseLine(lines_[i].text);
+        if (p.kind == Kind::Section) {
+            if (!sections_.empty())
+                sections_.back().end = i;
+            Section s;
+            s.name.assign(p.name);
+            s.header = i;
+            s.lastKey = i;
+            sectionIndex_.try_emplace(gbk::toLower(p.name), sections_.size());
+            sections_.push_back(std::move(s));
+        } else if (p.kind == Kind::Key && !sections_.empty()) {
+            Section& s = sections_.back();
+            s.lastKey = i;
+            s.keyLines.push_back(i);
+            s.keys.try_emplace(gbk::toLower(p.name), i);
+        }
+    }
+    if (!sections_.empty())
+        sections_.back().end = lines_.size();
+}
+
+const Document::Section* Document::findSection(std::string_view name) const {
+    const auto it = sectionIndex_.find(gbk::toLower(trimView(name)));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+std::optional<size_t> Document::findKeyLine(const Section& s, std::string_view key) const {
+    const auto it = s.keys.find(gbk::toLower(trimView(key)));
+    if (it == s.keys.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
+    const Section* s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    const auto line = findKeyLine(*s, key);
+    if (!line)
+        return std::nullopt;
+    return unquote(parseLine(lines_[*line].text).value);
+}
+
+std::string Document::getString(std::string_view section, std::string_view key,
+                                std::string_view def, size_t bufferSize) const {
+    if (bufferSize == 0)
+        return {};
+    const auto value = find(section, key);
+    // A default loses its trailing blanks, as the system function strips them.
+    std::string text = value ? *value : gbk::trimRight(def);
+    text.resize(gbk::safePrefixLength(text, bufferSize - 1));
+    return text;
+}
+
+int Document::getInt(std::string_view section, std::string_view key, int def) const {
+    const auto value = find(section, key);
+    if (!value || value->empty())
+        return def;
+    const std::string& v = *value;
+    size_t i = 0;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+        negative = v[i++] == '-';
+    // Wraps at 32 bits like the system's conversion; a non-number reads 0.
+    std::uint32_t n = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+        n = n * 10u + static_cast<std::uint32_t>(v[i] - '0');
+    if (negative)
+        n = 0u - n;
+    return static_cast<int>(n);
+}
+
+void Document::insertLine(size_t at, std::string text) {
+    if (at > 0 && lines_[at - 1].eol.empty())
+        lines_[at - 1].eol = "\r\n";
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), "\r\n"});
+}
+
+bool Document::setString(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string sec = readableName(section);
+    const std::string k = readableName(key);
+    if (sec.empty() || k.empty() || hasLineBreakOrNul(sec) || hasLineBreakOrNul(k) ||
+        k.find('=') != std::string::npos || k.front() == ';' || k.front() == '[')
+        return false;
+    std::string v(value.substr(0, value.find('\0')));
+    for (char& c : v)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+
+    const Section* s = findSection(sec);
+    if (!s) {
+        insertLine(lines_.size(), "[" + sec + "]");
+        insertLine(lines_.size(), k + "=" + v);
+    } else if (const auto line = findKeyLine(*s, k)) {
+        Line& l = lines_[*line];
+        const ParsedLine p = parseLine(l.text);
+        // A value that already reads back the same keeps its line as it is.
+        if (p.value == v || unquote(p.value) == v)
+            return true;
+        l.text = l.text.substr(0, p.valueBegin) + v;
+        ++revision_;
+        return true;
+    } else {
+        insertLine(s->lastKey + 1, k + "=" + v);
+    }
+    ++revision_;
+    reindex();
+    return true;
+}
+
+bool Document::removeKey(std::string_view section, std::string_view key) {
+    const Section* s = findSection(section);
+    if (!s)
+        return true;
+    const auto line = findKeyLine(*s, key);
+    if (!line)
+        return true;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*line));
+    ++revision_;
+    reindex();
+    return true;
+}
+
+bool Document::removeSection(std::string_view section) {
+    const Section* s = findSection(section);
+    if (!s)
+        return true;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s->header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(s->end));
+    ++revision_;
+    reindex();
+    return true;
+}
+
+std::vector<std::string> Document::sectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(sections_.size());
+    for (const Section& s : sections_)
+        names.push_back(s.name);
+    return names;
+}
+
+std::vector<std::string> Document::keyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    if (const Section* s = findSection(section))
+        for (size_t line : s->keyLines)
+            names.emplace_back(parseLine(lines_[line].text).name);
+    return names;
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+// Returns false when the path exists but cannot be examined.
+bool stampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    stamp = FileStamp{};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    stamp.exists = true;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime = st.st_mtim;
+    return true;
+}
+
+struct CacheEntry {
+    Document doc;
+    FileStamp stamp;
+    int batchDepth = 0;
+    unsigned long savedRevision = 0;
+};
+
+constexpr size_t kMaxCachedFiles = 32;
+
+std::mutex cacheMutex;
+std::map<std::string, CacheEntry> cache;
+
+std::string cacheKey(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(file, ec);
+    return (ec ? file : abs).lexically_normal().string();
+}
+
+void trimCache() {
+    if (cache.size() <= kMaxCachedFiles)
+        return;
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second.batchDepth == 0 ? cache.erase(it) : std::next(it);
+}
+
+// The cached document of path, re-read when the file changed on disk. A file
+// that cannot be read gives an empty document that is not kept.
+CacheEntry& entryFor(const std::string& path, CacheEntry& scratch) {
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second.batchDepth > 0)
+        return it->second;
+    FileStamp stamp;
+    if (!stampOf(path, stamp)) {
+        scratch = CacheEntry{};
+        return scratch;
+    }
+    if (it != cache.end() && it->second.stamp == stamp)
+        return it->second;
+    CacheEntry fresh;
+    fresh.stamp = stamp;
+    if (stamp.exists) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            scratch = CacheEntry{};
+            return scratch;
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        fresh.doc = Document::parse(bytes);
+    }
+    fresh.savedRevision = fresh.doc.revision();
+    trimCache();
+    CacheEntry& e = cache[path];
+    e.doc = std::move(fresh.doc);
+    e.stamp = fresh.stamp;
+    e.savedRevision = fresh.savedRevision;
+    return e;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes a temporary file beside path and renames it over path, so a crash
+// leaves either the old file or the new one, never a torn one.
+bool replaceFile(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path target(path);
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty())
+        dir = ".";
+    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// Puts the entry's document on disk when it has unsaved changes.
+bool flush(const std::string& path, CacheEntry& e) {
+    if (e.doc.revision() == e.savedRevision)
+        return true;
+    if (!replaceFile(path, e.doc.serialize())) {
+        // Forget the edits: the next read sees the file as it still is.
+        cache.erase(path);
+        return false;
+    }
+    e.savedRevision = e.doc.revision();
+    stampOf(path, e.stamp);
+    return true;
+}
+
+template <typename Edit>
+bool editFile(const std::filesystem::path& file, Edit edit) {
+    const std::lock_guard lock(cacheMutex);
+    const std::string path = cacheKey(file);
+    CacheEntry scratch;
+    CacheEntry* e = &entryFor(path, scratch);
+    if (e == &scratch) {
+        // An unreadable file is never overwritten from an empty copy.
+        FileStamp stamp;
+        if (!stampOf(path, stamp) || stamp.exists)
+            return false;
+        e = &cache[path];
+    }
+    const unsigned long before = e->doc.revision();
+    if (!edit(e->doc))
+        return false;
+    if (e->doc.revision() == before || e->batchDepth > 0)
+        return true;
+    return flush(path, *e);
+}
+
+template <typename Read>
+auto readFile(const std::filesystem::path& file, Read read) {
+    const std::lock_guard lock(cacheMutex);
+    CacheEntry scratch;
+    return read(entryFor(cacheKey(file), scratch).doc);
+}
+
+} // namespace
+
+std::string getString(const std::filesystem::path& file, std::string_view section,
+                      std::string_view key, std::string_view def, size_t bufferSize) {
+    return readFile(file,
+                    [&](const Document& d) { return d.getString(section, key, def, bufferSize); });
+}
+
+int getInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+           int def) {
+    return readFile(file, [&](const Document& d) { return d.getInt(section, key, def); });
+}
+
+bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+    return editFile(file, [&](Document& d) { return d.setString(section, key, value); });
+}
+
+bool deleteKey(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+    return editFile(file, [&](Document& d) { return d.removeKey(section, key); });
+}
+
+bool deleteSection(const std::filesystem::path& file, std::string_view section) {
+    return editFile(file, [&](Document& d) { return d.removeSection(section); });
+}
+
+std::vector<std::string> sectionNames(const std::filesystem::path& file) {
+    return readFile(file, [](const Document& d) { return d.sectionNames(); });
+}
+
+std::vector<std::string> keyNames(const std::filesystem::path& file, std::string_view section) {
+    return readFile(file, [&](const Document& d) { return d.keyNames(section); });
+}
+
+Batch::Batch(std::filesystem::path file) : file_(std::move(file)) {
+    const std::lock_guard lock(cacheMutex);
+    const std::string path = cacheKey(file_);
+    CacheEntry scratch;
+    CacheEntry* e = &entryFor(path, scratch);
+    if (e == &scratch) {
+        open_ = false; // unreadable: writes go straight to (and fail on) the file
+        return;
+    }
+    ++e->batchDepth;
+}
+
+Batch::~Batch() {
+    commit();
+}
+
+bool Batch::commit() {
+    if (!open_)
+        return true;
+    open_ = false;
+    const std::lock_guard lock(cacheMutex);
+    const std::string path = cacheKey(file_);
+    const auto it = cache.find(path);
+    if (it == cache.end())
+        return false;
+    if (--it->second.batchDepth > 0)
+        return true;
+    return flush(path, it->second);
+}
+
+} // namespace profile

@@ -1,0 +1,14 @@
+#include "GbkQt.h"
+
+#include "GbkText.h"
+
+QString toQString(std::string_view gbkText) {
+    const std::u16string wide = gbk::toUtf16(gbkText);
+    return QString(reinterpret_cast<const QChar*>(wide.data()),
+                   static_cast<qsizetype>(wide.size()));
+}
+
+std::string fromQString(const QString& text) {
+    return gbk::fromUtf16(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+}

@@ -1,0 +1,117 @@
+#include "MessageBox.h"
+
+#include "GbkQt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+namespace msgbox {
+namespace {
+
+Responder& currentResponder() {
+    static Responder responder;
+    return responder;
+}
+
+QMessageBox::StandardButton standardOf(int answer) {
+    switch (answer) {
+    case IdOk: return QMessageBox::Ok;
+    case IdCancel: return QMessageBox::Cancel;
+    case IdRetry: return QMessageBox::Retry;
+    case IdYes: return QMessageBox::Yes;
+    case IdNo: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+QString labelOf(int answer) {
+    switch (answer) {
+    case IdOk: return toQString("确定");
+    case IdCancel: return toQString("取消");
+    case IdRetry: return toQString("重试(&R)");
+    case IdYes: return toQString("是(&Y)");
+    case IdNo: return toQString("否(&N)");
+    default: return {};
+    }
+}
+
+QMessageBox::Icon qtIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int showReal(const Call& call, QWidget* parent) {
+    QMessageBox box(qtIcon(call.icon), toQString(call.caption), toQString(call.text),
+                    QMessageBox::NoButton, parent);
+    for (int answer : answersOf(call.buttons)) {
+        QPushButton* button = box.addButton(standardOf(answer));
+        button->setText(labelOf(answer));
+        if (answer == call.defaultButton)
+            box.setDefaultButton(button);
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (int answer : answersOf(call.buttons))
+        if (standardOf(answer) == clicked)
+            return answer;
+    // Closed with Escape or the close box: the cancelling answer.
+    const auto answers = answersOf(call.buttons);
+    if (call.buttons == Buttons::YesNo)
+        return IdNo;
+    return answers.size() == 1 ? answers.front() : IdCancel;
+}
+
+} // namespace
+
+std::vector<int> answersOf(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok: return {IdOk};
+    case Buttons::OkCancel: return {IdOk, IdCancel};
+    case Buttons::YesNo: return {IdYes, IdNo};
+    case Buttons::YesNoCancel: return {IdYes, IdNo, IdCancel};
+    case Buttons::RetryCancel: return {IdRetry, IdCancel};
+    }
+    return {IdOk};
+}
+
+Responder setResponder(Responder responder) {
+    Responder old = std::move(currentResponder());
+    currentResponder() = std::move(responder);
+    return old;
+}
+
+} // namespace msgbox
+
+int showMessageBox(const std::string& text, const std::string& caption, msgbox::Icon icon,
+                   msgbox::Buttons buttons, int defaultButton, QWidget* parent) {
+    msgbox::Call call{text, caption, icon, buttons, defaultButton};
+    const auto answers = msgbox::answersOf(buttons);
+    if (std::find(answers.begin(), answers.end(), defaultButton) == answers.end())
+        call.defaultButton = answers.front();
+    if (const auto& responder = msgbox::currentResponder())
+        return responder(call);
+    return msgbox::showReal(call, parent);
+}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes() {
+    previous_ = msgbox::setResponder([this](const msgbox::Call& call) {
+        calls_.push_back(call);
+        if (script_.empty())
+            return call.defaultButton;
+        const int reply = script_.front();
+        script_.pop_front();
+        return reply;
+    });
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes() {
+    msgbox::setResponder(std::move(previous_));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Every message box of the program goes through showMessageBox. Tests install
+// a responder (ScriptedMessageBoxes) that records each call and answers it
+// without showing a window.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace msgbox {
+
+enum class Icon { None, Information, Warning, Question, Critical };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+
+// The answers, numbered as the program's callers expect them.
+enum Answer : int { IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7 };
+
+struct Call {
+    std::string text;    // GBK
+    std::string caption; // GBK
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+    int defaultButton = IdOk; // the answer of the default button
+};
+
+// The answers the buttons give, in the order they are shown.
+std::vector<int> answersOf(Buttons buttons);
+
+using Responder = std::function<int(const Call&)>;
+
+// Replaces the responder; an empty one restores the real box. Returns the old.
+Responder setResponder(Responder responder);
+
+} // namespace msgbox
+
+// Shows text in a box and returns the answer (msgbox::Answer). defaultButton 0
+// makes the first button the default.
+int showMessageBox(const std::string& text, const std::string& caption,
+                   msgbox::Icon icon = msgbox::Icon::None,
+                   msgbox::Buttons buttons = msgbox::Buttons::Ok, int defaultButton = 0,
+                   QWidget* parent = nullptr);
+
+// For tests: answers boxes from a script (then with the default button) and
+// records every call. Restores the previous responder when it goes.
+class ScriptedMessageBoxes {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+    ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
+    ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
+
+    void answer(int reply) { script_.push_back(reply); }
+    const std::vector<msgbox::Call>& calls() const { return calls_; }
+
+private:
+    std::deque<int> script_;
+    std::vector<msgbox::Call> calls_;
+    msgbox::Responder previous_;
+};

@@ -1,0 +1,90 @@
+#include "SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int replyTimeoutMs = 2000;
+
+QString lockPath(const fs::path& dataFolder) {
+    return QString::fromStdString((dataFolder / ".velmoran.lock").string());
+}
+
+} // namespace
+
+CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {
+}
+
+CSingleInstance::~CSingleInstance() = default;
+
+QString CSingleInstance::serverName(const fs::path& dataFolder) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(dataFolder, ec);
+    if (ec)
+        canonical = dataFolder;
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(canonical.string()),
+                                                     QCryptographicHash::Sha1);
+    return QStringLiteral("velmoran-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+bool CSingleInstance::acquire(const fs::path& dataFolder) {
+    std::error_code ec;
+    fs::create_directories(dataFolder, ec);
+    auto lock = std::make_unique<QLockFile>(lockPath(dataFolder));
+    lock->setStaleLockTime(0); // a lock is stale only when its process is gone
+    const QString name = serverName(dataFolder);
+    if (!lock->tryLock(0)) {
+        // Another process holds the folder: ask it to come forward and learn what it
+        // shows. The wait runs the event loop, so it works within one process too.
+        QLocalSocket socket;
+        QEventLoop loop;
+        QTimer::singleShot(replyTimeoutMs, &loop, &QEventLoop::quit);
+        connect(&socket, &QLocalSocket::connected, &loop, [&socket] {
+            socket.write("raise\n");
+            socket.flush();
+        });
+        connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
+            if (socket.canReadLine())
+                loop.quit();
+        });
+        connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+        socket.connectToServer(name);
+        loop.exec();
+        if (socket.canReadLine())
+            otherStage_ = socket.readLine().trimmed() == "login" ? Stage::Login : Stage::Main;
+        socket.abort();
+        return false;
+    }
+    lock_ = std::move(lock);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name)) {
+        // We hold the lock, so a socket left by that name belongs to a dead process.
+        QLocalServer::removeServer(name);
+        server_->listen(name);
+    }
+    connect(server_, &QLocalServer::newConnection, this, &CSingleInstance::answer);
+    return true;
+}
+
+void CSingleInstance::answer() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine())
+                return;
+            socket->readAll();
+            socket->write(stage_ == Stage::Login ? "login\n" : "main\n");
+            socket->flush();
+            emit raiseRequested();
+        });
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The program's own pictures, drawn in code: the logo, the splash picture,
+// the exit banner, the tree image strips and the application icon.
+#include <QCursor>
+#include <QIcon>
+#include <QImage>
+#include <QRgb>
+
+// Image strips put this colour where the picture is transparent.
+inline constexpr QRgb stripMaskColour = qRgb(255, 0, 255);
+
+// A null image for an id the program has no bitmap for.
+QImage LoadResBitmap(int id);
+QIcon LoadResIcon(int id);
+QCursor LoadResCursor(int id);
+
+// The dialogs' font: a Song-style CJK face, 10 points.
+QFont dialogFont();

@@ -1,0 +1,197 @@
+#include "DataHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A one-shot HTTP server on loopback: takes one request, sends the canned
+// reply and closes, so a reply shorter than its Content-Length is cut off.
+class CannedServer {
+public:
+    explicit CannedServer(std::string reply) : reply_(std::move(reply)) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        listen(listener_, 1);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~CannedServer() {
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    const std::string& request() const { return request_; }
+
+private:
+    void serve() {
+        const int s = accept(listener_, nullptr, nullptr);
+        if (s < 0)
+            return;
+        char buf[4096];
+        while (request_.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = recv(s, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            request_.append(buf, static_cast<size_t>(n));
+        }
+        for (size_t done = 0; done < reply_.size();) {
+            const ssize_t n = send(s, reply_.data() + done, reply_.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        close(s);
+    }
+
+    std::string reply_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::string request_;
+};
+
+const char* const kLastModified = "Last-Modified: Fri, 25 Mar 2011 06:30:00 GMT\r\n";
+
+std::string ok(const std::string& lengthHeader, const std::string& body,
+               const char* modified = kLastModified) {
+    return "HTTP/1.1 200 OK\r\n" + lengthHeader + modified + "Connection: close\r\n\r\n" + body;
+}
+
+std::string binaryBody(size_t n) {
+    std::string b(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    return b;
+}
+
+class HttpDownloadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // Loopback only, whatever proxy the machine is set up with.
+        setenv("no_proxy", "127.0.0.1", 1);
+        setenv("NO_PROXY", "127.0.0.1", 1);
+        char tmpl[] = "/tmp/vmdownload.XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir_ = tmpl;
+        target_ = dir_ / "autoupdate.dat";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    size_t entries() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+    }
+    std::string readTarget() const {
+        std::ifstream in(target_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir_, target_;
+};
+
+TEST_F(HttpDownloadTest, GoodBodyLandsWhole) {
+    const std::string body = binaryBody(100000);
+    CannedServer server(ok("Content-Length: 100000\r\n", body));
+    std::string error;
+    EXPECT_EQ(100000, downloadHttpFile(server.host(), "/files/new.dat", target_, error));
+    EXPECT_EQ(body, readTarget());
+    EXPECT_EQ(1u, entries());
+    EXPECT_EQ(0u, server.request().find("GET /files/new.dat HTTP/1.1\r\n"));
+    EXPECT_NE(std::string::npos, server.request().find("User-Agent: Velmoran\r\n"));
+}
+
+TEST_F(HttpDownloadTest, EmptyFileCreatesNothing) {
+    CannedServer server(ok("Content-Length: 0\r\n", ""));
+    std::string error;
+    EXPECT_EQ(0, downloadHttpFile(server.host(), "/empty.txt", target_, error));
+    EXPECT_EQ(0u, entries());
+}
+
+TEST_F(HttpDownloadTest, FailuresGiveCodeAndMessageAndLeaveTheOldFile) {
+    const struct {
+        std::string reply;
+        long long code;
+        std::string message;
+    } cases[] = {
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", -3031,
+         "文件不存在(/files/a b.txt-[404])"},
+        {"HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", -3032, "服务器内部异常(500)"},
+        {"HTTP/1.1 200 OK\r\n" + std::string(kLastModified) + "Connection: close\r\n\r\nabc", -3033,
+         "获取响应包头失败(Congtent-Length)"},
+        {ok("Content-Length: 3\r\n", "abc", ""), -3033, "获取响应包头失败(Last-Modified-Time)"},
+        {ok("Content-Length: 100\r\n", "0123456789"), -3041,
+         "获取响应包体失败(实际长度[10]<Content-Length[100])"},
+        {ok("Content-Length: 100\r\n", ""), -3041,
+         "获取响应包体失败(实际长度[0]<Content-Length[100])"},
+        {ok("Content-Length: 5000\r\n", binaryBody(5000)), -3035,
+         "文件过大(Content-Length=5000,上限4096)"},
+        {"garbage\r\n\r\n", -3030, "获取响应包头失败(QueryInfoStatusCode)"},
+        {"", -3030, "获取响应包头失败(QueryInfoStatusCode)"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old contents";
+        CannedServer server(c.reply);
+        std::string error;
+        EXPECT_EQ(c.code, downloadHttpFile(server.host(), "/files/a b.txt", target_, error, 4096))
+            << c.message;
+        EXPECT_EQ(c.message, error);
+        EXPECT_EQ("old contents", readTarget()) << c.message;
+        EXPECT_EQ(1u, entries()) << c.message;
+    }
+}
+
+TEST_F(HttpDownloadTest, ConnectionAndRequestErrors) {
+    // A port that nothing listens on.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    const std::string closed = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+
+    const std::string connect = "与服务器建立连接失败(GetHttpConnection)";
+    const struct {
+        std::string host, path;
+        long long code;
+        std::string message;
+    } cases[] = {
+        {closed, "/x", -3010, connect},
+        {"", "/x", -3010, connect},
+        {"evil.example/x?", "/x", -3010, connect},
+        {"user@127.0.0.1", "/x", -3010, connect},
+        {"127.0.0.1:99999999", "/x", -3010, connect},
+        {"127.0.0.1", "/x\r\nHost: other", -3011, "与服务器建立连接失败(OpenRequest)"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(c.code, downloadHttpFile(c.host, c.path, target_, error)) << c.host;
+        EXPECT_EQ(c.message, error) << c.host;
+    }
+    EXPECT_EQ(0u, entries());
+}
+
+TEST_F(HttpDownloadTest, MissingLocalFolderGives3040) {
+    CannedServer server(ok("Content-Length: 3\r\n", "abc"));
+    std::string error;
+    const fs::path target = dir_ / "missing" / "f.dat";
+    EXPECT_EQ(-3040, downloadHttpFile(server.host(), "/f.dat", target, error));
+    EXPECT_EQ("创建本地文件失败(" + target.string() + ")", error);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// Start-up and exit of the application object against a data folder of the
+// test's own: paths, profile, single instance, collation and saving at exit.
+#include "MainApp.h"
+#include "AboutDlg.h"
+#include "AppPaths.h"
+#include "AppProfile.h"
+#include "AppSettings.h"
+#include "DataFolder.h"
+#include "GbkQt.h"
+#include "MessageBox.h"
+#include "ResourceId.h"
+#include "StartupProgressDlg.h"
+#include "resource.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "velmoran";
+char* argv[] = {arg0, nullptr};
+
+// Points the program at a fresh data folder for one test.
+class DataFolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("VELMORAN_DATA_DIR", dir_.path().toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("VELMORAN_DATA_DIR"); }
+    fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+
+    QTemporaryDir dir_;
+};
+
+// Counts what exit saves; the store step can be told to refuse.
+class CountingApp : public CMainApp {
+public:
+    CountingApp() : CMainApp(argc, argv) {}
+    int storeAnswer = 1;
+    int settingsSaved = 0, storeSaved = 0;
+    int OpenCardStore() override { return storeAnswer ? CMainApp::OpenCardStore() : 0; }
+    int SaveSettings() override { return ++settingsSaved; }
+    int SaveCardStore() override { return ++storeSaved; }
+};
+
+} // namespace
+
+using MainAppTest = DataFolderFixture;
+
+TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
+    ScriptedMessageBoxes boxes;
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(theApp(), &app);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    const CAppPaths& paths = theAppPaths();
+    EXPECT_EQ(paths.dataFolder, folder());
+    EXPECT_EQ(paths.storePath, folder() / "Velmoran.VD2");
+    EXPECT_EQ(paths.defaultsPath, folder() / "Velmoran.SYS");
+    EXPECT_EQ(paths.settingsPath, folder() / "Velmoran.INI");
+    for (const char* sub : {"backup", "mydata", "mypic", "mysms"})
+        EXPECT_TRUE(fs::is_directory(folder() / sub)) << sub;
+    EXPECT_EQ(paths.smsFolder, folder() / "mysms");
+
+    CAppProfile profile;
+    EXPECT_EQ(profile.getString("SYS", "Version"), "6.0-b20110325");
+    EXPECT_EQ(profile.getPath("SYS", "Path"), QString::fromStdString(folder().string()));
+
+    ASSERT_TRUE(app.MainWindow());
+    EXPECT_TRUE(app.MainWindow()->isVisible());
+    EXPECT_EQ(app.MainWindow()->windowTitle(), QStringLiteral("Velmoran"));
+    ASSERT_TRUE(app.ProgressDlg());
+    EXPECT_FALSE(app.ProgressDlg()->isVisible());
+    EXPECT_EQ(theAppSettings().windowState, 2);
+    EXPECT_EQ(theAppSettings().smsNavPane, 1);
+
+    EXPECT_EQ(app.m_loggedIn, 1);
+    app.ExitInstance();
+    EXPECT_EQ(app.storeSaved, 1);
+    EXPECT_EQ(app.settingsSaved, 1);
+    EXPECT_EQ(app.ProgressDlg(), nullptr);
+}
+
+TEST_F(MainAppTest, QuittingTheStoreEndsStartUpWithoutSaving) {
+    CountingApp app;
+    app.storeAnswer = 0;
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    app.ExitInstance();
+    EXPECT_EQ(app.storeSaved + app.settingsSaved, 0);
+}
+
+TEST_F(MainAppTest, SecondStartIsRefusedAndBringsTheMainWindowForward) {
+    CountingApp first;
+    ASSERT_EQ(first.InitInstance(), 1);
+    first.MainWindow()->showMinimized();
+
+    ScriptedMessageBoxes boxes;
+    {
+        CountingApp second;
+        EXPECT_EQ(second.InitInstance(), 0);
+        EXPECT_EQ(second.MainWindow(), nullptr);
+        second.ExitInstance();
+        EXPECT_EQ(second.settingsSaved, 0);
+    }
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "Velmoran已处于运行状态,不允许重复运行!!!");
+    EXPECT_EQ(boxes.calls()[0].caption, "Velmoran");
+    EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first.MainWindow()->isMinimized());
+    first.ExitInstance();
+
+    // Once the first has gone, the folder is free again.
+    CountingApp third;
+    EXPECT_EQ(third.InitInstance(), 1);
+    third.ExitInstance();
+}
+
+TEST_F(MainAppTest, SecondStartDuringTheLoginGetsTheLoginRefusal) {
+    // The first instance is still opening its store (its login) when the second starts.
+    struct LoginApp : CountingApp {
+        std::vector<msgbox::Call> secondCalls;
+        int secondResult = -1;
+        int OpenCardStore() override {
+            ScriptedMessageBoxes boxes;
+            CountingApp second;
+            secondResult = second.InitInstance();
+            second.ExitInstance();
+            secondCalls = boxes.calls();
+            return CountingApp::OpenCardStore();
+        }
+    } first;
+    ASSERT_EQ(first.InitInstance(), 1);
+    EXPECT_EQ(first.secondResult, 0);
+    ASSERT_EQ(first.secondCalls.size(), 1u);
+    EXPECT_EQ(first.secondCalls[0].text, "Velmoran已处于登录状态,不允许重复运行!!!");
+    EXPECT_EQ(first.secondCalls[0].caption, "Velmoran");
+    first.ExitInstance();
+}
+
+TEST(AppPathsTest, SubFolderThatCannotBeMadeFallsBackToTheDataFolder) {
+    QTemporaryDir dir;
+    const fs::path base(dir.path().toStdString());
+    // A file where the data folder should be: nothing can be made under it.
+    const fs::path blocked = base / "notafolder";
+    { std::ofstream(blocked) << "x"; }
+    const CAppPaths paths = buildAppPaths(blocked);
+    for (const fs::path* p :
+         {&paths.backupFolder, &paths.attachFolder, &paths.photoFolder, &paths.smsFolder})
+        EXPECT_EQ(*p, blocked);
+    EXPECT_EQ(paths.storePath, blocked / "Velmoran.VD2");
+}
+
+TEST(DataFolderTest, EnvironmentThenWritableProgramFolderThenUserDataFolder) {
+    QTemporaryDir dir;
+    const fs::path program(dir.path().toStdString());
+    qunsetenv("VELMORAN_DATA_DIR");
+    EXPECT_EQ(findDataFolder(program), program);
+    const fs::path missing = program / "gone";
+    EXPECT_EQ(findDataFolder(missing).filename(), "velmoran");
+    EXPECT_NE(findDataFolder(missing), missing);
+    qputenv("VELMORAN_DATA_DIR", "/somewhere/else");
+    EXPECT_EQ(findDataFolder(program), fs::path("/somewhere/else"));
+    qunsetenv("VELMORAN_DATA_DIR");
+}
+
+TEST_F(MainAppTest, CompareTextIsAStrictChineseOrderWithLatinFirst) {
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    const std::string same = "北京";
+    EXPECT_EQ(app.CompareText(same, same), 0);
+    EXPECT_EQ(app.CompareText(same, std::string("北京")), 0);
+
+    const struct {
+        const char* lower;
+        const char* higher;
+    } orders[] = {
+        {"北京", "上海"}, {"阿里", "北京"}, {"Zebra", "阿里"},
+        {"abc", "ABD"},   {"", "a"},        {"张三", "张四"},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.lower);
+        EXPECT_EQ(app.CompareText(o.lower, o.higher), -1);
+        EXPECT_EQ(app.CompareText(o.higher, o.lower), 1);
+    }
+
+    // A sort with duplicates keeps its contract and gives pinyin order.
+    std::vector<std::string> names = {"上海", "北京", "Velmoran", "北京", "天津", "安徽"};
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return app.CompareText(a, b) < 0;
+    });
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Velmoran", "安徽", "北京", "北京", "上海", "天津"}));
+    app.ExitInstance();
+}
+
+TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    QString caption, title, version;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(about);
+        caption = about->windowTitle();
+        title = findByResourceId<QLabel>(about, IDC_ABOUT_TITLE)->text();
+        version = findByResourceId<QLabel>(about, IDC_ABOUT_VERSION)->text();
+        about->reject();
+    });
+    EXPECT_TRUE(app.OnCommand(ID_APP_ABOUT));
+    EXPECT_EQ(caption, toQString("关于[Velmoran]"));
+    EXPECT_EQ(title, QStringLiteral("Velmoran Velmoran"));
+    EXPECT_EQ(version, toQString("版本: 6.0-b20110325"));
+    EXPECT_FALSE(app.OnCommand(32872));
+    app.ExitInstance();
+}
