@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -70,8 +71,32 @@ std::string oldContactRecord(const std::string& date, const std::string& way,
     return date + "$#" + way + "$#" + third + "$#";
 }
 
+// Old stores are converted field by field in place: the fields a conversion
+// touches are edited as strings and written back to the card once.
+template <class Card>
+class FieldEdit {
+public:
+    explicit FieldEdit(Card& card) : card_(card) {}
+    ~FieldEdit() {
+        for (auto& [index, text] : fields_)
+            card_.SetField(index, text);
+    }
+    FieldEdit(const FieldEdit&) = delete;
+    FieldEdit& operator=(const FieldEdit&) = delete;
+    std::string& operator()(int index) {
+        auto it = fields_.find(index);
+        if (it == fields_.end())
+            it = fields_.emplace(index, std::string(card_.GetField(index))).first;
+        return it->second;
+    }
+
+private:
+    Card& card_;
+    std::map<int, std::string> fields_;
+};
+
 void convertPersonal(CPersCard& card, int majorVersion, int fileType) {
-    auto f = [&card](int i) -> std::string& { return card.Field(i); };
+    FieldEdit<CPersCard> f(card);
     if (majorVersion <= 1) {
         CValueList mobiles;
         if (!f(PF_MOBILE).empty())
@@ -94,20 +119,20 @@ void convertPersonal(CPersCard& card, int majorVersion, int fileType) {
 
         appendLabelled(f(PF_ASSISTANT), " 姓名:", f(PF_OLD_ASSISTANT_NAME));
         appendLabelled(f(PF_ASSISTANT), " 电话:", f(PF_OLD_ASSISTANT_PHONE));
-        gbk::trim(f(PF_ASSISTANT));
+        f(PF_ASSISTANT) = gbk::trim(f(PF_ASSISTANT));
         f(PF_OLD_ASSISTANT_NAME).clear();
         f(PF_OLD_ASSISTANT_PHONE).clear();
 
         appendLabelled(f(PF_FAMILY), " 配偶:", f(PF_OLD_SPOUSE));
         appendLabelled(f(PF_FAMILY), " 子女:", f(PF_OLD_CHILDREN));
         appendLabelled(f(PF_FAMILY), " 父母:", f(PF_OLD_PARENTS));
-        gbk::trim(f(PF_FAMILY));
+        f(PF_FAMILY) = gbk::trim(f(PF_FAMILY));
         f(PF_OLD_SPOUSE).clear();
         f(PF_OLD_CHILDREN).clear();
         f(PF_OLD_PARENTS).clear();
 
         appendLabelled(f(PF_BIRTHPLACE), " 出生地:", f(PF_OLD_BIRTHPLACE));
-        gbk::trim(f(PF_BIRTHPLACE));
+        f(PF_BIRTHPLACE) = gbk::trim(f(PF_BIRTHPLACE));
         f(PF_OLD_BIRTHPLACE).clear();
 
         CValueList records;
@@ -163,7 +188,7 @@ void convertPersonal(CPersCard& card, int majorVersion, int fileType) {
 }
 
 void convertCompany(CUnitCard& card, int majorVersion) {
-    auto f = [&card](int i) -> std::string& { return card.Field(i); };
+    FieldEdit<CUnitCard> f(card);
     if (majorVersion <= 1) {
         CValueList records;
         if (!f(UF_CONTACT_RECORDS).empty())
@@ -393,9 +418,9 @@ void fillBatch(ReadBatch& batch, ByteSource& source, int& recordsLeft, const Rea
 template <class List, class Card>
 void placeCard(List& list, Card& card, bool ownFlag, int markerField, int idField, int nameField,
                int idKind) {
-    std::string& id = card.Field(idField);
+    const std::string_view id = card.GetField(idField);
     if (id.empty() || id.size() > 10)
-        id = makeCardID(card.GetField(nameField), 0, idKind);
+        card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
     if (ownFlag && card.GetField(markerField) == kOwnCardMarker)
         list.SetOwnCard(card);
     else
@@ -520,7 +545,7 @@ int encodeItem(const WriteItem& item, const Selections& sel, unsigned char* buff
                      : item.unit->Encode(buffer, capacity, sel.unit, item.keepOwnMark);
 }
 
-const std::string& itemName(const WriteItem& item) {
+std::string_view itemName(const WriteItem& item) {
     return item.pers ? item.pers->GetField(PF_NAME) : item.unit->GetField(UF_NAME);
 }
 
