@@ -187,11 +187,12 @@ bool CMainApp::OnCommand(int id) {
 }
 
 int CMainApp::LoadSettings() {
-    return 1;
+    const CAppPaths& paths = theAppPaths();
+    return LoadSettingsFiles(theSettingsStore(), paths.settingsPath, paths.defaultsPath);
 }
 
 int CMainApp::SaveSettings() {
-    return 1;
+    return SaveSettingsFile(theSettingsStore(), theAppPaths().settingsPath);
 }
 
 int CMainApp::OpenCardStore() {
