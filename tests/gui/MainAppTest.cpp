@@ -10,11 +10,13 @@
 #include "MessageBox.h"
 #include "PrivateProfile.h"
 #include "ResourceId.h"
+#include "SingleInstance.h"
 #include "StartupProgressDlg.h"
 #include "resource.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -242,4 +244,18 @@ TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
     EXPECT_NE(text.find("Interval4AutoSave=15"), std::string::npos);
     EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "li");
     EXPECT_EQ(text.find("[Relation2Own]"), std::string::npos) << "only modified lists";
+}
+
+TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    {
+        // What a killed instance leaves: its lock file naming a process that is gone.
+        std::ofstream out(folder / ".velmoran.lock");
+        out << "2147483646\nvelmoran\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    }
+    CSingleInstance first;
+    EXPECT_TRUE(first.acquire(folder));
+    CSingleInstance second;
+    EXPECT_FALSE(second.acquire(folder));
 }
