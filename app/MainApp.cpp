@@ -18,6 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+
+#include "MainFrame.h"
+#include "ShutdownSignal.h"
 #include <QMenuBar>
 #include <QPalette>
 #include <QTimer>
@@ -209,30 +212,26 @@ int CMainApp::SetupShellIntegration() {
 }
 
 bool CMainApp::CreateMainFrame() {
-    auto* frame = new QMainWindow;
+    // The frame works on its own copy of the window and close settings; it
+    // writes them back before it closes.
+    static FrameSettings frameSettings;
+    CAppSettings& s = theAppSettings();
+    frameSettings.operateOnClose = s.OperateOnClose;
+    frameSettings.ifPromptOnExit = s.IfPromptOnExit;
+    frameSettings.interval4AutoSave = s.Interval4AutoSave;
+    frameSettings.windowState = 2;
+    FrameHost host;
+    host.about = [this] { OnCommand(ID_APP_ABOUT); };
+    host.beforeClose = [&s] {
+        s.OperateOnClose = frameSettings.operateOnClose;
+        s.windowState = frameSettings.windowState;
+    };
+    host.saveAtSessionEnd = [this] { SaveCardStore(); };
+    auto* frame = new CMainFrame(frameSettings, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
-    setResourceId(frame, IDR_MAINFRAME);
-    frame->setWindowTitle(QStringLiteral("Velmoran"));
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));
     frame->setFont(dialogFont());
-
-    const struct {
-        const char* menu;
-        const char* item;
-        int id;
-    } commands[] = {{"文件(&F)", "退出(&X)", ID_APP_EXIT},
-                    {"帮助(&H)", "关于本软件(&A)", ID_APP_ABOUT}};
-    for (const auto& c : commands) {
-        QMenu* menu = frame->menuBar()->addMenu(toQString(c.menu));
-        QAction* action = menu->addAction(toQString(c.item));
-        setResourceId(action, c.id);
-        connect(action, &QAction::triggered, frame, [this, frame, id = c.id] {
-            if (id == ID_APP_EXIT)
-                frame->close();
-            else
-                OnCommand(id);
-        });
-    }
+    installTerminationHandler([frame] { frame->closeForShutdown(); });
     mainWindow_ = frame;
 
     // The splash covers the building of the window and goes a moment after.

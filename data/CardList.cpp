@@ -14,9 +14,10 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-void trimField(std::string& text) {
+void trimField(CardFieldStore& card, int index) {
+    const std::string_view text = card.GetField(index);
     if (!text.empty() && (isBlank(text.front()) || isBlank(text.back())))
-        text = gbk::trim(text);
+        card.SetField(index, gbk::trim(text));
 }
 
 } // namespace
@@ -31,9 +32,9 @@ int CCardList<Card>::Add(const Card& card, int number) {
     copy->m_uid = number;
     const CardSchema& schema = Card::Schema();
     // The key is made from the name as given, before the trimming.
-    copy->m_fields[schema.searchKeyField] = makeSearchKey(copy->m_fields[0]);
-    for (std::string& field : copy->m_fields)
-        trimField(field);
+    copy->SetField(schema.searchKeyField, makeSearchKey(copy->GetField(0)));
+    for (int i = 0; i < copy->FieldCount(); ++i)
+        trimField(*copy, i);
 
     // Many removals in a row leave many holes; close them before growing.
     if (m_holes > 0 && m_holes >= m_slots.size() / 2)
@@ -93,7 +94,7 @@ Card* CCardList<Card>::GetAt(int position) {
 template <class Card>
 bool CCardList<Card>::nameMatches(const Card& card, std::string_view text, int exact) const {
     for (int index : Card::Schema().nameFields) {
-        const std::string& field = card.GetField(index);
+        const std::string_view field = card.GetField(index);
         if (exact ? gbk::equalsNoCase(field, text)
                   : gbk::findNoCase(field, text) != std::string::npos)
             return true;

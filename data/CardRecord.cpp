@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace cardrecord {
 namespace {
@@ -75,17 +76,17 @@ bool mobilesContain(std::string_view field, int code, const Keyword& kw) {
     return false;
 }
 
-bool runTest(const KeywordTest& test, std::span<const std::string> fields, const CardSchema& schema,
+bool runTest(const KeywordTest& test, const CardFieldStore& fields, const CardSchema& schema,
              const Keyword& kw) {
     switch (test.kind) {
     case KeywordTest::Mobiles: {
         const int code = schema.fields[schema.mobileField].listCode;
-        return mobilesContain(fields[schema.mobileField], code, kw);
+        return mobilesContain(fields.GetField(schema.mobileField), code, kw);
     }
     case KeywordTest::SexWords: {
         if (schema.sexField < 0)
             return false;
-        const std::string& sex = fields[schema.sexField];
+        const std::string_view sex = fields.GetField(schema.sexField);
         return (sex == "1" && kw.text == "男") || (sex == "2" && kw.text == "女");
     }
     default: break;
@@ -93,7 +94,7 @@ bool runTest(const KeywordTest& test, std::span<const std::string> fields, const
     for (int i = test.first; i <= test.last; ++i) {
         if (i == test.except)
             continue;
-        const std::string& field = fields[i];
+        const std::string_view field = fields.GetField(i);
         bool hit = false;
         switch (test.kind) {
         case KeywordTest::Contains: hit = containsKeyword(field, kw); break;
@@ -120,15 +121,25 @@ int fieldIndexOfTag(const CardSchema& schema, int tag) {
     return -1;
 }
 
-int encode(std::span<const std::string> fields, const CardSchema& schema, unsigned char* buffer,
+std::vector<int> offeredFields(const CardSchema& schema, int group) {
+    std::vector<int> indices;
+    if (group < 0 || static_cast<size_t>(group) >= schema.groups.size())
+        return indices;
+    for (int i = schema.groups[group].first; i <= schema.groups[group].last; ++i)
+        if (schema.fields[i].offered)
+            indices.push_back(i);
+    return indices;
+}
+
+int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char* buffer,
            int capacity, CardTagSelection selection, int keepOwnMark) {
     long long sum = 0;
     int entries = 0;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (!fields[i].empty() &&
-            chosen(schema.fields[i], schema, static_cast<int>(i), selection, keepOwnMark)) {
+    for (int i = 0; i < fields.FieldCount(); ++i) {
+        const std::string_view text = fields.GetField(i);
+        if (!text.empty() && chosen(schema.fields[i], schema, i, selection, keepOwnMark)) {
             ++entries;
-            sum += static_cast<long long>(fields[i].size());
+            sum += static_cast<long long>(text.size());
         }
     }
     if (entries >= 256)
@@ -147,10 +158,9 @@ int encode(std::span<const std::string> fields, const CardSchema& schema, unsign
     *p++ = static_cast<unsigned char>(total >> 8);
     *p++ = static_cast<unsigned char>(total & 0xFF);
     *p++ = static_cast<unsigned char>(entries);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const std::string& text = fields[i];
-        if (text.empty() ||
-            !chosen(schema.fields[i], schema, static_cast<int>(i), selection, keepOwnMark))
+    for (int i = 0; i < fields.FieldCount(); ++i) {
+        const std::string_view text = fields.GetField(i);
+        if (text.empty() || !chosen(schema.fields[i], schema, i, selection, keepOwnMark))
             continue;
         *p++ = static_cast<unsigned char>(schema.fields[i].tag);
         *p++ = static_cast<unsigned char>(text.size() >> 8);
@@ -161,7 +171,7 @@ int encode(std::span<const std::string> fields, const CardSchema& schema, unsign
     return static_cast<int>(total);
 }
 
-int decode(std::span<std::string> fields, const CardSchema& schema, const unsigned char* buffer,
+int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char* buffer,
            int size) {
     if (buffer == nullptr || size <= 6)
         return kDecodeTooShort;
@@ -188,7 +198,9 @@ int decode(std::span<std::string> fields, const CardSchema& schema, const unsign
         if (const int index = indexOfTag[tag]; index >= 0) {
             const char* value = reinterpret_cast<const char*>(buffer + pos);
             const void* zero = std::memchr(value, 0, length);
-            fields[index].assign(value, zero ? static_cast<const char*>(zero) - value : length);
+            fields.SetField(
+                index,
+                std::string_view(value, zero ? static_cast<const char*>(zero) - value : length));
             ++set;
         }
         pos += length;
@@ -196,8 +208,8 @@ int decode(std::span<std::string> fields, const CardSchema& schema, const unsign
     return set;
 }
 
-int matchKeyword(std::span<const std::string> fields, const CardSchema& schema,
-                 std::string_view keyword, int scope) {
+int matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
+                 int scope) {
     const Keyword kw(keyword);
     if (kw.text.empty())
         return 0;
@@ -215,6 +227,24 @@ int matchKeyword(std::span<const std::string> fields, const CardSchema& schema,
 }
 
 } // namespace cardrecord
+
+void CardFieldStore::SetField(int index, std::string_view text) {
+    const std::string_view old = GetField(index);
+    const size_t begin = static_cast<size_t>(old.data() - m_text.data());
+    // The text may be a view of this very card.
+    const std::less_equal<const char*> notAfter;
+    if (!text.empty() && notAfter(m_text.data(), text.data()) &&
+        notAfter(text.data(), m_text.data() + m_text.size())) {
+        const std::string copy(text);
+        SetField(index, copy);
+        return;
+    }
+    m_text.replace(begin, old.size(), text);
+    const long long delta =
+        static_cast<long long>(text.size()) - static_cast<long long>(old.size());
+    for (size_t i = static_cast<size_t>(index); i < m_ends.size(); ++i)
+        m_ends[i] = static_cast<uint32_t>(m_ends[i] + delta);
+}
 
 int parseBirthdayText(std::string_view text, int& solarYear, int& solarMonth, int& solarDay,
                       int& lunarYear, int& lunarMonth, int& lunarDay) {

@@ -2,11 +2,14 @@
 // What the personal and the company card have in common: a fixed number of
 // tagged GBK text fields, the packed record they are stored as, and the
 // keyword test. The two cards differ only in the tables of their schema.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct CardFieldInfo {
     int tag;             // packed-record tag, the field's identity on disk
@@ -76,58 +79,79 @@ inline constexpr int paddedRecordLength(int packedSize) {
 // A field selection: the tags to pack; std::nullopt packs every field.
 using CardTagSelection = std::optional<std::span<const int>>;
 
+// The texts of a card's fields, kept back to back in one buffer: a card of
+// eighty-odd mostly empty fields then costs one allocation and a few hundred
+// bytes, and a search runs over one piece of memory.
+class CardFieldStore {
+public:
+    explicit CardFieldStore(int count) : m_ends(static_cast<size_t>(count), 0) {}
+
+    int FieldCount() const { return static_cast<int>(m_ends.size()); }
+    // Valid until the next change of the card's fields.
+    std::string_view GetField(int index) const {
+        const uint32_t end = m_ends.at(static_cast<size_t>(index));
+        const uint32_t begin = index > 0 ? m_ends[static_cast<size_t>(index) - 1] : 0;
+        return std::string_view(m_text).substr(begin, end - begin);
+    }
+    void SetField(int index, std::string_view text);
+    void ClearFields() {
+        m_text.clear();
+        std::fill(m_ends.begin(), m_ends.end(), 0);
+    }
+    // All field bytes back to back, in field order.
+    std::string_view AllText() const { return m_text; }
+
+private:
+    std::string m_text;
+    std::vector<uint32_t> m_ends;
+};
+
 namespace cardrecord {
-int encode(std::span<const std::string> fields, const CardSchema& schema, unsigned char* buffer,
+int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char* buffer,
            int capacity, CardTagSelection selection, int keepOwnMark);
-int decode(std::span<std::string> fields, const CardSchema& schema, const unsigned char* buffer,
-           int size);
-int matchKeyword(std::span<const std::string> fields, const CardSchema& schema,
-                 std::string_view keyword, int scope);
+int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char* buffer, int size);
+int matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
+                 int scope);
 int fieldIndexOfTag(const CardSchema& schema, int tag);
+// The fields of a group that the export field selection offers.
+std::vector<int> offeredFields(const CardSchema& schema, int group);
 } // namespace cardrecord
 
-template <class Traits>
+template <class Card>
 class CCardList;
 
 // Traits: kFieldCount and schema().
 template <class Traits>
-class CCardRecord {
+class CCardRecord : public CardFieldStore {
 public:
     static constexpr int kFieldCount = Traits::kFieldCount;
     static const CardSchema& Schema() { return Traits::schema(); }
 
-    CCardRecord() = default;
+    CCardRecord() : CardFieldStore(kFieldCount) {}
     // The card number and the display mark belong to the copy a collection
     // keeps: copies take the fields only.
-    CCardRecord(const CCardRecord& other) : m_fields(other.m_fields) {}
+    CCardRecord(const CCardRecord& other) : CardFieldStore(other) {}
     CCardRecord& operator=(const CCardRecord& other) {
         CopyFields(other);
         return *this;
     }
     virtual ~CCardRecord() = default;
 
-    const std::string& GetField(int index) const { return m_fields.at(index); }
-    std::string& Field(int index) { return m_fields.at(index); }
-    void SetField(int index, std::string_view text) { m_fields.at(index) = text; }
-
     int GetUID() const { return m_uid; }
     int GetMark() const { return m_mark; }
     void SetMark(int mark) { m_mark = mark; }
 
-    void Clear() {
-        for (std::string& f : m_fields)
-            f.clear();
-    }
+    void Clear() { ClearFields(); }
     void CopyFields(const CCardRecord& other) {
         if (this != &other)
-            m_fields = other.m_fields;
+            static_cast<CardFieldStore&>(*this) = other;
     }
 
     // Packs into buffer and returns the total length; when capacity is too
     // small only the total is returned, so (nullptr, 0) asks for the size.
     int Encode(unsigned char* buffer, int capacity, CardTagSelection selection = std::nullopt,
                int keepOwnMark = 0) const {
-        return cardrecord::encode(m_fields, Schema(), buffer, capacity, selection, keepOwnMark);
+        return cardrecord::encode(*this, Schema(), buffer, capacity, selection, keepOwnMark);
     }
     int PackedSize(CardTagSelection selection = std::nullopt, int keepOwnMark = 0) const {
         return Encode(nullptr, 0, selection, keepOwnMark);
@@ -140,17 +164,16 @@ public:
     }
     // Number of fields set; does not clear the card first.
     int Decode(const unsigned char* buffer, int size) {
-        return cardrecord::decode(m_fields, Schema(), buffer, size);
+        return cardrecord::decode(*this, Schema(), buffer, size);
     }
     int MatchKeyword(std::string_view keyword, int scope) const {
-        return cardrecord::matchKeyword(m_fields, Schema(), keyword, scope);
+        return cardrecord::matchKeyword(*this, Schema(), keyword, scope);
     }
 
 private:
     template <class>
     friend class CCardList;
 
-    std::array<std::string, kFieldCount> m_fields;
     int m_uid = 0;
     int m_mark = 0;
 };

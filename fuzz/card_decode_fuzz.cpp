@@ -30,7 +30,7 @@ void roundTrip(const uint8_t* data, size_t size) {
         std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFF)

@@ -29,7 +29,7 @@ bool roundTrips(int code, const std::vector<std::string>& items) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);

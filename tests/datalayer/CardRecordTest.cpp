@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +77,19 @@ TEST(CardFieldTableTest, TagsRiseWithinEachGroup) {
     EXPECT_STREQ("单位UID", g_unitFieldCaptions[UF_CARD_ID]);
     EXPECT_EQ(166, g_persFieldTags[PF_MY_RELATION]);
     EXPECT_EQ(55, g_unitFieldTags[UF_MY_RELATION]);
+}
+
+TEST(CardFieldTableTest, OfferedFieldsLeaveOutLegacyAndReserved) {
+    using cardrecord::offeredFields;
+    EXPECT_EQ((std::vector<int>{PF_NET_NAME, PF_CONTACT_RECORDS}),
+              offeredFields(CPersCard::Schema(), 3));
+    EXPECT_EQ((std::vector<int>{PF_ATTACHMENTS, PF_NOTES}), offeredFields(CPersCard::Schema(), 4));
+    const std::vector<int> card = offeredFields(CPersCard::Schema(), 0);
+    EXPECT_EQ(17u, card.size());
+    EXPECT_EQ(card.end(), std::find(card.begin(), card.end(), PF_OLD_MSN));
+    EXPECT_EQ((std::vector<int>{UF_ATTACHMENTS, UF_NOTES}), offeredFields(CUnitCard::Schema(), 3));
+    EXPECT_EQ(8u, offeredFields(CUnitCard::Schema(), 4).size());
+    EXPECT_TRUE(offeredFields(CUnitCard::Schema(), 5).empty());
 }
 
 TEST(CardEncodeTest, NameOnlyAndEmptyCards) {
@@ -168,6 +183,25 @@ TYPED_TEST(CardCodecTest, EveryFieldRoundTrips) {
               back.Decode(packed.data(), static_cast<int>(packed.size())));
     for (int i = 0; i < TypeParam::kFieldCount; ++i)
         EXPECT_EQ(i == 5 ? "stale" : card.GetField(i), back.GetField(i)) << i;
+}
+
+TYPED_TEST(CardCodecTest, FieldsKeepTheirOwnTexts) {
+    TypeParam card;
+    std::vector<std::string> expected(TypeParam::kFieldCount);
+    const int order[] = {7, 0, TypeParam::kFieldCount - 1, 3, 7, 1, 0};
+    const char* texts[] = {"seven", "名字", "last", "three", "7", "", "姓名 again"};
+    for (size_t k = 0; k < std::size(order); ++k) {
+        card.SetField(order[k], texts[k]);
+        expected[order[k]] = texts[k];
+    }
+    // A field set from another field of the same card.
+    card.SetField(2, card.GetField(0));
+    expected[2] = expected[0];
+    card.SetField(0, card.GetField(0).substr(0, 4));
+    expected[0] = expected[0].substr(0, 4);
+    for (int i = 0; i < TypeParam::kFieldCount; ++i)
+        EXPECT_EQ(expected[i], card.GetField(i)) << i;
+    EXPECT_THROW(card.GetField(TypeParam::kFieldCount), std::out_of_range);
 }
 
 TYPED_TEST(CardCodecTest, DamagedRecords) {

@@ -81,7 +81,7 @@ TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
 
     ASSERT_TRUE(app.MainWindow());
     EXPECT_TRUE(app.MainWindow()->isVisible());
-    EXPECT_EQ(app.MainWindow()->windowTitle(), QStringLiteral("Velmoran"));
+    EXPECT_TRUE(app.MainWindow()->windowTitle().startsWith(QStringLiteral("Velmoran")));
     ASSERT_TRUE(app.ProgressDlg());
     EXPECT_FALSE(app.ProgressDlg()->isVisible());
     EXPECT_EQ(theAppSettings().windowState, 2);

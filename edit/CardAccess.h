@@ -1,0 +1,19 @@
+#pragma once
+// The edit sheets see a card as its field texts by index; these turn the
+// records and the process-wide collections into that view.
+#include "CardEditSheet.h"
+
+#include <string>
+#include <string_view>
+
+class CPersCard;
+class CUnitCard;
+
+CardFields fieldsOf(const CPersCard& card);
+CardFields fieldsOf(const CUnitCard& card);
+void assignFields(CPersCard& card, const CardFields& fields);
+void assignFields(CUnitCard& card, const CardFields& fields);
+
+// The process-wide collections: 0 personal, 1 company.
+int collectionCount(int cardKind);
+std::string collectionField(int cardKind, int position, int field);

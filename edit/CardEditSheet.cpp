@@ -1,0 +1,167 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+#include "CardEditSheet.h"
+
+#include "DataHelpers.h"
+#include "EditPage.h"
+#include "EditResource.h"
+#include "GbkQt.h"
+#include "GbkText.h"
+#include "MessageBox.h"
+#include "ResourceId.h"
+#include "resource.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+const char kBatchRuleNotice[] =
+    "批量设置规则: 对于填写内容的属性,所选名片的相应属性将被新内容完全覆盖,其它属性保持不变!\n"
+    "该操作将无法恢复原有内容,请慎重操作!";
+const char kBatchRuleQuestion[] =
+    "批量设置规则: 对于填写内容的属性,所选名片的相应属性将被新内容完全覆盖,其它属性保持不变!\n"
+    "该操作将无法恢复原有内容,请确认是否继续?(Y/N)";
+
+CCardEditSheet::CCardEditSheet(const SheetKind& kind, const std::string& caption, QWidget* parent,
+                               int firstPage)
+    : QDialog(parent), m_kind(kind), m_firstPage(firstPage) {
+    setResourceId(this, kind.dialogId);
+    setWindowTitle(toQString(caption));
+    auto* layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    layout->addWidget(m_tabs, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    m_ok = new QPushButton(toQString("确定"), this);
+    setResourceId(m_ok, IDOK);
+    m_ok->setDefault(true);
+    auto* cancel = new QPushButton(toQString("取消"), this);
+    setResourceId(cancel, IDCANCEL);
+    m_help = new QPushButton(toQString("帮助"), this);
+    setResourceId(m_help, IDHELP_SHEET);
+    row->addWidget(m_ok);
+    row->addWidget(cancel);
+    row->addWidget(m_help);
+    layout->addLayout(row);
+    connect(m_ok, &QPushButton::clicked, this, &CCardEditSheet::onOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_initialised && index >= 0)
+            static_cast<CEditPage*>(m_tabs->widget(index))->ensureOpened();
+    });
+}
+
+void CCardEditSheet::addPage(CEditPage* page) {
+    m_pages.push_back(page);
+    m_tabs->addTab(page, toQString(page->tabCaption()));
+}
+
+void CCardEditSheet::SetMode(int mode) {
+    m_nMode = mode;
+    for (CEditPage* page : m_pages)
+        page->m_nMode = mode;
+    onModeSet();
+}
+
+void CCardEditSheet::loadFields(const CardFields& card) {
+    for (CEditPage* page : m_pages) {
+        for (const int index : page->fieldIndexes())
+            page->field(index) = card.at(static_cast<size_t>(index));
+    }
+}
+
+void CCardEditSheet::storeFields(CardFields& card) const {
+    for (const CEditPage* page : m_pages) {
+        for (const int index : page->fieldIndexes())
+            card.at(static_cast<size_t>(index)) = page->field(index);
+    }
+}
+
+void CCardEditSheet::completeCard(CardFields& card, int cardNumber) const {
+    const std::string today = getDateText(0);
+    card[m_kind.modifiedDateField] = today;
+    if (card[m_kind.cardIdField].empty())
+        card[m_kind.cardIdField] =
+            makeCardID(gbk::trim(card[m_kind.nameField]), cardNumber, m_kind.cardKind);
+    if (m_nMode == 1) {
+        card[m_kind.entryDateField] = today;
+        card[m_kind.sourceField] = "1";
+    }
+    for (std::string& text : card)
+        text = gbk::trim(text);
+}
+
+void CCardEditSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_initialised || event->spontaneous())
+        return;
+    m_initialised = true;
+    m_help->setEnabled(false);
+    if (m_nMode < 1 || m_nMode > m_kind.lastEditMode)
+        m_ok->setEnabled(false);
+    if (m_tabs->count() > 0) {
+        const int first = std::clamp(m_firstPage, 0, m_tabs->count() - 1);
+        m_tabs->setCurrentIndex(first);
+        static_cast<CEditPage*>(m_tabs->widget(first))->ensureOpened();
+    }
+    // The name check reads the name control, so the name page always opens.
+    if (m_nMode == 1 || m_nMode == 2)
+        namePage()->ensureOpened();
+    if (m_nMode == 4)
+        showMessageBox(kBatchRuleNotice, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
+                       this);
+}
+
+bool CCardEditSheet::checkName() {
+    auto* nameEdit = findByResourceId<QLineEdit>(namePage(), m_kind.nameControl);
+    const std::string name = nameEdit ? gbk::trim(fromQString(nameEdit->text())) : std::string();
+    if (name.empty()) {
+        showMessageBox(m_kind.emptyNameText, "提示", msgbox::Icon::Information, msgbox::Buttons::Ok,
+                       0, this);
+        if (nameEdit) {
+            m_tabs->setCurrentWidget(namePage());
+            nameEdit->setFocus();
+        }
+        return false;
+    }
+    if (m_nMode == 2 && gbk::equalsNoCase(name, loadedName()))
+        return true;
+    if (findCardByName(m_kind.cardKind, name) < 0)
+        return true;
+    std::string question = m_kind.duplicateNameQuestion;
+    question.replace(question.find("%s"), 2, name);
+    return showMessageBox(question, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                          msgbox::IdNo, this) == msgbox::IdYes;
+}
+
+void CCardEditSheet::onOk() {
+    if (m_nMode < 1 || m_nMode > m_kind.lastEditMode)
+        return;
+    if ((m_nMode == 1 || m_nMode == 2) && !checkName())
+        return;
+    if (m_nMode == 4 && showMessageBox(kBatchRuleQuestion, "请选择", msgbox::Icon::Question,
+                                       msgbox::Buttons::YesNo, msgbox::IdNo, this) != msgbox::IdYes)
+        return;
+    for (CEditPage* page : m_pages) {
+        if (page->isOpened())
+            page->StoreControls();
+    }
+    accept();
+}
+
+void applyBatchFields(const SheetKind& kind, const std::vector<int>& sheetFields,
+                      const CardFields& scratch, CardFields& card) {
+    for (const int index : sheetFields) {
+        if (std::find(kind.notBatchApplied.begin(), kind.notBatchApplied.end(), index) !=
+            kind.notBatchApplied.end())
+            continue;
+        if (!scratch.at(static_cast<size_t>(index)).empty())
+            card.at(static_cast<size_t>(index)) = scratch[static_cast<size_t>(index)];
+    }
+    card.at(static_cast<size_t>(kind.modifiedDateField)) = getDateText(0);
+}
+#endif

@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers shared by the edit dialogs and pages: GBK-aware character
+// tests, byte limits on edits and the texts of widgets as GBK.
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+// True when a character of text (single bytes only, never the trail byte of a
+// double-byte character) is one of set.
+bool containsAnyChar(std::string_view text, std::string_view set);
+
+// Cards store GBK bytes; a widget's own length limit counts characters.
+void limitGbkBytes(QLineEdit* edit, int maxBytes);
+void limitGbkBytes(QPlainTextEdit* edit, int maxBytes);
+void limitGbkBytes(QComboBox* combo, int maxBytes);
+
+std::string textOf(const QLineEdit* edit);
+std::string textOf(const QPlainTextEdit* edit);
+std::string textOf(const QComboBox* combo);
+void setTextOf(QLineEdit* edit, std::string_view text);
+void setTextOf(QPlainTextEdit* edit, std::string_view text);

@@ -1,0 +1,89 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+#include "NamecardControls.h"
+
+#include "EditCommon.h"
+#include "GbkQt.h"
+#include "ResourceId.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace namecard {
+
+const ValueListTexts kEmailTexts = {"增加电子邮件",
+                                    "修改电子邮件",
+                                    "电子邮件",
+                                    3,
+                                    false,
+                                    "该电子邮件已经存在,不能重复增加!",
+                                    "该[电子邮件]已经存在,不能重复增加!",
+                                    "请选中需要删除的电子邮件!",
+                                    "请选中需要修改的电子邮件!",
+                                    "请选中需要下移的电子邮件!"};
+const ValueListTexts kImTexts = {"增加[即时通信]",
+                                 "修改[即时通信]",
+                                 "即时通信",
+                                 2,
+                                 true,
+                                 "该[即时通信]已经存在,不能重复增加!",
+                                 "该[即时通信]已经存在,不能重复增加!",
+                                 "请选中需要删除的即时通信!",
+                                 "请选中需要修改的[即时通信]!",
+                                 "请选中需要下移的即时通信!"};
+
+QPushButton* button(QWidget* parent, int id, const char* text) {
+    auto* b = new QPushButton(toQString(text), parent);
+    setResourceId(b, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes) {
+    auto* e = new QLineEdit(parent);
+    setResourceId(e, id);
+    limitGbkBytes(e, maxBytes);
+    return e;
+}
+
+QPlainTextEdit* textEdit(QWidget* parent, int id, int maxBytes) {
+    auto* e = new QPlainTextEdit(parent);
+    setResourceId(e, id);
+    e->setTabChangesFocus(true);
+    e->setMaximumHeight(48);
+    limitGbkBytes(e, maxBytes);
+    return e;
+}
+
+QLabel* label(QWidget* parent, const char* text) {
+    return new QLabel(toQString(text), parent);
+}
+
+CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, const char* caption,
+                                  int listId, std::array<int, 4> buttonIds,
+                                  const ValueListTexts& texts, const int& mode) {
+    auto* list = new QListWidget(page);
+    setResourceId(list, listId);
+    list->setMaximumHeight(64);
+    auto* add = button(page, buttonIds[0], "+");
+    auto* remove = button(page, buttonIds[1], "-");
+    auto* modify = button(page, buttonIds[2], "改");
+    auto* down = button(page, buttonIds[3], "下");
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {add, remove, modify, down}) {
+        b->setMaximumWidth(28);
+        buttons->addWidget(b);
+    }
+    grid->addWidget(label(page, caption), row, 0);
+    grid->addWidget(list, row, 1);
+    grid->addLayout(buttons, row, 2);
+    return new CValueListEditor(page, list, add, remove, modify, down, texts, mode);
+}
+
+} // namespace namecard
+#endif

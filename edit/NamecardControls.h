@@ -1,0 +1,28 @@
+#pragma once
+// Control builders shared by the two name-card pages.
+#include "ValueListEditor.h"
+
+#include <array>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace namecard {
+
+QPushButton* button(QWidget* parent, int id, const char* text);
+QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes);
+QPlainTextEdit* textEdit(QWidget* parent, int id, int maxBytes);
+QLabel* label(QWidget* parent, const char* text);
+// A list box with its four buttons beside it, in one row of the grid.
+CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, const char* caption,
+                                  int listId, std::array<int, 4> buttonIds,
+                                  const ValueListTexts& texts, const int& mode);
+
+extern const ValueListTexts kEmailTexts;
+extern const ValueListTexts kImTexts;
+
+} // namespace namecard

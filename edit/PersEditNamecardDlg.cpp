@@ -1,0 +1,446 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+#include "PersEditNamecardDlg.h"
+
+#include "AppServices.h"
+#include "CardAccess.h"
+#include "CardFieldIds.h"
+#include "DataHelpers.h"
+#include "EditCommon.h"
+#include "EditResource.h"
+#include "GbkQt.h"
+#include "GbkText.h"
+#include "MessageBox.h"
+#include "NamecardCommon.h"
+#include "NamecardControls.h"
+#include "PhotoFiles.h"
+#include "PreviewFileDialog.h"
+#include "ResourceId.h"
+#include "ValueList.h"
+#include "ValueListEditor.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fs = std::filesystem;
+using namespace namecard;
+
+namespace {
+
+const ValueListTexts kMobileTexts = {"增加移动电话",
+                                     "修改移动电话",
+                                     "移动电话",
+                                     2,
+                                     false,
+                                     "该手机号已经存在,不能重复增加!",
+                                     "该[手机号]已经存在,不能重复增加!",
+                                     "请选中需要删除的手机号!",
+                                     "请选中需要修改的手机号!",
+                                     "请选中需要下移的手机号!"};
+const char kPickerLater[] = "(名片选择功能尚未提供)";
+
+// Draws the page's photo in the frame of the photo group.
+class CPhotoView : public QWidget {
+public:
+    CPhotoView(QWidget* parent, const QImage& photo) : QWidget(parent), m_photo(photo) {
+        setMinimumSize(100, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_photo.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawImage(fitPictureRect(rect(), m_photo.size()), m_photo);
+    }
+
+private:
+    const QImage& m_photo;
+};
+
+} // namespace
+
+CPersEditNamecardDlg::CPersEditNamecardDlg(QWidget* parent)
+    : CEditPage("名片信息", IDD_PERS_NAMECARD,
+                {PF_NAME, PF_COMPANY, PF_DEPARTMENT, PF_POSITION, PF_CARD_ADDRESS, PF_CARD_POSTCODE,
+                 PF_PHONE, PF_FAX, PF_MOBILE, PF_EMAIL, PF_WEBSITE, PF_SEX, PF_TITLE, PF_PHOTO,
+                 PF_ALIAS, PF_OTHER_TITLES, PF_IM},
+                parent) {
+    buildControls();
+}
+
+void CPersEditNamecardDlg::buildControls() {
+    auto* columns = new QHBoxLayout(this);
+    auto* left = new QGridLayout;
+    auto* right = new QGridLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    m_name = lineEdit(this, IDC_PN_NAME, 128);
+    m_name->installEventFilter(this);
+    m_alias = lineEdit(this, IDC_PN_ALIAS, 256);
+    m_sex = new QComboBox(this);
+    setResourceId(m_sex, IDC_PN_SEX);
+    m_sex->addItems({QString(), toQString("男"), toQString("女")});
+    m_company = lineEdit(this, IDC_PN_COMPANY, 256);
+    auto* companyPick = button(this, IDC_PN_COMPANY_PICK, "选");
+    auto* copyCompany = button(this, IDC_PN_COPY_COMPANY, "复制单位名片信息");
+    m_department = makeSortedCombo(this, IDC_PN_DEPARTMENT, kDepartmentItems);
+    m_position = makeSortedCombo(this, IDC_PN_POSITION, kPositionItems);
+    m_title = makeSortedCombo(this, IDC_PN_TITLE, kTitleItems);
+    m_otherTitles = textEdit(this, IDC_PN_OTHER_TITLES, 256);
+    auto* titlesPick = button(this, IDC_PN_OTHER_TITLES_PICK, "选");
+
+    int row = 0;
+    left->addWidget(label(this, "姓名"), row, 0);
+    left->addWidget(m_name, row, 1);
+    left->addWidget(m_sex, row++, 2);
+    left->addWidget(label(this, "别名"), row, 0);
+    left->addWidget(m_alias, row++, 1, 1, 2);
+    left->addWidget(label(this, "单位"), row, 0);
+    left->addWidget(m_company, row, 1);
+    left->addWidget(companyPick, row++, 2);
+    left->addWidget(copyCompany, row++, 1, 1, 2);
+    left->addWidget(label(this, "部门"), row, 0);
+    left->addWidget(m_department, row++, 1, 1, 2);
+    left->addWidget(label(this, "职务"), row, 0);
+    left->addWidget(m_position, row++, 1, 1, 2);
+    left->addWidget(label(this, "职称"), row, 0);
+    left->addWidget(m_title, row++, 1, 1, 2);
+    left->addWidget(label(this, "其它头衔"), row, 0);
+    left->addWidget(m_otherTitles, row, 1);
+    left->addWidget(titlesPick, row++, 2);
+
+    auto* photoGroup = new QGroupBox(toQString("照片"), this);
+    setResourceId(photoGroup, IDC_PN_PHOTO_GROUP);
+    auto* photoLayout = new QHBoxLayout(photoGroup);
+    m_photoView = new CPhotoView(photoGroup, m_photo);
+    photoLayout->addWidget(m_photoView, 1);
+    auto* photoButtons = new QVBoxLayout;
+    auto* photoAdd = button(photoGroup, IDC_PN_PHOTO_ADD, "+");
+    auto* photoRemove = button(photoGroup, IDC_PN_PHOTO_REMOVE, "-");
+    auto* photoPreview = button(photoGroup, IDC_PN_PHOTO_PREVIEW, ">");
+    auto* photoRestore = button(photoGroup, IDC_PN_PHOTO_RESTORE, "R");
+    for (QPushButton* b : {photoAdd, photoRemove, photoPreview, photoRestore}) {
+        b->setMaximumWidth(28);
+        photoButtons->addWidget(b);
+    }
+    photoLayout->addLayout(photoButtons);
+    left->addWidget(photoGroup, row++, 0, 1, 3);
+
+    row = 0;
+    m_mobiles = listWithButtons(
+        this, right, row++, "移动电话", IDC_PN_MOBILES,
+        {IDC_PN_MOBILE_ADD, IDC_PN_MOBILE_DEL, IDC_PN_MOBILE_MOD, IDC_PN_MOBILE_DOWN}, kMobileTexts,
+        m_nMode);
+    m_phone = textEdit(this, IDC_PN_PHONE, 128);
+    right->addWidget(label(this, "固定电话"), row, 0);
+    right->addWidget(m_phone, row++, 1, 1, 2);
+    m_fax = lineEdit(this, IDC_PN_FAX, 128);
+    right->addWidget(label(this, "传真"), row, 0);
+    right->addWidget(m_fax, row++, 1, 1, 2);
+    m_emails =
+        listWithButtons(this, right, row++, "电子邮件", IDC_PN_EMAILS,
+                        {IDC_PN_EMAIL_ADD, IDC_PN_EMAIL_DEL, IDC_PN_EMAIL_MOD, IDC_PN_EMAIL_DOWN},
+                        kEmailTexts, m_nMode);
+    m_ims = listWithButtons(this, right, row++, "即时通信", IDC_PN_IMS,
+                            {IDC_PN_IM_ADD, IDC_PN_IM_DEL, IDC_PN_IM_MOD, IDC_PN_IM_DOWN}, kImTexts,
+                            m_nMode);
+    m_website = lineEdit(this, IDC_PN_WEBSITE, 128);
+    right->addWidget(label(this, "网址"), row, 0);
+    right->addWidget(m_website, row++, 1, 1, 2);
+    m_address = textEdit(this, IDC_PN_ADDRESS, 512);
+    right->addWidget(label(this, "名片地址"), row, 0);
+    right->addWidget(m_address, row++, 1, 1, 2);
+    m_postcode = lineEdit(this, IDC_PN_POSTCODE, 128);
+    right->addWidget(label(this, "名片邮编"), row, 0);
+    right->addWidget(m_postcode, row++, 1, 1, 2);
+
+    // The card picker comes with its own sheet; until then these wait.
+    for (QPushButton* b : {companyPick, titlesPick})
+        b->setEnabled(false);
+    connect(copyCompany, &QPushButton::clicked, this, &CPersEditNamecardDlg::onCopyCompany);
+    connect(photoAdd, &QPushButton::clicked, this, &CPersEditNamecardDlg::onChoosePhoto);
+    connect(photoRemove, &QPushButton::clicked, this, &CPersEditNamecardDlg::removePhoto);
+    connect(photoRestore, &QPushButton::clicked, this, &CPersEditNamecardDlg::restorePhoto);
+    connect(photoPreview, &QPushButton::clicked, this, &CPersEditNamecardDlg::onPreviewPhoto);
+}
+
+void CPersEditNamecardDlg::refreshEdits() {
+    setTextOf(m_address, field(PF_CARD_ADDRESS));
+    setTextOf(m_fax, field(PF_FAX));
+    setTextOf(m_name, field(PF_NAME));
+    setTextOf(m_phone, field(PF_PHONE));
+    setTextOf(m_website, field(PF_WEBSITE));
+    setTextOf(m_postcode, field(PF_CARD_POSTCODE));
+    setTextOf(m_alias, field(PF_ALIAS));
+    setTextOf(m_otherTitles, field(PF_OTHER_TITLES));
+    setTextOf(m_company, field(PF_COMPANY));
+}
+
+void CPersEditNamecardDlg::updateFieldsFromEdits() {
+    field(PF_CARD_ADDRESS) = textOf(m_address);
+    field(PF_FAX) = textOf(m_fax);
+    field(PF_NAME) = textOf(m_name);
+    field(PF_PHONE) = textOf(m_phone);
+    field(PF_WEBSITE) = textOf(m_website);
+    field(PF_CARD_POSTCODE) = textOf(m_postcode);
+    field(PF_ALIAS) = textOf(m_alias);
+    field(PF_OTHER_TITLES) = textOf(m_otherTitles);
+    field(PF_COMPANY) = textOf(m_company);
+}
+
+void CPersEditNamecardDlg::OnInitPage() {
+    refreshEdits();
+    if (m_nMode == 4) {
+        m_name->clear();
+        field(PF_NAME).clear();
+        m_name->setReadOnly(true);
+    } else if (!isEditMode()) {
+        lockControls(this, {IDC_PN_MOBILE_ADD,    IDC_PN_MOBILE_DEL,
+                            IDC_PN_MOBILE_MOD,    IDC_PN_MOBILE_DOWN,
+                            IDC_PN_EMAIL_ADD,     IDC_PN_EMAIL_DEL,
+                            IDC_PN_EMAIL_MOD,     IDC_PN_EMAIL_DOWN,
+                            IDC_PN_IM_ADD,        IDC_PN_IM_DEL,
+                            IDC_PN_IM_MOD,        IDC_PN_IM_DOWN,
+                            IDC_PN_COMPANY_PICK,  IDC_PN_OTHER_TITLES_PICK,
+                            IDC_PN_PHOTO_ADD,     IDC_PN_PHOTO_REMOVE,
+                            IDC_PN_PHOTO_PREVIEW, IDC_PN_PHOTO_RESTORE,
+                            IDC_PN_COPY_COMPANY,  IDC_PN_NAME,
+                            IDC_PN_ALIAS,         IDC_PN_OTHER_TITLES,
+                            IDC_PN_COMPANY,       IDC_PN_PHONE,
+                            IDC_PN_FAX,           IDC_PN_WEBSITE,
+                            IDC_PN_ADDRESS,       IDC_PN_POSTCODE,
+                            IDC_PN_SEX,           IDC_PN_DEPARTMENT,
+                            IDC_PN_POSITION,      IDC_PN_TITLE});
+    }
+
+    for (int i = 0, n = collectionCount(0); i < n; ++i) {
+        insertAtTopIfMissing(m_position, collectionField(0, i, PF_POSITION));
+        insertAtTopIfMissing(m_department, collectionField(0, i, PF_DEPARTMENT));
+        insertAtTopIfMissing(m_title, collectionField(0, i, PF_TITLE));
+    }
+    selectOrInsert(m_position, field(PF_POSITION));
+    selectOrInsert(m_department, field(PF_DEPARTMENT));
+    selectOrInsert(m_title, field(PF_TITLE));
+
+    const std::string& sex = field(PF_SEX);
+    m_sex->setCurrentIndex(sex == "1" ? 1 : sex == "2" ? 2 : 0);
+
+    m_mobiles->load(field(PF_MOBILE));
+    m_emails->load(field(PF_EMAIL));
+    m_ims->load(field(PF_IM));
+    refreshPhoto();
+
+    const std::string later = std::string("从所有单位名片中查找并选择") + kPickerLater;
+    setToolTips(
+        this,
+        {{IDC_PN_NAME, "姓名"},
+         {IDC_PN_ALIAS, "别名,如外文名等"},
+         {IDC_PN_SEX, "性别"},
+         {IDC_PN_COMPANY, "所属单位名称"},
+         {IDC_PN_DEPARTMENT, "工作部门(下拉框中备选项来自于已有个人/单位名片的部门汇总)"},
+         {IDC_PN_POSITION, "工作职务,包括岗位(下拉框中备选项来自于已有个人/单位名片的职务汇总)"},
+         {IDC_PN_TITLE, "职称,如博士,高工等(下拉框中备选项来自于已有个人/单位名片的职称汇总)"},
+         {IDC_PN_OTHER_TITLES, "其它头衔,多个时用空格或回车分隔"},
+         {IDC_PN_MOBILES, "移动电话,为方便阅读可在号码中增加分隔符,如1390-139-1390"},
+         {IDC_PN_PHONE, "固定电话,多个时用空格或回车分隔"},
+         {IDC_PN_FAX, "传真,多个时用空格分隔"},
+         {IDC_PN_EMAILS, "电子邮件"},
+         {IDC_PN_IMS, "即时通信"},
+         {IDC_PN_WEBSITE, "网址,多个时用空格分隔"},
+         {IDC_PN_ADDRESS, "名片地址"},
+         {IDC_PN_POSTCODE, "名片邮编"},
+         {IDC_PN_COMPANY_PICK, later.c_str()},
+         {IDC_PN_OTHER_TITLES_PICK, later.c_str()},
+         {IDC_PN_COPY_COMPANY, "根据单位名称,从单位名片中查找并复制该名片信息"},
+         {IDC_PN_PHOTO_ADD, "从图片文件选择照片(只支持单张照片,新照片将覆盖旧照片)"},
+         {IDC_PN_PHOTO_REMOVE, "删除照片"},
+         {IDC_PN_PHOTO_PREVIEW, "预览照片"},
+         {IDC_PN_PHOTO_RESTORE, "取消修改,恢复为修改前状态"},
+         {IDC_PN_MOBILE_ADD, "新增移动电话"},
+         {IDC_PN_MOBILE_DEL, "删除当前选中的移动电话"},
+         {IDC_PN_MOBILE_MOD, "修改当前选中的移动电话"},
+         {IDC_PN_MOBILE_DOWN, "下移当前选中的移动电话"},
+         {IDC_PN_EMAIL_ADD, "新增电子邮件"},
+         {IDC_PN_EMAIL_DEL, "删除当前选中的电子邮件"},
+         {IDC_PN_EMAIL_MOD, "修改当前选中的电子邮件"},
+         {IDC_PN_EMAIL_DOWN, "下移当前选中的电子邮件"},
+         {IDC_PN_IM_ADD, "新增即时通信"},
+         {IDC_PN_IM_DEL, "删除当前选中的即时通信"},
+         {IDC_PN_IM_MOD, "修改当前选中的即时通信"},
+         {IDC_PN_IM_DOWN, "下移当前选中的即时通信"}});
+}
+
+void CPersEditNamecardDlg::StoreControls() {
+    updateFieldsFromEdits();
+    field(PF_POSITION) = gbk::trim(textOf(m_position));
+    field(PF_DEPARTMENT) = gbk::trim(textOf(m_department));
+    field(PF_TITLE) = gbk::trim(textOf(m_title));
+    const int sex = m_sex->currentIndex();
+    field(PF_SEX) = sex == 1 ? "1" : sex == 2 ? "2" : "";
+    field(PF_MOBILE) = m_mobiles->store();
+    field(PF_EMAIL) = m_emails->store();
+    field(PF_IM) = m_ims->store();
+
+    switch (m_photoState) {
+    case PhotoStored: break;
+    case PhotoChosen: {
+        const fs::path folder = photoFolder();
+        const auto stored = resolveInFolder(folder, field(PF_PHOTO));
+        if (stored && gbk::equalsNoCase(gbkFromPath(*stored), gbkFromPath(m_chosenPath)))
+            break;
+        if (m_photo.isNull())
+            break; // an unreadable choice never replaces the photo
+        const std::string name =
+            photoCopyName(gbk::trim(field(PF_NAME)), getDateText(4), m_chosenExt);
+        const fs::path target = folder / pathFromGbk(name);
+        std::error_code ec;
+        if (fs::copy_file(m_chosenPath, target, fs::copy_options::none, ec)) {
+            field(PF_PHOTO) = name;
+        } else {
+            showMessageBox("将当前图片文件复制为[" + gbkFromPath(target) +
+                               "]时出错,请核对后再操作!",
+                           "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        }
+        break;
+    }
+    default: field(PF_PHOTO).clear(); break;
+    }
+}
+
+bool CPersEditNamecardDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_name && event->type() == QEvent::FocusOut)
+        onNameLeft();
+    return CEditPage::eventFilter(watched, event);
+}
+
+void CPersEditNamecardDlg::onNameLeft() {
+    if (m_nMode < 1 || m_nMode > 3)
+        return;
+    updateFieldsFromEdits();
+    field(PF_NAME) = gbk::trim(field(PF_NAME));
+    refreshEdits();
+    const std::string& name = field(PF_NAME);
+    if (m_nMode > 2 || name.empty())
+        return;
+    if (m_nMode == 2 && gbk::equalsNoCase(name, m_loadedName))
+        return;
+    if (findCardByName(0, name) >= 0)
+        showMessageBox("个人名片姓名[" + name + "]已存在,请确认该名片是否为重名名片!", "提示",
+                       msgbox::Icon::Information, msgbox::Buttons::Ok, 0, this);
+}
+
+void CPersEditNamecardDlg::onCopyCompany() {
+    updateFieldsFromEdits();
+    field(PF_COMPANY) = gbk::trim(field(PF_COMPANY));
+    const std::string& company = field(PF_COMPANY);
+    if (company.empty()) {
+        showMessageBox("请选择单位名称!", appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
+                       this);
+        return;
+    }
+    const int found = findCardByName(1, company);
+    if (found < 0) {
+        showMessageBox("没有找到单位名片[" + company + "].", appTitle(), msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    field(PF_CARD_ADDRESS) = collectionField(1, found, UF_ADDRESS);
+    field(PF_CARD_POSTCODE) = collectionField(1, found, UF_POSTCODE);
+    field(PF_FAX) = collectionField(1, found, UF_FAX);
+    field(PF_PHONE) = collectionField(1, found, UF_PHONE);
+    field(PF_WEBSITE) = collectionField(1, found, UF_WEBSITE);
+    const auto merge = [&](CValueListEditor* editor, int unitField) {
+        CValueList values;
+        values.Parse(kListBlank, collectionField(1, found, unitField));
+        std::string item;
+        for (int i = 0; i < values.GetCount(); ++i) {
+            if (values.GetAt(i, item))
+                editor->appendIfMissing(item);
+        }
+    };
+    merge(m_emails, UF_EMAIL);
+    merge(m_mobiles, UF_MOBILE);
+    merge(m_ims, UF_IM);
+    refreshEdits();
+}
+
+fs::path CPersEditNamecardDlg::currentPhotoPath() const {
+    if (m_photoState == PhotoChosen)
+        return m_chosenPath;
+    if (m_photoState == PhotoStored) {
+        if (auto stored = resolveInFolder(photoFolder(), field(PF_PHOTO)))
+            return *stored;
+    }
+    return {};
+}
+
+void CPersEditNamecardDlg::refreshPhoto() {
+    const fs::path file = currentPhotoPath();
+    m_photo = file.empty() ? QImage() : loadPicture(file);
+    m_photoView->update();
+}
+
+bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
+    const QImage picture = loadPicture(file);
+    if (picture.isNull()) {
+        showMessageBox("无法读取图片文件[" + gbkFromPath(file) + "],照片保持不变!", "提示",
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        return false;
+    }
+    m_photoState = PhotoChosen;
+    m_chosenPath = file;
+    m_chosenExt = gbkFromPath(file.extension());
+    if (!m_chosenExt.empty() && m_chosenExt.front() == '.')
+        m_chosenExt.erase(0, 1);
+    m_photo = picture;
+    m_photoView->update();
+    return true;
+}
+
+void CPersEditNamecardDlg::removePhoto() {
+    m_photoState = PhotoRemoved;
+    refreshPhoto();
+}
+
+void CPersEditNamecardDlg::restorePhoto() {
+    m_photoState = PhotoStored;
+    refreshPhoto();
+}
+
+void CPersEditNamecardDlg::onChoosePhoto() {
+    CPreviewFileDialog dialog(window(),
+                              toQString("照片文件(*.jpg *.bmp *.gif *.ico);;All Files (*)"));
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    choosePhotoFile(fs::path(dialog.GetPathName().toStdU16String()));
+}
+
+void CPersEditNamecardDlg::onPreviewPhoto() {
+    if (!pictureShown()) {
+        showMessageBox("照片图片文件不存在!", "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0,
+                       this);
+        return;
+    }
+    const fs::path file = currentPhotoPath();
+    std::error_code ec;
+    if (!file.empty() && fs::exists(file, ec)) {
+        openWithShell(file);
+        return;
+    }
+    showMessageBox("照片图片文件[" + gbkFromPath(file) + "]不存在!\n", "提示",
+                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+}
+#endif

@@ -1,0 +1,77 @@
+#pragma once
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+// The "名片信息" page of the personal card sheet: names, company, position,
+// phones, the mobile / e-mail / IM lists and the photo.
+#include "EditPage.h"
+
+#include <QImage>
+#include <filesystem>
+
+class CValueListEditor;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+class CPersEditNamecardDlg : public CEditPage {
+public:
+    enum PhotoState { PhotoStored = 0, PhotoChosen = 1, PhotoRemoved = 99 };
+
+    explicit CPersEditNamecardDlg(QWidget* parent = nullptr);
+
+    void StoreControls() override;
+
+    // The user chose a picture file; false (with a message) when it cannot
+    // be read, and the photo stays as it was.
+    bool choosePhotoFile(const std::filesystem::path& file);
+    void removePhoto();
+    void restorePhoto();
+    int photoState() const { return m_photoState; }
+    bool pictureShown() const { return !m_photo.isNull(); }
+    const QImage& photo() const { return m_photo; }
+
+    std::string m_loadedName;
+    std::string m_loadedCompany;
+    std::string m_loadedDepartment;
+    std::string m_loadedPosition;
+
+protected:
+    void OnInitPage() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void updateFieldsFromEdits();
+    void refreshEdits();
+    void onNameLeft();
+    void onCopyCompany();
+    void onChoosePhoto();
+    void onPreviewPhoto();
+    void refreshPhoto();
+    std::filesystem::path currentPhotoPath() const;
+
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_alias = nullptr;
+    QComboBox* m_sex = nullptr;
+    QLineEdit* m_company = nullptr;
+    QComboBox* m_department = nullptr;
+    QComboBox* m_position = nullptr;
+    QComboBox* m_title = nullptr;
+    QPlainTextEdit* m_otherTitles = nullptr;
+    QPlainTextEdit* m_phone = nullptr;
+    QLineEdit* m_fax = nullptr;
+    QLineEdit* m_website = nullptr;
+    QPlainTextEdit* m_address = nullptr;
+    QLineEdit* m_postcode = nullptr;
+    QWidget* m_photoView = nullptr;
+    CValueListEditor* m_mobiles = nullptr;
+    CValueListEditor* m_emails = nullptr;
+    CValueListEditor* m_ims = nullptr;
+
+    int m_photoState = PhotoStored;
+    std::filesystem::path m_chosenPath;
+    std::string m_chosenExt;
+    QImage m_photo;
+};
+#endif

@@ -1,0 +1,151 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+#include "PersEditSheet.h"
+
+#include "CardAccess.h"
+#include "CardFieldIds.h"
+#include "EditResource.h"
+#include "GbkText.h"
+#include "PersEditNamecardDlg.h"
+#include "ValueList.h"
+
+#include <QTabWidget>
+
+namespace {
+
+const SheetKind kPersSheet = {0,
+                              PF_FIELD_COUNT,
+                              IDD_PERS_EDIT_SHEET,
+                              IDC_PN_NAME,
+                              5,
+                              PF_NAME,
+                              PF_MODIFIED_DATE,
+                              PF_ENTRY_DATE,
+                              PF_SOURCE,
+                              PF_CARD_ID,
+                              "姓名不能为空或空格,请重新输入!",
+                              "个人名片姓名[%s]已存在,请确认是否新增重名名片?(Y/N)",
+                              {PF_NAME}};
+
+const char kPreviousJob[] = "曾任职";
+const char kCompanyKind[] = "单位";
+
+} // namespace
+
+CPersEditSheet::CPersEditSheet(const std::string& caption, QWidget* parent, int firstPage)
+    : CCardEditSheet(kPersSheet, caption, parent, firstPage) {
+    m_namecard = new CPersEditNamecardDlg(this);
+    addPage(m_namecard);
+    addPage(new CCarryFieldsPage("我的人脉", IDD_PERS_RELATION,
+                                 {PF_HONORIFIC, PF_SUPERIOR, PF_OTHER_CONTACTS, PF_MY_RELATION,
+                                  PF_ASSISTANT, PF_INDUSTRY, PF_EDUCATION, PF_SCHOOL, PF_MY_CLASS,
+                                  PF_INTERESTS, PF_PERSONAL_WEBSITE, PF_EDUCATION_HISTORY,
+                                  PF_CUSTOM_CLASS1, PF_CUSTOM_CLASS2, PF_CUSTOM_CLASS3},
+                                 this));
+    m_relationIts =
+        new CCarryFieldsPage("他的人脉", IDD_PERS_RELATION_ITS, {PF_HIS_RELATIONS}, this);
+    addPage(m_relationIts);
+    addPage(new CCarryFieldsPage(
+        "生活隐私", IDD_PERS_PRIVACY,
+        {PF_BIRTHDAY, PF_ZODIAC, PF_STAR_SIGN, PF_COUNTRY, PF_PROVINCE, PF_CITY, PF_HOME_PHONE,
+         PF_HOME_ADDRESS, PF_ID_NUMBER, PF_BIRTHPLACE, PF_OTHER_PRIVATE, PF_HOME_POSTCODE,
+         PF_FAMILY, PF_ANNIVERSARIES, PF_ETHNIC_GROUP, PF_MARITAL_STATUS, PF_BLOOD_TYPE},
+        this));
+    addPage(new CCarryFieldsPage("网络沟通", IDD_PERS_NETWORK, {PF_NET_NAME, PF_CONTACT_RECORDS},
+                                 this));
+    addPage(new CCarryFieldsPage("附件备注", IDD_PERS_OTHER, {PF_ATTACHMENTS, PF_NOTES}, this));
+}
+
+std::vector<int> CPersEditSheet::SheetFields() {
+    static const std::vector<int> fields = [] {
+        const CPersEditSheet sheet("");
+        std::vector<int> all;
+        for (const CEditPage* page : sheet.pages())
+            all.insert(all.end(), page->fieldIndexes().begin(), page->fieldIndexes().end());
+        return all;
+    }();
+    return fields;
+}
+
+CEditPage* CPersEditSheet::pageByCaption(const std::string& caption) const {
+    for (CEditPage* page : pages()) {
+        if (page->tabCaption() == caption)
+            return page;
+    }
+    return nullptr;
+}
+
+void CPersEditSheet::onModeSet() {
+    if (m_nMode != 5)
+        return;
+    // Only the relation circle stays; the other pages still carry their fields.
+    for (int i = tabs()->count() - 1; i >= 0; --i) {
+        if (tabs()->widget(i) != m_relationIts) {
+            QWidget* page = tabs()->widget(i);
+            tabs()->removeTab(i);
+            page->hide();
+        }
+    }
+}
+
+std::string CPersEditSheet::loadedName() const {
+    return m_namecard->m_loadedName;
+}
+
+void CPersEditSheet::LoadFromCard(const CPersCard& card) {
+    const CardFields fields = fieldsOf(card);
+    loadFields(fields);
+    m_namecard->m_loadedName = fields[PF_NAME];
+    m_namecard->m_loadedCompany = fields[PF_COMPANY];
+    m_namecard->m_loadedDepartment = fields[PF_DEPARTMENT];
+    m_namecard->m_loadedPosition = fields[PF_POSITION];
+}
+
+void CPersEditSheet::addPreviousEmployment(CardFields& card) const {
+    const CPersEditNamecardDlg& page = *m_namecard;
+    const std::string loadedName = gbk::trim(page.m_loadedName);
+    const std::string loadedCompany = gbk::trim(page.m_loadedCompany);
+    // A card that had no company has no former employer to remember.
+    if (loadedName.empty() || loadedCompany.empty())
+        return;
+    if (!gbk::equalsNoCase(gbk::trim(card[PF_NAME]), loadedName) ||
+        gbk::equalsNoCase(gbk::trim(card[PF_COMPANY]), loadedCompany))
+        return;
+
+    std::string note;
+    const std::string department = gbk::trim(page.m_loadedDepartment);
+    const std::string position = gbk::trim(page.m_loadedPosition);
+    if (!department.empty() || !position.empty())
+        note = department + " " + position;
+    const std::string item[] = {kPreviousJob, loadedCompany, kCompanyKind, gbk::trim(note), ""};
+
+    CValueList relations;
+    if (!card[PF_HIS_RELATIONS].empty())
+        relations.Parse(kListRecords, card[PF_HIS_RELATIONS]);
+    ValueFields existing;
+    for (int i = 0; i < relations.GetCount(); ++i) {
+        relations.GetFields(i, existing);
+        bool same = true;
+        for (size_t f = 0; f < std::size(item) && same; ++f)
+            same = gbk::equalsNoCase(existing[f], item[f]);
+        if (same)
+            return;
+    }
+    relations.AddFields(0, {item[0], item[1], item[2], item[3], item[4]});
+    relations.Join(kListRecords, card[PF_HIS_RELATIONS]);
+}
+
+void CPersEditSheet::SaveToCard(CPersCard& card) const {
+    CardFields fields = fieldsOf(card);
+    storeFields(fields);
+    addPreviousEmployment(fields);
+    completeCard(fields, card.GetUID());
+    assignFields(card, fields);
+}
+
+void CPersEditSheet::ApplyBatchTo(const CPersCard& scratch, CPersCard& card) {
+    CardFields fields = fieldsOf(card);
+    applyBatchFields(kPersSheet, SheetFields(), fieldsOf(scratch), fields);
+    assignFields(card, fields);
+}
+#endif

@@ -1,0 +1,37 @@
+#pragma once
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+// The personal card edit sheet: 名片信息, 我的人脉, 他的人脉, 生活隐私, 网络沟通,
+// 附件备注. Construct, SetMode, LoadFromCard, DoModal, then SaveToCard on OK.
+#include "CardEditSheet.h"
+
+class CPersCard;
+class CPersEditNamecardDlg;
+
+class CPersEditSheet : public CCardEditSheet {
+public:
+    explicit CPersEditSheet(const std::string& caption, QWidget* parent = nullptr,
+                            int firstPage = 0);
+
+    void LoadFromCard(const CPersCard& card);
+    void SaveToCard(CPersCard& card) const;
+
+    // The batch set: the scratch card's filled fields go into card.
+    static void ApplyBatchTo(const CPersCard& scratch, CPersCard& card);
+    // The fields the sheet carries, in page order.
+    static std::vector<int> SheetFields();
+
+    CPersEditNamecardDlg* namecardPage() const { return m_namecard; }
+    CEditPage* pageByCaption(const std::string& caption) const;
+
+protected:
+    void onModeSet() override;
+    std::string loadedName() const override;
+
+private:
+    void addPreviousEmployment(CardFields& card) const;
+
+    CPersEditNamecardDlg* m_namecard = nullptr;
+    CEditPage* m_relationIts = nullptr;
+};
+#endif

@@ -1,0 +1,109 @@
+#include "PhotoFiles.h"
+
+#include "EditCommon.h"
+#include "GbkText.h"
+
+#include <QImageReader>
+#include <QString>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pictures larger than this are not decoded: a card photo never needs more.
+constexpr int kPictureAllocationLimitMB = 64;
+constexpr size_t kMaxNameBytes = 96;
+
+} // namespace
+
+bool isPlainFileName(std::string_view gbkName) {
+    if (gbkName.empty() || gbkName == "." || gbkName == "..")
+        return false;
+    for (const char c : gbkName) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    }
+    return !containsAnyChar(gbkName, "/\\:");
+}
+
+fs::path pathFromGbk(std::string_view gbkText) {
+    const std::string utf8 = gbk::toUtf8(gbkText);
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string gbkFromPath(const fs::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return gbk::fromUtf8(std::string(utf8.begin(), utf8.end()));
+}
+
+std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view gbkName) {
+    if (!isPlainFileName(gbkName))
+        return std::nullopt;
+    fs::path full = folder / pathFromGbk(gbkName);
+    std::error_code ec;
+    if (fs::exists(full, ec)) {
+        const fs::path real = fs::canonical(full, ec);
+        const fs::path base = fs::canonical(folder, ec);
+        if (ec || real.parent_path() != base)
+            return std::nullopt;
+    }
+    return full;
+}
+
+std::string photoCopyName(std::string_view cardName, std::string_view timeText,
+                          std::string_view extension) {
+    std::string stem;
+    const std::string_view name = gbk::safePrefix(cardName, kMaxNameBytes);
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (gbk::isLeadByte(c) && i + 1 < name.size()) {
+            stem += name.substr(i, 2);
+            ++i;
+        } else if (c < 0x20 || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
+                                   std::string_view::npos) {
+            stem += '_';
+        } else {
+            stem += static_cast<char>(c);
+        }
+    }
+    if (!stem.empty() && stem.front() == '.')
+        stem.front() = '_';
+    std::string ext;
+    for (const char c : extension) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            ext += c;
+    }
+    std::string result = stem;
+    result += '_';
+    result += timeText;
+    result += '.';
+    result += ext;
+    return result;
+}
+
+QImage loadPicture(const fs::path& file) {
+    QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
+    QImageReader reader(QString::fromStdU16String(file.u16string()));
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QRect fitPictureRect(const QRect& frame, const QSize& picture) {
+    QRect r;
+    if (picture.width() < frame.width()) {
+        r.setLeft(frame.left() + (frame.width() - picture.width()) / 2);
+        r.setWidth(picture.width());
+    } else {
+        r.setLeft(frame.left());
+        r.setWidth(frame.width());
+    }
+    if (picture.height() < frame.height()) {
+        r.setTop(frame.top() + (frame.height() - picture.height()) / 2);
+        r.setHeight(picture.height());
+    } else {
+        r.setTop(frame.top());
+        r.setHeight(frame.height());
+    }
+    return r;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Card photos live in the photo folder under plain file names. Names come from
+// cards read from outside files too, so every use checks that the name stays a
+// plain name and resolves inside the folder.
+#include <QImage>
+#include <QRect>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A name without separators, without "." or ".." and without control bytes.
+bool isPlainFileName(std::string_view gbkName);
+
+// The full path of a stored photo name, when it is plain and the file (if it
+// exists) does not lead out of the folder through a link.
+std::optional<std::filesystem::path> resolveInFolder(const std::filesystem::path& folder,
+                                                     std::string_view gbkName);
+
+// The name a chosen picture is copied under: card name, "_", time and extension,
+// with every byte that a file name cannot hold replaced.
+std::string photoCopyName(std::string_view cardName, std::string_view timeText,
+                          std::string_view extension);
+
+// A file system path from a GBK text.
+std::filesystem::path pathFromGbk(std::string_view gbkText);
+std::string gbkFromPath(const std::filesystem::path& path);
+
+// Reads a picture with a bounded allocation; a null image when it cannot.
+QImage loadPicture(const std::filesystem::path& file);
+
+// Where a picture of that size is drawn in the frame: smaller than the frame on
+// an axis, centred at its own size; else stretched to the frame on that axis.
+QRect fitPictureRect(const QRect& frame, const QSize& picture);

@@ -1,0 +1,165 @@
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+#include "ValueListEditor.h"
+
+#include "AppServices.h"
+#include "GbkQt.h"
+#include "GbkText.h"
+#include "InputInfoDlg.h"
+#include "MessageBox.h"
+#include "ValueList.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+CValueListEditor::CValueListEditor(QWidget* page, QListWidget* list, QPushButton* add,
+                                   QPushButton* remove, QPushButton* modify, QPushButton* down,
+                                   const ValueListTexts& texts, const int& mode)
+    : QObject(page), m_page(page), m_list(list), m_texts(texts), m_mode(mode) {
+    connect(add, &QPushButton::clicked, this, &CValueListEditor::onAdd);
+    connect(remove, &QPushButton::clicked, this, &CValueListEditor::onDelete);
+    connect(modify, &QPushButton::clicked, this, &CValueListEditor::onModify);
+    connect(down, &QPushButton::clicked, this, &CValueListEditor::onMoveDown);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_mode < 1 || m_mode > 4)
+            return;
+        if (m_list->currentRow() >= 0 && m_list->currentItem()->isSelected())
+            onModify();
+        else
+            onAdd();
+    });
+}
+
+void CValueListEditor::load(const std::string& field) {
+    m_list->clear();
+    if (field.empty())
+        return;
+    CValueList values;
+    values.Parse(kListBlank, field);
+    std::string item;
+    for (int i = 0; i < values.GetCount(); ++i) {
+        if (values.GetAt(i, item))
+            m_list->addItem(toQString(item));
+    }
+}
+
+std::vector<std::string> CValueListEditor::items() const {
+    std::vector<std::string> result;
+    for (int i = 0; i < m_list->count(); ++i)
+        result.push_back(fromQString(m_list->item(i)->text()));
+    return result;
+}
+
+std::string CValueListEditor::store() const {
+    CValueList values;
+    for (const std::string& item : items())
+        values.Add(gbk::trim(item));
+    std::string field;
+    values.Join(kListBlank, field);
+    return field;
+}
+
+int CValueListEditor::find(const std::string& text) const {
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (gbk::equalsNoCase(fromQString(m_list->item(i)->text()), text))
+            return i;
+    }
+    return -1;
+}
+
+bool CValueListEditor::appendIfMissing(const std::string& text) {
+    if (find(text) >= 0)
+        return false;
+    m_list->addItem(toQString(text));
+    return true;
+}
+
+void CValueListEditor::say(const char* text) {
+    showMessageBox(text, appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, m_page);
+}
+
+bool CValueListEditor::askValue(const char* caption, std::string& value) {
+    if (m_texts.typed) {
+        CInputTypedInfoDlg dialog(caption, 0, m_page);
+        dialog.m_strTypeLabel = "[类型]";
+        dialog.m_strContentLabel = m_texts.label;
+        dialog.m_nMode = 2;
+        // An item is the type, "=" and the account; an "=" in first place is
+        // part of the account.
+        const size_t eq = value.find('=');
+        if (eq != std::string::npos && eq > 0) {
+            dialog.m_strType = value.substr(0, eq);
+            dialog.m_strContent = value.substr(eq + 1);
+        } else {
+            dialog.m_strContent = value;
+        }
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        value = dialog.m_strType + "=" + dialog.m_strContent;
+        return true;
+    }
+    CInputInfoDlg dialog(caption, m_page);
+    dialog.m_strLabel = m_texts.label;
+    dialog.m_nMode = m_texts.inputMode;
+    dialog.m_strValue = value;
+    if (dialog.DoModal() != QDialog::Accepted)
+        return false;
+    value = dialog.m_strValue;
+    return true;
+}
+
+void CValueListEditor::addItem(const std::string& text) {
+    if (!appendIfMissing(text))
+        say(m_texts.duplicateOnAdd);
+}
+
+void CValueListEditor::modifyItem(int row, const std::string& text) {
+    if (text == fromQString(m_list->item(row)->text()))
+        return;
+    if (find(text) >= 0) {
+        say(m_texts.duplicateOnModify);
+        return;
+    }
+    m_list->item(row)->setText(toQString(text));
+    m_list->setCurrentRow(row);
+}
+
+void CValueListEditor::onAdd() {
+    std::string value;
+    if (askValue(m_texts.addCaption, value))
+        addItem(value);
+}
+
+void CValueListEditor::onDelete() {
+    const int row = m_list->currentRow();
+    if (row < 0 || !m_list->item(row)->isSelected()) {
+        say(m_texts.noSelectionDelete);
+        return;
+    }
+    delete m_list->takeItem(row);
+}
+
+void CValueListEditor::onModify() {
+    const int row = m_list->currentRow();
+    if (row < 0 || !m_list->item(row)->isSelected()) {
+        say(m_texts.noSelectionModify);
+        return;
+    }
+    std::string value = fromQString(m_list->item(row)->text());
+    if (askValue(m_texts.modifyCaption, value))
+        modifyItem(row, value);
+}
+
+void CValueListEditor::onMoveDown() {
+    const int row = m_list->currentRow();
+    if (row < 0 || !m_list->item(row)->isSelected()) {
+        say(m_texts.noSelectionDown);
+        return;
+    }
+    if (row + 1 >= m_list->count())
+        return;
+    QListWidgetItem* item = m_list->takeItem(row);
+    m_list->insertItem(row + 1, item);
+    m_list->setCurrentRow(row + 1);
+}
+#endif

@@ -1,0 +1,60 @@
+#pragma once
+#include "EditDeps.h"
+#if VM_EDIT_WITH_CARDS
+// The list fields of the name-card pages (mobile numbers, e-mail addresses,
+// IM accounts): a list box with "+", "-", "改" and "下" buttons, stored as a
+// blank-separated value list.
+#include <QObject>
+#include <string>
+#include <vector>
+
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+struct ValueListTexts {
+    const char* addCaption;
+    const char* modifyCaption;
+    const char* label;
+    int inputMode; // character rule of the one-line dialog
+    bool typed;    // type "=" account, through the typed dialog
+    const char* duplicateOnAdd;
+    const char* duplicateOnModify;
+    const char* noSelectionDelete;
+    const char* noSelectionModify;
+    const char* noSelectionDown;
+};
+
+class CValueListEditor : public QObject {
+public:
+    CValueListEditor(QWidget* page, QListWidget* list, QPushButton* add, QPushButton* remove,
+                     QPushButton* modify, QPushButton* down, const ValueListTexts& texts,
+                     const int& mode);
+
+    void load(const std::string& field);
+    std::string store() const;
+    std::vector<std::string> items() const;
+
+    // Appends text when no item equals it ignoring case; false when present.
+    bool appendIfMissing(const std::string& text);
+    // The dialog's answer when the user added or modified an item.
+    void addItem(const std::string& text);
+    void modifyItem(int row, const std::string& text);
+
+    void onAdd();
+    void onDelete();
+    void onModify();
+    void onMoveDown();
+
+private:
+    // Runs the input dialog; false on Cancel.
+    bool askValue(const char* caption, std::string& value);
+    void say(const char* text);
+    int find(const std::string& text) const;
+
+    QWidget* m_page;
+    QListWidget* m_list;
+    const ValueListTexts& m_texts;
+    const int& m_mode;
+};
+#endif

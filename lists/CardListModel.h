@@ -1,0 +1,84 @@
+#pragma once
+// The model of a card list: an ordered vector of card numbers over a record
+// collection. Filtering and sorting happen here; the texts are read from the
+// collection when a cell is shown.
+#include "RecordSource.h"
+
+#include <QAbstractTableModel>
+#include <ctime>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct ListColumn {
+    enum Kind { Text, Stars, Sex };
+    const char* title; // GBK
+    int width;
+    int field;
+    Kind kind = Text;
+};
+
+// The fields the row rules read, and the columns shown.
+struct ListFields {
+    std::span<const ListColumn> columns;
+    int modifiedField;
+    int stateField;
+    int searchKeyField;
+    int importanceField;
+};
+
+class CCardListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using Clock = std::function<std::time_t()>;
+    using TabFilter = std::function<bool(const IRecordSource&, int index, const std::string& tab)>;
+
+    CCardListModel(const ListFields& fields, QObject* parent = nullptr);
+
+    void setSource(const IRecordSource* source) { source_ = source; }
+    const IRecordSource* source() const { return source_; }
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setTabFilter(TabFilter filter) { filter_ = std::move(filter); }
+    const ListFields& fields() const { return fields_; }
+
+    // Every shown record that passes the tab, in collection order, then sorted
+    // again by the user's column.
+    void rebuild(const std::string& tabText);
+    void clear();
+    // A row at the top for the card, whatever the tab or the sort.
+    void insertAtTop(int number);
+    // Repaints one row from its card.
+    void refreshRow(int row);
+    // After the owner has removed a card's row itself.
+    void removeRow(int row);
+
+    int numberOfRow(int row) const;
+    // The collection index of the row's card; -1 when the card is gone.
+    int cardIndexOfRow(int row) const;
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    void applySort();
+    std::string cellText(int cardIndex, const ListColumn& column) const;
+
+    ListFields fields_;
+    const IRecordSource* source_ = nullptr;
+    Clock clock_;
+    TabFilter filter_;
+    std::vector<int> numbers_;
+    mutable std::vector<int> hints_; // collection index last seen for each row
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+// A 40 x 16 row of one to five stars.
+QPixmap starPixmap(int count);

@@ -1,0 +1,104 @@
+#pragma once
+// The card lists: a column of tool buttons, the grid and the letter tabs. The
+// personal and company lists (and later the SMS list) are one class set up
+// from a table of buttons, columns and menu items.
+#include "CardListModel.h"
+#include "GridWnd.h"
+#include "SplitterWnd.h"
+
+#include <QMenu>
+#include <QWidget>
+#include <functional>
+#include <span>
+#include <vector>
+
+struct ListButton {
+    int id;
+    const char* caption;
+    const char* tooltip;
+    int command; // the main frame's command
+};
+
+struct ListMenuItem {
+    int id; // 0 for a separator
+    const char* text;
+    int command; // the main frame's command; 0 for the view's own copy
+};
+
+struct ListViewTraits {
+    ListFields fields;
+    std::span<const ListButton> buttons;
+    std::span<const ListMenuItem> menu;
+    std::span<const char* const> tabs;
+    std::span<const char* const> tabTips;
+    int doubleClickCommand;
+    const char* dragWithoutSelection; // GBK
+};
+
+// What the view needs of the main frame: run a command, tell whether one is
+// available yet, refresh the status bar, show a card in the detail panes.
+struct ListViewHost {
+    std::function<void(int command)> sendCommand;
+    std::function<bool(int command)> commandEnabled;
+    std::function<void()> updateStatusBar;
+    std::function<void(int cardIndex)> showCardDetails; // -1: none
+};
+
+class CCardListView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCopyCommand = 32866;
+    static constexpr int kTabsId = 1013;
+
+    CCardListView(const ListViewTraits& traits, QWidget* parent = nullptr);
+
+    void setSource(const IRecordSource* source) { model_->setSource(source); }
+    void setHost(ListViewHost host) { host_ = std::move(host); }
+
+    void RefreshList(int resetTab);
+    void RefreshCurrentTab();
+    // Rows are only appended by RefreshList; number -1 or unknown: nothing.
+    void InsertCardRow(int cardNumber);
+    void UpdateRow(int row);
+    void ShowRowCount();
+    void ShowCardDetails(int cardIndex);
+
+    CMyExtGridWnd* grid() const { return grid_; }
+    CCardListModel* model() const { return model_; }
+    CMyExtTabWnd* tabs() const { return tabs_; }
+    int navigationMode = -1;
+
+    // The context menu as it is shown; for tests and the grid event.
+    std::unique_ptr<QMenu> buildContextMenu();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onGridEvent(int id);
+    void onClickOrKey();
+    void send(int command);
+
+    ListViewTraits traits_;
+    ListViewHost host_;
+    CCardListModel* model_;
+    CMyExtGridWnd* grid_;
+    CMyExtTabWnd* tabs_;
+    std::vector<QWidget*> buttons_;
+};
+
+class CPersListView : public CCardListView {
+    Q_OBJECT
+public:
+    explicit CPersListView(QWidget* parent = nullptr);
+};
+
+class CUnitListView : public CCardListView {
+    Q_OBJECT
+public:
+    explicit CUnitListView(QWidget* parent = nullptr);
+};
+
+// The process-wide list views, set when each is created, never cleared.
+inline CPersListView* thePersListView = nullptr;
+inline CUnitListView* theUnitListView = nullptr;

@@ -1,0 +1,21 @@
+#pragma once
+// The row rules of the card lists as plain functions: letter tabs, the bold
+// rule of recently modified cards, the sex and star cells.
+#include <ctime>
+#include <string_view>
+
+namespace listrules {
+
+// Whether a card with this search key is listed under the tab.
+bool passesLetterTab(std::string_view tabText, std::string_view searchKey);
+// Bold up to and including local midnight at the start of the modified day + 3.
+// Only a date of exactly 8 characters (YYYYMMDD) counts.
+bool isRecentlyModified(std::string_view modifiedDate, std::time_t now);
+// "男" for 1, "女" for 2, empty otherwise (first character of the field).
+std::string_view sexText(std::string_view sexField);
+// 1 to 5 from the first character of the importance field, 0 otherwise.
+int starCount(std::string_view importance);
+// Whether the state letters mark the card important (red).
+bool isMarkedImportant(std::string_view state);
+
+} // namespace listrules

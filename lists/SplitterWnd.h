@@ -1,0 +1,71 @@
+#pragma once
+// The page splitters: a column (or row) can be hidden and shown again at its
+// former size, and a dragged bar stays 100 pixels from the left and top edge;
+// the collapsible splitter has an arrow handle that collapses one pane.
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTabBar>
+
+class CMyExtSplitterWnd : public QSplitter {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumFromEdge = 100;
+
+    explicit CMyExtSplitterWnd(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    void HideColumn(int column) { hidePane(column); }
+    void ShowColumn(int recalc) { showPane(recalc); }
+    void HideRow(int row) { hidePane(row); }
+    void ShowRow(int recalc) { showPane(recalc); }
+    int hiddenPane() const { return hidden_; }
+
+protected:
+    QSplitterHandle* createHandle() override;
+
+private:
+    void hidePane(int index);
+    void showPane(int recalc);
+
+    int hidden_ = -1;
+    QList<int> keptSizes_;
+};
+
+class CCollapsibleSplitterWnd : public QSplitter {
+    Q_OBJECT
+public:
+    // 0 no handle; 1 vertical bar, collapses the left pane; 2 vertical bar,
+    // collapses the right pane; 3 horizontal bar, top; 4 horizontal bar, bottom.
+    explicit CCollapsibleSplitterWnd(int mode, QWidget* parent = nullptr);
+
+    int mode() const { return mode_; }
+    bool isCollapsed() const { return collapsed_; }
+    void Toggle();
+    void Collapse();
+    void Restore();
+    // A right click exchanges modes 1 and 2, and 3 and 4.
+    void ReverseMode();
+
+protected:
+    QSplitterHandle* createHandle() override;
+
+private:
+    int mode_;
+    bool collapsed_ = false;
+    int savedSize_ = 10;
+};
+
+// The tab strip under a list. It reports every selection, also of the tab
+// already selected, as event 32794, posted.
+class CMyExtTabWnd : public QTabBar {
+    Q_OBJECT
+public:
+    static constexpr int kTabEvent = 32794;
+    explicit CMyExtTabWnd(QWidget* parent = nullptr);
+    void SelectTab(int index);
+
+signals:
+    void tabEvent(int id);
+
+private:
+    void post();
+};

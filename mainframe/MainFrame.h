@@ -1,0 +1,184 @@
+#pragma once
+// The program's one top-level window: menus, toolbars, status bar, tray icon,
+// timers and the workspace. Every menu, toolbar, tray and accelerator command
+// reaches the frame by its numeric id through one table.
+#include "FrameTimers.h"
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+class CMainWorkspaceWnd;
+class IRecordSource;
+
+// The settings the frame reads and writes; the application copies them from
+// and back to its settings record.
+struct FrameSettings {
+    int operateOnClose = 0; // 0 ask, 1 exit, 2 hide in the notification area
+    int ifPromptOnExit = 1;
+    int interval4AutoSave = 15; // minutes; 0: no auto-save
+    int windowState = 2;        // 2 shown, 1 hidden in the notification area
+    int exitRequest = 0;        // 0 close box, 1 File > Exit, 2 tray exit
+    std::vector<std::string> findTextList;
+};
+
+// What the frame needs of the rest of the program.
+struct FrameHost {
+    const IRecordSource* pers = nullptr;
+    const IRecordSource* unit = nullptr;
+    // Writes the whole open store to a path; negative on failure.
+    std::function<int(const std::filesystem::path&)> writeStore;
+    std::filesystem::path storePath;
+    std::filesystem::path backupFolder;
+    std::function<std::string()> ownNetName;
+    std::function<std::time_t()> clock;
+    // The exit confirmation; true goes on with the exit.
+    std::function<bool()> confirmExit;
+    // Before the frame closes: folder trees into the folder lists, state back
+    // into the settings record.
+    std::function<void()> beforeClose;
+    // The desktop session ends: save what the exit would save.
+    std::function<void()> saveAtSessionEnd;
+    std::function<void()> about;
+};
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Command {
+        CMD_TRAY_SHOW = 32810,
+        CMD_TRAY_HIDE = 32790,
+        CMD_TRAY_ABOUT = 32795,
+        CMD_TRAY_EXIT = 32796,
+        CMD_APP_EXIT = 57665,
+        CMD_APP_ABOUT = 57664,
+        CMD_GOTO_PERS = 32861,
+        CMD_GOTO_UNIT = 32862,
+        CMD_GOTO_SMS = 33131,
+        CMD_SEARCH_BOX = 32806,
+        CMD_REFRESH = 32901,
+        CMD_TOGGLE_NAVIGATION = 32827,
+        CMD_TOGGLE_DETAILS = 32921,
+        CMD_SELECT_ALL = 57642,
+        CMD_SELECT_NONE = 32953,
+        CMD_VIEW_TOOLBAR = 59392,
+        CMD_VIEW_STATUSBAR = 59393,
+        CMD_THEME_FIRST = 32771,
+        CMD_THEME_LAST = 32785,
+    };
+
+    CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Runs a command by id as a menu, toolbar, tray or accelerator would.
+    bool OnCmdMsg(int id);
+    // Sets every action's enabled and checked state.
+    void UpdateCommandUI();
+    QAction* action(int id) const;
+
+    void UpdateStatusBar();
+    void OnTimer(int id);
+    QString statusPaneText(int pane) const;
+
+    CMainWorkspaceWnd* workspace() const { return workspace_; }
+    QComboBox* searchBox() const { return searchBox_; }
+    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
+    bool trayAvailable() const { return trayAvailable_; }
+    // For tests and desktops without a notification area.
+    void setTrayAvailable(bool available);
+    const frametimers::BackupState& backupState() const { return backups_; }
+    int currentTheme() const { return theme_; }
+    bool isNavigationShown(int page) const { return navShown_[page]; }
+    bool isDetailShown(int page) const { return detailShown_[page]; }
+    // Balloons shown, newest last (title, text).
+    const std::vector<std::pair<std::string, std::string>>& balloons() const { return balloons_; }
+
+    // Held by commands that change the collections and by every save: the
+    // timers skip their work while it is held and try again at the next tick.
+    frametimers::BusyGuard busy() { return frametimers::BusyGuard(busyDepth_); }
+    bool isBusy() const { return busyDepth_ > 0; }
+
+    // Ends the program as File > Exit would, without questions (SIGTERM).
+    void closeForShutdown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Handler {
+        std::function<void()> run;
+        std::function<void(QAction*)> update; // empty: always enabled
+    };
+
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    void buildStatusBar();
+    void buildTray();
+    void buildHandlers();
+    void armTimers();
+    void restoreProfile();
+    void saveProfile();
+    QMenu* popupOf(QMenu* menu);
+
+    bool closeRule();
+    void hideToTray();
+    void showFromTray();
+    void gotoPage(int page);
+    void toggleNavigation();
+    void toggleDetails();
+    void applyTheme(int id);
+    void writeSearchHistory();
+    void backup(const frametimers::BackupJob& job, const std::string& when);
+    void balloon(const std::string& text);
+    int persCount() const;
+    int unitCount() const;
+    std::string netName() const;
+
+    FrameSettings& settings_;
+    FrameHost host_;
+    CMainWorkspaceWnd* workspace_ = nullptr;
+    std::map<int, Handler> handlers_;
+    std::map<int, QAction*> actions_;
+    QToolBar* mainToolBar_ = nullptr;
+    QToolBar* commandToolBar_ = nullptr;
+    QComboBox* searchBox_ = nullptr;
+    QLabel* panes_[4] = {};
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QMenu> trayMenu_;
+    bool trayAvailable_ = false;
+    std::map<int, QTimer*> timers_;
+    frametimers::BackupState backups_;
+    int busyDepth_ = 0;
+    int theme_ = CMD_THEME_FIRST;
+    bool navShown_[3] = {true, true, true};
+    bool detailShown_[2] = {true, true};
+    bool forceExit_ = false;
+    std::vector<std::pair<std::string, std::string>> balloons_;
+};
+
+// Set once the bars are built, before the timers; never cleared.
+inline CMainFrame* theMainFrame = nullptr;
+
+// Theme commands 32771 to 32785 (no 32773): the Qt style and palette of each.
+struct ThemeSpec {
+    int id;
+    const char* menuText; // GBK
+    const char* tooltip;  // GBK
+    const char* style;
+    unsigned window, base, highlight, text;
+};
+const std::vector<ThemeSpec>& themeTable();

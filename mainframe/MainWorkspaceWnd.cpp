@@ -1,0 +1,134 @@
+#include "MainWorkspaceWnd.h"
+
+#include "CardListView.h"
+#include "GbkQt.h"
+#include "SplitterWnd.h"
+
+#include <QLabel>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeWidget>
+
+namespace {
+const char* const kTreeCaptions[4] = {"常用操作", "文件夹", "我的人脉", "地区分类"};
+
+struct DetailTab {
+    const char* caption;
+    const char* tip;
+};
+const DetailTab kPersDetailTabs[] = {{"详细信息", "显示当前名片的详细信息"},
+                                     {"他的人脉", "显示当前名片的人脉圈"},
+                                     {"沟通记录", "显示当前名片的沟通记录"},
+                                     {"纪念日/附件文件", "显示当前名片的纪念日和附件文件"}};
+const DetailTab kUnitDetailTabs[] = {{"详细信息", "显示当前名片的详细信息"},
+                                     {"沟通记录", "显示当前名片的沟通记录"},
+                                     {"附件文件", "显示当前名片的附件文件"}};
+
+QTreeWidget* makeTree(bool lines) {
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(true);
+    tree->setMouseTracking(true);
+    tree->setIndentation(lines ? 18 : 16);
+    return tree;
+}
+} // namespace
+
+CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent) : QTabWidget(parent) {
+    setDocumentMode(true);
+    setTabPosition(QTabWidget::North);
+    addTab(buildCardPage(PersPage), toQString("个人名片(F9)"));
+    setTabToolTip(PersPage, toQString("显示个人名片主界面"));
+    addTab(buildCardPage(UnitPage), toQString("单位名片(F10)"));
+    setTabToolTip(UnitPage, toQString("显示单位名片主界面"));
+    addTab(buildSMSPage(), toQString("短信(F11)"));
+    setTabToolTip(SMSPage, toQString("显示短信主界面"));
+    setCurrentIndex(PersPage);
+    theWorkspace = this;
+}
+
+QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
+    auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
+    pageSplitter_[page] = outer;
+    auto* nav = new QToolBox;
+    nav_[page] = nav;
+    for (int t = 0; t < 4; ++t) {
+        trees_[page][t] = makeTree(t == FolderTree);
+        nav->addItem(trees_[page][t], toQString(kTreeCaptions[t]));
+    }
+    nav->setCurrentIndex(SysFolderTree);
+    outer->addWidget(nav);
+
+    auto* inner = new CMyExtSplitterWnd(Qt::Vertical);
+    listSplitter_[page] = inner;
+    if (page == PersPage)
+        inner->addWidget(persList_ = new CPersListView);
+    else
+        inner->addWidget(unitList_ = new CUnitListView);
+
+    auto* tabs = new QTabWidget;
+    detailTabs_[page] = tabs;
+    tabs->setTabPosition(QTabWidget::South);
+    const DetailTab* list = page == PersPage ? kPersDetailTabs : kUnitDetailTabs;
+    int n = page == PersPage ? 4 : 3;
+    for (int i = 0; i < n; ++i) {
+        // The detail panes come later; their places are kept.
+        tabs->addTab(new QWidget, toQString(list[i].caption));
+        tabs->setTabToolTip(i, toQString(list[i].tip));
+    }
+    if (page == PersPage) {
+        persDetailSplitter_ = new CCollapsibleSplitterWnd(2);
+        persDetailSplitter_->addWidget(tabs);
+        photo_ = new QLabel;
+        photo_->setObjectName("photo");
+        persDetailSplitter_->addWidget(photo_);
+        inner->addWidget(persDetailSplitter_);
+    } else {
+        inner->addWidget(tabs);
+    }
+    outer->addWidget(inner);
+    outer->setStretchFactor(1, 1);
+    return outer;
+}
+
+QWidget* CMainWorkspaceWnd::buildSMSPage() {
+    auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
+    pageSplitter_[SMSPage] = outer;
+    auto* nav = new QToolBox;
+    nav_[SMSPage] = nav;
+    smsFolderTree_ = makeTree(false);
+    nav->addItem(smsFolderTree_, toQString("文件夹"));
+    outer->addWidget(nav);
+    smsList_ = new QWidget;
+    smsList_->setObjectName("smsList");
+    outer->addWidget(smsList_);
+    outer->setStretchFactor(1, 1);
+    return outer;
+}
+
+QTreeWidget* CMainWorkspaceWnd::cardTree(int page, int mode) const {
+    if (page < 0 || page > 1 || mode < 0 || mode > 3)
+        return nullptr;
+    return trees_[page][mode];
+}
+
+void CMainWorkspaceWnd::showEvent(QShowEvent* event) {
+    QTabWidget::showEvent(event);
+    if (!sized_) {
+        sized_ = true;
+        QTimer::singleShot(0, this, &CMainWorkspaceWnd::applyInitialSizes);
+    }
+}
+
+void CMainWorkspaceWnd::applyInitialSizes() {
+    int w = std::max(width(), 400);
+    int h = std::max(height(), 300);
+    int listHeight = h * 3 / 4;
+    int detailWidth = w - 300;
+    for (int page = 0; page < 3; ++page)
+        pageSplitter_[page]->setSizes({kNavigationWidth, w - kNavigationWidth});
+    for (int page = 0; page < 2; ++page)
+        listSplitter_[page]->setSizes({listHeight, h - listHeight});
+    persDetailSplitter_->setSizes({detailWidth, w - kNavigationWidth - detailWidth});
+}

@@ -1,0 +1,145 @@
+#include "GridWnd.h"
+
+#include "GbkQt.h"
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+
+CGridWndBase::CGridWndBase(bool primary, QWidget* parent)
+    : QTableView(parent), primary_(primary), corner_(new QLabel(this)) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setCornerButtonEnabled(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    corner_->setObjectName("corner");
+    corner_->setAlignment(Qt::AlignCenter);
+    corner_->setText("(0)");
+}
+
+void CGridWndBase::SetCornerText(const QString& text) {
+    corner_->setText(text);
+}
+
+void CGridWndBase::updateGeometries() {
+    QTableView::updateGeometries();
+    int w = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    int h = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    corner_->setGeometry(frameWidth(), frameWidth(), std::max(w, 1), std::max(h, 1));
+    corner_->raise();
+}
+
+std::vector<int> CGridWndBase::SelectedRows() const {
+    std::vector<int> rows;
+    if (!selectionModel() || !model())
+        return rows;
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.left() <= 0 && range.right() >= 0)
+            spans.emplace_back(range.top(), range.bottom());
+    std::sort(spans.begin(), spans.end());
+    int next = 0;
+    for (auto [top, bottom] : spans) {
+        for (int r = std::max(top, next); r <= bottom; ++r)
+            rows.push_back(r);
+        next = std::max(next, bottom + 1);
+    }
+    return rows;
+}
+
+int CGridWndBase::GetSelectedRowCount() const {
+    return static_cast<int>(SelectedRows().size());
+}
+
+int CGridWndBase::FirstSelectedRow() const {
+    return NextSelectedRow(-1);
+}
+
+int CGridWndBase::NextSelectedRow(int after) const {
+    std::vector<int> rows = SelectedRows();
+    auto it = std::upper_bound(rows.begin(), rows.end(), after);
+    return it == rows.end() ? -1 : *it;
+}
+
+std::string CGridWndBase::SelectedRowsText() const {
+    std::string text;
+    const QAbstractItemModel* m = model();
+    for (int row : SelectedRows()) {
+        if (!text.empty())
+            text += "\r\n";
+        for (int col = 0; col < m->columnCount(); ++col) {
+            if (col > 0)
+                text += '\t';
+            QModelIndex index = m->index(row, col);
+            QVariant picture = m->data(index, gridrole::Picture);
+            if (picture.isValid())
+                text += std::to_string(picture.toInt());
+            else
+                text += fromQString(m->data(index, Qt::DisplayRole).toString());
+        }
+    }
+    return text;
+}
+
+void CGridWndBase::CopySelectedRows() {
+    if (GetSelectedRowCount() == 0) {
+        showMessageBox("请选择记录(支持多选).", "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0,
+                       this);
+        return;
+    }
+    QApplication::clipboard()->setText(toQString(SelectedRowsText()));
+}
+
+void CGridWndBase::post(int id) {
+    QTimer::singleShot(0, this, [this, id] { emit gridEvent(id); });
+}
+
+void CGridWndBase::mousePressEvent(QMouseEvent* event) {
+    if (primary_ && event->button() == Qt::LeftButton)
+        post(GridClick);
+    QTableView::mousePressEvent(event);
+}
+
+void CGridWndBase::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        post(primary_ ? GridDoubleClick : Grid2DoubleClick);
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void CGridWndBase::contextMenuEvent(QContextMenuEvent* event) {
+    // Header sections are their own widgets; this sees the data area only.
+    post(primary_ ? GridContextMenu : Grid2ContextMenu);
+    event->accept();
+}
+
+CMyExtGridWnd::CMyExtGridWnd(QWidget* parent) : CGridWndBase(true, parent) {
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+int CMyExtGridWnd::GetRowID(int row) const {
+    if (row < 0)
+        return -2;
+    if (!model() || row >= model()->rowCount())
+        return -1;
+    return model()->headerData(row, Qt::Vertical, gridrole::RowId).toInt();
+}
+
+void CMyExtGridWnd::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat())
+        post(GridKeyUp);
+    QTableView::keyReleaseEvent(event);
+}
+
+void CMyExtGridWnd::startDrag(Qt::DropActions) {
+    // The owner decides what a drag means; the grid never drags its cells.
+    post(GridBeginDrag);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The grid windows every list and pane is built on: a QTableView over the
+// owner's model. Rows carry their record number in the vertical header
+// (RowIdRole); picture cells answer PictureRole with their number. Grid events
+// reach the owner later, through a queued signal, never inside the view's own
+// input handling.
+#include <QLabel>
+#include <QTableView>
+#include <vector>
+
+namespace gridrole {
+// Vertical header: the row's record number.
+constexpr int RowId = Qt::UserRole + 1;
+// Data cell: a picture cell's number (importance); invalid for text cells.
+constexpr int Picture = Qt::UserRole + 2;
+} // namespace gridrole
+
+enum GridEvent {
+    GridClick = 32790,
+    GridDoubleClick = 32791,
+    GridContextMenu = 32792,
+    GridKeyUp = 32793,
+    GridBeginDrag = 32807,
+    Grid2DoubleClick = 32863,
+    Grid2ContextMenu = 32864,
+};
+
+class CGridWndBase : public QTableView {
+    Q_OBJECT
+public:
+    explicit CGridWndBase(bool primary, QWidget* parent = nullptr);
+
+    // Rows whose column-0 cell is selected, ascending.
+    std::vector<int> SelectedRows() const;
+    int GetSelectedRowCount() const;
+    int FirstSelectedRow() const;
+    int NextSelectedRow(int after) const;
+    // TAB between cells, CR LF between rows; the text in GBK.
+    std::string SelectedRowsText() const;
+    // Puts the selected rows on the clipboard or says that none is selected.
+    void CopySelectedRows();
+    void SetCornerText(const QString& text);
+    QString CornerText() const { return corner_->text(); }
+
+signals:
+    // Posted: the owner handles it after the grid has finished the event.
+    void gridEvent(int id);
+
+protected:
+    void post(int id);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void updateGeometries() override;
+
+    bool primary_;
+
+private:
+    QLabel* corner_;
+};
+
+class CMyExtGridWnd : public CGridWndBase {
+    Q_OBJECT
+public:
+    explicit CMyExtGridWnd(QWidget* parent = nullptr);
+    // The record number of a row; -1 past the last row, -2 for a negative row.
+    int GetRowID(int row) const;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+class CMyExtGridWnd2 : public CGridWndBase {
+    Q_OBJECT
+public:
+    explicit CMyExtGridWnd2(QWidget* parent = nullptr) : CGridWndBase(false, parent) {}
+};

@@ -1,0 +1,165 @@
+#include "CardListView.h"
+#include "CardSourceFixture.h"
+#include "GbkQt.h"
+#include "GridWnd.h"
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+namespace {
+QStandardItemModel* threeByThree(CMyExtGridWnd& grid) {
+    auto* model = new QStandardItemModel(3, 3, &grid);
+    const char* cells[3][3] = {{"a", "", "c"}, {"x", "y", "z"}, {"d", "", "f"}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            model->setItem(r, c, new QStandardItem(toQString(cells[r][c])));
+        model->setHeaderData(r, Qt::Vertical, 100 + r, gridrole::RowId);
+    }
+    grid.setModel(model);
+    return model;
+}
+} // namespace
+
+TEST(Grid, RowIdsAndTheirLimits) {
+    CMyExtGridWnd grid;
+    threeByThree(grid);
+    EXPECT_EQ(grid.GetRowID(0), 100);
+    EXPECT_EQ(grid.GetRowID(2), 102);
+    EXPECT_EQ(grid.GetRowID(3), -1);
+    EXPECT_EQ(grid.GetRowID(-1), -2);
+}
+
+TEST(Grid, CopiesSelectedRowsWithTabsAndCrLf) {
+    CMyExtGridWnd grid;
+    QStandardItemModel* model = threeByThree(grid);
+    grid.selectRow(0);
+    grid.selectionModel()->select(model->index(2, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid.GetSelectedRowCount(), 2);
+    EXPECT_EQ(grid.FirstSelectedRow(), 0);
+    EXPECT_EQ(grid.NextSelectedRow(0), 2);
+    EXPECT_EQ(grid.NextSelectedRow(2), -1);
+    EXPECT_EQ(grid.SelectedRowsText(), "a\t\tc\r\nd\t\tf");
+    grid.CopySelectedRows();
+    EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "a\t\tc\r\nd\t\tf");
+
+    // A picture cell copies as its number.
+    model->item(0, 1)->setData(4, gridrole::Picture);
+    EXPECT_EQ(grid.SelectedRowsText(), "a\t4\tc\r\nd\t\tf");
+}
+
+TEST(Grid, CopyWithoutSelectionSaysSo) {
+    CMyExtGridWnd grid;
+    threeByThree(grid);
+    QApplication::clipboard()->setText("before");
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(grid.GetSelectedRowCount(), 0);
+    grid.CopySelectedRows();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选择记录(支持多选).");
+    EXPECT_EQ(boxes.calls()[0].caption, "提示");
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+}
+
+class PersListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // 0 name, 14 sex, 72 modified, 73 search key, 75 state, 79 importance
+        zhang = cards.add({{0, "张三"}, {73, "ZS"}, {14, "1"}, {79, "3"}});
+        li = cards.add({{0, "李四"}, {73, "LS"}, {75, "DE"}, {14, "2"}});
+        wang = cards.add({{0, "王五"}, {73, "WW"}, {79, "6"}});
+        anna = cards.add({{0, "Anna"}, {73, "ANNA"}});
+        view.setSource(&cards);
+        view.RefreshList(1);
+    }
+    std::string cell(int row, int column) {
+        return fromQString(view.model()->data(view.model()->index(row, column)).toString());
+    }
+    std::vector<int> rowNumbers() {
+        std::vector<int> out;
+        for (int r = 0; r < view.model()->rowCount(); ++r)
+            out.push_back(view.grid()->GetRowID(r));
+        return out;
+    }
+
+    VectorRecordSource cards;
+    CPersListView view;
+    int zhang = 0, li = 0, wang = 0, anna = 0;
+};
+
+TEST_F(PersListTest, RowsFollowMarksTabsAndCount) {
+    EXPECT_EQ(rowNumbers(), (std::vector<int>{zhang, li, wang, anna}));
+    EXPECT_EQ(view.grid()->CornerText(), "(4)");
+    EXPECT_EQ(cell(0, 10), "男");
+    EXPECT_EQ(cell(1, 10), "女");
+    EXPECT_EQ(view.model()->data(view.model()->index(0, 1), gridrole::Picture).toInt(), 3);
+    EXPECT_EQ(view.model()->data(view.model()->index(2, 1), gridrole::Picture).toInt(), 0);
+    EXPECT_EQ(
+        view.model()->data(view.model()->index(1, 0), Qt::ForegroundRole).value<QBrush>().color(),
+        QColor(255, 0, 0));
+
+    cards.cards[2].shown = false;
+    view.tabs()->setCurrentIndex(13); // "WX"
+    view.RefreshList(0);
+    EXPECT_TRUE(rowNumbers().empty());
+    EXPECT_EQ(view.grid()->CornerText(), "(0)");
+    view.tabs()->setCurrentIndex(2); // "AB"
+    view.RefreshList(0);
+    EXPECT_EQ(rowNumbers(), (std::vector<int>{anna}));
+
+    // A new card stands at the top whatever the tab.
+    int zhao = cards.add({{0, "赵六"}, {73, "ZL"}});
+    view.InsertCardRow(zhao);
+    EXPECT_EQ(rowNumbers(), (std::vector<int>{zhao, anna}));
+    EXPECT_EQ(view.grid()->CornerText(), "(2)");
+}
+
+TEST_F(PersListTest, SortByNameSurvivesRefreshAndInsertGoesOnTop) {
+    view.grid()->sortByColumn(0, Qt::AscendingOrder);
+    // Latin before Han, Han by pinyin: li, wang, zhang.
+    EXPECT_EQ(rowNumbers(), (std::vector<int>{anna, li, wang, zhang}));
+    view.RefreshList(1);
+    EXPECT_EQ(rowNumbers(), (std::vector<int>{anna, li, wang, zhang}));
+    view.grid()->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(rowNumbers(), (std::vector<int>{zhang, wang, li, anna}));
+    int bai = cards.add({{0, "白"}, {73, "B"}});
+    view.InsertCardRow(bai);
+    EXPECT_EQ(view.grid()->GetRowID(0), bai);
+}
+
+TEST_F(PersListTest, UpdateRowRereadsTheCardAndCopyUsesShownTexts) {
+    cards.cards[0].fields[14] = "";
+    cards.cards[0].fields[79] = "5";
+    view.UpdateRow(0);
+    view.UpdateRow(99); // ignored
+    EXPECT_EQ(cell(0, 10), "");
+    view.grid()->selectRow(1);
+    std::string line = view.grid()->SelectedRowsText();
+    EXPECT_EQ(line.substr(0, line.find('\t', line.find('\t') + 1)), "李四\t0");
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 18);
+}
+
+TEST_F(PersListTest, ClickOnARowWhoseCardIsGoneWarns) {
+    view.grid()->setCurrentIndex(view.model()->index(1, 0));
+    cards.cards.erase(cards.cards.begin() + 1);
+    ScriptedMessageBoxes boxes;
+    emit view.grid()->gridEvent(GridClick);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "名片库中没有找到该名片UID (" + std::to_string(li) + ")!");
+}
+
+TEST_F(PersListTest, ContextMenuRunsTheCommandsItNames) {
+    std::vector<int> sent;
+    view.setHost({[&](int id) { sent.push_back(id); }, [](int id) { return id != 32797; }, {}, {}});
+    std::unique_ptr<QMenu> menu = view.buildContextMenu();
+    QAction* mail = menu->findChild<QAction*>("32806");
+    ASSERT_NE(mail, nullptr);
+    mail->trigger();
+    // The item's own id is the frame's search box id; the item sends its mail command.
+    EXPECT_EQ(sent, (std::vector<int>{33011}));
+    EXPECT_FALSE(menu->findChild<QAction*>("32878")->isEnabled());
+}

@@ -1,0 +1,195 @@
+#include "MainFrame.h"
+#include "CardListView.h"
+#include "CardSourceFixture.h"
+#include "GbkQt.h"
+#include "MainWorkspaceWnd.h"
+#include "MessageBox.h"
+#include "SplitterWnd.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+const char* const kAsk = "为方便使用,以后执行本操作时,系统将直接执行以下一项功能,请选择?(Y/N):\n"
+                         "1-最小化功能(Y).\n2-退出系统(N).";
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pers.add({{0, "张三"}, {73, "ZS"}});
+        pers.add({{0, "李四"}, {73, "LS"}});
+        pers.add({{0, "Bob"}, {73, "BOB"}});
+        unit.add({{0, "甲公司"}, {41, "JGS"}});
+        FrameHost host;
+        host.pers = &pers;
+        host.unit = &unit;
+        host.clock = [this] { return now; };
+        host.writeStore = [this](const std::filesystem::path& p) {
+            written.push_back(p.filename().string());
+            return failWrites ? -1402 : 1;
+        };
+        host.backupFolder = "/backup";
+        host.storePath = "/data/Velmoran.VD2";
+        host.confirmExit = [this] {
+            ++confirmations;
+            return confirmAnswer;
+        };
+        frame = std::make_unique<CMainFrame>(settings, std::move(host));
+        frame->setTrayAvailable(true);
+        frame->show();
+    }
+
+    VectorRecordSource pers, unit{50};
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::string> written;
+    bool failWrites = false;
+    int confirmations = 0;
+    bool confirmAnswer = true;
+    std::time_t now = 1301616000; // 2011-04-01
+};
+} // namespace
+
+TEST_F(MainFrameTest, FirstCloseBoxAsksOnceAndRemembersTheAnswer) {
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        EXPECT_FALSE(frame->close());
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, kAsk);
+        EXPECT_EQ(boxes.calls()[0].caption, "请选择");
+        EXPECT_EQ(settings.operateOnClose, 2);
+        EXPECT_EQ(settings.windowState, 1);
+        EXPECT_FALSE(frame->isVisible());
+        // Later closes hide without asking.
+        frame->show();
+        settings.windowState = 2;
+        EXPECT_FALSE(frame->close());
+        EXPECT_EQ(boxes.calls().size(), 1u);
+        EXPECT_FALSE(frame->isVisible());
+    }
+    // File > Exit bypasses the close-box rule, after the confirmation.
+    frame->OnCmdMsg(CMainFrame::CMD_TRAY_SHOW);
+    EXPECT_EQ(settings.windowState, 2);
+    confirmAnswer = false;
+    frame->OnCmdMsg(CMainFrame::CMD_APP_EXIT);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(settings.exitRequest, 0);
+    confirmAnswer = true;
+    frame->OnCmdMsg(CMainFrame::CMD_APP_EXIT);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(confirmations, 2);
+}
+
+TEST_F(MainFrameTest, NoOnFirstCloseExitsAndLaterClosesExitToo) {
+    settings.ifPromptOnExit = 0;
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdNo);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(settings.operateOnClose, 1);
+    frame->show();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(confirmations, 0);
+}
+
+TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
+    frame->setTrayAvailable(false);
+    settings.operateOnClose = 2;
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(settings.windowState, 2);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(CMainFrame::CMD_TRAY_HIDE)->isEnabled());
+}
+
+TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
+    CMainWorkspaceWnd* ws = frame->workspace();
+    frame->OnTimer(frametimers::Status);
+    EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/3(0)");
+    EXPECT_EQ(fromQString(frame->statusPaneText(3)), "个人=3 单位=1");
+    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "未知:?");
+
+    ws->persListView()->navigationMode = 1;
+    QTreeWidget* folders = ws->cardTree(0, 1);
+    auto* top = new QTreeWidgetItem(folders, {toQString("客户")});
+    auto* child = new QTreeWidgetItem(top, {toQString("北京")});
+    folders->setCurrentItem(child);
+    ws->persListView()->grid()->selectRow(1);
+    frame->UpdateStatusBar();
+    EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 2/3(1)");
+    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "文件夹:客户.北京");
+
+    frame->OnCmdMsg(CMainFrame::CMD_GOTO_UNIT);
+    EXPECT_EQ(ws->currentIndex(), 1);
+    EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/1(0)");
+    frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
+    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "文件夹:");
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+    // Commands of later work stay in the menus, disabled.
+    EXPECT_FALSE(frame->action(32797)->isEnabled());
+    EXPECT_TRUE(frame->action(CMainFrame::CMD_REFRESH)->isEnabled());
+
+    frame->OnCmdMsg(CMainFrame::CMD_GOTO_PERS);
+    QWidget* nav = ws->navigationPane(0);
+    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_NAVIGATION);
+    EXPECT_TRUE(nav->isHidden());
+    EXPECT_FALSE(frame->isNavigationShown(0));
+    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_NAVIGATION);
+    EXPECT_FALSE(nav->isHidden());
+    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_DETAILS);
+    EXPECT_TRUE(ws->persDetailSplitter()->isHidden());
+    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_DETAILS);
+    EXPECT_FALSE(ws->persDetailSplitter()->isHidden());
+}
+
+TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
+    frame->OnTimer(frametimers::Backups);
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "Velmoran_mm04.VD2", "Velmoran_01.VD2",
+                           "Velmoran_hh" + frametimers::timeStamp(now).substr(8, 2) + ".VD2"}));
+    written.clear();
+    {
+        auto guard = frame->busy();
+        frame->OnTimer(frametimers::Rotation);
+        frame->OnTimer(frametimers::AutoSave);
+        EXPECT_TRUE(written.empty());
+    }
+    failWrites = true;
+    frame->OnTimer(frametimers::Rotation);
+    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran_0001.VD2"}));
+    ASSERT_FALSE(frame->balloons().empty());
+    EXPECT_EQ(frame->balloons().back().first, "Velmoran-v6.0");
+    EXPECT_NE(frame->balloons().back().second.find("执行智能备份10时出错[Velmoran_0001.VD2]"),
+              std::string::npos);
+}
+
+TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
+    frame->OnCmdMsg(32779);
+    EXPECT_EQ(frame->currentTheme(), 32779);
+    settings.operateOnClose = 1;
+    settings.ifPromptOnExit = 0;
+    ASSERT_TRUE(frame->close());
+    frame.reset();
+    FrameSettings again;
+    CMainFrame next(again, FrameHost{});
+    EXPECT_EQ(next.currentTheme(), 32779);
+    next.OnCmdMsg(32771);
+    again.operateOnClose = 1;
+    again.ifPromptOnExit = 0;
+    next.close();
+}
+
+TEST_F(MainFrameTest, SearchHistoryKeepsFiftyItems) {
+    for (int i = 0; i < 60; ++i)
+        frame->searchBox()->addItem(QString::number(i));
+    settings.operateOnClose = 1;
+    settings.ifPromptOnExit = 0;
+    ASSERT_TRUE(frame->close());
+    ASSERT_EQ(settings.findTextList.size(), 50u);
+    EXPECT_EQ(settings.findTextList.front(), "0");
+}

@@ -1,0 +1,114 @@
+// Card photo names and pictures: names from cards stay inside the photo
+// folder, copies get safe names, pictures are fitted to the frame, and the
+// preview dialog follows the selection.
+#include "PhotoFiles.h"
+#include "EditResource.h"
+#include "GbkQt.h"
+#include "PreviewFileDialog.h"
+#include "ResourceId.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PhotoFilesTest, OnlyPlainNamesResolveInsideTheFolder) {
+    QTemporaryDir dir;
+    const fs::path folder = fs::path(dir.path().toStdString()) / "mypic";
+    fs::create_directories(folder);
+    for (const char* bad : {"", ".", "..", "../x.jpg", "..\\x.jpg", "sub/x.jpg", "/etc/passwd",
+                            "c:x.jpg", "a\nb.jpg"})
+        EXPECT_FALSE(resolveInFolder(folder, bad).has_value()) << bad;
+    const auto good = resolveInFolder(folder, "张三_2401011230.jpg");
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(good->parent_path(), folder);
+
+    // A link inside the folder that leads out of it is refused too.
+    std::ofstream(fs::path(dir.path().toStdString()) / "secret.txt") << "x";
+    fs::create_symlink(fs::path(dir.path().toStdString()) / "secret.txt", folder / "link.jpg");
+    EXPECT_FALSE(resolveInFolder(folder, "link.jpg").has_value());
+}
+
+TEST(PhotoFilesTest, CopyNameIsAPlainNameWhateverTheCardName) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"张三", "jpg", "张三_2401011230.jpg"},
+        {"../../etc/x", "jpg", "_._.._etc_x_2401011230.jpg"},
+        {"a\\b:c*d", "png", "a_b_c_d_2401011230.png"},
+        {"王五", "j/../pg", "王五_2401011230.jpg"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = photoCopyName(c.name, "2401011230", c.ext);
+        EXPECT_EQ(name, c.expected);
+        EXPECT_TRUE(isPlainFileName(name)) << name;
+    }
+}
+
+TEST(PhotoFilesTest, PictureIsCentredWhenSmallerAndStretchedPerAxisWhenLarger) {
+    const QRect frame(10, 20, 125, 180);
+    EXPECT_EQ(fitPictureRect(frame, QSize(25, 80)), QRect(60, 70, 25, 80));
+    EXPECT_EQ(fitPictureRect(frame, QSize(300, 80)), QRect(10, 70, 125, 80));
+    EXPECT_EQ(fitPictureRect(frame, QSize(40, 400)), QRect(52, 20, 40, 180));
+    EXPECT_EQ(fitPictureRect(frame, QSize(125, 180)), frame);
+}
+
+TEST(PhotoFilesTest, UnreadableOrOversizedPicturesLoadAsNothing) {
+    QTemporaryDir dir;
+    const fs::path base(dir.path().toStdString());
+    std::ofstream(base / "not-a-picture.jpg") << "plain text";
+    EXPECT_TRUE(loadPicture(base / "not-a-picture.jpg").isNull());
+    EXPECT_TRUE(loadPicture(base / "missing.png").isNull());
+
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(QString::fromStdString((base / "small.png").string())));
+    EXPECT_EQ(loadPicture(base / "small.png").size(), QSize(8, 8));
+
+    // A tiny file claiming a huge picture is not decoded.
+    QImage huge(20000, 20000, QImage::Format_Mono);
+    huge.fill(0);
+    ASSERT_TRUE(huge.save(QString::fromStdString((base / "huge.png").string())));
+    EXPECT_TRUE(loadPicture(base / "huge.png").isNull());
+}
+
+TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
+    QTemporaryDir dir;
+    QImage picture(30, 40, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString file = dir.filePath(QStringLiteral("a.png"));
+    ASSERT_TRUE(picture.save(file));
+
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    auto* check = findByResourceId<QCheckBox>(&dialog, IDC_PREVIEW_CHECK);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(fromQString(check->text()), "图像预览");
+    EXPECT_TRUE(check->isChecked());
+
+    emit dialog.currentChanged(file);
+    EXPECT_EQ(dialog.previewPath(), file);
+    EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+
+    // A folder as the current item keeps the preview of the last file.
+    emit dialog.currentChanged(dir.path());
+    EXPECT_EQ(dialog.previewPath(), file);
+
+    check->setChecked(false);
+    EXPECT_FALSE(dialog.previewFrame()->hasPicture());
+    check->setChecked(true);
+    EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+}
+
+} // namespace
