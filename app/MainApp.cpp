@@ -6,6 +6,7 @@
 #include "DataFolder.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
+#include "OpenStoreHeader.h"
 #include "ResImages.h"
 #include "ResStrings.h"
 #include "ResourceId.h"
@@ -169,6 +170,7 @@ int CMainApp::CompareText(const std::string& a, const std::string& b) const {
 
 int CMainApp::ResetState() {
     ResetSettingsState(theSettingsStore());
+    theCardFileHeader() = CCardFileHeader{};
     return 1;
 }
 
@@ -196,15 +198,6 @@ int CMainApp::LoadSettings() {
 
 int CMainApp::SaveSettings() {
     return SaveSettingsFile(theSettingsStore(), theAppPaths().settingsPath);
-}
-
-int CMainApp::OpenCardStore() {
-    m_loggedIn = 1;
-    return 1;
-}
-
-int CMainApp::SaveCardStore() {
-    return 1;
 }
 
 int CMainApp::SetupShellIntegration() {

@@ -41,10 +41,15 @@ public:
     // Settings in Velmoran.INI and Velmoran.SYS; always 1.
     virtual int LoadSettings();
     virtual int SaveSettings();
-    // The card store at start and exit. Until the login exists, opening logs
-    // the last user in on an empty store and saving writes nothing.
+    // Opens the store through the login, or sets up a new one; 1 when a user
+    // is logged in, 0 when the user chose to quit.
     virtual int OpenCardStore();
+    // Writes the whole store, asking whether to retry a failed save; 1, or
+    // the failure's code when the user gave up.
     virtual int SaveCardStore();
+    // The File command that changes the local user name and password; 1 when
+    // changed (effective at the next save).
+    int ChangeLocalUser();
     // Shortcuts, autostart and the file type; each failure reports itself.
     virtual int SetupShellIntegration();
 

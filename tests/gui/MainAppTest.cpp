@@ -44,13 +44,22 @@ protected:
     QTemporaryDir dir_;
 };
 
-// Counts what exit saves; the store step can be told to refuse.
-class CountingApp : public CMainApp {
+// Logs in without a store, so start-up needs no login dialog.
+class NoStoreApp : public CMainApp {
 public:
-    CountingApp() : CMainApp(argc, argv) {}
+    NoStoreApp() : CMainApp(argc, argv) {}
+    int OpenCardStore() override {
+        m_loggedIn = 1;
+        return 1;
+    }
+};
+
+// Counts what exit saves; the store step can be told to refuse.
+class CountingApp : public NoStoreApp {
+public:
     int storeAnswer = 1;
     int settingsSaved = 0, storeSaved = 0;
-    int OpenCardStore() override { return storeAnswer ? CMainApp::OpenCardStore() : 0; }
+    int OpenCardStore() override { return storeAnswer ? NoStoreApp::OpenCardStore() : 0; }
     int SaveSettings() override { return ++settingsSaved; }
     int SaveCardStore() override { return ++storeSaved; }
 };
@@ -233,7 +242,7 @@ TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
         std::ofstream out(folder() / "Velmoran.INI", std::ios::binary);
         out << "[General]\r\nInterval4AutoSave=0\r\nLoginName= li \r\n";
     }
-    CMainApp app(argc, argv);
+    NoStoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     EXPECT_EQ(theAppSettings().Interval4AutoSave, 15);
     EXPECT_EQ(theAppSettings().LoginName, "li");
