@@ -3,13 +3,13 @@
 #include "AboutDlg.h"
 #include "AppPaths.h"
 #include "AppProfile.h"
-#include "AppSettings.h"
 #include "DataFolder.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
 #include "ResImages.h"
 #include "ResStrings.h"
 #include "ResourceId.h"
+#include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "SplashWnd.h"
 #include "StartupProgressDlg.h"
@@ -168,14 +168,7 @@ int CMainApp::CompareText(const std::string& a, const std::string& b) const {
 }
 
 int CMainApp::ResetState() {
-    CAppSettings& settings = theAppSettings();
-    settings.windowState = 2;
-    settings.exitRequest = 0;
-    settings.persDetailPane = settings.unitDetailPane = 1;
-    settings.persNavPane = settings.unitNavPane = settings.smsNavPane = 1;
-    settings.smsNotice = 1;
-    settings.OperateOnClose = 0;
-    settings.startTime = std::time(nullptr);
+    ResetSettingsState(theSettingsStore());
     return 1;
 }
 
@@ -197,11 +190,12 @@ bool CMainApp::OnCommand(int id) {
 }
 
 int CMainApp::LoadSettings() {
-    return 1;
+    const CAppPaths& paths = theAppPaths();
+    return LoadSettingsFiles(theSettingsStore(), paths.settingsPath, paths.defaultsPath);
 }
 
 int CMainApp::SaveSettings() {
-    return 1;
+    return SaveSettingsFile(theSettingsStore(), theAppPaths().settingsPath);
 }
 
 int CMainApp::OpenCardStore() {

@@ -8,12 +8,15 @@
 #include "DataFolder.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
+#include "PrivateProfile.h"
 #include "ResourceId.h"
+#include "SingleInstance.h"
 #include "StartupProgressDlg.h"
 #include "resource.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -223,4 +226,36 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     EXPECT_EQ(version, toQString("版本: 6.0-b20110325"));
     EXPECT_FALSE(app.OnCommand(32872));
     app.ExitInstance();
+}
+
+TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
+    {
+        std::ofstream out(folder() / "Velmoran.INI", std::ios::binary);
+        out << "[General]\r\nInterval4AutoSave=0\r\nLoginName= li \r\n";
+    }
+    CMainApp app(argc, argv);
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(theAppSettings().Interval4AutoSave, 15);
+    EXPECT_EQ(theAppSettings().LoginName, "li");
+    app.MainWindow()->close();
+    app.ExitInstance();
+    std::ifstream in(folder() / "Velmoran.INI", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Interval4AutoSave=15"), std::string::npos);
+    EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "li");
+    EXPECT_EQ(text.find("[Relation2Own]"), std::string::npos) << "only modified lists";
+}
+
+TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    {
+        // What a killed instance leaves: its lock file naming a process that is gone.
+        std::ofstream out(folder / ".velmoran.lock");
+        out << "2147483646\nvelmoran\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    }
+    CSingleInstance first;
+    EXPECT_TRUE(first.acquire(folder));
+    CSingleInstance second;
+    EXPECT_FALSE(second.acquire(folder));
 }
