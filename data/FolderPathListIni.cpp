@@ -61,10 +61,11 @@ int CFolderPathList::LoadLegacyIni(std::string_view section, std::string_view pr
 
 bool CFolderPathList::SaveToIni(std::string_view section,
                                 const std::filesystem::path& iniFile) const {
+    profile::Batch batch(iniFile);
     bool ok = profile::writeString(iniFile, section, "Count", std::to_string(m_paths.size()));
     for (size_t i = 0; i < m_paths.size(); ++i) {
         ok = profile::writeString(iniFile, section, "Value" + std::to_string(i + 1), m_paths[i]) &&
              ok;
     }
-    return ok;
+    return batch.commit() && ok;
 }

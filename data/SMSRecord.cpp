@@ -1,6 +1,8 @@
 #include "SMSRecord.h"
 
+#include "DataHelpers.h"
 #include "GbkText.h"
+#include "ValueList.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -205,6 +207,41 @@ int CSMSRecord::ParseLine(std::string_view line) {
         ++i;
     }
     return fieldsSet + 1;
+}
+
+int CSMSRecord::MatchKeyword(std::string_view keyword, int scope) const {
+    const std::string key = gbk::toUpper(gbk::trim(keyword));
+    if (key.empty()) {
+        return 0;
+    }
+    // Whether the digits of one of the recipients' numbers contain the text.
+    auto numbersContain = [this](std::string_view digits) {
+        CValueList numbers;
+        numbers.Parse(kListCategories, m_fields[Mobiles]);
+        std::string item;
+        for (int i = 0; i < numbers.GetCount(); ++i) {
+            numbers.GetAt(i, item);
+            if (filterChars(item, 1).find(digits) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (scope == 1) {
+        // A keyword without digits names no number: it matches nothing
+        // rather than every message.
+        const std::string digits = filterChars(key, 1);
+        return !digits.empty() && numbersContain(digits) ? 1 : 0;
+    }
+    if (scope >= 2 && scope <= g_smsFieldCount) {
+        return gbk::contains(gbk::toUpper(m_fields[scope - 1]), key) ? 1 : 0;
+    }
+    for (const std::string& field : m_fields) {
+        if (gbk::contains(gbk::toUpper(field), key)) {
+            return 1;
+        }
+    }
+    return numbersContain(key) ? 1 : 0;
 }
 
 void CSMSList::RemoveAll() {

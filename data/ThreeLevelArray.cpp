@@ -165,6 +165,7 @@ int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path&
 bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& iniFile,
                          std::string_view prefix1, std::string_view prefix2,
                          std::string_view prefix3) const {
+    profile::Batch batch(iniFile);
     bool ok = true;
     auto write = [&](const std::string& key, std::string_view value) {
         ok = profile::writeString(iniFile, section, key, value) && ok;
@@ -194,5 +195,5 @@ bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& 
             }
         }
     }
-    return ok;
+    return batch.commit() && ok;
 }

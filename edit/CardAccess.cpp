@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "CardAccess.h"
 
 #include "CardList.h"
@@ -52,4 +50,3 @@ int findCardByName(int cardKind, const std::string& name) {
     return cardKind == 0 ? thePersCardList.FindNextByName(name, 0, 1)
                          : theUnitCardList.FindNextByName(name, 0, 1);
 }
-#endif

@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "CardEditSheet.h"
 
 #include "DataHelpers.h"
@@ -164,4 +162,3 @@ void applyBatchFields(const SheetKind& kind, const std::vector<int>& sheetFields
     }
     card.at(static_cast<size_t>(kind.modifiedDateField)) = getDateText(0);
 }
-#endif

@@ -1,6 +1,4 @@
 #pragma once
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 // The part the personal and company card edit sheets share: pages as tabs, the
 // mode, the OK check on the name and the completion of a saved card. The two
 // sheets differ only by the data in SheetKind and by their pages.
@@ -84,4 +82,3 @@ void applyBatchFields(const SheetKind& kind, const std::vector<int>& sheetFields
                       const CardFields& scratch, CardFields& card);
 // Finds a card by name (exact, ignoring case) in the process-wide collection.
 int findCardByName(int cardKind, const std::string& name);
-#endif

@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "NamecardControls.h"
 
 #include "EditCommon.h"
@@ -86,4 +84,3 @@ CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, con
 }
 
 } // namespace namecard
-#endif

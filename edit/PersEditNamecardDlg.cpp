@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "PersEditNamecardDlg.h"
 
 #include "AppServices.h"
@@ -443,4 +441,3 @@ void CPersEditNamecardDlg::onPreviewPhoto() {
     showMessageBox("照片图片文件[" + gbkFromPath(file) + "]不存在!\n", "提示",
                    msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
 }
-#endif

@@ -1,6 +1,4 @@
 #pragma once
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 // The "名片信息" page of the personal card sheet: names, company, position,
 // phones, the mobile / e-mail / IM lists and the photo.
 #include "EditPage.h"
@@ -74,4 +72,3 @@ private:
     std::string m_chosenExt;
     QImage m_photo;
 };
-#endif

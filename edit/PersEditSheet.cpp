@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "PersEditSheet.h"
 
 #include "CardAccess.h"
@@ -148,4 +146,3 @@ void CPersEditSheet::ApplyBatchTo(const CPersCard& scratch, CPersCard& card) {
     applyBatchFields(kPersSheet, SheetFields(), fieldsOf(scratch), fields);
     assignFields(card, fields);
 }
-#endif

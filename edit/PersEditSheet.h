@@ -1,6 +1,4 @@
 #pragma once
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 // The personal card edit sheet: 名片信息, 我的人脉, 他的人脉, 生活隐私, 网络沟通,
 // 附件备注. Construct, SetMode, LoadFromCard, DoModal, then SaveToCard on OK.
 #include "CardEditSheet.h"
@@ -34,4 +32,3 @@ private:
     CPersEditNamecardDlg* m_namecard = nullptr;
     CEditPage* m_relationIts = nullptr;
 };
-#endif

@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "UnitEditNamecardDlg.h"
 
 #include "AppServices.h"
@@ -262,4 +260,3 @@ void CUnitEditNamecardDlg::onCopyContact() {
     selectOrInsert(m_position, collectionField(0, found, PF_POSITION));
     refreshEdits();
 }
-#endif

@@ -1,6 +1,4 @@
 #pragma once
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 // The "名片信息" page of the company card sheet: names, parent company, the
 // contact person, phones, the e-mail and IM lists, address and postcode.
 #include "EditPage.h"
@@ -46,4 +44,3 @@ private:
     CValueListEditor* m_emails = nullptr;
     CValueListEditor* m_ims = nullptr;
 };
-#endif

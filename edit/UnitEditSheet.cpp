@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "UnitEditSheet.h"
 
 #include "CardAccess.h"
@@ -72,4 +70,3 @@ void CUnitEditSheet::ApplyBatchTo(const CUnitCard& scratch, CUnitCard& card) {
     applyBatchFields(kUnitSheet, SheetFields(), fieldsOf(scratch), fields);
     assignFields(card, fields);
 }
-#endif

@@ -1,6 +1,4 @@
 #pragma once
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 // The company card edit sheet: 名片信息, 人脉隐私, 网络沟通, 附件备注.
 #include "CardEditSheet.h"
 
@@ -26,4 +24,3 @@ protected:
 private:
     CUnitEditNamecardDlg* m_namecard = nullptr;
 };
-#endif

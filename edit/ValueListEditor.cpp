@@ -1,5 +1,3 @@
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "ValueListEditor.h"
 
 #include "AppServices.h"
@@ -162,4 +160,3 @@ void CValueListEditor::onMoveDown() {
     m_list->insertItem(row + 1, item);
     m_list->setCurrentRow(row + 1);
 }
-#endif

@@ -1,6 +1,4 @@
 #pragma once
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 // The list fields of the name-card pages (mobile numbers, e-mail addresses,
 // IM accounts): a list box with "+", "-", "改" and "下" buttons, stored as a
 // blank-separated value list.
@@ -57,4 +55,3 @@ private:
     const ValueListTexts& m_texts;
     const int& m_mode;
 };
-#endif

@@ -1,5 +1,5 @@
 // Any bytes read as an SMS line give a message that writes back as exactly
-// one line of eight fields.
+// one line of eight fields, and that a keyword test takes in its stride.
 #include "SMSRecord.h"
 
 #include <cstddef>
@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (record.FormatLine(line) != static_cast<int>(line.size()))
         __builtin_trap();
     if (line.find_first_of("\r\n") != std::string::npos)
+        __builtin_trap();
+    const int scope = size > 0 ? data[0] % 10 : 0;
+    if (record.MatchKeyword(input.substr(0, 16), scope) > 1)
         __builtin_trap();
     CSMSRecord back;
     if (back.ParseLine(line) != g_smsFieldCount + 1)

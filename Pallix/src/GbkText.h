@@ -20,8 +20,8 @@ std::string toUtf8(std::string_view text);
 std::string fromUtf8(std::string_view text);
 
 // ASCII letters only; trail bytes of double-byte characters stay as they are.
-std::string toUpper(std::string_view text);
-std::string toLower(std::string_view text);
+[[nodiscard]] std::string toUpper(std::string_view text);
+[[nodiscard]] std::string toLower(std::string_view text);
 void makeUpper(std::string& text);
 void makeLower(std::string& text);
 
@@ -40,9 +40,9 @@ inline bool contains(std::string_view text, std::string_view needle) {
 }
 
 // Blanks, TABs, CRs and LFs off both ends (and off one end).
-std::string trim(std::string_view text);
-std::string trimLeft(std::string_view text);
-std::string trimRight(std::string_view text);
+[[nodiscard]] std::string trim(std::string_view text);
+[[nodiscard]] std::string trimLeft(std::string_view text);
+[[nodiscard]] std::string trimRight(std::string_view text);
 
 // The longest prefix length of at most maxBytes that does not split a
 // double-byte character.

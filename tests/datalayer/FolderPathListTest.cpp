@@ -1,5 +1,7 @@
 #include "FolderPathList.h"
 #include "MemoryFolderTree.h"
+#include "PrivateProfile.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,70 @@ TEST(FolderPathListTest, RebuildFromTree) {
     MemoryFolderTree copy;
     list.FillTree(copy, nullptr, 0, 0);
     EXPECT_EQ("客户(北京(朝阳),上海),单独", copy.outline());
+}
+
+TEST(FolderPathListTest, FlatIniRoundTrip) {
+    TempDir dir;
+    const auto ini = dir / "Velmoran.INI";
+    const CFolderPathList list = listOf({"客户.北京.朝阳", "客户.上海", "Team", "伙伴.A"});
+    ASSERT_TRUE(list.SaveToIni("PersFolder", ini));
+    CFolderPathList back;
+    EXPECT_EQ(4, back.LoadFromIni("PersFolder", ini));
+    EXPECT_EQ(list.GetPaths(), back.GetPaths());
+
+    // A shorter list keeps the old values past its count, and they stay unread.
+    ASSERT_TRUE(listOf({"x", "y"}).SaveToIni("PersFolder", ini));
+    EXPECT_EQ("Team", profile::getString(ini, "PersFolder", "Value3", ""));
+    CFolderPathList shorter;
+    EXPECT_EQ(2, shorter.LoadFromIni("PersFolder", ini));
+    EXPECT_EQ((Paths{"x", "y"}), shorter.GetPaths());
+
+    ASSERT_TRUE(CFolderPathList().SaveToIni("PersFolder", ini));
+    EXPECT_EQ("0", profile::getString(ini, "PersFolder", "Count", ""));
+
+    EXPECT_FALSE(list.SaveToIni("PersFolder", dir / "no" / "such.ini"));
+}
+
+TEST(FolderPathListTest, FlatIniLoad) {
+    TempDir dir;
+    const auto ini = dir / "Velmoran.INI";
+    writeWholeFile(ini, "[UnitFolder]\r\nCount=5\r\nValue1= 甲 \r\nValue2=\r\nValue3=乙.丙\r\n"
+                        "Value4=甲\r\nValue5=(所有@)\r\n"
+                        "[SMSFolder]\r\nValue1=orphan\r\n"
+                        "[Damaged]\r\nCount=2000000000\r\nValue1=a\r\n");
+    CFolderPathList list = listOf({"old"});
+    // Non-empty values count whether they were taken or not.
+    EXPECT_EQ(4, list.LoadFromIni("UnitFolder", ini));
+    EXPECT_EQ((Paths{"old", "甲", "乙.丙"}), list.GetPaths());
+    EXPECT_EQ(0, list.LoadFromIni("SMSFolder", ini));
+    EXPECT_EQ(0, list.LoadFromIni("UnitFolder", dir / "missing.ini"));
+    EXPECT_EQ(3, list.GetCount());
+    EXPECT_EQ(1, list.LoadFromIni("Damaged", ini));
+}
+
+TEST(FolderPathListTest, LegacyIniGivesLeavesInKeyOrder) {
+    TempDir dir;
+    const auto ini = dir / "Velmoran.INI";
+    writeWholeFile(ini, "[PersFolder]\r\n"
+                        "RootCount=3\r\nRootValue1=客户\r\nRootValue2=同事\r\nRootValue3=伙伴\r\n"
+                        "ParentCount.客户=2\r\nParentValue1.客户=北京\r\nParentValue2.客户=\r\n"
+                        "ParentCount.伙伴=2\r\nParentValue1.伙伴=A\r\nParentValue2.伙伴=B\r\n"
+                        "SonCount.伙伴.A=2\r\nSonValue1.伙伴.A=x\r\nSonValue2.伙伴.A=y\r\n"
+                        "SonCount.伙伴.B=1\r\nSonValue1.伙伴.B=\r\n"
+                        "[UnitFolder]\r\nCount=1\r\nValue1=new\r\n");
+    CFolderPathList list;
+    EXPECT_EQ(5, list.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", ini));
+    EXPECT_EQ((Paths{"客户.北京", "同事", "伙伴.A.x", "伙伴.A.y", "伙伴.B"}), list.GetPaths());
+
+    CFolderPathList single;
+    writeWholeFile(dir / "one.ini", "[PersFolder]\r\nRootCount=1\r\nRootValue1=客户\r\n"
+                                    "ParentCount.客户=2\r\nParentValue1.客户=北京\r\n"
+                                    "ParentValue2.客户=\r\n");
+    EXPECT_EQ(1, single.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", dir / "one.ini"));
+    EXPECT_EQ((Paths{"客户.北京"}), single.GetPaths());
+
+    EXPECT_EQ(-444, single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
+    EXPECT_EQ(1, single.GetCount());
 }
 
 } // namespace

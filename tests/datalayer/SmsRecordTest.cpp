@@ -105,6 +105,40 @@ TEST(SmsRecordTest, FormatThenParseGivesFieldsBack) {
     }
 }
 
+TEST(SmsRecordTest, MatchKeyword) {
+    const CSMSRecord message =
+        makeRecord({"138-0000-0000;13912345678", "张三;Li Si", "Meeting at 9", "发送", "dub2-77",
+                    "20110325093000", "成功", "手工"});
+    struct Case {
+        const char* keyword;
+        int scope;
+        int expected;
+    };
+    const Case cases[] = {
+        {"8000", 1, 1},       // digits of one number, dashes ignored
+        {" 138-0000 ", 1, 1}, // the keyword is reduced to its digits
+        {"0013912", 1, 0},    // digits spanning two numbers
+        {"abc", 1, 0},        // no digit: no number can match
+        {"li si", 2, 1},      // names, case ignored
+        {"meeting", 2, 0},    // not in the names
+        {"MEETING AT", 3, 1}, // content
+        {"发送", 4, 1},         {"DUB2", 5, 1}, {"201103", 6, 1},
+        {"成功", 7, 1},                                      // state is field 6
+        {"手工", 8, 1},                                      // source is field 7
+        {"手工", 7, 0},         {"成功", 8, 0}, {"9", 0, 1}, // any field
+        {"13800000000", 0, 1},  // any scope also reads the numbers' digits
+        {"1380000-0000", 0, 0}, // ... but with the keyword as typed
+        {"nothing", 0, 0},      {"  ", 0, 0},   {"", 3, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, message.MatchKeyword(c.keyword, c.scope))
+            << c.keyword << " scope " << c.scope;
+    }
+    const CSMSRecord empty;
+    EXPECT_EQ(0, empty.MatchKeyword("1", 1));
+    EXPECT_EQ(0, empty.MatchKeyword("x", 0));
+}
+
 TEST(SmsRecordTest, CopyTakesTextsButNotNumber) {
     CSMSRecord record = makeRecord({"1", "2", "3", "4", "5", "6", "7", "8"});
     record.SetUID(42);

@@ -1,7 +1,5 @@
 // The card edit sheets driven as a user would: name checks at OK, view mode,
 // what SaveToCard completes, the former-employer record and the batch set.
-#include "EditDeps.h"
-#if VM_EDIT_WITH_CARDS
 #include "CardFieldIds.h"
 #include "CardList.h"
 #include "DataHelpers.h"
@@ -302,4 +300,3 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
 }
 
 } // namespace
-#endif

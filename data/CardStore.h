@@ -1,0 +1,81 @@
+#pragma once
+// The card store file: a header (CardFileHeader.h) followed by one record per
+// card, each a 4-byte head (kind and flags, length, entry count) and the
+// packed card enciphered with two-key triple DES in CBC mode under the
+// file's data key mixed with the head. One writer and one reader serve the
+// store Velmoran.VD2, its backups and the VMX exchange files.
+#include "CardFileHeader.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CPersCardList;
+class CUnitCardList;
+
+// Stepped once per record, on the calling thread.
+using CardStoreProgress = std::function<void()>;
+
+enum : int {
+    kSaveCannotCreate = -1401,
+    kSaveNoBuffer = -1402,
+    kSaveRecordTooLarge = -1403, // a card too large for a record; nothing written
+    kSaveWriteFailed = -1409,
+
+    kReadCannotOpen = -1301,
+    kReadFileTooShort = -1302,
+    kReadShortHeader = -1303,
+    kReadNoBuffer = -1304,
+    kReadShortHead = -1305,
+    kReadShortBody = -1306,
+};
+
+// Record head byte 0: kind * 16 + flags; flag bit 0 marks the user's own card.
+constexpr unsigned char kRecordPers = 0x10;
+constexpr unsigned char kRecordPersOwn = 0x11;
+constexpr unsigned char kRecordUnit = 0x20;
+constexpr unsigned char kRecordUnitOwn = 0x21;
+
+struct CardStoreSaveReport {
+    // For kSaveRecordTooLarge: the card refused, 0 personal or 1 company.
+    std::string refusedCardName;
+    int refusedCardKind = -1;
+    // For kSaveCannotCreate and kSaveWriteFailed: what the system said.
+    std::string errorText;
+};
+
+struct CardStoreReadReport {
+    // Records whose body did not decipher: with a wrong password every record
+    // of the store lands here, so callers can tell it from an empty store.
+    int undecipherable = 0;
+    // Records passed over for any other reason (no entries, unknown kind,
+    // refused by the card decoder, no name).
+    int skipped = 0;
+};
+
+// Writes the whole store and returns its length, or a code. The file is
+// replaced only when everything was written: on any failure the old file
+// stays as it was. ownPers/ownUnit 1 write the collection's own card;
+// field selections limit the fields written; a protection password replaces
+// the header's password tag and session key.
+int save2File(CCardFileHeader header, const CPersCardList& persList, const CUnitCardList& unitList,
+              const std::filesystem::path& path, const CardStoreProgress& progress = {},
+              int ownPers = 1, int ownUnit = 1,
+              std::optional<std::span<const int>> persFields = std::nullopt,
+              std::optional<std::span<const int>> unitFields = std::nullopt,
+              std::optional<std::string_view> password = std::nullopt,
+              CardStoreSaveReport* report = nullptr);
+
+// Appends the cards of the file to the collections and returns how many were
+// loaded, or a code (cards loaded before a failure stay). header is the one
+// readFileHeader decoded from the same file, with its sessionKey set.
+int readFileData(CPersCardList& persList, CUnitCardList& unitList,
+                 const std::filesystem::path& path, CCardFileHeader header,
+                 const CardStoreProgress& progress = {}, CardStoreReadReport* report = nullptr);
+// The same on the bytes of a whole file held in memory.
+int readFileData(CPersCardList& persList, CUnitCardList& unitList,
+                 std::span<const unsigned char> file, CCardFileHeader header,
+                 const CardStoreProgress& progress = {}, CardStoreReadReport* report = nullptr);

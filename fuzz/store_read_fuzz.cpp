@@ -1,0 +1,26 @@
+// The card store reader on arbitrary bytes: whatever the file holds, reading
+// it must end with a count or a code, inside its buffers.
+#include "CardFileHeader.h"
+#include "CardList.h"
+#include "CardStore.h"
+#include "StoreKeys.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const unsigned char> file(data, size);
+    CCardFileHeader header;
+    const int code = readFileHeader(header, file);
+    if (code <= -1200)
+        return 0;
+    // The seeds are stores of the user "tester" with the password "secret";
+    // the reader also runs on headers that failed their checks.
+    makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
+    CPersCardList pers;
+    CUnitCardList units;
+    CardStoreReadReport report;
+    readFileData(pers, units, file, header, {}, &report);
+    return 0;
+}

@@ -1,0 +1,635 @@
+#include "CardStore.h"
+#include "CardFileHeader.h"
+#include "CardList.h"
+#include "Crypt.h"
+#include "StoreKeys.h"
+#include "ValueList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const fs::path kFixtures = fs::path(VELMORAN_TEST_DATA) / "store";
+
+Bytes readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& p, const Bytes& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// The header of a store of this user and password, as the login leaves it.
+CCardFileHeader userHeader(const std::string& user, const std::string& password) {
+    CCardFileHeader h;
+    initFileHeader(h);
+    makeUserTag(h.userTag.data(), user.data(), static_cast<int>(user.size()));
+    makePasswordTag(h.passwordTag.data(), password.data(), static_cast<int>(password.size()));
+    makeSessionKey(h.sessionKey.data(), password.data(), static_cast<int>(password.size()),
+                   h.userTag.data(), 4);
+    std::memcpy(h.fileID.data(), "TestFile", 8);
+    return h;
+}
+
+CPersCard person(const std::string& name, const std::string& id = "LD-abcde") {
+    CPersCard c;
+    c.SetField(PF_NAME, name);
+    c.SetField(PF_CARD_ID, id);
+    return c;
+}
+
+CUnitCard company(const std::string& name, const std::string& id = "LD=abcde") {
+    CUnitCard c;
+    c.SetField(UF_NAME, name);
+    c.SetField(UF_CARD_ID, id);
+    return c;
+}
+
+// What the fixtures were written with (tools/store_fixtures.cpp).
+CCardFileHeader openFixture(const fs::path& p, int* headerCode = nullptr) {
+    CCardFileHeader h;
+    const int code = readFileHeader(h, p);
+    if (headerCode)
+        *headerCode = code;
+    if (h.majorVersion < 2)
+        makeSessionKey(h.sessionKey.data(), "secret", 6, nullptr, 0);
+    else
+        makeSessionKey(h.sessionKey.data(), "secret", 6, h.userTag.data(), 4);
+    return h;
+}
+
+class CardStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vm_store_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = dir_ / "Velmoran.VD2";
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    // Reads a store written with header_'s password.
+    int load(const fs::path& p, CPersCardList& pers, CUnitCardList& units,
+             CardStoreReadReport* report = nullptr) {
+        CCardFileHeader h;
+        const int code = readFileHeader(h, p);
+        if (code < 0)
+            return code;
+        h.sessionKey = header_.sessionKey;
+        return readFileData(pers, units, p, h, {}, report);
+    }
+
+    std::vector<fs::path> folderEntries() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            out.push_back(e.path().filename());
+        return out;
+    }
+
+    fs::path dir_;
+    fs::path path_;
+    CCardFileHeader header_ = userHeader("tester", "secret");
+};
+
+TEST_F(CardStoreTest, RoundTripKeepsFieldsOrderAndOwnCards) {
+    CPersCardList pers;
+    CUnitCardList units;
+    CPersCard full = person("张伟", "LD-zw001");
+    for (int i = 1; i < g_persFieldCount; ++i)
+        if (i != PF_CARD_ID && i != PF_MY_RELATION && i != PF_SEARCH_KEY)
+            full.SetField(i, "值" + std::to_string(i));
+    pers.Add(full, -1);
+    pers.Add(person("李娜", "LD-ln001"), -1);
+    pers.Add(person("O'Brien ;x", "LD-ob001"), -1);
+    CPersCard me = person("我自己", "LD-me001");
+    me.SetField(PF_MOBILE, "13800000000");
+    pers.SetOwnCard(me);
+    units.Add(company("华通贸易", "LD=ht001"), -1);
+    CUnitCard mine = company("本公司", "LD=me001");
+    units.SetOwnCard(mine);
+
+    const int length = save2File(header_, pers, units, path_);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(static_cast<uintmax_t>(length), fs::file_size(path_));
+
+    CPersCardList pers2;
+    CUnitCardList units2;
+    CardStoreReadReport report;
+    ASSERT_EQ(6, load(path_, pers2, units2, &report));
+    EXPECT_EQ(0, report.undecipherable);
+    EXPECT_EQ(0, report.skipped);
+    ASSERT_EQ(3, pers2.GetCount());
+    ASSERT_EQ(1, units2.GetCount());
+    for (int i = 0; i < 3; ++i)
+        for (int f = 0; f < g_persFieldCount; ++f)
+            EXPECT_EQ(pers.GetAt(i)->GetField(f), pers2.GetAt(i)->GetField(f)) << i << " " << f;
+    for (int f = 0; f < g_persFieldCount; ++f)
+        EXPECT_EQ(pers.GetOwnCard()->GetField(f), pers2.GetOwnCard()->GetField(f)) << f;
+    EXPECT_EQ("本公司", units2.GetOwnCard()->GetField(UF_NAME));
+    EXPECT_EQ("华通贸易", units2.GetAt(0)->GetField(UF_NAME));
+}
+
+TEST_F(CardStoreTest, OneCardFileIsHeaderPlusOnePaddedRecord) {
+    // Notes of 1 to 8 bytes walk the packed size through every remainder; the
+    // one whose body is whole blocks already gets a whole block of padding.
+    bool sawWholeBlock = false;
+    for (int noteLength = 1; noteLength <= 8; ++noteLength) {
+        CPersCardList pers;
+        CUnitCardList units;
+        CPersCard card = person("ABC", "LD-abcde");
+        card.SetField(PF_NOTES, std::string(static_cast<size_t>(noteLength), 'n'));
+        pers.Add(card, -1);
+        const int packed = pers.GetAt(0)->Encode(nullptr, 0);
+        const int padded = packed + 8 - ((packed - 4) % 8);
+        ASSERT_EQ(0, (padded - 4) % 8);
+        if ((packed - 4) % 8 == 0) {
+            EXPECT_EQ(packed + 8, padded);
+            sawWholeBlock = true;
+        }
+        ASSERT_EQ(kCardFileHeaderSize + padded, save2File(header_, pers, units, path_, {}, 0, 0));
+
+        const Bytes file = readBytes(path_);
+        ASSERT_EQ(static_cast<size_t>(kCardFileHeaderSize + padded), file.size());
+        EXPECT_EQ(0x30, file[0]);
+        EXPECT_EQ(0x21, file[1]); // enciphered, triple DES
+        EXPECT_EQ(0x10, file[2]);
+        EXPECT_EQ(0xA0, file[3]);
+        EXPECT_EQ(0, file[8]);
+        EXPECT_EQ(1, file[9]);
+        EXPECT_EQ(padded, (file[10] << 8) | file[11]);
+
+        // The record, deciphered by hand, is the packed card behind its head.
+        const unsigned char* head = file.data() + kCardFileHeaderSize;
+        EXPECT_EQ(0x10, head[0]);
+        EXPECT_EQ(padded, (head[1] << 8) | head[2]);
+        Bytes expect(static_cast<size_t>(packed));
+        pers.GetAt(0)->Encode(expect.data(), packed);
+        EXPECT_EQ(expect[3], head[3]); // the entry count
+        unsigned char dataKey[16];
+        for (int i = 0; i < 2; ++i)
+            TripleDesBlock(kDesDecipher, file.data() + 20 + 8 * i, header_.sessionKey.data(),
+                           dataKey + 8 * i);
+        unsigned char key[16];
+        for (int j = 0; j < 16; ++j)
+            key[j] = static_cast<unsigned char>(dataKey[j] ^ head[j % 4]);
+        Bytes plain(static_cast<size_t>(padded));
+        const int n = TripleDesCBC(kDesDecipher, storekeys::kRecordIv, head + 4, padded - 4, key,
+                                   plain.data(), padded);
+        ASSERT_EQ(packed - 4, n);
+        EXPECT_EQ(Bytes(expect.begin() + 4, expect.end()), Bytes(plain.begin(), plain.begin() + n));
+
+        CPersCardList back;
+        CUnitCardList noUnits;
+        EXPECT_EQ(1, load(path_, back, noUnits)) << noteLength;
+    }
+    EXPECT_TRUE(sawWholeBlock);
+}
+
+TEST_F(CardStoreTest, SeventyThousandRecordsUseTheHighCountByte) {
+    CPersCardList pers;
+    CUnitCardList units;
+    for (int i = 0; i < 70000; ++i)
+        pers.Add(person("N" + std::to_string(i), "LD-" + std::to_string(10000 + i)), -1);
+    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+    const Bytes file = readBytes(path_);
+    EXPECT_EQ(1, file[64]);
+    EXPECT_EQ(0x11, file[8]);
+    EXPECT_EQ(0x70, file[9]);
+
+    CPersCardList back;
+    CUnitCardList noUnits;
+    ASSERT_EQ(70000, load(path_, back, noUnits));
+    // Batches deciphered in parallel still land in file order.
+    for (int i = 0; i < 70000; i += 997)
+        ASSERT_EQ("N" + std::to_string(i), back.GetAt(i)->GetField(PF_NAME));
+    EXPECT_EQ("N69999", back.GetAt(69999)->GetField(PF_NAME));
+}
+
+TEST_F(CardStoreTest, EmptySelectionWritesTwelveByteRecordsTheReaderPassesOver) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("甲"), -1);
+    pers.Add(person("乙"), -1);
+    units.Add(company("丙公司"), -1);
+    const std::vector<int> none;
+    const int length = save2File(header_, pers, units, path_, {}, 0, 0, std::span<const int>(none));
+    const int unitPacked = units.GetAt(0)->Encode(nullptr, 0);
+    ASSERT_EQ(kCardFileHeaderSize + 2 * 12 + unitPacked + 8 - ((unitPacked - 4) % 8), length);
+    const Bytes file = readBytes(path_);
+    EXPECT_EQ(12, (file[1025] << 8) | file[1026]);
+    EXPECT_EQ(0, file[1027]);
+
+    CPersCardList back;
+    CUnitCardList backUnits;
+    CardStoreReadReport report;
+    EXPECT_EQ(1, load(path_, back, backUnits, &report));
+    EXPECT_EQ(0, back.GetCount());
+    EXPECT_EQ("丙公司", backUnits.GetAt(0)->GetField(UF_NAME));
+    EXPECT_EQ(2, report.skipped);
+    EXPECT_EQ(0, report.undecipherable);
+}
+
+TEST_F(CardStoreTest, SelectionKeepsTheOwnCardMarker) {
+    CPersCardList pers;
+    CUnitCardList units;
+    CPersCard me = person("我自己");
+    me.SetField(PF_MOBILE, "13800000000");
+    pers.SetOwnCard(me);
+    pers.Add(person("张三"), -1);
+    const std::vector<int> nameOnly = {1};
+    ASSERT_GT(save2File(header_, pers, units, path_, {}, 1, 0, std::span<const int>(nameOnly)), 0);
+    CPersCardList back;
+    CUnitCardList noUnits;
+    ASSERT_EQ(2, load(path_, back, noUnits));
+    EXPECT_EQ("我自己", back.GetOwnCard()->GetField(PF_NAME));
+    EXPECT_EQ("", back.GetOwnCard()->GetField(PF_MOBILE));
+    EXPECT_EQ("张三", back.GetAt(0)->GetField(PF_NAME));
+    // Not selected: the ID, so the reader gives the card a new one.
+    EXPECT_EQ(8u, back.GetAt(0)->GetField(PF_CARD_ID).size());
+}
+
+TEST_F(CardStoreTest, NamelessOwnCardIsWrittenButNotRead) {
+    CPersCardList pers; // the own card holds only its marker
+    CUnitCardList units;
+    const int length = save2File(header_, pers, units, path_, {}, 1, 0);
+    ASSERT_GT(length, kCardFileHeaderSize);
+    EXPECT_EQ(1, readBytes(path_)[1027]); // one entry: the marker
+
+    CPersCardList back;
+    CUnitCardList noUnits;
+    CPersCard mine = person("原来的我");
+    back.SetOwnCard(mine);
+    CardStoreReadReport report;
+    EXPECT_EQ(0, load(path_, back, noUnits, &report));
+    EXPECT_EQ("原来的我", back.GetOwnCard()->GetField(PF_NAME));
+    EXPECT_EQ(1, report.skipped);
+}
+
+TEST_F(CardStoreTest, EmptyStoreHeaderIsRefusedAndHeaderOnlyFileReadsNothing) {
+    CPersCardList pers;
+    CUnitCardList units;
+    ASSERT_EQ(kCardFileHeaderSize, save2File(header_, pers, units, path_, {}, 0, 0));
+    CCardFileHeader h;
+    EXPECT_EQ(-1107, readFileHeader(h, path_));
+    // Whatever its count says, a file of a header alone holds no cards.
+    h.recordCount = 5;
+    h.sessionKey = header_.sessionKey;
+    EXPECT_EQ(0, readFileData(pers, units, path_, h));
+}
+
+TEST_F(CardStoreTest, PasswordReplacesTagAndKey) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("王五"), -1);
+    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0, std::nullopt, std::nullopt,
+                        std::string_view("exportpw")),
+              0);
+    CCardFileHeader h;
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
+    char tag[4];
+    makePasswordTag(tag, "exportpw", 8);
+    EXPECT_EQ(0, std::memcmp(tag, h.passwordTag.data(), 4));
+    EXPECT_EQ(header_.userTag, h.userTag);
+    EXPECT_EQ(header_.fileID, h.fileID);
+
+    CPersCardList back;
+    CUnitCardList noUnits;
+    makeSessionKey(h.sessionKey.data(), "exportpw", 8, h.userTag.data(), 4);
+    EXPECT_EQ(1, readFileData(back, noUnits, path_, h));
+}
+
+TEST_F(CardStoreTest, WrongPasswordReportsUndecipherableRecords) {
+    CPersCardList pers;
+    CUnitCardList units;
+    for (int i = 0; i < 200; ++i)
+        pers.Add(person("卡" + std::to_string(i)), -1);
+    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+    CCardFileHeader h;
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
+    makeSessionKey(h.sessionKey.data(), "wrong!", 6, h.userTag.data(), 4);
+    CPersCardList back;
+    CUnitCardList noUnits;
+    CardStoreReadReport report;
+    const int loaded = readFileData(back, noUnits, path_, h, {}, &report);
+    // A wrong key passes the padding test by chance at most for a few records.
+    EXPECT_LT(loaded, 10);
+    EXPECT_GT(report.undecipherable, 180);
+    EXPECT_EQ(200, loaded + report.undecipherable + report.skipped);
+}
+
+TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("赵六"), -1);
+    CCardFileHeader h = header_;
+    std::memcpy(h.smsMobile.data(), "13912345678", 11);
+    std::memcpy(h.smsPassword.data(), "0123456789abcdef", 16);
+    h.reservedBlock[10] = 0x42;
+    h.extendedBlock[500] = 0x43;
+    ASSERT_GT(save2File(h, pers, units, path_, {}, 0, 0), 0);
+    CCardFileHeader back;
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(back, path_));
+    EXPECT_EQ(h.smsMobile, back.smsMobile);
+    EXPECT_EQ(h.smsPassword, back.smsPassword);
+    EXPECT_EQ(0x42, back.reservedBlock[10]);
+    EXPECT_EQ(0x43, back.extendedBlock[500]);
+    EXPECT_EQ(h.passwordTag, back.passwordTag);
+
+    unsigned char dataKey[16], builtin[16];
+    for (int i = 0; i < 2; ++i) {
+        TripleDesBlock(kDesDecipher, back.sessionDataKey.data() + 8 * i, h.sessionKey.data(),
+                       dataKey + 8 * i);
+        TripleDesBlock(kDesDecipher, back.builtinDataKey.data() + 8 * i, storekeys::kHeaderKey,
+                       builtin + 8 * i);
+    }
+    EXPECT_NE(0, std::memcmp(dataKey, builtin, 16));
+    // Two saves of the same cards use two data keys.
+    const Bytes first = readBytes(path_);
+    ASSERT_GT(save2File(h, pers, units, path_, {}, 0, 0), 0);
+    EXPECT_NE(first, readBytes(path_));
+}
+
+TEST_F(CardStoreTest, ProgressStepsPerRecord) {
+    CPersCardList pers;
+    CUnitCardList units;
+    for (int i = 0; i < 5; ++i)
+        pers.Add(person("卡" + std::to_string(i)), -1);
+    units.Add(company("单位"), -1);
+    int steps = 0;
+    ASSERT_GT(save2File(
+                  header_, pers, units, path_, [&steps] { ++steps; }, 1, 1),
+              0);
+    EXPECT_EQ(8, steps); // the two own cards carry their marker
+
+    CCardFileHeader h;
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
+    h.sessionKey = header_.sessionKey;
+    steps = 0;
+    CPersCardList back;
+    CUnitCardList backUnits;
+    EXPECT_EQ(6, readFileData(back, backUnits, path_, h, [&steps] { ++steps; }));
+    EXPECT_EQ(8, steps); // including the two nameless own cards passed over
+}
+
+TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("旧卡"), -1);
+    ASSERT_GT(save2File(header_, pers, units, path_), 0);
+    const Bytes old = readBytes(path_);
+
+    // A card whose record would overflow the 16-bit record length.
+    CPersCard huge = person("大卡片");
+    huge.SetField(PF_NOTES, std::string(40000, 'x'));
+    huge.SetField(PF_HOME_ADDRESS, std::string(30000, 'y'));
+    pers.Add(huge, -1);
+    CardStoreSaveReport report;
+    EXPECT_EQ(kSaveRecordTooLarge, save2File(header_, pers, units, path_, {}, 1, 1, std::nullopt,
+                                             std::nullopt, std::nullopt, &report));
+    EXPECT_EQ("大卡片", report.refusedCardName);
+    EXPECT_EQ(0, report.refusedCardKind);
+    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
+
+    // The largest record that fits is written and read back.
+    pers.GetAt(1)->SetField(PF_HOME_ADDRESS, "");
+    EXPECT_GT(save2File(header_, pers, units, path_), 0);
+    CPersCardList back;
+    CUnitCardList noUnits;
+    EXPECT_EQ(2, load(path_, back, noUnits));
+    EXPECT_EQ(40000u, back.GetAt(1)->GetField(PF_NOTES).size());
+    writeBytes(path_, old);
+
+    // The target cannot be replaced: everything was written, the rename fails.
+    const fs::path blocked = dir_ / "blocked.vd2";
+    fs::create_directories(blocked / "inside");
+    report = {};
+    EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, blocked, {}, 1, 1, std::nullopt,
+                                          std::nullopt, std::nullopt, &report));
+    EXPECT_FALSE(report.errorText.empty());
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+
+    // A folder that does not exist.
+    EXPECT_EQ(kSaveCannotCreate, save2File(header_, pers, units, dir_ / "no" / "x.vd2"));
+
+    // A read-only folder (root writes anyway, so only as a user).
+    if (::geteuid() != 0) {
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(kSaveCannotCreate, save2File(header_, pers, units, path_));
+        fs::permissions(dir_, fs::perms::owner_all);
+    }
+    EXPECT_EQ(old, readBytes(path_));
+    std::vector<fs::path> entries = folderEntries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((std::vector<fs::path>{"Velmoran.VD2", "blocked.vd2"}), entries);
+}
+
+// ---------------------------------------------------------------- fixtures
+
+struct FieldExpect {
+    int index;
+    std::string value;
+};
+
+TEST(CardStoreFixtureTest, Version1StoreIsConvertedField_by_field) {
+    const fs::path p = kFixtures / "v1_store.vd2";
+    int code = 0;
+    const CCardFileHeader h = openFixture(p, &code);
+    ASSERT_EQ(48, code);
+    CPersCardList pers;
+    CUnitCardList units;
+    ASSERT_EQ(3, readFileData(pers, units, p, h));
+    ASSERT_EQ(1, pers.GetCount());
+    const CPersCard& c = *pers.GetAt(0);
+    const FieldExpect expects[] = {
+        {PF_MOBILE, "13800000001 13900000002"},
+        {PF_OLD_MOBILE2, ""},
+        {PF_OLD_MSN, ""},
+        {PF_OLD_QQ, ""},
+        {PF_ASSISTANT, "办公室 姓名:李娜 电话:010-88886666"},
+        {PF_OLD_ASSISTANT_NAME, ""},
+        {PF_OLD_ASSISTANT_PHONE, ""},
+        {PF_FAMILY, "配偶:王芳 子女:张小明 父母:张建国"},
+        {PF_OLD_SPOUSE, ""},
+        {PF_BIRTHPLACE, "北京 出生地:天津"},
+        {PF_OLD_BIRTHPLACE, ""},
+        {PF_CONTACT_RECORDS, "~$}20090101$#电话$#谈合同$#"},
+        {PF_OLD_RECORD_PART1, ""},
+        {PF_ATTACHMENTS, ""},
+        {PF_MY_CLASS, "客户 ;朋友"},
+    };
+    for (const auto& e : expects)
+        EXPECT_EQ(e.value, c.GetField(e.index)) << e.index;
+    // Both pairs, in this order, in the instant-messaging list.
+    CValueList im;
+    im.Parse(kListBlank, c.GetField(PF_IM));
+    ASSERT_EQ(2, im.GetCount()) << c.GetField(PF_IM);
+    const struct {
+        const char* key;
+        const char* value;
+    } pairs[] = {{"MSN", "zhangwei@msn.example"}, {"QQ", "12345678"}};
+    for (int i = 0; i < 2; ++i) {
+        std::string key, value;
+        EXPECT_EQ(2, im.GetKeyValue(i, value, key));
+        EXPECT_EQ(pairs[i].key, key);
+        EXPECT_EQ(pairs[i].value, value);
+    }
+    // The 11-character ID was renewed.
+    EXPECT_EQ(8u, c.GetField(PF_CARD_ID).size());
+    EXPECT_NE("ABCDEFGHIJK", c.GetField(PF_CARD_ID));
+    EXPECT_EQ("我自己", pers.GetOwnCard()->GetField(PF_NAME));
+
+    ASSERT_EQ(1, units.GetCount());
+    const CUnitCard& u = *units.GetAt(0);
+    EXPECT_EQ("~$}20080808$#拜访$#报价单$#", u.GetField(UF_CONTACT_RECORDS));
+    EXPECT_EQ("", u.GetField(UF_ATTACHMENTS));
+    EXPECT_EQ("客户 ;供应商", u.GetField(UF_MY_RELATION));
+    EXPECT_EQ("钢材 ;水泥", u.GetField(UF_PURCHASES));
+    EXPECT_EQ("LD=unit01", u.GetField(UF_CARD_ID));
+}
+
+TEST(CardStoreFixtureTest, OlderRecordLayoutMovesRelationsAndNotes) {
+    const fs::path p = kFixtures / "v1_oldlayout_plain.vd2";
+    int code = 0;
+    const CCardFileHeader h = openFixture(p, &code);
+    ASSERT_EQ(48, code);
+    CPersCardList pers;
+    CUnitCardList units;
+    ASSERT_EQ(2, readFileData(pers, units, p, h));
+    const CPersCard& a = *pers.GetAt(0);
+    EXPECT_EQ("~$}同事$#王强 $}上司$#赵敏", a.GetField(PF_HIS_RELATIONS));
+    EXPECT_EQ("", a.GetField(PF_OLD_RELATIONS));
+    EXPECT_EQ("", a.GetField(PF_OLD_59));
+    EXPECT_EQ("新备注\n旧备注", a.GetField(PF_NOTES));
+    EXPECT_EQ("", a.GetField(PF_OLD_NOTES));
+    const CPersCard& b = *pers.GetAt(1);
+    EXPECT_EQ("朋友$#孙丽", b.GetField(PF_HIS_RELATIONS));
+    EXPECT_EQ("只有旧备注", b.GetField(PF_NOTES));
+}
+
+TEST(CardStoreFixtureTest, Version2CategoriesGetTheirSeparator) {
+    const fs::path p = kFixtures / "v2_store.vd2";
+    int code = 0;
+    const CCardFileHeader h = openFixture(p, &code);
+    ASSERT_EQ(128, code);
+    CPersCardList pers;
+    CUnitCardList units;
+    ASSERT_EQ(3, readFileData(pers, units, p, h));
+    const CPersCard& c = *pers.GetAt(0);
+    EXPECT_EQ("客户 ;朋友", c.GetField(PF_MY_CLASS));
+    EXPECT_EQ("同学 ;老乡", c.GetField(PF_MY_RELATION));
+    EXPECT_EQ("足球 ;音乐", c.GetField(PF_INTERESTS));
+    EXPECT_EQ("甲 ;乙", c.GetField(PF_CUSTOM_CLASS1));
+    // Mobiles are a version-1 conversion only.
+    EXPECT_EQ("13600000004", c.GetField(PF_OLD_MOBILE2));
+    EXPECT_EQ("ABCDEFGHIJ", c.GetField(PF_CARD_ID)); // 10 characters: kept
+    EXPECT_EQ("我自己", pers.GetOwnCard()->GetField(PF_NAME));
+    EXPECT_EQ(std::string(kOwnCardMarker), pers.GetOwnCard()->GetField(PF_MY_RELATION));
+    EXPECT_EQ("我的公司", units.GetOwnCard()->GetField(UF_NAME));
+    EXPECT_EQ("甲类 ;乙类", units.GetOwnCard()->GetField(UF_MY_CLASS));
+}
+
+TEST(CardStoreFixtureTest, Version3StorePassesOverUnusableRecords) {
+    const fs::path p = kFixtures / "v3_store.vd2";
+    int code = 0;
+    const CCardFileHeader h = openFixture(p, &code);
+    ASSERT_EQ(1024, code);
+    EXPECT_EQ(0, std::memcmp(h.smsMobile.data(), "13912345678", 12));
+    CPersCardList pers;
+    CUnitCardList units;
+    CardStoreReadReport report;
+    ASSERT_EQ(6, readFileData(pers, units, p, h, {}, &report));
+    EXPECT_EQ(1, report.undecipherable); // the record under another key
+    EXPECT_EQ(3, report.skipped);        // no entries, unknown kind, no name
+    EXPECT_EQ("我自己", pers.GetOwnCard()->GetField(PF_NAME));
+    ASSERT_EQ(3, pers.GetCount());
+    // Own flag without marker, and marker without own flag: ordinary cards.
+    EXPECT_EQ("冒充本人", pers.GetAt(0)->GetField(PF_NAME));
+    EXPECT_EQ("标志本人", pers.GetAt(1)->GetField(PF_NAME));
+    EXPECT_EQ("杨光", pers.GetAt(2)->GetField(PF_NAME));
+    EXPECT_EQ("LD-fake01", pers.GetAt(0)->GetField(PF_CARD_ID));
+    EXPECT_EQ(8u, pers.GetAt(2)->GetField(PF_CARD_ID).size());
+    EXPECT_NE("12345678901", pers.GetAt(2)->GetField(PF_CARD_ID));
+    // A version-3 store is already in the current form.
+    EXPECT_EQ("客户 ;朋友", pers.GetAt(2)->GetField(PF_MY_CLASS));
+    EXPECT_EQ("本公司", units.GetOwnCard()->GetField(UF_NAME));
+    ASSERT_EQ(1, units.GetCount());
+    EXPECT_EQ("远大集团", units.GetAt(0)->GetField(UF_NAME));
+}
+
+TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
+    const struct {
+        const char* file;
+        int headerCode;
+        int dataCode;
+        int persLoaded; // personal cards in the collection afterwards
+    } cases[] = {
+        {"v3_one_byte_longer.vd2", -1106, 6, 3},
+        {"v3_bad_check_byte.vd2", -1109, 6, 3},
+        {"v3_truncated.vd2", 1024, -1306, 3},
+        {"v3_more_records_announced.vd2", 1024, -1305, 3},
+        {"v3_absurd_record_length.vd2", 1024, -1306, 2},
+        {"v3_tiny_record_length.vd2", 1024, -1306, 2},
+        {"v3_huge_max_record_length.vd2", 1024, -1304, 0},
+        {"v3_huge_record_count.vd2", 1024, -1305, 3},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = kFixtures / c.file;
+        int code = 0;
+        const CCardFileHeader h = openFixture(p, &code);
+        EXPECT_EQ(c.headerCode, code) << c.file;
+        CPersCardList pers;
+        CUnitCardList units;
+        EXPECT_EQ(c.dataCode, readFileData(pers, units, p, h)) << c.file;
+        EXPECT_EQ(c.persLoaded, pers.GetCount()) << c.file;
+        // The same bytes from memory give the same result.
+        CPersCardList pers2;
+        CUnitCardList units2;
+        EXPECT_EQ(c.dataCode, readFileData(pers2, units2, readBytes(p), h)) << c.file;
+    }
+}
+
+TEST(CardStoreFixtureTest, ReaderCodesOfTheFileItself) {
+    const fs::path dir = fs::temp_directory_path() / ("vm_store_codes_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const CCardFileHeader h = openFixture(kFixtures / "v3_store.vd2");
+    CPersCardList pers;
+    CUnitCardList units;
+    EXPECT_EQ(-1301, readFileData(pers, units, dir / "missing.vd2", h));
+    EXPECT_EQ(-1301, readFileData(pers, units, dir, h));
+    const Bytes good = readBytes(kFixtures / "v3_store.vd2");
+    writeBytes(dir / "short.vd2", Bytes(good.begin(), good.begin() + 1000));
+    EXPECT_EQ(-1302, readFileData(pers, units, dir / "short.vd2", h));
+    writeBytes(dir / "header.vd2", Bytes(good.begin(), good.begin() + 1024));
+    EXPECT_EQ(0, readFileData(pers, units, dir / "header.vd2", h));
+    // A version-2 header record asks for 128 bytes of header only.
+    CCardFileHeader v2 = h;
+    v2.majorVersion = 2;
+    writeBytes(dir / "v2short.vd2", Bytes(good.begin(), good.begin() + 100));
+    EXPECT_EQ(-1302, readFileData(pers, units, dir / "v2short.vd2", v2));
+    EXPECT_EQ(0, pers.GetCount() + units.GetCount());
+    fs::remove_all(dir);
+}
+
+} // namespace
