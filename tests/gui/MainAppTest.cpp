@@ -237,7 +237,13 @@ TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
     ASSERT_EQ(app.InitInstance(), 1);
     EXPECT_EQ(theAppSettings().Interval4AutoSave, 15);
     EXPECT_EQ(theAppSettings().LoginName, "li");
-    app.MainWindow()->close();
+    {
+        // Close as a user does: choose to quit rather than hide, and confirm.
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdNo);
+        app.MainWindow()->close();
+        EXPECT_FALSE(app.MainWindow()->isVisible());
+    }
     app.ExitInstance();
     std::ifstream in(folder() / "Velmoran.INI", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
