@@ -92,6 +92,13 @@ Card* CCardList<Card>::GetAt(int position) {
 }
 
 template <class Card>
+int CCardList<Card>::PositionOfUID(int number) const {
+    compact();
+    const auto it = m_index.find(number);
+    return it == m_index.end() ? -1 : static_cast<int>(it->second.slot);
+}
+
+template <class Card>
 bool CCardList<Card>::nameMatches(const Card& card, std::string_view text, int exact) const {
     for (int index : Card::Schema().nameFields) {
         const std::string_view field = card.GetField(index);

@@ -29,6 +29,8 @@ public:
     // The card at position 0..count-1, else none.
     Card* GetAt(int position);
     const Card* GetAt(int position) const;
+    // Position of the first card with that number, or -1.
+    int PositionOfUID(int number) const;
     // Positions of the cards whose name fields match text, appended in order.
     int FindAllByName(std::string_view text, std::vector<unsigned>& positions, int exact) const;
     // First matching position from start on, or -1.

@@ -44,12 +44,14 @@ void CCardListModel::clear() {
     beginResetModel();
     numbers_.clear();
     hints_.clear();
+    sorted_ = false;
     endResetModel();
 }
 
 void CCardListModel::insertAtTop(int number) {
     beginInsertRows({}, 0, 0);
     numbers_.insert(numbers_.begin(), number);
+    sorted_ = false;
     hints_.insert(hints_.begin(), source_ ? source_->indexOfNumber(number) : -1);
     endInsertRows();
 }
@@ -57,6 +59,7 @@ void CCardListModel::insertAtTop(int number) {
 void CCardListModel::refreshRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
+    sorted_ = false;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -157,67 +160,81 @@ Qt::ItemFlags CCardListModel::flags(const QModelIndex& index) const {
 }
 
 void CCardListModel::sort(int column, Qt::SortOrder order) {
-    sortColumn_ = column >= 0 && column < columnCount() ? column : -1;
+    column = column >= 0 && column < columnCount() ? column : -1;
+    // The table view asks twice for one sort from code; the rows are in that
+    // order already.
+    if (column == sortColumn_ && order == sortOrder_ && sorted_)
+        return;
+    sortColumn_ = column;
     sortOrder_ = order;
     if (sortColumn_ < 0)
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QModelIndexList before = persistentIndexList();
-    std::vector<int> oldNumbers = numbers_;
-    applySort();
-    // Keep selections and the current cell on their cards.
-    std::vector<int> newRowOfOld(oldNumbers.size());
-    {
-        // Rows are permuted: map each card number's old row to its new row.
-        std::vector<std::pair<int, int>> byNumber;
-        byNumber.reserve(numbers_.size());
-        for (int r = 0; r < static_cast<int>(numbers_.size()); ++r)
-            byNumber.emplace_back(numbers_[r], r);
-        std::sort(byNumber.begin(), byNumber.end());
-        for (int r = 0; r < static_cast<int>(oldNumbers.size()); ++r) {
-            auto it = std::lower_bound(byNumber.begin(), byNumber.end(),
-                                       std::make_pair(oldNumbers[r], -1));
-            newRowOfOld[r] = it != byNumber.end() && it->first == oldNumbers[r] ? it->second : r;
-        }
-    }
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& idx : before)
-        after.push_back(index(newRowOfOld[idx.row()], idx.column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    // A reset and the selection put back by the owner cost one pass; moving
+    // every persistent index of a large selection through a layout change
+    // cost far more.
+    emit aboutToReorder();
+    beginResetModel();
+    std::vector<int> oldRowOfNewRow = applySort();
+    endResetModel();
+    emit reordered(oldRowOfNewRow);
 }
 
-void CCardListModel::applySort() {
+std::vector<int> CCardListModel::applySort() {
+    std::vector<int> order(numbers_.size());
+    std::iota(order.begin(), order.end(), 0);
+    sorted_ = true;
     if (sortColumn_ < 0 || !source_ || numbers_.empty())
-        return;
+        return order;
     const ListColumn& column = fields_.columns[sortColumn_];
-    struct Entry {
-        std::string key;
-        int number;
-        int hint;
-    };
-    std::vector<Entry> entries(numbers_.size());
+    CSortKeys keys;
+    keys.reserve(numbers_.size());
     for (size_t r = 0; r < numbers_.size(); ++r) {
         int card = cardIndexOfRow(static_cast<int>(r));
-        std::string key;
-        if (card >= 0) {
-            if (column.kind == ListColumn::Stars)
-                key.assign(1, static_cast<char>('0' + listrules::starCount(
-                                                          source_->fieldAt(card, column.field))));
-            else
-                key = collationKey(cellText(card, column));
+        if (card < 0) {
+            keys.addRaw({});
+        } else if (column.kind == ListColumn::Stars) {
+            const char stars =
+                static_cast<char>('0' + listrules::starCount(source_->fieldAt(card, column.field)));
+            keys.addRaw(std::string_view(&stars, 1));
+        } else {
+            std::string_view text = source_->fieldAt(card, column.field);
+            keys.add(column.kind == ListColumn::Sex ? listrules::sexText(text) : text);
         }
-        entries[r] = {std::move(key), numbers_[r], hints_[r]};
     }
-    bool descending = sortOrder_ == Qt::DescendingOrder;
-    std::stable_sort(entries.begin(), entries.end(), [descending](const Entry& a, const Entry& b) {
-        return descending ? b.key < a.key : a.key < b.key;
-    });
+    // The first eight key bytes settle most comparisons without leaving the
+    // vector being sorted.
+    struct Entry {
+        uint64_t head;
+        std::string_view key;
+        int row;
+    };
+    std::vector<Entry> entries(numbers_.size());
     for (size_t r = 0; r < entries.size(); ++r) {
-        numbers_[r] = entries[r].number;
-        hints_[r] = entries[r].hint;
+        std::string_view key = keys[r];
+        uint64_t head = 0;
+        for (size_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        entries[r] = {head, key, static_cast<int>(r)};
     }
+    auto less = [](const Entry& a, const Entry& b) {
+        return a.head != b.head ? a.head < b.head : a.key < b.key;
+    };
+    if (sortOrder_ == Qt::DescendingOrder)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&less](const Entry& a, const Entry& b) { return less(b, a); });
+    else
+        std::stable_sort(entries.begin(), entries.end(), less);
+
+    std::vector<int> numbers(numbers_.size());
+    std::vector<int> hints(numbers_.size());
+    for (size_t r = 0; r < entries.size(); ++r) {
+        order[r] = entries[r].row;
+        numbers[r] = numbers_[order[r]];
+        hints[r] = hints_[order[r]];
+    }
+    numbers_ = std::move(numbers);
+    hints_ = std::move(hints);
+    return order;
 }
 
 QPixmap starPixmap(int count) {

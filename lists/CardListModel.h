@@ -66,8 +66,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order) override;
 
+signals:
+    // Around a sort by column, which resets the model: the owner keeps its
+    // selection in the first and puts it back in the second (the old row of
+    // every new row).
+    void aboutToReorder();
+    void reordered(const std::vector<int>& oldRowOfNewRow);
+
 private:
-    void applySort();
+    // Sorts the rows by the user's column; returns the old row of each new row.
+    std::vector<int> applySort();
     std::string cellText(int cardIndex, const ListColumn& column) const;
 
     ListFields fields_;
@@ -78,6 +86,7 @@ private:
     mutable std::vector<int> hints_; // collection index last seen for each row
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool sorted_ = false; // the rows stand in the order of the sort column
 };
 
 // A 40 x 16 row of one to five stars.

@@ -1,5 +1,6 @@
 #include "CardListView.h"
 
+#include "CollationKey.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
 #include "ResourceId.h"
@@ -157,6 +158,8 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
     grid_->horizontalHeader()->setSortIndicatorShown(true);
     grid_->setSortingEnabled(true);
     connect(grid_, &CGridWndBase::gridEvent, this, &CCardListView::onGridEvent);
+    connect(model_, &CCardListModel::aboutToReorder, this, &CCardListView::keepSelection);
+    connect(model_, &CCardListModel::reordered, this, &CCardListView::restoreSelection);
 
     setResourceId(tabs_, kTabsId);
     tabs_->blockSignals(true);
@@ -167,6 +170,8 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
     tabs_->blockSignals(false);
     connect(tabs_, &CMyExtTabWnd::tabEvent, this, [this] { RefreshList(0); });
     ShowRowCount();
+    // Here rather than in the user's first sort, which has to answer at once.
+    loadCollation();
 }
 
 void CCardListView::send(int command) {
@@ -268,6 +273,47 @@ void CCardListView::onGridEvent(int id) {
         break;
     default: break;
     }
+}
+
+void CCardListView::keepSelection() {
+    keptRows_ = grid_->SelectedRows();
+    QModelIndex current = grid_->currentIndex();
+    keptCurrent_ =
+        current.isValid() ? std::pair{current.row(), current.column()} : std::pair{-1, 0};
+}
+
+void CCardListView::restoreSelection(const std::vector<int>& oldRowOfNewRow) {
+    std::vector<char> wasSelected(oldRowOfNewRow.size(), 0);
+    for (int row : keptRows_)
+        if (row >= 0 && static_cast<size_t>(row) < wasSelected.size())
+            wasSelected[static_cast<size_t>(row)] = 1;
+    keptRows_.clear();
+    const int rows = static_cast<int>(oldRowOfNewRow.size());
+    const int lastColumn = model_->columnCount() - 1;
+    QItemSelection selection;
+    int current = -1;
+    for (int r = 0; r < rows;) {
+        if (oldRowOfNewRow[r] == keptCurrent_.first)
+            current = r;
+        if (!wasSelected[static_cast<size_t>(oldRowOfNewRow[r])]) {
+            ++r;
+            continue;
+        }
+        // Runs of selected rows become one range each.
+        int end = r;
+        while (end + 1 < rows && wasSelected[static_cast<size_t>(oldRowOfNewRow[end + 1])]) {
+            ++end;
+            if (oldRowOfNewRow[end] == keptCurrent_.first)
+                current = end;
+        }
+        selection.select(model_->index(r, 0), model_->index(end, lastColumn));
+        r = end + 1;
+    }
+    if (!selection.isEmpty())
+        grid_->selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (current >= 0)
+        grid_->selectionModel()->setCurrentIndex(model_->index(current, keptCurrent_.second),
+                                                 QItemSelectionModel::NoUpdate);
 }
 
 void CCardListView::resizeEvent(QResizeEvent* event) {

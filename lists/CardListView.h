@@ -78,6 +78,8 @@ private:
     void onGridEvent(int id);
     void onClickOrKey();
     void send(int command);
+    void keepSelection();
+    void restoreSelection(const std::vector<int>& oldRowOfNewRow);
 
     ListViewTraits traits_;
     ListViewHost host_;
@@ -85,6 +87,9 @@ private:
     CMyExtGridWnd* grid_;
     CMyExtTabWnd* tabs_;
     std::vector<QWidget*> buttons_;
+    // The selection across a sort: rows before it, and the current cell.
+    std::vector<int> keptRows_;
+    std::pair<int, int> keptCurrent_{-1, 0};
 };
 
 class CPersListView : public CCardListView {

@@ -197,11 +197,13 @@ TEST(CardListTest, IndexFollowsEveryChange) {
                     return e.first == model[i].first;
                 });
                 ASSERT_EQ(first->second, list.FindByUID(model[i].first)->GetField(PF_NAME));
+                ASSERT_EQ(first - model.begin(), list.PositionOfUID(model[i].first));
                 ASSERT_EQ(model[i].second, list.GetAt(static_cast<int>(i))->GetField(PF_NAME));
             }
         }
     }
     EXPECT_EQ(0, list.RemoveByUID(largest + 1));
+    EXPECT_EQ(-1, list.PositionOfUID(largest + 1));
 }
 
 } // namespace

@@ -131,6 +131,29 @@ TEST_F(PersListTest, SortByNameSurvivesRefreshAndInsertGoesOnTop) {
     EXPECT_EQ(view.grid()->GetRowID(0), bai);
 }
 
+TEST_F(PersListTest, SortKeepsTheSelectedCardsAndTheCurrentCell) {
+    CMyExtGridWnd* grid = view.grid();
+    // zhang and wang selected, wang current.
+    grid->selectRow(0);
+    grid->selectionModel()->setCurrentIndex(
+        view.model()->index(2, 4), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->sortByColumn(0, Qt::AscendingOrder);
+    ASSERT_EQ(rowNumbers(), (std::vector<int>{anna, li, wang, zhang}));
+    std::vector<int> selected;
+    for (int row : grid->SelectedRows())
+        selected.push_back(grid->GetRowID(row));
+    EXPECT_EQ(selected, (std::vector<int>{wang, zhang}));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->currentIndex().column(), 4);
+    // Every cell of a selected row stays selected.
+    EXPECT_TRUE(grid->selectionModel()->isSelected(view.model()->index(3, 18)));
+
+    grid->selectAll();
+    grid->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 4);
+    EXPECT_EQ(rowNumbers(), (std::vector<int>{zhang, wang, li, anna}));
+}
+
 TEST_F(PersListTest, UpdateRowRereadsTheCardAndCopyUsesShownTexts) {
     cards.cards[0].fields[14] = "";
     cards.cards[0].fields[79] = "5";

@@ -1,0 +1,25 @@
+#include "CardCollectionSource.h"
+
+const IRecordSource& persCardSource() {
+    static const CCardCollectionSource<CPersCardList> source(thePersCardList);
+    return source;
+}
+
+const IRecordSource& unitCardSource() {
+    static const CCardCollectionSource<CUnitCardList> source(theUnitCardList);
+    return source;
+}
+
+namespace {
+template <class List>
+void markOutsideRecycleBin(List& list, int stateField) {
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (auto* card = list.GetAt(i))
+            card->SetMark(card->GetField(stateField).find('D') == std::string_view::npos ? 1 : 0);
+}
+} // namespace
+
+void showAllCards(CPersCardList& pers, CUnitCardList& unit) {
+    markOutsideRecycleBin(pers, PF_STATE);
+    markOutsideRecycleBin(unit, UF_STATE);
+}

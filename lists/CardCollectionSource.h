@@ -1,0 +1,36 @@
+#pragma once
+// The card collections as the lists read them.
+#include "CardList.h"
+#include "RecordSource.h"
+
+template <class List>
+class CCardCollectionSource final : public IRecordSource {
+public:
+    explicit CCardCollectionSource(const List& list) : list_(list) {}
+
+    int count() const override { return list_.GetCount(); }
+    int numberAt(int index) const override {
+        const auto* card = list_.GetAt(index);
+        return card ? card->GetUID() : -1;
+    }
+    bool shownAt(int index) const override {
+        const auto* card = list_.GetAt(index);
+        return card && card->GetMark() != 0;
+    }
+    int indexOfNumber(int number) const override { return list_.PositionOfUID(number); }
+    std::string_view fieldAt(int index, int field) const override {
+        const auto* card = list_.GetAt(index);
+        return card ? card->GetField(field) : std::string_view();
+    }
+
+private:
+    const List& list_;
+};
+
+// Over thePersCardList and theUnitCardList.
+const IRecordSource& persCardSource();
+const IRecordSource& unitCardSource();
+
+// Marks every card outside the recycle bin shown, as the "[所有@]" folder
+// does, so that a fresh start lists the whole store.
+void showAllCards(CPersCardList& pers, CUnitCardList& unit);
