@@ -1,31 +1,24 @@
 #include "AppServices.h"
 
-#include "DataFolder.h"
+#include "AppPaths.h"
+#include "ResStrings.h"
+#include "resource.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace fs = std::filesystem;
 
-// Until the application object keeps the process-wide paths and value lists,
-// these follow the same rules from the data folder and the built-in tables.
-
 fs::path photoFolder() {
-    const fs::path program(QCoreApplication::applicationDirPath().toStdU16String());
-    const fs::path data = findDataFolder(program);
-    const fs::path folder = data / "mypic";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return fs::is_directory(folder, ec) ? folder : data;
+    return theAppPaths().photoFolder;
 }
 
-std::vector<std::string> imTypeList() {
-    return {"QQ", "MSN", "WangWang", "PoPo", "Other"};
+const std::vector<std::string>& valueListItems(VL list) {
+    return theSettingsStore().list(list).items;
 }
 
 std::string appTitle() {
-    return "Velmoran";
+    return LoadResString(AFX_IDS_APP_TITLE);
 }
 
 void openWithShell(const fs::path& file) {

@@ -159,7 +159,7 @@ void CInputTypedInfoDlg::showEvent(QShowEvent* event) {
         m_typeList->clear();
         m_contentBox->clear();
         if (m_nMode == 2) {
-            for (const std::string& type : imTypeList())
+            for (const std::string& type : valueListItems(VL::PersIM))
                 m_typeList->addItem(toQString(type));
         }
         if (m_typeList->count() > 0)

@@ -305,7 +305,7 @@ void CPersEditNamecardDlg::StoreControls() {
             photoCopyName(gbk::trim(field(PF_NAME)), getDateText(4), m_chosenExt);
         const fs::path target = folder / pathFromGbk(name);
         std::error_code ec;
-        if (fs::copy_file(m_chosenPath, target, fs::copy_options::none, ec)) {
+        if (!folder.empty() && fs::copy_file(m_chosenPath, target, fs::copy_options::none, ec)) {
             field(PF_PHOTO) = name;
         } else {
             showMessageBox("将当前图片文件复制为[" + gbkFromPath(target) +

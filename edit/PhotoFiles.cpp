@@ -37,7 +37,8 @@ std::string gbkFromPath(const fs::path& path) {
 }
 
 std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view gbkName) {
-    if (!isPlainFileName(gbkName))
+    // Without a folder a name would resolve against the working folder.
+    if (folder.empty() || !isPlainFileName(gbkName))
         return std::nullopt;
     fs::path full = folder / pathFromGbk(gbkName);
     std::error_code ec;

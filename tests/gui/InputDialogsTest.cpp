@@ -5,6 +5,7 @@
 #include "InputInfoDlg.h"
 #include "MessageBox.h"
 #include "ResourceId.h"
+#include "ShellState.h"
 #include "resource.h"
 
 #include <QComboBox>
@@ -91,7 +92,12 @@ struct TypedCase {
     std::string refusal;
 };
 
-class TypedInputTest : public ::testing::TestWithParam<TypedCase> {};
+const std::vector<std::string> kImTypes = {"QQ", "MSN", "Skype"};
+
+class TypedInputTest : public ::testing::TestWithParam<TypedCase> {
+protected:
+    ScopedValueList imTypes_{VL::PersIM, kImTypes};
+};
 
 TEST_P(TypedInputTest, ContentIsCheckedBeforeType) {
     const TypedCase& c = GetParam();
@@ -126,21 +132,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"Q;Q", "12345", "[[类型]]类型: 内容中不允许有空格和分号."},
                       TypedCase{"QQ", " 12345 ", ""}));
 
-TEST(InputTypedInfoDlgTest, PrefilledTypeAndContentAreSelected) {
-    CInputTypedInfoDlg dialog("修改[即时通信]", 0, nullptr);
-    dialog.m_nMode = 2;
-    dialog.m_strType = "Skype";
-    dialog.m_strContent = "me@host";
-    dialog.show();
-    auto* type = findByResourceId<QComboBox>(&dialog, IDC_INPUT_TYPE);
-    EXPECT_EQ(fromQString(type->currentText()), "Skype");
-    EXPECT_EQ(type->currentIndex(), 0);
-    EXPECT_GT(type->count(), 1); // the IM types follow
-    ScriptedMessageBoxes boxes;
-    findByResourceId<QPushButton>(&dialog, IDOK)->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.m_strType, "Skype");
-    EXPECT_EQ(dialog.m_strContent, "me@host");
+TEST(InputTypedInfoDlgTest, TypesComeFromTheImListAndPrefilledValuesAreSelected) {
+    const ScopedValueList imTypes(VL::PersIM, kImTypes);
+    const auto itemsOf = [](const QComboBox* box) {
+        std::vector<std::string> items;
+        for (int i = 0; i < box->count(); ++i)
+            items.push_back(fromQString(box->itemText(i)));
+        return items;
+    };
+    struct Case {
+        const char* type;
+        std::vector<std::string> offered; // the type list as shown
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"", kImTypes, "QQ"},                          // the first type
+        {"msn", kImTypes, "MSN"},                      // a listed type, whatever its case
+        {"ICQ", {"ICQ", "QQ", "MSN", "Skype"}, "ICQ"}, // an unknown type goes on top
+    };
+    for (const Case& c : cases) {
+        CInputTypedInfoDlg dialog("修改[即时通信]", 0, nullptr);
+        dialog.m_nMode = 2;
+        dialog.m_strType = c.type;
+        dialog.m_strContent = "me@host";
+        dialog.show();
+        auto* type = findByResourceId<QComboBox>(&dialog, IDC_INPUT_TYPE);
+        EXPECT_EQ(itemsOf(type), c.offered) << c.type;
+        EXPECT_EQ(fromQString(type->currentText()), c.selected);
+        ScriptedMessageBoxes boxes;
+        findByResourceId<QPushButton>(&dialog, IDOK)->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.m_strType, c.selected);
+        EXPECT_EQ(dialog.m_strContent, "me@host");
+    }
 }
 
 } // namespace

@@ -26,6 +26,8 @@ TEST(PhotoFilesTest, OnlyPlainNamesResolveInsideTheFolder) {
     for (const char* bad : {"", ".", "..", "../x.jpg", "..\\x.jpg", "sub/x.jpg", "/etc/passwd",
                             "c:x.jpg", "a\nb.jpg"})
         EXPECT_FALSE(resolveInFolder(folder, bad).has_value()) << bad;
+    // Before the paths are built there is no folder, not the working folder.
+    EXPECT_FALSE(resolveInFolder({}, "x.jpg").has_value());
     const auto good = resolveInFolder(folder, "张三_2401011230.jpg");
     ASSERT_TRUE(good.has_value());
     EXPECT_EQ(good->parent_path(), folder);
