@@ -15,10 +15,12 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -297,6 +299,229 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
     sheet.SaveToCard(saved);
     for (int f : {PF_MOBILE, PF_IM, PF_SEX, PF_PHONE})
         EXPECT_EQ(saved.GetField(f), card.GetField(f)) << f;
+}
+
+// ---- Every mode of both sheets, driven from opening to OK with a blank name.
+
+struct ModeCase {
+    int mode;
+    int answer; // to the box at OK (0: none scripted)
+    bool okEnabled;
+    bool nameLocked; // read-only name edit
+    int tabs;
+    std::vector<std::string> boxes; // every box shown, in order
+    bool accepted;
+};
+
+template <class Sheet>
+void driveModes(int nameId, const std::vector<ModeCase>& cases) {
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ScriptedMessageBoxes boxes;
+        if (c.mode == 4)
+            boxes.answer(msgbox::IdOk); // the rule notice when the sheet opens
+        if (c.answer)
+            boxes.answer(c.answer);
+        Sheet sheet("名片");
+        sheet.SetMode(c.mode);
+        sheet.show();
+        EXPECT_EQ(sheet.tabs()->count(), c.tabs);
+        EXPECT_EQ(findByResourceId<QPushButton>(&sheet, IDOK)->isEnabled(), c.okEnabled);
+        EXPECT_FALSE(findByResourceId<QPushButton>(&sheet, IDHELP_SHEET)->isEnabled());
+        // Mode 5 of the personal sheet has no name page to look at.
+        if (c.mode != 5 || c.tabs > 1) {
+            auto* name = findByResourceId<QLineEdit>(&sheet, nameId);
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->isReadOnly(), c.nameLocked);
+        }
+        findByResourceId<QPushButton>(&sheet, IDOK)->click();
+        std::vector<std::string> shown;
+        for (const msgbox::Call& call : boxes.calls())
+            shown.push_back(call.text);
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(sheet.result() == QDialog::Accepted, c.accepted);
+        if (c.mode == 4) {
+            ASSERT_EQ(boxes.calls().size(), 2u);
+            EXPECT_EQ(boxes.calls()[0].caption, "提示");
+            EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+            EXPECT_EQ(boxes.calls()[1].caption, "请选择");
+            EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Question);
+            EXPECT_EQ(boxes.calls()[1].buttons, msgbox::Buttons::YesNo);
+            EXPECT_EQ(boxes.calls()[1].defaultButton, msgbox::IdNo);
+        }
+    }
+}
+
+TEST_F(EditSheetsTest, PersonalSheetInEveryMode) {
+    const std::string blank = "姓名不能为空或空格,请重新输入!";
+    driveModes<CPersEditSheet>(
+        IDC_PN_NAME,
+        {
+            {0, 0, false, true, 6, {}, false},
+            {1, 0, true, false, 6, {blank}, false},
+            {2, 0, true, false, 6, {blank}, false},
+            {3, 0, true, false, 6, {}, true},
+            {4, msgbox::IdNo, true, true, 6, {kBatchRuleNotice, kBatchRuleQuestion}, false},
+            {4, msgbox::IdYes, true, true, 6, {kBatchRuleNotice, kBatchRuleQuestion}, true},
+            {5, 0, true, false, 1, {}, true},
+            {7, 0, false, true, 6, {}, false},
+        });
+}
+
+TEST_F(EditSheetsTest, CompanySheetInEveryMode) {
+    const std::string blank = "名称不能为空或空格.";
+    driveModes<CUnitEditSheet>(
+        IDC_UN_NAME,
+        {
+            {0, 0, false, true, 4, {}, false},
+            {1, 0, true, false, 4, {blank}, false},
+            {2, 0, true, false, 4, {blank}, false},
+            {3, 0, true, false, 4, {}, true},
+            {4, msgbox::IdNo, true, true, 4, {kBatchRuleNotice, kBatchRuleQuestion}, false},
+            {4, msgbox::IdYes, true, true, 4, {kBatchRuleNotice, kBatchRuleQuestion}, true},
+            {5, 0, false, true, 4, {}, false}, // view only for companies
+        });
+}
+
+// ---- View mode locks every control of the name-card page of both sheets.
+
+void expectEverythingLocked(CCardEditSheet& sheet) {
+    EXPECT_FALSE(findByResourceId<QPushButton>(&sheet, IDOK)->isEnabled());
+    for (QLineEdit* edit : sheet.findChildren<QLineEdit*>()) {
+        if (qobject_cast<QComboBox*>(edit->parentWidget()))
+            continue; // the edit part of a combo box, checked with the box
+        EXPECT_TRUE(edit->isReadOnly() || !edit->isEnabled()) << edit->objectName().toStdString();
+    }
+    for (QPlainTextEdit* edit : sheet.findChildren<QPlainTextEdit*>())
+        EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
+    for (QComboBox* combo : sheet.findChildren<QComboBox*>())
+        EXPECT_FALSE(combo->isEnabled()) << combo->objectName().toStdString();
+    // Every button of the pages: list buttons, pickers, photo and copy buttons.
+    for (QPushButton* button : sheet.tabs()->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+TEST_F(EditSheetsTest, CompanyViewModeLocksEveryField) {
+    ScriptedMessageBoxes boxes;
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    card.SetField(UF_EMAIL, "a@b.cn");
+    CUnitEditSheet sheet("查看单位名片");
+    sheet.SetMode(0);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    expectEverythingLocked(sheet);
+    // A double click on a list adds nothing in view mode.
+    auto* emails = findByResourceId<QListWidget>(&sheet, IDC_UN_EMAILS);
+    emails->setCurrentRow(0);
+    emit emails->itemDoubleClicked(emails->item(0));
+    EXPECT_EQ(emails->count(), 1);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(EditSheetsTest, PersonalViewModeLocksEveryButtonToo) {
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet("查看个人名片");
+    sheet.SetMode(0);
+    sheet.LoadFromCard(*thePersCardList.GetAt(0));
+    sheet.show();
+    expectEverythingLocked(sheet);
+}
+
+// ---- The duplicate-name question of both sheets: Yes goes on, No stays.
+
+TEST_F(EditSheetsTest, DuplicateQuestionYesAcceptsNoKeepsTheSheetOpen) {
+    struct Case {
+        bool company;
+        int mode;
+        const char* loaded; // name the card had (mode 2)
+        const char* typed;
+        int answer;
+        bool asked;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {false, 1, "", "ZHANG SAN", msgbox::IdYes, true, true}, // an alias, other case
+        {false, 1, "", "张三", msgbox::IdNo, true, false},
+        {false, 2, "张三", "张三", 0, false, true}, // unchanged name
+        {false, 2, "李四", "张三", msgbox::IdNo, true, false},
+        {true, 1, "", "甲公司", msgbox::IdYes, true, true},
+        {true, 1, "", "甲公司", msgbox::IdNo, true, false},
+        {true, 2, "甲公司", "甲公司", 0, false, true},
+        {true, 2, "乙公司", "甲公司", msgbox::IdNo, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " mode " + std::to_string(c.mode));
+        ScriptedMessageBoxes boxes;
+        if (c.answer)
+            boxes.answer(c.answer);
+        std::unique_ptr<CCardEditSheet> sheet;
+        if (c.company) {
+            auto unit = std::make_unique<CUnitEditSheet>("单位名片");
+            unit->SetMode(c.mode);
+            CUnitCard card;
+            card.SetField(UF_NAME, c.loaded);
+            unit->LoadFromCard(card);
+            sheet = std::move(unit);
+        } else {
+            auto pers = std::make_unique<CPersEditSheet>("个人名片");
+            pers->SetMode(c.mode);
+            CPersCard card;
+            card.SetField(PF_NAME, c.loaded);
+            pers->LoadFromCard(card);
+            sheet = std::move(pers);
+        }
+        sheet->show();
+        typeName(*sheet, c.company ? IDC_UN_NAME : IDC_PN_NAME, c.typed);
+        pressOk(*sheet);
+        const std::string question = std::string(c.company ? "单位名片名称[" : "个人名片姓名[") +
+                                     c.typed + "]已存在,请确认是否新增重名名片?(Y/N)";
+        if (c.asked) {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, question);
+            EXPECT_EQ(boxes.calls()[0].caption, "请选择");
+            EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
+        } else {
+            EXPECT_TRUE(boxes.calls().empty());
+        }
+        EXPECT_EQ(sheet->result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(sheet->isVisible(), !c.accepted);
+    }
+}
+
+// ---- What SaveToCard completes on a company card.
+
+TEST_F(EditSheetsTest, CompanySaveToCardCompletesDatesIdAndSource) {
+    ScriptedMessageBoxes boxes;
+    const std::string today = getDateText(0);
+    struct Case {
+        int mode;
+        const char* id;
+        bool newEntry;
+    };
+    for (const Case c : {Case{1, "", true}, Case{2, "UNITID01", false}, Case{3, "", false}}) {
+        SCOPED_TRACE(c.mode);
+        CUnitCard card;
+        card.SetField(UF_NAME, "丙公司");
+        card.SetField(UF_CARD_ID, c.id);
+        card.SetField(UF_MODIFIED_DATE, "20000101");
+        CUnitEditSheet sheet("单位名片");
+        sheet.SetMode(c.mode);
+        sheet.LoadFromCard(card);
+        sheet.show();
+        findByResourceId<QLineEdit>(&sheet, IDC_UN_FAX)->setText(QStringLiteral(" 010-2 "));
+        pressOk(sheet);
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        sheet.SaveToCard(card);
+        EXPECT_EQ(card.GetField(UF_FAX), "010-2");
+        EXPECT_EQ(card.GetField(UF_MODIFIED_DATE), today);
+        EXPECT_EQ(card.GetField(UF_CARD_ID).size(), 8u);
+        if (*c.id) {
+            EXPECT_EQ(card.GetField(UF_CARD_ID), c.id);
+        }
+        EXPECT_EQ(card.GetField(UF_ENTRY_DATE), c.newEntry ? today : "");
+        EXPECT_EQ(card.GetField(UF_SOURCE), c.newEntry ? "1" : "");
+    }
 }
 
 } // namespace
