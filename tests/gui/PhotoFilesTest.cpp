@@ -2,14 +2,23 @@
 // folder, copies get safe names, pictures are fitted to the frame, and the
 // preview dialog follows the selection.
 #include "PhotoFiles.h"
+#include "CardFieldIds.h"
+#include "CardList.h"
+#include "DataHelpers.h"
 #include "EditResource.h"
 #include "GbkQt.h"
+#include "MessageBox.h"
+#include "PersEditNamecardDlg.h"
+#include "PersEditSheet.h"
 #include "PreviewFileDialog.h"
 #include "ResourceId.h"
+#include "ShellState.h"
+#include "resource.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +120,85 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     EXPECT_FALSE(dialog.previewFrame()->hasPicture());
     check->setChecked(true);
     EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+}
+
+// The photo states of the personal name-card page, stored into the shell's
+// photo folder when the sheet's OK is accepted.
+TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
+    QTemporaryDir dir;
+    const fs::path base(dir.path().toStdString());
+    const fs::path mypic = base / "mypic";
+    fs::create_directories(mypic);
+    const ScopedPhotoFolder folder(mypic);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString((mypic / "old.png").string())));
+    ASSERT_TRUE(picture.save(QString::fromStdString((base / "new.png").string())));
+    std::ofstream(base / "text.png") << "no picture";
+
+    enum Step { ChooseNew, ChooseText, Remove, Restore, TargetTaken };
+    struct Case {
+        std::vector<Step> steps;
+        const char* photo; // "" empty, "*" the copy of new.png
+        const char* box;   // start of the one box expected, or none
+    };
+    const Case cases[] = {
+        {{}, "old.png", nullptr},
+        {{ChooseNew}, "*", nullptr},
+        {{ChooseText}, "old.png", "无法读取图片文件["},
+        {{Remove}, "", nullptr},
+        {{Remove, Restore}, "old.png", nullptr},
+        {{TargetTaken, ChooseNew}, "old.png", "将当前图片文件复制为["},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes;
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        card.SetField(PF_PHOTO, "old.png");
+        CPersEditSheet sheet("修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        sheet.show();
+        CPersEditNamecardDlg& page = *sheet.namecardPage();
+        EXPECT_TRUE(page.pictureShown());
+        std::string copyName;
+        for (const Step step : c.steps) {
+            switch (step) {
+            case ChooseNew: page.choosePhotoFile(base / "new.png"); break;
+            case ChooseText: EXPECT_FALSE(page.choosePhotoFile(base / "text.png")); break;
+            case Remove: findByResourceId<QPushButton>(&sheet, IDC_PN_PHOTO_REMOVE)->click(); break;
+            case Restore:
+                findByResourceId<QPushButton>(&sheet, IDC_PN_PHOTO_RESTORE)->click();
+                break;
+            case TargetTaken:
+                // Another photo of this name was stored within the same minute.
+                copyName = photoCopyName("张三", getDateText(4), "png");
+                std::ofstream(mypic / pathFromGbk(copyName)) << "first";
+                break;
+            }
+        }
+        findByResourceId<QPushButton>(&sheet, IDOK)->click();
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        sheet.SaveToCard(card);
+        const std::string photo(card.GetField(PF_PHOTO));
+        if (std::string(c.photo) == "*") {
+            EXPECT_EQ(photo.rfind("张三_", 0), 0u) << photo;
+            EXPECT_TRUE(fs::exists(mypic / pathFromGbk(photo))) << photo;
+            EXPECT_TRUE(resolveInFolder(mypic, photo).has_value());
+            fs::remove(mypic / pathFromGbk(photo));
+        } else {
+            EXPECT_EQ(photo, c.photo);
+        }
+        if (c.box) {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text.rfind(c.box, 0), 0u);
+            EXPECT_EQ(boxes.calls()[0].caption, "提示");
+        } else {
+            EXPECT_TRUE(boxes.calls().empty());
+        }
+        if (!copyName.empty())
+            fs::remove(mypic / pathFromGbk(copyName));
+    }
 }
 
 } // namespace
