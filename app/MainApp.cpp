@@ -4,6 +4,9 @@
 #include "AppPaths.h"
 #include "AppProfile.h"
 #include "AppSettings.h"
+#include "CardCollectionSource.h"
+#include "CardList.h"
+#include "CardStore.h"
 #include "DataFolder.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
@@ -209,8 +212,26 @@ int CMainApp::OpenCardStore() {
     return 1;
 }
 
+int CMainApp::WriteOpenStore(const fs::path& path) const {
+    if (!m_storeHeader)
+        return kSaveCannotCreate;
+    return save2File(*m_storeHeader, thePersCardList, theUnitCardList, path);
+}
+
 int CMainApp::SaveCardStore() {
-    return 1;
+    for (;;) {
+        const int rc = WriteOpenStore(theAppPaths().storePath);
+        if (rc >= 0 || !m_storeHeader)
+            return 1;
+        const std::string text =
+            "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=" + std::to_string(rc) + "." +
+            "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! 请慎重选择:" +
+            "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,请选择是(Y)." +
+            "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";
+        if (showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                           msgbox::IdNo, mainWindow_) != msgbox::IdYes)
+            return 1;
+    }
 }
 
 int CMainApp::SetupShellIntegration() {
@@ -233,6 +254,16 @@ bool CMainApp::CreateMainFrame() {
         s.windowState = frameSettings.windowState;
     };
     host.saveAtSessionEnd = [this] { SaveCardStore(); };
+    host.pers = &persCardSource();
+    host.unit = &unitCardSource();
+    host.ownNetName = [] {
+        return std::string(thePersCardList.GetOwnCard()->GetField(PF_NET_NAME));
+    };
+    host.storePath = theAppPaths().storePath;
+    host.backupFolder = theAppPaths().backupFolder;
+    host.writeStore = [this](const fs::path& path) { return WriteOpenStore(path); };
+    // Until the navigation trees choose, a start lists every card.
+    showAllCards(thePersCardList, theUnitCardList);
     auto* frame = new CMainFrame(frameSettings, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));

@@ -2,6 +2,7 @@
 // The application object: owns the QApplication, runs start-up and exit in
 // order, and carries what other windows reach through it (the progress
 // dialog, the text collator, the logged-in flag).
+#include "CardFileHeader.h"
 #include "TextCollator.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CSingleInstance;
@@ -45,6 +47,10 @@ public:
     // the last user in on an empty store and saving writes nothing.
     virtual int OpenCardStore();
     virtual int SaveCardStore();
+    // Writes the whole open store to path: its length, or a negative code
+    // (kSaveCannotCreate while no store is open, so that nothing is ever
+    // written over a store that was not read).
+    int WriteOpenStore(const std::filesystem::path& path) const;
     // Shortcuts, autostart and the file type; each failure reports itself.
     virtual int SetupShellIntegration();
 
@@ -54,6 +60,9 @@ public:
     void SetFrontWindow(QWidget* window);
 
     int m_loggedIn = 0;
+    // The header of the open store with the user's session key; empty until
+    // a store is read or set up.
+    std::optional<CCardFileHeader> m_storeHeader;
 
 protected:
     // Sockets need no start-up here; the step keeps its place in the order.

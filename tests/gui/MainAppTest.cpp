@@ -5,11 +5,18 @@
 #include "AppPaths.h"
 #include "AppProfile.h"
 #include "AppSettings.h"
+#include "CardFileHeader.h"
+#include "CardList.h"
+#include "CardListView.h"
+#include "CardStore.h"
 #include "DataFolder.h"
 #include "GbkQt.h"
+#include "MainFrame.h"
+#include "MainWorkspaceWnd.h"
 #include "MessageBox.h"
 #include "ResourceId.h"
 #include "StartupProgressDlg.h"
+#include "StoreKeys.h"
 #include "resource.h"
 
 #include <QApplication>
@@ -222,5 +229,127 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     EXPECT_EQ(title, QStringLiteral("Velmoran Velmoran"));
     EXPECT_EQ(version, toQString("版本: 6.0-b20110325"));
     EXPECT_FALSE(app.OnCommand(32872));
+    app.ExitInstance();
+}
+
+namespace {
+
+// Opens a store as the login would leave it: a header with the user's key.
+class StoreApp : public CMainApp {
+public:
+    StoreApp() : CMainApp(argc, argv) {}
+    bool openStore = true;
+    int OpenCardStore() override {
+        CMainApp::OpenCardStore();
+        if (openStore) {
+            CCardFileHeader header;
+            initFileHeader(header);
+            makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
+            m_storeHeader = header;
+        }
+        return 1;
+    }
+};
+
+// Personal and company card counts of a store written with the app's key.
+std::pair<int, int> storedCounts(const StoreApp& app, const fs::path& path) {
+    CPersCardList pers;
+    CUnitCardList units;
+    CCardFileHeader header;
+    if (readFileHeader(header, path) <= 0)
+        return {-1, -1};
+    header.sessionKey = app.m_storeHeader->sessionKey;
+    if (readFileData(pers, units, path, header) < 0)
+        return {-1, -1};
+    return {pers.GetCount(), units.GetCount()};
+}
+
+class MainAppStoreTest : public DataFolderFixture {
+protected:
+    void SetUp() override {
+        DataFolderFixture::SetUp();
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        for (const char* name : {"张三", "Anna"}) {
+            CPersCard card;
+            card.SetField(PF_NAME, name);
+            thePersCardList.Add(card);
+        }
+        CUnitCard company;
+        company.SetField(UF_NAME, "甲公司");
+        theUnitCardList.Add(company);
+    }
+    void TearDown() override {
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        DataFolderFixture::TearDown();
+    }
+    ScriptedMessageBoxes boxes;
+};
+
+} // namespace
+
+TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 2);
+    EXPECT_EQ(frame->workspace()->unitListView()->model()->rowCount(), 1);
+
+    frame->OnTimer(frametimers::AutoSave);
+    frame->OnTimer(frametimers::Backups);
+    frame->OnTimer(frametimers::Rotation);
+    EXPECT_TRUE(frame->balloons().empty());
+    EXPECT_EQ(storedCounts(app, folder() / "Velmoran.VD2"), std::pair(2, 1));
+    int backups = 0;
+    for (const auto& entry : fs::directory_iterator(folder() / "backup")) {
+        EXPECT_EQ(storedCounts(app, entry.path()), std::pair(2, 1)) << entry.path();
+        ++backups;
+    }
+    EXPECT_EQ(backups, 4); // month, day, hour and the first rotation
+
+    CPersCard added;
+    added.SetField(PF_NAME, "李四");
+    thePersCardList.Add(added);
+    app.ExitInstance();
+    EXPECT_EQ(storedCounts(app, folder() / "Velmoran.VD2"), std::pair(3, 1));
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainAppStoreTest, NothingIsWrittenOverAStoreThatWasNotOpened) {
+    const fs::path store = folder() / "Velmoran.VD2";
+    std::ofstream(store) << "cards of an earlier run";
+    StoreApp app;
+    app.openStore = false;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    frame->OnTimer(frametimers::AutoSave);
+    ASSERT_EQ(frame->balloons().size(), 1u);
+    EXPECT_NE(frame->balloons()[0].second.find("执行自动保存名片时出错[Velmoran.VD2]"),
+              std::string::npos);
+    app.ExitInstance();
+    std::ifstream in(store);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "cards of an earlier run");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainAppStoreTest, AFailedSaveAsksWhetherToTryAgain) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    // A folder where the store should be: the file cannot be replaced.
+    fs::create_directories(folder() / "Velmoran.VD2" / "inside");
+    boxes.answer(msgbox::IdYes);
+    boxes.answer(msgbox::IdNo);
+    EXPECT_EQ(app.SaveCardStore(), 1);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    const msgbox::Call& call = boxes.calls()[0];
+    EXPECT_EQ(call.caption, "请选择");
+    EXPECT_EQ(call.text.rfind("保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=-14", 0), 0u)
+        << call.text;
+    EXPECT_NE(call.text.find("\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)"),
+              std::string::npos);
     app.ExitInstance();
 }
