@@ -42,5 +42,5 @@ struct CAppSettings {
     std::string UnitMyClass[3];
 };
 
-// The process-wide settings record.
+// The process-wide settings record (held by the settings store).
 CAppSettings& theAppSettings();

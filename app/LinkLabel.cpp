@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
 #include <cstdio>
@@ -141,6 +142,14 @@ bool CLinkLabel::Open() {
     showMessageBox(ErrorText(failure), LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning,
                    msgbox::Buttons::Ok, 0, this);
     return false;
+}
+
+void CLinkLabel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter)
+        Open();
+    else
+        QLabel::keyPressEvent(event);
 }
 
 void CLinkLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -3,16 +3,17 @@
 #include "AboutDlg.h"
 #include "AppPaths.h"
 #include "AppProfile.h"
-#include "AppSettings.h"
 #include "CardCollectionSource.h"
 #include "CardList.h"
 #include "CardStore.h"
 #include "DataFolder.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
+#include "OpenStoreHeader.h"
 #include "ResImages.h"
 #include "ResStrings.h"
 #include "ResourceId.h"
+#include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "SplashWnd.h"
 #include "StartupProgressDlg.h"
@@ -171,14 +172,8 @@ int CMainApp::CompareText(const std::string& a, const std::string& b) const {
 }
 
 int CMainApp::ResetState() {
-    CAppSettings& settings = theAppSettings();
-    settings.windowState = 2;
-    settings.exitRequest = 0;
-    settings.persDetailPane = settings.unitDetailPane = 1;
-    settings.persNavPane = settings.unitNavPane = settings.smsNavPane = 1;
-    settings.smsNotice = 1;
-    settings.OperateOnClose = 0;
-    settings.startTime = std::time(nullptr);
+    ResetSettingsState(theSettingsStore());
+    theCardFileHeader() = CCardFileHeader{};
     return 1;
 }
 
@@ -200,38 +195,12 @@ bool CMainApp::OnCommand(int id) {
 }
 
 int CMainApp::LoadSettings() {
-    return 1;
+    const CAppPaths& paths = theAppPaths();
+    return LoadSettingsFiles(theSettingsStore(), paths.settingsPath, paths.defaultsPath);
 }
 
 int CMainApp::SaveSettings() {
-    return 1;
-}
-
-int CMainApp::OpenCardStore() {
-    m_loggedIn = 1;
-    return 1;
-}
-
-int CMainApp::WriteOpenStore(const fs::path& path) const {
-    if (!m_storeHeader)
-        return kSaveCannotCreate;
-    return save2File(*m_storeHeader, thePersCardList, theUnitCardList, path);
-}
-
-int CMainApp::SaveCardStore() {
-    for (;;) {
-        const int rc = WriteOpenStore(theAppPaths().storePath);
-        if (rc >= 0 || !m_storeHeader)
-            return 1;
-        const std::string text =
-            "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=" + std::to_string(rc) + "." +
-            "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! 请慎重选择:" +
-            "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,请选择是(Y)." +
-            "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";
-        if (showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
-                           msgbox::IdNo, mainWindow_) != msgbox::IdYes)
-            return 1;
-    }
+    return SaveSettingsFile(theSettingsStore(), theAppPaths().settingsPath);
 }
 
 int CMainApp::SetupShellIntegration() {
@@ -261,7 +230,12 @@ bool CMainApp::CreateMainFrame() {
     };
     host.storePath = theAppPaths().storePath;
     host.backupFolder = theAppPaths().backupFolder;
-    host.writeStore = [this](const fs::path& path) { return WriteOpenStore(path); };
+    host.writeStore = [this](const fs::path& path) {
+        // Only a store that was opened is written: never an empty one over it.
+        if (m_loggedIn != 1)
+            return static_cast<int>(kSaveCannotCreate);
+        return save2File(theCardFileHeader(), thePersCardList, theUnitCardList, path, {}, 1, 1);
+    };
     // Until the navigation trees choose, a start lists every card.
     showAllCards(thePersCardList, theUnitCardList);
     auto* frame = new CMainFrame(frameSettings, std::move(host));

@@ -2,7 +2,6 @@
 // The application object: owns the QApplication, runs start-up and exit in
 // order, and carries what other windows reach through it (the progress
 // dialog, the text collator, the logged-in flag).
-#include "CardFileHeader.h"
 #include "TextCollator.h"
 
 #include <QObject>
@@ -10,7 +9,6 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 class CSingleInstance;
@@ -43,14 +41,15 @@ public:
     // Settings in Velmoran.INI and Velmoran.SYS; always 1.
     virtual int LoadSettings();
     virtual int SaveSettings();
-    // The card store at start and exit. Until the login exists, opening logs
-    // the last user in on an empty store and saving writes nothing.
+    // Opens the store through the login, or sets up a new one; 1 when a user
+    // is logged in, 0 when the user chose to quit.
     virtual int OpenCardStore();
+    // Writes the whole store, asking whether to retry a failed save; 1, or
+    // the failure's code when the user gave up.
     virtual int SaveCardStore();
-    // Writes the whole open store to path: its length, or a negative code
-    // (kSaveCannotCreate while no store is open, so that nothing is ever
-    // written over a store that was not read).
-    int WriteOpenStore(const std::filesystem::path& path) const;
+    // The File command that changes the local user name and password; 1 when
+    // changed (effective at the next save).
+    int ChangeLocalUser();
     // Shortcuts, autostart and the file type; each failure reports itself.
     virtual int SetupShellIntegration();
 
@@ -60,9 +59,6 @@ public:
     void SetFrontWindow(QWidget* window);
 
     int m_loggedIn = 0;
-    // The header of the open store with the user's session key; empty until
-    // a store is read or set up.
-    std::optional<CCardFileHeader> m_storeHeader;
 
 protected:
     // Sockets need no start-up here; the step keeps its place in the order.

@@ -14,13 +14,17 @@
 #include "MainFrame.h"
 #include "MainWorkspaceWnd.h"
 #include "MessageBox.h"
+#include "OpenStoreHeader.h"
+#include "PrivateProfile.h"
 #include "ResourceId.h"
+#include "SingleInstance.h"
 #include "StartupProgressDlg.h"
 #include "StoreKeys.h"
 #include "resource.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -48,13 +52,22 @@ protected:
     QTemporaryDir dir_;
 };
 
-// Counts what exit saves; the store step can be told to refuse.
-class CountingApp : public CMainApp {
+// Logs in without a store, so start-up needs no login dialog.
+class NoStoreApp : public CMainApp {
 public:
-    CountingApp() : CMainApp(argc, argv) {}
+    NoStoreApp() : CMainApp(argc, argv) {}
+    int OpenCardStore() override {
+        m_loggedIn = 1;
+        return 1;
+    }
+};
+
+// Counts what exit saves; the store step can be told to refuse.
+class CountingApp : public NoStoreApp {
+public:
     int storeAnswer = 1;
     int settingsSaved = 0, storeSaved = 0;
-    int OpenCardStore() override { return storeAnswer ? CMainApp::OpenCardStore() : 0; }
+    int OpenCardStore() override { return storeAnswer ? NoStoreApp::OpenCardStore() : 0; }
     int SaveSettings() override { return ++settingsSaved; }
     int SaveCardStore() override { return ++storeSaved; }
 };
@@ -232,33 +245,67 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     app.ExitInstance();
 }
 
+TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
+    {
+        std::ofstream out(folder() / "Velmoran.INI", std::ios::binary);
+        out << "[General]\r\nInterval4AutoSave=0\r\nLoginName= li \r\n";
+    }
+    NoStoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(theAppSettings().Interval4AutoSave, 15);
+    EXPECT_EQ(theAppSettings().LoginName, "li");
+    {
+        // Close as a user does: choose to quit rather than hide, and confirm.
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdNo);
+        app.MainWindow()->close();
+        EXPECT_FALSE(app.MainWindow()->isVisible());
+    }
+    app.ExitInstance();
+    std::ifstream in(folder() / "Velmoran.INI", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Interval4AutoSave=15"), std::string::npos);
+    EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "li");
+    EXPECT_EQ(text.find("[Relation2Own]"), std::string::npos) << "only modified lists";
+}
+
+TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    {
+        // What a killed instance leaves: its lock file naming a process that is gone.
+        std::ofstream out(folder / ".velmoran.lock");
+        out << "2147483646\nvelmoran\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    }
+    CSingleInstance first;
+    EXPECT_TRUE(first.acquire(folder));
+    CSingleInstance second;
+    EXPECT_FALSE(second.acquire(folder));
+}
+
 namespace {
 
-// Opens a store as the login would leave it: a header with the user's key.
+// Logs in as the login would leave it: the header with the user's key.
 class StoreApp : public CMainApp {
 public:
     StoreApp() : CMainApp(argc, argv) {}
-    bool openStore = true;
     int OpenCardStore() override {
-        CMainApp::OpenCardStore();
-        if (openStore) {
-            CCardFileHeader header;
-            initFileHeader(header);
-            makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
-            m_storeHeader = header;
-        }
+        CCardFileHeader& header = theCardFileHeader();
+        initFileHeader(header);
+        makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
+        m_loggedIn = 1;
         return 1;
     }
 };
 
-// Personal and company card counts of a store written with the app's key.
-std::pair<int, int> storedCounts(const StoreApp& app, const fs::path& path) {
+// Personal and company card counts of a store written under the open header.
+std::pair<int, int> storedCounts(const fs::path& path) {
     CPersCardList pers;
     CUnitCardList units;
     CCardFileHeader header;
     if (readFileHeader(header, path) <= 0)
         return {-1, -1};
-    header.sessionKey = app.m_storeHeader->sessionKey;
+    header.sessionKey = theCardFileHeader().sessionKey;
     if (readFileData(pers, units, path, header) < 0)
         return {-1, -1};
     return {pers.GetCount(), units.GetCount()};
@@ -301,55 +348,26 @@ TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore)
     frame->OnTimer(frametimers::Backups);
     frame->OnTimer(frametimers::Rotation);
     EXPECT_TRUE(frame->balloons().empty());
-    EXPECT_EQ(storedCounts(app, folder() / "Velmoran.VD2"), std::pair(2, 1));
+    EXPECT_EQ(storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     int backups = 0;
     for (const auto& entry : fs::directory_iterator(folder() / "backup")) {
-        EXPECT_EQ(storedCounts(app, entry.path()), std::pair(2, 1)) << entry.path();
+        EXPECT_EQ(storedCounts(entry.path()), std::pair(2, 1)) << entry.path();
         ++backups;
     }
     EXPECT_EQ(backups, 4); // month, day, hour and the first rotation
+
+    // A backup that cannot be written says so at the tray, and nothing else.
+    fs::remove_all(folder() / "backup");
+    std::ofstream(folder() / "backup") << "not a folder";
+    frame->OnTimer(frametimers::Rotation);
+    ASSERT_EQ(frame->balloons().size(), 1u);
+    EXPECT_NE(frame->balloons()[0].second.find("执行智能备份10时出错[Velmoran_0002.VD2]"),
+              std::string::npos);
 
     CPersCard added;
     added.SetField(PF_NAME, "李四");
     thePersCardList.Add(added);
     app.ExitInstance();
-    EXPECT_EQ(storedCounts(app, folder() / "Velmoran.VD2"), std::pair(3, 1));
+    EXPECT_EQ(storedCounts(folder() / "Velmoran.VD2"), std::pair(3, 1));
     EXPECT_TRUE(boxes.calls().empty());
-}
-
-TEST_F(MainAppStoreTest, NothingIsWrittenOverAStoreThatWasNotOpened) {
-    const fs::path store = folder() / "Velmoran.VD2";
-    std::ofstream(store) << "cards of an earlier run";
-    StoreApp app;
-    app.openStore = false;
-    ASSERT_EQ(app.InitInstance(), 1);
-    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
-    frame->OnTimer(frametimers::AutoSave);
-    ASSERT_EQ(frame->balloons().size(), 1u);
-    EXPECT_NE(frame->balloons()[0].second.find("执行自动保存名片时出错[Velmoran.VD2]"),
-              std::string::npos);
-    app.ExitInstance();
-    std::ifstream in(store);
-    std::string text;
-    std::getline(in, text);
-    EXPECT_EQ(text, "cards of an earlier run");
-    EXPECT_TRUE(boxes.calls().empty());
-}
-
-TEST_F(MainAppStoreTest, AFailedSaveAsksWhetherToTryAgain) {
-    StoreApp app;
-    ASSERT_EQ(app.InitInstance(), 1);
-    // A folder where the store should be: the file cannot be replaced.
-    fs::create_directories(folder() / "Velmoran.VD2" / "inside");
-    boxes.answer(msgbox::IdYes);
-    boxes.answer(msgbox::IdNo);
-    EXPECT_EQ(app.SaveCardStore(), 1);
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    const msgbox::Call& call = boxes.calls()[0];
-    EXPECT_EQ(call.caption, "请选择");
-    EXPECT_EQ(call.text.rfind("保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=-14", 0), 0u)
-        << call.text;
-    EXPECT_NE(call.text.find("\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)"),
-              std::string::npos);
-    app.ExitInstance();
 }

@@ -1,9 +1,13 @@
 // One QApplication for the whole GUI suite; the profile (QSettings) and the
 // standard folders go to Qt's test locations, never the user's own.
+#include "GbkText.h"
+#include "MessageBox.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,6 +26,12 @@ int main(int argc, char** argv) {
     }
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // A real box would wait for a click that never comes: a test that did not
+    // script its boxes fails instead of hanging.
+    msgbox::setResponder([](const msgbox::Call& call) {
+        ADD_FAILURE() << "unscripted message box: " << gbk::toUtf8(call.text);
+        return call.defaultButton;
+    });
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     std::filesystem::remove_all(home);

@@ -1,6 +1,0 @@
-#include "AppSettings.h"
-
-CAppSettings& theAppSettings() {
-    static CAppSettings settings;
-    return settings;
-}

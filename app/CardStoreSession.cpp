@@ -1,0 +1,265 @@
+#include "CardStoreSession.h"
+
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "CardList.h"
+#include "CardStore.h"
+#include "ChangeUserDlg.h"
+#include "DataHelpers.h"
+#include "GbkText.h"
+#include "LocalUserForm.h"
+#include "LoginDlg.h"
+#include "MainApp.h"
+#include "MessageBox.h"
+#include "NewUserDlg.h"
+#include "OpenStoreHeader.h"
+#include "ResStrings.h"
+#include "StoreKeys.h"
+#include "resource.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace fs = std::filesystem;
+
+const char kMakerEmail[] = "velmoran@example.com";
+const char kMakerWeb[] = "http://www.example.com";
+const char kMakerIM[] = "MSN =velmoran@example.com";
+
+namespace {
+
+constexpr char kStoreName[] = "Velmoran.VD2";
+constexpr char kProductName[] = "Velmoran";
+constexpr char kMakerName[] = "Halvex";
+constexpr char kGoodbye[] = "谢谢使用本软件,欢迎下次光临!";
+
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+void tip(const std::string& text) {
+    showMessageBox(text, "提示", msgbox::Icon::Information);
+}
+
+// Both unreadable-store questions: Yes starts over, No quits.
+bool askStartOver(const std::string& firstLine) {
+    const std::string text =
+        firstLine + "\n请确认该文件没有被其它软件打开,建议退出本软件后重新启动! 请慎重选择:" +
+        "\n1.需要重新初始化本软件(所有信息将全部丢失),请选择是(Y)." +
+        "\n2.需要退出本软件,请选择否(N).";
+    return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                          msgbox::IdNo) == msgbox::IdYes;
+}
+
+} // namespace
+
+void setOwnCardPlaceholders(CPersCardList& persList, CUnitCardList& unitList) {
+    CPersCard* pers = persList.GetOwnCard();
+    pers->SetField(PF_NAME, kProductName);
+    pers->SetField(PF_EMAIL, kMakerEmail);
+    CUnitCard* unit = unitList.GetOwnCard();
+    unit->SetField(UF_NAME, kMakerName);
+    unit->SetField(UF_EMAIL, kMakerEmail);
+}
+
+void addSampleCards(CPersCardList& persList, CUnitCardList& unitList) {
+    const std::string today = getDateText(0);
+    CPersCard pers;
+    pers.SetField(PF_NAME, kProductName);
+    pers.SetField(PF_SEX, "1");
+    pers.SetField(PF_COMPANY, kMakerName);
+    pers.SetField(PF_POSITION, "产品顾问");
+    pers.SetField(PF_EMAIL, kMakerEmail);
+    pers.SetField(PF_IM, kMakerIM);
+    pers.SetField(PF_WEBSITE, kMakerWeb);
+    pers.SetField(PF_MODIFIED_DATE, today);
+    pers.SetField(PF_ENTRY_DATE, today);
+    persList.Add(pers, -1);
+
+    CUnitCard unit;
+    unit.SetField(UF_NAME, kMakerName);
+    unit.SetField(UF_EMAIL, kMakerEmail);
+    unit.SetField(UF_IM, kMakerIM);
+    unit.SetField(UF_WEBSITE, kMakerWeb);
+    unit.SetField(UF_CONTACT, kProductName);
+    unit.SetField(UF_MODIFIED_DATE, today);
+    unit.SetField(UF_ENTRY_DATE, today);
+    unitList.Add(unit, -1);
+}
+
+std::string headerErrorLine(int code, const CCardFileHeader& h) {
+    switch (code) {
+    case kHeaderCannotOpen: return format("读取系统文件[%s]错误: 打开文件失败.", kStoreName);
+    case kHeaderFileTooShort: return format("读取系统文件[%s]错误: 文件长度太短.", kStoreName);
+    case kHeaderShortRead48:
+        return format("读取系统文件[%s]错误: 读取文件头失败(1.0文件格式).", kStoreName);
+    case kHeaderShortRead128:
+        return format("读取系统文件[%s]错误: 读取文件头失败(2.0文件格式).", kStoreName);
+    case kHeaderShortRead1024:
+        return format("读取系统文件[%s]错误: 读取文件头失败(3.0文件格式).", kStoreName);
+    case kHeaderCannotReadFirstByte:
+        return format("读取系统文件[%s]错误: 读取文件首字节失败.", kStoreName);
+    case kHeaderBadVersion:
+        return format("读取系统文件[%s]错误: 格式版本(v%d.%d)不支持.", kStoreName, h.majorVersion,
+                      h.minorVersion);
+    case kHeaderBadDataType:
+        return format("读取系统文件[%s]错误: 数据类型(%d)不支持.", kStoreName, h.dataType);
+    case kHeaderBadEncryptType:
+        return format("读取系统文件[%s]错误: 加密类型(%d)不支持.", kStoreName, h.encryptType);
+    case kHeaderBadFileType:
+        return format("读取系统文件[%s]错误: 文件类型(%d)不支持.", kStoreName, h.fileType);
+    case kHeaderBadFileLength: return format("读取系统文件[%s]错误: 长度错误.", kStoreName);
+    case kHeaderBadCheckByte: return format("读取系统文件[%s]错误: 文件头完整性错误.", kStoreName);
+    default:
+        return format("读取系统文件[%s]错误: readFileHeader(.)=%d,未知错误.", kStoreName, code);
+    }
+}
+
+std::optional<fs::path> moveStoreAside(const fs::path& store) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    const std::string base = std::string("Velmoran_bad_") + stamp;
+    std::error_code ec;
+    for (int n = 1; n < 100; ++n) {
+        const fs::path aside = store.parent_path() /
+                               (n == 1 ? base + ".VD2" : base + "_" + std::to_string(n) + ".VD2");
+        if (fs::exists(fs::symlink_status(aside, ec)))
+            continue;
+        fs::rename(store, aside, ec);
+        if (!ec)
+            return aside;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+int CMainApp::OpenCardStore() {
+    CCardFileHeader& header = theCardFileHeader();
+    CAppSettings& settings = theAppSettings();
+    const fs::path& store = theAppPaths().storePath;
+    // The store is read into empty collections, even when this is not the
+    // first store this process has opened.
+    thePersCardList.RemoveAll();
+    theUnitCardList.RemoveAll();
+    thePersCardList.ResetOwnCard();
+    theUnitCardList.ResetOwnCard();
+
+    bool setUp = false;
+    std::error_code ec;
+    if (fs::symlink_status(store, ec).type() == fs::file_type::not_found) {
+        setUp = true;
+    } else {
+        const int headerCode = readFileHeader(header, store);
+        if (headerCode <= 0) {
+            if (!askStartOver(headerErrorLine(headerCode, header)))
+                return 0;
+            setUp = true;
+        } else {
+            CLoginDlg login(format("欢迎使用[%s]", kProductName), nullptr, header);
+            login.m_strUserName = settings.LoginName;
+            login.m_nRemember = settings.rememberName;
+            SetFrontWindow(&login);
+            const int answer = login.exec();
+            SetFrontWindow(nullptr);
+            if (answer != QDialog::Accepted) {
+                tip(kGoodbye);
+                return 0;
+            }
+            settings.rememberName = login.m_nRemember;
+            settings.LoginName = login.m_strUserName;
+
+            CardStoreReadReport report;
+            const int read =
+                readFileData(thePersCardList, theUnitCardList, store, header, {}, &report);
+            // Records that do not decipher mean a wrong key: an empty store
+            // taken for success would be saved over the real one.
+            if (read < 0 || report.undecipherable > 0) {
+                const std::string line =
+                    read < 0 ? format("读取系统文件[%s]错误: readFileData(.)=%d,未知错误.",
+                                      kStoreName, read)
+                             : format("读取系统文件[%s]错误: %d条名片记录无法解密.", kStoreName,
+                                      report.undecipherable);
+                if (!askStartOver(line))
+                    return 0;
+                setUp = true;
+            } else {
+                // Old stores and logins under a name with capitals were read
+                // with another key; the next save uses the current rule.
+                deriveSessionKey(header, login.m_strPassword);
+            }
+        }
+        if (setUp && fs::exists(fs::symlink_status(store, ec))) {
+            if (!moveStoreAside(store)) {
+                tip(format("系统文件[%s]无法改名保留,为避免丢失名片,本软件将退出!", kStoreName));
+                return 0;
+            }
+        }
+    }
+
+    if (setUp) {
+        header = CCardFileHeader{};
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        thePersCardList.ResetOwnCard();
+        theUnitCardList.ResetOwnCard();
+        setOwnCardPlaceholders(thePersCardList, theUnitCardList);
+        setVolumeSerialPath(theAppPaths().dataFolder);
+        addSampleCards(thePersCardList, theUnitCardList);
+
+        CNewUserDlg newUser(format("必须设置[%s]", kProductName), nullptr, header, thePersCardList,
+                            theUnitCardList);
+        newUser.m_strNote = std::string("  第1次运行本软件或系统文件Velmoran.VD2读取出错时,"
+                                        "系统将弹出本窗口,并自动创建新系统文件Velmoran.VD2.\r\n") +
+                            "  本地用户名和密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
+                            "与网络无关.";
+        SetFrontWindow(&newUser);
+        const int answer = newUser.exec();
+        SetFrontWindow(nullptr);
+        if (answer != QDialog::Accepted) {
+            tip(kGoodbye);
+            return 0;
+        }
+        settings.LoginName = newUser.m_strUserName;
+    }
+    m_loggedIn = 1;
+    return 1;
+}
+
+int CMainApp::SaveCardStore() {
+    for (;;) {
+        const int result = save2File(theCardFileHeader(), thePersCardList, theUnitCardList,
+                                     theAppPaths().storePath, {}, 1, 1);
+        if (result >= 0)
+            return 1;
+        const std::string text =
+            format("保存名片记录到系统文件[%s]错误: save2File(.)=%d.", kStoreName, result) +
+            "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! 请慎重选择:" +
+            "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,请选择是(Y)." +
+            "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";
+        if (showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                           msgbox::IdNo) != msgbox::IdYes)
+            return result;
+    }
+}
+
+int CMainApp::ChangeLocalUser() {
+    CAppSettings& settings = theAppSettings();
+    CChangeUserDlg dialog("修改本地用户名/密码", nullptr, theCardFileHeader());
+    dialog.m_strUserName = settings.LoginName;
+    dialog.m_strNote =
+        std::string("本地用户名和本地密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
+                    "与网络无关.") +
+        "请妥善保管本地用户名和本地密码,如丢失所有名片将会无法打开!!!";
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    settings.LoginName = dialog.m_strUserName;
+    showMessageBox("修改本地用户名或本地密码成功!", LoadResString(AFX_IDS_APP_TITLE),
+                   msgbox::Icon::Warning);
+    return 1;
+}

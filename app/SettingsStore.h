@@ -1,0 +1,84 @@
+#pragma once
+// Everything the settings files hold besides the card store: the settings
+// record, the twenty-three value lists, the region tree, the folder lists and
+// the SMS keyword data. LoadSettings and SaveSettings move them between memory
+// and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
+#include "AppSettings.h"
+#include "FolderPathList.h"
+#include "ThreeLevelArray.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The value lists, in the order their sections are known by.
+enum class VL : int {
+    Relation2Own,
+    Relation2Other,
+    Relation2Unit,
+    PersCatalog,
+    UnitCatalog,
+    UnitKind,
+    UnitCustomType,
+    FindTextList,
+    SMSKeyword,
+    MsgType,
+    PersMyClass,
+    PersInterest,
+    PersMyClassEx1,
+    PersMyClassEx2,
+    PersMyClassEx3,
+    UnitBuy,
+    UnitSale,
+    UnitMyClass,
+    UnitMyClassEx1,
+    UnitMyClassEx2,
+    UnitMyClassEx3,
+    PersIM,
+    EducationInstitute,
+};
+inline constexpr int valueListCount = 23;
+
+// The section name of a list in the settings and defaults files.
+const char* valueListSection(VL list);
+// The built-in entries of a list (empty for the lists that have none).
+std::vector<std::string> builtInValues(VL list);
+
+// A list of choices; the option lists dialog sets modified when it changes one.
+struct CChoiceList {
+    std::vector<std::string> items;
+    int modified = 0;
+};
+
+// Search history entries kept from one run to the next.
+inline constexpr int maxFindTextEntries = 50;
+
+struct CSettingsStore {
+    CAppSettings settings;
+    std::array<CChoiceList, valueListCount> lists;
+    C3LArray regions;
+    int regionsModified = 0;
+    CFolderPathList persFolders, unitFolders, smsFolders;
+    int persFoldersModified = 0, unitFoldersModified = 0, smsFoldersModified = 0;
+    std::string smsKeywordUptTime; // "%Y%m%d%H" of the last keyword refresh
+    std::string smsKeywordVer;
+    std::string phoneLocationUrl; // "[%1]" stands for the number
+
+    CChoiceList& list(VL id) { return lists[static_cast<int>(id)]; }
+    const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }
+};
+
+// The process-wide store (its settings record is theAppSettings()).
+CSettingsStore& theSettingsStore();
+
+// Loads from the settings file, the defaults file and the built-in tables;
+// missing files, sections and keys give defaults. Always 1.
+int LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,
+                      const std::filesystem::path& defaultsPath);
+// Writes the settings file; the defaults file is never written. Always 1.
+int SaveSettingsFile(CSettingsStore& store, const std::filesystem::path& settingsPath);
+
+// Puts the run's switches and the modified flags into their start form.
+void ResetSettingsState(CSettingsStore& store);

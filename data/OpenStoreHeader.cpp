@@ -1,0 +1,6 @@
+#include "OpenStoreHeader.h"
+
+CCardFileHeader& theCardFileHeader() {
+    static CCardFileHeader header;
+    return header;
+}

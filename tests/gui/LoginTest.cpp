@@ -1,0 +1,659 @@
+// Opening the card store at start-up as a person meets it: the first-run
+// set-up, the login, the questions about unreadable stores, saving at exit
+// and the change of the local user.
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "CardList.h"
+#include "CardStore.h"
+#include "CardStoreSession.h"
+#include "ChangeUserDlg.h"
+#include "EditResource.h"
+#include "GbkQt.h"
+#include "LocalUserResource.h"
+#include "MainApp.h"
+#include "MessageBox.h"
+#include "ModalScript.h"
+#include "NewUserDlg.h"
+#include "OpenStoreHeader.h"
+#include "PrivateProfile.h"
+#include "StoreKeys.h"
+#include "SystemUser.h"
+#include "resource.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <array>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "velmoran";
+char* argv[] = {arg0, nullptr};
+
+const fs::path kFixtures = fs::path(VELMORAN_TEST_DATA) / "store";
+
+constexpr char kGoodbye[] = "谢谢使用本软件,欢迎下次光临!";
+constexpr char kWrongLogin[] = "[本地用户名]或[本地密码]不正确,请重新输入...";
+constexpr char kTooMany[] = "你已经尝试登录5次, 无权再进行登录.";
+constexpr char kStartOverLines[] =
+    "\n请确认该文件没有被其它软件打开,建议退出本软件后重新启动! 请慎重选择:"
+    "\n1.需要重新初始化本软件(所有信息将全部丢失),请选择是(Y)."
+    "\n2.需要退出本软件,请选择否(N).";
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::array<char, 4> userTag(const std::string& name) {
+    std::array<char, 4> tag{};
+    makeUserTag(tag.data(), name.data(), static_cast<int>(name.size()));
+    return tag;
+}
+
+// What a later start finds in the store: the cards it reads with a name and
+// password, and how many records would not decipher.
+struct StoreContents {
+    int headerCode = 0;
+    int majorVersion = 0;
+    int read = 0;
+    int undecipherable = 0;
+    std::vector<std::string> persNames, unitNames;
+    std::string ownPersName, ownUnitName;
+};
+
+StoreContents readStore(const fs::path& path, const std::string& name,
+                        const std::string& password) {
+    StoreContents c;
+    CCardFileHeader header;
+    c.headerCode = readFileHeader(header, path);
+    c.majorVersion = header.majorVersion;
+    const auto tag = userTag(name);
+    makeSessionKey(header.sessionKey.data(), password.data(), static_cast<int>(password.size()),
+                   tag.data(), 4);
+    CPersCardList pers;
+    CUnitCardList unit;
+    CardStoreReadReport report;
+    c.read = readFileData(pers, unit, path, header, {}, &report);
+    c.undecipherable = report.undecipherable;
+    for (int i = 0; i < pers.GetCount(); ++i)
+        c.persNames.emplace_back(pers.GetAt(i)->GetField(PF_NAME));
+    for (int i = 0; i < unit.GetCount(); ++i)
+        c.unitNames.emplace_back(unit.GetAt(i)->GetField(UF_NAME));
+    c.ownPersName = pers.GetOwnCard()->GetField(PF_NAME);
+    c.ownUnitName = unit.GetOwnCard()->GetField(UF_NAME);
+    return c;
+}
+
+// A store as an older program wrote it: the tag made from the name exactly as
+// typed, capitals included.
+void writeStoreAs(const fs::path& path, const std::string& name, const std::string& password,
+                  const char* cardName) {
+    CCardFileHeader header;
+    header.userTag = userTag(name);
+    makePasswordTag(header.passwordTag.data(), password.data(), static_cast<int>(password.size()));
+    makeSessionKey(header.sessionKey.data(), password.data(), static_cast<int>(password.size()),
+                   header.userTag.data(), 4);
+    makeFileID(header.fileID.data());
+    CPersCardList pers;
+    CUnitCardList unit;
+    CPersCard card;
+    card.SetField(PF_NAME, cardName);
+    pers.Add(card);
+    ASSERT_GT(save2File(header, pers, unit, path), 0);
+}
+
+auto login(const char* name, const char* password) {
+    return [=](QWidget* dialog) {
+        ModalScript::type(dialog, IDC_LOCAL_USER_NAME, name);
+        ModalScript::type(dialog, IDC_LOCAL_PASSWORD, password);
+        ModalScript::click(dialog, IDOK);
+    };
+}
+
+auto newUser(const char* name, const char* password, const char* confirmation = nullptr) {
+    return [=](QWidget* dialog) {
+        ModalScript::type(dialog, IDC_LOCAL_USER_NAME, name);
+        ModalScript::type(dialog, IDC_LOCAL_PASSWORD, password);
+        ModalScript::type(dialog, IDC_LOCAL_CONFIRM, confirmation ? confirmation : password);
+        ModalScript::click(dialog, IDOK);
+    };
+}
+
+void quit(QWidget* dialog) {
+    ModalScript::click(dialog, IDCANCEL);
+}
+
+std::vector<std::string> texts(const ScriptedMessageBoxes& boxes) {
+    std::vector<std::string> out;
+    for (const auto& call : boxes.calls())
+        out.push_back(call.text);
+    return out;
+}
+
+void resetCollections() {
+    thePersCardList.RemoveAll();
+    theUnitCardList.RemoveAll();
+    thePersCardList.ResetOwnCard();
+    theUnitCardList.ResetOwnCard();
+}
+
+// A data folder of the test's own, the program's paths in it and a clean
+// process-wide state, as at the start of a run.
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("VELMORAN_DATA_DIR", dir_.path().toLocal8Bit());
+        theAppPaths() = buildAppPaths(folder());
+        theAppSettings().LoginName.clear();
+        theCardFileHeader() = CCardFileHeader{};
+        resetCollections();
+    }
+    void TearDown() override {
+        qunsetenv("VELMORAN_DATA_DIR");
+        resetCollections();
+    }
+    fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+    fs::path store() const { return folder() / "Velmoran.VD2"; }
+    void useFixture(const char* name) { fs::copy_file(kFixtures / name, store()); }
+
+    // The store opening of one start, played by script; the script must be
+    // used up.
+    int open(ModalScript& script) {
+        CMainApp app(argc, argv);
+        const int result = app.OpenCardStore();
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+        loggedIn_ = app.m_loggedIn;
+        return result;
+    }
+    int save() {
+        CMainApp app(argc, argv);
+        return app.SaveCardStore();
+    }
+
+    QTemporaryDir dir_;
+    int loggedIn_ = 0;
+};
+
+} // namespace
+
+TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    QString caption, prefilledName;
+    script
+        .on(IDD_NEW_USER,
+            [&](QWidget* dialog) {
+                caption = dialog->windowTitle();
+                prefilledName = ModalScript::text(dialog, IDC_LOCAL_USER_NAME);
+                ModalScript::click(dialog, IDC_NEW_USER_HELP);
+                ModalScript::click(dialog, IDC_NEW_USER_OWN_PERS);
+            })
+        .on(IDD_PERS_EDIT_SHEET,
+            [](QWidget* sheet) {
+                EXPECT_EQ(sheet->windowTitle(), toQString("设置我的个人名片"));
+                // Placeholders are what the sheet starts from.
+                EXPECT_EQ(ModalScript::text(sheet, IDC_PN_NAME), QStringLiteral("Velmoran"));
+                ModalScript::type(sheet, IDC_PN_NAME, "王小明");
+                ModalScript::click(sheet, IDOK);
+            })
+        .on(IDD_NEW_USER,
+            [](QWidget* dialog) { ModalScript::click(dialog, IDC_NEW_USER_OWN_UNIT); })
+        .on(IDD_UNIT_EDIT_SHEET,
+            [](QWidget* sheet) {
+                ModalScript::type(sheet, IDC_UN_NAME, "小明工作室");
+                ModalScript::click(sheet, IDOK);
+            })
+        .on(IDD_NEW_USER, newUser("  ZhangSan ", " pw-1 "));
+    ASSERT_EQ(open(script), 1);
+    EXPECT_EQ(loggedIn_, 1);
+
+    EXPECT_EQ(caption, toQString("必须设置[Velmoran]"));
+    EXPECT_EQ(prefilledName, toQString(systemUserName()));
+    // Nothing was asked: only the help box, with the note.
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "帮助");
+    EXPECT_EQ(boxes.calls()[0].text,
+              "  第1次运行本软件或系统文件Velmoran.VD2读取出错时,系统将弹出本窗口,"
+              "并自动创建新系统文件Velmoran.VD2.\r\n"
+              "  本地用户名和密码只用于对系统文件Velmoran.VD2进行安全加密保护,与网络无关.");
+    EXPECT_EQ(theAppSettings().LoginName, "zhangsan");
+
+    ASSERT_EQ(thePersCardList.GetCount(), 1);
+    const CPersCard& sample = *thePersCardList.GetAt(0);
+    EXPECT_EQ(sample.GetField(PF_NAME), "Velmoran");
+    EXPECT_EQ(sample.GetField(PF_SEX), "1");
+    EXPECT_EQ(sample.GetField(PF_COMPANY), "Halvex");
+    EXPECT_EQ(sample.GetField(PF_EMAIL), kMakerEmail);
+    EXPECT_EQ(sample.GetField(PF_ENTRY_DATE).size(), 8u);
+    ASSERT_EQ(theUnitCardList.GetCount(), 1);
+    EXPECT_EQ(theUnitCardList.GetAt(0)->GetField(UF_CONTACT), "Velmoran");
+    const CPersCard& ownPers = *thePersCardList.GetOwnCard();
+    EXPECT_EQ(ownPers.GetField(PF_NAME), "王小明");
+    EXPECT_EQ(ownPers.GetField(PF_EMAIL), kMakerEmail);
+    EXPECT_EQ(ownPers.GetField(PF_NET_NAME), systemUserName());
+    EXPECT_EQ(ownPers.GetField(PF_MY_RELATION), "$#OWN%$");
+    EXPECT_EQ(theUnitCardList.GetOwnCard()->GetField(UF_NAME), "小明工作室");
+    EXPECT_EQ(theUnitCardList.GetOwnCard()->GetField(UF_EMAIL), kMakerEmail);
+
+    // The store exists only after the first save, under the new user.
+    EXPECT_FALSE(fs::exists(store()));
+    ASSERT_EQ(save(), 1);
+    const StoreContents saved = readStore(store(), "zhangsan", "pw-1");
+    EXPECT_EQ(saved.undecipherable, 0);
+    EXPECT_EQ(saved.persNames, std::vector<std::string>{"Velmoran"});
+    EXPECT_EQ(saved.unitNames, std::vector<std::string>{"Halvex"});
+    EXPECT_EQ(saved.ownPersName, "王小明");
+    EXPECT_EQ(saved.ownUnitName, "小明工作室");
+}
+
+TEST_F(LoginTest, NameInAnyCaseOpensAStoreSetUpWithCapitals) {
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_NEW_USER, newUser("ZhangSan", "secret"));
+        ASSERT_EQ(open(script), 1);
+        ASSERT_EQ(save(), 1);
+    }
+    for (const char* typed : {"zhangsan", "ZHANGSAN", "ZhangSan", "zHANGsAN"}) {
+        SCOPED_TRACE(typed);
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login(typed, "secret"));
+        EXPECT_EQ(open(script), 1);
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_EQ(thePersCardList.GetCount(), 1);
+        EXPECT_EQ(theAppSettings().LoginName, "zhangsan");
+    }
+}
+
+TEST_F(LoginTest, StoreTaggedWithCapitalsStillOpensAfterItsFirstSave) {
+    // Written before names were lower-cased: only the exact name matches the tag.
+    writeStoreAs(store(), "ZhangSan", "secret", "李四");
+    for (const char* typed : {"ZhangSan", "zhangsan", "ZHANGSAN"}) {
+        SCOPED_TRACE(typed);
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login(typed, "secret"));
+        ASSERT_EQ(open(script), 1);
+        EXPECT_TRUE(boxes.calls().empty()) << (boxes.calls().empty() ? "" : boxes.calls()[0].text);
+        ASSERT_EQ(thePersCardList.GetCount(), 1);
+        EXPECT_EQ(thePersCardList.GetAt(0)->GetField(PF_NAME), "李四");
+        // The save moves the store to the lower-case tag, and it must reopen.
+        ASSERT_EQ(save(), 1);
+        EXPECT_EQ(readStore(store(), "zhangsan", "secret").persNames,
+                  std::vector<std::string>{"李四"});
+    }
+}
+
+TEST_F(LoginTest, FiveWrongLoginsLeaveOnlyTheExitButton) {
+    useFixture("v2_store.vd2");
+    theAppSettings().LoginName = "tester";
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    QString caption, prefilled;
+    script.on(IDD_LOGIN, [&](QWidget* dialog) {
+        caption = dialog->windowTitle();
+        prefilled = ModalScript::text(dialog, IDC_LOCAL_USER_NAME);
+        login("tester", "wrong1")(dialog);
+    });
+    for (const char* password : {"wrong2", "wrong3", "wrong4", "wrong5", "secret"})
+        script.on(IDD_LOGIN, login("tester", password));
+    script.on(IDD_LOGIN, quit);
+    EXPECT_EQ(open(script), 0);
+    EXPECT_EQ(loggedIn_, 0);
+
+    EXPECT_EQ(caption, toQString("欢迎使用[Velmoran]"));
+    EXPECT_EQ(prefilled, QStringLiteral("tester"));
+    EXPECT_EQ(texts(boxes),
+              (std::vector<std::string>{kWrongLogin, kWrongLogin, kWrongLogin, kWrongLogin,
+                                        kWrongLogin, kTooMany, kTooMany, kGoodbye}));
+    for (const auto& call : boxes.calls()) {
+        EXPECT_EQ(call.caption, "提示");
+        EXPECT_EQ(call.buttons, msgbox::Buttons::Ok);
+    }
+    EXPECT_EQ(thePersCardList.GetCount(), 0);
+}
+
+TEST_F(LoginTest, EmptyFieldsUseUpNoAttempt) {
+    useFixture("v2_store.vd2");
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_LOGIN, login("tester", "   "));
+    script.on(IDD_LOGIN, login("", "secret"));
+    for (const char* password : {"wrong1", "wrong2", "wrong3", "wrong4", "secret"})
+        script.on(IDD_LOGIN, login("tester", password));
+    ASSERT_EQ(open(script), 1);
+    EXPECT_EQ(texts(boxes), (std::vector<std::string>{"[本地密码]不能为空,请输入...",
+                                                      "[本地用户名]不能为空,请输入...", kWrongLogin,
+                                                      kWrongLogin, kWrongLogin, kWrongLogin}));
+    EXPECT_EQ(thePersCardList.GetCount(), 1);
+}
+
+TEST_F(LoginTest, OldStoreOpensAndIsSavedUnderTheCurrentRule) {
+    for (const char* fixture : {"v1_store.vd2", "v2_store.vd2"}) {
+        SCOPED_TRACE(fixture);
+        fs::remove(store());
+        useFixture(fixture);
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login("Tester", "secret"));
+        ASSERT_EQ(open(script), 1);
+        EXPECT_TRUE(boxes.calls().empty());
+        const int pers = thePersCardList.GetCount(), unit = theUnitCardList.GetCount();
+        EXPECT_GT(pers + unit, 0);
+        ASSERT_EQ(save(), 1);
+        const StoreContents saved = readStore(store(), "tester", "secret");
+        EXPECT_EQ(saved.majorVersion, 3);
+        EXPECT_EQ(saved.undecipherable, 0);
+        EXPECT_EQ(static_cast<int>(saved.persNames.size()), pers);
+        EXPECT_EQ(static_cast<int>(saved.unitNames.size()), unit);
+        EXPECT_EQ(saved.ownPersName, "我自己");
+    }
+}
+
+TEST_F(LoginTest, UnreadableHeaderAsksWithItsLineAndNoQuitsLeavingTheFile) {
+    const std::string good = readAll(kFixtures / "v2_store.vd2");
+    auto patched = [&](size_t at, char value) {
+        std::string bytes = readAll(kFixtures / "v3_store.vd2");
+        bytes[at] = value;
+        bytes[15] = 0; // a check byte of 0 is not tested
+        return bytes;
+    };
+    const struct {
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {patched(3, 0x50), "读取系统文件[Velmoran.VD2]错误: 文件类型(5)不支持."},
+        {patched(0, 0x40), "读取系统文件[Velmoran.VD2]错误: 格式版本(v4.0)不支持."},
+        {patched(1, 0x31), "读取系统文件[Velmoran.VD2]错误: 数据类型(3)不支持."},
+        {good + "x", "读取系统文件[Velmoran.VD2]错误: 长度错误."},
+        {readAll(kFixtures / "v3_bad_check_byte.vd2"),
+         "读取系统文件[Velmoran.VD2]错误: 文件头完整性错误."},
+        {good.substr(0, 100), "读取系统文件[Velmoran.VD2]错误: 文件长度太短."},
+        {"", "读取系统文件[Velmoran.VD2]错误: 文件长度太短."},
+        {patched(2, 0x20), "读取系统文件[Velmoran.VD2]错误: readFileHeader(.)=-1104,未知错误."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeAll(store(), c.bytes);
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        EXPECT_EQ(open(script), 0);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const msgbox::Call& question = boxes.calls()[0];
+        EXPECT_EQ(question.text, std::string(c.line) + kStartOverLines);
+        EXPECT_EQ(question.caption, "请选择");
+        EXPECT_EQ(question.buttons, msgbox::Buttons::YesNo);
+        EXPECT_EQ(question.icon, msgbox::Icon::Question);
+        EXPECT_EQ(question.defaultButton, msgbox::IdNo);
+        EXPECT_EQ(readAll(store()), c.bytes);
+        EXPECT_EQ(loggedIn_, 0);
+    }
+}
+
+TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {
+    // The password tag of "other" on a store whose data key is under "secret":
+    // the login passes, the key does not.
+    std::string wrongKey = readAll(kFixtures / "v2_store.vd2");
+    makePasswordTag(wrongKey.data() + 16, "other", 5);
+    wrongKey[15] = 0;
+    const struct {
+        std::string bytes;
+        const char* password;
+        const char* line;
+    } cases[] = {
+        {wrongKey, "other", "读取系统文件[Velmoran.VD2]错误: 3条名片记录无法解密."},
+        {readAll(kFixtures / "v3_store.vd2"), "secret",
+         "读取系统文件[Velmoran.VD2]错误: 1条名片记录无法解密."},
+        {readAll(kFixtures / "v3_truncated.vd2"), "secret",
+         "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1306,未知错误."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeAll(store(), c.bytes);
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login("tester", c.password));
+        EXPECT_EQ(open(script), 0);
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{c.line + std::string(kStartOverLines)});
+        EXPECT_EQ(readAll(store()), c.bytes);
+    }
+}
+
+TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewName) {
+    std::string damaged = readAll(kFixtures / "v2_store.vd2");
+    damaged.resize(damaged.size() - 7);
+    writeAll(store(), damaged);
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    ModalScript script;
+    script.on(IDD_NEW_USER, newUser("wang", "pw"));
+    ASSERT_EQ(open(script), 1);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              std::string("读取系统文件[Velmoran.VD2]错误: 长度错误.") + kStartOverLines);
+    EXPECT_EQ(thePersCardList.GetCount(), 1);
+
+    ASSERT_EQ(save(), 1);
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder()))
+        if (entry.path().filename().string().starts_with("Velmoran_bad_"))
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].extension(), ".VD2");
+    EXPECT_EQ(readAll(kept[0]), damaged);
+    EXPECT_EQ(readStore(store(), "wang", "pw").persNames, std::vector<std::string>{"Velmoran"});
+}
+
+TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_NEW_USER, quit);
+    EXPECT_EQ(open(script), 0);
+    EXPECT_EQ(loggedIn_, 0);
+    EXPECT_EQ(texts(boxes), std::vector<std::string>{kGoodbye});
+    EXPECT_FALSE(fs::exists(store()));
+}
+
+TEST_F(LoginTest, FailedSaveAsksToRetryAndReportsTheFailureWhenGivenUp) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    thePersCardList.Add(card);
+    // A folder where the store should be: it can never be replaced.
+    fs::create_directory(store());
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    const int result = save();
+    EXPECT_LT(result, 0);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    for (const auto& call : boxes.calls()) {
+        EXPECT_EQ(
+            call.text,
+            "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=" + std::to_string(result) +
+                ".\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! "
+                "请慎重选择:\n1.已确认该文件没有被其它软件打开,且其属性不是只读,"
+                "需要继续保存,请选择是(Y).\n2.需要退出本软件(本次修改或新增的名片数据将会"
+                "丢失),请选择否(N)");
+        EXPECT_EQ(call.caption, "请选择");
+        EXPECT_EQ(call.defaultButton, msgbox::IdNo);
+    }
+}
+
+TEST_F(LoginTest, NewAndChangedUserRefuseIncompleteInput) {
+    CCardFileHeader header;
+    makePasswordTag(header.passwordTag.data(), "old", 3);
+    const std::array<char, 4> before = header.userTag;
+    const struct {
+        bool change;
+        const char *current, *name, *password, *confirmation, *message;
+    } cases[] = {
+        {false, "", " ", "pw", "pw", "[本地用户名]不能为空,请输入..."},
+        {false, "", "li", " ", " ", "[本地密码]不能为空,请输入..."},
+        {false, "", "li", "pw", "PW", "[本地密码]与[确认密码]不一致,请重新输入..."},
+        {true, "", "li", "pw", "pw", "[当前本地密码]不能为空,请输入..."},
+        {true, "Old", "li", "pw", "pw", "[当前本地密码]不正确,不能修改本地用户名和本地密码!"},
+        {true, "old", "", "pw", "pw", "[本地用户名]不能为空,请输入..."},
+        {true, "old", "li", "", "", "[新本地密码]不能为空,请输入..."},
+        {true, "old", "li", "pw", "pw2", "[新本地密码]与[确认新密码]不一致,请重新输入..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScriptedMessageBoxes boxes;
+        std::unique_ptr<QDialog> dialog;
+        if (c.change)
+            dialog = std::make_unique<CChangeUserDlg>("修改", nullptr, header);
+        else
+            dialog = std::make_unique<CNewUserDlg>("设置", nullptr, header, thePersCardList,
+                                                   theUnitCardList);
+        dialog->show();
+        if (c.change)
+            ModalScript::type(dialog.get(), IDC_CURRENT_PASSWORD, c.current);
+        ModalScript::type(dialog.get(), IDC_LOCAL_USER_NAME, c.name);
+        ModalScript::type(dialog.get(), IDC_LOCAL_PASSWORD, c.password);
+        ModalScript::type(dialog.get(), IDC_LOCAL_CONFIRM, c.confirmation);
+        ModalScript::click(dialog.get(), IDOK);
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{c.message});
+        EXPECT_EQ(boxes.calls()[0].caption, "提示");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(header.userTag, before);
+    }
+}
+
+TEST_F(LoginTest, FieldsHoldTwentyBytesOfTextWithoutSplittingACharacter) {
+    CCardFileHeader header;
+    CNewUserDlg dialog("设置", nullptr, header, thePersCardList, theUnitCardList);
+    dialog.show();
+    auto* name = findByResourceId<QLineEdit>(&dialog, IDC_LOCAL_USER_NAME);
+    name->clear();
+    for (const QChar ch : toQString("一二三四五六七八九十甲"))
+        name->insert(QString(ch));
+    EXPECT_EQ(fromQString(name->text()), "一二三四五六七八九十");
+    auto* confirm = findByResourceId<QLineEdit>(&dialog, IDC_LOCAL_CONFIRM);
+    confirm->insert(QString(30, QLatin1Char('x')));
+    EXPECT_EQ(confirm->text().size(), 30);
+}
+
+// One person's days with the program: every start and exit goes through the
+// application object, as the program itself runs them.
+TEST_F(LoginTest, RoundTripThroughStartAndExit) {
+    // The window stays up until the application object goes, as when the
+    // frame has closed itself before the exit.
+    auto run = [&](ModalScript& script, const std::function<void(CMainApp&)>& whileRunning) {
+        resetCollections(); // a new process starts with empty collections
+        CMainApp app(argc, argv);
+        const int started = app.InitInstance();
+        if (started)
+            whileRunning(app);
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+        app.ExitInstance();
+        return started;
+    };
+
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_NEW_USER, [](QWidget* d) { ModalScript::click(d, IDC_NEW_USER_OWN_PERS); })
+            .on(IDD_PERS_EDIT_SHEET,
+                [](QWidget* sheet) {
+                    ModalScript::type(sheet, IDC_PN_NAME, "刘明");
+                    ModalScript::click(sheet, IDOK);
+                })
+            .on(IDD_NEW_USER, newUser("LiuMing", "pw-123"));
+        ASSERT_EQ(run(script,
+                      [](CMainApp&) {
+                          CPersCard card;
+                          card.SetField(PF_NAME, "赵六");
+                          thePersCardList.Add(card);
+                      }),
+                  1);
+    }
+    ASSERT_TRUE(fs::exists(store()));
+    EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "liuming");
+
+    auto cardNames = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < thePersCardList.GetCount(); ++i)
+            names.emplace_back(thePersCardList.GetAt(i)->GetField(PF_NAME));
+        return names;
+    };
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        QString prefilled;
+        script.on(IDD_LOGIN, [&](QWidget* d) {
+            prefilled = ModalScript::text(d, IDC_LOCAL_USER_NAME);
+            login("liuming", "pw-123")(d);
+        });
+        std::vector<std::string> names;
+        std::string ownName;
+        ASSERT_EQ(run(script,
+                      [&](CMainApp&) {
+                          names = cardNames();
+                          ownName = thePersCardList.GetOwnCard()->GetField(PF_NAME);
+                      }),
+                  1);
+        EXPECT_EQ(prefilled, QStringLiteral("liuming"));
+        EXPECT_EQ(names, (std::vector<std::string>{"Velmoran", "赵六"}));
+        EXPECT_EQ(ownName, "刘明");
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login("liuming", "pw-999")).on(IDD_LOGIN, quit);
+        EXPECT_EQ(run(script, [](CMainApp&) {}), 0);
+        EXPECT_EQ(texts(boxes), (std::vector<std::string>{kWrongLogin, kGoodbye}));
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login("liuming", "pw-123"))
+            .on(IDD_CHANGE_USER,
+                [](QWidget* d) {
+                    EXPECT_EQ(d->windowTitle(), toQString("修改本地用户名/密码"));
+                    EXPECT_EQ(ModalScript::text(d, IDC_LOCAL_USER_NAME), QStringLiteral("liuming"));
+                    ModalScript::type(d, IDC_CURRENT_PASSWORD, "pw-999");
+                    newUser("Wang", "new-pw")(d);
+                })
+            .on(IDD_CHANGE_USER, [](QWidget* d) {
+                ModalScript::type(d, IDC_CURRENT_PASSWORD, "pw-123");
+                ModalScript::click(d, IDOK);
+            });
+        int changed = 0;
+        ASSERT_EQ(run(script, [&](CMainApp& app) { changed = app.ChangeLocalUser(); }), 1);
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(texts(boxes),
+                  (std::vector<std::string>{"[当前本地密码]不正确,不能修改本地用户名和本地密码!",
+                                            "修改本地用户名或本地密码成功!"}));
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        QString prefilled;
+        script
+            .on(IDD_LOGIN,
+                [&](QWidget* d) {
+                    prefilled = ModalScript::text(d, IDC_LOCAL_USER_NAME);
+                    login("liuming", "pw-123")(d);
+                })
+            .on(IDD_LOGIN, login("WANG", "new-pw"));
+        std::vector<std::string> names;
+        ASSERT_EQ(run(script, [&](CMainApp&) { names = cardNames(); }), 1);
+        EXPECT_EQ(prefilled, QStringLiteral("wang"));
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{kWrongLogin});
+        EXPECT_EQ(names, (std::vector<std::string>{"Velmoran", "赵六"}));
+    }
+}

@@ -1,0 +1,334 @@
+// Settings and defaults: the [General] rules, where each value list comes
+// from, the default region tree and folders, and what the save writes.
+#include "PrivateProfile.h"
+#include "SettingsStore.h"
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    fs::path ini() const { return fs::path(dir_.path().toStdString()) / "Velmoran.INI"; }
+    fs::path sys() const { return fs::path(dir_.path().toStdString()) / "Velmoran.SYS"; }
+
+    // Writes a file from GBK lines as a user's editor would leave it.
+    static void writeFile(const fs::path& path, std::initializer_list<std::string> lines) {
+        std::ofstream out(path, std::ios::binary);
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+    }
+
+    void load(CSettingsStore& store) const { LoadSettingsFiles(store, ini(), sys()); }
+
+    QTemporaryDir dir_;
+};
+
+using Items = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(SettingsTest, WithoutFilesEveryListHoldsItsBuiltInTable) {
+    CSettingsStore store;
+    load(store);
+    const struct {
+        VL id;
+        size_t size;
+        const char* first;
+    } lists[] = {
+        {VL::Relation2Own, 7, "同学"},
+        {VL::Relation2Other, 7, "同学"},
+        {VL::Relation2Unit, 3, "熟悉"},
+        {VL::PersCatalog, 4, "商人"},
+        {VL::UnitCatalog, 4, "安全"},
+        {VL::UnitKind, 5, "政府机关"},
+        {VL::UnitCustomType, 5, "竞争对手"},
+        {VL::MsgType, 14, "邮件"},
+        {VL::PersMyClass, 6, "专家"},
+        {VL::PersInterest, 28, "美食"},
+        {VL::PersMyClassEx1, 6, "专家"},
+        {VL::PersMyClassEx3, 6, "专家"},
+        {VL::UnitBuy, 4, "芯片"},
+        {VL::UnitSale, 5, "计算机"},
+        {VL::UnitMyClass, 6, "产品"},
+        {VL::UnitMyClassEx2, 6, "产品"},
+        {VL::PersIM, 5, "QQ"},
+        {VL::FindTextList, 0, nullptr},
+        {VL::SMSKeyword, 0, nullptr},
+        {VL::EducationInstitute, 0, nullptr},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(valueListSection(l.id));
+        const Items& items = store.list(l.id).items;
+        ASSERT_EQ(items.size(), l.size);
+        if (l.first) {
+            EXPECT_EQ(items.front(), l.first);
+        }
+    }
+    EXPECT_EQ(store.list(VL::MsgType).items.back(), "其它");
+    EXPECT_EQ(store.list(VL::PersInterest).items.back(), "运动");
+
+    EXPECT_EQ(store.regions.JoinLevel1(';'), "中国;美国;韩国;日本;英国;法国;德国");
+    const auto* provinces = store.regions.GetLevel2List("中国");
+    ASSERT_TRUE(provinces);
+    ASSERT_EQ(provinces->size(), 34u);
+    EXPECT_EQ(provinces->front(), "北京市");
+    EXPECT_EQ((*provinces)[4], "山东省");
+    EXPECT_EQ(provinces->back(), "澳门区");
+    EXPECT_EQ(store.regions.GetLevel3List("中国", "北京市"), nullptr);
+    const auto* cities = store.regions.GetLevel3List("中国", "海南省");
+    ASSERT_TRUE(cities);
+    EXPECT_EQ(*cities, (Items{"海口", "三亚", "通什", "文昌"}));
+    EXPECT_EQ(store.regions.GetLevel2List("美国"), nullptr);
+
+    EXPECT_EQ(store.persFolders.GetPaths(),
+              (Items{"同学", "朋友", "同事", "校友", "客户", "认识", "知道"}));
+    EXPECT_EQ(store.unitFolders.GetPaths(), (Items{"客户", "娱乐", "竞争", "合作", "了解"}));
+    EXPECT_EQ(store.smsFolders.GetCount(), 0);
+    EXPECT_NE(store.phoneLocationUrl.find("[%1]"), std::string::npos);
+}
+
+TEST_F(SettingsTest, GeneralValuesGetDefaultsAndRangeRules) {
+    writeFile(ini(), {"[General]",
+                      "PersListViewWidth=150",
+                      "UnitListViewWidth=150",
+                      "PersLeftMenuViewWidth=50",
+                      "UnitLeftMenuViewWidth=120",
+                      "OperateOnClose=7",
+                      "Interval4AutoSave=0",
+                      "Interval4CardStatusNew2Old=-2",
+                      "PersCard_FieldType=10",
+                      "UnitCard_FieldType=161",
+                      "IfAutoStart=5",
+                      "IfPromptOnExit=0",
+                      "MySMSSignatureType=-1",
+                      "MainFrameLeftX=-5",
+                      "MainFrameSizeCX=800",
+                      "UIFaceType=2",
+                      "LoginName=  zhang san  ",
+                      "PersMyClass1=",
+                      "PersMyClass2=  重要  ",
+                      "MySMSSignatureDefined= 老王 "});
+    CSettingsStore store;
+    load(store);
+    const CAppSettings& s = store.settings;
+    const struct {
+        const char* name;
+        int actual;
+        int expected;
+    } numbers[] = {
+        {"PersListViewWidth", s.PersListViewWidth, 325},
+        {"UnitListViewWidth", s.UnitListViewWidth, 380},
+        {"PersLeftMenuViewWidth", s.PersLeftMenuViewWidth, 100},
+        {"UnitLeftMenuViewWidth", s.UnitLeftMenuViewWidth, 120},
+        {"OperateOnClose", s.OperateOnClose, 0},
+        {"Interval4AutoSave", s.Interval4AutoSave, 15},
+        {"Interval4CardStatusNew2Old", s.Interval4CardStatusNew2Old, 3},
+        {"PersCard_FieldType", s.PersCard_FieldType, 1},
+        {"UnitCard_FieldType (not a company tag)", s.UnitCard_FieldType, 1},
+        {"IfAutoStart", s.IfAutoStart, 1},
+        {"IfPromptOnExit", s.IfPromptOnExit, 0},
+        {"MySMSSignatureType", s.MySMSSignatureType, 1},
+        {"MainFrameLeftX", s.MainFrameLeftX, 0},
+        {"MainFrameSizeCX", s.MainFrameSizeCX, 800},
+        {"UIFaceType", s.UIFaceType, 2},
+        {"rememberName", s.rememberName, 1},
+        // Missing keys take their defaults.
+        {"IfRegisterVMXFileType", s.IfRegisterVMXFileType, 1},
+        {"From4CardColumnInfo", s.From4CardColumnInfo, 0},
+        {"PersCard_SortType", s.PersCard_SortType, 1},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(n.actual, n.expected) << n.name;
+    EXPECT_EQ(s.LoginName, "zhang san");
+    EXPECT_EQ(s.MySMSSignatureDefined, "老王");
+    EXPECT_EQ(s.PersMyClass[0], "自定义分类1");
+    EXPECT_EQ(s.PersMyClass[1], "重要");
+    EXPECT_EQ(s.PersMyClass[2], "自定义分类3");
+    EXPECT_EQ(s.UnitMyClass[2], "自定义分类3");
+
+    writeFile(ini(), {"[General]", "PersCard_FieldType=161", "UnitCard_FieldType=17"});
+    CSettingsStore again;
+    load(again);
+    EXPECT_EQ(again.settings.PersCard_FieldType, 161);
+    EXPECT_EQ(again.settings.UnitCard_FieldType, 17);
+}
+
+TEST_F(SettingsTest, ListSectionsReadOnlyWhatIsThereAndCapTheSearchHistory) {
+    std::vector<std::string> lines = {"[FindTextList]", "Count=80"};
+    for (int i = 1; i <= 80; ++i)
+        lines.push_back("Value" + std::to_string(i) + "=key" + std::to_string(i));
+    lines.insert(lines.end(),
+                 {"[MsgType]", "Count=5", "Value1=面谈", "Value2=  ", "Value4= 短信 ", "[UnitKind]",
+                  "Count=0", "Value1=ignored", "[PersMyClass]", "Count=2000000000", "Value1=only"});
+    {
+        std::ofstream out(ini(), std::ios::binary);
+        for (const auto& l : lines)
+            out << l << "\r\n";
+    }
+    CSettingsStore store;
+    const auto start = std::chrono::steady_clock::now();
+    load(store);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "a damaged count must not hold start-up";
+    const Items& history = store.list(VL::FindTextList).items;
+    ASSERT_EQ(history.size(), 50u);
+    EXPECT_EQ(history.front(), "key1");
+    EXPECT_EQ(history.back(), "key50");
+    EXPECT_EQ(store.list(VL::MsgType).items, (Items{"面谈", "短信"}));
+    EXPECT_EQ(store.list(VL::UnitKind).items, builtInValues(VL::UnitKind));
+    EXPECT_EQ(store.list(VL::PersMyClass).items, (Items{"only"}));
+}
+
+TEST_F(SettingsTest, EachListComesFromItsOwnSources) {
+    writeFile(ini(), {"[Relation2Own]", "Count=1", "Value1=老乡", "[PersIM]", "Count=1",
+                      "Value1=FromIni", "[EducationInstitute]", "Count=1", "Value1=FromIni"});
+    writeFile(sys(), {"[URL]",
+                      "QueryMP= http://example.org/q?m=[%1] ",
+                      "[Relation2Own]",
+                      "Count=1",
+                      "Value1=SysOwn",
+                      "[Relation2Other]",
+                      "Count=1",
+                      "Value1=SysOther",
+                      "[PersIM]",
+                      "Count=2",
+                      "Value1=ICQ",
+                      "Value2=Skype",
+                      "[PersMyClass]",
+                      "Count=1",
+                      "Value1=SysNever",
+                      "[EducationInstitute]",
+                      "Count=2",
+                      "Value1=北京大学",
+                      "Value2=清华大学",
+                      "[Country_Province_City]",
+                      "CountryCount=1",
+                      "CountryValue1=中国",
+                      "ProvinceCount.中国=1",
+                      "ProvinceValue1.中国=江苏省"});
+    CSettingsStore store;
+    load(store);
+    EXPECT_EQ(store.list(VL::Relation2Own).items, (Items{"老乡"}));
+    EXPECT_EQ(store.list(VL::Relation2Other).items, (Items{"SysOther"}));
+    EXPECT_EQ(store.list(VL::PersIM).items, (Items{"ICQ", "Skype"}));
+    EXPECT_EQ(store.list(VL::PersMyClass).items, builtInValues(VL::PersMyClass));
+    EXPECT_EQ(store.list(VL::EducationInstitute).items, (Items{"北京大学", "清华大学"}));
+    EXPECT_EQ(store.phoneLocationUrl, "http://example.org/q?m=[%1]");
+    EXPECT_EQ(store.regions.JoinLevel1(';'), "中国");
+    ASSERT_TRUE(store.regions.GetLevel2List("中国"));
+    EXPECT_EQ(*store.regions.GetLevel2List("中国"), (Items{"江苏省"}));
+
+    // The schools and IM types are never written back.
+    store.list(VL::PersIM).modified = 1;
+    store.list(VL::EducationInstitute).modified = 1;
+    SaveSettingsFile(store, ini());
+    EXPECT_EQ(profile::getString(ini(), "EducationInstitute", "Value1", ""), "FromIni");
+    EXPECT_EQ(profile::getString(ini(), "PersIM", "Value1", ""), "FromIni");
+}
+
+TEST_F(SettingsTest, SaveWritesGeneralInOrderAndOnlyModifiedLists) {
+    CSettingsStore store;
+    load(store);
+    store.settings.LoginName = "wang";
+    store.settings.Interval4AutoSave = 30;
+    store.list(VL::MsgType).items = {"面谈"};
+    store.list(VL::MsgType).modified = 1;
+    store.list(VL::UnitSale).items = {"不写"}; // not modified
+    store.list(VL::SMSKeyword).items = {"敏感"};
+    store.smsKeywordVer = "3";
+    store.smsKeywordUptTime = "2011032512";
+    store.persFolders.Add("客户.北京");
+    SaveSettingsFile(store, ini());
+
+    const auto keys = profile::keyNames(ini(), "General");
+    ASSERT_GE(keys.size(), 36u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 6),
+              (Items{"OperateOnClose", "IfAutoStart", "IfPromptOnExit", "UIFaceType", "LoginName",
+                     "Interval4CardStatusNew2Old"}));
+    EXPECT_EQ(keys.back(), "UnitMyClass3");
+    EXPECT_EQ(store.list(VL::MsgType).modified, 0);
+    EXPECT_TRUE(profile::keyNames(ini(), "UnitSale").empty());
+    EXPECT_TRUE(profile::keyNames(ini(), "Relation2Own").empty());
+    EXPECT_EQ(profile::keyNames(ini(), "SMSKeyword"), (Items{"Ver", "UptTime", "Count", "Value1"}));
+
+    CSettingsStore next;
+    load(next);
+    EXPECT_EQ(next.settings.LoginName, "wang");
+    EXPECT_EQ(next.settings.Interval4AutoSave, 30);
+    EXPECT_EQ(next.list(VL::MsgType).items, (Items{"面谈"}));
+    EXPECT_EQ(next.list(VL::UnitSale).items, builtInValues(VL::UnitSale));
+    EXPECT_EQ(next.list(VL::SMSKeyword).items, (Items{"敏感"}));
+    EXPECT_EQ(next.smsKeywordVer, "3");
+    EXPECT_EQ(next.smsKeywordUptTime, "2011032512");
+    EXPECT_EQ(next.persFolders.GetPaths().back(), "客户.北京");
+}
+
+TEST_F(SettingsTest, ShorterListsLeaveOldKeysThatTheNextLoadIgnores) {
+    writeFile(ini(), {"[PersInterest]", "Count=5", "Value1=a", "Value2=b", "Value3=c", "Value4=d",
+                      "Value5=e"});
+    CSettingsStore store;
+    load(store);
+    store.list(VL::PersInterest).items = {"x", "y"};
+    store.list(VL::PersInterest).modified = 1;
+    // A list emptied by the user comes back with its defaults.
+    store.list(VL::UnitKind).items.clear();
+    store.list(VL::UnitKind).modified = 1;
+    SaveSettingsFile(store, ini());
+    EXPECT_EQ(profile::getString(ini(), "PersInterest", "Value5", ""), "e");
+    EXPECT_EQ(profile::getString(ini(), "UnitKind", "Count", ""), "0");
+
+    CSettingsStore next;
+    load(next);
+    EXPECT_EQ(next.list(VL::PersInterest).items, (Items{"x", "y"}));
+    EXPECT_EQ(next.list(VL::UnitKind).items, builtInValues(VL::UnitKind));
+}
+
+TEST_F(SettingsTest, ClearedSearchHistoryStaysCleared) {
+    writeFile(ini(), {"[FindTextList]", "Count=2", "Value1=张三", "Value2=李四"});
+    CSettingsStore store;
+    load(store);
+    ASSERT_EQ(store.list(VL::FindTextList).items.size(), 2u);
+    store.list(VL::FindTextList).items.clear();
+    SaveSettingsFile(store, ini());
+    CSettingsStore next;
+    load(next);
+    EXPECT_TRUE(next.list(VL::FindTextList).items.empty());
+}
+
+TEST_F(SettingsTest, OldThreeLevelFolderSectionsAreStillRead) {
+    writeFile(ini(), {"[PersFolder]", "RootCount=1", "RootValue1=客户", "ParentCount.客户=2",
+                      "ParentValue1.客户=北京", "ParentValue2.客户=", "[UnitFolder]", "Count=1",
+                      "Value1=伙伴"});
+    CSettingsStore store;
+    load(store);
+    EXPECT_EQ(store.persFolders.GetPaths(), (Items{"客户.北京"}));
+    EXPECT_EQ(store.unitFolders.GetPaths(), (Items{"伙伴"}));
+}
+
+TEST_F(SettingsTest, ResetPutsSwitchesAndFlagsIntoTheirStartForm) {
+    CSettingsStore store;
+    store.settings.windowState = 1;
+    store.settings.exitRequest = 2;
+    store.settings.OperateOnClose = 2;
+    store.list(VL::MsgType).modified = 1;
+    store.regionsModified = 1;
+    ResetSettingsState(store);
+    EXPECT_EQ(store.settings.windowState, 2);
+    EXPECT_EQ(store.settings.exitRequest, 0);
+    EXPECT_EQ(store.settings.OperateOnClose, 0);
+    EXPECT_EQ(store.settings.persDetailPane + store.settings.unitDetailPane, 2);
+    EXPECT_EQ(store.settings.persNavPane + store.settings.unitNavPane + store.settings.smsNavPane,
+              3);
+    EXPECT_EQ(store.settings.smsNotice, 1);
+    EXPECT_EQ(store.list(VL::MsgType).modified, 0);
+    EXPECT_EQ(store.regionsModified, 0);
+    EXPECT_NE(store.settings.startTime, 0);
+}
