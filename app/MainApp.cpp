@@ -223,6 +223,11 @@ bool CMainApp::CreateMainFrame() {
         s.windowState = frameSettings.windowState;
     };
     host.saveAtSessionEnd = [this] { SaveCardStore(); };
+    host.saveAll = [this] {
+        SaveCardStore();
+        SaveSettings();
+    };
+    host.changeLocalUser = [this] { ChangeLocalUser(); };
     host.pers = &persCardSource();
     host.unit = &unitCardSource();
     host.ownNetName = [] {
