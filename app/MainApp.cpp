@@ -3,6 +3,9 @@
 #include "AboutDlg.h"
 #include "AppPaths.h"
 #include "AppProfile.h"
+#include "CardCollectionSource.h"
+#include "CardList.h"
+#include "CardStore.h"
 #include "DataFolder.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
@@ -220,6 +223,26 @@ bool CMainApp::CreateMainFrame() {
         s.windowState = frameSettings.windowState;
     };
     host.saveAtSessionEnd = [this] { SaveCardStore(); };
+    host.saveAll = [this] {
+        SaveCardStore();
+        SaveSettings();
+    };
+    host.changeLocalUser = [this] { ChangeLocalUser(); };
+    host.pers = &persCardSource();
+    host.unit = &unitCardSource();
+    host.ownNetName = [] {
+        return std::string(thePersCardList.GetOwnCard()->GetField(PF_NET_NAME));
+    };
+    host.storePath = theAppPaths().storePath;
+    host.backupFolder = theAppPaths().backupFolder;
+    host.writeStore = [this](const fs::path& path) {
+        // Only a store that was opened is written: never an empty one over it.
+        if (m_loggedIn != 1)
+            return static_cast<int>(kSaveCannotCreate);
+        return save2File(theCardFileHeader(), thePersCardList, theUnitCardList, path, {}, 1, 1);
+    };
+    // Until the navigation trees choose, a start lists every card.
+    showAllCards(thePersCardList, theUnitCardList);
     auto* frame = new CMainFrame(frameSettings, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));

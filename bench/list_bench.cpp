@@ -71,7 +71,9 @@ int main(int argc, char** argv) {
     showAllCards(thePersCardList, theUnitCardList);
     const IRecordSource& source = persCardSource();
 
+    auto built = Clock::now();
     CPersListView view;
+    const double buildMs = ms(built);
     view.resize(1200, 800);
     view.setSource(&source);
     view.show();
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     double baseline = ms(t0);
     std::printf("cards: %d (field bytes %zu)\n", n, bytes);
     std::printf("%-34s %7.1f ms\n", "baseline pass over the fields", baseline);
+    std::printf("%-34s %7.1f ms\n", "list view built, collation loaded", buildMs);
 
     double worst = 0;
     worst = std::max(worst, timed("RefreshList(1)", [&] { view.RefreshList(1); }));

@@ -186,10 +186,18 @@ std::vector<int> CCardListModel::applySort() {
     if (sortColumn_ < 0 || !source_ || numbers_.empty())
         return order;
     const ListColumn& column = fields_.columns[sortColumn_];
+    // The cards are read in the order they stand in the collection: after an
+    // earlier sort the rows would visit them all over memory.
+    std::vector<std::pair<int, int>> walk(numbers_.size());
+    for (size_t r = 0; r < walk.size(); ++r)
+        walk[r] = {hints_[r], static_cast<int>(r)};
+    std::sort(walk.begin(), walk.end());
     CSortKeys keys;
     keys.reserve(numbers_.size());
-    for (size_t r = 0; r < numbers_.size(); ++r) {
-        int card = cardIndexOfRow(static_cast<int>(r));
+    std::vector<int> keyOfRow(numbers_.size());
+    for (auto [hint, r] : walk) {
+        keyOfRow[r] = static_cast<int>(keys.size());
+        int card = cardIndexOfRow(r);
         if (card < 0) {
             keys.addRaw({});
         } else if (column.kind == ListColumn::Stars) {
@@ -202,7 +210,8 @@ std::vector<int> CCardListModel::applySort() {
         }
     }
     // The first eight key bytes settle most comparisons without leaving the
-    // vector being sorted.
+    // vector being sorted. Entries stand in row order, so that equal texts
+    // keep their order.
     struct Entry {
         uint64_t head;
         std::string_view key;
@@ -210,7 +219,7 @@ std::vector<int> CCardListModel::applySort() {
     };
     std::vector<Entry> entries(numbers_.size());
     for (size_t r = 0; r < entries.size(); ++r) {
-        std::string_view key = keys[r];
+        std::string_view key = keys[static_cast<size_t>(keyOfRow[r])];
         uint64_t head = 0;
         for (size_t i = 0; i < 8; ++i)
             head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);

@@ -3,7 +3,9 @@
 #include "CollationKey.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
+#include "PersCard.h"
 #include "ResourceId.h"
+#include "UnitCard.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -22,34 +24,42 @@ const char* const kLetterTips[] = {
     "显示首字母为MN的名片", "显示首字母为OP的名片", "显示首字母为QR的名片", "显示首字母为ST的名片",
     "显示首字母为UV的名片", "显示首字母为WX的名片", "显示首字母为YZ的名片"};
 
-const ListColumn kPersColumns[] = {{"姓名", 80, 0},
-                                   {"重要性", 80, 79, ListColumn::Stars},
-                                   {"单位", 180, 1},
-                                   {"部门", 120, 2},
-                                   {"职务", 100, 3},
-                                   {"固定电话", 120, 6},
-                                   {"传真", 120, 7},
-                                   {"移动电话", 120, 8},
-                                   {"电子邮件", 120, 12},
-                                   {"网址", 120, 13},
-                                   {"性别", 40, 14, ListColumn::Sex},
-                                   {"即时通信", 120, 19},
-                                   {"我的关系", 80, 25},
-                                   {"修改日期", 100, 72},
-                                   {"别名", 80, 17},
-                                   {"录入日期", 100, 76},
-                                   {"省份", 100, 43},
-                                   {"城市", 100, 44},
-                                   {"家庭电话", 120, 45}};
+const ListColumn kPersColumns[] = {{"姓名", 80, PF_NAME},
+                                   {"重要性", 80, PF_IMPORTANCE, ListColumn::Stars},
+                                   {"单位", 180, PF_COMPANY},
+                                   {"部门", 120, PF_DEPARTMENT},
+                                   {"职务", 100, PF_POSITION},
+                                   {"固定电话", 120, PF_PHONE},
+                                   {"传真", 120, PF_FAX},
+                                   {"移动电话", 120, PF_MOBILE},
+                                   {"电子邮件", 120, PF_EMAIL},
+                                   {"网址", 120, PF_WEBSITE},
+                                   {"性别", 40, PF_SEX, ListColumn::Sex},
+                                   {"即时通信", 120, PF_IM},
+                                   {"我的关系", 80, PF_MY_RELATION},
+                                   {"修改日期", 100, PF_MODIFIED_DATE},
+                                   {"别名", 80, PF_ALIAS},
+                                   {"录入日期", 100, PF_ENTRY_DATE},
+                                   {"省份", 100, PF_PROVINCE},
+                                   {"城市", 100, PF_CITY},
+                                   {"家庭电话", 120, PF_HOME_PHONE}};
 
-const ListColumn kUnitColumns[] = {{"名称", 200, 0},      {"重要性", 80, 47, ListColumn::Stars},
-                                   {"联系人", 80, 10},    {"固定电话", 120, 6},
-                                   {"网址", 120, 9},      {"电子邮件", 120, 8},
-                                   {"客服电话", 120, 15}, {"即时通信", 120, 16},
-                                   {"移动电话", 120, 12}, {"传真", 120, 7},
-                                   {"单位性质", 80, 20},  {"我的关系", 80, 21},
-                                   {"修改日期", 100, 40}, {"录入日期", 100, 44},
-                                   {"省份", 100, 18},     {"城市", 100, 19}};
+const ListColumn kUnitColumns[] = {{"名称", 200, UF_NAME},
+                                   {"重要性", 80, UF_IMPORTANCE, ListColumn::Stars},
+                                   {"联系人", 80, UF_CONTACT},
+                                   {"固定电话", 120, UF_PHONE},
+                                   {"网址", 120, UF_WEBSITE},
+                                   {"电子邮件", 120, UF_EMAIL},
+                                   {"客服电话", 120, UF_SERVICE_PHONE},
+                                   {"即时通信", 120, UF_IM},
+                                   {"移动电话", 120, UF_MOBILE},
+                                   {"传真", 120, UF_FAX},
+                                   {"单位性质", 80, UF_KIND},
+                                   {"我的关系", 80, UF_MY_RELATION},
+                                   {"修改日期", 100, UF_MODIFIED_DATE},
+                                   {"录入日期", 100, UF_ENTRY_DATE},
+                                   {"省份", 100, UF_PROVINCE},
+                                   {"城市", 100, UF_CITY}};
 
 const ListButton kPersButtons[] = {
     {6003, "+", "新增个人名片", 32797},
@@ -122,11 +132,21 @@ const ListMenuItem kUnitMenu[] = {{33146, "发送新短信", 33130},
                                   {32866, "复制所选", 0}};
 
 const ListViewTraits kPersTraits{
-    {kPersColumns, 72, 75, 73, 79}, kPersButtons, kPersMenu, kLetterTabs, kLetterTips, 32798,
+    {kPersColumns, PF_MODIFIED_DATE, PF_STATE, PF_SEARCH_KEY, PF_IMPORTANCE},
+    kPersButtons,
+    kPersMenu,
+    kLetterTabs,
+    kLetterTips,
+    32798,
     "请选择个人名片(支持多选)."};
 
 const ListViewTraits kUnitTraits{
-    {kUnitColumns, 40, 43, 41, 47}, kUnitButtons, kUnitMenu, kLetterTabs, kLetterTips, 32851,
+    {kUnitColumns, UF_MODIFIED_DATE, UF_STATE, UF_SEARCH_KEY, UF_IMPORTANCE},
+    kUnitButtons,
+    kUnitMenu,
+    kLetterTabs,
+    kLetterTips,
+    32851,
     "请选择单位名片(支持多选)."};
 
 constexpr int kButtonWidth = 32;

@@ -293,6 +293,10 @@ void CMainFrame::buildHandlers() {
                                {}};
     if (host_.about)
         handlers_[CMD_APP_ABOUT] = {[this] { host_.about(); }, {}};
+    if (host_.saveAll)
+        handlers_[CMD_FILE_SAVE] = {[this] { host_.saveAll(); }, {}};
+    if (host_.changeLocalUser)
+        handlers_[CMD_CHANGE_LOCAL_USER] = {[this] { host_.changeLocalUser(); }, {}};
     handlers_[CMD_GOTO_PERS] = {[this] { gotoPage(0); }, {}};
     handlers_[CMD_GOTO_UNIT] = {[this] { gotoPage(1); }, {}};
     handlers_[CMD_GOTO_SMS] = {[this] { gotoPage(2); }, {}};

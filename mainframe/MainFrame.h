@@ -51,6 +51,9 @@ struct FrameHost {
     // The desktop session ends: save what the exit would save.
     std::function<void()> saveAtSessionEnd;
     std::function<void()> about;
+    // File > Save: the store, then the settings.
+    std::function<void()> saveAll;
+    std::function<void()> changeLocalUser;
 };
 
 class CMainFrame : public QMainWindow {
@@ -63,6 +66,8 @@ public:
         CMD_TRAY_EXIT = 32796,
         CMD_APP_EXIT = 57665,
         CMD_APP_ABOUT = 57664,
+        CMD_FILE_SAVE = 32872,
+        CMD_CHANGE_LOCAL_USER = 32871,
         CMD_GOTO_PERS = 32861,
         CMD_GOTO_UNIT = 32862,
         CMD_GOTO_SMS = 33131,

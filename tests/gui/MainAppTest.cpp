@@ -5,13 +5,21 @@
 #include "AppPaths.h"
 #include "AppProfile.h"
 #include "AppSettings.h"
+#include "CardFileHeader.h"
+#include "CardList.h"
+#include "CardListView.h"
+#include "CardStore.h"
 #include "DataFolder.h"
 #include "GbkQt.h"
+#include "MainFrame.h"
+#include "MainWorkspaceWnd.h"
 #include "MessageBox.h"
+#include "OpenStoreHeader.h"
 #include "PrivateProfile.h"
 #include "ResourceId.h"
 #include "SingleInstance.h"
 #include "StartupProgressDlg.h"
+#include "StoreKeys.h"
 #include "resource.h"
 
 #include <QApplication>
@@ -273,4 +281,93 @@ TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
     EXPECT_TRUE(first.acquire(folder));
     CSingleInstance second;
     EXPECT_FALSE(second.acquire(folder));
+}
+
+namespace {
+
+// Logs in as the login would leave it: the header with the user's key.
+class StoreApp : public CMainApp {
+public:
+    StoreApp() : CMainApp(argc, argv) {}
+    int OpenCardStore() override {
+        CCardFileHeader& header = theCardFileHeader();
+        initFileHeader(header);
+        makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
+        m_loggedIn = 1;
+        return 1;
+    }
+};
+
+// Personal and company card counts of a store written under the open header.
+std::pair<int, int> storedCounts(const fs::path& path) {
+    CPersCardList pers;
+    CUnitCardList units;
+    CCardFileHeader header;
+    if (readFileHeader(header, path) <= 0)
+        return {-1, -1};
+    header.sessionKey = theCardFileHeader().sessionKey;
+    if (readFileData(pers, units, path, header) < 0)
+        return {-1, -1};
+    return {pers.GetCount(), units.GetCount()};
+}
+
+class MainAppStoreTest : public DataFolderFixture {
+protected:
+    void SetUp() override {
+        DataFolderFixture::SetUp();
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        for (const char* name : {"张三", "Anna"}) {
+            CPersCard card;
+            card.SetField(PF_NAME, name);
+            thePersCardList.Add(card);
+        }
+        CUnitCard company;
+        company.SetField(UF_NAME, "甲公司");
+        theUnitCardList.Add(company);
+    }
+    void TearDown() override {
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        DataFolderFixture::TearDown();
+    }
+    ScriptedMessageBoxes boxes;
+};
+
+} // namespace
+
+TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 2);
+    EXPECT_EQ(frame->workspace()->unitListView()->model()->rowCount(), 1);
+
+    frame->OnTimer(frametimers::AutoSave);
+    frame->OnTimer(frametimers::Backups);
+    frame->OnTimer(frametimers::Rotation);
+    EXPECT_TRUE(frame->balloons().empty());
+    EXPECT_EQ(storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
+    int backups = 0;
+    for (const auto& entry : fs::directory_iterator(folder() / "backup")) {
+        EXPECT_EQ(storedCounts(entry.path()), std::pair(2, 1)) << entry.path();
+        ++backups;
+    }
+    EXPECT_EQ(backups, 4); // month, day, hour and the first rotation
+
+    // A backup that cannot be written says so at the tray, and nothing else.
+    fs::remove_all(folder() / "backup");
+    std::ofstream(folder() / "backup") << "not a folder";
+    frame->OnTimer(frametimers::Rotation);
+    ASSERT_EQ(frame->balloons().size(), 1u);
+    EXPECT_NE(frame->balloons()[0].second.find("执行智能备份10时出错[Velmoran_0002.VD2]"),
+              std::string::npos);
+
+    CPersCard added;
+    added.SetField(PF_NAME, "李四");
+    thePersCardList.Add(added);
+    app.ExitInstance();
+    EXPECT_EQ(storedCounts(folder() / "Velmoran.VD2"), std::pair(3, 1));
+    EXPECT_TRUE(boxes.calls().empty());
 }

@@ -37,6 +37,8 @@ protected:
             ++confirmations;
             return confirmAnswer;
         };
+        host.saveAll = [this] { ++saves; };
+        host.changeLocalUser = [this] { ++userChanges; };
         frame = std::make_unique<CMainFrame>(settings, std::move(host));
         frame->setTrayAvailable(true);
         frame->show();
@@ -48,6 +50,8 @@ protected:
     std::vector<std::string> written;
     bool failWrites = false;
     int confirmations = 0;
+    int saves = 0;
+    int userChanges = 0;
     bool confirmAnswer = true;
     std::time_t now = 1301616000; // 2011-04-01
 };
@@ -192,4 +196,11 @@ TEST_F(MainFrameTest, SearchHistoryKeepsFiftyItems) {
     ASSERT_TRUE(frame->close());
     ASSERT_EQ(settings.findTextList.size(), 50u);
     EXPECT_EQ(settings.findTextList.front(), "0");
+}
+
+TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
+    frame->OnCmdMsg(32872);
+    frame->OnCmdMsg(32871);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(userChanges, 1);
 }

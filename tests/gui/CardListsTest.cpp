@@ -1,0 +1,230 @@
+// The main window over the process-wide card collections: what a start shows,
+// the row rules from real card fields, tabs, sort, pages, panes, copy and the
+// status bar, and rows that follow the collection when cards come and go.
+#include "CardCollectionSource.h"
+#include "CardList.h"
+#include "CardListView.h"
+#include "GbkQt.h"
+#include "MainFrame.h"
+#include "MainWorkspaceWnd.h"
+#include "MessageBox.h"
+#include "SplitterWnd.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFont>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBox>
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string dateText(std::time_t t) {
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", std::localtime(&t));
+    return text;
+}
+
+template <class Card>
+Card cardOf(std::initializer_list<std::pair<int, const char*>> fields) {
+    Card card;
+    for (auto [field, text] : fields)
+        card.SetField(field, text);
+    return card;
+}
+
+class CardListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        const std::string today = dateText(std::time(nullptr));
+        zhang = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "张三"},
+                                                       {PF_COMPANY, "甲公司"},
+                                                       {PF_SEX, "1"},
+                                                       {PF_IMPORTANCE, "3"},
+                                                       {PF_MODIFIED_DATE, today.c_str()}}));
+        li = thePersCardList.Add(cardOf<CPersCard>(
+            {{PF_NAME, "李四"}, {PF_STATE, "E"}, {PF_MODIFIED_DATE, "20010101"}}));
+        binned = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "王五"}, {PF_STATE, "D"}}));
+        anna = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "Anna"}, {PF_SEX, "2"}}));
+        digits = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "8号"}}));
+        theUnitCardList.Add(cardOf<CUnitCard>({{UF_NAME, "甲公司"}, {UF_IMPORTANCE, "5"}}));
+        theUnitCardList.Add(cardOf<CUnitCard>({{UF_NAME, "乙公司"}, {UF_STATE, "D"}}));
+        showAllCards(thePersCardList, theUnitCardList);
+
+        FrameHost host;
+        host.pers = &persCardSource();
+        host.unit = &unitCardSource();
+        frame = std::make_unique<CMainFrame>(settings, std::move(host));
+        frame->show();
+        // The tab strip's own event of the first refresh.
+        QApplication::processEvents();
+        list = frame->workspace()->persListView();
+    }
+    void TearDown() override {
+        settings.operateOnClose = 1;
+        settings.ifPromptOnExit = 0;
+        frame->close();
+        frame.reset();
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+    }
+
+    std::vector<int> rowNumbers(CCardListView* view) const {
+        std::vector<int> out;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            out.push_back(view->grid()->GetRowID(r));
+        return out;
+    }
+    QVariant cell(int row, int column, int role = Qt::DisplayRole) const {
+        return list->model()->data(list->model()->index(row, column), role);
+    }
+    std::string text(int row, int column) const {
+        return fromQString(cell(row, column).toString());
+    }
+
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CPersListView* list = nullptr;
+    int zhang = 0, li = 0, binned = 0, anna = 0, digits = 0;
+};
+
+} // namespace
+
+TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
+    ASSERT_EQ(rowNumbers(list), (std::vector<int>{zhang, li, anna, digits}));
+    EXPECT_EQ(list->grid()->CornerText(), "(4)");
+    EXPECT_EQ(text(0, 0), "张三");
+    EXPECT_EQ(text(0, 2), "甲公司");
+    EXPECT_EQ(text(0, 10), "男");
+    EXPECT_EQ(text(2, 10), "女");
+    // Modified today: bold; long ago: not. Marked important: red.
+    EXPECT_TRUE(cell(0, 0, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(cell(1, 0, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(cell(0, 4, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(cell(0, 1, gridrole::Picture).toInt(), 3);
+    EXPECT_FALSE(cell(0, 1, Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_EQ(cell(1, 1, gridrole::Picture).toInt(), 0);
+
+    CUnitListView* units = frame->workspace()->unitListView();
+    EXPECT_EQ(units->model()->rowCount(), 1);
+    EXPECT_EQ(units->model()->data(units->model()->index(0, 1), gridrole::Picture).toInt(), 5);
+
+    frame->OnTimer(frametimers::Status);
+    // The counts are of the whole collections, recycle bin included.
+    EXPECT_EQ(fromQString(frame->statusPaneText(3)), "个人=5 单位=2");
+    EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/4(0)");
+}
+
+TEST_F(CardListsTest, LetterTabsReadTheSearchKeyMadeFromTheName) {
+    struct Case {
+        int tab;
+        std::vector<int> rows;
+    } cases[] = {
+        {0, {zhang, li, anna, digits}}, // "@"
+        {1, {digits}},                  // "?": the key begins with a digit
+        {2, {anna}},                    // "AB"
+        {7, {li}},                      // "KL"
+        {14, {zhang}},                  // "YZ"
+        {13, {}},                       // "WX": the only W card is in the recycle bin
+    };
+    for (const Case& c : cases) {
+        list->tabs()->setCurrentIndex(c.tab);
+        list->RefreshCurrentTab();
+        EXPECT_EQ(rowNumbers(list), c.rows) << "tab " << c.tab;
+        EXPECT_EQ(fromQString(list->grid()->CornerText()),
+                  "(" + std::to_string(c.rows.size()) + ")");
+    }
+    // Resetting the tab lists everything again.
+    list->RefreshList(1);
+    EXPECT_EQ(list->tabs()->currentIndex(), 0);
+    EXPECT_EQ(list->model()->rowCount(), 4);
+}
+
+TEST_F(CardListsTest, SortPagesPanesCopyAndStatusBar) {
+    // A click on the title sorts; Latin and digits before Han, Han by pinyin.
+    QHeaderView* header = list->grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    std::vector<int> ascending = rowNumbers(list);
+    EXPECT_EQ(ascending, (std::vector<int>{digits, anna, li, zhang}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(rowNumbers(list), (std::vector<int>{zhang, li, anna, digits}));
+    list->RefreshList(0);
+    EXPECT_EQ(rowNumbers(list), (std::vector<int>{zhang, li, anna, digits}));
+
+    // Copy: the selected rows, cells by TAB, rows by CR LF, stars as a number.
+    list->grid()->selectRow(0);
+    list->grid()->selectionModel()->select(list->model()->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    emit list->grid()->gridEvent(GridClick);
+    QApplication::processEvents();
+    std::unique_ptr<QMenu> menu = list->buildContextMenu();
+    menu->findChild<QAction*>("32866")->trigger();
+    const std::string copied = fromQString(QApplication::clipboard()->text());
+    const std::string firstRow = copied.substr(0, copied.find("\r\n"));
+    EXPECT_EQ(firstRow.substr(0, firstRow.find('\t', firstRow.find('\t') + 1)), "张三\t3");
+    EXPECT_EQ(std::count(firstRow.begin(), firstRow.end(), '\t'), 18);
+    EXPECT_EQ(copied.substr(copied.find("\r\n") + 2, 5), "Anna\t");
+
+    frame->UpdateStatusBar();
+    EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 1/4(2)");
+
+    // Pages: F10 shows the company list and its own counter.
+    frame->OnCmdMsg(CMainFrame::CMD_GOTO_UNIT);
+    EXPECT_EQ(frame->workspace()->currentIndex(), 1);
+    EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/1(0)");
+    frame->OnCmdMsg(CMainFrame::CMD_GOTO_PERS);
+    EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 1/4(2)");
+
+    // The list's own buttons hide and show the navigation and the details.
+    QWidget* nav = frame->workspace()->navigationPane(0);
+    QWidget* details = frame->workspace()->persDetailSplitter();
+    list->findChild<QPushButton*>("6006")->click();
+    EXPECT_TRUE(nav->isHidden());
+    list->findChild<QPushButton*>("6007")->click();
+    EXPECT_TRUE(details->isHidden());
+    list->findChild<QPushButton*>("6006")->click();
+    list->findChild<QPushButton*>("6007")->click();
+    EXPECT_FALSE(nav->isHidden());
+    EXPECT_FALSE(details->isHidden());
+}
+
+TEST_F(CardListsTest, RowsFollowTheCollectionWhenCardsChangeComeAndGo) {
+    // Removing the first card moves every other card's position.
+    ASSERT_EQ(1, thePersCardList.RemoveByUID(zhang));
+    EXPECT_EQ(text(1, 0), "李四");
+    EXPECT_EQ(text(2, 0), "Anna");
+    list->grid()->setCurrentIndex(list->model()->index(0, 0));
+    {
+        ScriptedMessageBoxes boxes;
+        emit list->grid()->gridEvent(GridClick);
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  "名片库中没有找到该名片UID (" + std::to_string(zhang) + ")!");
+    }
+
+    // A changed card shows its new texts once its row is updated.
+    thePersCardList.FindByUID(anna)->SetField(PF_SEX, "");
+    thePersCardList.FindByUID(anna)->SetField(PF_IMPORTANCE, "5");
+    list->UpdateRow(2);
+    EXPECT_EQ(text(2, 10), "");
+    EXPECT_EQ(cell(2, 1, gridrole::Picture).toInt(), 5);
+
+    // A new card goes on top, even under a tab that would hide it.
+    list->tabs()->setCurrentIndex(2); // "AB"
+    list->RefreshCurrentTab();
+    const int zhao = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "赵六"}}));
+    thePersCardList.FindByUID(zhao)->SetMark(1);
+    list->InsertCardRow(zhao);
+    EXPECT_EQ(rowNumbers(list), (std::vector<int>{zhao, anna}));
+    EXPECT_EQ(text(0, 0), "赵六");
+    EXPECT_EQ(list->grid()->CornerText(), "(2)");
+}
