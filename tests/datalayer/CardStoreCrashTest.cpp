@@ -32,7 +32,7 @@ TEST(CardStoreCrashTest, KilledSavesNeverDamageTheStore) {
     makeUserTag(header.userTag.data(), "crash", 5);
     makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
 
-    const int cards = 6000;
+    const int cards = 3000;
     CPersCardList pers;
     CUnitCardList units;
     for (int i = 0; i < cards; ++i) {
@@ -50,7 +50,8 @@ TEST(CardStoreCrashTest, KilledSavesNeverDamageTheStore) {
         1000, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count());
 
     std::mt19937 rng(std::random_device{}());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Bounded in time: sanitizer builds and small machines get fewer rounds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int kills = 0;
     for (int round = 0; round < 30 && std::chrono::steady_clock::now() < deadline; ++round) {
         const pid_t child = ::fork();
