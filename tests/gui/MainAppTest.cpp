@@ -225,6 +225,24 @@ TEST_F(MainAppTest, CompareTextIsAStrictChineseOrderWithLatinFirst) {
     app.ExitInstance();
 }
 
+// A key or tag left from an earlier store must not reach the next login.
+TEST_F(MainAppTest, ResetStateClearsTheOpenStoreHeaderAndTheRunState) {
+    CountingApp app;
+    CCardFileHeader& header = theCardFileHeader();
+    header.majorVersion = 3;
+    header.userTag = {'a', 'b', 'c', 'd'};
+    header.passwordTag = {'e', 'f', 'g', 'h'};
+    header.sessionKey.fill(0x5A);
+    header.smsMobile.fill('1');
+    CAppSettings& settings = theAppSettings();
+    settings.windowState = 1;
+    settings.exitRequest = 1;
+    EXPECT_EQ(app.ResetState(), 1);
+    EXPECT_EQ(header, CCardFileHeader{});
+    EXPECT_EQ(settings.windowState, 2);
+    EXPECT_EQ(settings.exitRequest, 0);
+}
+
 TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     CountingApp app;
     ASSERT_EQ(app.InitInstance(), 1);
