@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -299,6 +300,19 @@ TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
     EXPECT_TRUE(first.acquire(folder));
     CSingleInstance second;
     EXPECT_FALSE(second.acquire(folder));
+}
+
+TEST(SingleInstanceTest, ReadOnlyDataFolderStillAdmitsOneInstance) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    CSingleInstance first;
+    EXPECT_TRUE(first.acquire(folder)) << "a folder on read-only media is no other instance";
+    CSingleInstance second;
+    EXPECT_FALSE(second.acquire(folder));
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 namespace {
