@@ -250,7 +250,7 @@ int CMainApp::SaveCardStore() {
 
 int CMainApp::ChangeLocalUser() {
     CAppSettings& settings = theAppSettings();
-    CChangeUserDlg dialog("修改本地用户名/密码", nullptr, theCardFileHeader());
+    CChangeUserDlg dialog("修改本地用户名/密码", MainWindow(), theCardFileHeader());
     dialog.m_strUserName = settings.LoginName;
     dialog.m_strNote =
         std::string("本地用户名和本地密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
@@ -260,6 +260,6 @@ int CMainApp::ChangeLocalUser() {
         return 0;
     settings.LoginName = dialog.m_strUserName;
     showMessageBox("修改本地用户名或本地密码成功!", LoadResString(AFX_IDS_APP_TITLE),
-                   msgbox::Icon::Warning);
+                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, MainWindow());
     return 1;
 }

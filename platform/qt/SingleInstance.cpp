@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -38,10 +39,18 @@ QString CSingleInstance::serverName(const fs::path& dataFolder) {
 bool CSingleInstance::acquire(const fs::path& dataFolder) {
     std::error_code ec;
     fs::create_directories(dataFolder, ec);
+    const QString name = serverName(dataFolder);
     auto lock = std::make_unique<QLockFile>(lockPath(dataFolder));
     lock->setStaleLockTime(0); // a lock is stale only when its process is gone
-    const QString name = serverName(dataFolder);
-    if (!lock->tryLock(0)) {
+    bool locked = lock->tryLock(0);
+    if (!locked && lock->error() == QLockFile::PermissionError) {
+        // A data folder on read-only media cannot hold the lock: one named after
+        // the folder in the temporary folder stands for it, so start-up goes on.
+        lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(name + ".lock"));
+        lock->setStaleLockTime(0);
+        locked = lock->tryLock(0);
+    }
+    if (!locked) {
         // Another process holds the folder: ask it to come forward and learn what it
         // shows. The wait runs the event loop, so it works within one process too.
         QLocalSocket socket;

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -225,6 +226,24 @@ TEST_F(MainAppTest, CompareTextIsAStrictChineseOrderWithLatinFirst) {
     app.ExitInstance();
 }
 
+// A key or tag left from an earlier store must not reach the next login.
+TEST_F(MainAppTest, ResetStateClearsTheOpenStoreHeaderAndTheRunState) {
+    CountingApp app;
+    CCardFileHeader& header = theCardFileHeader();
+    header.majorVersion = 3;
+    header.userTag = {'a', 'b', 'c', 'd'};
+    header.passwordTag = {'e', 'f', 'g', 'h'};
+    header.sessionKey.fill(0x5A);
+    header.smsMobile.fill('1');
+    CAppSettings& settings = theAppSettings();
+    settings.windowState = 1;
+    settings.exitRequest = 1;
+    EXPECT_EQ(app.ResetState(), 1);
+    EXPECT_EQ(header, CCardFileHeader{});
+    EXPECT_EQ(settings.windowState, 2);
+    EXPECT_EQ(settings.exitRequest, 0);
+}
+
 TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     CountingApp app;
     ASSERT_EQ(app.InitInstance(), 1);
@@ -281,6 +300,19 @@ TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
     EXPECT_TRUE(first.acquire(folder));
     CSingleInstance second;
     EXPECT_FALSE(second.acquire(folder));
+}
+
+TEST(SingleInstanceTest, ReadOnlyDataFolderStillAdmitsOneInstance) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    CSingleInstance first;
+    EXPECT_TRUE(first.acquire(folder)) << "a folder on read-only media is no other instance";
+    CSingleInstance second;
+    EXPECT_FALSE(second.acquire(folder));
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 namespace {

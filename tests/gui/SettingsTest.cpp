@@ -167,7 +167,8 @@ TEST_F(SettingsTest, ListSectionsReadOnlyWhatIsThereAndCapTheSearchHistory) {
         lines.push_back("Value" + std::to_string(i) + "=key" + std::to_string(i));
     lines.insert(lines.end(),
                  {"[MsgType]", "Count=5", "Value1=面谈", "Value2=  ", "Value4= 短信 ", "[UnitKind]",
-                  "Count=0", "Value1=ignored", "[PersMyClass]", "Count=2000000000", "Value1=only"});
+                  "Count=0", "Value1=ignored", "[PersMyClass]", "Count=2000000000", "Value1=only",
+                  "[PersInterest]", "Count=5", "Value1=读书", "Value5=旅行"});
     {
         std::ofstream out(ini(), std::ios::binary);
         for (const auto& l : lines)
@@ -185,6 +186,8 @@ TEST_F(SettingsTest, ListSectionsReadOnlyWhatIsThereAndCapTheSearchHistory) {
     EXPECT_EQ(store.list(VL::MsgType).items, (Items{"面谈", "短信"}));
     EXPECT_EQ(store.list(VL::UnitKind).items, builtInValues(VL::UnitKind));
     EXPECT_EQ(store.list(VL::PersMyClass).items, (Items{"only"}));
+    EXPECT_EQ(store.list(VL::PersInterest).items, (Items{"读书", "旅行"}))
+        << "keys missing below the count are skipped, not the ones after them";
 }
 
 TEST_F(SettingsTest, EachListComesFromItsOwnSources) {
