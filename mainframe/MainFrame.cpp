@@ -639,9 +639,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    writeSearchHistory();
     if (host_.beforeClose)
         host_.beforeClose();
-    writeSearchHistory();
     saveProfile();
     for (auto& [id, timer] : timers_)
         timer->stop();

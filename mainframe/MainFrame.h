@@ -45,8 +45,8 @@ struct FrameHost {
     std::function<std::time_t()> clock;
     // The exit confirmation; true goes on with the exit.
     std::function<bool()> confirmExit;
-    // Before the frame closes: folder trees into the folder lists, state back
-    // into the settings record.
+    // Before the frame closes, once the search history is in the settings:
+    // folder trees into the folder lists, state back into the settings record.
     std::function<void()> beforeClose;
     // The desktop session ends: save what the exit would save.
     std::function<void()> saveAtSessionEnd;

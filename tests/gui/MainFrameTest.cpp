@@ -204,3 +204,19 @@ TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(userChanges, 1);
 }
+
+TEST_F(MainFrameTest, SearchHistoryIsInTheSettingsBeforeTheyAreWrittenBack) {
+    FrameSettings own;
+    own.findTextList = {"北京", "张三"};
+    std::vector<std::string> seenAtClose;
+    FrameHost host;
+    host.beforeClose = [&] { seenAtClose = own.findTextList; };
+    CMainFrame next(own, std::move(host));
+    ASSERT_EQ(next.searchBox()->count(), 2);
+    EXPECT_EQ(fromQString(next.searchBox()->itemText(0)), "北京");
+    next.searchBox()->insertItem(0, QStringLiteral("x"));
+    own.operateOnClose = 1;
+    own.ifPromptOnExit = 0;
+    ASSERT_TRUE(next.close());
+    EXPECT_EQ(seenAtClose, (std::vector<std::string>{"x", "北京", "张三"}));
+}
