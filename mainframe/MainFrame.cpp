@@ -116,6 +116,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     workspace_->persListView()->RefreshList(1);
     workspace_->unitListView()->RefreshList(1);
     connect(workspace_, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
+    // The toolbar shows its buttons' states without a menu being opened.
+    UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame() {
@@ -491,6 +493,7 @@ void CMainFrame::OnTimer(int id) {
     std::string when = frametimers::displayTime(stamp);
     switch (id) {
     case frametimers::Status:
+        UpdateCommandUI();
         UpdateStatusBar();
         panes_[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));
         if (tray_)

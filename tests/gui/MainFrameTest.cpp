@@ -220,3 +220,15 @@ TEST_F(MainFrameTest, SearchHistoryIsInTheSettingsBeforeTheyAreWrittenBack) {
     ASSERT_TRUE(next.close());
     EXPECT_EQ(seenAtClose, (std::vector<std::string>{"x", "北京", "张三"}));
 }
+
+TEST_F(MainFrameTest, ToolbarButtonsShowTheirStateWithoutAMenuOpened) {
+    // Print and quick search have no work yet; refresh and save do.
+    EXPECT_FALSE(frame->action(57607)->isEnabled());
+    EXPECT_FALSE(frame->action(32814)->isEnabled());
+    EXPECT_TRUE(frame->action(CMainFrame::CMD_REFRESH)->isEnabled());
+    EXPECT_TRUE(frame->action(CMainFrame::CMD_FILE_SAVE)->isEnabled());
+    // The status tick keeps the check marks current as the page changes.
+    frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
+    frame->OnTimer(frametimers::Status);
+    EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+}
