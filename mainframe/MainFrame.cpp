@@ -2,9 +2,11 @@
 
 #include "CardListView.h"
 #include "GbkQt.h"
+#include "GridWnd.h"
 #include "MainFrameMenus.h"
 #include "MainWorkspaceWnd.h"
 #include "MessageBox.h"
+#include "MessagePopupDlg.h"
 #include "RecordSource.h"
 #include "ResourceId.h"
 #include "SplitterWnd.h"
@@ -82,6 +84,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     workspace_ = new CMainWorkspaceWnd(this);
     setResourceId(workspace_, 0xE900);
     setCentralWidget(workspace_);
+    popup_ = std::make_unique<CMessagePopupDlg>();
     ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
                           [this](int command) {
                               auto it = handlers_.find(command);

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CMainWorkspaceWnd;
+class CMessagePopupDlg;
 class IRecordSource;
 
 // The settings the frame reads and writes; the application copies them from
@@ -97,6 +98,7 @@ public:
     QString statusPaneText(int pane) const;
 
     CMainWorkspaceWnd* workspace() const { return workspace_; }
+    CMessagePopupDlg* popupNotice() const { return popup_.get(); }
     QComboBox* searchBox() const { return searchBox_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
     bool trayAvailable() const { return trayAvailable_; }
@@ -156,6 +158,7 @@ private:
     FrameSettings& settings_;
     FrameHost host_;
     CMainWorkspaceWnd* workspace_ = nullptr;
+    std::unique_ptr<CMessagePopupDlg> popup_;
     std::map<int, Handler> handlers_;
     std::map<int, QAction*> actions_;
     QToolBar* mainToolBar_ = nullptr;

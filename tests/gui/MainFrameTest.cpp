@@ -3,11 +3,14 @@
 #include "CardSourceFixture.h"
 #include "GbkQt.h"
 #include "MainWorkspaceWnd.h"
+#include "MessagePopupDlg.h"
 #include "MessageBox.h"
 #include "SplitterWnd.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -231,4 +234,17 @@ TEST_F(MainFrameTest, ToolbarButtonsShowTheirStateWithoutAMenuOpened) {
     frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
     frame->OnTimer(frametimers::Status);
     EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+}
+
+TEST_F(MainFrameTest, PopupNoticeWindowIsOwnedHiddenAndApart) {
+    QPointer<QDialog> popup = frame->popupNotice();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->objectName(), QStringLiteral("179"));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(popup->parentWidget(), nullptr);
+    // Hiding the frame to the tray leaves the popup where it stands.
+    frame->OnCmdMsg(CMainFrame::CMD_TRAY_HIDE);
+    EXPECT_FALSE(frame->isVisible());
+    frame.reset();
+    EXPECT_TRUE(popup.isNull());
 }
