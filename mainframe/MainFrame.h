@@ -78,6 +78,12 @@ public:
         CMD_TOGGLE_DETAILS = 32921,
         CMD_SELECT_ALL = 57642,
         CMD_SELECT_NONE = 32953,
+        CMD_EDIT_COPY = 57634,
+        CMD_EDIT_CUT = 57635,
+        CMD_EDIT_PASTE = 57637,
+        CMD_EDIT_UNDO = 57643,
+        CMD_NEXT_PANE = 57680,
+        CMD_PREV_PANE = 57681,
         CMD_VIEW_TOOLBAR = 59392,
         CMD_VIEW_STATUSBAR = 59393,
         CMD_THEME_FIRST = 32771,
@@ -89,6 +95,9 @@ public:
 
     // Runs a command by id as a menu, toolbar, tray or accelerator would.
     bool OnCmdMsg(int id);
+    // A key of the accelerator table: the frame's command, or for the edit and
+    // pane keys the control that has the focus.
+    void OnAccelerator(int id);
     // Sets every action's enabled and checked state.
     void UpdateCommandUI();
     QAction* action(int id) const;
@@ -149,6 +158,8 @@ private:
     void toggleDetails();
     void applyTheme(int id);
     void writeSearchHistory();
+    bool editFocusedControl(int id);
+    void moveFocusToPane(bool forward);
     void backup(const frametimers::BackupJob& job, const std::string& when);
     void balloon(const std::string& text);
     int persCount() const;

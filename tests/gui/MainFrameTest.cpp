@@ -2,15 +2,19 @@
 #include "CardListView.h"
 #include "CardSourceFixture.h"
 #include "GbkQt.h"
+#include "GridWnd.h"
 #include "MainWorkspaceWnd.h"
-#include "MessagePopupDlg.h"
 #include "MessageBox.h"
+#include "MessagePopupDlg.h"
 #include "SplitterWnd.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -247,4 +251,42 @@ TEST_F(MainFrameTest, PopupNoticeWindowIsOwnedHiddenAndApart) {
     EXPECT_FALSE(frame->isVisible());
     frame.reset();
     EXPECT_TRUE(popup.isNull());
+}
+
+// The keys of the accelerator table reach the command they name, or for the
+// edit and pane keys the control with the focus.
+TEST_F(MainFrameTest, AcceleratorKeys) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CMainWorkspaceWnd* ws = frame->workspace();
+    CMyExtGridWnd* grid = ws->persListView()->grid();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 3);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), toQString(grid->SelectedRowsText()));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(toQString("李四")));
+    QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 0);
+
+    // F6 walks navigation, list and details; Shift+F6 walks back.
+    QTest::keyClick(grid, Qt::Key_F6);
+    EXPECT_TRUE(ws->detailTabs(0)->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == ws->detailTabs(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), ws->cardTree(0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(ws->detailTabs(0)->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == ws->detailTabs(0));
+
+    // Alt+Backspace undoes the typing in the search box.
+    QLineEdit* edit = frame->searchBox()->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(edit->text(), QString());
+
+    QTest::keyClick(grid, Qt::Key_F10);
+    EXPECT_EQ(ws->currentIndex(), 1);
 }
