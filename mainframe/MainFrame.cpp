@@ -241,7 +241,7 @@ void CMainFrame::buildToolBars() {
         actions_[id]->setIconText(toQString(text));
         if (QWidget* w = mainToolBar_->widgetForAction(actions_[id]))
             if (auto* b = qobject_cast<QToolButton*>(w))
-                b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
     commandToolBar_ = addToolBar(QStringLiteral("176"));
     commandToolBar_->setObjectName(QStringLiteral("176"));
