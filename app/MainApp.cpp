@@ -260,7 +260,11 @@ bool CMainApp::CreateMainFrame() {
 
     // The splash covers the building of the window and goes a moment after.
     auto* splash = new CSplashWnd(frame, IDB_SPLASH);
-    frame->showMaximized();
+    // Maximised the first time; afterwards as the user left it.
+    if (frame->hasSavedPlacement())
+        frame->show();
+    else
+        frame->showMaximized();
     splash->SetText("初始化结束!!!");
     QTimer::singleShot(1000, splash, &QObject::deleteLater);
     return true;

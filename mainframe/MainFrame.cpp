@@ -529,7 +529,7 @@ void CMainFrame::restoreProfile() {
     for (const ThemeSpec& t : themeTable())
         known = known || t.id == theme;
     applyTheme(known ? theme : int(CMD_THEME_FIRST));
-    restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
+    savedPlacement_ = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
     restoreState(s.value(QStringLiteral("Frame/BarState")).toByteArray());
     commandToolBar_->hide();
 }

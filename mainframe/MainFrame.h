@@ -115,6 +115,8 @@ public:
     void setTrayAvailable(bool available);
     const frametimers::BackupState& backupState() const { return backups_; }
     int currentTheme() const { return theme_; }
+    // A placement saved by an earlier run, which the first show keeps.
+    bool hasSavedPlacement() const { return savedPlacement_; }
     bool isNavigationShown(int page) const { return navShown_[page]; }
     bool isDetailShown(int page) const { return detailShown_[page]; }
     // Balloons shown, newest last (title, text).
@@ -186,6 +188,7 @@ private:
     bool navShown_[3] = {true, true, true};
     bool detailShown_[2] = {true, true};
     bool forceExit_ = false;
+    bool savedPlacement_ = false;
     std::vector<std::pair<std::string, std::string>> balloons_;
 };
 

@@ -189,6 +189,7 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     FrameSettings again;
     CMainFrame next(again, FrameHost{});
     EXPECT_EQ(next.currentTheme(), 32779);
+    EXPECT_TRUE(next.hasSavedPlacement());
     next.OnCmdMsg(32771);
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
