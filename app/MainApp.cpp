@@ -7,6 +7,7 @@
 #include "CardList.h"
 #include "CardStore.h"
 #include "DataFolder.h"
+#include "ExitDlg.h"
 #include "GbkQt.h"
 #include "MessageBox.h"
 #include "OpenStoreHeader.h"
@@ -216,11 +217,18 @@ bool CMainApp::CreateMainFrame() {
     frameSettings.ifPromptOnExit = s.IfPromptOnExit;
     frameSettings.interval4AutoSave = s.Interval4AutoSave;
     frameSettings.windowState = 2;
+    frameSettings.findTextList = theSettingsStore().list(VL::FindTextList).items;
     FrameHost host;
     host.about = [this] { OnCommand(ID_APP_ABOUT); };
     host.beforeClose = [&s] {
         s.OperateOnClose = frameSettings.operateOnClose;
         s.windowState = frameSettings.windowState;
+        theSettingsStore().list(VL::FindTextList).items = frameSettings.findTextList;
+    };
+    host.confirmExit = [this] {
+        CExitDlg dlg(format("谢谢使用[%s]:", "Velmoran"), mainWindow_);
+        dlg.SetQuestion(format("您确认要退出[%s]吗?", "Velmoran"));
+        return dlg.exec() == QDialog::Accepted;
     };
     host.saveAtSessionEnd = [this] { SaveCardStore(); };
     host.saveAll = [this] {
@@ -252,7 +260,11 @@ bool CMainApp::CreateMainFrame() {
 
     // The splash covers the building of the window and goes a moment after.
     auto* splash = new CSplashWnd(frame, IDB_SPLASH);
-    frame->showMaximized();
+    // Maximised the first time; afterwards as the user left it.
+    if (frame->hasSavedPlacement())
+        frame->show();
+    else
+        frame->showMaximized();
     splash->SetText("初始化结束!!!");
     QTimer::singleShot(1000, splash, &QObject::deleteLater);
     return true;

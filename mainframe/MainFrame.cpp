@@ -2,9 +2,11 @@
 
 #include "CardListView.h"
 #include "GbkQt.h"
+#include "GridWnd.h"
 #include "MainFrameMenus.h"
 #include "MainWorkspaceWnd.h"
 #include "MessageBox.h"
+#include "MessagePopupDlg.h"
 #include "RecordSource.h"
 #include "ResourceId.h"
 #include "SplitterWnd.h"
@@ -18,12 +20,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -82,6 +87,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     workspace_ = new CMainWorkspaceWnd(this);
     setResourceId(workspace_, 0xE900);
     setCentralWidget(workspace_);
+    popup_ = std::make_unique<CMessagePopupDlg>();
     ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
                           [this](int command) {
                               auto it = handlers_.find(command);
@@ -116,6 +122,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     workspace_->persListView()->RefreshList(1);
     workspace_->unitListView()->RefreshList(1);
     connect(workspace_, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
+    // The toolbar shows its buttons' states without a menu being opened.
+    UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame() {
@@ -158,17 +166,33 @@ void CMainFrame::buildActions() {
     for (int id : {CMD_TOGGLE_NAVIGATION, CMD_TOGGLE_DETAILS, CMD_VIEW_TOOLBAR, CMD_VIEW_STATUSBAR})
         actions_[id]->setCheckable(true);
 
-    // Accelerator table 128: every key reaches the frame's own handler.
-    const Accelerator keys[] = {
-        {QKeySequence("Ctrl+S"), 32872},     {QKeySequence("F8"), 32901},
-        {QKeySequence("F9"), CMD_GOTO_PERS}, {QKeySequence("F10"), CMD_GOTO_UNIT},
-        {QKeySequence("F11"), CMD_GOTO_SMS}, {QKeySequence("Ctrl+U"), 32953},
-        {QKeySequence("F1"), 57670},         {QKeySequence("Ctrl+P"), 57607}};
+    // Accelerator table 128, with the key hints of menu items that have no
+    // table entry of their own (F1, Ctrl+P).
+    const Accelerator keys[] = {{QKeySequence("Ctrl+S"), 32872},
+                                {QKeySequence("F8"), 32901},
+                                {QKeySequence("F9"), CMD_GOTO_PERS},
+                                {QKeySequence("F10"), CMD_GOTO_UNIT},
+                                {QKeySequence("F11"), CMD_GOTO_SMS},
+                                {QKeySequence("Ctrl+A"), CMD_SELECT_ALL},
+                                {QKeySequence("Ctrl+U"), CMD_SELECT_NONE},
+                                {QKeySequence("Ctrl+C"), CMD_EDIT_COPY},
+                                {QKeySequence("Ctrl+Ins"), CMD_EDIT_COPY},
+                                {QKeySequence("Ctrl+V"), CMD_EDIT_PASTE},
+                                {QKeySequence("Shift+Ins"), CMD_EDIT_PASTE},
+                                {QKeySequence("Ctrl+X"), CMD_EDIT_CUT},
+                                {QKeySequence("Shift+Del"), CMD_EDIT_CUT},
+                                {QKeySequence("Ctrl+Z"), CMD_EDIT_UNDO},
+                                {QKeySequence("Alt+Backspace"), CMD_EDIT_UNDO},
+                                {QKeySequence("F6"), CMD_NEXT_PANE},
+                                {QKeySequence("Shift+F6"), CMD_PREV_PANE},
+                                {QKeySequence("F1"), 57670},
+                                {QKeySequence("Ctrl+P"), 57607}};
     for (const Accelerator& k : keys) {
         auto* shortcut = new QShortcut(k.key, this);
         shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setObjectName(k.key.toString());
         int id = k.id;
-        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCmdMsg(id); });
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnAccelerator(id); });
     }
 }
 
@@ -217,7 +241,7 @@ void CMainFrame::buildToolBars() {
         actions_[id]->setIconText(toQString(text));
         if (QWidget* w = mainToolBar_->widgetForAction(actions_[id]))
             if (auto* b = qobject_cast<QToolButton*>(w))
-                b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
     commandToolBar_ = addToolBar(QStringLiteral("176"));
     commandToolBar_->setObjectName(QStringLiteral("176"));
@@ -357,6 +381,80 @@ bool CMainFrame::OnCmdMsg(int id) {
     return true;
 }
 
+void CMainFrame::OnAccelerator(int id) {
+    switch (id) {
+    case CMD_EDIT_COPY:
+    case CMD_EDIT_CUT:
+    case CMD_EDIT_PASTE:
+    case CMD_EDIT_UNDO: editFocusedControl(id); return;
+    case CMD_NEXT_PANE:
+    case CMD_PREV_PANE: moveFocusToPane(id == CMD_NEXT_PANE); return;
+    default: OnCmdMsg(id); return;
+    }
+}
+
+// The edit keys belong to the control with the focus: a grid copies its
+// selected rows, a text control edits its own text.
+bool CMainFrame::editFocusedControl(int id) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return false;
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
+        if (auto* grid = qobject_cast<CGridWndBase*>(w)) {
+            if (id == CMD_EDIT_COPY)
+                grid->CopySelectedRows();
+            return id == CMD_EDIT_COPY;
+        }
+    }
+    auto apply = [id](auto* edit) {
+        switch (id) {
+        case CMD_EDIT_COPY: edit->copy(); break;
+        case CMD_EDIT_CUT: edit->cut(); break;
+        case CMD_EDIT_PASTE: edit->paste(); break;
+        default: edit->undo(); break;
+        }
+        return true;
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        return apply(line);
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return apply(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        return apply(plain);
+    return false;
+}
+
+// F6 and Shift+F6 walk the panes of the page shown: navigation, list, details.
+void CMainFrame::moveFocusToPane(bool forward) {
+    int page = workspace_->currentIndex();
+    if (page < 0)
+        return;
+    std::vector<QWidget*> panes;
+    auto add = [&panes](QWidget* w) {
+        if (w && w->isVisibleTo(w->window()) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+            panes.push_back(w);
+    };
+    add(workspace_->navigationPane(page)->currentWidget());
+    if (page == 0)
+        add(workspace_->persListView()->grid());
+    else if (page == 1)
+        add(workspace_->unitListView()->grid());
+    else
+        add(workspace_->smsListView());
+    if (page < 2)
+        add(workspace_->detailTabs(page));
+    if (panes.empty())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(panes.size()); ++i)
+        if (focus && (focus == panes[i] || panes[i]->isAncestorOf(focus)))
+            at = i;
+    int n = static_cast<int>(panes.size());
+    int next = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
+    panes[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void CMainFrame::UpdateCommandUI() {
     for (auto& [id, a] : actions_) {
         auto it = handlers_.find(id);
@@ -431,7 +529,7 @@ void CMainFrame::restoreProfile() {
     for (const ThemeSpec& t : themeTable())
         known = known || t.id == theme;
     applyTheme(known ? theme : int(CMD_THEME_FIRST));
-    restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
+    savedPlacement_ = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
     restoreState(s.value(QStringLiteral("Frame/BarState")).toByteArray());
     commandToolBar_->hide();
 }
@@ -491,6 +589,7 @@ void CMainFrame::OnTimer(int id) {
     std::string when = frametimers::displayTime(stamp);
     switch (id) {
     case frametimers::Status:
+        UpdateCommandUI();
         UpdateStatusBar();
         panes_[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));
         if (tray_)
@@ -639,9 +738,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    writeSearchHistory();
     if (host_.beforeClose)
         host_.beforeClose();
-    writeSearchHistory();
     saveProfile();
     for (auto& [id, timer] : timers_)
         timer->stop();

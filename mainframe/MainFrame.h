@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class CMainWorkspaceWnd;
+class CMessagePopupDlg;
 class IRecordSource;
 
 // The settings the frame reads and writes; the application copies them from
@@ -45,8 +46,8 @@ struct FrameHost {
     std::function<std::time_t()> clock;
     // The exit confirmation; true goes on with the exit.
     std::function<bool()> confirmExit;
-    // Before the frame closes: folder trees into the folder lists, state back
-    // into the settings record.
+    // Before the frame closes, once the search history is in the settings:
+    // folder trees into the folder lists, state back into the settings record.
     std::function<void()> beforeClose;
     // The desktop session ends: save what the exit would save.
     std::function<void()> saveAtSessionEnd;
@@ -77,6 +78,12 @@ public:
         CMD_TOGGLE_DETAILS = 32921,
         CMD_SELECT_ALL = 57642,
         CMD_SELECT_NONE = 32953,
+        CMD_EDIT_COPY = 57634,
+        CMD_EDIT_CUT = 57635,
+        CMD_EDIT_PASTE = 57637,
+        CMD_EDIT_UNDO = 57643,
+        CMD_NEXT_PANE = 57680,
+        CMD_PREV_PANE = 57681,
         CMD_VIEW_TOOLBAR = 59392,
         CMD_VIEW_STATUSBAR = 59393,
         CMD_THEME_FIRST = 32771,
@@ -88,6 +95,9 @@ public:
 
     // Runs a command by id as a menu, toolbar, tray or accelerator would.
     bool OnCmdMsg(int id);
+    // A key of the accelerator table: the frame's command, or for the edit and
+    // pane keys the control that has the focus.
+    void OnAccelerator(int id);
     // Sets every action's enabled and checked state.
     void UpdateCommandUI();
     QAction* action(int id) const;
@@ -97,6 +107,7 @@ public:
     QString statusPaneText(int pane) const;
 
     CMainWorkspaceWnd* workspace() const { return workspace_; }
+    CMessagePopupDlg* popupNotice() const { return popup_.get(); }
     QComboBox* searchBox() const { return searchBox_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
     bool trayAvailable() const { return trayAvailable_; }
@@ -104,6 +115,8 @@ public:
     void setTrayAvailable(bool available);
     const frametimers::BackupState& backupState() const { return backups_; }
     int currentTheme() const { return theme_; }
+    // A placement saved by an earlier run, which the first show keeps.
+    bool hasSavedPlacement() const { return savedPlacement_; }
     bool isNavigationShown(int page) const { return navShown_[page]; }
     bool isDetailShown(int page) const { return detailShown_[page]; }
     // Balloons shown, newest last (title, text).
@@ -147,6 +160,8 @@ private:
     void toggleDetails();
     void applyTheme(int id);
     void writeSearchHistory();
+    bool editFocusedControl(int id);
+    void moveFocusToPane(bool forward);
     void backup(const frametimers::BackupJob& job, const std::string& when);
     void balloon(const std::string& text);
     int persCount() const;
@@ -156,6 +171,7 @@ private:
     FrameSettings& settings_;
     FrameHost host_;
     CMainWorkspaceWnd* workspace_ = nullptr;
+    std::unique_ptr<CMessagePopupDlg> popup_;
     std::map<int, Handler> handlers_;
     std::map<int, QAction*> actions_;
     QToolBar* mainToolBar_ = nullptr;
@@ -172,6 +188,7 @@ private:
     bool navShown_[3] = {true, true, true};
     bool detailShown_[2] = {true, true};
     bool forceExit_ = false;
+    bool savedPlacement_ = false;
     std::vector<std::pair<std::string, std::string>> balloons_;
 };
 

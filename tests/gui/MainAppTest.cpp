@@ -10,6 +10,7 @@
 #include "CardListView.h"
 #include "CardStore.h"
 #include "DataFolder.h"
+#include "ExitDlg.h"
 #include "GbkQt.h"
 #include "MainFrame.h"
 #include "MainWorkspaceWnd.h"
@@ -277,8 +278,16 @@ TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
         // Close as a user does: choose to quit rather than hide, and confirm.
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdNo);
+        std::string asked;
+        QTimer::singleShot(0, [&] {
+            auto* exit = qobject_cast<CExitDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(exit, nullptr);
+            asked = fromQString(exit->windowTitle());
+            exit->accept();
+        });
         app.MainWindow()->close();
         EXPECT_FALSE(app.MainWindow()->isVisible());
+        EXPECT_EQ(asked, "谢谢使用[Velmoran]:");
     }
     app.ExitInstance();
     std::ifstream in(folder() / "Velmoran.INI", std::ios::binary);

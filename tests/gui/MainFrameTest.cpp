@@ -2,12 +2,19 @@
 #include "CardListView.h"
 #include "CardSourceFixture.h"
 #include "GbkQt.h"
+#include "GridWnd.h"
 #include "MainWorkspaceWnd.h"
 #include "MessageBox.h"
+#include "MessagePopupDlg.h"
 #include "SplitterWnd.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -182,6 +189,7 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     FrameSettings again;
     CMainFrame next(again, FrameHost{});
     EXPECT_EQ(next.currentTheme(), 32779);
+    EXPECT_TRUE(next.hasSavedPlacement());
     next.OnCmdMsg(32771);
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
@@ -203,4 +211,83 @@ TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
     frame->OnCmdMsg(32871);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(userChanges, 1);
+}
+
+TEST_F(MainFrameTest, SearchHistoryIsInTheSettingsBeforeTheyAreWrittenBack) {
+    FrameSettings own;
+    own.findTextList = {"北京", "张三"};
+    std::vector<std::string> seenAtClose;
+    FrameHost host;
+    host.beforeClose = [&] { seenAtClose = own.findTextList; };
+    CMainFrame next(own, std::move(host));
+    ASSERT_EQ(next.searchBox()->count(), 2);
+    EXPECT_EQ(fromQString(next.searchBox()->itemText(0)), "北京");
+    next.searchBox()->insertItem(0, QStringLiteral("x"));
+    own.operateOnClose = 1;
+    own.ifPromptOnExit = 0;
+    ASSERT_TRUE(next.close());
+    EXPECT_EQ(seenAtClose, (std::vector<std::string>{"x", "北京", "张三"}));
+}
+
+TEST_F(MainFrameTest, ToolbarButtonsShowTheirStateWithoutAMenuOpened) {
+    // Print and quick search have no work yet; refresh and save do.
+    EXPECT_FALSE(frame->action(57607)->isEnabled());
+    EXPECT_FALSE(frame->action(32814)->isEnabled());
+    EXPECT_TRUE(frame->action(CMainFrame::CMD_REFRESH)->isEnabled());
+    EXPECT_TRUE(frame->action(CMainFrame::CMD_FILE_SAVE)->isEnabled());
+    // The status tick keeps the check marks current as the page changes.
+    frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
+    frame->OnTimer(frametimers::Status);
+    EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+}
+
+TEST_F(MainFrameTest, PopupNoticeWindowIsOwnedHiddenAndApart) {
+    QPointer<QDialog> popup = frame->popupNotice();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->objectName(), QStringLiteral("179"));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(popup->parentWidget(), nullptr);
+    // Hiding the frame to the tray leaves the popup where it stands.
+    frame->OnCmdMsg(CMainFrame::CMD_TRAY_HIDE);
+    EXPECT_FALSE(frame->isVisible());
+    frame.reset();
+    EXPECT_TRUE(popup.isNull());
+}
+
+// The keys of the accelerator table reach the command they name, or for the
+// edit and pane keys the control with the focus.
+TEST_F(MainFrameTest, AcceleratorKeys) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CMainWorkspaceWnd* ws = frame->workspace();
+    CMyExtGridWnd* grid = ws->persListView()->grid();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 3);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), toQString(grid->SelectedRowsText()));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(toQString("李四")));
+    QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 0);
+
+    // F6 walks navigation, list and details; Shift+F6 walks back.
+    QTest::keyClick(grid, Qt::Key_F6);
+    EXPECT_TRUE(ws->detailTabs(0)->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == ws->detailTabs(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), ws->cardTree(0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(ws->detailTabs(0)->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == ws->detailTabs(0));
+
+    // Alt+Backspace undoes the typing in the search box.
+    QLineEdit* edit = frame->searchBox()->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(edit->text(), QString());
+
+    QTest::keyClick(grid, Qt::Key_F10);
+    EXPECT_EQ(ws->currentIndex(), 1);
 }

@@ -1,0 +1,9 @@
+#include "MessagePopupDlg.h"
+
+#include "ResourceId.h"
+
+CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setResourceId(this, 179);
+    setModal(false);
+    hide();
+}
