@@ -4,6 +4,7 @@
 #include "GbkQt.h"
 #include "MessageBox.h"
 #include "PersCard.h"
+#include "ResImages.h"
 #include "ResourceId.h"
 #include "UnitCard.h"
 
@@ -161,6 +162,14 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
     for (const ListButton& b : traits_.buttons) {
         auto* button = new QPushButton(toQString(b.caption), this);
         setResourceId(button, b.id);
+        // A picture replaces the short caption; the caption stays the
+        // accessible name so the button is still named without it.
+        if (QIcon icon = commandIcon(b.command); !icon.isNull()) {
+            button->setIcon(icon);
+            button->setIconSize(QSize(16, 16));
+            button->setAccessibleName(button->text());
+            button->setText(QString());
+        }
         button->setToolTip(toQString(b.tooltip));
         button->setGeometry(2, y, kButtonWidth, kButtonHeight);
         button->setFocusPolicy(Qt::NoFocus);

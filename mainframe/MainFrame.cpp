@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "MessagePopupDlg.h"
 #include "RecordSource.h"
+#include "ResImages.h"
 #include "ResourceId.h"
 #include "SplitterWnd.h"
 
@@ -150,6 +151,8 @@ void CMainFrame::buildActions() {
             a->setText(label.left(tab));
         if (prompt && *prompt)
             a->setStatusTip(toQString(prompt));
+        if (QIcon icon = commandIcon(id); !icon.isNull())
+            a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
         actions_[id] = a;
     };
@@ -219,6 +222,7 @@ void CMainFrame::buildToolBars() {
     mainToolBar_ = addToolBar(toQString("工具栏"));
     setResourceId(mainToolBar_, 0xE800);
     mainToolBar_->setObjectName(QStringLiteral("59392"));
+    mainToolBar_->setIconSize(QSize(16, 16));
     for (int id : mainToolBarIds()) {
         if (id == 0) {
             mainToolBar_->addSeparator();

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace {
 
@@ -152,4 +153,456 @@ QIcon LoadResIcon(int id) {
 
 QCursor LoadResCursor(int id) {
     return id == IDC_HAND_CURSOR ? QCursor(Qt::PointingHandCursor) : QCursor(Qt::ArrowCursor);
+}
+
+// Toolbar and button pictograms. Each is drawn on a 16-unit grid and scaled,
+// so the 16-pixel and the high-DPI sizes come from one drawing; 1-unit pens
+// sit on half units to stay sharp at 16 pixels.
+namespace {
+
+enum class Glyph {
+    Save,
+    Print,
+    About,
+    Help,
+    NavPane,
+    DetailPane,
+    Refresh,
+    Theme,
+    Search,
+    Locate,
+    AdvSearch,
+    PersCard,
+    UnitCard,
+    CardCopy,
+    Sms,
+    Mail,
+    Web,
+    Record,
+    Birthday,
+    Settings,
+    Region,
+    Merge,
+    Backup,
+    Move
+};
+enum class Badge { None, Add, Remove, Edit, Find, Resend, Link };
+
+struct IconSpec {
+    int command;
+    Glyph glyph;
+    Badge badge;
+};
+
+const IconSpec kIcons[] = {
+    {32872, Glyph::Save, Badge::None},       {57607, Glyph::Print, Badge::None},
+    {57664, Glyph::About, Badge::None},      {32795, Glyph::About, Badge::None},
+    {57670, Glyph::Help, Badge::None},       {32827, Glyph::NavPane, Badge::None},
+    {32921, Glyph::DetailPane, Badge::None}, {32901, Glyph::Refresh, Badge::None},
+    {32771, Glyph::Theme, Badge::None},      {32774, Glyph::Theme, Badge::None},
+    {32776, Glyph::Theme, Badge::None},      {32814, Glyph::Search, Badge::None},
+    {32813, Glyph::Locate, Badge::None},     {32815, Glyph::AdvSearch, Badge::None},
+    {32797, Glyph::PersCard, Badge::Add},    {32849, Glyph::UnitCard, Badge::Add},
+    {32799, Glyph::PersCard, Badge::Remove}, {32853, Glyph::UnitCard, Badge::Remove},
+    {32798, Glyph::PersCard, Badge::Edit},   {32851, Glyph::UnitCard, Badge::Edit},
+    {32823, Glyph::CardCopy, Badge::Add},    {32850, Glyph::CardCopy, Badge::Add},
+    {33132, Glyph::PersCard, Badge::Find},   {33133, Glyph::UnitCard, Badge::Find},
+    {33121, Glyph::PersCard, Badge::Link},   {33124, Glyph::UnitCard, Badge::Link},
+    {33151, Glyph::Sms, Badge::Remove},      {33130, Glyph::Sms, Badge::None},
+    {33135, Glyph::Sms, Badge::Resend},      {33011, Glyph::Mail, Badge::None},
+    {33015, Glyph::Mail, Badge::None},       {33012, Glyph::Web, Badge::None},
+    {33016, Glyph::Web, Badge::None},        {33013, Glyph::Record, Badge::None},
+    {33017, Glyph::Record, Badge::None},     {33064, Glyph::Birthday, Badge::None},
+    {32984, Glyph::Settings, Badge::None},   {32946, Glyph::Region, Badge::None},
+    {33052, Glyph::Merge, Badge::None},      {32904, Glyph::Backup, Badge::None},
+    {32894, Glyph::Move, Badge::None},       {32895, Glyph::Move, Badge::None},
+};
+
+const QColor outline(60, 66, 84);
+const QColor blue(52, 110, 200);
+const QColor green(46, 150, 70);
+const QColor red(205, 55, 45);
+const QColor amber(232, 170, 40);
+
+QPen pen(const QColor& c, qreal w = 1) {
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// The swatch of a skin: its own window colour, so the three buttons differ.
+QColor themeColour(int command) {
+    switch (command) {
+    case 32774: return QColor(0x4b, 0x4b, 0x4b);
+    case 32776: return QColor(0x8f, 0xb0, 0xdc);
+    default: return QColor(0xb4, 0xbc, 0xd6);
+    }
+}
+
+void card(QPainter& p, const QRectF& r) {
+    p.setPen(pen(outline));
+    p.setBrush(paper);
+    p.drawRoundedRect(r, 1.5, 1.5);
+}
+
+void personCard(QPainter& p) {
+    card(p, QRectF(0.5, 2.5, 14, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawEllipse(QRectF(2.5, 4, 3.5, 3.5));
+    p.drawRoundedRect(QRectF(2, 7.5, 4.5, 3.5), 1.5, 1.5);
+    p.setBrush(outline.lighter(160));
+    p.drawRect(QRectF(8, 5, 5, 1));
+    p.drawRect(QRectF(8, 7.5, 4, 1));
+}
+
+void unitCard(QPainter& p) {
+    card(p, QRectF(0.5, 2.5, 14, 10));
+    p.setPen(pen(QColor(150, 90, 40)));
+    p.setBrush(amber);
+    p.drawRect(QRectF(2.5, 4.5, 4, 6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(paper);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            p.drawRect(QRectF(3.5 + col * 1.5, 5.5 + row * 2, 1, 1));
+    p.setBrush(outline.lighter(160));
+    p.drawRect(QRectF(8, 5, 5, 1));
+    p.drawRect(QRectF(8, 7.5, 4, 1));
+}
+
+void magnifier(QPainter& p, const QRectF& lens, qreal handle) {
+    p.setPen(pen(QColor(120, 80, 40), handle));
+    const QPointF c = lens.center();
+    const qreal d = lens.width() / 2 * 0.72;
+    p.drawLine(QPointF(c.x() + d, c.y() + d), QPointF(c.x() + d * 2.2, c.y() + d * 2.2));
+    p.setPen(pen(outline, 1.2));
+    p.setBrush(QColor(200, 225, 250));
+    p.drawEllipse(lens);
+}
+
+void window(QPainter& p) {
+    p.setPen(pen(outline));
+    p.setBrush(paper);
+    p.drawRect(QRectF(1.5, 2.5, 13, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawRect(QRectF(2, 3, 12, 2));
+}
+
+void arrowHead(QPainter& p, QPointF tip, QPointF dir, const QColor& c) {
+    const QPointF n(-dir.y(), dir.x());
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPolygon(QPolygonF({tip + dir * 2.5, tip + n * 2.5, tip - n * 2.5}));
+}
+
+void drawBadge(QPainter& p, Badge badge) {
+    if (badge == Badge::None)
+        return;
+    const QRectF r(8, 8, 8, 8);
+    const QPointF c = r.center();
+    // A white halo keeps the badge readable over the card beneath it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(r.adjusted(-0.5, -0.5, 0.5, 0.5));
+    switch (badge) {
+    case Badge::Add:
+        p.setBrush(green);
+        p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setPen(pen(Qt::white, 1.5));
+        p.drawLine(QPointF(c.x() - 2, c.y()), QPointF(c.x() + 2, c.y()));
+        p.drawLine(QPointF(c.x(), c.y() - 2), QPointF(c.x(), c.y() + 2));
+        break;
+    case Badge::Remove:
+        p.setBrush(red);
+        p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setPen(pen(Qt::white, 1.5));
+        p.drawLine(QPointF(c.x() - 1.6, c.y() - 1.6), QPointF(c.x() + 1.6, c.y() + 1.6));
+        p.drawLine(QPointF(c.x() - 1.6, c.y() + 1.6), QPointF(c.x() + 1.6, c.y() - 1.6));
+        break;
+    case Badge::Edit:
+        p.setPen(pen(QColor(150, 90, 40), 2.2));
+        p.drawLine(QPointF(9.5, 14.5), QPointF(14.5, 9.5));
+        p.setPen(pen(amber, 1.2));
+        p.drawLine(QPointF(10, 14), QPointF(14, 10));
+        p.setPen(pen(outline, 1.2));
+        p.drawPoint(QPointF(9, 15));
+        break;
+    case Badge::Find: magnifier(p, QRectF(8.5, 8.5, 4.5, 4.5), 1.8); break;
+    case Badge::Resend:
+        p.setPen(pen(green, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(9.5, 9.5, 5, 5), 90 * 16, 270 * 16);
+        arrowHead(p, QPointF(12, 9.5), QPointF(1, 0), green);
+        break;
+    case Badge::Link:
+        p.setPen(pen(blue, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(8.5, 10, 4, 2.5), 1.2, 1.2);
+        p.drawRoundedRect(QRectF(11.5, 12, 4, 2.5), 1.2, 1.2);
+        break;
+    case Badge::None: break;
+    }
+}
+
+void drawGlyph(QPainter& p, Glyph glyph, int command) {
+    switch (glyph) {
+    case Glyph::Save:
+        p.setPen(pen(blue.darker(150)));
+        p.setBrush(blue);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1, 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(paper);
+        p.drawRect(QRectF(4, 2, 8, 5));
+        p.setBrush(blue.darker(130));
+        p.drawRect(QRectF(9, 3, 2, 3));
+        p.setBrush(QColor(210, 215, 225));
+        p.drawRect(QRectF(4, 9.5, 8, 5));
+        break;
+    case Glyph::Print:
+        p.setPen(pen(outline));
+        p.setBrush(paper);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(150, 156, 170));
+        p.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1, 1);
+        p.setBrush(paper);
+        p.drawRect(QRectF(4.5, 9.5, 7, 5));
+        p.drawLine(QPointF(6, 11.5), QPointF(10, 11.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawRect(QRectF(11.5, 7, 1.5, 1.5));
+        break;
+    case Glyph::About:
+    case Glyph::Help: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(blue);
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setBrush(Qt::white);
+        if (glyph == Glyph::About) {
+            p.drawEllipse(QRectF(7, 3.2, 2, 2));
+            p.drawRect(QRectF(7, 6.5, 2, 6));
+        } else {
+            p.setPen(pen(Qt::white, 1.8));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath q;
+            q.moveTo(5.8, 6);
+            q.cubicTo(5.8, 3, 10.4, 3, 10.4, 5.8);
+            q.cubicTo(10.4, 7.6, 8, 7.6, 8, 9.6);
+            p.drawPath(q);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(7, 11, 2, 2));
+        }
+        break;
+    }
+    case Glyph::NavPane:
+    case Glyph::DetailPane:
+        window(p);
+        p.setPen(Qt::NoPen);
+        p.setBrush(amber);
+        p.drawRect(glyph == Glyph::NavPane ? QRectF(2, 5, 4, 8) : QRectF(2, 9.5, 12, 3.5));
+        p.setPen(pen(outline.lighter(170)));
+        p.drawLine(QPointF(8, 7.5), QPointF(12, 7.5));
+        break;
+    case Glyph::Refresh:
+        p.setPen(pen(green, 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 20 * 16, 140 * 16);
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 200 * 16, 140 * 16);
+        arrowHead(p, QPointF(13, 6.5), QPointF(0, 1), green);
+        arrowHead(p, QPointF(3, 9.5), QPointF(0, -1), green);
+        break;
+    case Glyph::Theme: {
+        QPainterPath palette;
+        palette.addEllipse(QRectF(1, 2, 14, 12));
+        QPainterPath thumb;
+        thumb.addEllipse(QRectF(9, 8.5, 3, 3));
+        const QColor c = themeColour(command);
+        p.setPen(pen(c.darker(170)));
+        p.setBrush(c);
+        p.drawPath(palette.subtracted(thumb));
+        p.setPen(Qt::NoPen);
+        const QColor dots[] = {red, amber, green, QColor(60, 120, 230)};
+        const QPointF at[] = {{4.5, 7}, {6.5, 4.3}, {10, 4.3}, {5, 10.3}};
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(dots[i]);
+            p.drawEllipse(at[i], 1.5, 1.5);
+        }
+        break;
+    }
+    case Glyph::Search: magnifier(p, QRectF(1.5, 1.5, 9, 9), 2.6); break;
+    case Glyph::Locate:
+        p.setPen(pen(red, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        p.drawLine(QPointF(8, 0.5), QPointF(8, 4.5));
+        p.drawLine(QPointF(8, 11.5), QPointF(8, 15.5));
+        p.drawLine(QPointF(0.5, 8), QPointF(4.5, 8));
+        p.drawLine(QPointF(11.5, 8), QPointF(15.5, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(red);
+        p.drawEllipse(QPointF(8, 8), 1.6, 1.6);
+        break;
+    case Glyph::AdvSearch:
+        p.setPen(pen(outline));
+        p.setBrush(paper);
+        p.drawRect(QRectF(5.5, 0.5, 10, 13));
+        p.setPen(pen(blue));
+        for (qreal y : {3.5, 6.5, 9.5})
+            p.drawLine(QPointF(8, y), QPointF(13.5, y));
+        magnifier(p, QRectF(1, 6, 6.5, 6.5), 2.2);
+        break;
+    case Glyph::PersCard: personCard(p); break;
+    case Glyph::UnitCard: unitCard(p); break;
+    case Glyph::CardCopy:
+        card(p, QRectF(2.5, 0.5, 13, 9));
+        p.save();
+        p.translate(-0.5, 2.5);
+        personCard(p);
+        p.restore();
+        break;
+    case Glyph::Sms: {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(1.5, 2.5, 13, 9), 3, 3);
+        QPainterPath tail;
+        tail.moveTo(4, 11);
+        tail.lineTo(3.5, 14.5);
+        tail.lineTo(8, 11);
+        tail.closeSubpath();
+        p.setPen(pen(green.darker(140)));
+        p.setBrush(green);
+        p.drawPath(bubble.united(tail));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        for (qreal x : {5.0, 8.0, 11.0})
+            p.drawEllipse(QPointF(x, 7), 1, 1);
+        break;
+    }
+    case Glyph::Mail:
+        p.setPen(pen(outline));
+        p.setBrush(QColor(255, 244, 210));
+        p.drawRect(QRectF(1.5, 3.5, 13, 9));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({{1.5, 3.5}, {8, 9}, {14.5, 3.5}}));
+        break;
+    case Glyph::Web:
+        p.setPen(pen(blue.darker(140)));
+        p.setBrush(QColor(120, 180, 240));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(5, 1.5, 6, 13));
+        p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+        p.drawLine(QPointF(3, 4.5), QPointF(13, 4.5));
+        p.drawLine(QPointF(3, 11.5), QPointF(13, 11.5));
+        break;
+    case Glyph::Record:
+        p.setPen(pen(outline));
+        p.setBrush(QColor(255, 240, 170));
+        p.drawRect(QRectF(2.5, 1.5, 11, 13));
+        p.setPen(pen(blue.lighter(130)));
+        for (qreal y : {5.5, 8.5, 11.5})
+            p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
+        p.setPen(pen(red, 1.2));
+        for (qreal x : {5.0, 8.0, 11.0})
+            p.drawLine(QPointF(x, 0.5), QPointF(x, 2.5));
+        break;
+    case Glyph::Birthday:
+        p.setPen(pen(QColor(170, 60, 110)));
+        p.setBrush(QColor(240, 150, 190));
+        p.drawRect(QRectF(2.5, 8.5, 11, 6));
+        p.setBrush(paper);
+        p.drawRect(QRectF(2.5, 8.5, 11, 2));
+        p.setPen(pen(blue, 1.5));
+        p.drawLine(QPointF(8, 4.5), QPointF(8, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(amber);
+        p.drawEllipse(QRectF(6.8, 0.8, 2.4, 3.4));
+        break;
+    case Glyph::Settings: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(120, 128, 145));
+        p.save();
+        p.translate(8, 8);
+        for (int i = 0; i < 8; ++i) {
+            p.drawRect(QRectF(-1.3, -7.5, 2.6, 3));
+            p.rotate(45);
+        }
+        p.restore();
+        p.drawEllipse(QPointF(8, 8), 5.2, 5.2);
+        p.setBrush(paper);
+        p.drawEllipse(QPointF(8, 8), 2, 2);
+        break;
+    }
+    case Glyph::Region: {
+        QPainterPath pin;
+        pin.moveTo(8, 15);
+        pin.cubicTo(2, 8, 2.5, 1, 8, 1);
+        pin.cubicTo(13.5, 1, 14, 8, 8, 15);
+        p.setPen(pen(red.darker(150)));
+        p.setBrush(red);
+        p.drawPath(pin);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(8, 6), 2.2, 2.2);
+        break;
+    }
+    case Glyph::Merge:
+        card(p, QRectF(0.5, 0.5, 6, 4.5));
+        card(p, QRectF(0.5, 11, 6, 4.5));
+        card(p, QRectF(9.5, 5.5, 6, 5));
+        p.setPen(pen(green, 1.5));
+        p.drawLine(QPointF(4, 5.5), QPointF(7, 8));
+        p.drawLine(QPointF(4, 10.5), QPointF(7, 8));
+        arrowHead(p, QPointF(7.2, 8), QPointF(1, 0), green);
+        break;
+    case Glyph::Backup:
+        p.setPen(pen(QColor(140, 90, 40)));
+        p.setBrush(QColor(210, 160, 90));
+        p.drawRect(QRectF(1.5, 6.5, 13, 8));
+        p.drawRect(QRectF(0.5, 4.5, 15, 2));
+        p.setBrush(paper);
+        p.drawRect(QRectF(5.5, 8.5, 5, 2));
+        p.setPen(pen(blue, 1.8));
+        p.drawLine(QPointF(8, 0.5), QPointF(8, 2.5));
+        arrowHead(p, QPointF(8, 2.5), QPointF(0, 1), blue);
+        break;
+    case Glyph::Move:
+        p.setPen(pen(QColor(170, 120, 20)));
+        p.setBrush(amber);
+        p.drawRect(QRectF(0.5, 4.5, 12, 9));
+        p.drawRect(QRectF(0.5, 3, 5, 1.5));
+        p.setPen(pen(Qt::white, 3.2));
+        p.drawLine(QPointF(6, 9), QPointF(11, 9));
+        p.setPen(pen(green, 1.8));
+        p.drawLine(QPointF(6, 9), QPointF(11, 9));
+        arrowHead(p, QPointF(11.5, 9), QPointF(1, 0), green);
+        break;
+    }
+}
+
+const IconSpec* findIcon(int command) {
+    for (const IconSpec& s : kIcons)
+        if (s.command == command)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
+QIcon commandIcon(int commandId) {
+    const IconSpec* spec = findIcon(commandId);
+    if (!spec)
+        return {};
+    QIcon icon;
+    for (int size : {16, 20, 24, 32, 48}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        drawGlyph(p, spec->glyph, commandId);
+        drawBadge(p, spec->badge);
+        p.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }

@@ -16,3 +16,7 @@ QCursor LoadResCursor(int id);
 
 // The dialogs' font: a Song-style CJK face, 10 points.
 QFont dialogFont();
+
+// The picture of a menu, toolbar or button command, drawn for 16 pixels and
+// larger; a null icon for a command that has none.
+QIcon commandIcon(int commandId);

@@ -3,9 +3,11 @@
 #include "CardSourceFixture.h"
 #include "GbkQt.h"
 #include "GridWnd.h"
+#include "MainFrameMenus.h"
 #include "MainWorkspaceWnd.h"
 #include "MessageBox.h"
 #include "MessagePopupDlg.h"
+#include "ResourceId.h"
 #include "SplitterWnd.h"
 
 #include <QApplication>
@@ -14,8 +16,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -290,4 +295,63 @@ TEST_F(MainFrameTest, AcceleratorKeys) {
 
     QTest::keyClick(grid, Qt::Key_F10);
     EXPECT_EQ(ws->currentIndex(), 1);
+}
+
+namespace {
+// Pixels that are not fully transparent: zero means nothing was drawn.
+int paintedPixels(const QIcon& icon, int size) {
+    const QImage image = icon.pixmap(size, QIcon::Normal).toImage();
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            painted += qAlpha(image.pixel(x, y)) != 0;
+    return painted;
+}
+} // namespace
+
+TEST_F(MainFrameTest, EveryToolbarCommandHasItsOwnPictureAndKeepsItsText) {
+    auto* bar = frame->findChild<QToolBar*>(QStringLiteral("59392"));
+    ASSERT_NE(bar, nullptr);
+    std::map<QByteArray, int> seen; // picture bytes -> command, to catch a shared drawing
+    for (int id : mainToolBarIds()) {
+        if (id == 0 || id == CMainFrame::CMD_SEARCH_BOX)
+            continue;
+        SCOPED_TRACE(id);
+        QAction* a = frame->action(id);
+        ASSERT_NE(a, nullptr);
+        ASSERT_FALSE(a->icon().isNull());
+        const QImage small = a->icon().pixmap(16, QIcon::Normal).toImage();
+        EXPECT_EQ(small.size(), QSize(16, 16));
+        EXPECT_GT(paintedPixels(a->icon(), 16), 16 * 16 / 8);
+        EXPECT_EQ(a->icon().pixmap(32, QIcon::Normal).size(), QSize(32, 32));
+        const QByteArray bytes(reinterpret_cast<const char*>(small.constBits()),
+                               small.sizeInBytes());
+        EXPECT_TRUE(seen.emplace(bytes, id).second) << "same picture as " << seen[bytes];
+        // The text moves to the tooltip and the status prompt stays.
+        EXPECT_FALSE(a->toolTip().isEmpty());
+        EXPECT_FALSE(a->statusTip().isEmpty());
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr);
+        const bool besideText = id == 32813 || id == 32814 || id == 32815;
+        EXPECT_EQ(button->toolButtonStyle(),
+                  besideText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+}
+
+TEST_F(MainFrameTest, ListToolButtonsShowAPictureOrTheirCaption) {
+    const auto views = frame->findChildren<CCardListView*>();
+    ASSERT_FALSE(views.isEmpty());
+    for (CCardListView* view : views)
+        for (int id = 6003; id <= 6012; ++id) {
+            SCOPED_TRACE(id);
+            auto* button = findByResourceId<QPushButton>(view, id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->toolTip().isEmpty());
+            if (button->icon().isNull()) {
+                EXPECT_FALSE(button->text().isEmpty());
+            } else {
+                EXPECT_GT(paintedPixels(button->icon(), 16), 0);
+                EXPECT_FALSE(button->accessibleName().isEmpty());
+            }
+        }
 }
