@@ -35,23 +35,12 @@ CChangeUserDlg::CChangeUserDlg(const std::string& caption, QWidget* parent, CCar
         secret->setEchoMode(QLineEdit::Password);
     m_note->setReadOnly(true);
 
-    auto* ok = new QPushButton(toQString("修  改"), this);
-    setResourceId(ok, IDOK);
-    ok->setDefault(true);
-    auto* quit = new QPushButton(toQString("退  出"), this);
-    setResourceId(quit, IDCANCEL);
-    connect(ok, &QPushButton::clicked, this, &CChangeUserDlg::onOk);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* form = new QFormLayout;
     form->addRow(toQString("当前本地密码:"), m_current);
     form->addRow(toQString("新本地用户名:"), m_name);
     form->addRow(toQString("新本地密码:"), m_password);
     form->addRow(toQString("确认新密码:"), m_confirm);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    auto* buttons = okQuitRow(this, "修  改", [this] { onOk(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_note);

@@ -3,9 +3,14 @@
 #include "GbkQt.h"
 #include "GbkText.h"
 #include "MessageBox.h"
+#include "ResourceId.h"
 #include "StoreKeys.h"
+#include "resource.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 std::string takeTrimmed(QLineEdit* edit) {
     std::string text = gbk::trim(fromQString(edit->text()));
@@ -43,4 +48,19 @@ bool checkNewUser(const std::string& name, const std::string& password,
     if (problem)
         localUserTip(problem, parent);
     return !problem;
+}
+
+QHBoxLayout* okQuitRow(QDialog* dialog, const char* okText, std::function<void()> onOk) {
+    auto* ok = new QPushButton(toQString(okText), dialog);
+    setResourceId(ok, IDOK);
+    ok->setDefault(true);
+    auto* quit = new QPushButton(toQString("退  出"), dialog);
+    setResourceId(quit, IDCANCEL);
+    QObject::connect(ok, &QPushButton::clicked, dialog, std::move(onOk));
+    QObject::connect(quit, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(quit);
+    return row;
 }

@@ -4,10 +4,17 @@
 // the tags and session key made from a name and password.
 #include "CardFileHeader.h"
 
+#include <functional>
 #include <string>
 
+class QDialog;
+class QHBoxLayout;
 class QLineEdit;
 class QWidget;
+
+// The right-aligned row of the default button (id OK, running onOk) and
+// "退  出" (id Cancel, closing the dialog).
+QHBoxLayout* okQuitRow(QDialog* dialog, const char* okText, std::function<void()> onOk);
 
 // User names and passwords hold at most this many bytes of GBK text, so a
 // Chinese character counts as two.

@@ -51,22 +51,11 @@ CLoginDlg::CLoginDlg(const std::string& caption, QWidget* parent, CCardFileHeade
     m_remember->setEnabled(false);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-    auto* ok = new QPushButton(toQString("登  录"), this);
-    setResourceId(ok, IDOK);
-    ok->setDefault(true);
-    auto* quit = new QPushButton(toQString("退  出"), this);
-    setResourceId(quit, IDCANCEL);
-    connect(ok, &QPushButton::clicked, this, &CLoginDlg::onOk);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* form = new QFormLayout;
     form->addRow(toQString("本地用户名:"), m_name);
     form->addRow(toQString("本地密码:"), m_password);
     form->addRow(QString(), m_remember);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
+    auto* buttons = okQuitRow(this, "登  录", [this] { onOk(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

@@ -188,13 +188,13 @@ enum class Glyph {
 };
 enum class Badge { None, Add, Remove, Edit, Find, Resend, Link };
 
-struct IconSpec {
+struct IconDef {
     int command;
     Glyph glyph;
     Badge badge;
 };
 
-const IconSpec kIcons[] = {
+const IconDef kIcons[] = {
     {32872, Glyph::Save, Badge::None},       {57607, Glyph::Print, Badge::None},
     {57664, Glyph::About, Badge::None},      {32795, Glyph::About, Badge::None},
     {57670, Glyph::Help, Badge::None},       {32827, Glyph::NavPane, Badge::None},
@@ -579,8 +579,8 @@ void drawGlyph(QPainter& p, Glyph glyph, int command) {
     }
 }
 
-const IconSpec* findIcon(int command) {
-    for (const IconSpec& s : kIcons)
+const IconDef* findIcon(int command) {
+    for (const IconDef& s : kIcons)
         if (s.command == command)
             return &s;
     return nullptr;
@@ -589,8 +589,8 @@ const IconSpec* findIcon(int command) {
 } // namespace
 
 QIcon commandIcon(int commandId) {
-    const IconSpec* spec = findIcon(commandId);
-    if (!spec)
+    const IconDef* def = findIcon(commandId);
+    if (!def)
         return {};
     QIcon icon;
     for (int size : {16, 20, 24, 32, 48}) {
@@ -599,8 +599,8 @@ QIcon commandIcon(int commandId) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 16.0, size / 16.0);
-        drawGlyph(p, spec->glyph, commandId);
-        drawBadge(p, spec->badge);
+        drawGlyph(p, def->glyph, commandId);
+        drawBadge(p, def->badge);
         p.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }
