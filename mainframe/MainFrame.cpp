@@ -151,7 +151,11 @@ void CMainFrame::buildActions() {
             a->setText(label.left(tab));
         if (prompt && *prompt)
             a->setStatusTip(toQString(prompt));
-        if (QIcon icon = commandIcon(id); !icon.isNull())
+        QColor swatch;
+        for (const ThemeSpec& theme : themeTable())
+            if (theme.id == id)
+                swatch = QColor(QRgb(theme.window));
+        if (QIcon icon = commandIcon(id, swatch); !icon.isNull())
             a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
         actions_[id] = a;

@@ -228,15 +228,6 @@ QPen pen(const QColor& c, qreal w = 1) {
     return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-// The swatch of a skin: its own window colour, so the three buttons differ.
-QColor themeColour(int command) {
-    switch (command) {
-    case 32774: return QColor(0x4b, 0x4b, 0x4b);
-    case 32776: return QColor(0x8f, 0xb0, 0xdc);
-    default: return QColor(0xb4, 0xbc, 0xd6);
-    }
-}
-
 void card(QPainter& p, const QRectF& r) {
     p.setPen(pen(outline));
     p.setBrush(paper);
@@ -344,7 +335,7 @@ void drawBadge(QPainter& p, Badge badge) {
     }
 }
 
-void drawGlyph(QPainter& p, Glyph glyph, int command) {
+void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
     switch (glyph) {
     case Glyph::Save:
         p.setPen(pen(blue.darker(150)));
@@ -416,7 +407,7 @@ void drawGlyph(QPainter& p, Glyph glyph, int command) {
         palette.addEllipse(QRectF(1, 2, 14, 12));
         QPainterPath thumb;
         thumb.addEllipse(QRectF(9, 8.5, 3, 3));
-        const QColor c = themeColour(command);
+        const QColor c = swatch.isValid() ? swatch : QColor(0xb4, 0xbc, 0xd6);
         p.setPen(pen(c.darker(170)));
         p.setBrush(c);
         p.drawPath(palette.subtracted(thumb));
@@ -588,7 +579,7 @@ const IconDef* findIcon(int command) {
 
 } // namespace
 
-QIcon commandIcon(int commandId) {
+QIcon commandIcon(int commandId, const QColor& swatch) {
     const IconDef* def = findIcon(commandId);
     if (!def)
         return {};
@@ -599,7 +590,7 @@ QIcon commandIcon(int commandId) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 16.0, size / 16.0);
-        drawGlyph(p, def->glyph, commandId);
+        drawGlyph(p, def->glyph, swatch);
         drawBadge(p, def->badge);
         p.end();
         icon.addPixmap(QPixmap::fromImage(image));

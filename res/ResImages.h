@@ -1,6 +1,7 @@
 #pragma once
 // The program's own pictures, drawn in code: the logo, the splash picture,
 // the exit banner, the tree image strips and the application icon.
+#include <QColor>
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
@@ -19,4 +20,5 @@ QFont dialogFont();
 
 // The picture of a menu, toolbar or button command, drawn for 16 pixels and
 // larger; a null icon for a command that has none.
-QIcon commandIcon(int commandId);
+// swatch colours the palette of a skin command; the caller knows the skin.
+QIcon commandIcon(int commandId, const QColor& swatch = QColor());
