@@ -1,11 +1,11 @@
-#include "AboutDlg.h"
+#include "app/AboutDlg.h"
 
-#include "GbkQt.h"
-#include "LinkLabel.h"
-#include "ResImages.h"
-#include "ResStrings.h"
-#include "ResourceId.h"
-#include "resource.h"
+#include "platform/qt/GbkQt.h"
+#include "app/LinkLabel.h"
+#include "res/ResImages.h"
+#include "res/ResStrings.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
-#include "ExitDlg.h"
+#include "app/ExitDlg.h"
 
-#include "GbkQt.h"
-#include "ResImages.h"
-#include "ResourceId.h"
-#include "resource.h"
+#include "platform/qt/GbkQt.h"
+#include "res/ResImages.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
-#include "LinkLabel.h"
+#include "app/LinkLabel.h"
 
-#include "GbkQt.h"
-#include "MessageBox.h"
-#include "ResStrings.h"
-#include "resource.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "res/ResStrings.h"
+#include "res/resource.h"
 
 #include <QApplication>
 #include <QDesktopServices>

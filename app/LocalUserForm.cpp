@@ -1,11 +1,11 @@
-#include "LocalUserForm.h"
+#include "app/LocalUserForm.h"
 
-#include "GbkQt.h"
-#include "GbkText.h"
-#include "MessageBox.h"
-#include "ResourceId.h"
-#include "StoreKeys.h"
-#include "resource.h"
+#include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "data/StoreKeys.h"
+#include "res/resource.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // What the login, the first-run set-up and the change of user share: the
 // length rule of the name and password fields, reading a field trimmed, and
 // the tags and session key made from a name and password.
-#include "CardFileHeader.h"
+#include "data/CardFileHeader.h"
 
 #include <functional>
 #include <string>

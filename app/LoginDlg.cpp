@@ -1,14 +1,14 @@
-#include "LoginDlg.h"
+#include "app/LoginDlg.h"
 
-#include "EditCommon.h"
-#include "GbkQt.h"
-#include "GbkText.h"
-#include "LocalUserForm.h"
-#include "LocalUserResource.h"
-#include "ResImages.h"
-#include "ResourceId.h"
-#include "StoreKeys.h"
-#include "resource.h"
+#include "edit/EditCommon.h"
+#include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
+#include "app/LocalUserForm.h"
+#include "app/LocalUserResource.h"
+#include "res/ResImages.h"
+#include "platform/qt/ResourceId.h"
+#include "data/StoreKeys.h"
+#include "res/resource.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

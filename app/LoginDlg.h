@@ -1,7 +1,7 @@
 #pragma once
 // The login to the card store: the typed name and password are checked
 // against the tags in the store's header, at most five times per dialog.
-#include "CardFileHeader.h"
+#include "data/CardFileHeader.h"
 
 #include <QDialog>
 #include <array>

@@ -2,7 +2,7 @@
 // The application object: owns the QApplication, runs start-up and exit in
 // order, and carries what other windows reach through it (the progress
 // dialog, the text collator, the logged-in flag).
-#include "TextCollator.h"
+#include "platform/qt/TextCollator.h"
 
 #include <QObject>
 #include <QPointer>

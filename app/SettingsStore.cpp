@@ -1,8 +1,8 @@
-#include "SettingsStore.h"
+#include "app/SettingsStore.h"
 
-#include "DataHelpers.h"
-#include "GbkText.h"
-#include "PrivateProfile.h"
+#include "data/DataHelpers.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/PrivateProfile.h"
 
 #include <algorithm>
 #include <ctime>

@@ -3,9 +3,9 @@
 // record, the twenty-three value lists, the region tree, the folder lists and
 // the SMS keyword data. LoadSettings and SaveSettings move them between memory
 // and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
-#include "AppSettings.h"
-#include "FolderPathList.h"
-#include "ThreeLevelArray.h"
+#include "app/AppSettings.h"
+#include "data/FolderPathList.h"
+#include "data/ThreeLevelArray.h"
 
 #include <array>
 #include <filesystem>

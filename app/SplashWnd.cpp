@@ -1,7 +1,7 @@
-#include "SplashWnd.h"
+#include "app/SplashWnd.h"
 
-#include "GbkQt.h"
-#include "ResImages.h"
+#include "platform/qt/GbkQt.h"
+#include "res/ResImages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

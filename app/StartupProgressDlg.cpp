@@ -1,9 +1,9 @@
-#include "StartupProgressDlg.h"
+#include "app/StartupProgressDlg.h"
 
-#include "GbkQt.h"
-#include "ResImages.h"
-#include "ResourceId.h"
-#include "resource.h"
+#include "platform/qt/GbkQt.h"
+#include "res/ResImages.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>

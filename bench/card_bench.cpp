@@ -1,9 +1,9 @@
 // The quick search's loop (MatchKeyword over every card) and the collection's
 // Add, look-ups and removals on 100,000 generated personal cards, with a plain
 // byte scan (memmem) over the same field bytes as the yardstick.
-#include "CardList.h"
-#include "DataHelpers.h"
-#include "ValueList.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "data/ValueList.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // 3DES CBC throughput of TripleDesCBC on one core: the yardstick for the
 // store's load and save figures.
-#include "Crypt.h"
+#include "Pallix/src/Crypt.h"
 
 #include <chrono>
 #include <cstdio>

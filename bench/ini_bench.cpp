@@ -1,6 +1,6 @@
 // Settings load and save through the INI module: reads of every key of a
 // file of 3,000 keys, and 300 writes one by one against one batch.
-#include "PrivateProfile.h"
+#include "platform/PrivateProfile.h"
 
 #include <chrono>
 #include <cstdio>

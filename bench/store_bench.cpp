@@ -1,10 +1,10 @@
 // Save and load figures of the card store on 100,000 realistic cards, against
 // the time TripleDesCBC alone needs on one core to decipher the same records.
-#include "CardFileHeader.h"
-#include "CardList.h"
-#include "CardStore.h"
-#include "Crypt.h"
-#include "StoreKeys.h"
+#include "data/CardFileHeader.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
+#include "Pallix/src/Crypt.h"
+#include "data/StoreKeys.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "CardFileHeader.h"
+#include "data/CardFileHeader.h"
 
-#include "Crypt.h"
-#include "StoreKeys.h"
+#include "Pallix/src/Crypt.h"
+#include "data/StoreKeys.h"
 
 #include <cstdio>
 #include <cstring>

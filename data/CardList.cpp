@@ -1,7 +1,7 @@
-#include "CardList.h"
+#include "data/CardList.h"
 
-#include "DataHelpers.h"
-#include "GbkText.h"
+#include "data/DataHelpers.h"
+#include "Pallix/src/GbkText.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The card collections: cards in insertion order, each with the in-memory
 // number the collection gave it, and the user's own card kept apart.
-#include "PersCard.h"
-#include "UnitCard.h"
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
 
 #include <memory>
 #include <string>

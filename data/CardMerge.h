@@ -2,7 +2,7 @@
 // Folding duplicate cards into one: the target keeps what it has, takes what
 // it lacks, unites the value lists and keeps every conflicting value as a
 // labelled line of its notes. Only the target changes.
-#include "CardList.h"
+#include "data/CardList.h"
 
 // The number of source cards (sources with an empty name count but add
 // nothing); 0 for an empty collection, which leaves the target untouched.

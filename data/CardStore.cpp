@@ -1,12 +1,12 @@
-#include "CardStore.h"
+#include "data/CardStore.h"
 
-#include "CardList.h"
-#include "Crypt.h"
-#include "DataHelpers.h"
-#include "GbkText.h"
-#include "StoreKeys.h"
-#include "StoreWorkers.h"
-#include "ValueList.h"
+#include "data/CardList.h"
+#include "Pallix/src/Crypt.h"
+#include "data/DataHelpers.h"
+#include "Pallix/src/GbkText.h"
+#include "data/StoreKeys.h"
+#include "data/StoreWorkers.h"
+#include "data/ValueList.h"
 
 #include <openssl/rand.h>
 

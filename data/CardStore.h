@@ -4,7 +4,7 @@
 // packed card enciphered with two-key triple DES in CBC mode under the
 // file's data key mixed with the head. One writer and one reader serve the
 // store Velmoran.VD2, its backups and the VMX exchange files.
-#include "CardFileHeader.h"
+#include "data/CardFileHeader.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "DataHelpers.h"
+#include "data/DataHelpers.h"
 
-#include "Crypt.h"
-#include "GbkText.h"
-#include "PrivateProfile.h"
-#include "StoreKeys.h"
+#include "Pallix/src/Crypt.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/PrivateProfile.h"
+#include "data/StoreKeys.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "FolderPathList.h"
+#include "data/FolderPathList.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Folder paths ("客户.北京.朝阳": folder names from the top down, joined by
 // "."), the lists of them that the folder trees are rebuilt from, and their
 // INI forms: "Count" and "Value1".."ValueN", or the old three-level form.
-#include "FolderTree.h"
+#include "data/FolderTree.h"
 
 #include <filesystem>
 #include <string>

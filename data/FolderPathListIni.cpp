@@ -1,7 +1,7 @@
-#include "FolderPathList.h"
+#include "data/FolderPathList.h"
 
-#include "PrivateProfile.h"
-#include "ThreeLevelIni.h"
+#include "platform/PrivateProfile.h"
+#include "data/ThreeLevelIni.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "DataHelpers.h"
+#include "data/DataHelpers.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <cerrno>
 #include <cstdarg>

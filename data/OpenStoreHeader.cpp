@@ -1,4 +1,4 @@
-#include "OpenStoreHeader.h"
+#include "data/OpenStoreHeader.h"
 
 CCardFileHeader& theCardFileHeader() {
     static CCardFileHeader header;

@@ -1,4 +1,4 @@
-#include "PersCard.h"
+#include "data/PersCard.h"
 
 namespace {
 

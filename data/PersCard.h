@@ -1,6 +1,6 @@
 #pragma once
 // CPersCard: the card of one person, 82 tagged text fields.
-#include "CardRecord.h"
+#include "data/CardRecord.h"
 
 #include <array>
 

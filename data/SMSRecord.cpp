@@ -1,8 +1,8 @@
-#include "SMSRecord.h"
+#include "data/SMSRecord.h"
 
-#include "DataHelpers.h"
-#include "GbkText.h"
-#include "ValueList.h"
+#include "data/DataHelpers.h"
+#include "Pallix/src/GbkText.h"
+#include "data/ValueList.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "DataHelpers.h"
+#include "data/DataHelpers.h"
 
-#include "Pinyin.h"
+#include "Pallix/src/Pinyin.h"
 
 namespace {
 

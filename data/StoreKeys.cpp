@@ -1,6 +1,6 @@
-#include "StoreKeys.h"
+#include "data/StoreKeys.h"
 
-#include "Crypt.h"
+#include "Pallix/src/Crypt.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "StoreWorkers.h"
+#include "data/StoreWorkers.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ThreeLevelArray.h"
+#include "data/ThreeLevelArray.h"
 
-#include "GbkText.h"
-#include "PrivateProfile.h"
-#include "ThreeLevelIni.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/PrivateProfile.h"
+#include "data/ThreeLevelIni.h"
 
 #include <algorithm>
 

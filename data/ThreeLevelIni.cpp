@@ -1,7 +1,7 @@
-#include "ThreeLevelIni.h"
+#include "data/ThreeLevelIni.h"
 
-#include "GbkText.h"
-#include "PrivateProfile.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/PrivateProfile.h"
 
 #include <algorithm>
 

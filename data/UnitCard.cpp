@@ -1,4 +1,4 @@
-#include "UnitCard.h"
+#include "data/UnitCard.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // CUnitCard: the card of one company or other organisation, 50 tagged text fields.
-#include "CardRecord.h"
+#include "data/CardRecord.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "ValueList.h"
+#include "data/ValueList.h"
 
-#include "DataHelpers.h"
-#include "GbkText.h"
+#include "data/DataHelpers.h"
+#include "Pallix/src/GbkText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "AppServices.h"
+#include "edit/AppServices.h"
 
-#include "AppPaths.h"
-#include "ResStrings.h"
-#include "resource.h"
+#include "app/AppPaths.h"
+#include "res/ResStrings.h"
+#include "res/resource.h"
 
 #include <QDesktopServices>
 #include <QUrl>

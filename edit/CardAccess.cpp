@@ -1,6 +1,6 @@
-#include "CardAccess.h"
+#include "edit/CardAccess.h"
 
-#include "CardList.h"
+#include "data/CardList.h"
 
 namespace {
 

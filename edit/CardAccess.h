@@ -1,7 +1,7 @@
 #pragma once
 // The edit sheets see a card as its field texts by index; these turn the
 // records and the process-wide collections into that view.
-#include "CardEditSheet.h"
+#include "edit/CardEditSheet.h"
 
 #include <string>
 #include <string_view>

@@ -1,13 +1,13 @@
-#include "CardEditSheet.h"
+#include "edit/CardEditSheet.h"
 
-#include "DataHelpers.h"
-#include "EditPage.h"
-#include "EditResource.h"
-#include "GbkQt.h"
-#include "GbkText.h"
-#include "MessageBox.h"
-#include "ResourceId.h"
-#include "resource.h"
+#include "data/DataHelpers.h"
+#include "edit/EditPage.h"
+#include "edit/EditResource.h"
+#include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

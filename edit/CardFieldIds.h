@@ -1,7 +1,7 @@
 #pragma once
 // The card field names the sheets use, from the card records.
-#include "PersCard.h"
-#include "UnitCard.h"
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
 
 inline constexpr int PF_FIELD_COUNT = CPersCard::kFieldCount;
 inline constexpr int UF_FIELD_COUNT = CUnitCard::kFieldCount;

@@ -1,7 +1,7 @@
-#include "EditCommon.h"
+#include "edit/EditCommon.h"
 
-#include "GbkQt.h"
-#include "GbkText.h"
+#include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "EditPage.h"
+#include "edit/EditPage.h"
 
-#include "GbkQt.h"
-#include "ResourceId.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

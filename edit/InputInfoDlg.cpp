@@ -1,13 +1,13 @@
-#include "InputInfoDlg.h"
+#include "edit/InputInfoDlg.h"
 
-#include "AppServices.h"
-#include "EditCommon.h"
-#include "EditResource.h"
-#include "GbkQt.h"
-#include "GbkText.h"
-#include "MessageBox.h"
-#include "ResourceId.h"
-#include "resource.h"
+#include "edit/AppServices.h"
+#include "edit/EditCommon.h"
+#include "edit/EditResource.h"
+#include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QComboBox>
 #include <QCompleter>

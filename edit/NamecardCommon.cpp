@@ -1,8 +1,8 @@
-#include "NamecardCommon.h"
+#include "edit/NamecardCommon.h"
 
-#include "GbkQt.h"
-#include "GbkText.h"
-#include "ResourceId.h"
+#include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/qt/ResourceId.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "NamecardControls.h"
+#include "edit/NamecardControls.h"
 
-#include "EditCommon.h"
-#include "GbkQt.h"
-#include "ResourceId.h"
+#include "edit/EditCommon.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 // Control builders shared by the two name-card pages.
-#include "ValueListEditor.h"
+#include "edit/ValueListEditor.h"
 
 #include <array>
 

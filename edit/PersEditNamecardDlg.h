@@ -1,7 +1,7 @@
 #pragma once
 // The "名片信息" page of the personal card sheet: names, company, position,
 // phones, the mobile / e-mail / IM lists and the photo.
-#include "EditPage.h"
+#include "edit/EditPage.h"
 
 #include <QImage>
 #include <filesystem>

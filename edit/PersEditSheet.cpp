@@ -1,11 +1,11 @@
-#include "PersEditSheet.h"
+#include "edit/PersEditSheet.h"
 
-#include "CardAccess.h"
-#include "CardFieldIds.h"
-#include "EditResource.h"
-#include "GbkText.h"
-#include "PersEditNamecardDlg.h"
-#include "ValueList.h"
+#include "edit/CardAccess.h"
+#include "edit/CardFieldIds.h"
+#include "edit/EditResource.h"
+#include "Pallix/src/GbkText.h"
+#include "edit/PersEditNamecardDlg.h"
+#include "data/ValueList.h"
 
 #include <QTabWidget>
 

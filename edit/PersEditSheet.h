@@ -1,7 +1,7 @@
 #pragma once
 // The personal card edit sheet: 名片信息, 我的人脉, 他的人脉, 生活隐私, 网络沟通,
 // 附件备注. Construct, SetMode, LoadFromCard, DoModal, then SaveToCard on OK.
-#include "CardEditSheet.h"
+#include "edit/CardEditSheet.h"
 
 class CPersCard;
 class CPersEditNamecardDlg;

@@ -1,7 +1,7 @@
-#include "PhotoFiles.h"
+#include "edit/PhotoFiles.h"
 
-#include "EditCommon.h"
-#include "GbkText.h"
+#include "edit/EditCommon.h"
+#include "Pallix/src/GbkText.h"
 
 #include <QImageReader>
 #include <QString>

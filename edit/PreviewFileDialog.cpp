@@ -1,9 +1,9 @@
-#include "PreviewFileDialog.h"
+#include "edit/PreviewFileDialog.h"
 
-#include "EditResource.h"
-#include "GbkQt.h"
-#include "PhotoFiles.h"
-#include "ResourceId.h"
+#include "edit/EditResource.h"
+#include "platform/qt/GbkQt.h"
+#include "edit/PhotoFiles.h"
+#include "platform/qt/ResourceId.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // The "名片信息" page of the company card sheet: names, parent company, the
 // contact person, phones, the e-mail and IM lists, address and postcode.
-#include "EditPage.h"
+#include "edit/EditPage.h"
 
 class CValueListEditor;
 class QComboBox;

@@ -1,9 +1,9 @@
-#include "UnitEditSheet.h"
+#include "edit/UnitEditSheet.h"
 
-#include "CardAccess.h"
-#include "CardFieldIds.h"
-#include "EditResource.h"
-#include "UnitEditNamecardDlg.h"
+#include "edit/CardAccess.h"
+#include "edit/CardFieldIds.h"
+#include "edit/EditResource.h"
+#include "edit/UnitEditNamecardDlg.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The company card edit sheet: 名片信息, 人脉隐私, 网络沟通, 附件备注.
-#include "CardEditSheet.h"
+#include "edit/CardEditSheet.h"
 
 class CUnitCard;
 class CUnitEditNamecardDlg;

@@ -1,11 +1,11 @@
-#include "ValueListEditor.h"
+#include "edit/ValueListEditor.h"
 
-#include "AppServices.h"
-#include "GbkQt.h"
-#include "GbkText.h"
-#include "InputInfoDlg.h"
-#include "MessageBox.h"
-#include "ValueList.h"
+#include "edit/AppServices.h"
+#include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
+#include "edit/InputInfoDlg.h"
+#include "platform/qt/MessageBox.h"
+#include "data/ValueList.h"
 
 #include <QListWidget>
 #include <QPushButton>

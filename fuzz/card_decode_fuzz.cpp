@@ -1,7 +1,7 @@
 // Decoding arbitrary bytes as either card must stay inside the buffer, and
 // whatever it decodes must pack and unpack to the same fields again.
-#include "PersCard.h"
-#include "UnitCard.h"
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
 
 #include <cstddef>
 #include <cstdint>

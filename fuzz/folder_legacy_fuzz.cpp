@@ -1,7 +1,7 @@
 // Any INI file read as a folder section, in the old three-level form or the
 // flat one, gives clean paths and never runs away on damaged counts.
-#include "FolderPathList.h"
-#include "ThreeLevelArray.h"
+#include "data/FolderPathList.h"
+#include "data/ThreeLevelArray.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any bytes parse as an INI file that writes back unchanged; reads stay
 // within their buffers and edits keep the file readable the same way.
-#include "PrivateProfile.h"
+#include "platform/PrivateProfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any bytes read as an SMS line give a message that writes back as exactly
 // one line of eight fields, and that a keyword test takes in its stride.
-#include "SMSRecord.h"
+#include "data/SMSRecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The card store reader on arbitrary bytes: whatever the file holds, reading
 // it must end with a count or a code, inside its buffers.
-#include "CardFileHeader.h"
-#include "CardList.h"
-#include "CardStore.h"
-#include "StoreKeys.h"
+#include "data/CardFileHeader.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
+#include "data/StoreKeys.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Deciphering arbitrary bytes must stay inside the caller's buffers.
-#include "Crypt.h"
+#include "Pallix/src/Crypt.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Parsing arbitrary text with every list code must stay inside the text, and
 // the codes with escapes (and the blank code, for items without ";" or line
 // ends) must give their items back after a join and a parse.
-#include "ValueList.h"
+#include "data/ValueList.h"
 
 #include <cstddef>
 #include <cstdint>

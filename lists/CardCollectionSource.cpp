@@ -1,4 +1,4 @@
-#include "CardCollectionSource.h"
+#include "lists/CardCollectionSource.h"
 
 const IRecordSource& persCardSource() {
     static const CCardCollectionSource<CPersCardList> source(thePersCardList);

@@ -1,7 +1,7 @@
 #pragma once
 // The card collections as the lists read them.
-#include "CardList.h"
-#include "RecordSource.h"
+#include "data/CardList.h"
+#include "lists/RecordSource.h"
 
 template <class List>
 class CCardCollectionSource final : public IRecordSource {

@@ -1,9 +1,9 @@
-#include "CardListModel.h"
+#include "lists/CardListModel.h"
 
-#include "CollationKey.h"
-#include "GbkQt.h"
-#include "GridWnd.h"
-#include "ListRules.h"
+#include "lists/CollationKey.h"
+#include "platform/qt/GbkQt.h"
+#include "panes/GridWnd.h"
+#include "lists/ListRules.h"
 
 #include <QBrush>
 #include <QColor>

@@ -2,7 +2,7 @@
 // The model of a card list: an ordered vector of card numbers over a record
 // collection. Filtering and sorting happen here; the texts are read from the
 // collection when a cell is shown.
-#include "RecordSource.h"
+#include "lists/RecordSource.h"
 
 #include <QAbstractTableModel>
 #include <ctime>

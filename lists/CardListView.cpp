@@ -1,12 +1,12 @@
-#include "CardListView.h"
+#include "lists/CardListView.h"
 
-#include "CollationKey.h"
-#include "GbkQt.h"
-#include "MessageBox.h"
-#include "PersCard.h"
-#include "ResImages.h"
-#include "ResourceId.h"
-#include "UnitCard.h"
+#include "lists/CollationKey.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "data/PersCard.h"
+#include "res/ResImages.h"
+#include "platform/qt/ResourceId.h"
+#include "data/UnitCard.h"
 
 #include <QCursor>
 #include <QHeaderView>

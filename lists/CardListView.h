@@ -2,9 +2,9 @@
 // The card lists: a column of tool buttons, the grid and the letter tabs. The
 // personal and company lists (and later the SMS list) are one class set up
 // from a table of buttons, columns and menu items.
-#include "CardListModel.h"
-#include "GridWnd.h"
-#include "SplitterWnd.h"
+#include "lists/CardListModel.h"
+#include "panes/GridWnd.h"
+#include "lists/SplitterWnd.h"
 
 #include <QMenu>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "CollationKey.h"
+#include "lists/CollationKey.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <array>
 #include <memory>

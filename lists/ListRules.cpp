@@ -1,4 +1,4 @@
-#include "ListRules.h"
+#include "lists/ListRules.h"
 
 namespace listrules {
 

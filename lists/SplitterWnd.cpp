@@ -1,4 +1,4 @@
-#include "SplitterWnd.h"
+#include "lists/SplitterWnd.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "FrameTimers.h"
+#include "mainframe/FrameTimers.h"
 
 #include <cstdio>
 

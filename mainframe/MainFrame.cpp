@@ -1,16 +1,16 @@
-#include "MainFrame.h"
+#include "mainframe/MainFrame.h"
 
-#include "CardListView.h"
-#include "GbkQt.h"
-#include "GridWnd.h"
-#include "MainFrameMenus.h"
-#include "MainWorkspaceWnd.h"
-#include "MessageBox.h"
-#include "MessagePopupDlg.h"
-#include "RecordSource.h"
-#include "ResImages.h"
-#include "ResourceId.h"
-#include "SplitterWnd.h"
+#include "lists/CardListView.h"
+#include "platform/qt/GbkQt.h"
+#include "panes/GridWnd.h"
+#include "mainframe/MainFrameMenus.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "platform/qt/MessageBox.h"
+#include "mainframe/MessagePopupDlg.h"
+#include "lists/RecordSource.h"
+#include "res/ResImages.h"
+#include "platform/qt/ResourceId.h"
+#include "lists/SplitterWnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>

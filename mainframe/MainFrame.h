@@ -2,7 +2,7 @@
 // The program's one top-level window: menus, toolbars, status bar, tray icon,
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
-#include "FrameTimers.h"
+#include "mainframe/FrameTimers.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>

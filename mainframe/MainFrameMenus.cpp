@@ -1,4 +1,4 @@
-#include "MainFrameMenus.h"
+#include "mainframe/MainFrameMenus.h"
 
 namespace {
 using K = MenuEntry::Kind;

@@ -1,8 +1,8 @@
-#include "MainWorkspaceWnd.h"
+#include "mainframe/MainWorkspaceWnd.h"
 
-#include "CardListView.h"
-#include "GbkQt.h"
-#include "SplitterWnd.h"
+#include "lists/CardListView.h"
+#include "platform/qt/GbkQt.h"
+#include "lists/SplitterWnd.h"
 
 #include <QLabel>
 #include <QShowEvent>

@@ -1,6 +1,6 @@
-#include "MessagePopupDlg.h"
+#include "mainframe/MessagePopupDlg.h"
 
-#include "ResourceId.h"
+#include "platform/qt/ResourceId.h"
 
 CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setResourceId(this, 179);

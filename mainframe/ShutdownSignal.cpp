@@ -1,4 +1,4 @@
-#include "ShutdownSignal.h"
+#include "mainframe/ShutdownSignal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
-#include "GridWnd.h"
+#include "panes/GridWnd.h"
 
-#include "GbkQt.h"
-#include "MessageBox.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "PrivateProfile.h"
+#include "platform/PrivateProfile.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "SystemUser.h"
+#include "platform/SystemUser.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "ImageList.h"
+#include "res/ImageList.h"
 
-#include "ResImages.h"
+#include "res/ResImages.h"
 
 #include <QPixmap>
 

@@ -1,7 +1,7 @@
-#include "ResImages.h"
+#include "res/ResImages.h"
 
-#include "GbkQt.h"
-#include "resource.h"
+#include "platform/qt/GbkQt.h"
+#include "res/resource.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
-#include "ResStrings.h"
+#include "res/ResStrings.h"
 
-#include "resource.h"
+#include "res/resource.h"
 
 #include <map>
 

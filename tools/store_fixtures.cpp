@@ -5,8 +5,8 @@
 // filler byte is fixed: running it again gives the same files.
 //
 // Usage: store_fixtures <output folder>
-#include "Crypt.h"
-#include "StoreKeys.h"
+#include "Pallix/src/Crypt.h"
+#include "data/StoreKeys.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "CharConv.h"
+#include "Pallix/src/CharConv.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "Crypt.h"
+#include "Pallix/src/Crypt.h"
 
 // The DES_* calls are the only way to a key schedule that ignores parity and
 // weak keys; they are deprecated in OpenSSL 3 but still provided.

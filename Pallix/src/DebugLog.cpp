@@ -1,4 +1,4 @@
-#include "DebugLog.h"
+#include "Pallix/src/DebugLog.h"
 
 #include <cstdarg>
 #include <cstdio>

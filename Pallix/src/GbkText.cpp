@@ -1,4 +1,4 @@
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "Pinyin.h"
+#include "Pallix/src/Pinyin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +18,7 @@ struct PinyinRange {
     int syllable; // index into kPinyinSyllables
 };
 
-#include "PinyinTable.inc"
+#include "Pallix/src/PinyinTable.inc"
 
 static_assert(std::size(kPinyinSyllables) == 413);
 static_assert(std::size(kPinyinRanges) == 367);

@@ -1,6 +1,6 @@
-#include "Socks.h"
+#include "Pallix/src/Socks.h"
 
-#include "DebugLog.h"
+#include "Pallix/src/DebugLog.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "MainApp.h"
+#include "app/MainApp.h"
 
 int main(int argc, char** argv) {
     CMainApp app(argc, argv);

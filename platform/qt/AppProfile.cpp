@@ -1,6 +1,6 @@
-#include "AppProfile.h"
+#include "platform/qt/AppProfile.h"
 
-#include "GbkQt.h"
+#include "platform/qt/GbkQt.h"
 
 #include <QSettings>
 

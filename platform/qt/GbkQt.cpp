@@ -1,6 +1,6 @@
-#include "GbkQt.h"
+#include "platform/qt/GbkQt.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 QString toQString(std::string_view gbkText) {
     const std::u16string wide = gbk::toUtf16(gbkText);

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "platform/qt/MessageBox.h"
 
-#include "GbkQt.h"
+#include "platform/qt/GbkQt.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "TextCollator.h"
+#include "platform/qt/TextCollator.h"
 
-#include "GbkText.h"
+#include "Pallix/src/GbkText.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

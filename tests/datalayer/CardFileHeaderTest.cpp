@@ -1,6 +1,6 @@
-#include "CardFileHeader.h"
-#include "Crypt.h"
-#include "StoreKeys.h"
+#include "data/CardFileHeader.h"
+#include "Pallix/src/Crypt.h"
+#include "data/StoreKeys.h"
 
 #include <gtest/gtest.h>
 

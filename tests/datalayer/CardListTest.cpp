@@ -1,5 +1,5 @@
-#include "CardList.h"
-#include "DataHelpers.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CardMerge.h"
-#include "CardList.h"
-#include "DataHelpers.h"
+#include "data/CardMerge.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PersCard.h"
-#include "UnitCard.h"
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
 
 #include <gtest/gtest.h>
 

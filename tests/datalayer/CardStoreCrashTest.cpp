@@ -1,8 +1,8 @@
 // A save killed at any moment must leave a store that opens whole.
-#include "CardFileHeader.h"
-#include "CardList.h"
-#include "CardStore.h"
-#include "StoreKeys.h"
+#include "data/CardFileHeader.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
+#include "data/StoreKeys.h"
 
 #include <gtest/gtest.h>
 

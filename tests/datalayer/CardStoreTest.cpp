@@ -1,9 +1,9 @@
-#include "CardStore.h"
-#include "CardFileHeader.h"
-#include "CardList.h"
-#include "Crypt.h"
-#include "StoreKeys.h"
-#include "ValueList.h"
+#include "data/CardStore.h"
+#include "data/CardFileHeader.h"
+#include "data/CardList.h"
+#include "Pallix/src/Crypt.h"
+#include "data/StoreKeys.h"
+#include "data/ValueList.h"
 
 #include <gtest/gtest.h>
 

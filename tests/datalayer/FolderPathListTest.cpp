@@ -1,7 +1,7 @@
-#include "FolderPathList.h"
-#include "MemoryFolderTree.h"
-#include "PrivateProfile.h"
-#include "TempDir.h"
+#include "data/FolderPathList.h"
+#include "tests/support/MemoryFolderTree.h"
+#include "platform/PrivateProfile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

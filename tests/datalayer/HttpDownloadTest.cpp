@@ -1,4 +1,4 @@
-#include "DataHelpers.h"
+#include "data/DataHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SMSRecord.h"
-#include "TempDir.h"
+#include "data/SMSRecord.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

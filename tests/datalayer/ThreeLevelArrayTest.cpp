@@ -1,6 +1,6 @@
-#include "ThreeLevelArray.h"
-#include "PrivateProfile.h"
-#include "TempDir.h"
+#include "data/ThreeLevelArray.h"
+#include "platform/PrivateProfile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

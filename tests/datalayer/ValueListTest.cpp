@@ -1,4 +1,4 @@
-#include "ValueList.h"
+#include "data/ValueList.h"
 
 #include <gtest/gtest.h>
 

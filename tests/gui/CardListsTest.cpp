@@ -1,14 +1,14 @@
 // The main window over the process-wide card collections: what a start shows,
 // the row rules from real card fields, tabs, sort, pages, panes, copy and the
 // status bar, and rows that follow the collection when cards come and go.
-#include "CardCollectionSource.h"
-#include "CardList.h"
-#include "CardListView.h"
-#include "GbkQt.h"
-#include "MainFrame.h"
-#include "MainWorkspaceWnd.h"
-#include "MessageBox.h"
-#include "SplitterWnd.h"
+#include "lists/CardCollectionSource.h"
+#include "data/CardList.h"
+#include "lists/CardListView.h"
+#include "platform/qt/GbkQt.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "platform/qt/MessageBox.h"
+#include "lists/SplitterWnd.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,19 +1,19 @@
 // A card made in an edit sheet, as a user fills it in, is saved to a store and
 // read back: every field comes back as the sheet wrote it.
-#include "CardFieldIds.h"
-#include "CardFileHeader.h"
-#include "CardList.h"
-#include "CardStore.h"
-#include "EditResource.h"
-#include "GbkQt.h"
-#include "MessageBox.h"
-#include "ModalScript.h"
-#include "PersEditSheet.h"
-#include "ResourceId.h"
-#include "ShellState.h"
-#include "StoreKeys.h"
-#include "UnitEditSheet.h"
-#include "resource.h"
+#include "edit/CardFieldIds.h"
+#include "data/CardFileHeader.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
+#include "edit/EditResource.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "tests/gui/ModalScript.h"
+#include "edit/PersEditSheet.h"
+#include "platform/qt/ResourceId.h"
+#include "tests/gui/ShellState.h"
+#include "data/StoreKeys.h"
+#include "edit/UnitEditSheet.h"
+#include "res/resource.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 // A small collection of cards for the list and frame tests.
-#include "RecordSource.h"
+#include "lists/RecordSource.h"
 
 #include <map>
 #include <string>

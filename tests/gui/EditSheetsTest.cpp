@@ -1,17 +1,17 @@
 // The card edit sheets driven as a user would: name checks at OK, view mode,
 // what SaveToCard completes, the former-employer record and the batch set.
-#include "CardFieldIds.h"
-#include "CardList.h"
-#include "DataHelpers.h"
-#include "EditResource.h"
-#include "GbkQt.h"
-#include "MessageBox.h"
-#include "PersEditNamecardDlg.h"
-#include "PersEditSheet.h"
-#include "ResourceId.h"
-#include "UnitEditSheet.h"
-#include "ValueList.h"
-#include "resource.h"
+#include "edit/CardFieldIds.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "edit/EditResource.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "edit/PersEditNamecardDlg.h"
+#include "edit/PersEditSheet.h"
+#include "platform/qt/ResourceId.h"
+#include "edit/UnitEditSheet.h"
+#include "data/ValueList.h"
+#include "res/resource.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "CardListView.h"
-#include "CardSourceFixture.h"
-#include "GbkQt.h"
-#include "GridWnd.h"
-#include "MessageBox.h"
+#include "lists/CardListView.h"
+#include "tests/gui/CardSourceFixture.h"
+#include "platform/qt/GbkQt.h"
+#include "panes/GridWnd.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,12 @@
 // The one-line and typed input dialogs: character rules, exact refusals and
 // what the caller reads back.
-#include "EditResource.h"
-#include "GbkQt.h"
-#include "InputInfoDlg.h"
-#include "MessageBox.h"
-#include "ResourceId.h"
-#include "ShellState.h"
-#include "resource.h"
+#include "edit/EditResource.h"
+#include "platform/qt/GbkQt.h"
+#include "edit/InputInfoDlg.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "tests/gui/ShellState.h"
+#include "res/resource.h"
 
 #include <QComboBox>
 #include <QLineEdit>

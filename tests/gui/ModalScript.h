@@ -3,8 +3,8 @@
 // step waits for the dialog with its resource id to be the active modal
 // window and then acts on it. A dialog that no step expects is closed after
 // a while and recorded, so a wrong turn fails the test instead of hanging it.
-#include "GbkQt.h"
-#include "ResourceId.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
 
 #include <QAbstractButton>
 #include <QApplication>

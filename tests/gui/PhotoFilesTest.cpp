@@ -1,19 +1,19 @@
 // Card photo names and pictures: names from cards stay inside the photo
 // folder, copies get safe names, pictures are fitted to the frame, and the
 // preview dialog follows the selection.
-#include "PhotoFiles.h"
-#include "CardFieldIds.h"
-#include "CardList.h"
-#include "DataHelpers.h"
-#include "EditResource.h"
-#include "GbkQt.h"
-#include "MessageBox.h"
-#include "PersEditNamecardDlg.h"
-#include "PersEditSheet.h"
-#include "PreviewFileDialog.h"
-#include "ResourceId.h"
-#include "ShellState.h"
-#include "resource.h"
+#include "edit/PhotoFiles.h"
+#include "edit/CardFieldIds.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "edit/EditResource.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "edit/PersEditNamecardDlg.h"
+#include "edit/PersEditSheet.h"
+#include "edit/PreviewFileDialog.h"
+#include "platform/qt/ResourceId.h"
+#include "tests/gui/ShellState.h"
+#include "res/resource.h"
 
 #include <QCheckBox>
 #include <QDir>

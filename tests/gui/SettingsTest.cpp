@@ -1,7 +1,7 @@
 // Settings and defaults: the [General] rules, where each value list comes
 // from, the default region tree and folders, and what the save writes.
-#include "PrivateProfile.h"
-#include "SettingsStore.h"
+#include "platform/PrivateProfile.h"
+#include "app/SettingsStore.h"
 
 #include <QTemporaryDir>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 // Sets a piece of the application shell's process-wide state for one test and
 // puts the old value back afterwards.
-#include "AppPaths.h"
-#include "SettingsStore.h"
+#include "app/AppPaths.h"
+#include "app/SettingsStore.h"
 
 #include <filesystem>
 #include <string>

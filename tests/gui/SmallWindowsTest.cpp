@@ -1,16 +1,16 @@
 // The small shared windows: image strips, link labels, splash, progress,
 // exit confirmation and about box.
-#include "AboutDlg.h"
-#include "ExitDlg.h"
-#include "GbkQt.h"
-#include "ImageList.h"
-#include "LinkLabel.h"
-#include "MessageBox.h"
-#include "ResImages.h"
-#include "ResourceId.h"
-#include "SplashWnd.h"
-#include "StartupProgressDlg.h"
-#include "resource.h"
+#include "app/AboutDlg.h"
+#include "app/ExitDlg.h"
+#include "platform/qt/GbkQt.h"
+#include "res/ImageList.h"
+#include "app/LinkLabel.h"
+#include "platform/qt/MessageBox.h"
+#include "res/ResImages.h"
+#include "platform/qt/ResourceId.h"
+#include "app/SplashWnd.h"
+#include "app/StartupProgressDlg.h"
+#include "res/resource.h"
 
 #include <QDesktopServices>
 #include <QFontDatabase>

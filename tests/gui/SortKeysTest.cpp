@@ -1,4 +1,4 @@
-#include "CollationKey.h"
+#include "lists/CollationKey.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // One QApplication for the whole GUI suite; the profile (QSettings) and the
 // standard folders go to Qt's test locations, never the user's own.
-#include "GbkText.h"
-#include "MessageBox.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "Crypt.h"
+#include "Pallix/src/Crypt.h"
 
 #define OPENSSL_API_COMPAT 0x10100000L
 #include <openssl/des.h>

@@ -1,4 +1,4 @@
-#include "Pinyin.h"
+#include "Pallix/src/Pinyin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Socks.h"
-#include "DebugLog.h"
+#include "Pallix/src/Socks.h"
+#include "Pallix/src/DebugLog.h"
 
 #include <gtest/gtest.h>
 

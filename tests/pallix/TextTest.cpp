@@ -1,5 +1,5 @@
-#include "CharConv.h"
-#include "GbkText.h"
+#include "Pallix/src/CharConv.h"
+#include "Pallix/src/GbkText.h"
 
 #include <gtest/gtest.h>
 

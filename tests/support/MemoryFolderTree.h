@@ -1,6 +1,6 @@
 #pragma once
 // A plain in-memory folder tree for tests of the folder list functions.
-#include "FolderTree.h"
+#include "data/FolderTree.h"
 
 #include <deque>
 #include <string>
