@@ -213,7 +213,9 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
     grid->addWidget(editorKind_, 1, 1, 1, 3);
     grid->addWidget(new QLabel(toQString("显示名称："), fields), 2, 0);
     grid->addWidget(name_, 2, 1, 1, 3);
-    grid->addWidget(new QLabel(toQString("Label &2:"), fields), 3, 0);
+    auto* label2 = new QLabel(toQString("Label &2:"), fields);
+    label2->setBuddy(label2_);
+    grid->addWidget(label2, 3, 0);
     grid->addWidget(label2_, 3, 1, 1, 3);
     grid->addWidget(new QLabel(toQString("宽度："), fields), 4, 0);
     grid->addWidget(width_, 4, 1);
@@ -224,6 +226,8 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
     aligns->addWidget(centre_);
     aligns->addWidget(right_);
     grid->addLayout(aligns, 5, 1, 1, 3);
+    grid->setRowStretch(6, 1);
+    width_->setMaximumWidth(110);
     auto* listBox = new QVBoxLayout;
     listBox->addWidget(new QLabel(toQString("可用列名"), this));
     listBox->addWidget(columns_);

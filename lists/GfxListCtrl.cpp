@@ -270,8 +270,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
         const uint32_t style = list_->GetGfxStyle();
+        // The view has already laid the row's highlight under the cell.
+        if ((style & GLS_CURRENTCELL) && index == list_->currentIndex())
+            painter->fillRect(option.rect, option.palette.color(QPalette::Active, QPalette::Base));
+        QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         painter->setPen(QColor(192, 192, 192));
         const QRect& r = option.rect;
@@ -480,6 +483,11 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
     connect(header_, &QHeaderView::customContextMenuRequested, this,
             [this](QPoint pos) { ShowHeaderMenu(pos); });
     connect(header_, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+    // A selected row's highlight reaches past the last column: repaint whole rows.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (style_ & GLS_FULLWIDTHROWS)
+            viewport()->update();
+    });
     auto hideTip = [this] {
         if (style_ & GLS_CELLTIPS)
             CGfxListTip::Hide();
@@ -1034,7 +1042,7 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
     const int end = rowAt(viewport()->height() - 1);
     for (int r = std::max(first, 0); r <= (end < 0 ? GetRowCount() - 1 : end); ++r) {
         const QRect row(x, rowViewportPosition(r), viewport()->width() - x, rowHeight(r));
-        if (selectionModel()->isRowSelected(r, {}))
+        if (selectionModel()->isSelected(model_->index(r, 0)))
             painter.fillRect(row, palette().color(QPalette::Active, QPalette::Highlight));
         if (style_ & GLS_HORZGRID) {
             painter.setPen(QColor(192, 192, 192));
@@ -1082,7 +1090,7 @@ void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     const QModelIndex hit = indexAt(event->position().toPoint());
     const bool wasFocused = hit.isValid() && currentIndex().isValid() &&
                             currentIndex().row() == hit.row() &&
-                            selectionModel()->isRowSelected(hit.row(), {});
+                            selectionModel()->isSelected(model_->index(hit.row(), 0));
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     QTableView::mousePressEvent(event);

@@ -14,6 +14,8 @@
 
 CTipListBox::CTipListBox(QWidget* parent) : QListWidget(parent) {
     setTextElideMode(Qt::ElideNone);
+    // A long entry is clipped and shown whole in the tip, not scrolled to.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [] { CGfxListTip::Hide(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [] { CGfxListTip::Hide(); });
 }
