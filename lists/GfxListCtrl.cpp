@@ -338,6 +338,19 @@ public:
         editor->setProperty("gfxClickThrough", pending.clickThrough);
         if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
             combo->lineEdit()->installEventFilter(const_cast<CGfxCellDelegate*>(this));
+        QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            if (auto* combo = qobject_cast<QComboBox*>(editor))
+                line = combo->lineEdit();
+        if (line) {
+            line->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(line, &QWidget::customContextMenuRequested, line, [line](QPoint pos) {
+                COwnerDrawMenu menu(line);
+                BuildEditMenu(menu, *line);
+                if (const int id = menu.Track(line->mapToGlobal(pos)))
+                    RunEditCommand(*line, id);
+            });
+        }
         return editor;
     }
 

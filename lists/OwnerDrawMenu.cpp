@@ -1,7 +1,12 @@
 #include "lists/OwnerDrawMenu.h"
 
+#include "lists/GfxListIds.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 
 COwnerDrawMenu::COwnerDrawMenu(QWidget* owner) : menu_(owner) {}
 
@@ -39,4 +44,25 @@ QAction* COwnerDrawMenu::Item(int id) const {
 int COwnerDrawMenu::Track(QPoint globalPos) {
     QAction* chosen = menu_.exec(globalPos);
     return chosen ? chosen->data().toInt() : 0;
+}
+
+void BuildEditMenu(COwnerDrawMenu& menu, const QLineEdit& edit) {
+    const bool selection = edit.hasSelectedText();
+    const QClipboard* clipboard = QApplication::clipboard();
+    menu.AppendItem(gfxids::kEditUndo, "撤销&U", edit.isUndoAvailable());
+    menu.AppendSeparator();
+    menu.AppendItem(gfxids::kEditCut, "剪切&T", selection && !edit.isReadOnly());
+    menu.AppendItem(gfxids::kEditCopy, "拷贝&C", selection);
+    menu.AppendItem(gfxids::kEditPaste, "粘贴&P",
+                    !edit.isReadOnly() && clipboard && !clipboard->text().isEmpty());
+}
+
+void RunEditCommand(QLineEdit& edit, int id) {
+    switch (id) {
+    case gfxids::kEditUndo: edit.undo(); break;
+    case gfxids::kEditCut: edit.cut(); break;
+    case gfxids::kEditCopy: edit.copy(); break;
+    case gfxids::kEditPaste: edit.paste(); break;
+    default: break;
+    }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+class QLineEdit;
+
 class COwnerDrawMenu {
 public:
     explicit COwnerDrawMenu(QWidget* owner = nullptr);
@@ -28,3 +30,8 @@ public:
 private:
     QMenu menu_;
 };
+
+// The edit menu of the cell editors: "撤销&U", "剪切&T", "拷贝&C", "粘贴&P",
+// each enabled only when the editor can do it; and the command run on it.
+void BuildEditMenu(COwnerDrawMenu& menu, const QLineEdit& edit);
+void RunEditCommand(QLineEdit& edit, int id);

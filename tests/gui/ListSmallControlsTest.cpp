@@ -124,3 +124,26 @@ TEST(OwnerDrawMenu, KeepsMnemonicsAndGraysWhatTheOwnerDoesNotHandle) {
     EXPECT_TRUE(menu.Item(gfxids::kEditCopy)->isEnabled());
     EXPECT_EQ(menu.menu().actions().size(), 4);
 }
+
+TEST(OwnerDrawMenu, TheEditMenuFollowsTheEditorsState) {
+    QLineEdit edit("abc");
+    edit.deselect();
+    QApplication::clipboard()->setText("x");
+    auto states = [&] {
+        COwnerDrawMenu menu;
+        BuildEditMenu(menu, edit);
+        EXPECT_EQ(menu.Item(gfxids::kEditCut)->text(), toQString("剪切&T"));
+        return std::vector<bool>{menu.Item(gfxids::kEditUndo)->isEnabled(),
+                                 menu.Item(gfxids::kEditCut)->isEnabled(),
+                                 menu.Item(gfxids::kEditCopy)->isEnabled(),
+                                 menu.Item(gfxids::kEditPaste)->isEnabled()};
+    };
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, true}));
+    edit.selectAll();
+    EXPECT_EQ(states(), (std::vector<bool>{false, true, true, true}));
+    RunEditCommand(edit, gfxids::kEditCut);
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, false, true}));
+    RunEditCommand(edit, gfxids::kEditUndo);
+    EXPECT_EQ(edit.text(), "abc");
+}
