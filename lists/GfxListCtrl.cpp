@@ -70,6 +70,7 @@ public:
         emit headerDataChanged(Qt::Horizontal, c, c);
     }
 
+    void reserve(int count) { rows_.reserve(static_cast<size_t>(std::max(count, 0))); }
     int insertRow(int index, int64_t data) {
         index = std::clamp(index, 0, rowCount());
         beginInsertRows({}, index, index);
@@ -599,6 +600,10 @@ CGfxListCtrl& CGfxListCtrl::SetCellInfoCallback(ExInfoCallback callback) {
     exInfoCallback_ = std::move(callback);
     viewport()->update();
     return *this;
+}
+
+void CGfxListCtrl::ReserveRows(int count) {
+    model_->reserve(count);
 }
 
 int CGfxListCtrl::InsertRow(int index, int64_t itemData) {

@@ -130,6 +130,8 @@ public:
     void SetControlId(int id) { controlId_ = id; }
 
     // --- rows and cells ---
+    // Room for count rows ahead of filling the list.
+    void ReserveRows(int count);
     int InsertRow(int index, int64_t itemData);
     bool DeleteRow(int index);
     void DeleteAllRows();

@@ -12,11 +12,13 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -248,6 +250,15 @@ TEST(GfxList, ColumnIdsBeyond31KeepTheirOwnFlags) {
     EXPECT_EQ(list.GetHeaderCtrl()->sectionResizeMode(1), QHeaderView::Interactive);
     EXPECT_EQ(list.GetHeaderCtrl()->sectionResizeMode(2), QHeaderView::Fixed);
     EXPECT_EQ(list.GetHeaderCtrl()->sectionResizeMode(0), QHeaderView::Fixed);
+
+    // The arrow follows the sorted column unless its flags say none.
+    list.ColumnManager()->definitions()[1].dwdata |= gfxcol::kNoArrow;
+    list.ApplyColumns();
+    list.SortByColumn(2, true);
+    EXPECT_TRUE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    list.SortByColumn(1, true);
+    EXPECT_FALSE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    EXPECT_EQ(list.GetHeaderCtrl()->SortColumn(), 1);
 }
 
 TEST(GfxList, MovingAColumnNeverChangesWhatALogicalColumnReads) {
@@ -304,6 +315,60 @@ TEST(GfxList, StyleWordAndEnterAsDoubleClick) {
     list.SelectRow(0);
     QTest::keyClick(&list, Qt::Key_Enter);
     EXPECT_EQ(doubleClicks, (std::vector<int>{-1, 0}));
+}
+
+TEST(GfxList, EnterInTheListDoesNotCloseItsDialog) {
+    QDialog dialog;
+    auto* list = new CGfxListCtrl(&dialog);
+    setUp(*list, 1, {{"a"}});
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    int doubleClicks = 0;
+    QObject::connect(list, &CGfxListCtrl::itemDoubleClicked, [&] { ++doubleClicks; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    // Without GLS_ENTERDBLCLK the key reaches the dialog's default button.
+    list->ModifyGfxStyle(GLS_ENTERDBLCLK, 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(GfxList, ImageCellsAndHeaderImagesComeFromTheImageLists) {
+    CImageList images;
+    images.imageSize = QSize(16, 16);
+    for (QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(colour);
+        images.images.push_back(image);
+    }
+    CGfxListCtrl list;
+    setUp(list, 2, {{"2", "x"}, {"none", "y"}, {"7", "z"}}, {gfxcol::kImage | gfxcol::kHeaderImage, 0});
+    list.ColumnManager()->definitions()[1].image = 1;
+    list.ColumnManager()->definitions()[2].dwdata |= gfxcol::kHeaderImage;
+    list.ColumnManager()->definitions()[2].image = 12;
+    list.ApplyColumns();
+    list.SetCellImageList(&images).SetHeaderImageList(&images);
+    const QAbstractItemModel* model = list.model();
+    auto pixel = [](const QVariant& v) { return v.value<QPixmap>().toImage().pixel(0, 0); };
+    EXPECT_FALSE(model->index(0, 1).data().isValid());
+    EXPECT_EQ(pixel(model->index(0, 1).data(Qt::DecorationRole)), qRgb(0, 0, 255));
+    // A text without a number shows image 0; a number beyond the list, none.
+    EXPECT_EQ(pixel(model->index(1, 1).data(Qt::DecorationRole)), qRgb(255, 0, 0));
+    EXPECT_FALSE(model->index(2, 1).data(Qt::DecorationRole).isValid());
+    // Without GLS_IMAGECELLS the cell shows its text.
+    list.ModifyGfxStyle(GLS_IMAGECELLS, 0);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "2");
+    // Header images replace the text; a missing one leaves the item empty.
+    EXPECT_EQ(pixel(model->headerData(1, Qt::Horizontal, Qt::DecorationRole)), qRgb(0, 255, 0));
+    EXPECT_FALSE(model->headerData(1, Qt::Horizontal).isValid());
+    EXPECT_FALSE(model->headerData(2, Qt::Horizontal, Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model->headerData(2, Qt::Horizontal).isValid());
 }
 
 TEST(GfxList, OwnerTextFontAndColourAreModelRoles) {
