@@ -23,6 +23,7 @@
 #include "tests/gui/ModalScript.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -274,6 +275,47 @@ TEST_F(CardCommandsTest, YesToTheOfferOpensTheCompanySheetFilledFromThePerson) {
               "该个人名片[王五]的所属单位[ACME]不存在,需要增加该单位名片吗?(Y/N)");
 }
 
+TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
+    pers({{PF_NAME, "张老三"}, {PF_ALIAS, "张三"}});
+    open();
+    ws->setCurrentIndex(1);
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) {
+            ModalScript::type(s, IDC_UN_CONTACT, "张三");
+            typeAndOk(s, IDC_UN_NAME, "甲公司");
+        });
+        frame->OnCmdMsg(32849);
+        runModal(script);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    QString personName;
+    ModalScript script;
+    script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) {
+              ModalScript::type(s, IDC_UN_CONTACT, "李雷");
+              findByResourceId<QComboBox>(s, IDC_UN_DEPARTMENT)->setCurrentText(toQString("研发部"));
+              typeAndOk(s, IDC_UN_NAME, "乙公司");
+          })
+        .on(IDD_PERS_EDIT_SHEET, [&personName](QWidget* s) {
+            personName = ModalScript::text(s, IDC_PN_NAME);
+            ModalScript::click(s, IDOK);
+        });
+    frame->OnCmdMsg(32849);
+    runModal(script);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "新增单位名片[乙公司]的联系人[李雷]不存在,需要增加该个人名片吗?(Y/N)");
+    EXPECT_EQ(personName, toQString("李雷"));
+    const CPersCard* made = thePersCardList.GetAt(thePersCardList.GetCount() - 1);
+    EXPECT_EQ(field(made, PF_NAME), "李雷");
+    EXPECT_EQ(field(made, PF_COMPANY), "乙公司");
+    EXPECT_EQ(field(made, PF_DEPARTMENT), "研发部");
+    EXPECT_EQ(view(0).model()->numberOfRow(0), made->GetUID());
+}
+
 TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) {
     const int u = unit({{UF_NAME, "ACME"}});
     const int a = pers({{PF_NAME, "甲"}, {PF_COMPANY, "ACME"}, {PF_MODIFIED_DATE, "20100101"}});
@@ -405,6 +447,8 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
         EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
     }
     EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_NAME), "改名");
+    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_MODIFIED_DATE), getDateText(0));
+    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_SEARCH_KEY), makeSearchKey("改名"));
     EXPECT_EQ(view(0).model()->numberOfRow(rowOf(0, first)), first);
 
     // Page rules: the personal commands only on the personal page, the own
@@ -420,6 +464,48 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
     EXPECT_FALSE(frame->action(32922)->isEnabled());
     EXPECT_FALSE(frame->action(32938)->isEnabled());
     EXPECT_TRUE(frame->action(32854)->isEnabled());
+}
+
+TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApart) {
+    CPersCard own;
+    own.SetField(PF_NAME, "我自己");
+    own.SetField(PF_MY_RELATION, "$#OWN%$");
+    thePersCardList.SetOwnCard(own);
+    open();
+    ws->setCurrentIndex(2);
+    bool okEnabled = true;
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [&okEnabled](QWidget* s) {
+            okEnabled = findByResourceId<QPushButton>(s, IDOK)->isEnabled();
+            static_cast<QDialog*>(s)->reject();
+        });
+        frame->OnCmdMsg(32802);
+        runModal(script);
+        EXPECT_TRUE(script.finished());
+    }
+    EXPECT_FALSE(okEnabled);
+
+    // Modify my card makes no checks: an empty name is kept.
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, ""); });
+        frame->OnCmdMsg(32803);
+        runModal(script);
+    }
+    EXPECT_EQ(field(thePersCardList.GetOwnCard(), PF_NAME), "");
+    EXPECT_EQ(view(0).model()->rowCount(), 0);
+
+    ws->setCurrentIndex(0);
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "副本"); });
+        frame->OnCmdMsg(33062);
+        runModal(script);
+    }
+    ASSERT_EQ(thePersCardList.GetCount(), 1);
+    EXPECT_EQ(field(thePersCardList.GetAt(0), PF_MY_RELATION), "");
+    EXPECT_EQ(field(thePersCardList.GetOwnCard(), PF_MY_RELATION), "$#OWN%$");
 }
 
 TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
