@@ -20,6 +20,10 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalBlocker>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -661,15 +665,35 @@ struct CardCommandImpl {
             tell(K::viewLookupNone);
             return;
         }
-        // Several matches are browsed one after another until the card
-        // picker comes: each in a view-only sheet.
-        for (auto& c : found) {
+        auto show = [this](typename O::Card& c) {
             typename O::Sheet sheet(K::viewLookupCaption, &frame());
             sheet.SetMode(0);
             sheet.LoadFromCard(c);
-            if (sheet.DoModal() != QDialog::Accepted && found.size() > 1)
-                break;
+            sheet.DoModal();
+        };
+        if (found.size() == 1) {
+            show(found.front());
+            return;
         }
+        // Several: a list to browse, each card opening in a view-only sheet.
+        QDialog list(&frame());
+        list.setObjectName(QStringLiteral("matches"));
+        list.setWindowTitle(toQString(K::viewLookupCaption));
+        auto* names = new QListWidget(&list);
+        for (const auto& c : found)
+            names->addItem(toQString(c.GetField(O::fName)));
+        names->setCurrentRow(0);
+        auto* close = new QPushButton(toQString("关  闭"), &list);
+        auto* layout = new QVBoxLayout(&list);
+        layout->addWidget(names);
+        layout->addWidget(close, 0, Qt::AlignRight);
+        QObject::connect(close, &QPushButton::clicked, &list, &QDialog::reject);
+        QObject::connect(names, &QListWidget::itemActivated, &list,
+                         [&found, names, &show](QListWidgetItem*) {
+                             show(found[static_cast<size_t>(names->currentRow())]);
+                         });
+        list.resize(320, 360);
+        list.exec();
     }
 
     void website() {

@@ -840,4 +840,28 @@ TEST_F(CardCommandsTest, FindOwningCompaniesMarksTheLastSearch) {
               toQString(cardnav::kLastSearchItem));
 }
 
+TEST_F(CardCommandsTest, ViewOwningCompanyByOtherTitles) {
+    unit({{UF_NAME, "远华科技"}, {UF_SHORT_NAME, "远华"}});
+    const int p = pers({{PF_NAME, "甲"}, {PF_OTHER_TITLES, "远华"}});
+    const int q = pers({{PF_NAME, "乙"}, {PF_COMPANY, "无此单位"}});
+    open();
+    select(0, {p});
+    QString shown;
+    {
+        ModalScript script;
+        script.on(IDD_UNIT_EDIT_SHEET, [&shown](QWidget* s) {
+            shown = s->windowTitle() + "|" + ModalScript::text(s, IDC_UN_NAME);
+            static_cast<QDialog*>(s)->reject();
+        });
+        frame->OnCmdMsg(32912);
+        runModal(script);
+    }
+    EXPECT_EQ(shown, toQString("查看所属单位名片:|远华科技"));
+    select(0, {q});
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(32912);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "在单位名片库中没有找到当前个人名片的所属单位.");
+}
+
 } // namespace
