@@ -6,6 +6,9 @@
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
+#include "res/ResImages.h"
+#include "res/resource.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,6 +20,23 @@ namespace {
 const char kFolderRoot[] = "文件夹";
 const char kRegionRoot[] = "地区分类";
 const char kUnknownFolder[] = "(未知?)";
+
+// Every node shows image 1 of the strip, and image 2 while selected.
+QIcon nodeIcon() {
+    CImageList images;
+    if (!CreateImageListFromBitmap(images, IDB_FOLDER_IMAGES, stripMaskColour, 16) ||
+        images.count() < 3)
+        return {};
+    QIcon icon(QPixmap::fromImage(images.images[1]));
+    icon.addPixmap(QPixmap::fromImage(images.images[2]), QIcon::Selected);
+    return icon;
+}
+
+void setIcons(QTreeWidgetItem* item, const QIcon& icon) {
+    item->setIcon(0, icon);
+    for (int i = 0; i < item->childCount(); ++i)
+        setIcons(item->child(i), icon);
+}
 
 QTreeWidgetItem* addChild(QTreeWidgetItem* parent, const std::string& text) {
     auto* item = new QTreeWidgetItem(parent);
@@ -121,6 +141,9 @@ void CMoveToDlg::fill() {
             }
         }
     }
+    const QIcon icon = nodeIcon();
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        setIcons(tree_->topLevelItem(i), icon);
 }
 
 void CMoveToDlg::onOk() {
