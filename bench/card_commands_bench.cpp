@@ -106,10 +106,12 @@ int main(int argc, char** argv) {
         timed("batch set (two fields)", scattered, [&] { commands.batchSetSelected(scratch); });
 
         view.navigationMode = cardnav::UserFolders;
-        timed("move to a region (rows stay)", scattered,
-              [&] { commands.moveSelected(0, 2, {"广东", "中国"}); });
-        timed("move to a folder (rows leave)", scattered,
-              [&] { commands.moveSelected(0, 1, {"北京", "客户"}); });
+        timed("move to a region (rows stay)", scattered, [&] {
+            commands.moveSelected(0, 2, {"广东", "中国"});
+        });
+        timed("move to a folder (rows leave)", scattered, [&] {
+            commands.moveSelected(0, 1, {"北京", "客户"});
+        });
         view.navigationMode = cardnav::SystemFolders;
 
         showAll(view);

@@ -74,7 +74,8 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
     }
     QDate day = QDate::currentDate();
     if (m_strDate.size() == 8) {
-        QDate stored = QDate::fromString(QString::fromLatin1(m_strDate.c_str()), QStringLiteral("yyyyMMdd"));
+        QDate stored =
+            QDate::fromString(QString::fromLatin1(m_strDate.c_str()), QStringLiteral("yyyyMMdd"));
         if (stored.isValid() && stored.year() >= 1970 && stored.year() <= 2038)
             day = stored;
     }

@@ -23,15 +23,16 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QSignalBlocker>
 #include <QToolBox>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
 
-std::string format(const char* pattern, const std::string& a, const std::string& b = {}) {
+// The pattern with its "%s" filled in order.
+std::string fillIn(const char* pattern, const std::string& a, const std::string& b = {}) {
     std::string out = pattern;
     size_t at = out.find("%s");
     if (at != std::string::npos) {
@@ -43,7 +44,7 @@ std::string format(const char* pattern, const std::string& a, const std::string&
     return out;
 }
 
-std::string formatCount(const char* pattern, int n) {
+std::string fillInCount(const char* pattern, int n) {
     std::string out = pattern;
     size_t at = out.find("%d");
     if (at != std::string::npos)
@@ -72,10 +73,10 @@ struct PersKind {
     using Other = UnitKind;
     static constexpr int page = 0;
     static constexpr int fName = PF_NAME, fFolder = PF_FOLDER, fState = PF_STATE,
-                         fSearchKey = PF_SEARCH_KEY, fCountry = PF_COUNTRY,
-                         fProvince = PF_PROVINCE, fCity = PF_CITY, fEmail = PF_EMAIL,
-                         fWebsite = PF_WEBSITE, fRecords = PF_CONTACT_RECORDS,
-                         fOwnMark = PF_MY_RELATION, fImportance = PF_IMPORTANCE;
+                         fSearchKey = PF_SEARCH_KEY, fCountry = PF_COUNTRY, fProvince = PF_PROVINCE,
+                         fCity = PF_CITY, fEmail = PF_EMAIL, fWebsite = PF_WEBSITE,
+                         fRecords = PF_CONTACT_RECORDS, fOwnMark = PF_MY_RELATION,
+                         fImportance = PF_IMPORTANCE;
     // The scope in which a keyword finds a card of this kind.
     static constexpr int matchScope = 14;
     // The fields that name the other kind's card: the company, other titles.
@@ -107,22 +108,26 @@ struct PersKind {
         "当前个人名片的[单位名称]和[其它头衔]为空,无法进行查找及查看.";
     static constexpr const char* viewLookupNone = "在单位名片库中没有找到当前个人名片的所属单位.";
     static constexpr const char* viewLookupCaption = "查看所属单位名片:";
-    static constexpr CategoryRoot roots[] = {{"我的关系", PF_MY_RELATION},
-                                             {"我的分类", PF_MY_CLASS},
-                                             {"兴趣爱好", PF_INTERESTS},
-                                             {nullptr, PF_CUSTOM_CLASS1},
-                                             {nullptr, PF_CUSTOM_CLASS2},
-                                             {nullptr, PF_CUSTOM_CLASS3}};
+    static constexpr CategoryRoot roots[] = {
+        {"我的关系", PF_MY_RELATION}, {"我的分类", PF_MY_CLASS},   {"兴趣爱好", PF_INTERESTS},
+        {nullptr, PF_CUSTOM_CLASS1},  {nullptr, PF_CUSTOM_CLASS2}, {nullptr, PF_CUSTOM_CLASS3}};
     // A company card made from a personal card.
-    static constexpr FieldPair toOther[] = {
-        {UF_NAME, PF_COMPANY},         {UF_ADDRESS, PF_CARD_ADDRESS},
-        {UF_POSTCODE, PF_CARD_POSTCODE}, {UF_PHONE, PF_PHONE},
-        {UF_FAX, PF_FAX},              {UF_EMAIL, PF_EMAIL},
-        {UF_WEBSITE, PF_WEBSITE},      {UF_CONTACT, PF_NAME},
-        {UF_MOBILE, PF_MOBILE},        {UF_DEPARTMENT, PF_DEPARTMENT},
-        {UF_POSITION, PF_POSITION},    {UF_IM, PF_IM},
-        {UF_COUNTRY, PF_COUNTRY},      {UF_PROVINCE, PF_PROVINCE},
-        {UF_CITY, PF_CITY},            {UF_INDUSTRY, PF_INDUSTRY}};
+    static constexpr FieldPair toOther[] = {{UF_NAME, PF_COMPANY},
+                                            {UF_ADDRESS, PF_CARD_ADDRESS},
+                                            {UF_POSTCODE, PF_CARD_POSTCODE},
+                                            {UF_PHONE, PF_PHONE},
+                                            {UF_FAX, PF_FAX},
+                                            {UF_EMAIL, PF_EMAIL},
+                                            {UF_WEBSITE, PF_WEBSITE},
+                                            {UF_CONTACT, PF_NAME},
+                                            {UF_MOBILE, PF_MOBILE},
+                                            {UF_DEPARTMENT, PF_DEPARTMENT},
+                                            {UF_POSITION, PF_POSITION},
+                                            {UF_IM, PF_IM},
+                                            {UF_COUNTRY, PF_COUNTRY},
+                                            {UF_PROVINCE, PF_PROVINCE},
+                                            {UF_CITY, PF_CITY},
+                                            {UF_INDUSTRY, PF_INDUSTRY}};
 };
 
 struct UnitKind {
@@ -132,10 +137,10 @@ struct UnitKind {
     using Other = PersKind;
     static constexpr int page = 1;
     static constexpr int fName = UF_NAME, fFolder = UF_FOLDER, fState = UF_STATE,
-                         fSearchKey = UF_SEARCH_KEY, fCountry = UF_COUNTRY,
-                         fProvince = UF_PROVINCE, fCity = UF_CITY, fEmail = UF_EMAIL,
-                         fWebsite = UF_WEBSITE, fRecords = UF_CONTACT_RECORDS,
-                         fOwnMark = UF_MY_RELATION, fImportance = UF_IMPORTANCE;
+                         fSearchKey = UF_SEARCH_KEY, fCountry = UF_COUNTRY, fProvince = UF_PROVINCE,
+                         fCity = UF_CITY, fEmail = UF_EMAIL, fWebsite = UF_WEBSITE,
+                         fRecords = UF_CONTACT_RECORDS, fOwnMark = UF_MY_RELATION,
+                         fImportance = UF_IMPORTANCE;
     static constexpr int matchScope = 11;
     static constexpr int lookupFields[] = {UF_CONTACT};
     static constexpr int offerField = UF_CONTACT;
@@ -163,23 +168,20 @@ struct UnitKind {
         "当前单位名片的[联系人名称]为空,无法进行查找及查看.";
     static constexpr const char* viewLookupNone = "在个人名片库中没有找到当前单位名片的联系人.";
     static constexpr const char* viewLookupCaption = "查看联系人个人名片:";
-    static constexpr CategoryRoot roots[] = {{"我的关系", UF_MY_RELATION},
-                                             {"我的分类", UF_MY_CLASS},
-                                             {"销售分类", UF_SALES},
-                                             {"采购分类", UF_PURCHASES},
-                                             {nullptr, UF_CUSTOM_CLASS1},
-                                             {nullptr, UF_CUSTOM_CLASS2},
-                                             {nullptr, UF_CUSTOM_CLASS3}};
+    static constexpr CategoryRoot roots[] = {
+        {"我的关系", UF_MY_RELATION}, {"我的分类", UF_MY_CLASS},   {"销售分类", UF_SALES},
+        {"采购分类", UF_PURCHASES},   {nullptr, UF_CUSTOM_CLASS1}, {nullptr, UF_CUSTOM_CLASS2},
+        {nullptr, UF_CUSTOM_CLASS3}};
     // A personal card made from a company card's contact.
     static constexpr FieldPair toOther[] = {
-        {PF_NAME, UF_CONTACT},           {PF_COMPANY, UF_NAME},
-        {PF_DEPARTMENT, UF_DEPARTMENT},  {PF_POSITION, UF_POSITION},
-        {PF_CARD_ADDRESS, UF_ADDRESS},   {PF_CARD_POSTCODE, UF_POSTCODE},
-        {PF_PHONE, UF_PHONE},            {PF_FAX, UF_FAX},
-        {PF_MOBILE, UF_MOBILE},          {PF_EMAIL, UF_EMAIL},
-        {PF_WEBSITE, UF_WEBSITE},        {PF_IM, UF_IM},
-        {PF_INDUSTRY, UF_INDUSTRY},      {PF_COUNTRY, UF_COUNTRY},
-        {PF_PROVINCE, UF_PROVINCE},      {PF_CITY, UF_CITY}};
+        {PF_NAME, UF_CONTACT},          {PF_COMPANY, UF_NAME},
+        {PF_DEPARTMENT, UF_DEPARTMENT}, {PF_POSITION, UF_POSITION},
+        {PF_CARD_ADDRESS, UF_ADDRESS},  {PF_CARD_POSTCODE, UF_POSTCODE},
+        {PF_PHONE, UF_PHONE},           {PF_FAX, UF_FAX},
+        {PF_MOBILE, UF_MOBILE},         {PF_EMAIL, UF_EMAIL},
+        {PF_WEBSITE, UF_WEBSITE},       {PF_IM, UF_IM},
+        {PF_INDUSTRY, UF_INDUSTRY},     {PF_COUNTRY, UF_COUNTRY},
+        {PF_PROVINCE, UF_PROVINCE},     {PF_CITY, UF_CITY}};
 };
 
 void removeLetter(std::string& state, char letter) {
@@ -236,7 +238,8 @@ struct CardCommandImpl {
         Card* card = list().FindByUID(sel.numbers.front());
         if (!card) {
             char text[96];
-            std::snprintf(text, sizeof text, "名片库中没有找到该名片UID (%d)!", sel.numbers.front());
+            std::snprintf(text, sizeof text, "名片库中没有找到该名片UID (%d)!",
+                          sel.numbers.front());
             tell(text, msgbox::Icon::Warning);
             return nullptr;
         }
@@ -332,7 +335,7 @@ struct CardCommandImpl {
             return;
         if (other.list().FindNextByName(key, 0, 1) >= 0)
             return;
-        if (ask(format(question, std::string(card.GetField(K::fName)), key)) != msgbox::IdYes)
+        if (ask(fillIn(question, std::string(card.GetField(K::fName)), key)) != msgbox::IdYes)
             return;
         typename O::Card made;
         for (const FieldPair& p : K::toOther)
@@ -416,7 +419,7 @@ struct CardCommandImpl {
     void offerRename(const std::string& oldName, const std::string& newName) {
         if (gbk::equalsNoCase(oldName, newName))
             return;
-        if (ask(format("该单位名片名称已改变([%s]-->[%s]),需要修改对应个人名片的单位名称吗?(Y/N)",
+        if (ask(fillIn("该单位名片名称已改变([%s]-->[%s]),需要修改对应个人名片的单位名称吗?(Y/N)",
                        oldName, newName)) != msgbox::IdYes)
             return;
         CardCommandImpl<PersKind> pers{self};
@@ -438,9 +441,11 @@ struct CardCommandImpl {
             return;
         const bool forGood = cardnav::showsRecycleBin(ws(), K::page);
         const char* question =
-            forGood ? "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[%d]条名片,请确认(Y/N)?"
-                    : "删除后的名片将放入[回收站],需要时可以恢复!\r\n现需要删除[%d]条名片,请确认(Y/N)?";
-        if (ask(formatCount(question, static_cast<int>(sel->size()))) != msgbox::IdYes)
+            forGood
+                ? "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[%d]条名片,请确认(Y/"
+                  "N)?"
+                : "删除后的名片将放入[回收站],需要时可以恢复!\r\n现需要删除[%d]条名片,请确认(Y/N)?";
+        if (ask(fillInCount(question, static_cast<int>(sel->size()))) != msgbox::IdYes)
             return;
         deleteRows(*sel, forGood);
     }
@@ -466,8 +471,9 @@ struct CardCommandImpl {
         std::optional<CardSelection> sel = selection();
         if (!sel || !cardnav::showsRecycleBin(ws(), K::page))
             return;
-        if (ask(formatCount("[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[%d]条名片,请确认(Y/N)?",
-                            static_cast<int>(sel->size()))) != msgbox::IdYes)
+        if (ask(fillInCount(
+                "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[%d]条名片,请确认(Y/N)?",
+                static_cast<int>(sel->size()))) != msgbox::IdYes)
             return;
         restoreRows(*sel);
     }
@@ -628,8 +634,8 @@ struct CardCommandImpl {
         if (QToolBox* nav = ws().navigationPane(page))
             nav->setCurrentIndex(CMainWorkspaceWnd::SysFolderTree);
         cardnav::selectLastSearchItem(ws(), page);
-        CCardListView* v = page == 0 ? static_cast<CCardListView*>(ws().persListView())
-                                     : ws().unitListView();
+        CCardListView* v =
+            page == 0 ? static_cast<CCardListView*>(ws().persListView()) : ws().unitListView();
         v->navigationMode = cardnav::SystemFolders;
         v->RefreshList(1);
         frame().UpdateStatusBar();
@@ -717,8 +723,9 @@ struct CardCommandImpl {
             std::string list;
             for (const std::string& a : failed)
                 list += (list.empty() ? "" : ", ") + a;
-            tell(format("以下网址无法打开(只支持http和https网址,或系统没有可用的浏览器):\n%s", list),
-                 msgbox::Icon::Warning);
+            tell(
+                fillIn("以下网址无法打开(只支持http和https网址,或系统没有可用的浏览器):\n%s", list),
+                msgbox::Icon::Warning);
         } else if (opened == 0) {
             tell(K::noWebsite);
         }
@@ -803,8 +810,7 @@ struct CardCommandImpl {
 
 CCardCommands::CCardCommands(CMainFrame& frame, CardCommandData data)
     : frame_(frame), data_(std::move(data)) {
-    askCommRecord = [](const std::string& caption,
-                       QWidget* parent) -> std::optional<CommRecord> {
+    askCommRecord = [](const std::string& caption, QWidget* parent) -> std::optional<CommRecord> {
         CCommRecordDlg dlg(caption, parent);
         dlg.m_nMode = 2;
         if (dlg.DoModal() != QDialog::Accepted)
@@ -815,42 +821,112 @@ CCardCommands::CCardCommands(CMainFrame& frame, CardCommandData data)
 
 CCardCommands::~CCardCommands() = default;
 
-#define PERS CardCommandImpl<PersKind>{*this}
-#define UNIT CardCommandImpl<UnitKind>{*this}
+namespace {
+CardCommandImpl<PersKind> persOf(CCardCommands& c) {
+    return {c};
+}
+CardCommandImpl<UnitKind> unitOf(CCardCommands& c) {
+    return {c};
+}
+} // namespace
 
-void CCardCommands::OnAddPersCard() { PERS.add(PersKind::addCaption, nullptr, true); }
-void CCardCommands::OnAddPersCardCopy() { PERS.addCopy(); }
-void CCardCommands::OnCopyMyPersCard() { PERS.copyMine(); }
-void CCardCommands::OnEditPersCard() { PERS.edit(); }
-void CCardCommands::OnViewPersCard() { PERS.viewSelected(); }
-void CCardCommands::OnViewMyPersCard() { PERS.viewCard(*data_.pers->GetOwnCard(), PersKind::viewMineCaption); }
-void CCardCommands::OnEditMyPersCard() { PERS.editMine(); }
-void CCardCommands::OnDeletePersCard() { PERS.deleteCards(); }
-void CCardCommands::OnRestorePersCard() { PERS.restore(); }
-void CCardCommands::OnBatchSetPersCards() { PERS.batchSet(); }
-void CCardCommands::OnMovePersCards() { PERS.move(); }
-void CCardCommands::OnFindPersCardUnits() { PERS.findOthers(); }
-void CCardCommands::OnViewPersCardUnit() { PERS.viewOther(); }
-void CCardCommands::OnMailPersCards() { PERS.mail(); }
-void CCardCommands::OnOpenPersCardWebsite() { PERS.website(); }
-void CCardCommands::OnAddPersCommRecord() { PERS.addRecord(); }
+void CCardCommands::OnAddPersCard() {
+    persOf(*this).add(PersKind::addCaption, nullptr, true);
+}
+void CCardCommands::OnAddPersCardCopy() {
+    persOf(*this).addCopy();
+}
+void CCardCommands::OnCopyMyPersCard() {
+    persOf(*this).copyMine();
+}
+void CCardCommands::OnEditPersCard() {
+    persOf(*this).edit();
+}
+void CCardCommands::OnViewPersCard() {
+    persOf(*this).viewSelected();
+}
+void CCardCommands::OnViewMyPersCard() {
+    persOf(*this).viewCard(*data_.pers->GetOwnCard(), PersKind::viewMineCaption);
+}
+void CCardCommands::OnEditMyPersCard() {
+    persOf(*this).editMine();
+}
+void CCardCommands::OnDeletePersCard() {
+    persOf(*this).deleteCards();
+}
+void CCardCommands::OnRestorePersCard() {
+    persOf(*this).restore();
+}
+void CCardCommands::OnBatchSetPersCards() {
+    persOf(*this).batchSet();
+}
+void CCardCommands::OnMovePersCards() {
+    persOf(*this).move();
+}
+void CCardCommands::OnFindPersCardUnits() {
+    persOf(*this).findOthers();
+}
+void CCardCommands::OnViewPersCardUnit() {
+    persOf(*this).viewOther();
+}
+void CCardCommands::OnMailPersCards() {
+    persOf(*this).mail();
+}
+void CCardCommands::OnOpenPersCardWebsite() {
+    persOf(*this).website();
+}
+void CCardCommands::OnAddPersCommRecord() {
+    persOf(*this).addRecord();
+}
 
-void CCardCommands::OnAddUnitCard() { UNIT.add(UnitKind::addCaption, nullptr, true); }
-void CCardCommands::OnAddUnitCardCopy() { UNIT.addCopy(); }
-void CCardCommands::OnCopyMyUnitCard() { UNIT.copyMine(); }
-void CCardCommands::OnEditUnitCard() { UNIT.edit(); }
-void CCardCommands::OnViewUnitCard() { UNIT.viewSelected(); }
-void CCardCommands::OnViewMyUnitCard() { UNIT.viewCard(*data_.unit->GetOwnCard(), UnitKind::viewMineCaption); }
-void CCardCommands::OnEditMyUnitCard() { UNIT.editMine(); }
-void CCardCommands::OnDeleteUnitCard() { UNIT.deleteCards(); }
-void CCardCommands::OnRestoreUnitCard() { UNIT.restore(); }
-void CCardCommands::OnBatchSetUnitCards() { UNIT.batchSet(); }
-void CCardCommands::OnMoveUnitCards() { UNIT.move(); }
-void CCardCommands::OnFindUnitCardContacts() { UNIT.findOthers(); }
-void CCardCommands::OnViewUnitCardContact() { UNIT.viewOther(); }
-void CCardCommands::OnMailUnitCards() { UNIT.mail(); }
-void CCardCommands::OnOpenUnitCardWebsite() { UNIT.website(); }
-void CCardCommands::OnAddUnitCommRecord() { UNIT.addRecord(); }
+void CCardCommands::OnAddUnitCard() {
+    unitOf(*this).add(UnitKind::addCaption, nullptr, true);
+}
+void CCardCommands::OnAddUnitCardCopy() {
+    unitOf(*this).addCopy();
+}
+void CCardCommands::OnCopyMyUnitCard() {
+    unitOf(*this).copyMine();
+}
+void CCardCommands::OnEditUnitCard() {
+    unitOf(*this).edit();
+}
+void CCardCommands::OnViewUnitCard() {
+    unitOf(*this).viewSelected();
+}
+void CCardCommands::OnViewMyUnitCard() {
+    unitOf(*this).viewCard(*data_.unit->GetOwnCard(), UnitKind::viewMineCaption);
+}
+void CCardCommands::OnEditMyUnitCard() {
+    unitOf(*this).editMine();
+}
+void CCardCommands::OnDeleteUnitCard() {
+    unitOf(*this).deleteCards();
+}
+void CCardCommands::OnRestoreUnitCard() {
+    unitOf(*this).restore();
+}
+void CCardCommands::OnBatchSetUnitCards() {
+    unitOf(*this).batchSet();
+}
+void CCardCommands::OnMoveUnitCards() {
+    unitOf(*this).move();
+}
+void CCardCommands::OnFindUnitCardContacts() {
+    unitOf(*this).findOthers();
+}
+void CCardCommands::OnViewUnitCardContact() {
+    unitOf(*this).viewOther();
+}
+void CCardCommands::OnMailUnitCards() {
+    unitOf(*this).mail();
+}
+void CCardCommands::OnOpenUnitCardWebsite() {
+    unitOf(*this).website();
+}
+void CCardCommands::OnAddUnitCommRecord() {
+    unitOf(*this).addRecord();
+}
 
 void CCardCommands::OnMarkImportant() {
     OnImportance(nullptr);
@@ -859,42 +935,39 @@ void CCardCommands::OnMarkImportant() {
 void CCardCommands::OnImportance(const char* value) {
     const int page = frame_.workspace()->currentIndex();
     if (page == 0)
-        PERS.mark(value);
+        persOf(*this).mark(value);
     else if (page == 1)
-        UNIT.mark(value);
+        unitOf(*this).mark(value);
 }
 
 void CCardCommands::deleteSelected(int page, bool forGood) {
     if (page == 0)
-        PERS.deleteRows(CardSelection::of(*frame_.workspace()->persListView()), forGood);
+        persOf(*this).deleteRows(CardSelection::of(*frame_.workspace()->persListView()), forGood);
     else
-        UNIT.deleteRows(CardSelection::of(*frame_.workspace()->unitListView()), forGood);
+        unitOf(*this).deleteRows(CardSelection::of(*frame_.workspace()->unitListView()), forGood);
 }
 
 void CCardCommands::restoreSelected(int page) {
     if (page == 0)
-        PERS.restoreRows(CardSelection::of(*frame_.workspace()->persListView()));
+        persOf(*this).restoreRows(CardSelection::of(*frame_.workspace()->persListView()));
     else
-        UNIT.restoreRows(CardSelection::of(*frame_.workspace()->unitListView()));
+        unitOf(*this).restoreRows(CardSelection::of(*frame_.workspace()->unitListView()));
 }
 
 void CCardCommands::batchSetSelected(const CPersCard& scratch) {
-    PERS.batchRows(CardSelection::of(*frame_.workspace()->persListView()), scratch);
+    persOf(*this).batchRows(CardSelection::of(*frame_.workspace()->persListView()), scratch);
 }
 
 void CCardCommands::batchSetSelected(const CUnitCard& scratch) {
-    UNIT.batchRows(CardSelection::of(*frame_.workspace()->unitListView()), scratch);
+    unitOf(*this).batchRows(CardSelection::of(*frame_.workspace()->unitListView()), scratch);
 }
 
 void CCardCommands::moveSelected(int page, int kind, const std::vector<std::string>& names) {
     if (page == 0)
-        PERS.moveRows(CardSelection::of(*frame_.workspace()->persListView()), kind, names);
+        persOf(*this).moveRows(CardSelection::of(*frame_.workspace()->persListView()), kind, names);
     else
-        UNIT.moveRows(CardSelection::of(*frame_.workspace()->unitListView()), kind, names);
+        unitOf(*this).moveRows(CardSelection::of(*frame_.workspace()->unitListView()), kind, names);
 }
-
-#undef PERS
-#undef UNIT
 
 namespace {
 
@@ -970,8 +1043,8 @@ bool hasCommRecord(const std::string& recordsField, const CommRecord& record) {
 CardMail CCardCommands::buildMail(int page) const {
     CardMail m;
     CMainWorkspaceWnd& ws = *frame_.workspace();
-    CCardListView& view = page == 0 ? static_cast<CCardListView&>(*ws.persListView())
-                                    : *ws.unitListView();
+    CCardListView& view =
+        page == 0 ? static_cast<CCardListView&>(*ws.persListView()) : *ws.unitListView();
     CardSelection sel = CardSelection::of(view);
     std::string texts[4];
     auto take = [&m](std::string_view field) {
@@ -1004,7 +1077,7 @@ CardMail CCardCommands::buildMail(int page) const {
             appendListed(texts[0], c->GetField(PF_NAME));
             appendListed(texts[1], c->GetField(PF_ALIAS));
             appendListed(texts[2], !c->GetField(PF_HONORIFIC).empty() ? c->GetField(PF_HONORIFIC)
-                                                                       : c->GetField(PF_NAME));
+                                                                      : c->GetField(PF_NAME));
             appendListed(texts[3], c->GetField(PF_COMPANY));
         } else {
             const CUnitCard* c = data_.unit->FindByUID(number);
@@ -1016,7 +1089,7 @@ CardMail CCardCommands::buildMail(int page) const {
             place(addresses);
             appendListed(texts[0], c->GetField(UF_NAME));
             appendListed(texts[1], !c->GetField(UF_CONTACT).empty() ? c->GetField(UF_CONTACT)
-                                                                     : c->GetField(UF_NAME));
+                                                                    : c->GetField(UF_NAME));
             appendListed(texts[2], c->GetField(UF_DEPARTMENT));
             appendListed(texts[3], c->GetField(UF_POSITION));
         }
@@ -1035,9 +1108,12 @@ CardMail CCardCommands::buildMail(int page) const {
 
 std::vector<CCardCommands::Command> CCardCommands::commands() {
     auto onPage = [this](int page) {
-        return [this, page](QAction* a) { a->setEnabled(frame_.workspace()->currentIndex() == page); };
+        return
+            [this, page](QAction* a) { a->setEnabled(frame_.workspace()->currentIndex() == page); };
     };
-    auto onCardPages = [this](QAction* a) { a->setEnabled(frame_.workspace()->currentIndex() != 2); };
+    auto onCardPages = [this](QAction* a) {
+        a->setEnabled(frame_.workspace()->currentIndex() != 2);
+    };
     auto recycleBin = [this](int page) {
         return [this, page](QAction* a) {
             a->setEnabled(frame_.workspace()->currentIndex() == page &&
@@ -1140,27 +1216,26 @@ void CCardCommands::installSystemFolders() {
             item->setText(0, toQString(f.text));
         }
         tree->setCurrentItem(tree->topLevelItem(0));
-        CCardListView* view = page == 0 ? static_cast<CCardListView*>(ws.persListView())
-                                        : ws.unitListView();
+        CCardListView* view =
+            page == 0 ? static_cast<CCardListView*>(ws.persListView()) : ws.unitListView();
         view->navigationMode = cardnav::SystemFolders;
-        QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
-                         [this, page, view](QTreeWidgetItem* item) {
-                             if (!item)
-                                 return;
-                             const std::string text = fromQString(item->text(0));
-                             for (const SystemFolder& f : kSystemFolders) {
-                                 if (text != f.text)
-                                     continue;
-                                 if (page == 0)
-                                     markCards(*data_.pers, f, PF_STATE, PF_MODIFIED_DATE,
-                                               PF_ENTRY_DATE);
-                                 else
-                                     markCards(*data_.unit, f, UF_STATE, UF_MODIFIED_DATE,
-                                               UF_ENTRY_DATE);
-                             }
-                             view->navigationMode = cardnav::SystemFolders;
-                             view->RefreshList(1);
-                             frame_.UpdateCommandUI();
-                         });
+        QObject::connect(
+            tree, &QTreeWidget::currentItemChanged, tree,
+            [this, page, view](QTreeWidgetItem* item) {
+                if (!item)
+                    return;
+                const std::string text = fromQString(item->text(0));
+                for (const SystemFolder& f : kSystemFolders) {
+                    if (text != f.text)
+                        continue;
+                    if (page == 0)
+                        markCards(*data_.pers, f, PF_STATE, PF_MODIFIED_DATE, PF_ENTRY_DATE);
+                    else
+                        markCards(*data_.unit, f, UF_STATE, UF_MODIFIED_DATE, UF_ENTRY_DATE);
+                }
+                view->navigationMode = cardnav::SystemFolders;
+                view->RefreshList(1);
+                frame_.UpdateCommandUI();
+            });
     }
 }

@@ -66,9 +66,8 @@ CMoveToDlg::CMoveToDlg(QWidget* parent, MoveToSources sources)
     resize(420, 360);
     connect(ok_, &QPushButton::clicked, this, &CMoveToDlg::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        ok_->setEnabled(item && item->parent());
-    });
+    connect(tree_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { ok_->setEnabled(item && item->parent()); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->parent() && item->childCount() == 0)
             onOk();
@@ -117,7 +116,8 @@ void CMoveToDlg::fill() {
         // The folders as the navigation pane shows them now, so that one
         // made a moment ago is offered. A tree that was never filled has not
         // even its "[未知?]" item and would empty the list.
-        if (QTreeWidget* nav = sources_.navigationTrees[kind - 1]; nav && nav->topLevelItemCount() > 0)
+        if (QTreeWidget* nav = sources_.navigationTrees[kind - 1];
+            nav && nav->topLevelItemCount() > 0)
             list->RebuildFromTree(CTreeWidgetFolderTree(*nav));
         CTreeWidgetFolderTree view(*tree_);
         list->FillTree(view, CTreeWidgetFolderTree::item(folders), 1, 2);

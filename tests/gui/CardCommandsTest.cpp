@@ -1,5 +1,6 @@
 // The card commands of the main window driven as a user would: the sheets
 // through ModalScript, the questions through the message-box seam.
+#include "mainframe/CardCommands.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
@@ -10,7 +11,6 @@
 #include "edit/PersEditSheet.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
-#include "mainframe/CardCommands.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -102,9 +102,9 @@ protected:
                     if (!current)
                         v.grid()->setCurrentIndex(v.model()->index(r, 0));
                     current = true;
-                    v.grid()->selectionModel()->select(
-                        v.model()->index(r, 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    v.grid()->selectionModel()->select(v.model()->index(r, 0),
+                                                       QItemSelectionModel::Select |
+                                                           QItemSelectionModel::Rows);
                 }
     }
     int rowOf(int page, int number) const {
@@ -235,16 +235,26 @@ TEST_F(CardCommandsTest, MissingCompanyIsOfferedOnlyWhenNoCardNamesIt) {
         runModal(script);
         bool asked = false;
         for (const msgbox::Call& call : boxes.calls())
-            asked = asked || call.text == "新增个人名片[王五]的所属单位[ACME]不存在,需要增加该单位名片吗?(Y/N)";
+            asked =
+                asked ||
+                call.text == "新增个人名片[王五]的所属单位[ACME]不存在,需要增加该单位名片吗?(Y/N)";
         EXPECT_EQ(asked, c.asks);
     }
 }
 
 TEST_F(CardCommandsTest, YesToTheOfferOpensTheCompanySheetFilledFromThePerson) {
-    const int p = pers({{PF_NAME, "王五"}, {PF_COMPANY, "ACME"}, {PF_CARD_ADDRESS, "长安街1号"},
-                        {PF_PHONE, "010-1"}, {PF_MOBILE, "13800000000"}, {PF_EMAIL, "w@acme.cn"},
-                        {PF_WEBSITE, "www.acme.cn"}, {PF_IM, "QQ =1"}, {PF_INDUSTRY, "机械"},
-                        {PF_COUNTRY, "中国"}, {PF_PROVINCE, "广东"}, {PF_DEPARTMENT, "销售部"},
+    const int p = pers({{PF_NAME, "王五"},
+                        {PF_COMPANY, "ACME"},
+                        {PF_CARD_ADDRESS, "长安街1号"},
+                        {PF_PHONE, "010-1"},
+                        {PF_MOBILE, "13800000000"},
+                        {PF_EMAIL, "w@acme.cn"},
+                        {PF_WEBSITE, "www.acme.cn"},
+                        {PF_IM, "QQ =1"},
+                        {PF_INDUSTRY, "机械"},
+                        {PF_COUNTRY, "中国"},
+                        {PF_PROVINCE, "广东"},
+                        {PF_DEPARTMENT, "销售部"},
                         {PF_POSITION, "经理"}});
     open();
     select(0, {p});
@@ -264,10 +274,10 @@ TEST_F(CardCommandsTest, YesToTheOfferOpensTheCompanySheetFilledFromThePerson) {
     ASSERT_EQ(theUnitCardList.GetCount(), 1);
     const CUnitCard* u = theUnitCardList.GetAt(0);
     const std::pair<int, const char*> expected[] = {
-        {UF_NAME, "ACME"},        {UF_CONTACT, "王五"},     {UF_ADDRESS, "长安街1号"},
-        {UF_PHONE, "010-1"},      {UF_MOBILE, "13800000000"}, {UF_EMAIL, "w@acme.cn"},
-        {UF_WEBSITE, "www.acme.cn"}, {UF_INDUSTRY, "机械"}, {UF_COUNTRY, "中国"},
-        {UF_PROVINCE, "广东"},    {UF_DEPARTMENT, "销售部"}, {UF_POSITION, "经理"}};
+        {UF_NAME, "ACME"},           {UF_CONTACT, "王五"},       {UF_ADDRESS, "长安街1号"},
+        {UF_PHONE, "010-1"},         {UF_MOBILE, "13800000000"}, {UF_EMAIL, "w@acme.cn"},
+        {UF_WEBSITE, "www.acme.cn"}, {UF_INDUSTRY, "机械"},      {UF_COUNTRY, "中国"},
+        {UF_PROVINCE, "广东"},       {UF_DEPARTMENT, "销售部"},  {UF_POSITION, "经理"}};
     for (auto [f, v] : expected)
         EXPECT_EQ(field(u, f), v) << f;
     EXPECT_EQ(view(1).model()->numberOfRow(0), u->GetUID());
@@ -294,11 +304,14 @@ TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
     boxes.answer(msgbox::IdYes);
     QString personName;
     ModalScript script;
-    script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) {
-              ModalScript::type(s, IDC_UN_CONTACT, "李雷");
-              findByResourceId<QComboBox>(s, IDC_UN_DEPARTMENT)->setCurrentText(toQString("研发部"));
-              typeAndOk(s, IDC_UN_NAME, "乙公司");
-          })
+    script
+        .on(IDD_UNIT_EDIT_SHEET,
+            [](QWidget* s) {
+                ModalScript::type(s, IDC_UN_CONTACT, "李雷");
+                findByResourceId<QComboBox>(s, IDC_UN_DEPARTMENT)
+                    ->setCurrentText(toQString("研发部"));
+                typeAndOk(s, IDC_UN_NAME, "乙公司");
+            })
         .on(IDD_PERS_EDIT_SHEET, [&personName](QWidget* s) {
             personName = ModalScript::text(s, IDC_PN_NAME);
             ModalScript::click(s, IDOK);
@@ -401,8 +414,9 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
         frame->OnCmdMsg(32824);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[1]条名片,请确认(Y/N)?");
+        EXPECT_EQ(
+            boxes.calls()[0].text,
+            "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[1]条名片,请确认(Y/N)?");
     }
     EXPECT_EQ(field(thePersCardList.FindByUID(de), PF_STATE), "E");
 
@@ -412,8 +426,9 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
         frame->OnCmdMsg(32799);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[1]条名片,请确认(Y/N)?");
+        EXPECT_EQ(
+            boxes.calls()[0].text,
+            "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[1]条名片,请确认(Y/N)?");
     }
     EXPECT_EQ(thePersCardList.FindByUID(plain), nullptr);
     EXPECT_EQ(thePersCardList.GetCount(), 2);
@@ -597,14 +612,16 @@ TEST_F(MoveToDlgTest, AFolderJustMadeInTheNavigationPaneIsOffered) {
     QTreeWidget* nav = cardnav::userFolderTree(*ws, 0);
     chooseInTree(nav, {"[未知?]"});
     chooseInTree(nav, {"新建"});
-    CMoveToDlg dlg(nullptr, {{&persFolders, &unitFolders, &smsFolders}, {nav, nullptr, nullptr}, &regions});
+    CMoveToDlg dlg(nullptr,
+                   {{&persFolders, &unitFolders, &smsFolders}, {nav, nullptr, nullptr}, &regions});
     dlg.SetMode(1, 2);
     choose(dlg, {"文件夹", "新建"});
     EXPECT_EQ(dlg.folderPath(), "新建");
 }
 
 TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
-    const int a = pers({{PF_NAME, "甲"}, {PF_COUNTRY, "中国"}, {PF_PROVINCE, "湖南"}, {PF_CITY, "长沙"}});
+    const int a =
+        pers({{PF_NAME, "甲"}, {PF_COUNTRY, "中国"}, {PF_PROVINCE, "湖南"}, {PF_CITY, "长沙"}});
     const int b = pers({{PF_NAME, "乙"}, {PF_FOLDER, "旧"}});
     const int c = pers({{PF_NAME, "丙"}});
     open();
@@ -637,7 +654,9 @@ TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
 }
 
 TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
-    const int a = pers({{PF_NAME, "张 三"}, {PF_ALIAS, "老张"}, {PF_EMAIL, "a@x.cn;b@x.cn"},
+    const int a = pers({{PF_NAME, "张 三"},
+                        {PF_ALIAS, "老张"},
+                        {PF_EMAIL, "a@x.cn;b@x.cn"},
                         {PF_COMPANY, "甲&乙"}});
     const int b = pers({{PF_NAME, "李四"}, {PF_HONORIFIC, "李总"}, {PF_EMAIL, "c@y.cn"}});
     const int none = pers({{PF_NAME, "无邮件"}});
@@ -658,7 +677,8 @@ TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
     EXPECT_EQ(query.queryItemValue("cc", QUrl::FullyDecoded), "b@x.cn");
     EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), toQString("to:张 三,李四"));
     QString body = query.queryItemValue("body", QUrl::FullyDecoded);
-    EXPECT_TRUE(body.startsWith(toQString("张 三,李总(老张,),您好(甲&乙,)\r\n\r\n"))) << body.toStdString();
+    EXPECT_TRUE(body.startsWith(toQString("张 三,李总(老张,),您好(甲&乙,)\r\n\r\n")))
+        << body.toStdString();
     // Only cc, subject and body beside the recipients; blanks and "&" travel encoded.
     EXPECT_EQ(query.queryItems().size(), 3);
     EXPECT_FALSE(opened.toEncoded().contains(' '));
@@ -672,7 +692,8 @@ TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
 }
 
 TEST_F(CardCommandsTest, CompanyMailBodyKeepsItsTwoForms) {
-    const int a = unit({{UF_NAME, "甲"}, {UF_EMAIL, "a@x.cn b@x.cn"}, {UF_DEPARTMENT, "部"}, {UF_POSITION, "职"}});
+    const int a = unit(
+        {{UF_NAME, "甲"}, {UF_EMAIL, "a@x.cn b@x.cn"}, {UF_DEPARTMENT, "部"}, {UF_POSITION, "职"}});
     const int b = unit({{UF_NAME, "乙"}, {UF_CONTACT, "联系人"}, {UF_EMAIL, "c@x.cn"}});
     open();
     ws->setCurrentIndex(1);
