@@ -9,7 +9,7 @@ packages=(build-essential cmake pkg-config clang libclang-rt-dev
           libssl-dev libcurl4-openssl-dev libicu-dev
           googletest libgtest-dev libbenchmark-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
-          fonts-noto-cjk)
+          fonts-noto-cjk lunar)
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
