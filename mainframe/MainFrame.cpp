@@ -55,7 +55,7 @@ const std::vector<ThemeSpec>& themeTable() {
         {32772, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5, 0xffffff,
          0x316ac5, 0x000000},
         {32774, "Office 2010黑色风格", "皮肤切换为Office 2010黑色风格", "Fusion", 0x4b4b4b,
-         0x5f5f5f, 0xf5c04a, 0xf0f0f0},
+         0x3a3a3a, 0xf5c04a, 0xf0f0f0},
         {32775, "Office 2010银色风格", "皮肤切换为Office 2010银色风格", "Fusion", 0xe9edf1,
          0xffffff, 0xfcd97b, 0x000000},
         {32776, "Office 2010蓝色风格", "皮肤切换为Office 2010蓝色风格", "Fusion", 0xcfddee,
@@ -65,7 +65,7 @@ const std::vector<ThemeSpec>& themeTable() {
         {32778, "Office 2007银色风格", "皮肤切换为Office 2007银色风格", "Fusion", 0xdde1e6,
          0xffffff, 0xffd55a, 0x000000},
         {32779, "Office 2007黑曜风格", "皮肤切换为Office 2007黑曜风格", "Fusion", 0x535353,
-         0x6a6a6a, 0xffd55a, 0xffffff},
+         0x3c3c3c, 0xffd55a, 0xffffff},
         {32780, "Office 2007月蓝风格", "皮肤切换为Office 2007月蓝风格", "Fusion", 0xbfdbff,
          0xffffff, 0xffd55a, 0x15428b},
         {32781, "Office 2007普通风格", "皮肤切换为Office 2007普通风格", "Fusion", 0xe3e8f0,
@@ -80,19 +80,6 @@ const std::vector<ThemeSpec>& themeTable() {
          0x316ac5, 0x000000},
     };
     return table;
-}
-
-double contrastRatio(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 namespace {

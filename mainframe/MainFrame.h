@@ -2,6 +2,7 @@
 // The program's one top-level window: menus, toolbars, status bar, tray icon,
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
+#include "lists/CardListModel.h"
 #include "mainframe/FrameTimers.h"
 
 #include <QMainWindow>
@@ -217,5 +218,3 @@ const std::vector<ThemeSpec>& themeTable();
 // The application palette of a theme: readable text on every ground, and
 // disabled text that looks disabled.
 QPalette themePalette(const ThemeSpec& theme);
-// The contrast ratio of two colours, 1 to 21, by their relative luminance.
-double contrastRatio(const QColor& a, const QColor& b);

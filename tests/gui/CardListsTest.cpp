@@ -105,7 +105,8 @@ TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
     // Modified today: bold; long ago: not. Marked important: red.
     EXPECT_TRUE(cell(0, 0, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(cell(1, 0, Qt::FontRole).value<QFont>().bold());
-    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(),
+              importantRowColour(QApplication::palette().color(QPalette::Base)));
     EXPECT_FALSE(cell(0, 4, Qt::ForegroundRole).isValid());
     EXPECT_EQ(cell(0, 1, gridrole::Picture).toInt(), 3);
     EXPECT_FALSE(cell(0, 1, Qt::DecorationRole).value<QPixmap>().isNull());
