@@ -3,6 +3,7 @@
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
 #include "lists/CardListModel.h"
+#include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
 
 #include <QMainWindow>
@@ -61,6 +62,9 @@ struct FrameHost {
     std::function<void()> changeLocalUser;
     // Hears each step of building the window (GBK), for the splash.
     std::function<void(const std::string&)> buildStep;
+    // The collections the card commands change; without them the card
+    // menus stay disabled.
+    CardCommandData cards;
 };
 
 class CMainFrame : public QMainWindow {
@@ -113,6 +117,7 @@ public:
     QString statusPaneText(int pane) const;
 
     CMainWorkspaceWnd* workspace() const { return workspace_; }
+    CCardCommands* cardCommands() const { return cardCommands_.get(); }
     CMessagePopupDlg* popupNotice() const { return popup_.get(); }
     QComboBox* searchBox() const { return searchBox_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -183,6 +188,7 @@ private:
     FrameHost host_;
     CMainWorkspaceWnd* workspace_ = nullptr;
     std::unique_ptr<CMessagePopupDlg> popup_;
+    std::unique_ptr<CCardCommands> cardCommands_;
     std::map<int, Handler> handlers_;
     std::map<int, QAction*> actions_;
     QToolBar* mainToolBar_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -25,6 +26,11 @@ struct RuleCase {
     const char* value;
     std::string refusal; // empty: accepted
 };
+
+// ctest lists a case by its name, not by the bytes of its struct.
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InputRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
@@ -103,6 +109,10 @@ struct TypedCase {
 };
 
 const std::vector<std::string> kImTypes = {"QQ", "MSN", "Skype"};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TypedInputTest : public ::testing::TestWithParam<TypedCase> {
 protected:
