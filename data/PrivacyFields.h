@@ -48,3 +48,6 @@ std::string anniversaryDate(std::string_view year, std::string_view month, std::
 // Items without a date are skipped; an item without a type reads as solar.
 std::vector<Anniversary> parseAnniversaries(std::string_view text);
 std::string joinAnniversaries(const std::vector<Anniversary>& items);
+
+// The 40 industries of the industry boxes (without the empty entry).
+const std::vector<std::string>& industries();

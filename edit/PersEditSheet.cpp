@@ -5,6 +5,7 @@
 #include "edit/EditResource.h"
 #include "Pallix/src/GbkText.h"
 #include "edit/PersEditNamecardDlg.h"
+#include "edit/PersEditPrivacyDlg.h"
 #include "data/ValueList.h"
 
 #include <QTabWidget>
@@ -43,12 +44,7 @@ CPersEditSheet::CPersEditSheet(const std::string& caption, QWidget* parent, int 
     m_relationIts =
         new CCarryFieldsPage("他的人脉", IDD_PERS_RELATION_ITS, {PF_HIS_RELATIONS}, this);
     addPage(m_relationIts);
-    addPage(new CCarryFieldsPage(
-        "生活隐私", IDD_PERS_PRIVACY,
-        {PF_BIRTHDAY, PF_ZODIAC, PF_STAR_SIGN, PF_COUNTRY, PF_PROVINCE, PF_CITY, PF_HOME_PHONE,
-         PF_HOME_ADDRESS, PF_ID_NUMBER, PF_BIRTHPLACE, PF_OTHER_PRIVATE, PF_HOME_POSTCODE,
-         PF_FAMILY, PF_ANNIVERSARIES, PF_ETHNIC_GROUP, PF_MARITAL_STATUS, PF_BLOOD_TYPE},
-        this));
+    addPage(new CPersEditPrivacyDlg(this));
     addPage(new CCarryFieldsPage("网络沟通", IDD_PERS_NETWORK, {PF_NET_NAME, PF_CONTACT_RECORDS},
                                  this));
     addPage(new CCarryFieldsPage("附件备注", IDD_PERS_OTHER, {PF_ATTACHMENTS, PF_NOTES}, this));

@@ -4,6 +4,7 @@
 #include "edit/CardFieldIds.h"
 #include "edit/EditResource.h"
 #include "edit/UnitEditNamecardDlg.h"
+#include "edit/UnitEditPrivacyDlg.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ CUnitEditSheet::CUnitEditSheet(const std::string& caption, QWidget* parent, int 
     : CCardEditSheet(kUnitSheet, caption, parent, firstPage) {
     m_namecard = new CUnitEditNamecardDlg(this);
     addPage(m_namecard);
-    addPage(new CCarryFieldsPage("人脉隐私", IDD_UNIT_PRIVACY,
-                                 {UF_COUNTRY, UF_PROVINCE, UF_CITY, UF_KIND, UF_MY_RELATION,
-                                  UF_BUSINESS, UF_ANNIVERSARIES, UF_LEGAL_INFO, UF_ORG_INFO,
-                                  UF_INDUSTRY, UF_PURCHASES, UF_SALES, UF_MY_CLASS,
-                                  UF_CUSTOM_CLASS1, UF_CUSTOM_CLASS2, UF_CUSTOM_CLASS3},
-                                 this));
+    addPage(new CUnitEditPrivacyDlg(this));
     addPage(new CCarryFieldsPage("网络沟通", IDD_UNIT_NETWORK, {UF_CONTACT_RECORDS}, this));
     addPage(new CCarryFieldsPage("附件备注", IDD_UNIT_OTHER, {UF_ATTACHMENTS, UF_NOTES}, this));
 }

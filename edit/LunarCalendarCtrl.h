@@ -1,0 +1,84 @@
+#pragma once
+// The month grid with lunar days, the date picker around it and the calendar
+// dialog (1901-2050) that the birthday and anniversary entries open.
+#include "data/LunarCalendar.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+
+// Today by the local clock, kept within the calendar's range.
+SimpleDate calendarToday();
+
+class CLunarCalendarCtrl : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kId = 130;
+    explicit CLunarCalendarCtrl(QWidget* parent = nullptr);
+
+    // 1 when the date lies in 1901-2050 and is a real day; else 0 and nothing changes.
+    int SetDate(int year, int month, int day);
+    SimpleDate GetDate() const { return m_date; }
+    // The day of the cell under a point, 0 for none.
+    int dayAt(QPoint p) const;
+    QRect cellRect(int day) const;
+
+signals:
+    void dateSelected(int year, int month, int day);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    SimpleDate m_date;
+    QColor m_dateBack{255, 255, 255}, m_dateText{0, 0, 0}, m_selBack{150, 150, 230},
+        m_selText{255, 255, 255}, m_titleBack{190, 70, 70}, m_titleText{255, 255, 0};
+};
+
+class CLunarDatePicker : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kId = 122, kMonthId = 127, kYearId = 128, kTodayId = 129;
+    explicit CLunarDatePicker(QWidget* parent = nullptr);
+    CLunarCalendarCtrl* calendar() const { return m_calendar; }
+    QSpinBox* yearBox() const { return m_year; }
+    QComboBox* monthList() const { return m_month; }
+    void setDate(const SimpleDate& d);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void onMonthChanged(int index);
+    void onYearChanged(int year);
+    void onToday();
+    void syncBoxes();
+
+    CLunarCalendarCtrl* m_calendar = nullptr;
+    QSpinBox* m_year = nullptr;
+    QComboBox* m_month = nullptr;
+    QPushButton* m_today = nullptr;
+    bool m_syncing = false;
+};
+
+class CCalendarDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 282;
+    explicit CCalendarDlg(QWidget* parent = nullptr);
+    int DoModal() { return exec(); }
+    CLunarDatePicker* picker() const { return m_picker; }
+
+    int m_solarYear = 0, m_solarMonth = 0, m_solarDay = 0;
+    int m_lunarYear = 0, m_lunarMonth = 0, m_lunarDay = 0;
+
+private:
+    void onOk();
+    CLunarDatePicker* m_picker = nullptr;
+};

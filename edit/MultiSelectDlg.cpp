@@ -1,0 +1,113 @@
+#include "edit/MultiSelectDlg.h"
+
+#include "Pallix/src/GbkText.h"
+#include "app/SettingsStore.h"
+#include "data/ValueList.h"
+#include "edit/AppServices.h"
+#include "lists/TipListBox.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+std::optional<VL> listOfKind(int kind)
+{
+    switch (kind) {
+    case 0: return VL::Relation2Own;
+    case 1: return VL::PersMyClass;
+    case 2: return VL::PersInterest;
+    case 3: return VL::PersMyClassEx1;
+    case 4: return VL::PersMyClassEx2;
+    case 5: return VL::PersMyClassEx3;
+    case 21: return VL::UnitSale;
+    case 22: return VL::UnitBuy;
+    case 23: return VL::UnitCustomType;
+    case 24: return VL::UnitMyClass;
+    case 25: return VL::UnitMyClassEx1;
+    case 26: return VL::UnitMyClassEx2;
+    case 27: return VL::UnitMyClassEx3;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+CMultiSelectDlg::CMultiSelectDlg(QWidget* parent) : QDialog(parent), m_list(new CTipListBox(this))
+{
+    setResourceId(this, kDialogId);
+    setWindowTitle(toQString("请选择"));
+    setResourceId(m_list, kListId);
+    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_list->setSortingEnabled(true);
+    auto* ok = new QPushButton(toQString("确  定"), this);
+    setResourceId(ok, 1);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(toQString("取  消"), this);
+    setResourceId(cancel, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    resize(300, 260);
+    connect(ok, &QPushButton::clicked, this, &CMultiSelectDlg::onOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CMultiSelectDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_started && !event->spontaneous()) {
+        m_started = true;
+        start();
+    }
+}
+
+void CMultiSelectDlg::start()
+{
+    if (!m_strCaption.empty())
+        setWindowTitle(toQString(m_strCaption));
+    if (const std::optional<VL> list = listOfKind(m_nKind))
+        for (const std::string& entry : valueListItems(*list))
+            m_list->addItem(toQString(entry));
+    if (m_strValue.empty())
+        return;
+    CValueList value;
+    value.Parse(kListCategories, m_strValue);
+    for (int i = 0; i < value.GetCount(); ++i) {
+        std::string item;
+        value.GetAt(i, item);
+        QListWidgetItem* found = nullptr;
+        for (int row = 0; row < m_list->count() && !found; ++row)
+            if (gbk::equalsNoCase(fromQString(m_list->item(row)->text()), item))
+                found = m_list->item(row);
+        if (!found) {
+            found = new QListWidgetItem(toQString(item));
+            m_list->addItem(found);
+        }
+        found->setSelected(true);
+    }
+}
+
+void CMultiSelectDlg::onOk()
+{
+    CValueList value;
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (!m_list->item(row)->isSelected())
+            continue;
+        const std::string entry = fromQString(m_list->item(row)->text().trimmed());
+        if (!entry.empty())
+            value.Add(entry);
+    }
+    m_strValue.clear();
+    value.Join(kListCategories, m_strValue);
+    accept();
+}

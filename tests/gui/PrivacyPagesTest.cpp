@@ -1,0 +1,313 @@
+// The privacy pages of both edit sheets, the anniversary and multi-select
+// dialogs and the lunar calendar picker, driven through their controls.
+#include "ModalScript.h"
+#include "app/SettingsStore.h"
+#include "data/CardList.h"
+#include "data/PrivacyFields.h"
+#include "edit/AnniversaryDlg.h"
+#include "edit/CardFieldIds.h"
+#include "edit/LunarCalendarCtrl.h"
+#include "edit/MultiSelectDlg.h"
+#include "edit/PersEditPrivacyDlg.h"
+#include "edit/PersEditSheet.h"
+#include "edit/UnitEditPrivacyDlg.h"
+#include "edit/UnitEditSheet.h"
+#include "lists/ReportListCtrl.h"
+#include "lists/TipListBox.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrivacyPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        C3LArray& regions = theSettingsStore().regions;
+        regions.RemoveAll();
+        regions.AddLevel1("中国");
+        regions.AddLevel1("日本");
+        regions.AddLevel2("中国", "广东");
+        regions.AddLevel3("中国", "广东", "广州");
+        theSettingsStore().list(VL::UnitKind).items = {"国企", "民企"};
+        theSettingsStore().list(VL::UnitSale).items = {"软件", "硬件", "服务"};
+    }
+    void TearDown() override { theSettingsStore().regions.RemoveAll(); }
+
+    template <class T> static T* find(QWidget* w, int id) { return findByResourceId<T>(w, id); }
+    static std::string current(QComboBox* box) { return fromQString(box->currentText()); }
+    static void runModal(ModalScript& script) {
+        for (int i = 0; i < 400 && !script.finished(); ++i)
+            QTest::qWait(5);
+    }
+    static void edited(QLineEdit* edit, const char* text) {
+        edit->setText(toQString(text));
+        emit edit->textEdited(edit->text());
+    }
+    static CPersEditPrivacyDlg* openPersPage(CPersEditSheet& sheet) {
+        auto* page = static_cast<CPersEditPrivacyDlg*>(sheet.pageByCaption("生活隐私"));
+        sheet.show();
+        sheet.tabs()->setCurrentWidget(page);
+        return page;
+    }
+    static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+};
+
+TEST_F(PrivacyPagesTest, BirthdayDrivesZodiacAndStarSignAndIsStored) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_BIRTHDAY, "1980-13-3");
+    card.SetField(PF_ZODIAC, "亥猪");
+    CPersEditSheet sheet("修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    CPersEditPrivacyDlg* page = openPersPage(sheet);
+    EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kZodiacId)), "亥猪");
+    EXPECT_EQ(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarMonthId)->text(), QString());
+    EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kCountryId)), "中国");
+    EXPECT_EQ(find<QComboBox>(page, CPersEditPrivacyDlg::kProvinceId)->count(), 2);
+
+    edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarYearId), "2000");
+    EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kZodiacId)), "辰龙");
+    edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarYearId), "1900");
+    EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kZodiacId)), "");
+    edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarYearId), "1980");
+    edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarMonthId), "3");
+    edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarDayId), "18");
+    for (const auto& [m, d, sign] : {std::tuple{"12", "25", "魔羯座"}, {"1", "19", "魔羯座"}, {"2", "30", "双鱼座"}}) {
+        edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarMonthId), m);
+        edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarDayId), d);
+        EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kStarSignId)), sign);
+    }
+    edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarMonthId), "5");
+    edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarDayId), "3");
+    pressOk(sheet);
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    CPersCard saved = card;
+    sheet.SaveToCard(saved);
+    EXPECT_EQ(saved.GetField(PF_BIRTHDAY), "1980-5-3 @1980-3-18");
+    EXPECT_EQ(saved.GetField(PF_ZODIAC), "申猴");
+    EXPECT_EQ(saved.GetField(PF_STAR_SIGN), "金牛座");
+    EXPECT_EQ(saved.GetField(PF_COUNTRY), "中国");
+}
+
+TEST_F(PrivacyPagesTest, OutOfRangeBirthdayPartWarnsAndIsKept) {
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet("修改个人名片");
+    sheet.SetMode(2);
+    CPersCard card;
+    card.SetField(PF_NAME, "李四");
+    card.SetField(PF_COUNTRY, "火星");
+    sheet.LoadFromCard(card);
+    CPersEditPrivacyDlg* page = openPersPage(sheet);
+    EXPECT_EQ(find<QComboBox>(page, CPersEditPrivacyDlg::kCountryId)->currentIndex(), 0);
+    EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kCountryId)), "火星");
+    QLineEdit* year = find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarYearId);
+    year->setText(QStringLiteral("2060"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(year, &out);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "公历生日中[年]输入错误(1901-2050), 请修改");
+    pressOk(sheet);
+    CPersCard saved = card;
+    sheet.SaveToCard(saved);
+    EXPECT_EQ(saved.GetField(PF_BIRTHDAY), "2060--");
+    EXPECT_EQ(saved.GetField(PF_COUNTRY), "火星");
+}
+
+TEST_F(PrivacyPagesTest, AnniversariesAddRefuseDuplicatesAndSixthAndDelete) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "王五");
+    card.SetField(PF_ANNIVERSARIES,
+                  joinAnniversaries({{"00000101", "公历", "a"}, {"00000202", "农历", "b"}, {"00000303", "公历", ""},
+                                     {"20000404", "公历", ""}}));
+    CPersEditSheet sheet("修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    CPersEditPrivacyDlg* page = openPersPage(sheet);
+    auto* list = find<CReportListCtrl>(page, CPersEditPrivacyDlg::kAnniversariesId);
+    ASSERT_EQ(list->GetRowCount(), 4);
+
+    auto addAnniversary = [&](const char* month, const char* day, int type) {
+        ModalScript script;
+        script.on(CAnniversaryDlg::kDialogId, [=](QWidget* d) {
+            ModalScript::type(d, CAnniversaryDlg::kMonthId, month);
+            ModalScript::type(d, CAnniversaryDlg::kDayId, day);
+            findByResourceId<QComboBox>(d, CAnniversaryDlg::kTypeId)->setCurrentIndex(type);
+            ModalScript::click(d, IDOK);
+        });
+        QTimer::singleShot(0, page, [page] { page->OnAddAnniversary(); });
+        runModal(script);
+        QTest::qWait(20);
+        EXPECT_TRUE(script.unexpected().empty());
+    };
+    addAnniversary("2", "2", 0); // same date, other type: refused
+    EXPECT_EQ(list->GetRowCount(), 4);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "该纪念日已经存在,不能重复增加!");
+    addAnniversary("5", "1", 1);
+    ASSERT_EQ(list->GetRowCount(), 5);
+    EXPECT_EQ(list->GetItemText(4, 1), "00000501");
+    EXPECT_EQ(list->GetItemText(4, 2), "农历");
+    page->OnAddAnniversary(); // a sixth: refused before the dialog
+    EXPECT_EQ(boxes.calls().back().text, "本版本只允许5个纪念日,请先删除无用的纪念日后再增加.");
+
+    page->OnDeleteAnniversary();
+    EXPECT_EQ(boxes.calls().back().text, "请选中需要删除的纪念日.");
+    boxes.answer(msgbox::IdYes);
+    list->SelectRow(0);
+    page->OnDeleteAnniversary();
+    EXPECT_EQ(boxes.calls().back().text, "你确信要删除纪念日吗(Y/N)?\n[日期:00000101(公历)]\n[说明:a]");
+    EXPECT_EQ(boxes.calls().back().defaultButton, msgbox::IdNo);
+    EXPECT_EQ(list->GetRowCount(), 4);
+    while (list->GetRowCount() > 0)
+        list->DeleteRow(0);
+    pressOk(sheet);
+    CPersCard saved = card;
+    sheet.SaveToCard(saved);
+    EXPECT_EQ(saved.GetField(PF_ANNIVERSARIES), "");
+}
+
+TEST_F(PrivacyPagesTest, AnniversaryDialogNeedsARealMonthAndDay) {
+    ScriptedMessageBoxes boxes;
+    CAnniversaryDlg dlg;
+    dlg.show();
+    QTest::qWait(5);
+    ModalScript::click(&dlg, IDOK);
+    EXPECT_EQ(boxes.calls().back().text, "纪念日中月日不能为空.");
+    ModalScript::type(&dlg, CAnniversaryDlg::kMonthId, "2");
+    ModalScript::type(&dlg, CAnniversaryDlg::kDayId, "30");
+    ModalScript::click(&dlg, IDOK);
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(boxes.calls().size(), 2u);
+    ModalScript::type(&dlg, CAnniversaryDlg::kDayId, "29");
+    ModalScript::click(&dlg, IDOK);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strDate, "00000229");
+    EXPECT_EQ(dlg.m_strType, "公历");
+}
+
+TEST_F(PrivacyPagesTest, BatchPagesPreselectNoCountry) {
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdOk);
+    boxes.answer(msgbox::IdYes);
+    CUnitEditSheet sheet("批量设置单位名片属性");
+    sheet.SetMode(4);
+    sheet.LoadFromCard(CUnitCard());
+    sheet.show();
+    sheet.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(current(find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kCountryId)), "");
+    pressOk(sheet);
+    CUnitCard scratch;
+    sheet.SaveToCard(scratch);
+    EXPECT_EQ(scratch.GetField(UF_COUNTRY), "");
+}
+
+TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
+    ScriptedMessageBoxes boxes;
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    card.SetField(UF_KIND, "外企");
+    card.SetField(UF_ANNIVERSARIES, "~$}00000101 $#公历 $#成立");
+    card.SetField(UF_SALES, "软件 ;旧分类");
+    CUnitEditSheet sheet("修改单位名片");
+    sheet.SetMode(3);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    sheet.tabs()->setCurrentIndex(1);
+    QComboBox* kind = find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kKindId);
+    EXPECT_EQ(kind->currentIndex(), 0);
+    EXPECT_EQ(current(kind), "外企");
+    EXPECT_FALSE(find<QPushButton>(&sheet, 1076)->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(&sheet, 1356)->isEnabled());
+
+    // Another country empties province and city.
+    QComboBox* country = find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kCountryId);
+    EXPECT_EQ(current(country), "中国");
+    country->setCurrentIndex(country->findText(toQString("日本")));
+    emit country->activated(country->currentIndex());
+    EXPECT_EQ(find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kProvinceId)->count(), 0);
+
+    // The multi-select dialog: the stored entries come selected; cancel keeps,
+    // OK with a new choice stores the list's order.
+    auto* page = static_cast<CUnitEditPrivacyDlg*>(sheet.tabs()->widget(1));
+    {
+        ModalScript script;
+        script.on(CMultiSelectDlg::kDialogId, [](QWidget* d) {
+            auto* list = findByResourceId<CTipListBox>(d, CMultiSelectDlg::kListId);
+            EXPECT_EQ(list->selectedItems().size(), 2);
+            EXPECT_EQ(fromQString(d->windowTitle()), "请选择[销售分类],允许多选:");
+            ModalScript::click(d, IDCANCEL);
+        });
+        QTimer::singleShot(0, page, [page] { page->OnPickCategory(0); });
+        runModal(script);
+    }
+    EXPECT_EQ(fromQString(find<QLineEdit>(&sheet, 1033)->text()), "软件 ;旧分类");
+    {
+        ModalScript script;
+        script.on(CMultiSelectDlg::kDialogId, [](QWidget* d) {
+            auto* list = findByResourceId<CTipListBox>(d, CMultiSelectDlg::kListId);
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setSelected(fromQString(list->item(i)->text()) != "旧分类");
+            ModalScript::click(d, IDOK);
+        });
+        QTimer::singleShot(0, page, [page] { page->OnPickCategory(0); });
+        runModal(script);
+    }
+    pressOk(sheet);
+    CUnitCard saved = card;
+    sheet.SaveToCard(saved);
+    EXPECT_EQ(saved.GetField(UF_KIND), "外企");
+    EXPECT_EQ(saved.GetField(UF_COUNTRY), "日本");
+    EXPECT_EQ(saved.GetField(UF_PROVINCE), "");
+    EXPECT_EQ(saved.GetField(UF_ANNIVERSARIES), "~$}00000101 $#公历 $#成立");
+    const std::string sales(saved.GetField(UF_SALES));
+    EXPECT_EQ(sales.find("旧分类"), std::string::npos);
+    EXPECT_NE(sales.find("服务"), std::string::npos);
+    EXPECT_LT(sales.find("服务"), sales.find("软件"));
+}
+
+TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
+    CLunarDatePicker picker;
+    picker.setDate({2000, 3, 31});
+    picker.monthList()->setCurrentIndex(1);
+    EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2000, 2, 29}));
+    picker.yearBox()->setValue(2001);
+    EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2001, 2, 28}));
+    picker.yearBox()->setValue(2099);
+    EXPECT_EQ(picker.calendar()->GetDate().year, 2050);
+    EXPECT_EQ(picker.calendar()->SetDate(2051, 1, 1), 0);
+    EXPECT_EQ(picker.calendar()->SetDate(2001, 2, 29), 0);
+
+    // Empty cells before day 1 select nothing and say nothing.
+    picker.setDate({2020, 2, 10}); // 1 February 2020 is a Saturday
+    int signals = 0;
+    QObject::connect(picker.calendar(), &CLunarCalendarCtrl::dateSelected, [&] { ++signals; });
+    EXPECT_EQ(picker.calendar()->dayAt(QPoint(5, 30)), 0);
+    QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, QPoint(5, 30));
+    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(picker.calendar()->dayAt(QPoint(6 * 32 + 5, 30)), 1);
+    QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, picker.calendar()->cellRect(14).center());
+    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2020, 2, 14}));
+
+    CCalendarDlg dlg;
+    dlg.picker()->setDate({2023, 3, 22});
+    dlg.show();
+    ModalScript::click(&dlg, IDOK);
+    EXPECT_EQ(dlg.m_lunarYear, 2023);
+    EXPECT_EQ(dlg.m_lunarMonth, 2);
+    EXPECT_EQ(dlg.m_lunarDay, 1);
+}
+
+} // namespace
