@@ -1,7 +1,7 @@
 #include "app/CardStoreSession.h"
 
-#include "app/AppPaths.h"
-#include "app/AppSettings.h"
+#include "data/AppPaths.h"
+#include "data/AppSettings.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "app/ChangeUserDlg.h"

@@ -1,7 +1,7 @@
 #include "app/MainApp.h"
 
 #include "app/AboutDlg.h"
-#include "app/AppPaths.h"
+#include "data/AppPaths.h"
 #include "platform/qt/AppProfile.h"
 #include "lists/CardCollectionSource.h"
 #include "data/CardList.h"
@@ -14,7 +14,7 @@
 #include "res/ResImages.h"
 #include "res/ResStrings.h"
 #include "platform/qt/ResourceId.h"
-#include "app/SettingsStore.h"
+#include "data/SettingsStore.h"
 #include "platform/qt/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"

@@ -1,6 +1,6 @@
 #include "edit/AppServices.h"
 
-#include "app/AppPaths.h"
+#include "data/AppPaths.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 // What the edit dialogs take from the application shell: the photo folder,
 // the value lists, the application title and the shell's "open". They read the
 // process-wide paths and settings, which tests set directly.
-#include "app/SettingsStore.h"
+#include "data/SettingsStore.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 // Opening the card store at start-up as a person meets it: the first-run
 // set-up, the login, the questions about unreadable stores, saving at exit
 // and the change of the local user.
-#include "app/AppPaths.h"
-#include "app/AppSettings.h"
+#include "data/AppPaths.h"
+#include "data/AppSettings.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "app/CardStoreSession.h"

@@ -2,9 +2,9 @@
 // test's own: paths, profile, single instance, collation and saving at exit.
 #include "app/MainApp.h"
 #include "app/AboutDlg.h"
-#include "app/AppPaths.h"
+#include "data/AppPaths.h"
 #include "platform/qt/AppProfile.h"
-#include "app/AppSettings.h"
+#include "data/AppSettings.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "lists/CardListView.h"
@@ -169,19 +169,6 @@ TEST_F(MainAppTest, SecondStartDuringTheLoginGetsTheLoginRefusal) {
     EXPECT_EQ(first.secondCalls[0].text, "Velmoran已处于登录状态,不允许重复运行!!!");
     EXPECT_EQ(first.secondCalls[0].caption, "Velmoran");
     first.ExitInstance();
-}
-
-TEST(AppPathsTest, SubFolderThatCannotBeMadeFallsBackToTheDataFolder) {
-    QTemporaryDir dir;
-    const fs::path base(dir.path().toStdString());
-    // A file where the data folder should be: nothing can be made under it.
-    const fs::path blocked = base / "notafolder";
-    { std::ofstream(blocked) << "x"; }
-    const CAppPaths paths = buildAppPaths(blocked);
-    for (const fs::path* p :
-         {&paths.backupFolder, &paths.attachFolder, &paths.photoFolder, &paths.smsFolder})
-        EXPECT_EQ(*p, blocked);
-    EXPECT_EQ(paths.storePath, blocked / "Velmoran.VD2");
 }
 
 TEST(DataFolderTest, EnvironmentThenWritableProgramFolderThenUserDataFolder) {

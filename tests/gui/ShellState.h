@@ -1,8 +1,8 @@
 #pragma once
 // Sets a piece of the application shell's process-wide state for one test and
 // puts the old value back afterwards.
-#include "app/AppPaths.h"
-#include "app/SettingsStore.h"
+#include "data/AppPaths.h"
+#include "data/SettingsStore.h"
 
 #include <filesystem>
 #include <string>

@@ -3,7 +3,7 @@
 // record, the twenty-three value lists, the region tree, the folder lists and
 // the SMS keyword data. LoadSettings and SaveSettings move them between memory
 // and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
-#include "app/AppSettings.h"
+#include "data/AppSettings.h"
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
 
