@@ -1,7 +1,7 @@
 #include "app/CardStoreSession.h"
 
 #include "data/AppPaths.h"
-#include "data/AppSettings.h"
+#include "data/SettingsStore.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "app/ChangeUserDlg.h"
@@ -212,8 +212,11 @@ int CMainApp::OpenCardStore() {
         setVolumeSerialPath(theAppPaths().dataFolder);
         addSampleCards(thePersCardList, theUnitCardList);
 
+        EditContext sheets;
+        sheets.photoFolder = theAppPaths().photoFolder;
+        sheets.settings = &theSettingsStore();
         CNewUserDlg newUser(format("必须设置[%s]", kProductName), nullptr, header, thePersCardList,
-                            theUnitCardList);
+                            theUnitCardList, sheets);
         newUser.m_strNote = std::string("  第1次运行本软件或系统文件Velmoran.VD2读取出错时,"
                                         "系统将弹出本窗口,并自动创建新系统文件Velmoran.VD2.\r\n") +
                             "  本地用户名和密码只用于对系统文件Velmoran.VD2进行安全加密保护,"

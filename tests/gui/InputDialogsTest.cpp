@@ -5,7 +5,6 @@
 #include "edit/InputInfoDlg.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "tests/gui/ShellState.h"
 #include "res/resource.h"
 
 #include <QComboBox>
@@ -94,10 +93,7 @@ struct TypedCase {
 
 const std::vector<std::string> kImTypes = {"QQ", "MSN", "Skype"};
 
-class TypedInputTest : public ::testing::TestWithParam<TypedCase> {
-protected:
-    ScopedValueList imTypes_{VL::PersIM, kImTypes};
-};
+using TypedInputTest = ::testing::TestWithParam<TypedCase>;
 
 TEST_P(TypedInputTest, ContentIsCheckedBeforeType) {
     const TypedCase& c = GetParam();
@@ -106,6 +102,7 @@ TEST_P(TypedInputTest, ContentIsCheckedBeforeType) {
     dialog.m_strTypeLabel = "[类型]";
     dialog.m_strContentLabel = "即时通信";
     dialog.m_nMode = 2;
+    dialog.m_typeChoices = kImTypes;
     dialog.show();
     auto* type = findByResourceId<QComboBox>(&dialog, IDC_INPUT_TYPE);
     ASSERT_GT(type->count(), 0);
@@ -133,7 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"QQ", " 12345 ", ""}));
 
 TEST(InputTypedInfoDlgTest, TypesComeFromTheImListAndPrefilledValuesAreSelected) {
-    const ScopedValueList imTypes(VL::PersIM, kImTypes);
     const auto itemsOf = [](const QComboBox* box) {
         std::vector<std::string> items;
         for (int i = 0; i < box->count(); ++i)
@@ -153,6 +149,7 @@ TEST(InputTypedInfoDlgTest, TypesComeFromTheImListAndPrefilledValuesAreSelected)
     for (const Case& c : cases) {
         CInputTypedInfoDlg dialog("修改[即时通信]", 0, nullptr);
         dialog.m_nMode = 2;
+        dialog.m_typeChoices = kImTypes;
         dialog.m_strType = c.type;
         dialog.m_strContent = "me@host";
         dialog.show();

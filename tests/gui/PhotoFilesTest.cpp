@@ -129,7 +129,8 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
     const fs::path base(dir.path().toStdString());
     const fs::path mypic = base / "mypic";
     fs::create_directories(mypic);
-    const ScopedPhotoFolder folder(mypic);
+    TestEditShell shell;
+    shell.photoFolder = mypic;
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::green);
     ASSERT_TRUE(picture.save(QString::fromStdString((mypic / "old.png").string())));
@@ -155,7 +156,7 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
         CPersCard card;
         card.SetField(PF_NAME, "张三");
         card.SetField(PF_PHOTO, "old.png");
-        CPersEditSheet sheet("修改个人名片");
+        CPersEditSheet sheet(shell.context(), "修改个人名片");
         sheet.SetMode(2);
         sheet.LoadFromCard(card);
         sheet.show();
