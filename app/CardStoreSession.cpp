@@ -1,22 +1,17 @@
 #include "app/CardStoreSession.h"
 
-#include "data/AppPaths.h"
-#include "data/SettingsStore.h"
-#include "data/CardList.h"
-#include "data/CardStore.h"
 #include "app/ChangeUserDlg.h"
-#include "data/DataHelpers.h"
-#include "Pallix/src/GbkText.h"
 #include "app/LocalUserForm.h"
 #include "app/LoginDlg.h"
-#include "app/MainApp.h"
-#include "platform/qt/MessageBox.h"
 #include "app/NewUserDlg.h"
-#include "data/OpenStoreHeader.h"
-#include "res/ResStrings.h"
+#include "data/CardStore.h"
+#include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
+#include "platform/qt/MessageBox.h"
+#include "res/ResStrings.h"
 #include "res/resource.h"
 
+#include <QDialog>
 #include <cstdio>
 #include <ctime>
 
@@ -139,16 +134,33 @@ std::optional<fs::path> moveStoreAside(const fs::path& store) {
     return std::nullopt;
 }
 
-int CMainApp::OpenCardStore() {
-    CCardFileHeader& header = theCardFileHeader();
-    CAppSettings& settings = theAppSettings();
-    const fs::path& store = theAppPaths().storePath;
+void CCardStoreSession::clearCollections() {
+    m_persCards.RemoveAll();
+    m_unitCards.RemoveAll();
+    m_persCards.ResetOwnCard();
+    m_unitCards.ResetOwnCard();
+}
+
+EditContext CCardStoreSession::editContext() const {
+    EditContext context;
+    context.photoFolder = m_paths.photoFolder;
+    context.settings = &m_settings;
+    context.pers = &m_persCards;
+    context.unit = &m_unitCards;
+    return context;
+}
+
+int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
+    const auto setFront = [&](QWidget* window) {
+        if (frontWindow)
+            frontWindow(window);
+    };
+    CCardFileHeader& header = m_header;
+    CAppSettings& settings = m_settings.settings;
+    const fs::path& store = m_paths.storePath;
     // The store is read into empty collections, even when this is not the
-    // first store this process has opened.
-    thePersCardList.RemoveAll();
-    theUnitCardList.RemoveAll();
-    thePersCardList.ResetOwnCard();
-    theUnitCardList.ResetOwnCard();
+    // first store this session has opened.
+    clearCollections();
 
     bool setUp = false;
     std::error_code ec;
@@ -164,9 +176,9 @@ int CMainApp::OpenCardStore() {
             CLoginDlg login(format("欢迎使用[%s]", kProductName), nullptr, header);
             login.m_strUserName = settings.LoginName;
             login.m_nRemember = settings.rememberName;
-            SetFrontWindow(&login);
+            setFront(&login);
             const int answer = login.exec();
-            SetFrontWindow(nullptr);
+            setFront(nullptr);
             if (answer != QDialog::Accepted) {
                 tip(kGoodbye);
                 return 0;
@@ -176,7 +188,7 @@ int CMainApp::OpenCardStore() {
 
             CardStoreReadReport report;
             const int read =
-                readFileData(thePersCardList, theUnitCardList, store, header, {}, &report);
+                readFileData(m_persCards, m_unitCards, store, header, {}, &report);
             // Records that do not decipher mean a wrong key: an empty store
             // taken for success would be saved over the real one.
             if (read < 0 || report.undecipherable > 0) {
@@ -204,40 +216,36 @@ int CMainApp::OpenCardStore() {
 
     if (setUp) {
         header = CCardFileHeader{};
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
-        thePersCardList.ResetOwnCard();
-        theUnitCardList.ResetOwnCard();
-        setOwnCardPlaceholders(thePersCardList, theUnitCardList);
-        setVolumeSerialPath(theAppPaths().dataFolder);
-        addSampleCards(thePersCardList, theUnitCardList);
+        clearCollections();
+        setOwnCardPlaceholders(m_persCards, m_unitCards);
+        setVolumeSerialPath(m_paths.dataFolder);
+        addSampleCards(m_persCards, m_unitCards);
 
-        EditContext sheets;
-        sheets.photoFolder = theAppPaths().photoFolder;
-        sheets.settings = &theSettingsStore();
-        CNewUserDlg newUser(format("必须设置[%s]", kProductName), nullptr, header, thePersCardList,
-                            theUnitCardList, sheets);
+        CNewUserDlg newUser(format("必须设置[%s]", kProductName), nullptr, header, m_persCards,
+                            m_unitCards, editContext());
         newUser.m_strNote = std::string("  第1次运行本软件或系统文件Velmoran.VD2读取出错时,"
                                         "系统将弹出本窗口,并自动创建新系统文件Velmoran.VD2.\r\n") +
                             "  本地用户名和密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
                             "与网络无关.";
-        SetFrontWindow(&newUser);
+        setFront(&newUser);
         const int answer = newUser.exec();
-        SetFrontWindow(nullptr);
+        setFront(nullptr);
         if (answer != QDialog::Accepted) {
             tip(kGoodbye);
             return 0;
         }
         settings.LoginName = newUser.m_strUserName;
     }
-    m_loggedIn = 1;
     return 1;
 }
 
-int CMainApp::SaveCardStore() {
+int CCardStoreSession::WriteTo(const fs::path& path) const {
+    return save2File(m_header, m_persCards, m_unitCards, path, {}, 1, 1);
+}
+
+int CCardStoreSession::Save() {
     for (;;) {
-        const int result = save2File(theCardFileHeader(), thePersCardList, theUnitCardList,
-                                     theAppPaths().storePath, {}, 1, 1);
+        const int result = WriteTo(m_paths.storePath);
         if (result >= 0)
             return 1;
         const std::string text =
@@ -251,9 +259,9 @@ int CMainApp::SaveCardStore() {
     }
 }
 
-int CMainApp::ChangeLocalUser() {
-    CAppSettings& settings = theAppSettings();
-    CChangeUserDlg dialog("修改本地用户名/密码", MainWindow(), theCardFileHeader());
+int CCardStoreSession::ChangeUser(QWidget* parent) {
+    CAppSettings& settings = m_settings.settings;
+    CChangeUserDlg dialog("修改本地用户名/密码", parent, m_header);
     dialog.m_strUserName = settings.LoginName;
     dialog.m_strNote =
         std::string("本地用户名和本地密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
@@ -263,6 +271,19 @@ int CMainApp::ChangeLocalUser() {
         return 0;
     settings.LoginName = dialog.m_strUserName;
     showMessageBox("修改本地用户名或本地密码成功!", LoadResString(AFX_IDS_APP_TITLE),
-                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, MainWindow());
+                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, parent);
     return 1;
+}
+
+int CCardStoreSession::LoadSettings() {
+    return LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+}
+
+int CCardStoreSession::SaveSettings() {
+    return SaveSettingsFile(m_settings, m_paths.settingsPath);
+}
+
+void CCardStoreSession::ResetState() {
+    ResetSettingsState(m_settings);
+    m_header = CCardFileHeader{};
 }

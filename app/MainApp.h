@@ -1,7 +1,9 @@
 #pragma once
-// The application object: owns the QApplication, runs start-up and exit in
-// order, and carries what other windows reach through it (the progress
-// dialog, the text collator, the logged-in flag).
+// The application object: owns the QApplication and the run's store session,
+// runs start-up and exit in order, and carries what other windows reach
+// through it (the progress dialog, the text collator, the logged-in flag).
+#include "app/CardStoreSession.h"
+#include "mainframe/MainFrame.h"
 #include "platform/qt/TextCollator.h"
 
 #include <QObject>
@@ -32,7 +34,7 @@ public:
 
     // Locale-aware order of two GBK texts: -1, 0 (same or equal texts) or 1.
     int CompareText(const std::string& a, const std::string& b) const;
-    // Puts the process-wide state into its start-of-run form; always 1.
+    // Puts the session's run state into its start-of-run form; always 1.
     int ResetState();
     void OnAppAbout();
     // The application's own commands (about, print set-up); false for others.
@@ -53,6 +55,10 @@ public:
     // Shortcuts, autostart and the file type; each failure reports itself.
     virtual int SetupShellIntegration();
 
+    // The open store, its paths and settings.
+    CCardStoreSession& session() { return session_; }
+    const CCardStoreSession& session() const { return session_; }
+
     CStartupProgressDlg* ProgressDlg() const { return progress_.get(); }
     QWidget* MainWindow() const { return mainWindow_; }
     // The window a second start brings forward (the login, then the main window).
@@ -71,6 +77,10 @@ private:
     void bringFrontWindowForward();
 
     std::unique_ptr<QApplication> ownApp_;
+    CCardStoreSession session_;
+    // The frame works on its own copy of the window and close settings and
+    // hands them back before it closes.
+    FrameSettings frameSettings_;
     std::unique_ptr<CStartupProgressDlg> progress_;
     std::unique_ptr<CTextCollator> collator_;
     std::unique_ptr<CSingleInstance> instance_;

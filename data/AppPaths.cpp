@@ -25,8 +25,3 @@ CAppPaths buildAppPaths(const fs::path& dataFolder) {
     }
     return paths;
 }
-
-CAppPaths& theAppPaths() {
-    static CAppPaths paths;
-    return paths;
-}

@@ -367,15 +367,6 @@ std::vector<std::string> builtInValues(VL list) {
     return std::vector<std::string>(table->begin(), table->end());
 }
 
-CSettingsStore& theSettingsStore() {
-    static CSettingsStore store;
-    return store;
-}
-
-CAppSettings& theAppSettings() {
-    return theSettingsStore().settings;
-}
-
 void ResetSettingsState(CSettingsStore& store) {
     CAppSettings& s = store.settings;
     s.windowState = 2;

@@ -70,9 +70,6 @@ struct CSettingsStore {
     const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }
 };
 
-// The process-wide store (its settings record is theAppSettings()).
-CSettingsStore& theSettingsStore();
-
 // Loads from the settings file, the defaults file and the built-in tables;
 // missing files, sections and keys give defaults. Always 1.
 int LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,

@@ -12,7 +12,7 @@
 #include "edit/UnitEditSheet.h"
 #include "data/ValueList.h"
 #include "res/resource.h"
-#include "tests/gui/ShellState.h"
+#include "app/CardStoreSession.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -32,12 +32,12 @@ protected:
         existing.SetField(PF_NAME, "张三");
         existing.SetField(PF_ALIAS, "Zhang San");
         existing.SetField(PF_POSITION, "首席顾问");
-        shell_.pers.Add(existing, -1);
+        session_.persCards().Add(existing, -1);
         CUnitCard company;
         company.SetField(UF_NAME, "甲公司");
-        shell_.unit.Add(company, -1);
+        session_.unitCards().Add(company, -1);
     }
-    EditContext context() const { return shell_.context(); }
+    EditContext context() const { return session_.editContext(); }
 
     static void typeName(QWidget& sheet, int id, const char* name) {
         findByResourceId<QLineEdit>(&sheet, id)->setText(toQString(name));
@@ -56,7 +56,7 @@ protected:
         return n;
     }
 
-    TestEditShell shell_;
+    CCardStoreSession session_;
 };
 
 TEST_F(EditSheetsTest, NewCardWithBlankNameIsRefusedAndSheetStaysOpen) {
@@ -94,7 +94,7 @@ TEST_F(EditSheetsTest, DuplicateNameOrAliasAsksWithNoAsDefault) {
 
 TEST_F(EditSheetsTest, ModifyWithUnchangedNameAsksNothing) {
     ScriptedMessageBoxes boxes;
-    CPersCard card = *shell_.pers.GetAt(0);
+    CPersCard card = *session_.persCards().GetAt(0);
     CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
@@ -109,7 +109,7 @@ TEST_F(EditSheetsTest, ViewModeDisablesOkAndLocksEveryField) {
     ScriptedMessageBoxes boxes;
     CPersEditSheet pers(context(), "查看个人名片");
     pers.SetMode(0);
-    pers.LoadFromCard(*shell_.pers.GetAt(0));
+    pers.LoadFromCard(*session_.persCards().GetAt(0));
     pers.show();
     EXPECT_FALSE(findByResourceId<QPushButton>(&pers, IDOK)->isEnabled());
     for (QLineEdit* edit : pers.findChildren<QLineEdit*>()) {
@@ -423,7 +423,7 @@ TEST_F(EditSheetsTest, PersonalViewModeLocksEveryButtonToo) {
     ScriptedMessageBoxes boxes;
     CPersEditSheet sheet(context(), "查看个人名片");
     sheet.SetMode(0);
-    sheet.LoadFromCard(*shell_.pers.GetAt(0));
+    sheet.LoadFromCard(*session_.persCards().GetAt(0));
     sheet.show();
     expectEverythingLocked(sheet);
 }
