@@ -358,10 +358,6 @@ void CCardListView::resizeEvent(QResizeEvent* event) {
     tabs_->setGeometry(left, std::max(h - tabHeight, 0), right - left, tabHeight);
 }
 
-CPersListView::CPersListView(QWidget* parent) : CCardListView(kPersTraits, parent) {
-    thePersListView = this;
-}
+CPersListView::CPersListView(QWidget* parent) : CCardListView(kPersTraits, parent) {}
 
-CUnitListView::CUnitListView(QWidget* parent) : CCardListView(kUnitTraits, parent) {
-    theUnitListView = this;
-}
+CUnitListView::CUnitListView(QWidget* parent) : CCardListView(kUnitTraits, parent) {}
