@@ -187,8 +187,7 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
             settings.LoginName = login.m_strUserName;
 
             CardStoreReadReport report;
-            const int read =
-                readFileData(m_persCards, m_unitCards, store, header, {}, &report);
+            const int read = readFileData(m_persCards, m_unitCards, store, header, {}, &report);
             // Records that do not decipher mean a wrong key: an empty store
             // taken for success would be saved over the real one.
             if (read < 0 || report.undecipherable > 0) {

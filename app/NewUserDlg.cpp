@@ -33,8 +33,7 @@ QPushButton* button(QWidget* parent, int id, const char* text) {
 } // namespace
 
 CNewUserDlg::CNewUserDlg(const std::string& caption, QWidget* parent, CCardFileHeader& header,
-                         CPersCardList& persList, CUnitCardList& unitList,
-                         EditContext sheetContext)
+                         CPersCardList& persList, CUnitCardList& unitList, EditContext sheetContext)
     : QDialog(parent), m_strCaption(caption), m_header(header), m_persList(persList),
       m_unitList(unitList), m_sheetContext(std::move(sheetContext)), m_name(new QLineEdit(this)),
       m_password(new QLineEdit(this)), m_confirm(new QLineEdit(this)) {

@@ -345,14 +345,14 @@ void CPersEditNamecardDlg::onCopyCompany() {
     field(PF_COMPANY) = gbk::trim(field(PF_COMPANY));
     const std::string& company = field(PF_COMPANY);
     if (company.empty()) {
-        showMessageBox("请选择单位名称!", m_context.appTitle, msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
-                       this);
+        showMessageBox("请选择单位名称!", m_context.appTitle, msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
     const int found = m_context.findCardByName(1, company);
     if (found < 0) {
-        showMessageBox("没有找到单位名片[" + company + "].", m_context.appTitle, msgbox::Icon::Warning,
-                       msgbox::Buttons::Ok, 0, this);
+        showMessageBox("没有找到单位名片[" + company + "].", m_context.appTitle,
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }
     field(PF_CARD_ADDRESS) = m_context.cardField(1, found, UF_ADDRESS);

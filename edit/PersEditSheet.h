@@ -9,7 +9,7 @@ class CPersEditNamecardDlg;
 class CPersEditSheet : public CCardEditSheet {
 public:
     CPersEditSheet(EditContext context, const std::string& caption, QWidget* parent = nullptr,
-                    int firstPage = 0);
+                   int firstPage = 0);
 
     void LoadFromCard(const CPersCard& card);
     void SaveToCard(CPersCard& card) const;

@@ -14,8 +14,7 @@ CValueListEditor::CValueListEditor(QWidget* page, QListWidget* list, QPushButton
                                    QPushButton* remove, QPushButton* modify, QPushButton* down,
                                    const ValueListTexts& texts, const EditContext& context,
                                    const int& mode)
-    : QObject(page), m_page(page), m_list(list), m_texts(texts), m_context(context),
-      m_mode(mode) {
+    : QObject(page), m_page(page), m_list(list), m_texts(texts), m_context(context), m_mode(mode) {
     connect(add, &QPushButton::clicked, this, &CValueListEditor::onAdd);
     connect(remove, &QPushButton::clicked, this, &CValueListEditor::onDelete);
     connect(modify, &QPushButton::clicked, this, &CValueListEditor::onModify);

@@ -358,6 +358,8 @@ void CCardListView::resizeEvent(QResizeEvent* event) {
     tabs_->setGeometry(left, std::max(h - tabHeight, 0), right - left, tabHeight);
 }
 
-CPersListView::CPersListView(QWidget* parent) : CCardListView(kPersTraits, parent) {}
+CPersListView::CPersListView(QWidget* parent) : CCardListView(kPersTraits, parent) {
+}
 
-CUnitListView::CUnitListView(QWidget* parent) : CCardListView(kUnitTraits, parent) {}
+CUnitListView::CUnitListView(QWidget* parent) : CCardListView(kUnitTraits, parent) {
+}

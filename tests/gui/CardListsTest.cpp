@@ -41,10 +41,10 @@ protected:
     void SetUp() override {
         const std::string today = dateText(std::time(nullptr));
         zhang = persCards.Add(cardOf<CPersCard>({{PF_NAME, "张三"},
-                                                       {PF_COMPANY, "甲公司"},
-                                                       {PF_SEX, "1"},
-                                                       {PF_IMPORTANCE, "3"},
-                                                       {PF_MODIFIED_DATE, today.c_str()}}));
+                                                 {PF_COMPANY, "甲公司"},
+                                                 {PF_SEX, "1"},
+                                                 {PF_IMPORTANCE, "3"},
+                                                 {PF_MODIFIED_DATE, today.c_str()}}));
         li = persCards.Add(cardOf<CPersCard>(
             {{PF_NAME, "李四"}, {PF_STATE, "E"}, {PF_MODIFIED_DATE, "20010101"}}));
         binned = persCards.Add(cardOf<CPersCard>({{PF_NAME, "王五"}, {PF_STATE, "D"}}));

@@ -502,8 +502,8 @@ TEST_F(LoginTest, NewAndChangedUserRefuseIncompleteInput) {
         if (c.change)
             dialog = std::make_unique<CChangeUserDlg>("修改", nullptr, header);
         else
-            dialog = std::make_unique<CNewUserDlg>("设置", nullptr, header, persCards(),
-                                                   unitCards());
+            dialog =
+                std::make_unique<CNewUserDlg>("设置", nullptr, header, persCards(), unitCards());
         dialog->show();
         if (c.change)
             ModalScript::type(dialog.get(), IDC_CURRENT_PASSWORD, c.current);
