@@ -246,6 +246,17 @@ bool CMainApp::CreateMainFrame() {
     host.changeLocalUser = [this] { ChangeLocalUser(); };
     host.pers = &session_.persSource();
     host.unit = &session_.unitSource();
+    CSettingsStore& store = session_.settingsStore();
+    host.cards.pers = &session_.persCards();
+    host.cards.unit = &session_.unitCards();
+    host.cards.regions = &store.regions;
+    host.cards.folders = {&store.persFolders, &store.unitFolders, &store.smsFolders};
+    host.cards.customClassNames = [this](int page) {
+        const CAppSettings& settings = session_.settings();
+        const std::string* names = page == 0 ? settings.PersMyClass : settings.UnitMyClass;
+        return std::array<std::string, 3>{names[0], names[1], names[2]};
+    };
+    host.cards.sheets = session_.editContext();
     host.ownNetName = [this] {
         return std::string(session_.persCards().GetOwnCard()->GetField(PF_NET_NAME));
     };
