@@ -18,7 +18,8 @@
 
 class QWidget;
 
-// The maker's contact details on the placeholders and sample cards.
+// The maker's contact details on the placeholders and sample cards: one
+// item each (the instant-messaging item is "type=account").
 extern const char kMakerEmail[];
 extern const char kMakerWeb[];
 extern const char kMakerIM[];
@@ -55,8 +56,11 @@ public:
     // Writes the whole store, asking whether to retry a failed save; 1, or
     // the failure's code when the user gave up.
     int Save();
-    // Writes the whole store to path without questions; negative on failure.
-    int WriteTo(const std::filesystem::path& path) const;
+    // Writes the whole store to a path (the store itself or a backup) without
+    // questions; negative on failure. Before the first write of the store, a
+    // file that could not be read is kept under a dated name; when that fails
+    // nothing is written.
+    int WriteTo(const std::filesystem::path& path);
     // Changes the local user name and password; 1 when changed (effective at
     // the next save).
     int ChangeUser(QWidget* parent);
@@ -69,6 +73,8 @@ public:
 
 private:
     void clearCollections();
+    // Some records could not be read: keep the file as it was and say so.
+    void keepDamagedStore(int unreadable, int loaded);
 
     CPersCardList m_persCards;
     CUnitCardList m_unitCards;
@@ -77,6 +83,8 @@ private:
     CSettingsStore m_settings;
     CCardCollectionSource<CPersCardList> m_persSource{m_persCards};
     CCardCollectionSource<CUnitCardList> m_unitSource{m_unitCards};
+    // The store on disk could not be read whole: keep it before writing over it.
+    bool m_keepStoreAtFirstWrite = false;
 };
 
 // Names and e-mail addresses of the own cards of a new store.
@@ -87,7 +95,7 @@ void addSampleCards(CPersCardList& persList, CUnitCardList& unitList);
 // The first line of the message about an unreadable store header.
 std::string headerErrorLine(int code, const CCardFileHeader& header);
 
-// Renames the store to "Velmoran_bad_<date>_<time>.VD2" beside it, so that
-// the new store's first save cannot overwrite it. The new path, or none
-// when the file could not be moved.
-std::optional<std::filesystem::path> moveStoreAside(const std::filesystem::path& store);
+// Copies the store to "Velmoran_bad_<date>_<time>.VD2" beside it, so that
+// a save over the store loses nothing of it. The copy's path, or none when
+// no copy could be made.
+std::optional<std::filesystem::path> keepStoreAside(const std::filesystem::path& store);

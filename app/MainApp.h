@@ -16,6 +16,7 @@
 class CSingleInstance;
 class CStartupProgressDlg;
 class QApplication;
+class QPrinter;
 class QWidget;
 
 class CMainApp : public QObject {
@@ -60,6 +61,8 @@ public:
     const CCardStoreSession& session() const { return session_; }
 
     CStartupProgressDlg* ProgressDlg() const { return progress_.get(); }
+    // The printer and page the user chose in the print set-up, for printing.
+    QPrinter* Printer();
     QWidget* MainWindow() const { return mainWindow_; }
     // The window a second start brings forward (the login, then the main window).
     void SetFrontWindow(QWidget* window);
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<CStartupProgressDlg> progress_;
     std::unique_ptr<CTextCollator> collator_;
     std::unique_ptr<CSingleInstance> instance_;
+    std::unique_ptr<QPrinter> printer_;
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> frontWindow_;
 };
