@@ -24,9 +24,10 @@ const SheetKind kUnitSheet = {1,
 
 } // namespace
 
-CUnitEditSheet::CUnitEditSheet(const std::string& caption, QWidget* parent, int firstPage)
-    : CCardEditSheet(kUnitSheet, caption, parent, firstPage) {
-    m_namecard = new CUnitEditNamecardDlg(this);
+CUnitEditSheet::CUnitEditSheet(EditContext context, const std::string& caption, QWidget* parent,
+                               int firstPage)
+    : CCardEditSheet(kUnitSheet, std::move(context), caption, parent, firstPage) {
+    m_namecard = new CUnitEditNamecardDlg(this->context(), this);
     addPage(m_namecard);
     addPage(new CUnitEditPrivacyDlg(this));
     addPage(new CCarryFieldsPage("网络沟通", IDD_UNIT_NETWORK, {UF_CONTACT_RECORDS}, this));
@@ -35,7 +36,7 @@ CUnitEditSheet::CUnitEditSheet(const std::string& caption, QWidget* parent, int 
 
 std::vector<int> CUnitEditSheet::SheetFields() {
     static const std::vector<int> fields = [] {
-        const CUnitEditSheet sheet("");
+        const CUnitEditSheet sheet(EditContext{}, "");
         std::vector<int> all;
         for (const CEditPage* page : sheet.pages())
             all.insert(all.end(), page->fieldIndexes().begin(), page->fieldIndexes().end());
