@@ -95,7 +95,7 @@ void CAnniversaryDlg::start()
             m_month->setText((found & 2) ? QString::number(m) : QString());
             m_day->setText((found & 4) ? QString::number(d) : QString());
         }
-        selectOrInsert(m_type, m_strType);
+        selectExactOrInsert(m_type, m_strType);
         setTextOf(m_note, m_strNote);
         setWindowTitle(toQString(m_nMode == 1 ? "修改纪念日:" : "查看纪念日:"));
         if (m_nMode == 2) {

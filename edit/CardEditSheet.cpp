@@ -60,8 +60,10 @@ void CCardEditSheet::addPage(CEditPage* page) {
 
 void CCardEditSheet::SetMode(int mode) {
     m_nMode = mode;
-    for (CEditPage* page : m_pages)
+    for (CEditPage* page : m_pages) {
         page->m_nMode = mode;
+        page->OnModeSet();
+    }
     onModeSet();
 }
 

@@ -22,6 +22,9 @@ public:
     void ensureOpened();
     // Called when the sheet's OK is accepted, for opened pages only.
     virtual void StoreControls() {}
+    // Called when the sheet sets the mode: a page locks its controls here, so
+    // that a page not opened yet is locked as well.
+    virtual void OnModeSet() {}
 
     int m_nMode = 0;
 

@@ -1,9 +1,7 @@
 #include "edit/MultiSelectDlg.h"
 
 #include "Pallix/src/GbkText.h"
-#include "app/SettingsStore.h"
 #include "data/ValueList.h"
-#include "edit/AppServices.h"
 #include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
@@ -38,7 +36,8 @@ std::optional<VL> listOfKind(int kind)
 
 } // namespace
 
-CMultiSelectDlg::CMultiSelectDlg(QWidget* parent) : QDialog(parent), m_list(new CTipListBox(this))
+CMultiSelectDlg::CMultiSelectDlg(EditContext context, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context)), m_list(new CTipListBox(this))
 {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString("请选择"));
@@ -76,7 +75,7 @@ void CMultiSelectDlg::start()
     if (!m_strCaption.empty())
         setWindowTitle(toQString(m_strCaption));
     if (const std::optional<VL> list = listOfKind(m_nKind))
-        for (const std::string& entry : valueListItems(*list))
+        for (const std::string& entry : m_context.valueList(*list))
             m_list->addItem(toQString(entry));
     if (m_strValue.empty())
         return;

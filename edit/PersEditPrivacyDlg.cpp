@@ -3,7 +3,6 @@
 #include "data/PersCard.h"
 #include "data/PrivacyFields.h"
 #include "edit/AnniversaryDlg.h"
-#include "edit/AppServices.h"
 #include "edit/EditCommon.h"
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/NamecardControls.h"
@@ -59,12 +58,13 @@ int number(const std::string& text) { return text.empty() ? -1 : std::atoi(text.
 
 } // namespace
 
-CPersEditPrivacyDlg::CPersEditPrivacyDlg(QWidget* parent)
+CPersEditPrivacyDlg::CPersEditPrivacyDlg(const EditContext& context, QWidget* parent)
     : CEditPage("生活隐私", kDialogId,
                 {PF_BIRTHDAY, PF_ZODIAC, PF_STAR_SIGN, PF_COUNTRY, PF_PROVINCE, PF_CITY, PF_HOME_PHONE,
                  PF_HOME_ADDRESS, PF_ID_NUMBER, PF_BIRTHPLACE, PF_OTHER_PRIVATE, PF_HOME_POSTCODE, PF_FAMILY,
                  PF_ANNIVERSARIES, PF_ETHNIC_GROUP, PF_MARITAL_STATUS, PF_BLOOD_TYPE},
-                parent)
+                parent),
+      m_context(context)
 {
     buildControls();
 }
@@ -75,7 +75,7 @@ void CPersEditPrivacyDlg::buildControls()
     m_country = dropDown(this, kCountryId, "国家/地区(通过菜单[设置]-[地区分类设置]可增删)");
     m_province = dropDown(this, kProvinceId, "省份/州市,包括直辖市(通过菜单[设置]-[地区分类设置]可增删)");
     m_city = dropDown(this, kCityId, "城市/区县(通过菜单[设置]-[地区分类设置]可增删)");
-    m_regions = new CRegionBoxes(regionTree(), m_country, m_province, m_city);
+    m_regions = new CRegionBoxes(m_context.settings ? &m_context.settings->regions : nullptr, m_country, m_province, m_city);
     m_birthplace = textEdit(this, kBirthplaceId, 512);
     m_birthplace->setToolTip(toQString("籍贯/出生地"));
     m_homePhone = lineEdit(this, kHomePhoneId, 64);
@@ -210,6 +210,8 @@ void CPersEditPrivacyDlg::buildControls()
     connect(m_anniversaries, &QAbstractItemView::doubleClicked, this, &CPersEditPrivacyDlg::OnDblClkAnniversaryList);
 }
 
+void CPersEditPrivacyDlg::OnModeSet() { lockByMode(); }
+
 void CPersEditPrivacyDlg::lockByMode()
 {
     if (isEditMode())
@@ -229,7 +231,6 @@ void CPersEditPrivacyDlg::lockByMode()
 
 void CPersEditPrivacyDlg::OnInitPage()
 {
-    lockByMode();
     m_zodiac->addItem(QString());
     for (const char* z : zodiacNames())
         m_zodiac->addItem(toQString(z));
@@ -242,18 +243,18 @@ void CPersEditPrivacyDlg::OnInitPage()
     m_regions->fill(fillsDefaults());
 
     if (!field(PF_ZODIAC).empty())
-        selectOrInsert(m_zodiac, field(PF_ZODIAC));
+        selectExactOrInsert(m_zodiac, field(PF_ZODIAC));
     if (!field(PF_STAR_SIGN).empty())
-        selectOrInsert(m_starSign, field(PF_STAR_SIGN));
+        selectExactOrInsert(m_starSign, field(PF_STAR_SIGN));
     m_regions->select(field(PF_COUNTRY), field(PF_PROVINCE), field(PF_CITY));
     if (!field(PF_ETHNIC_GROUP).empty())
-        selectOrInsert(m_ethnic, field(PF_ETHNIC_GROUP));
+        selectExactOrInsert(m_ethnic, field(PF_ETHNIC_GROUP));
     else
         m_ethnic->setCurrentIndex(0);
     if (!field(PF_BLOOD_TYPE).empty())
-        selectOrInsert(m_blood, field(PF_BLOOD_TYPE));
+        selectExactOrInsert(m_blood, field(PF_BLOOD_TYPE));
     if (!field(PF_MARITAL_STATUS).empty())
-        selectOrInsert(m_marital, field(PF_MARITAL_STATUS));
+        selectExactOrInsert(m_marital, field(PF_MARITAL_STATUS));
 
     const BirthdayParts parts = parseBirthday(field(PF_BIRTHDAY));
     const std::string* texts[6] = {&parts.solarYear, &parts.solarMonth, &parts.solarDay,
@@ -261,9 +262,9 @@ void CPersEditPrivacyDlg::OnInitPage()
     for (size_t i = 0; i < 6; ++i)
         setTextOf(m_dateParts[i], *texts[i]);
     if (field(PF_ZODIAC).empty() && !parts.lunarYear.empty())
-        selectOrInsert(m_zodiac, zodiacOfLunarYear(number(parts.lunarYear)));
+        selectExactOrInsert(m_zodiac, zodiacOfLunarYear(number(parts.lunarYear)));
     if (field(PF_STAR_SIGN).empty() && !parts.solarMonth.empty() && !parts.solarDay.empty())
-        selectOrInsert(m_starSign, starSignOf(number(parts.solarMonth), number(parts.solarDay)));
+        selectExactOrInsert(m_starSign, starSignOf(number(parts.solarMonth), number(parts.solarDay)));
 
     for (const Anniversary& a : parseAnniversaries(field(PF_ANNIVERSARIES)))
         setAnniversaryRow(m_anniversaries->InsertRow(m_anniversaries->GetRowCount(), 0), a.date, a.type, a.note);
@@ -344,7 +345,7 @@ void CPersEditPrivacyDlg::checkDatePart(QLineEdit* edit)
             return;
         const int value = number(text);
         if (value < kDateParts[i].low || value > kDateParts[i].high)
-            showMessageBox(kDateParts[i].message, appTitle(), msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+            showMessageBox(kDateParts[i].message, m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
         return;
     }
 }

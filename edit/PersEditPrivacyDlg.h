@@ -2,6 +2,7 @@
 // The 生活隐私 page of the personal card sheet: home region and address,
 // family, birthday (solar and lunar) with star sign and zodiac animal, up to
 // five anniversaries, identity, marital status, blood type, ethnic group.
+#include "edit/EditContext.h"
 #include "edit/EditPage.h"
 
 #include <array>
@@ -25,8 +26,9 @@ public:
                          kModifyId = 1331, kViewId = 1332, kIdNumberId = 1036, kMaritalId = 1326,
                          kBloodId = 1327, kEthnicId = 1328, kOtherId = 1156;
 
-    explicit CPersEditPrivacyDlg(QWidget* parent = nullptr);
+    CPersEditPrivacyDlg(const EditContext& context, QWidget* parent = nullptr);
     void StoreControls() override;
+    void OnModeSet() override;
 
     void OnAddAnniversary();
     void OnDeleteAnniversary();
@@ -48,6 +50,7 @@ private:
     int findAnniversary(const std::string& date, int except) const;
     void setAnniversaryRow(int row, const std::string& date, const std::string& type, const std::string& note);
 
+    const EditContext& m_context;
     QComboBox* m_country = nullptr;
     QComboBox* m_province = nullptr;
     QComboBox* m_city = nullptr;

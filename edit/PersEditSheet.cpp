@@ -45,7 +45,7 @@ CPersEditSheet::CPersEditSheet(EditContext context, const std::string& caption, 
     m_relationIts =
         new CCarryFieldsPage("他的人脉", IDD_PERS_RELATION_ITS, {PF_HIS_RELATIONS}, this);
     addPage(m_relationIts);
-    addPage(new CPersEditPrivacyDlg(this));
+    addPage(new CPersEditPrivacyDlg(this->context(), this));
     addPage(new CCarryFieldsPage("网络沟通", IDD_PERS_NETWORK, {PF_NET_NAME, PF_CONTACT_RECORDS},
                                  this));
     addPage(new CCarryFieldsPage("附件备注", IDD_PERS_OTHER, {PF_ATTACHMENTS, PF_NOTES}, this));

@@ -1,6 +1,5 @@
 #include "edit/RegionBoxes.h"
 
-#include "app/SettingsStore.h"
 #include "data/ThreeLevelArray.h"
 #include "edit/EditCommon.h"
 #include "platform/qt/GbkQt.h"
@@ -8,7 +7,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-void selectOrInsert(QComboBox* box, std::string_view text)
+void selectExactOrInsert(QComboBox* box, std::string_view text)
 {
     const QString q = toQString(std::string(text));
     int index = box->findText(q, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -19,9 +18,7 @@ void selectOrInsert(QComboBox* box, std::string_view text)
     box->setCurrentIndex(index);
 }
 
-const C3LArray& regionTree() { return theSettingsStore().regions; }
-
-CRegionBoxes::CRegionBoxes(const C3LArray& regions, QComboBox* country, QComboBox* province,
+CRegionBoxes::CRegionBoxes(const C3LArray* regions, QComboBox* country, QComboBox* province,
                            QComboBox* city)
     : QObject(country), m_regions(regions), m_country(country), m_province(province), m_city(city)
 {
@@ -38,8 +35,9 @@ void CRegionBoxes::fill(bool selectHome)
     m_country->addItem(QString());
     m_province->addItem(QString());
     m_city->addItem(QString());
-    for (const std::string& name : m_regions.GetLevel1List())
-        m_country->addItem(toQString(name));
+    if (m_regions)
+        for (const std::string& name : m_regions->GetLevel1List())
+            m_country->addItem(toQString(name));
     if (selectHome) {
         const int home = m_country->findText(toQString("中国"), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (home >= 0) {
@@ -52,15 +50,15 @@ void CRegionBoxes::fill(bool selectHome)
 void CRegionBoxes::select(const std::string& country, const std::string& province, const std::string& city)
 {
     if (!country.empty()) {
-        selectOrInsert(m_country, country);
+        selectExactOrInsert(m_country, country);
         onCountryChanged();
     }
     if (!province.empty()) {
-        selectOrInsert(m_province, province);
+        selectExactOrInsert(m_province, province);
         onProvinceChanged();
     }
     if (!city.empty())
-        selectOrInsert(m_city, city);
+        selectExactOrInsert(m_city, city);
 }
 
 void CRegionBoxes::onCountryChanged()
@@ -68,9 +66,9 @@ void CRegionBoxes::onCountryChanged()
     m_province->clear();
     m_city->clear();
     const std::string country = textOf(m_country);
-    if (country.empty())
+    if (country.empty() || !m_regions)
         return;
-    if (const C3LArray::StringList* provinces = m_regions.GetLevel2List(country); provinces && !provinces->empty()) {
+    if (const C3LArray::StringList* provinces = m_regions->GetLevel2List(country); provinces && !provinces->empty()) {
         m_province->addItem(QString());
         for (const std::string& name : *provinces)
             m_province->addItem(toQString(name));
@@ -81,9 +79,9 @@ void CRegionBoxes::onProvinceChanged()
 {
     m_city->clear();
     const std::string country = textOf(m_country), province = textOf(m_province);
-    if (country.empty() || province.empty())
+    if (country.empty() || province.empty() || !m_regions)
         return;
-    if (const C3LArray::StringList* cities = m_regions.GetLevel3List(country, province); cities && !cities->empty()) {
+    if (const C3LArray::StringList* cities = m_regions->GetLevel3List(country, province); cities && !cities->empty()) {
         m_city->addItem(QString());
         for (const std::string& name : *cities)
             m_city->addItem(toQString(name));

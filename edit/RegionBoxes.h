@@ -9,11 +9,12 @@
 class QComboBox;
 class C3LArray;
 
-void selectOrInsert(QComboBox* box, std::string_view text);
+void selectExactOrInsert(QComboBox* box, std::string_view text);
 
 class CRegionBoxes : public QObject {
 public:
-    CRegionBoxes(const C3LArray& regions, QComboBox* country, QComboBox* province, QComboBox* city);
+    // regions may be null: no countries to offer.
+    CRegionBoxes(const C3LArray* regions, QComboBox* country, QComboBox* province, QComboBox* city);
 
     // Fills the countries; "中国" selected when selectHome (not in batch mode).
     void fill(bool selectHome);
@@ -23,11 +24,8 @@ public:
     void onProvinceChanged();
 
 private:
-    const C3LArray& m_regions;
+    const C3LArray* m_regions;
     QComboBox* m_country;
     QComboBox* m_province;
     QComboBox* m_city;
 };
-
-// The region tree of the settings.
-const C3LArray& regionTree();

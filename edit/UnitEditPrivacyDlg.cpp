@@ -1,10 +1,7 @@
 #include "edit/UnitEditPrivacyDlg.h"
 
-#include "app/AppSettings.h"
-#include "app/SettingsStore.h"
 #include "data/PrivacyFields.h"
 #include "data/UnitCard.h"
-#include "edit/AppServices.h"
 #include "edit/EditCommon.h"
 #include "edit/MultiSelectDlg.h"
 #include "edit/NamecardControls.h"
@@ -50,12 +47,13 @@ const std::array<CUnitEditPrivacyDlg::Category, 7> CUnitEditPrivacyDlg::kCategor
     {UF_CUSTOM_CLASS3, 1354, 1080, 27, "请选择[%s],允许多选:", kCustomTip, kCustomButtonTip},
 }};
 
-CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(QWidget* parent)
+CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* parent)
     : CEditPage("人脉隐私", kDialogId,
                 {UF_COUNTRY, UF_PROVINCE, UF_CITY, UF_KIND, UF_MY_RELATION, UF_BUSINESS, UF_ANNIVERSARIES,
                  UF_LEGAL_INFO, UF_ORG_INFO, UF_INDUSTRY, UF_PURCHASES, UF_SALES, UF_MY_CLASS, UF_CUSTOM_CLASS1,
                  UF_CUSTOM_CLASS2, UF_CUSTOM_CLASS3},
-                parent)
+                parent),
+      m_context(context)
 {
     using namespace namecard;
     auto box = [this](int id, const char* tip) {
@@ -69,7 +67,7 @@ CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(QWidget* parent)
     m_country = box(kCountryId, "国家/地区(通过菜单[设置]-[地区分类设置]可增删)");
     m_province = box(kProvinceId, "省份/州市,包括直辖市(通过菜单[设置]-[地区分类设置]可增删)");
     m_city = box(kCityId, "城市/区县(通过菜单[设置]-[地区分类设置]可增删)");
-    m_regions = new CRegionBoxes(regionTree(), m_country, m_province, m_city);
+    m_regions = new CRegionBoxes(m_context.settings ? &m_context.settings->regions : nullptr, m_country, m_province, m_city);
     m_business = textEdit(this, kBusinessId, 2048);
     m_business->setToolTip(toQString("业务描述"));
     m_legal = textEdit(this, kLegalId, 1024);
@@ -127,10 +125,10 @@ CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(QWidget* parent)
 
 std::string CUnitEditPrivacyDlg::customCaption(size_t index) const
 {
-    return theAppSettings().UnitMyClass[index];
+    return m_context.settings ? m_context.settings->settings.UnitMyClass[index] : std::string();
 }
 
-void CUnitEditPrivacyDlg::OnInitPage()
+void CUnitEditPrivacyDlg::OnModeSet()
 {
     // Locks: modes 1, 2, 4 edit everything; the own card (3) keeps its
     // 我的关系 marker; the view modes change nothing.
@@ -144,6 +142,10 @@ void CUnitEditPrivacyDlg::OnInitPage()
         for (QComboBox* b : {m_kind, m_industry, m_country, m_province, m_city})
             b->setEnabled(false);
     }
+}
+
+void CUnitEditPrivacyDlg::OnInitPage()
+{
     for (size_t i = 0; i < 3; ++i) {
         const std::string caption = customCaption(i);
         m_customLabels[i]->setText(toQString(caption + ":"));
@@ -155,7 +157,7 @@ void CUnitEditPrivacyDlg::OnInitPage()
         m_categoryButtons[i]->setToolTip(toQString(kCategories[i].buttonTip));
     }
     m_kind->addItem(QString());
-    for (const std::string& kind : valueListItems(VL::UnitKind)) {
+    for (const std::string& kind : m_context.valueList(VL::UnitKind)) {
         QString k = toQString(kind).trimmed();
         m_kind->addItem(k);
     }
@@ -165,9 +167,9 @@ void CUnitEditPrivacyDlg::OnInitPage()
     m_regions->fill(fillsDefaults());
     m_regions->select(field(UF_COUNTRY), field(UF_PROVINCE), field(UF_CITY));
     if (!field(UF_KIND).empty())
-        selectOrInsert(m_kind, field(UF_KIND));
+        selectExactOrInsert(m_kind, field(UF_KIND));
     if (!field(UF_INDUSTRY).empty())
-        selectOrInsert(m_industry, field(UF_INDUSTRY));
+        selectExactOrInsert(m_industry, field(UF_INDUSTRY));
     setTextOf(m_business, field(UF_BUSINESS));
     setTextOf(m_legal, field(UF_LEGAL_INFO));
     setTextOf(m_org, field(UF_ORG_INFO));
@@ -178,7 +180,7 @@ void CUnitEditPrivacyDlg::OnInitPage()
 void CUnitEditPrivacyDlg::OnPickCategory(size_t index)
 {
     const Category& c = kCategories[index];
-    CMultiSelectDlg dlg;
+    CMultiSelectDlg dlg(m_context);
     dlg.m_nKind = c.kind;
     dlg.m_strCaption = index >= 4 ? fill(c.prompt, customCaption(index - 4)) : c.prompt;
     dlg.m_strValue = textOf(m_categoryEdits[index]);

@@ -2,6 +2,7 @@
 // The 人脉隐私 page of the company card sheet: kind, industry, region, business,
 // legal and organisational information, and seven category fields chosen in
 // the multi-select dialog. The anniversaries pass through unchanged.
+#include "edit/EditContext.h"
 #include "edit/EditPage.h"
 
 #include <array>
@@ -28,8 +29,9 @@ public:
     };
     static const std::array<Category, 7> kCategories;
 
-    explicit CUnitEditPrivacyDlg(QWidget* parent = nullptr);
+    CUnitEditPrivacyDlg(const EditContext& context, QWidget* parent = nullptr);
     void StoreControls() override;
+    void OnModeSet() override;
     void OnPickCategory(size_t index);
 
 protected:
@@ -38,6 +40,7 @@ protected:
 private:
     std::string customCaption(size_t index) const;
 
+    const EditContext& m_context;
     QComboBox* m_kind = nullptr;
     QComboBox* m_industry = nullptr;
     QComboBox* m_country = nullptr;

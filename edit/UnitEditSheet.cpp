@@ -29,7 +29,7 @@ CUnitEditSheet::CUnitEditSheet(EditContext context, const std::string& caption, 
     : CCardEditSheet(kUnitSheet, std::move(context), caption, parent, firstPage) {
     m_namecard = new CUnitEditNamecardDlg(this->context(), this);
     addPage(m_namecard);
-    addPage(new CUnitEditPrivacyDlg(this));
+    addPage(new CUnitEditPrivacyDlg(this->context(), this));
     addPage(new CCarryFieldsPage("网络沟通", IDD_UNIT_NETWORK, {UF_CONTACT_RECORDS}, this));
     addPage(new CCarryFieldsPage("附件备注", IDD_UNIT_OTHER, {UF_ATTACHMENTS, UF_NOTES}, this));
 }

@@ -466,9 +466,11 @@ void expectEverythingLocked(CCardEditSheet& sheet) {
         EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
     for (QComboBox* combo : sheet.findChildren<QComboBox*>())
         EXPECT_FALSE(combo->isEnabled()) << combo->objectName().toStdString();
-    // Every button of the pages: list buttons, pickers, photo and copy buttons.
+    // Every button of the pages: list buttons, pickers, photo and copy
+    // buttons; only the "V" buttons that show an entry stay.
     for (QPushButton* button : sheet.tabs()->findChildren<QPushButton*>())
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_EQ(button->isEnabled(), button->text() == QStringLiteral("V"))
+            << button->objectName().toStdString();
 }
 
 TEST_F(EditSheetsTest, CompanyViewModeLocksEveryField) {

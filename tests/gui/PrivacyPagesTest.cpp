@@ -1,7 +1,7 @@
 // The privacy pages of both edit sheets, the anniversary and multi-select
 // dialogs and the lunar calendar picker, driven through their controls.
 #include "ModalScript.h"
-#include "app/SettingsStore.h"
+#include "app/CardStoreSession.h"
 #include "data/CardList.h"
 #include "data/PrivacyFields.h"
 #include "edit/AnniversaryDlg.h"
@@ -17,6 +17,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,16 +32,16 @@ namespace {
 class PrivacyPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        C3LArray& regions = theSettingsStore().regions;
-        regions.RemoveAll();
+        C3LArray& regions = session_.settingsStore().regions;
         regions.AddLevel1("中国");
         regions.AddLevel1("日本");
         regions.AddLevel2("中国", "广东");
         regions.AddLevel3("中国", "广东", "广州");
-        theSettingsStore().list(VL::UnitKind).items = {"国企", "民企"};
-        theSettingsStore().list(VL::UnitSale).items = {"软件", "硬件", "服务"};
+        session_.settingsStore().list(VL::UnitKind).items = {"国企", "民企"};
+        session_.settingsStore().list(VL::UnitSale).items = {"软件", "硬件", "服务"};
     }
-    void TearDown() override { theSettingsStore().regions.RemoveAll(); }
+    EditContext context() const { return session_.editContext(); }
+    CCardStoreSession session_;
 
     template <class T> static T* find(QWidget* w, int id) { return findByResourceId<T>(w, id); }
     static std::string current(QComboBox* box) { return fromQString(box->currentText()); }
@@ -67,7 +68,7 @@ TEST_F(PrivacyPagesTest, BirthdayDrivesZodiacAndStarSignAndIsStored) {
     card.SetField(PF_NAME, "张三");
     card.SetField(PF_BIRTHDAY, "1980-13-3");
     card.SetField(PF_ZODIAC, "亥猪");
-    CPersEditSheet sheet("修改个人名片");
+    CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
     CPersEditPrivacyDlg* page = openPersPage(sheet);
@@ -102,7 +103,7 @@ TEST_F(PrivacyPagesTest, BirthdayDrivesZodiacAndStarSignAndIsStored) {
 
 TEST_F(PrivacyPagesTest, OutOfRangeBirthdayPartWarnsAndIsKept) {
     ScriptedMessageBoxes boxes;
-    CPersEditSheet sheet("修改个人名片");
+    CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     CPersCard card;
     card.SetField(PF_NAME, "李四");
@@ -131,7 +132,7 @@ TEST_F(PrivacyPagesTest, AnniversariesAddRefuseDuplicatesAndSixthAndDelete) {
     card.SetField(PF_ANNIVERSARIES,
                   joinAnniversaries({{"00000101", "公历", "a"}, {"00000202", "农历", "b"}, {"00000303", "公历", ""},
                                      {"20000404", "公历", ""}}));
-    CPersEditSheet sheet("修改个人名片");
+    CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
     CPersEditPrivacyDlg* page = openPersPage(sheet);
@@ -201,7 +202,7 @@ TEST_F(PrivacyPagesTest, BatchPagesPreselectNoCountry) {
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdOk);
     boxes.answer(msgbox::IdYes);
-    CUnitEditSheet sheet("批量设置单位名片属性");
+    CUnitEditSheet sheet(context(), "批量设置单位名片属性");
     sheet.SetMode(4);
     sheet.LoadFromCard(CUnitCard());
     sheet.show();
@@ -220,7 +221,7 @@ TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
     card.SetField(UF_KIND, "外企");
     card.SetField(UF_ANNIVERSARIES, "~$}00000101 $#公历 $#成立");
     card.SetField(UF_SALES, "软件 ;旧分类");
-    CUnitEditSheet sheet("修改单位名片");
+    CUnitEditSheet sheet(context(), "修改单位名片");
     sheet.SetMode(3);
     sheet.LoadFromCard(card);
     sheet.show();
@@ -291,14 +292,14 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
 
     // Empty cells before day 1 select nothing and say nothing.
     picker.setDate({2020, 2, 10}); // 1 February 2020 is a Saturday
-    int signals = 0;
-    QObject::connect(picker.calendar(), &CLunarCalendarCtrl::dateSelected, [&] { ++signals; });
+    int selections = 0;
+    QObject::connect(picker.calendar(), &CLunarCalendarCtrl::dateSelected, [&] { ++selections; });
     EXPECT_EQ(picker.calendar()->dayAt(QPoint(5, 30)), 0);
     QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, QPoint(5, 30));
-    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(selections, 0);
     EXPECT_EQ(picker.calendar()->dayAt(QPoint(6 * 32 + 5, 30)), 1);
     QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, picker.calendar()->cellRect(14).center());
-    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(selections, 1);
     EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2020, 2, 14}));
 
     CCalendarDlg dlg;
