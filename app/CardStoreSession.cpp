@@ -143,6 +143,8 @@ int CMainApp::OpenCardStore() {
     CCardFileHeader& header = theCardFileHeader();
     CAppSettings& settings = theAppSettings();
     const fs::path& store = theAppPaths().storePath;
+    // Saves that never ended (a kill, a crash) leave their temporary files.
+    removeStaleSaveFiles(theAppPaths().dataFolder);
     // The store is read into empty collections, even when this is not the
     // first store this process has opened.
     thePersCardList.RemoveAll();
@@ -234,7 +236,7 @@ int CMainApp::OpenCardStore() {
 int CMainApp::SaveCardStore() {
     for (;;) {
         const int result = save2File(theCardFileHeader(), thePersCardList, theUnitCardList,
-                                     theAppPaths().storePath, {}, 1, 1);
+                                     theAppPaths().storePath);
         if (result >= 0)
             return 1;
         const std::string text =

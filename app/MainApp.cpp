@@ -247,7 +247,7 @@ bool CMainApp::CreateMainFrame() {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)
             return static_cast<int>(kSaveCannotCreate);
-        return save2File(theCardFileHeader(), thePersCardList, theUnitCardList, path, {}, 1, 1);
+        return save2File(theCardFileHeader(), thePersCardList, theUnitCardList, path);
     };
     // Until the navigation trees choose, a start lists every card.
     showAllCards(thePersCardList, theUnitCardList);
