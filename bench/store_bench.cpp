@@ -1,9 +1,9 @@
 // Save and load figures of the card store on 100,000 realistic cards, against
 // the time TripleDesCBC alone needs on one core to decipher the same records.
+#include "Pallix/src/Crypt.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
-#include "Pallix/src/Crypt.h"
 #include "data/StoreKeys.h"
 
 #include <chrono>
@@ -180,8 +180,18 @@ double singleCoreDecipher(const fs::path& path, const CCardFileHeader& header) {
 
 int main(int argc, char** argv) {
     const int cards = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const fs::path dir = fs::temp_directory_path() / "velmoran_store_bench";
-    fs::create_directories(dir);
+    // A folder of its own: several developers may run the benchmark at once.
+    std::string dirName = (fs::temp_directory_path() / "velmoran_store_bench_XXXXXX").string();
+    if (!::mkdtemp(dirName.data()))
+        return 1;
+    const fs::path dir = dirName;
+    struct RemoveAtEnd {
+        fs::path dir;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeAtEnd{dir};
     const fs::path path = dir / "Velmoran.VD2";
 
     CCardFileHeader header;
@@ -248,8 +258,9 @@ int main(int argc, char** argv) {
     }
 
     const double decipherSeconds = singleCoreDecipher(path, read);
-    // What the collections alone take to receive the same cards: the reader
-    // must add every card one after the other, so this bounds its time.
+    // What Add of the same cards takes on one thread (copy, search key,
+    // trimming): the reader does that work on its workers and only hands
+    // the finished cards over, so its time can fall below this.
     double addSeconds = 0;
     {
         CPersCardList pers2;
@@ -270,15 +281,14 @@ int main(int argc, char** argv) {
     std::printf("save: %.3f s\n", saveSeconds);
     std::printf("load: %.3f s\n", loadSeconds);
     std::printf("TripleDesCBC decipher, one core: %.3f s\n", decipherSeconds);
-    std::printf("ratio load / decipher: %.2f\n", loadSeconds / decipherSeconds);
-    std::printf("adding the same cards to empty collections alone: %.3f s\n", addSeconds);
-    std::printf("load beyond that: %.3f s (%.2f of the decipher time)\n", loadSeconds - addSeconds,
-                (loadSeconds - addSeconds) / decipherSeconds);
-    std::printf("peak RSS growth during load: %.1f MB (%.2f x file)\n", peakMb, peakMb / fileMb);
+    std::printf("ratio load / decipher: %.2f (goal <= 0.30)\n", loadSeconds / decipherSeconds);
+    std::printf("ratio save / decipher: %.2f (goal <= 0.30)\n", saveSeconds / decipherSeconds);
+    std::printf("Add of the same cards on one thread, for comparison: %.3f s\n", addSeconds);
+    std::printf("peak RSS growth during load: %.1f MB (%.2f x file, goal <= 2.00)\n", peakMb,
+                peakMb / fileMb);
     std::printf("  the loaded cards themselves: %.1f MB (%.2f x file)\n", cardsMb,
                 cardsMb / fileMb);
     std::printf("  the reader's own peak above them: %.1f MB (%.2f x file)\n", peakMb - cardsMb,
                 (peakMb - cardsMb) / fileMb);
-    fs::remove_all(dir);
     return 0;
 }
