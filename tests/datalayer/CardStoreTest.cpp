@@ -5,6 +5,7 @@
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -80,18 +81,7 @@ CCardFileHeader openFixture(const fs::path& p, int* headerCode = nullptr) {
 
 class CardStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vm_store_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = dir_ / "Velmoran.VD2";
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
     // Reads a store written with header_'s password.
     int load(const fs::path& p, CPersCardList& pers, CUnitCardList& units,
@@ -111,8 +101,9 @@ protected:
         return out;
     }
 
-    fs::path dir_;
-    fs::path path_;
+    TempDir temp_;
+    const fs::path dir_ = temp_.path();
+    const fs::path path_ = dir_ / "Velmoran.VD2";
     CCardFileHeader header_ = userHeader("tester", "secret");
 };
 
@@ -301,7 +292,7 @@ TEST_F(CardStoreTest, EmptyStoreHeaderIsRefusedAndHeaderOnlyFileReadsNothing) {
     ASSERT_EQ(kCardFileHeaderSize,
               save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}));
     CCardFileHeader h;
-    EXPECT_EQ(-1107, readFileHeader(h, path_));
+    EXPECT_EQ(kHeaderNoRecords, readFileHeader(h, path_));
     // Whatever its count says, a file of a header alone holds no cards.
     h.recordCount = 5;
     h.sessionKey = header_.sessionKey;
@@ -694,14 +685,14 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
         int dataCode;
         int persLoaded; // personal cards in the collection afterwards
     } cases[] = {
-        {"v3_one_byte_longer.vd2", -1106, 6, 3},
-        {"v3_bad_check_byte.vd2", -1109, 6, 3},
-        {"v3_truncated.vd2", 1024, -1306, 3},
-        {"v3_more_records_announced.vd2", 1024, -1305, 3},
-        {"v3_absurd_record_length.vd2", 1024, -1306, 2},
-        {"v3_tiny_record_length.vd2", 1024, -1306, 2},
-        {"v3_huge_max_record_length.vd2", 1024, -1304, 0},
-        {"v3_huge_record_count.vd2", 1024, -1305, 3},
+        {"v3_one_byte_longer.vd2", kHeaderBadFileLength, 6, 3},
+        {"v3_bad_check_byte.vd2", kHeaderBadCheckByte, 6, 3},
+        {"v3_truncated.vd2", 1024, kReadShortBody, 3},
+        {"v3_more_records_announced.vd2", 1024, kReadShortHead, 3},
+        {"v3_absurd_record_length.vd2", 1024, kReadShortBody, 2},
+        {"v3_tiny_record_length.vd2", 1024, kReadShortBody, 2},
+        {"v3_huge_max_record_length.vd2", 1024, kReadNoBuffer, 0},
+        {"v3_huge_record_count.vd2", 1024, kReadShortHead, 3},
     };
     for (const auto& c : cases) {
         const fs::path p = kFixtures / c.file;
@@ -720,25 +711,24 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
 }
 
 TEST(CardStoreFixtureTest, ReaderCodesOfTheFileItself) {
-    const fs::path dir = fs::temp_directory_path() / ("vm_store_codes_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const TempDir temp;
+    const fs::path& dir = temp.path();
     const CCardFileHeader h = openFixture(kFixtures / "v3_store.vd2");
     CPersCardList pers;
     CUnitCardList units;
-    EXPECT_EQ(-1301, readFileData(pers, units, dir / "missing.vd2", h));
-    EXPECT_EQ(-1301, readFileData(pers, units, dir, h));
+    EXPECT_EQ(kReadCannotOpen, readFileData(pers, units, dir / "missing.vd2", h));
+    EXPECT_EQ(kReadCannotOpen, readFileData(pers, units, dir, h));
     const Bytes good = readBytes(kFixtures / "v3_store.vd2");
     writeBytes(dir / "short.vd2", Bytes(good.begin(), good.begin() + 1000));
-    EXPECT_EQ(-1302, readFileData(pers, units, dir / "short.vd2", h));
+    EXPECT_EQ(kReadFileTooShort, readFileData(pers, units, dir / "short.vd2", h));
     writeBytes(dir / "header.vd2", Bytes(good.begin(), good.begin() + 1024));
     EXPECT_EQ(0, readFileData(pers, units, dir / "header.vd2", h));
     // A version-2 header record asks for 128 bytes of header only.
     CCardFileHeader v2 = h;
     v2.majorVersion = 2;
     writeBytes(dir / "v2short.vd2", Bytes(good.begin(), good.begin() + 100));
-    EXPECT_EQ(-1302, readFileData(pers, units, dir / "v2short.vd2", v2));
+    EXPECT_EQ(kReadFileTooShort, readFileData(pers, units, dir / "v2short.vd2", v2));
     EXPECT_EQ(0, pers.GetCount() + units.GetCount());
-    fs::remove_all(dir);
 }
 
 } // namespace
