@@ -102,7 +102,7 @@ private:
     size_t m_at = 0;
 };
 
-enum class Outcome : unsigned char { Skipped, Undecipherable, Personal, Company };
+enum class Outcome : unsigned char { Skipped, Refused, Undecipherable, Personal, Company };
 
 struct PendingRecord {
     unsigned char head[kHeadSize];
@@ -149,10 +149,15 @@ struct ReadContext {
     int fileType = 10;
 };
 
+// The record's card, or why there is none: Refused by the card decoder
+// (damage), Skipped for a card without a name.
 template <class Card>
-bool decodeCard(Card& card, const unsigned char* record, int length, int nameField) {
+Outcome decodeCard(Card& card, const unsigned char* record, int length, int nameField,
+                   Outcome decoded) {
     card.Clear();
-    return card.Decode(record, length) >= 1 && !card.GetField(nameField).empty();
+    if (card.Decode(record, length) < 1)
+        return Outcome::Refused;
+    return card.GetField(nameField).empty() ? Outcome::Skipped : decoded;
 }
 
 // Renews a missing or overlong card ID and tells whether the card replaces
@@ -203,20 +208,20 @@ void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
         const int kind = rec.head[0] >> 4;
         if (kind == 1) {
             CPersCard& card = batch.persScratch;
-            if (!decodeCard(card, record.data(), length, PF_NAME))
+            out.outcome = decodeCard(card, record.data(), length, PF_NAME, Outcome::Personal);
+            if (out.outcome != Outcome::Personal)
                 continue;
             cardstore::convertPersonal(card, ctx.majorVersion, ctx.fileType);
             out.own = finishCard(card, ownFlag, PF_MY_RELATION, PF_CARD_ID, PF_NAME, 0);
             out.pers = std::make_unique<CPersCard>(card);
-            out.outcome = Outcome::Personal;
         } else if (kind == 2) {
             CUnitCard& card = batch.unitScratch;
-            if (!decodeCard(card, record.data(), length, UF_NAME))
+            out.outcome = decodeCard(card, record.data(), length, UF_NAME, Outcome::Company);
+            if (out.outcome != Outcome::Company)
                 continue;
             cardstore::convertCompany(card, ctx.majorVersion);
             out.own = finishCard(card, ownFlag, UF_MY_RELATION, UF_CARD_ID, UF_NAME, 1);
             out.unit = std::make_unique<CUnitCard>(card);
-            out.outcome = Outcome::Company;
         }
     }
 }
@@ -336,6 +341,10 @@ int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& so
                 ++loaded;
                 break;
             case Outcome::Undecipherable: ++report.undecipherable; break;
+            case Outcome::Refused:
+                ++report.refused;
+                ++report.skipped;
+                break;
             case Outcome::Skipped: ++report.skipped; break;
             }
         }
