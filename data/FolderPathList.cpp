@@ -38,10 +38,7 @@ int CFolderPathList::Add(std::string_view path) {
         gbk::equalsNoCase(trimmed, kNoFolder)) {
         return 0;
     }
-    const bool held = std::any_of(m_paths.begin(), m_paths.end(), [&](const std::string& p) {
-        return gbk::equalsNoCase(p, trimmed);
-    });
-    if (held) {
+    if (!m_held.insert(gbk::toLower(trimmed)).second) {
         return 0;
     }
     m_paths.push_back(std::move(trimmed));

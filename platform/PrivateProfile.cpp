@@ -202,9 +202,12 @@ std::string Document::getString(std::string_view section, std::string_view key,
 
 int Document::getInt(std::string_view section, std::string_view key, int def) const {
     const auto value = find(section, key);
-    if (!value || value->empty())
+    return value ? parseInt(*value, def) : def;
+}
+
+int parseInt(std::string_view v, int def) {
+    if (v.empty())
         return def;
-    const std::string& v = *value;
     size_t i = 0;
     bool negative = false;
     if (i < v.size() && (v[i] == '+' || v[i] == '-'))
@@ -294,6 +297,18 @@ std::vector<std::string> Document::keyNames(std::string_view section) const {
         for (size_t line : s->keyLines)
             names.emplace_back(parseLine(lines_[line].text).name);
     return names;
+}
+
+std::vector<Entry> Document::entries(std::string_view section) const {
+    std::vector<Entry> out;
+    if (const Section* s = findSection(section)) {
+        out.reserve(s->keyLines.size());
+        for (size_t line : s->keyLines) {
+            const ParsedLine p = parseLine(lines_[line].text);
+            out.push_back({std::string(p.name), unquote(p.value)});
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- files
@@ -502,6 +517,10 @@ std::vector<std::string> sectionNames(const std::filesystem::path& file) {
 
 std::vector<std::string> keyNames(const std::filesystem::path& file, std::string_view section) {
     return readFile(file, [&](const Document& d) { return d.keyNames(section); });
+}
+
+std::vector<Entry> sectionEntries(const std::filesystem::path& file, std::string_view section) {
+    return readFile(file, [&](const Document& d) { return d.entries(section); });
 }
 
 Batch::Batch(std::filesystem::path file) : file_(std::move(file)) {
