@@ -1,6 +1,9 @@
 #include "platform/PrivateProfile.h"
+#include "tests/support/SealedFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include <csignal>
 #include <cstdlib>
@@ -272,14 +275,23 @@ TEST_F(ProfileFiles, FailedWriteLeavesOldFileAndNoTemporary) {
     EXPECT_EQ("张三", profile::getString(ini, "General", "UserName", ""));
 }
 
-TEST_F(ProfileFiles, ReadOnlyFolderRefusesWrite) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const fs::path ini = copyFixture();
-    const std::string original = readBytes(ini);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(profile::writeString(ini, "General", "UserName", "李四"));
-    EXPECT_EQ(original, readBytes(ini));
+TEST_F(ProfileFiles, ReadOnlyOrFullFolderRefusesWrite) {
+    const std::string original = readBytes(copyFixture());
+    for (const auto kind : {SealedFolder::Kind::ReadOnly, SealedFolder::Kind::Full}) {
+        SealedFolder sealed(kind, [&](const fs::path& folder) {
+            fs::copy_file(dir_ / "Velmoran.INI", folder / "Velmoran.INI");
+        });
+        if (!sealed.available()) {
+            std::cout << "[ SKIPPED  ] no folder of this kind can be made here\n";
+            continue;
+        }
+        const fs::path ini = sealed / "Velmoran.INI";
+        EXPECT_FALSE(profile::writeString(ini, "General", "UserName", "李四"));
+        EXPECT_EQ(original, readBytes(ini));
+        EXPECT_EQ("张三", profile::getString(ini, "General", "UserName", ""));
+        const auto left = std::distance(fs::directory_iterator(sealed.path()), {});
+        EXPECT_EQ(kind == SealedFolder::Kind::Full ? 2 : 1, left) << "no temporary file stays";
+    }
 }
 
 TEST_F(ProfileFiles, BatchWritesTheFileOnce) {
