@@ -252,7 +252,29 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         ++revision_;
         return true;
     } else {
-        insertLine(s->lastKey + 1, k + "=" + v);
+        // A new key of a known section: the index follows the one inserted
+        // line instead of parsing the file again, so writing a list of
+        // thousands of new keys costs no more than the lines it adds.
+        const size_t at = s->lastKey + 1;
+        const size_t own = static_cast<size_t>(s - sections_.data());
+        insertLine(at, k + "=" + v);
+        for (size_t j = own + 1; j < sections_.size(); ++j) {
+            Section& later = sections_[j];
+            ++later.header;
+            ++later.end;
+            ++later.lastKey;
+            for (size_t& line : later.keyLines)
+                ++line;
+            for (auto& entry : later.keys)
+                ++entry.second;
+        }
+        Section& section = sections_[own];
+        ++section.end;
+        section.lastKey = at;
+        section.keyLines.push_back(at);
+        section.keys.try_emplace(gbk::toLower(k), at);
+        ++revision_;
+        return true;
     }
     ++revision_;
     reindex();

@@ -164,6 +164,30 @@ TEST(ProfileDocument, EditsTouchOnlyTheirLine) {
     EXPECT_EQ("同事", doc.getString("Personal Catalogue", "Value3", ""));
 }
 
+TEST(ProfileDocument, NewKeysKeepEveryLaterSectionFindable) {
+    // New keys shift every line below them; the index follows without a
+    // fresh parse, and must read as the bytes do.
+    profile::Document doc = profile::Document::parse(
+        "[A]\r\nk=1\r\n; note\r\n\r\n[B]\r\nx=2\r\nX=shadowed\r\n[a]\r\nlate=3\r\n");
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE(doc.setString("A", "Value" + std::to_string(i), std::to_string(i)));
+    ASSERT_TRUE(doc.setString("B", "y", "4"));
+    const profile::Document parsed = profile::Document::parse(doc.serialize());
+    const profile::Document* both[] = {&doc, &parsed};
+    for (const profile::Document* d : both) {
+        EXPECT_EQ("300", d->getString("a", "value300", ""));
+        EXPECT_EQ("2", d->getString("B", "x", ""));
+        EXPECT_EQ("4", d->getString("B", "Y", ""));
+        EXPECT_EQ("", d->getString("A", "late", "")) << "only the first [A] is read";
+        EXPECT_EQ((std::vector<std::string>{"x", "X", "y"}), d->keyNames("B"));
+    }
+    EXPECT_EQ(0u, doc.serialize().find("[A]\r\nk=1\r\nValue1=1\r\n"));
+    EXPECT_EQ(parsed.keyNames("A"), doc.keyNames("A"));
+    ASSERT_TRUE(doc.removeKey("A", "Value1"));
+    EXPECT_EQ("2", doc.getString("A", "Value2", ""));
+    EXPECT_EQ("4", doc.getString("B", "y", ""));
+}
+
 TEST(ProfileDocument, NewLinesEndInCrLfEvenInLfFiles) {
     profile::Document doc = profile::Document::parse("[A]\nx=1\n[B]\ny=2");
     EXPECT_TRUE(doc.setString("A", "z", "3"));
