@@ -5,6 +5,7 @@
 #include "data/ThreeLevelIni.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -202,18 +203,22 @@ bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& 
     for (size_t i = 0; i < m_level1.size(); ++i) {
         write(threelevel::valueKey(prefix1, static_cast<int>(i + 1)), m_level1[i]);
     }
+    // A name listed twice would write the same keys again: with names
+    // repeated on each level, K^3 writes for a tree of 3K names.
+    std::unordered_set<std::string> doneTops;
     for (const std::string& top : m_level1) {
         const Level2Entry* entry = findLevel2(top, false);
-        if (!entry) {
+        if (!entry || !doneTops.insert(top).second) {
             continue;
         }
         write(threelevel::countKey(prefix2, top), std::to_string(entry->names.size()));
         for (size_t k = 0; k < entry->names.size(); ++k) {
             write(threelevel::valueKey(prefix2, static_cast<int>(k + 1), top), entry->names[k]);
         }
+        std::unordered_set<std::string> doneMiddles;
         for (const std::string& middle : entry->names) {
             const Level3Entry* leaves = findLevel3(top, middle, false);
-            if (!leaves) {
+            if (!leaves || !doneMiddles.insert(middle).second) {
                 continue;
             }
             write(threelevel::countKey(prefix3, top, middle), std::to_string(leaves->names.size()));

@@ -5,6 +5,7 @@
 #include "data/FolderPathList.h"
 #include "data/ListSection.h"
 #include "data/ThreeLevelArray.h"
+#include "platform/PrivateProfile.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
@@ -112,15 +113,23 @@ TEST(HostileListsTest, RepeatedNamesAreReadOncePerLevel) {
     EXPECT_EQ(static_cast<size_t>(k), leaves->size());
 }
 
-TEST(HostileListsTest, RepeatedNamesOnEveryLevelDoNotHoldTheLoad) {
-    // 170 names on each level, 10 KB: five million leaves before, 170 now.
+TEST(HostileListsTest, RepeatedNamesOnEveryLevelDoNotHoldTheLoadOrTheSave) {
+    // 400 names on each level, 25 KB: 64 million leaves (and writes) before.
+    constexpr int k = 400;
     TempDir dir;
-    writeWholeFile(dir / "tree.ini", repeatedNames(170));
+    writeWholeFile(dir / "tree.ini", repeatedNames(k));
     Deadline deadline(20);
     CFolderPathList folders;
-    EXPECT_EQ(170, folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini"));
+    EXPECT_EQ(k, folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini"));
     C3LArray tree;
-    EXPECT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
+    ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
+    // Each list is written once, however often its name is listed.
+    ASSERT_TRUE(tree.SaveToIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
+    EXPECT_EQ(static_cast<size_t>(3 * k + 3), profile::keyNames(dir / "saved.ini", "S").size());
+    C3LArray again;
+    ASSERT_EQ(1, again.LoadFromIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
+    EXPECT_EQ(tree.GetLevel1List(), again.GetLevel1List());
+    EXPECT_EQ(listOrEmpty(tree.GetLevel3List("a", "b")), listOrEmpty(again.GetLevel3List("a", "b")));
 }
 
 TEST(HostileListsTest, FolderListKeepsOrderAndDuplicateRuleAtScale) {
