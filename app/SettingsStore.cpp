@@ -424,6 +424,8 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
 }
 
 int SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
+    // One replacement of the file for the whole save, not one per key.
+    profile::Batch batch(ini);
     saveGeneral(store.settings, ini);
     for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
         writeListIfModified(store, id, ini);
