@@ -239,9 +239,30 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
             c = ' ';
 
     const Section* s = findSection(sec);
-    if (!s) {
-        insertLine(lines_.size(), "[" + sec + "]");
+    const std::string header = "[" + sec + "]";
+    const ParsedLine headerLine = parseLine(header);
+    if (!s && (headerLine.kind != Kind::Section || headerLine.name != sec)) {
+        // A name that does not read back as a section header (a lone lead
+        // byte before the "]"): the lines go in and the index is rebuilt.
+        insertLine(lines_.size(), header);
         insertLine(lines_.size(), k + "=" + v);
+    } else if (!s) {
+        // A new section goes at the end, where it shifts nothing.
+        if (!sections_.empty())
+            sections_.back().end = lines_.size();
+        Section added;
+        added.name = sec;
+        added.header = lines_.size();
+        insertLine(lines_.size(), header);
+        added.lastKey = lines_.size();
+        insertLine(lines_.size(), k + "=" + v);
+        added.end = lines_.size();
+        added.keyLines.push_back(added.lastKey);
+        added.keys.emplace(gbk::toLower(k), added.lastKey);
+        sectionIndex_.try_emplace(gbk::toLower(sec), sections_.size());
+        sections_.push_back(std::move(added));
+        ++revision_;
+        return true;
     } else if (const auto line = findKeyLine(*s, k)) {
         Line& l = lines_[*line];
         const ParsedLine p = parseLine(l.text);
