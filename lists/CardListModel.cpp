@@ -72,6 +72,52 @@ void CCardListModel::removeRow(int row) {
     endRemoveRows();
 }
 
+void CCardListModel::removeRowsAt(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    while (!rows.empty() && rows.back() >= rowCount())
+        rows.pop_back();
+    while (!rows.empty() && rows.front() < 0)
+        rows.erase(rows.begin());
+    if (rows.empty())
+        return;
+    // Runs of adjacent rows, bottom first so the rows above keep their place.
+    std::vector<std::pair<int, int>> runs;
+    for (int row : rows) {
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    constexpr size_t kMaxRunsOneByOne = 32;
+    if (runs.size() <= kMaxRunsOneByOne) {
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+            beginRemoveRows({}, it->first, it->second);
+            numbers_.erase(numbers_.begin() + it->first, numbers_.begin() + it->second + 1);
+            hints_.erase(hints_.begin() + it->first, hints_.begin() + it->second + 1);
+            endRemoveRows();
+        }
+        return;
+    }
+    // Many scattered rows: one pass and one reset, rather than a move of the
+    // rows below and of every persistent index per row.
+    beginResetModel();
+    size_t out = 0;
+    size_t next = 0;
+    for (size_t r = 0; r < numbers_.size(); ++r) {
+        if (next < rows.size() && static_cast<size_t>(rows[next]) == r) {
+            ++next;
+            continue;
+        }
+        numbers_[out] = numbers_[r];
+        hints_[out] = hints_[r];
+        ++out;
+    }
+    numbers_.resize(out);
+    hints_.resize(out);
+    endResetModel();
+}
+
 int CCardListModel::numberOfRow(int row) const {
     return row >= 0 && row < rowCount() ? numbers_[row] : -1;
 }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <cstdio>
 
 namespace {
@@ -234,6 +235,19 @@ void CCardListView::InsertCardRow(int cardNumber) {
 
 void CCardListView::UpdateRow(int row) {
     model_->refreshRow(row);
+}
+
+void CCardListView::RemoveRows(const std::vector<int>& rows) {
+    if (rows.empty())
+        return;
+    // A reset of the model drops the scroll position; the user stays where
+    // the removed rows were.
+    const int scroll = grid_->verticalScrollBar()->value();
+    model_->removeRowsAt(rows);
+    grid_->verticalScrollBar()->setValue(scroll);
+    ShowRowCount();
+    if (host_.updateStatusBar)
+        host_.updateStatusBar();
 }
 
 void CCardListView::ShowRowCount() {

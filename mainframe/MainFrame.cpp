@@ -101,6 +101,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     workspace_->unitListView()->setHost(listHost);
     workspace_->unitListView()->setSource(host_.unit);
 
+    if (host_.cards.pers && host_.cards.unit)
+        cardCommands_ = std::make_unique<CCardCommands>(*this, host_.cards);
     buildHandlers();
     buildActions();
     buildMenus();
@@ -120,6 +122,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
             host_.saveAtSessionEnd();
         }
     });
+    if (cardCommands_)
+        cardCommands_->installSystemFolders();
     workspace_->persListView()->RefreshList(1);
     workspace_->unitListView()->RefreshList(1);
     connect(workspace_, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
@@ -374,6 +378,9 @@ void CMainFrame::buildHandlers() {
     handlers_[CMD_VIEW_STATUSBAR] = {
         [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
+    if (cardCommands_)
+        for (CCardCommands::Command& c : cardCommands_->commands())
+            handlers_[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
         handlers_[id] = {[this, id] { applyTheme(id); },

@@ -2,6 +2,7 @@
 // The program's one top-level window: menus, toolbars, status bar, tray icon,
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
+#include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
 
 #include <QMainWindow>
@@ -55,6 +56,9 @@ struct FrameHost {
     // File > Save: the store, then the settings.
     std::function<void()> saveAll;
     std::function<void()> changeLocalUser;
+    // The collections the card commands change; without them the card
+    // menus stay disabled.
+    CardCommandData cards;
 };
 
 class CMainFrame : public QMainWindow {
@@ -107,6 +111,7 @@ public:
     QString statusPaneText(int pane) const;
 
     CMainWorkspaceWnd* workspace() const { return workspace_; }
+    CCardCommands* cardCommands() const { return cardCommands_.get(); }
     CMessagePopupDlg* popupNotice() const { return popup_.get(); }
     QComboBox* searchBox() const { return searchBox_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
@@ -172,6 +177,7 @@ private:
     FrameHost host_;
     CMainWorkspaceWnd* workspace_ = nullptr;
     std::unique_ptr<CMessagePopupDlg> popup_;
+    std::unique_ptr<CCardCommands> cardCommands_;
     std::map<int, Handler> handlers_;
     std::map<int, QAction*> actions_;
     QToolBar* mainToolBar_ = nullptr;
