@@ -7,6 +7,7 @@
 #include "data/ThreeLevelArray.h"
 #include "platform/PrivateProfile.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/MemoryFolderTree.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,24 @@ TEST(HostileListsTest, FolderListKeepsOrderAndDuplicateRuleAtScale) {
     EXPECT_EQ(0, gbkList.Add("\x81\x41"));
     list.RemoveAll();
     EXPECT_EQ(1, list.Add("Folder0")) << "emptying forgets the held paths";
+}
+
+TEST(HostileListsTest, FillingATreeWithFiftyThousandFoldersLooksEachLevelUpOnce) {
+    CFolderPathList list;
+    for (int i = 0; i < 50000; ++i)
+        list.Add("F" + std::to_string(i) + ".Sub");
+    list.Add("f7.other");
+    MemoryFolderTree tree;
+    tree.insertChild(nullptr, "F7", 0, 0); // already there: reused, ignoring case
+    {
+        Deadline deadline(20);
+        list.FillTree(tree, nullptr, 0, 0);
+    }
+    const auto tops = tree.children(nullptr);
+    ASSERT_EQ(50000u, tops.size());
+    EXPECT_EQ("F7", tree.text(tops[0]));
+    EXPECT_EQ(2u, tree.children(tops[0]).size());
+    EXPECT_EQ("F0", tree.text(tops[1]));
 }
 
 } // namespace
