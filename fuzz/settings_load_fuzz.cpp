@@ -1,10 +1,6 @@
 // Any settings file, and any defaults file, loads into lists of clean values
 // in time that follows the files' size, and saves again.
-#if __has_include("data/SettingsStore.h")
 #include "data/SettingsStore.h"
-#else
-#include "app/SettingsStore.h"
-#endif
 #include "fuzz/FuzzScratch.h"
 
 #include <string_view>
