@@ -113,7 +113,7 @@ void CAnniversaryDlg::start()
 
 void CAnniversaryDlg::onPickDate()
 {
-    CCalendarDlg calendar;
+    CCalendarDlg calendar(this);
     if (calendar.DoModal() != QDialog::Accepted)
         return;
     m_year->setText(QString::number(calendar.m_solarYear));

@@ -352,7 +352,7 @@ void CPersEditPrivacyDlg::checkDatePart(QLineEdit* edit)
 
 void CPersEditPrivacyDlg::OnPickBirthday()
 {
-    CCalendarDlg calendar;
+    CCalendarDlg calendar(this);
     if (calendar.DoModal() != QDialog::Accepted)
         return;
     const int values[6] = {calendar.m_solarYear, calendar.m_solarMonth, calendar.m_solarDay,

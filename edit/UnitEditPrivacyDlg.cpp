@@ -180,7 +180,7 @@ void CUnitEditPrivacyDlg::OnInitPage()
 void CUnitEditPrivacyDlg::OnPickCategory(size_t index)
 {
     const Category& c = kCategories[index];
-    CMultiSelectDlg dlg(m_context);
+    CMultiSelectDlg dlg(m_context, this);
     dlg.m_nKind = c.kind;
     dlg.m_strCaption = index >= 4 ? fill(c.prompt, customCaption(index - 4)) : c.prompt;
     dlg.m_strValue = textOf(m_categoryEdits[index]);

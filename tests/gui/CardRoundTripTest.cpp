@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstring>
@@ -43,7 +44,12 @@ protected:
 
     // Types into an edit, a multi-line edit or the edit part of a combo box.
     static void type(QWidget& root, int id, const char* text) {
-        QWidget* w = findByResourceId<QWidget>(&root, id);
+        // Each page numbers its own controls: look on the name-card page first.
+        auto* sheet = dynamic_cast<CCardEditSheet*>(&root);
+        QWidget* page = sheet ? sheet->tabs()->widget(0) : &root;
+        QWidget* w = findByResourceId<QWidget>(page, id);
+        if (!w)
+            w = findByResourceId<QWidget>(&root, id);
         ASSERT_NE(w, nullptr) << id;
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             edit->setText(toQString(text));
