@@ -5,6 +5,7 @@
 #include "platform/qt/MessageBox.h"
 #include "data/PersCard.h"
 #include "res/ResImages.h"
+#include "res/resource.h"
 #include "platform/qt/ResourceId.h"
 #include "data/UnitCard.h"
 
@@ -63,74 +64,77 @@ const ListColumn kUnitColumns[] = {{"名称", 200, UF_NAME},
                                    {"城市", 100, UF_CITY}};
 
 const ListButton kPersButtons[] = {
-    {6003, "+", "新增个人名片", 32797},
-    {6004, "-", "删除当前选中的所有个人名片", 32799},
-    {6005, "改", "修改当前选中的第1条个人名片", 32798},
-    {6006, "<左>", "显示或隐藏左边导航窗口", 32827},
-    {6007, "<下>", "显示或隐藏下边详细信息", 32921},
-    {6008, "短", "给当前选中的所有个人名片发送短信", 33130},
-    {6009, "邮", "给当前选中的所有个人名片发送邮件", 33011},
-    {6010, "网", "打开当前选中的第1条个人名片的网站", 33012},
-    {6011, "记", "给当前选中的第1条个人名片增加沟通记录", 33013},
-    {6012, "[移]", "移动当前选中的所有个人名片到其它文件夹或地区", 32894}};
+    {IDC_LIST_BUTTON1, "+", "新增个人名片", ID_ADD_PERS_CARD},
+    {IDC_LIST_BUTTON2, "-", "删除当前选中的所有个人名片", ID_DELETE_PERS_CARD},
+    {IDC_LIST_BUTTON3, "改", "修改当前选中的第1条个人名片", ID_EDIT_PERS_CARD},
+    {IDC_LIST_BUTTON4, "<左>", "显示或隐藏左边导航窗口", ID_TOGGLE_NAVIGATION},
+    {IDC_LIST_BUTTON5, "<下>", "显示或隐藏下边详细信息", ID_TOGGLE_DETAILS},
+    {IDC_LIST_BUTTON6, "短", "给当前选中的所有个人名片发送短信", ID_SEND_NEW_SMS},
+    {IDC_LIST_BUTTON7, "邮", "给当前选中的所有个人名片发送邮件", ID_MAIL_PERS_CARDS},
+    {IDC_LIST_BUTTON8, "网", "打开当前选中的第1条个人名片的网站", ID_OPEN_PERS_CARD_WEBSITE},
+    {IDC_LIST_BUTTON9, "记", "给当前选中的第1条个人名片增加沟通记录", ID_ADD_PERS_COMM_RECORD},
+    {IDC_LIST_BUTTON10, "[移]", "移动当前选中的所有个人名片到其它文件夹或地区",
+     ID_MOVE_PERS_CARDS}};
 
 const ListButton kUnitButtons[] = {
-    {6003, "+", "新增单位名片", 32849},
-    {6004, "-", "删除当前选中的所有单位名片", 32853},
-    {6005, "改", "修改当前选中的第1条单位名片", 32851},
-    {6006, "<左>", "显示或隐藏左边导航窗口", 32827},
-    {6007, "<下>", "显示或隐藏下边详细信息", 32921},
-    {6008, "短", "给当前选中的所有单位名片发送短信", 33130},
-    {6009, "邮", "给当前选中的所有单位名片发送邮件", 33015},
-    {6010, "网", "打开当前选中的第1条单位名片的网站", 33016},
-    {6011, "记", "给当前选中的第1条单位名片增加沟通记录", 33017},
-    {6012, "[移]", "移动当前选中的所有单位名片到其它文件夹或地区", 32895}};
+    {IDC_LIST_BUTTON1, "+", "新增单位名片", ID_ADD_UNIT_CARD},
+    {IDC_LIST_BUTTON2, "-", "删除当前选中的所有单位名片", ID_DELETE_UNIT_CARD},
+    {IDC_LIST_BUTTON3, "改", "修改当前选中的第1条单位名片", ID_EDIT_UNIT_CARD},
+    {IDC_LIST_BUTTON4, "<左>", "显示或隐藏左边导航窗口", ID_TOGGLE_NAVIGATION},
+    {IDC_LIST_BUTTON5, "<下>", "显示或隐藏下边详细信息", ID_TOGGLE_DETAILS},
+    {IDC_LIST_BUTTON6, "短", "给当前选中的所有单位名片发送短信", ID_SEND_NEW_SMS},
+    {IDC_LIST_BUTTON7, "邮", "给当前选中的所有单位名片发送邮件", ID_MAIL_UNIT_CARDS},
+    {IDC_LIST_BUTTON8, "网", "打开当前选中的第1条单位名片的网站", ID_OPEN_UNIT_CARD_WEBSITE},
+    {IDC_LIST_BUTTON9, "记", "给当前选中的第1条单位名片增加沟通记录", ID_ADD_UNIT_COMM_RECORD},
+    {IDC_LIST_BUTTON10, "[移]", "移动当前选中的所有单位名片到其它文件夹或地区",
+     ID_MOVE_UNIT_CARDS}};
 
-const ListMenuItem kPersMenu[] = {{33145, "发送新短信", 33130},
-                                  {32806, "发送邮件", 33011},
-                                  {32942, "打开网站", 33012},
-                                  {32967, "新增沟通记录", 33013},
+// The popup's own item ids (their objectNames) and the frame command each sends.
+const ListMenuItem kPersMenu[] = {{33145, "发送新短信", ID_SEND_NEW_SMS},
+                                  {32806, "发送邮件", ID_MAIL_PERS_CARDS},
+                                  {32942, "打开网站", ID_OPEN_PERS_CARD_WEBSITE},
+                                  {32967, "新增沟通记录", ID_ADD_PERS_COMM_RECORD},
                                   {0, nullptr, 0},
-                                  {32878, "增加名片", 32797},
-                                  {32879, "增加拷贝", 32823},
-                                  {31807, "修改名片", 32798},
-                                  {32880, "查看名片", 32826},
-                                  {32881, "删除名片", 32799},
-                                  {32955, "批量设置属性", 32954},
+                                  {32878, "增加名片", ID_ADD_PERS_CARD},
+                                  {32879, "增加拷贝", ID_ADD_PERS_CARD_COPY},
+                                  {31807, "修改名片", ID_EDIT_PERS_CARD},
+                                  {32880, "查看名片", ID_VIEW_PERS_CARD},
+                                  {32881, "删除名片", ID_DELETE_PERS_CARD},
+                                  {32955, "批量设置属性", ID_BATCH_SET_PERS_CARDS},
                                   {0, nullptr, 0},
-                                  {32909, "查看所属单位名片", 32912},
-                                  {32857, "查找所属单位名片", 33024},
+                                  {32909, "查看所属单位名片", ID_VIEW_PERS_CARD_UNIT},
+                                  {32857, "查找所属单位名片", ID_FIND_PERS_CARD_UNITS},
                                   {0, nullptr, 0},
-                                  {33036, "查找当前同事", 33116},
-                                  {32858, "查找所有同事", 33118},
-                                  {32859, "查找关联个人名片", 33121},
-                                  {33026, "查找关联单位名片", 33124},
-                                  {33147, "查找关联短信", 33134},
+                                  {33036, "查找当前同事", ID_FIND_CURRENT_COLLEAGUES},
+                                  {32858, "查找所有同事", ID_FIND_ALL_COLLEAGUES},
+                                  {32859, "查找关联个人名片", ID_FIND_RELATED_PERS_CARDS},
+                                  {33026, "查找关联单位名片", ID_FIND_RELATED_UNIT_CARDS},
+                                  {33147, "查找关联短信", ID_FIND_SMS_OF_CARDS},
                                   {0, nullptr, 0},
-                                  {32896, "移动到...", 32894},
-                                  {32866, "复制所选", 0}};
+                                  {32896, "移动到...", ID_MOVE_PERS_CARDS},
+                                  {CCardListView::kCopyCommand, "复制所选", 0}};
 
-const ListMenuItem kUnitMenu[] = {{33146, "发送新短信", 33130},
-                                  {32932, "发送邮件", 33015},
-                                  {32943, "打开网址", 33016},
-                                  {32982, "新增沟通记录", 33017},
+const ListMenuItem kUnitMenu[] = {{33146, "发送新短信", ID_SEND_NEW_SMS},
+                                  {32932, "发送邮件", ID_MAIL_UNIT_CARDS},
+                                  {32943, "打开网址", ID_OPEN_UNIT_CARD_WEBSITE},
+                                  {32982, "新增沟通记录", ID_ADD_UNIT_COMM_RECORD},
                                   {0, nullptr, 0},
-                                  {32882, "增加名片", 32849},
-                                  {32883, "增加拷贝", 32850},
-                                  {32884, "修改名片", 32851},
-                                  {32885, "查看名片", 32852},
-                                  {32886, "删除名片", 32853},
-                                  {32957, "批量设置属性", 32956},
+                                  {32882, "增加名片", ID_ADD_UNIT_CARD},
+                                  {32883, "增加拷贝", ID_ADD_UNIT_CARD_COPY},
+                                  {32884, "修改名片", ID_EDIT_UNIT_CARD},
+                                  {32885, "查看名片", ID_VIEW_UNIT_CARD},
+                                  {32886, "删除名片", ID_DELETE_UNIT_CARD},
+                                  {32957, "批量设置属性", ID_BATCH_SET_UNIT_CARDS},
                                   {0, nullptr, 0},
-                                  {32910, "查看联系人个人名片", 32911},
-                                  {32861, "查找联系人个人名片", 33025},
+                                  {32910, "查看联系人个人名片", ID_VIEW_UNIT_CARD_CONTACT},
+                                  {32861, "查找联系人个人名片", ID_FIND_UNIT_CARD_CONTACTS},
                                   {0, nullptr, 0},
-                                  {32862, "查找所属员工", 33123},
-                                  {33048, "查找上下级单位名片", 33125},
-                                  {33148, "查找关联短信", 33134},
+                                  {32862, "查找所属员工", ID_FIND_EMPLOYEES},
+                                  {33048, "查找上下级单位名片", ID_FIND_PARENT_CHILD_UNITS},
+                                  {33148, "查找关联短信", ID_FIND_SMS_OF_CARDS},
                                   {0, nullptr, 0},
-                                  {32897, "移动到...", 32895},
-                                  {32866, "复制所选", 0}};
+                                  {32897, "移动到...", ID_MOVE_UNIT_CARDS},
+                                  {CCardListView::kCopyCommand, "复制所选", 0}};
 
 const ListViewTraits kPersTraits{
     {kPersColumns, PF_MODIFIED_DATE, PF_STATE, PF_SEARCH_KEY, PF_IMPORTANCE},
@@ -138,7 +142,7 @@ const ListViewTraits kPersTraits{
     kPersMenu,
     kLetterTabs,
     kLetterTips,
-    32798,
+    ID_EDIT_PERS_CARD,
     "请选择个人名片(支持多选)."};
 
 const ListViewTraits kUnitTraits{
@@ -147,7 +151,7 @@ const ListViewTraits kUnitTraits{
     kUnitMenu,
     kLetterTabs,
     kLetterTips,
-    32851,
+    ID_EDIT_UNIT_CARD,
     "请选择单位名片(支持多选)."};
 
 constexpr int kButtonWidth = 32;
@@ -254,7 +258,8 @@ void CCardListView::onClickOrKey() {
     if (card < 0) {
         char text[96];
         std::snprintf(text, sizeof text, "名片库中没有找到该名片UID (%d)!", number);
-        showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox(text, "提示",
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }
     ShowCardDetails(card);

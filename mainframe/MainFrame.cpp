@@ -9,6 +9,7 @@
 #include "mainframe/MessagePopupDlg.h"
 #include "lists/RecordSource.h"
 #include "res/ResImages.h"
+#include "res/resource.h"
 #include "platform/qt/ResourceId.h"
 #include "lists/SplitterWnd.h"
 
@@ -46,34 +47,34 @@ struct Accelerator {
 
 const std::vector<ThemeSpec>& themeTable() {
     static const std::vector<ThemeSpec> table = {
-        {32771, "Visual Studio 2010风格", "皮肤切换为VS 2010风格", "Fusion", 0xd6dbe9, 0xffffff,
-         0x3399ff, 0x1e1e1e},
-        {32772, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5, 0xffffff,
-         0x316ac5, 0x000000},
-        {32774, "Office 2010黑色风格", "皮肤切换为Office 2010黑色风格", "Fusion", 0x4b4b4b,
-         0x5f5f5f, 0xf5c04a, 0xf0f0f0},
-        {32775, "Office 2010银色风格", "皮肤切换为Office 2010银色风格", "Fusion", 0xe9edf1,
-         0xffffff, 0xfcd97b, 0x000000},
-        {32776, "Office 2010蓝色风格", "皮肤切换为Office 2010蓝色风格", "Fusion", 0xcfddee,
-         0xffffff, 0xfcd97b, 0x1e395b},
-        {32777, "Office 2010普通风格", "皮肤切换为Office 2010普通风格", "Fusion", 0xf0f0f0,
-         0xffffff, 0xfbdb7f, 0x000000},
-        {32778, "Office 2007银色风格", "皮肤切换为Office 2007银色风格", "Fusion", 0xdde1e6,
-         0xffffff, 0xffd55a, 0x000000},
-        {32779, "Office 2007黑曜风格", "皮肤切换为Office 2007黑曜风格", "Fusion", 0x535353,
-         0x6a6a6a, 0xffd55a, 0xffffff},
-        {32780, "Office 2007月蓝风格", "皮肤切换为Office 2007月蓝风格", "Fusion", 0xbfdbff,
-         0xffffff, 0xffd55a, 0x15428b},
-        {32781, "Office 2007普通风格", "皮肤切换为Office 2007普通风格", "Fusion", 0xe3e8f0,
-         0xffffff, 0xffd55a, 0x000000},
-        {32782, "Office 2003风格", "皮肤切换为Office 2003风格", "Windows", 0xc3daf9, 0xffffff,
-         0xffc669, 0x000000},
-        {32783, "Office 2003风格(无XP)", "皮肤切换为Office 2003风格(无XP)", "Windows", 0xd4d0c8,
-         0xffffff, 0x0a246a, 0x000000},
-        {32784, "Office XP风格", "皮肤切换为Office XP风格", "Windows", 0xdbd8d1, 0xffffff, 0xb6bdd2,
-         0x000000},
-        {32785, "Windows XP风格", "皮肤切换为Windows XP风格", "Windows", 0xece9d8, 0xffffff,
-         0x316ac5, 0x000000},
+        {ID_THEME_STUDIO2010, "Visual Studio 2010风格", "皮肤切换为VS 2010风格", "Fusion", 0xd6dbe9,
+         0xffffff, 0x3399ff, 0x1e1e1e},
+        {ID_THEME_STUDIO2008, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5,
+         0xffffff, 0x316ac5, 0x000000},
+        {ID_THEME_OFFICE2010_BLACK, "Office 2010黑色风格", "皮肤切换为Office 2010黑色风格",
+         "Fusion", 0x4b4b4b, 0x5f5f5f, 0xf5c04a, 0xf0f0f0},
+        {ID_THEME_OFFICE2010_SILVER, "Office 2010银色风格", "皮肤切换为Office 2010银色风格",
+         "Fusion", 0xe9edf1, 0xffffff, 0xfcd97b, 0x000000},
+        {ID_THEME_OFFICE2010_BLUE, "Office 2010蓝色风格", "皮肤切换为Office 2010蓝色风格", "Fusion",
+         0xcfddee, 0xffffff, 0xfcd97b, 0x1e395b},
+        {ID_THEME_OFFICE2010, "Office 2010普通风格", "皮肤切换为Office 2010普通风格", "Fusion",
+         0xf0f0f0, 0xffffff, 0xfbdb7f, 0x000000},
+        {ID_THEME_OFFICE2007_SILVER, "Office 2007银色风格", "皮肤切换为Office 2007银色风格",
+         "Fusion", 0xdde1e6, 0xffffff, 0xffd55a, 0x000000},
+        {ID_THEME_OFFICE2007_OBSIDIAN, "Office 2007黑曜风格", "皮肤切换为Office 2007黑曜风格",
+         "Fusion", 0x535353, 0x6a6a6a, 0xffd55a, 0xffffff},
+        {ID_THEME_OFFICE2007_LUNA_BLUE, "Office 2007月蓝风格", "皮肤切换为Office 2007月蓝风格",
+         "Fusion", 0xbfdbff, 0xffffff, 0xffd55a, 0x15428b},
+        {ID_THEME_OFFICE2007, "Office 2007普通风格", "皮肤切换为Office 2007普通风格", "Fusion",
+         0xe3e8f0, 0xffffff, 0xffd55a, 0x000000},
+        {ID_THEME_OFFICE2003, "Office 2003风格", "皮肤切换为Office 2003风格", "Windows", 0xc3daf9,
+         0xffffff, 0xffc669, 0x000000},
+        {ID_THEME_OFFICE2003_NO_XP, "Office 2003风格(无XP)", "皮肤切换为Office 2003风格(无XP)",
+         "Windows", 0xd4d0c8, 0xffffff, 0x0a246a, 0x000000},
+        {ID_THEME_OFFICE_XP, "Office XP风格", "皮肤切换为Office XP风格", "Windows", 0xdbd8d1,
+         0xffffff, 0xb6bdd2, 0x000000},
+        {ID_THEME_WINDOWS_XP, "Windows XP风格", "皮肤切换为Windows XP风格", "Windows", 0xece9d8,
+         0xffffff, 0x316ac5, 0x000000},
     };
     return table;
 }
@@ -83,10 +84,10 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     if (!host_.clock)
         host_.clock = [] { return std::time(nullptr); };
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
-    setResourceId(this, 128);
+    setResourceId(this, IDR_MAINFRAME);
 
     workspace_ = new CMainWorkspaceWnd(this);
-    setResourceId(workspace_, 0xE900);
+    setResourceId(workspace_, IDW_WORKSPACE);
     setCentralWidget(workspace_);
     popup_ = std::make_unique<CMessagePopupDlg>();
     ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
@@ -170,30 +171,22 @@ void CMainFrame::buildActions() {
         actions_[t.id]->setCheckable(true);
         actions_[t.id]->setToolTip(toQString(t.tooltip));
     }
-    for (int id : {CMD_TOGGLE_NAVIGATION, CMD_TOGGLE_DETAILS, CMD_VIEW_TOOLBAR, CMD_VIEW_STATUSBAR})
+    for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         actions_[id]->setCheckable(true);
 
     // Accelerator table 128, with the key hints of menu items that have no
     // table entry of their own (F1, Ctrl+P).
-    const Accelerator keys[] = {{QKeySequence("Ctrl+S"), 32872},
-                                {QKeySequence("F8"), 32901},
-                                {QKeySequence("F9"), CMD_GOTO_PERS},
-                                {QKeySequence("F10"), CMD_GOTO_UNIT},
-                                {QKeySequence("F11"), CMD_GOTO_SMS},
-                                {QKeySequence("Ctrl+A"), CMD_SELECT_ALL},
-                                {QKeySequence("Ctrl+U"), CMD_SELECT_NONE},
-                                {QKeySequence("Ctrl+C"), CMD_EDIT_COPY},
-                                {QKeySequence("Ctrl+Ins"), CMD_EDIT_COPY},
-                                {QKeySequence("Ctrl+V"), CMD_EDIT_PASTE},
-                                {QKeySequence("Shift+Ins"), CMD_EDIT_PASTE},
-                                {QKeySequence("Ctrl+X"), CMD_EDIT_CUT},
-                                {QKeySequence("Shift+Del"), CMD_EDIT_CUT},
-                                {QKeySequence("Ctrl+Z"), CMD_EDIT_UNDO},
-                                {QKeySequence("Alt+Backspace"), CMD_EDIT_UNDO},
-                                {QKeySequence("F6"), CMD_NEXT_PANE},
-                                {QKeySequence("Shift+F6"), CMD_PREV_PANE},
-                                {QKeySequence("F1"), 57670},
-                                {QKeySequence("Ctrl+P"), 57607}};
+    const Accelerator keys[] = {
+        {QKeySequence("Ctrl+S"), ID_FILE_SAVE},        {QKeySequence("F8"), ID_REFRESH},
+        {QKeySequence("F9"), ID_GOTO_PERS_PAGE},       {QKeySequence("F10"), ID_GOTO_UNIT_PAGE},
+        {QKeySequence("F11"), ID_GOTO_SMS_PAGE},       {QKeySequence("Ctrl+A"), ID_SELECT_ALL},
+        {QKeySequence("Ctrl+U"), ID_SELECT_NONE},      {QKeySequence("Ctrl+C"), ID_EDIT_COPY},
+        {QKeySequence("Ctrl+Ins"), ID_EDIT_COPY},      {QKeySequence("Ctrl+V"), ID_EDIT_PASTE},
+        {QKeySequence("Shift+Ins"), ID_EDIT_PASTE},    {QKeySequence("Ctrl+X"), ID_EDIT_CUT},
+        {QKeySequence("Shift+Del"), ID_EDIT_CUT},      {QKeySequence("Ctrl+Z"), ID_EDIT_UNDO},
+        {QKeySequence("Alt+Backspace"), ID_EDIT_UNDO}, {QKeySequence("F6"), ID_NEXT_PANE},
+        {QKeySequence("Shift+F6"), ID_PREV_PANE},      {QKeySequence("F1"), ID_HELP_TOPICS},
+        {QKeySequence("Ctrl+P"), ID_FILE_PRINT}};
     for (const Accelerator& k : keys) {
         auto* shortcut = new QShortcut(k.key, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -219,20 +212,19 @@ void CMainFrame::buildMenus() {
         case MenuEntry::Item: stack.back()->addAction(actions_[e.id]); break;
         }
     }
-    setResourceId(menuBar(), 101);
+    setResourceId(menuBar(), IDW_MENU_BAR);
 }
 
 void CMainFrame::buildToolBars() {
     mainToolBar_ = addToolBar(toQString("工具栏"));
-    setResourceId(mainToolBar_, 0xE800);
-    mainToolBar_->setObjectName(QStringLiteral("59392"));
+    setResourceId(mainToolBar_, IDW_MAIN_TOOLBAR);
     mainToolBar_->setIconSize(QSize(16, 16));
     for (int id : mainToolBarIds()) {
         if (id == 0) {
             mainToolBar_->addSeparator();
-        } else if (id == CMD_SEARCH_BOX) {
+        } else if (id == ID_SEARCH_BOX) {
             searchBox_ = new QComboBox(mainToolBar_);
-            setResourceId(searchBox_, CMD_SEARCH_BOX);
+            setResourceId(searchBox_, ID_SEARCH_BOX);
             searchBox_->setEditable(true);
             searchBox_->setInsertPolicy(QComboBox::NoInsert);
             searchBox_->setFixedWidth(180);
@@ -245,14 +237,16 @@ void CMainFrame::buildToolBars() {
         }
     }
     // Three buttons carry their text beside the picture.
-    for (auto [id, text] : {std::pair{32814, "搜索"}, {32813, "定位"}, {32815, "高级搜索"}}) {
+    for (auto [id, text] : {std::pair{ID_QUICK_SEARCH, "搜索"},
+                            {ID_QUICK_LOCATE, "定位"},
+                            {ID_ADVANCED_SEARCH, "高级搜索"}}) {
         actions_[id]->setIconText(toQString(text));
         if (QWidget* w = mainToolBar_->widgetForAction(actions_[id]))
             if (auto* b = qobject_cast<QToolButton*>(w))
                 b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    commandToolBar_ = addToolBar(QStringLiteral("176"));
-    commandToolBar_->setObjectName(QStringLiteral("176"));
+    commandToolBar_ = addToolBar(resourceName(IDR_COMMAND_TOOLBAR));
+    setResourceId(commandToolBar_, IDR_COMMAND_TOOLBAR);
     for (int id : commandToolBarIds())
         if (QAction* a = action(id))
             commandToolBar_->addAction(a);
@@ -261,7 +255,7 @@ void CMainFrame::buildToolBars() {
 
 void CMainFrame::buildStatusBar() {
     QStatusBar* bar = statusBar();
-    setResourceId(bar, 0xE801);
+    setResourceId(bar, IDW_STATUS_BAR);
     for (int i = 1; i < 4; ++i) {
         panes_[i] = new QLabel(bar);
         panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
@@ -291,65 +285,65 @@ void CMainFrame::buildTray() {
         else
             trayMenu_->addAction(actions_[e.id]);
     }
-    trayMenu_->setDefaultAction(actions_[CMD_TRAY_SHOW]);
+    trayMenu_->setDefaultAction(actions_[ID_TRAY_SHOW_WINDOW]);
     connect(trayMenu_.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
     tray_->setContextMenu(trayMenu_.get());
     tray_->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-                    OnCmdMsg(CMD_TRAY_SHOW);
+                    OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
     if (trayAvailable_)
         tray_->show();
 }
 
 void CMainFrame::buildHandlers() {
-    handlers_[CMD_TRAY_SHOW] = {[this] { showFromTray(); }, {}};
-    handlers_[CMD_TRAY_HIDE] = {[this] {
-                                    if (settings_.windowState == 2)
-                                        hideToTray();
-                                },
-                                [this](QAction* a) { a->setEnabled(trayAvailable_); }};
-    handlers_[CMD_TRAY_ABOUT] = {[this] { OnCmdMsg(CMD_APP_ABOUT); }, {}};
-    handlers_[CMD_TRAY_EXIT] = {[this] {
-                                    OnCmdMsg(CMD_TRAY_SHOW);
-                                    settings_.exitRequest = 2;
-                                    close();
-                                },
-                                {}};
-    handlers_[CMD_APP_EXIT] = {[this] {
-                                   settings_.exitRequest = 1;
+    handlers_[ID_TRAY_SHOW_WINDOW] = {[this] { showFromTray(); }, {}};
+    handlers_[ID_TRAY_HIDE_WINDOW] = {[this] {
+                                          if (settings_.windowState == 2)
+                                              hideToTray();
+                                      },
+                                      [this](QAction* a) { a->setEnabled(trayAvailable_); }};
+    handlers_[ID_TRAY_ABOUT] = {[this] { OnCmdMsg(ID_APP_ABOUT); }, {}};
+    handlers_[ID_TRAY_EXIT] = {[this] {
+                                   OnCmdMsg(ID_TRAY_SHOW_WINDOW);
+                                   settings_.exitRequest = 2;
                                    close();
                                },
                                {}};
-    if (host_.about)
-        handlers_[CMD_APP_ABOUT] = {[this] { host_.about(); }, {}};
-    if (host_.saveAll)
-        handlers_[CMD_FILE_SAVE] = {[this] { host_.saveAll(); }, {}};
-    if (host_.changeLocalUser)
-        handlers_[CMD_CHANGE_LOCAL_USER] = {[this] { host_.changeLocalUser(); }, {}};
-    handlers_[CMD_GOTO_PERS] = {[this] { gotoPage(0); }, {}};
-    handlers_[CMD_GOTO_UNIT] = {[this] { gotoPage(1); }, {}};
-    handlers_[CMD_GOTO_SMS] = {[this] { gotoPage(2); }, {}};
-    handlers_[CMD_SEARCH_BOX] = {[] {}, {}};
-    handlers_[CMD_REFRESH] = {[this] {
-                                  int page = workspace_->currentIndex();
-                                  if (page == 0)
-                                      workspace_->persListView()->RefreshCurrentTab();
-                                  else if (page == 1)
-                                      workspace_->unitListView()->RefreshCurrentTab();
+    handlers_[ID_APP_EXIT] = {[this] {
+                                  settings_.exitRequest = 1;
+                                  close();
                               },
                               {}};
-    handlers_[CMD_TOGGLE_NAVIGATION] = {
+    if (host_.about)
+        handlers_[ID_APP_ABOUT] = {[this] { host_.about(); }, {}};
+    if (host_.saveAll)
+        handlers_[ID_FILE_SAVE] = {[this] { host_.saveAll(); }, {}};
+    if (host_.changeLocalUser)
+        handlers_[ID_CHANGE_LOCAL_USER] = {[this] { host_.changeLocalUser(); }, {}};
+    handlers_[ID_GOTO_PERS_PAGE] = {[this] { gotoPage(0); }, {}};
+    handlers_[ID_GOTO_UNIT_PAGE] = {[this] { gotoPage(1); }, {}};
+    handlers_[ID_GOTO_SMS_PAGE] = {[this] { gotoPage(2); }, {}};
+    handlers_[ID_SEARCH_BOX] = {[] {}, {}};
+    handlers_[ID_REFRESH] = {[this] {
+                                 int page = workspace_->currentIndex();
+                                 if (page == 0)
+                                     workspace_->persListView()->RefreshCurrentTab();
+                                 else if (page == 1)
+                                     workspace_->unitListView()->RefreshCurrentTab();
+                             },
+                             {}};
+    handlers_[ID_TOGGLE_NAVIGATION] = {
         [this] { toggleNavigation(); },
         [this](QAction* a) { a->setChecked(navShown_[workspace_->currentIndex()]); }};
-    handlers_[CMD_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
-                                     [this](QAction* a) {
-                                         int page = workspace_->currentIndex();
-                                         a->setEnabled(page != 2);
-                                         a->setChecked(page != 2 && detailShown_[page]);
-                                     }};
+    handlers_[ID_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
+                                    [this](QAction* a) {
+                                        int page = workspace_->currentIndex();
+                                        a->setEnabled(page != 2);
+                                        a->setChecked(page != 2 && detailShown_[page]);
+                                    }};
     auto grid = [this]() -> CMyExtGridWnd* {
         int page = workspace_->currentIndex();
         if (page == 0)
@@ -358,20 +352,19 @@ void CMainFrame::buildHandlers() {
             return workspace_->unitListView()->grid();
         return nullptr;
     };
-    handlers_[CMD_SELECT_ALL] = {[grid] {
+    handlers_[ID_SELECT_ALL] = {[grid] {
+                                    if (CMyExtGridWnd* g = grid())
+                                        g->selectAll();
+                                },
+                                {}};
+    handlers_[ID_SELECT_NONE] = {[grid] {
                                      if (CMyExtGridWnd* g = grid())
-                                         g->selectAll();
+                                         g->clearSelection();
                                  },
                                  {}};
-    handlers_[CMD_SELECT_NONE] = {[grid] {
-                                      if (CMyExtGridWnd* g = grid())
-                                          g->clearSelection();
-                                  },
-                                  {}};
-    handlers_[CMD_VIEW_TOOLBAR] = {
-        [this] { mainToolBar_->setVisible(!mainToolBar_->isVisible()); },
-        [this](QAction* a) { a->setChecked(mainToolBar_->isVisible()); }};
-    handlers_[CMD_VIEW_STATUSBAR] = {
+    handlers_[ID_VIEW_TOOLBAR] = {[this] { mainToolBar_->setVisible(!mainToolBar_->isVisible()); },
+                                  [this](QAction* a) { a->setChecked(mainToolBar_->isVisible()); }};
+    handlers_[ID_VIEW_STATUS_BAR] = {
         [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
     for (const ThemeSpec& t : themeTable()) {
@@ -391,12 +384,12 @@ bool CMainFrame::OnCmdMsg(int id) {
 
 void CMainFrame::OnAccelerator(int id) {
     switch (id) {
-    case CMD_EDIT_COPY:
-    case CMD_EDIT_CUT:
-    case CMD_EDIT_PASTE:
-    case CMD_EDIT_UNDO: editFocusedControl(id); return;
-    case CMD_NEXT_PANE:
-    case CMD_PREV_PANE: moveFocusToPane(id == CMD_NEXT_PANE); return;
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_UNDO: editFocusedControl(id); return;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE: moveFocusToPane(id == ID_NEXT_PANE); return;
     default: OnCmdMsg(id); return;
     }
 }
@@ -409,16 +402,16 @@ bool CMainFrame::editFocusedControl(int id) {
         return false;
     for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
         if (auto* grid = qobject_cast<CGridWndBase*>(w)) {
-            if (id == CMD_EDIT_COPY)
+            if (id == ID_EDIT_COPY)
                 grid->CopySelectedRows();
-            return id == CMD_EDIT_COPY;
+            return id == ID_EDIT_COPY;
         }
     }
     auto apply = [id](auto* edit) {
         switch (id) {
-        case CMD_EDIT_COPY: edit->copy(); break;
-        case CMD_EDIT_CUT: edit->cut(); break;
-        case CMD_EDIT_PASTE: edit->paste(); break;
+        case ID_EDIT_COPY: edit->copy(); break;
+        case ID_EDIT_CUT: edit->cut(); break;
+        case ID_EDIT_PASTE: edit->paste(); break;
         default: edit->undo(); break;
         }
         return true;
@@ -532,11 +525,11 @@ void CMainFrame::applyTheme(int id) {
 
 void CMainFrame::restoreProfile() {
     QSettings s = profile();
-    int theme = s.value(QStringLiteral("Theme/Current"), int(CMD_THEME_FIRST)).toInt();
+    int theme = s.value(QStringLiteral("Theme/Current"), ID_THEME_STUDIO2010).toInt();
     bool known = false;
     for (const ThemeSpec& t : themeTable())
         known = known || t.id == theme;
-    applyTheme(known ? theme : int(CMD_THEME_FIRST));
+    applyTheme(known ? theme : ID_THEME_STUDIO2010);
     savedPlacement_ = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
     restoreState(s.value(QStringLiteral("Frame/BarState")).toByteArray());
     commandToolBar_->hide();
@@ -696,7 +689,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (searchBox_ && watched == searchBox_->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            OnCmdMsg(32814);
+            OnCmdMsg(ID_QUICK_SEARCH);
     }
     return QMainWindow::eventFilter(watched, event);
 }

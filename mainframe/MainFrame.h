@@ -3,6 +3,7 @@
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
 #include "mainframe/FrameTimers.h"
+#include "res/CommandIds.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -60,36 +61,6 @@ struct FrameHost {
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    enum Command {
-        CMD_TRAY_SHOW = 32810,
-        CMD_TRAY_HIDE = 32790,
-        CMD_TRAY_ABOUT = 32795,
-        CMD_TRAY_EXIT = 32796,
-        CMD_APP_EXIT = 57665,
-        CMD_APP_ABOUT = 57664,
-        CMD_FILE_SAVE = 32872,
-        CMD_CHANGE_LOCAL_USER = 32871,
-        CMD_GOTO_PERS = 32861,
-        CMD_GOTO_UNIT = 32862,
-        CMD_GOTO_SMS = 33131,
-        CMD_SEARCH_BOX = 32806,
-        CMD_REFRESH = 32901,
-        CMD_TOGGLE_NAVIGATION = 32827,
-        CMD_TOGGLE_DETAILS = 32921,
-        CMD_SELECT_ALL = 57642,
-        CMD_SELECT_NONE = 32953,
-        CMD_EDIT_COPY = 57634,
-        CMD_EDIT_CUT = 57635,
-        CMD_EDIT_PASTE = 57637,
-        CMD_EDIT_UNDO = 57643,
-        CMD_NEXT_PANE = 57680,
-        CMD_PREV_PANE = 57681,
-        CMD_VIEW_TOOLBAR = 59392,
-        CMD_VIEW_STATUSBAR = 59393,
-        CMD_THEME_FIRST = 32771,
-        CMD_THEME_LAST = 32785,
-    };
-
     CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -184,7 +155,7 @@ private:
     std::map<int, QTimer*> timers_;
     frametimers::BackupState backups_;
     int busyDepth_ = 0;
-    int theme_ = CMD_THEME_FIRST;
+    int theme_ = ID_THEME_STUDIO2010;
     bool navShown_[3] = {true, true, true};
     bool detailShown_[2] = {true, true};
     bool forceExit_ = false;
@@ -195,7 +166,7 @@ private:
 // Set once the bars are built, before the timers; never cleared.
 inline CMainFrame* theMainFrame = nullptr;
 
-// Theme commands 32771 to 32785 (no 32773): the Qt style and palette of each.
+// The skin commands: the Qt style and palette of each.
 struct ThemeSpec {
     int id;
     const char* menuText; // GBK

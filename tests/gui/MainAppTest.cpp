@@ -261,7 +261,7 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     EXPECT_EQ(caption, toQString("关于[Velmoran]"));
     EXPECT_EQ(title, QStringLiteral("Velmoran Velmoran"));
     EXPECT_EQ(version, toQString("版本: 6.0-b20110325"));
-    EXPECT_FALSE(app.OnCommand(32872));
+    EXPECT_FALSE(app.OnCommand(ID_FILE_SAVE));
     app.ExitInstance();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/qt/MessageBox.h"
 #include "mainframe/MessagePopupDlg.h"
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 #include "lists/SplitterWnd.h"
 
 #include <QApplication>
@@ -88,14 +89,14 @@ TEST_F(MainFrameTest, FirstCloseBoxAsksOnceAndRemembersTheAnswer) {
         EXPECT_FALSE(frame->isVisible());
     }
     // File > Exit bypasses the close-box rule, after the confirmation.
-    frame->OnCmdMsg(CMainFrame::CMD_TRAY_SHOW);
+    frame->OnCmdMsg(ID_TRAY_SHOW_WINDOW);
     EXPECT_EQ(settings.windowState, 2);
     confirmAnswer = false;
-    frame->OnCmdMsg(CMainFrame::CMD_APP_EXIT);
+    frame->OnCmdMsg(ID_APP_EXIT);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(settings.exitRequest, 0);
     confirmAnswer = true;
-    frame->OnCmdMsg(CMainFrame::CMD_APP_EXIT);
+    frame->OnCmdMsg(ID_APP_EXIT);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(confirmations, 2);
 }
@@ -119,7 +120,7 @@ TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(settings.windowState, 2);
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->action(CMainFrame::CMD_TRAY_HIDE)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_TRAY_HIDE_WINDOW)->isEnabled());
 }
 
 TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
@@ -139,27 +140,27 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 2/3(1)");
     EXPECT_EQ(fromQString(frame->statusPaneText(2)), "文件夹:客户.北京");
 
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_UNIT);
+    frame->OnCmdMsg(ID_GOTO_UNIT_PAGE);
     EXPECT_EQ(ws->currentIndex(), 1);
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/1(0)");
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
+    frame->OnCmdMsg(ID_GOTO_SMS_PAGE);
     EXPECT_EQ(fromQString(frame->statusPaneText(2)), "文件夹:");
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_TOGGLE_DETAILS)->isEnabled());
     // Commands of later work stay in the menus, disabled.
-    EXPECT_FALSE(frame->action(32797)->isEnabled());
-    EXPECT_TRUE(frame->action(CMainFrame::CMD_REFRESH)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_ADD_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_REFRESH)->isEnabled());
 
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_PERS);
+    frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
     QWidget* nav = ws->navigationPane(0);
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_NAVIGATION);
+    frame->OnCmdMsg(ID_TOGGLE_NAVIGATION);
     EXPECT_TRUE(nav->isHidden());
     EXPECT_FALSE(frame->isNavigationShown(0));
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_NAVIGATION);
+    frame->OnCmdMsg(ID_TOGGLE_NAVIGATION);
     EXPECT_FALSE(nav->isHidden());
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_DETAILS);
+    frame->OnCmdMsg(ID_TOGGLE_DETAILS);
     EXPECT_TRUE(ws->persDetailSplitter()->isHidden());
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_DETAILS);
+    frame->OnCmdMsg(ID_TOGGLE_DETAILS);
     EXPECT_FALSE(ws->persDetailSplitter()->isHidden());
 }
 
@@ -185,17 +186,17 @@ TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
 }
 
 TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
-    frame->OnCmdMsg(32779);
-    EXPECT_EQ(frame->currentTheme(), 32779);
+    frame->OnCmdMsg(ID_THEME_OFFICE2007_OBSIDIAN);
+    EXPECT_EQ(frame->currentTheme(), ID_THEME_OFFICE2007_OBSIDIAN);
     settings.operateOnClose = 1;
     settings.ifPromptOnExit = 0;
     ASSERT_TRUE(frame->close());
     frame.reset();
     FrameSettings again;
     CMainFrame next(again, FrameHost{});
-    EXPECT_EQ(next.currentTheme(), 32779);
+    EXPECT_EQ(next.currentTheme(), ID_THEME_OFFICE2007_OBSIDIAN);
     EXPECT_TRUE(next.hasSavedPlacement());
-    next.OnCmdMsg(32771);
+    next.OnCmdMsg(ID_THEME_STUDIO2010);
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
     next.close();
@@ -212,8 +213,8 @@ TEST_F(MainFrameTest, SearchHistoryKeepsFiftyItems) {
 }
 
 TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
-    frame->OnCmdMsg(32872);
-    frame->OnCmdMsg(32871);
+    frame->OnCmdMsg(ID_FILE_SAVE);
+    frame->OnCmdMsg(ID_CHANGE_LOCAL_USER);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(userChanges, 1);
 }
@@ -236,24 +237,24 @@ TEST_F(MainFrameTest, SearchHistoryIsInTheSettingsBeforeTheyAreWrittenBack) {
 
 TEST_F(MainFrameTest, ToolbarButtonsShowTheirStateWithoutAMenuOpened) {
     // Print and quick search have no work yet; refresh and save do.
-    EXPECT_FALSE(frame->action(57607)->isEnabled());
-    EXPECT_FALSE(frame->action(32814)->isEnabled());
-    EXPECT_TRUE(frame->action(CMainFrame::CMD_REFRESH)->isEnabled());
-    EXPECT_TRUE(frame->action(CMainFrame::CMD_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_FILE_PRINT)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_QUICK_SEARCH)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_REFRESH)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_FILE_SAVE)->isEnabled());
     // The status tick keeps the check marks current as the page changes.
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
+    frame->OnCmdMsg(ID_GOTO_SMS_PAGE);
     frame->OnTimer(frametimers::Status);
-    EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_TOGGLE_DETAILS)->isEnabled());
 }
 
 TEST_F(MainFrameTest, PopupNoticeWindowIsOwnedHiddenAndApart) {
     QPointer<QDialog> popup = frame->popupNotice();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(popup->objectName(), QStringLiteral("179"));
+    EXPECT_EQ(popup->objectName(), resourceName(IDD_MESSAGE_POPUP));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(popup->parentWidget(), nullptr);
     // Hiding the frame to the tray leaves the popup where it stands.
-    frame->OnCmdMsg(CMainFrame::CMD_TRAY_HIDE);
+    frame->OnCmdMsg(ID_TRAY_HIDE_WINDOW);
     EXPECT_FALSE(frame->isVisible());
     frame.reset();
     EXPECT_TRUE(popup.isNull());
@@ -310,11 +311,11 @@ int paintedPixels(const QIcon& icon, int size) {
 } // namespace
 
 TEST_F(MainFrameTest, EveryToolbarCommandHasItsOwnPictureAndKeepsItsText) {
-    auto* bar = frame->findChild<QToolBar*>(QStringLiteral("59392"));
+    auto* bar = frame->findChild<QToolBar*>(resourceName(IDW_MAIN_TOOLBAR));
     ASSERT_NE(bar, nullptr);
     std::map<QByteArray, int> seen; // picture bytes -> command, to catch a shared drawing
     for (int id : mainToolBarIds()) {
-        if (id == 0 || id == CMainFrame::CMD_SEARCH_BOX)
+        if (id == 0 || id == ID_SEARCH_BOX)
             continue;
         SCOPED_TRACE(id);
         QAction* a = frame->action(id);
@@ -332,7 +333,8 @@ TEST_F(MainFrameTest, EveryToolbarCommandHasItsOwnPictureAndKeepsItsText) {
         EXPECT_FALSE(a->statusTip().isEmpty());
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
         ASSERT_NE(button, nullptr);
-        const bool besideText = id == 32813 || id == 32814 || id == 32815;
+        const bool besideText =
+            id == ID_QUICK_LOCATE || id == ID_QUICK_SEARCH || id == ID_ADVANCED_SEARCH;
         EXPECT_EQ(button->toolButtonStyle(),
                   besideText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     }
@@ -342,7 +344,7 @@ TEST_F(MainFrameTest, ListToolButtonsShowAPictureOrTheirCaption) {
     const auto views = frame->findChildren<CCardListView*>();
     ASSERT_FALSE(views.isEmpty());
     for (CCardListView* view : views)
-        for (int id = 6003; id <= 6012; ++id) {
+        for (int id = IDC_LIST_BUTTON1; id <= IDC_LIST_BUTTON10; ++id) {
             SCOPED_TRACE(id);
             auto* button = findByResourceId<QPushButton>(view, id);
             ASSERT_NE(button, nullptr);
