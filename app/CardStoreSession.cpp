@@ -33,12 +33,7 @@ constexpr char kProductName[] = "Velmoran";
 constexpr char kMakerName[] = "Halvex";
 constexpr char kGoodbye[] = "谢谢使用本软件,欢迎下次光临!";
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
+using gbk::format;
 
 void tip(const std::string& text) {
     showMessageBox(text, "提示", msgbox::Icon::Information);

@@ -1,6 +1,7 @@
 #include "app/LinkLabel.h"
 
 #include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
-#include <cstdio>
 
 namespace {
 
@@ -121,9 +121,7 @@ std::string CLinkLabel::ErrorText(int result) {
     for (const auto& r : reasons)
         if (r.result == result)
             return text + r.reason;
-    char unknown[64];
-    std::snprintf(unknown, sizeof unknown, "Unknown Error (%d) occurred.", result);
-    return text + unknown;
+    return text + gbk::format("Unknown Error (%d) occurred.", result);
 }
 
 bool CLinkLabel::Open() {

@@ -19,6 +19,7 @@
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "res/resource.h"
+#include "Pallix/src/GbkText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,13 +47,7 @@ void frameworkBox(const std::string& text) {
     showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
 }
 
-std::string format(const char* pattern, const char* value) {
-    std::string text(pattern);
-    const auto at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
+using gbk::format;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "lists/CollationKey.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
+#include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "res/ResImages.h"
 #include "res/resource.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <cstdio>
 
 namespace {
 
@@ -256,9 +256,7 @@ void CCardListView::onClickOrKey() {
     int number = grid_->GetRowID(focus.row());
     int card = model_->cardIndexOfRow(focus.row());
     if (card < 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "名片库中没有找到该名片UID (%d)!", number);
-        showMessageBox(text, "提示",
+        showMessageBox(gbk::format("名片库中没有找到该名片UID (%d)!", number), "提示",
                        msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }

@@ -1,5 +1,7 @@
 #include "mainframe/FrameTimers.h"
 
+#include "Pallix/src/GbkText.h"
+
 #include <cstdio>
 
 namespace frametimers {
@@ -9,12 +11,7 @@ const char* const kProduct = "Velmoran";
 constexpr int kMajor = 6;
 constexpr int kMinor = 0;
 
-std::string format(const char* pattern, auto... args) {
-    int n = std::snprintf(nullptr, 0, pattern, args...);
-    std::string out(n > 0 ? n : 0, '\0');
-    std::snprintf(out.data(), out.size() + 1, pattern, args...);
-    return out;
-}
+using gbk::format;
 } // namespace
 
 std::string timeStamp(std::time_t when) {

@@ -1,6 +1,8 @@
 #include "Pallix/src/GbkText.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <iconv.h>
 
 namespace gbk {
@@ -216,6 +218,20 @@ size_t safePrefixLength(std::string_view text, size_t maxBytes) {
         i += step;
     }
     return i;
+}
+
+std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(out.data(), out.size() + 1, pattern, again);
+    va_end(again);
+    return out;
 }
 
 } // namespace gbk
