@@ -264,6 +264,80 @@ TEST_F(EditSheetsTest, BatchSetAsksAtOkAndAppliesOnlyFilledFields) {
     EXPECT_EQ(target.GetField(PF_CARD_ID), "");
 }
 
+// "Copy from the other card" on both name-card pages: the other card's fields
+// replace, join or merge into the page's, and a second copy adds nothing.
+TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
+    ScriptedMessageBoxes boxes;
+    CUnitCard company;
+    company.SetField(UF_NAME, "丙公司");
+    company.SetField(UF_ADDRESS, "北京");
+    company.SetField(UF_POSTCODE, "100000");
+    company.SetField(UF_FAX, "010-9");
+    company.SetField(UF_PHONE, "010-8");
+    company.SetField(UF_WEBSITE, "http://bing.example");
+    company.SetField(UF_EMAIL, "a@bing.example b@bing.example");
+    company.SetField(UF_MOBILE, "13900000001");
+    company.SetField(UF_IM, "QQ=1");
+    theUnitCardList.Add(company, -1);
+    CPersCard contact;
+    contact.SetField(PF_NAME, "李四");
+    contact.SetField(PF_CARD_ADDRESS, "上海");
+    contact.SetField(PF_CARD_POSTCODE, "200000");
+    contact.SetField(PF_MOBILE, "13800000001");
+    contact.SetField(PF_DEPARTMENT, "销售部");
+    contact.SetField(PF_POSITION, "经理");
+    contact.SetField(PF_EMAIL, "li@x.example");
+    contact.SetField(PF_IM, "MSN=li");
+    thePersCardList.Add(contact, -1);
+
+    CPersCard persStart;
+    persStart.SetField(PF_FAX, "old");
+    persStart.SetField(PF_EMAIL, "a@bing.example");
+    CPersEditSheet pers("增加个人名片");
+    pers.SetMode(1);
+    pers.LoadFromCard(persStart);
+    pers.show();
+    typeName(pers, IDC_PN_NAME, "王五");
+    typeName(pers, IDC_PN_COMPANY, "丙公司");
+    for (int i = 0; i < 2; ++i)
+        findByResourceId<QPushButton>(&pers, IDC_PN_COPY_COMPANY)->click();
+    pressOk(pers);
+    ASSERT_EQ(pers.result(), QDialog::Accepted);
+    CPersCard persCard;
+    pers.SaveToCard(persCard);
+    EXPECT_EQ(persCard.GetField(PF_CARD_ADDRESS), "北京");
+    EXPECT_EQ(persCard.GetField(PF_CARD_POSTCODE), "100000");
+    EXPECT_EQ(persCard.GetField(PF_FAX), "010-9");
+    EXPECT_EQ(persCard.GetField(PF_PHONE), "010-8");
+    EXPECT_EQ(persCard.GetField(PF_WEBSITE), "http://bing.example");
+    EXPECT_EQ(persCard.GetField(PF_EMAIL), "a@bing.example b@bing.example");
+    EXPECT_EQ(persCard.GetField(PF_MOBILE), "13900000001");
+    EXPECT_EQ(persCard.GetField(PF_IM), "QQ=1");
+
+    CUnitCard unitStart;
+    unitStart.SetField(UF_MOBILE, "13900000009");
+    CUnitEditSheet unit("增加单位名片");
+    unit.SetMode(1);
+    unit.LoadFromCard(unitStart);
+    unit.show();
+    typeName(unit, IDC_UN_NAME, "丁公司");
+    typeName(unit, IDC_UN_CONTACT, "李四");
+    for (int i = 0; i < 2; ++i)
+        findByResourceId<QPushButton>(&unit, IDC_UN_COPY_CONTACT)->click();
+    pressOk(unit);
+    ASSERT_EQ(unit.result(), QDialog::Accepted);
+    CUnitCard unitCard;
+    unit.SaveToCard(unitCard);
+    EXPECT_EQ(unitCard.GetField(UF_ADDRESS), "上海");
+    EXPECT_EQ(unitCard.GetField(UF_POSTCODE), "200000");
+    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 13800000001");
+    EXPECT_EQ(unitCard.GetField(UF_DEPARTMENT), "销售部");
+    EXPECT_EQ(unitCard.GetField(UF_POSITION), "经理");
+    EXPECT_EQ(unitCard.GetField(UF_EMAIL), "li@x.example");
+    EXPECT_EQ(unitCard.GetField(UF_IM), "MSN=li");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(EditSheetsTest, CompanySheetRefusesEmptyNameWithItsOwnText) {
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdNo);
