@@ -1,4 +1,5 @@
 #include "data/DataHelpers.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -86,20 +87,17 @@ protected:
         // Loopback only, whatever proxy the machine is set up with.
         setenv("no_proxy", "127.0.0.1", 1);
         setenv("NO_PROXY", "127.0.0.1", 1);
-        char tmpl[] = "/tmp/vmdownload.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir_ = tmpl;
         target_ = dir_ / "autoupdate.dat";
     }
-    void TearDown() override { fs::remove_all(dir_); }
     size_t entries() const {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_.path()), {}));
     }
     std::string readTarget() const {
         std::ifstream in(target_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path dir_, target_;
+    TempDir dir_;
+    fs::path target_;
 };
 
 TEST_F(HttpDownloadTest, GoodBodyLandsWhole) {

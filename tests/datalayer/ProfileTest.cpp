@@ -1,4 +1,5 @@
 #include "platform/PrivateProfile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,10 @@ const fs::path kWindowsIni = fs::path(VELMORAN_TEST_DATA) / "ini" / "windows.ini
 
 class ProfileFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vmini.XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(tmpl.data()));
-        dir_ = tmpl;
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+    // A test may take the write permission away; give it back for the clean-up.
     void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
+        fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add);
     }
     fs::path copyFixture(const std::string& name = "Velmoran.INI") {
         const fs::path p = dir_ / name;
@@ -50,11 +47,11 @@ protected:
     }
     std::vector<std::string> dirEntries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::directory_iterator(dir_.path()))
             names.push_back(e.path().filename().string());
         return names;
     }
-    fs::path dir_;
+    TempDir dir_;
 };
 
 struct ReadCase {
@@ -277,7 +274,7 @@ TEST_F(ProfileFiles, ReadOnlyFolderRefusesWrite) {
         GTEST_SKIP() << "root writes into read-only folders";
     const fs::path ini = copyFixture();
     const std::string original = readBytes(ini);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(profile::writeString(ini, "General", "UserName", "李四"));
     EXPECT_EQ(original, readBytes(ini));
 }
