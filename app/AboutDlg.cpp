@@ -50,7 +50,7 @@ CAboutDlg::CAboutDlg(const std::string& caption, QWidget* parent)
     const struct {
         CLinkLabel* label;
         const char* address;
-    } addresses[] = {{mail_, makerMail}, {forum_, makerForum}, {website_, makerWebsite}};
+    } addresses[] = {{mail_, kMakerMail}, {forum_, kMakerForum}, {website_, kMakerWebsite}};
     for (const auto& link : addresses) {
         link.label->SetAutoSize(false);
         link.label->SetUrl(link.address);

@@ -15,8 +15,8 @@
 namespace {
 
 // Result codes of a failed opening, as the error texts know them.
-constexpr int resultAccessDenied = 5;
-constexpr int resultNoAssociation = 31;
+constexpr int kResultAccessDenied = 5;
+constexpr int kResultNoAssociation = 31;
 
 // Only web and mail addresses are handed on: a label never starts a program
 // or opens a local file, whatever text it was given.
@@ -128,9 +128,9 @@ bool CLinkLabel::Open() {
     const QUrl url(toQString(address_).trimmed(), QUrl::StrictMode);
     int failure = 0;
     if (!url.isValid() || !isOpenableAddress(url))
-        failure = resultAccessDenied;
+        failure = kResultAccessDenied;
     else if (!QDesktopServices::openUrl(url))
-        failure = resultNoAssociation;
+        failure = kResultNoAssociation;
     if (failure == 0) {
         SetVisited(true);
         return true;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int replyTimeoutMs = 2000;
+constexpr int kReplyTimeoutMs = 2000;
 
 QString lockPath(const fs::path& dataFolder) {
     return QString::fromStdString((dataFolder / ".velmoran.lock").string());
@@ -55,7 +55,7 @@ bool CSingleInstance::acquire(const fs::path& dataFolder) {
         // shows. The wait runs the event loop, so it works within one process too.
         QLocalSocket socket;
         QEventLoop loop;
-        QTimer::singleShot(replyTimeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
         connect(&socket, &QLocalSocket::connected, &loop, [&socket] {
             socket.write("raise\n");
             socket.flush();
