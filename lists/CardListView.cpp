@@ -160,10 +160,10 @@ constexpr int kButtonHeight = 22;
 } // namespace
 
 CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
-    : QWidget(parent), traits_(traits), model_(new CCardListModel(traits.fields, this)),
-      grid_(new CMyExtGridWnd(this)), tabs_(new CMyExtTabWnd(this)) {
+    : QWidget(parent), m_traits(traits), m_model(new CCardListModel(traits.fields, this)),
+      m_grid(new CMyExtGridWnd(this)), m_tabs(new CMyExtTabWnd(this)) {
     int y = 2;
-    for (const ListButton& b : traits_.buttons) {
+    for (const ListButton& b : m_traits.buttons) {
         auto* button = new QPushButton(toQString(b.caption), this);
         setResourceId(button, b.id);
         // A picture replaces the short caption; the caption stays the
@@ -179,95 +179,95 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
         button->setFocusPolicy(Qt::NoFocus);
         int command = b.command;
         connect(button, &QPushButton::clicked, this, [this, command] { send(command); });
-        buttons_.push_back(button);
+        m_buttons.push_back(button);
         y += kButtonHeight + 2;
     }
-    grid_->setModel(model_);
+    m_grid->setModel(m_model);
     int col = 0;
-    for (const ListColumn& c : traits_.fields.columns)
-        grid_->setColumnWidth(col++, c.width);
-    grid_->verticalHeader()->setFixedWidth(60);
-    grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    grid_->horizontalHeader()->setSortIndicatorShown(true);
-    grid_->setSortingEnabled(true);
-    connect(grid_, &CGridWndBase::gridEvent, this, &CCardListView::onGridEvent);
-    connect(model_, &CCardListModel::aboutToReorder, this, &CCardListView::keepSelection);
-    connect(model_, &CCardListModel::reordered, this, &CCardListView::restoreSelection);
+    for (const ListColumn& c : m_traits.fields.columns)
+        m_grid->setColumnWidth(col++, c.width);
+    m_grid->verticalHeader()->setFixedWidth(60);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->setSortingEnabled(true);
+    connect(m_grid, &CGridWndBase::gridEvent, this, &CCardListView::onGridEvent);
+    connect(m_model, &CCardListModel::aboutToReorder, this, &CCardListView::keepSelection);
+    connect(m_model, &CCardListModel::reordered, this, &CCardListView::restoreSelection);
 
-    setResourceId(tabs_, kTabsId);
-    tabs_->blockSignals(true);
-    for (size_t i = 0; i < traits_.tabs.size(); ++i) {
-        tabs_->addTab(toQString(traits_.tabs[i]));
-        tabs_->setTabToolTip(static_cast<int>(i), toQString(traits_.tabTips[i]));
+    setResourceId(m_tabs, kTabsId);
+    m_tabs->blockSignals(true);
+    for (size_t i = 0; i < m_traits.tabs.size(); ++i) {
+        m_tabs->addTab(toQString(m_traits.tabs[i]));
+        m_tabs->setTabToolTip(static_cast<int>(i), toQString(m_traits.tabTips[i]));
     }
-    tabs_->blockSignals(false);
-    connect(tabs_, &CMyExtTabWnd::tabEvent, this, [this] { RefreshList(0); });
+    m_tabs->blockSignals(false);
+    connect(m_tabs, &CMyExtTabWnd::tabEvent, this, [this] { RefreshList(0); });
     ShowRowCount();
     // Here rather than in the user's first sort, which has to answer at once.
     loadCollation();
 }
 
 void CCardListView::send(int command) {
-    if (host_.sendCommand)
-        host_.sendCommand(command);
+    if (m_host.sendCommand)
+        m_host.sendCommand(command);
 }
 
 void CCardListView::RefreshList(int resetTab) {
     if (resetTab == 1)
-        tabs_->SelectTab(0);
-    int tab = tabs_->currentIndex();
-    std::string tabText = tab >= 0 ? fromQString(tabs_->tabText(tab)) : std::string();
-    model_->rebuild(tabText);
+        m_tabs->SelectTab(0);
+    int tab = m_tabs->currentIndex();
+    std::string tabText = tab >= 0 ? fromQString(m_tabs->tabText(tab)) : std::string();
+    m_model->rebuild(tabText);
     ShowRowCount();
     ShowCardDetails(-1);
-    if (host_.updateStatusBar)
-        host_.updateStatusBar();
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
 }
 
 void CCardListView::RefreshCurrentTab() {
-    if (tabs_->currentIndex() >= 0)
+    if (m_tabs->currentIndex() >= 0)
         RefreshList(0);
 }
 
 void CCardListView::InsertCardRow(int cardNumber) {
-    if (cardNumber < 0 || !model_->source() || model_->source()->indexOfNumber(cardNumber) < 0)
+    if (cardNumber < 0 || !m_model->source() || m_model->source()->indexOfNumber(cardNumber) < 0)
         return;
-    model_->insertAtTop(cardNumber);
+    m_model->insertAtTop(cardNumber);
     ShowRowCount();
 }
 
 void CCardListView::UpdateRow(int row) {
-    model_->refreshRow(row);
+    m_model->refreshRow(row);
 }
 
 void CCardListView::ShowRowCount() {
-    grid_->SetCornerText(QStringLiteral("(%1)").arg(model_->rowCount()));
+    m_grid->SetCornerText(QStringLiteral("(%1)").arg(m_model->rowCount()));
 }
 
 void CCardListView::ShowCardDetails(int cardIndex) {
-    if (host_.showCardDetails)
-        host_.showCardDetails(cardIndex);
+    if (m_host.showCardDetails)
+        m_host.showCardDetails(cardIndex);
 }
 
 void CCardListView::onClickOrKey() {
-    QModelIndex focus = grid_->currentIndex();
+    QModelIndex focus = m_grid->currentIndex();
     if (!focus.isValid())
         return;
-    int number = grid_->GetRowID(focus.row());
-    int card = model_->cardIndexOfRow(focus.row());
+    int number = m_grid->GetRowID(focus.row());
+    int card = m_model->cardIndexOfRow(focus.row());
     if (card < 0) {
         showMessageBox(gbk::format("名片库中没有找到该名片UID (%d)!", number), "提示",
                        msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }
     ShowCardDetails(card);
-    if (host_.updateStatusBar)
-        host_.updateStatusBar();
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
 }
 
 std::unique_ptr<QMenu> CCardListView::buildContextMenu() {
     auto menu = std::make_unique<QMenu>();
-    for (const ListMenuItem& item : traits_.menu) {
+    for (const ListMenuItem& item : m_traits.menu) {
         if (item.id == 0) {
             menu->addSeparator();
             continue;
@@ -277,10 +277,10 @@ std::unique_ptr<QMenu> CCardListView::buildContextMenu() {
         // The item runs the command it names here, whatever the frame maps to
         // the item's own id.
         if (item.command == 0) {
-            connect(action, &QAction::triggered, this, [this] { grid_->CopySelectedRows(); });
+            connect(action, &QAction::triggered, this, [this] { m_grid->CopySelectedRows(); });
         } else {
             int command = item.command;
-            action->setEnabled(!host_.commandEnabled || host_.commandEnabled(command));
+            action->setEnabled(!m_host.commandEnabled || m_host.commandEnabled(command));
             connect(action, &QAction::triggered, this, [this, command] { send(command); });
         }
     }
@@ -291,7 +291,7 @@ void CCardListView::onGridEvent(int id) {
     switch (id) {
     case GridClick:
     case GridKeyUp: onClickOrKey(); break;
-    case GridDoubleClick: send(traits_.doubleClickCommand); break;
+    case GridDoubleClick: send(m_traits.doubleClickCommand); break;
     case GridContextMenu: {
         std::unique_ptr<QMenu> menu = buildContextMenu();
         menu->exec(QCursor::pos());
@@ -299,8 +299,8 @@ void CCardListView::onGridEvent(int id) {
     }
     case GridBeginDrag:
         // Nothing in the program takes a drop, so a drag of cards ends as it began.
-        if (grid_->GetSelectedRowCount() == 0)
-            showMessageBox(traits_.dragWithoutSelection, "提示", msgbox::Icon::None,
+        if (m_grid->GetSelectedRowCount() == 0)
+            showMessageBox(m_traits.dragWithoutSelection, "提示", msgbox::Icon::None,
                            msgbox::Buttons::Ok, 0, this);
         break;
     default: break;
@@ -308,24 +308,24 @@ void CCardListView::onGridEvent(int id) {
 }
 
 void CCardListView::keepSelection() {
-    keptRows_ = grid_->SelectedRows();
-    QModelIndex current = grid_->currentIndex();
-    keptCurrent_ =
+    m_keptRows = m_grid->SelectedRows();
+    QModelIndex current = m_grid->currentIndex();
+    m_keptCurrent =
         current.isValid() ? std::pair{current.row(), current.column()} : std::pair{-1, 0};
 }
 
 void CCardListView::restoreSelection(const std::vector<int>& oldRowOfNewRow) {
     std::vector<char> wasSelected(oldRowOfNewRow.size(), 0);
-    for (int row : keptRows_)
+    for (int row : m_keptRows)
         if (row >= 0 && static_cast<size_t>(row) < wasSelected.size())
             wasSelected[static_cast<size_t>(row)] = 1;
-    keptRows_.clear();
+    m_keptRows.clear();
     const int rows = static_cast<int>(oldRowOfNewRow.size());
-    const int lastColumn = model_->columnCount() - 1;
+    const int lastColumn = m_model->columnCount() - 1;
     QItemSelection selection;
     int current = -1;
     for (int r = 0; r < rows;) {
-        if (oldRowOfNewRow[r] == keptCurrent_.first)
+        if (oldRowOfNewRow[r] == m_keptCurrent.first)
             current = r;
         if (!wasSelected[static_cast<size_t>(oldRowOfNewRow[r])]) {
             ++r;
@@ -335,17 +335,17 @@ void CCardListView::restoreSelection(const std::vector<int>& oldRowOfNewRow) {
         int end = r;
         while (end + 1 < rows && wasSelected[static_cast<size_t>(oldRowOfNewRow[end + 1])]) {
             ++end;
-            if (oldRowOfNewRow[end] == keptCurrent_.first)
+            if (oldRowOfNewRow[end] == m_keptCurrent.first)
                 current = end;
         }
-        selection.select(model_->index(r, 0), model_->index(end, lastColumn));
+        selection.select(m_model->index(r, 0), m_model->index(end, lastColumn));
         r = end + 1;
     }
     if (!selection.isEmpty())
-        grid_->selectionModel()->select(selection, QItemSelectionModel::Select);
+        m_grid->selectionModel()->select(selection, QItemSelectionModel::Select);
     if (current >= 0)
-        grid_->selectionModel()->setCurrentIndex(model_->index(current, keptCurrent_.second),
-                                                 QItemSelectionModel::NoUpdate);
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(current, m_keptCurrent.second),
+                                                  QItemSelectionModel::NoUpdate);
 }
 
 void CCardListView::resizeEvent(QResizeEvent* event) {
@@ -357,8 +357,8 @@ void CCardListView::resizeEvent(QResizeEvent* event) {
     int left = 2 + kButtonWidth + 2;
     int tabHeight = 30;
     int right = std::max(w, left);
-    grid_->setGeometry(left, 0, right - left, std::max(h - tabHeight, 0));
-    tabs_->setGeometry(left, std::max(h - tabHeight, 0), right - left, tabHeight);
+    m_grid->setGeometry(left, 0, right - left, std::max(h - tabHeight, 0));
+    m_tabs->setGeometry(left, std::max(h - tabHeight, 0), right - left, tabHeight);
 }
 
 CPersListView::CPersListView(QWidget* parent) : CCardListView(kPersTraits, parent) {

@@ -80,27 +80,27 @@ const std::vector<ThemeSpec>& themeTable() {
 }
 
 CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), host_(std::move(host)) {
-    if (!host_.clock)
-        host_.clock = [] { return std::time(nullptr); };
+    : QMainWindow(parent), m_settings(settings), m_host(std::move(host)) {
+    if (!m_host.clock)
+        m_host.clock = [] { return std::time(nullptr); };
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, IDR_MAINFRAME);
 
-    workspace_ = new CMainWorkspaceWnd(this);
-    setResourceId(workspace_, IDW_WORKSPACE);
-    setCentralWidget(workspace_);
-    popup_ = std::make_unique<CMessagePopupDlg>();
+    m_workspace = new CMainWorkspaceWnd(this);
+    setResourceId(m_workspace, IDW_WORKSPACE);
+    setCentralWidget(m_workspace);
+    m_popup = std::make_unique<CMessagePopupDlg>();
     ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
                           [this](int command) {
-                              auto it = handlers_.find(command);
-                              return it != handlers_.end();
+                              auto it = m_handlers.find(command);
+                              return it != m_handlers.end();
                           },
                           [this] { UpdateStatusBar(); },
                           {}};
-    workspace_->persListView()->setHost(listHost);
-    workspace_->persListView()->setSource(host_.pers);
-    workspace_->unitListView()->setHost(listHost);
-    workspace_->unitListView()->setSource(host_.unit);
+    m_workspace->persListView()->setHost(listHost);
+    m_workspace->persListView()->setSource(m_host.pers);
+    m_workspace->unitListView()->setHost(listHost);
+    m_workspace->unitListView()->setSource(m_host.unit);
 
     buildHandlers();
     buildActions();
@@ -111,38 +111,38 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     restoreProfile();
     theMainFrame = this;
     armTimers();
-    for (const std::string& text : settings_.findTextList)
-        searchBox_->addItem(toQString(text));
-    searchBox_->setCurrentIndex(-1);
+    for (const std::string& text : m_settings.findTextList)
+        m_searchBox->addItem(toQString(text));
+    m_searchBox->setCurrentIndex(-1);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (host_.saveAtSessionEnd) {
+        if (m_host.saveAtSessionEnd) {
             auto guard = busy();
-            host_.saveAtSessionEnd();
+            m_host.saveAtSessionEnd();
         }
     });
-    workspace_->persListView()->RefreshList(1);
-    workspace_->unitListView()->RefreshList(1);
-    connect(workspace_, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
+    m_workspace->persListView()->RefreshList(1);
+    m_workspace->unitListView()->RefreshList(1);
+    connect(m_workspace, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
     // The toolbar shows its buttons' states without a menu being opened.
     UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame() {
-    for (auto& [id, timer] : timers_)
+    for (auto& [id, timer] : m_timers)
         timer->stop();
-    if (tray_)
-        tray_->hide();
+    if (m_tray)
+        m_tray->hide();
 }
 
 QAction* CMainFrame::action(int id) const {
-    auto it = actions_.find(id);
-    return it == actions_.end() ? nullptr : it->second;
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
 }
 
 void CMainFrame::buildActions() {
     auto make = [this](int id, const char* text, const char* prompt) {
-        if (actions_.count(id))
+        if (m_actions.count(id))
             return;
         auto* a = new QAction(toQString(text), this);
         setResourceId(a, id);
@@ -159,7 +159,7 @@ void CMainFrame::buildActions() {
         if (QIcon icon = commandIcon(id, swatch); !icon.isNull())
             a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
-        actions_[id] = a;
+        m_actions[id] = a;
     };
     for (const MenuEntry& e : mainMenuEntries())
         if (e.kind == MenuEntry::Item)
@@ -168,11 +168,11 @@ void CMainFrame::buildActions() {
         if (e.kind == MenuEntry::Item)
             make(e.id, e.text, e.prompt);
     for (const ThemeSpec& t : themeTable()) {
-        actions_[t.id]->setCheckable(true);
-        actions_[t.id]->setToolTip(toQString(t.tooltip));
+        m_actions[t.id]->setCheckable(true);
+        m_actions[t.id]->setToolTip(toQString(t.tooltip));
     }
     for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
-        actions_[id]->setCheckable(true);
+        m_actions[id]->setCheckable(true);
 
     // Accelerator table 128, with the key hints of menu items that have no
     // table entry of their own (F1, Ctrl+P).
@@ -209,174 +209,175 @@ void CMainFrame::buildMenus() {
         }
         case MenuEntry::End: stack.pop_back(); break;
         case MenuEntry::Separator: stack.back()->addSeparator(); break;
-        case MenuEntry::Item: stack.back()->addAction(actions_[e.id]); break;
+        case MenuEntry::Item: stack.back()->addAction(m_actions[e.id]); break;
         }
     }
     setResourceId(menuBar(), IDW_MENU_BAR);
 }
 
 void CMainFrame::buildToolBars() {
-    mainToolBar_ = addToolBar(toQString("工具栏"));
-    setResourceId(mainToolBar_, IDW_MAIN_TOOLBAR);
-    mainToolBar_->setIconSize(QSize(16, 16));
+    m_mainToolBar = addToolBar(toQString("工具栏"));
+    setResourceId(m_mainToolBar, IDW_MAIN_TOOLBAR);
+    m_mainToolBar->setIconSize(QSize(16, 16));
     for (int id : mainToolBarIds()) {
         if (id == 0) {
-            mainToolBar_->addSeparator();
+            m_mainToolBar->addSeparator();
         } else if (id == ID_SEARCH_BOX) {
-            searchBox_ = new QComboBox(mainToolBar_);
-            setResourceId(searchBox_, ID_SEARCH_BOX);
-            searchBox_->setEditable(true);
-            searchBox_->setInsertPolicy(QComboBox::NoInsert);
-            searchBox_->setFixedWidth(180);
-            searchBox_->setMaxVisibleItems(25);
-            searchBox_->setToolTip(toQString("请输入用于搜索或定位的关键词"));
-            searchBox_->lineEdit()->installEventFilter(this);
-            mainToolBar_->addWidget(searchBox_);
+            m_searchBox = new QComboBox(m_mainToolBar);
+            setResourceId(m_searchBox, ID_SEARCH_BOX);
+            m_searchBox->setEditable(true);
+            m_searchBox->setInsertPolicy(QComboBox::NoInsert);
+            m_searchBox->setFixedWidth(180);
+            m_searchBox->setMaxVisibleItems(25);
+            m_searchBox->setToolTip(toQString("请输入用于搜索或定位的关键词"));
+            m_searchBox->lineEdit()->installEventFilter(this);
+            m_mainToolBar->addWidget(m_searchBox);
         } else {
-            mainToolBar_->addAction(actions_[id]);
+            m_mainToolBar->addAction(m_actions[id]);
         }
     }
     // Three buttons carry their text beside the picture.
     for (auto [id, text] : {std::pair{ID_QUICK_SEARCH, "搜索"},
                             {ID_QUICK_LOCATE, "定位"},
                             {ID_ADVANCED_SEARCH, "高级搜索"}}) {
-        actions_[id]->setIconText(toQString(text));
-        if (QWidget* w = mainToolBar_->widgetForAction(actions_[id]))
+        m_actions[id]->setIconText(toQString(text));
+        if (QWidget* w = m_mainToolBar->widgetForAction(m_actions[id]))
             if (auto* b = qobject_cast<QToolButton*>(w))
                 b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    commandToolBar_ = addToolBar(resourceName(IDR_COMMAND_TOOLBAR));
-    setResourceId(commandToolBar_, IDR_COMMAND_TOOLBAR);
+    m_commandToolBar = addToolBar(resourceName(IDR_COMMAND_TOOLBAR));
+    setResourceId(m_commandToolBar, IDR_COMMAND_TOOLBAR);
     for (int id : commandToolBarIds())
         if (QAction* a = action(id))
-            commandToolBar_->addAction(a);
-    commandToolBar_->hide();
+            m_commandToolBar->addAction(a);
+    m_commandToolBar->hide();
 }
 
 void CMainFrame::buildStatusBar() {
     QStatusBar* bar = statusBar();
     setResourceId(bar, IDW_STATUS_BAR);
     for (int i = 1; i < 4; ++i) {
-        panes_[i] = new QLabel(bar);
-        panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
-        panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panes[i] = new QLabel(bar);
+        m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
+        m_panes[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    panes_[1]->setMinimumWidth(160);
-    panes_[3]->setMinimumWidth(200);
-    bar->addPermanentWidget(panes_[1]);
-    bar->addPermanentWidget(panes_[2]);
-    bar->addPermanentWidget(panes_[3]);
+    m_panes[1]->setMinimumWidth(160);
+    m_panes[3]->setMinimumWidth(200);
+    bar->addPermanentWidget(m_panes[1]);
+    bar->addPermanentWidget(m_panes[2]);
+    bar->addPermanentWidget(m_panes[3]);
 }
 
 void CMainFrame::setTrayAvailable(bool available) {
-    trayAvailable_ = available;
-    if (tray_)
-        tray_->setVisible(available);
+    m_trayAvailable = available;
+    if (m_tray)
+        m_tray->setVisible(available);
 }
 
 void CMainFrame::buildTray() {
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
-    tray_ = std::make_unique<QSystemTrayIcon>(windowIcon());
-    trayMenu_ = std::make_unique<QMenu>();
-    trayMenu_->setTitle(QStringLiteral("APPTASKBAR"));
+    m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    m_tray = std::make_unique<QSystemTrayIcon>(windowIcon());
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->setTitle(QStringLiteral("APPTASKBAR"));
     for (const MenuEntry& e : trayMenuEntries()) {
         if (e.kind == MenuEntry::Separator)
-            trayMenu_->addSeparator();
+            m_trayMenu->addSeparator();
         else
-            trayMenu_->addAction(actions_[e.id]);
+            m_trayMenu->addAction(m_actions[e.id]);
     }
-    trayMenu_->setDefaultAction(actions_[ID_TRAY_SHOW_WINDOW]);
-    connect(trayMenu_.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
-    tray_->setContextMenu(trayMenu_.get());
-    tray_->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
-    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+    m_trayMenu->setDefaultAction(m_actions[ID_TRAY_SHOW_WINDOW]);
+    connect(m_trayMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    m_tray->setContextMenu(m_trayMenu.get());
+    m_tray->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
                     OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
-    if (trayAvailable_)
-        tray_->show();
+    if (m_trayAvailable)
+        m_tray->show();
 }
 
 void CMainFrame::buildHandlers() {
-    handlers_[ID_TRAY_SHOW_WINDOW] = {[this] { showFromTray(); }, {}};
-    handlers_[ID_TRAY_HIDE_WINDOW] = {[this] {
-                                          if (settings_.windowState == 2)
-                                              hideToTray();
-                                      },
-                                      [this](QAction* a) { a->setEnabled(trayAvailable_); }};
-    handlers_[ID_TRAY_ABOUT] = {[this] { OnCmdMsg(ID_APP_ABOUT); }, {}};
-    handlers_[ID_TRAY_EXIT] = {[this] {
-                                   OnCmdMsg(ID_TRAY_SHOW_WINDOW);
-                                   settings_.exitRequest = 2;
+    m_handlers[ID_TRAY_SHOW_WINDOW] = {[this] { showFromTray(); }, {}};
+    m_handlers[ID_TRAY_HIDE_WINDOW] = {[this] {
+                                           if (m_settings.windowState == 2)
+                                               hideToTray();
+                                       },
+                                       [this](QAction* a) { a->setEnabled(m_trayAvailable); }};
+    m_handlers[ID_TRAY_ABOUT] = {[this] { OnCmdMsg(ID_APP_ABOUT); }, {}};
+    m_handlers[ID_TRAY_EXIT] = {[this] {
+                                    OnCmdMsg(ID_TRAY_SHOW_WINDOW);
+                                    m_settings.exitRequest = 2;
+                                    close();
+                                },
+                                {}};
+    m_handlers[ID_APP_EXIT] = {[this] {
+                                   m_settings.exitRequest = 1;
                                    close();
                                },
                                {}};
-    handlers_[ID_APP_EXIT] = {[this] {
-                                  settings_.exitRequest = 1;
-                                  close();
+    if (m_host.about)
+        m_handlers[ID_APP_ABOUT] = {[this] { m_host.about(); }, {}};
+    if (m_host.saveAll)
+        m_handlers[ID_FILE_SAVE] = {[this] { m_host.saveAll(); }, {}};
+    if (m_host.changeLocalUser)
+        m_handlers[ID_CHANGE_LOCAL_USER] = {[this] { m_host.changeLocalUser(); }, {}};
+    m_handlers[ID_GOTO_PERS_PAGE] = {[this] { gotoPage(0); }, {}};
+    m_handlers[ID_GOTO_UNIT_PAGE] = {[this] { gotoPage(1); }, {}};
+    m_handlers[ID_GOTO_SMS_PAGE] = {[this] { gotoPage(2); }, {}};
+    m_handlers[ID_SEARCH_BOX] = {[] {}, {}};
+    m_handlers[ID_REFRESH] = {[this] {
+                                  int page = m_workspace->currentIndex();
+                                  if (page == 0)
+                                      m_workspace->persListView()->RefreshCurrentTab();
+                                  else if (page == 1)
+                                      m_workspace->unitListView()->RefreshCurrentTab();
                               },
                               {}};
-    if (host_.about)
-        handlers_[ID_APP_ABOUT] = {[this] { host_.about(); }, {}};
-    if (host_.saveAll)
-        handlers_[ID_FILE_SAVE] = {[this] { host_.saveAll(); }, {}};
-    if (host_.changeLocalUser)
-        handlers_[ID_CHANGE_LOCAL_USER] = {[this] { host_.changeLocalUser(); }, {}};
-    handlers_[ID_GOTO_PERS_PAGE] = {[this] { gotoPage(0); }, {}};
-    handlers_[ID_GOTO_UNIT_PAGE] = {[this] { gotoPage(1); }, {}};
-    handlers_[ID_GOTO_SMS_PAGE] = {[this] { gotoPage(2); }, {}};
-    handlers_[ID_SEARCH_BOX] = {[] {}, {}};
-    handlers_[ID_REFRESH] = {[this] {
-                                 int page = workspace_->currentIndex();
-                                 if (page == 0)
-                                     workspace_->persListView()->RefreshCurrentTab();
-                                 else if (page == 1)
-                                     workspace_->unitListView()->RefreshCurrentTab();
-                             },
-                             {}};
-    handlers_[ID_TOGGLE_NAVIGATION] = {
+    m_handlers[ID_TOGGLE_NAVIGATION] = {
         [this] { toggleNavigation(); },
-        [this](QAction* a) { a->setChecked(navShown_[workspace_->currentIndex()]); }};
-    handlers_[ID_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
-                                    [this](QAction* a) {
-                                        int page = workspace_->currentIndex();
-                                        a->setEnabled(page != 2);
-                                        a->setChecked(page != 2 && detailShown_[page]);
-                                    }};
+        [this](QAction* a) { a->setChecked(m_navShown[m_workspace->currentIndex()]); }};
+    m_handlers[ID_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
+                                     [this](QAction* a) {
+                                         int page = m_workspace->currentIndex();
+                                         a->setEnabled(page != 2);
+                                         a->setChecked(page != 2 && m_detailShown[page]);
+                                     }};
     auto grid = [this]() -> CMyExtGridWnd* {
-        int page = workspace_->currentIndex();
+        int page = m_workspace->currentIndex();
         if (page == 0)
-            return workspace_->persListView()->grid();
+            return m_workspace->persListView()->grid();
         if (page == 1)
-            return workspace_->unitListView()->grid();
+            return m_workspace->unitListView()->grid();
         return nullptr;
     };
-    handlers_[ID_SELECT_ALL] = {[grid] {
-                                    if (CMyExtGridWnd* g = grid())
-                                        g->selectAll();
-                                },
-                                {}};
-    handlers_[ID_SELECT_NONE] = {[grid] {
+    m_handlers[ID_SELECT_ALL] = {[grid] {
                                      if (CMyExtGridWnd* g = grid())
-                                         g->clearSelection();
+                                         g->selectAll();
                                  },
                                  {}};
-    handlers_[ID_VIEW_TOOLBAR] = {[this] { mainToolBar_->setVisible(!mainToolBar_->isVisible()); },
-                                  [this](QAction* a) { a->setChecked(mainToolBar_->isVisible()); }};
-    handlers_[ID_VIEW_STATUS_BAR] = {
+    m_handlers[ID_SELECT_NONE] = {[grid] {
+                                      if (CMyExtGridWnd* g = grid())
+                                          g->clearSelection();
+                                  },
+                                  {}};
+    m_handlers[ID_VIEW_TOOLBAR] = {
+        [this] { m_mainToolBar->setVisible(!m_mainToolBar->isVisible()); },
+        [this](QAction* a) { a->setChecked(m_mainToolBar->isVisible()); }};
+    m_handlers[ID_VIEW_STATUS_BAR] = {
         [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
-        handlers_[id] = {[this, id] { applyTheme(id); },
-                         [this, id](QAction* a) { a->setChecked(theme_ == id); }};
+        m_handlers[id] = {[this, id] { applyTheme(id); },
+                          [this, id](QAction* a) { a->setChecked(m_theme == id); }};
     }
 }
 
 bool CMainFrame::OnCmdMsg(int id) {
-    auto it = handlers_.find(id);
-    if (it == handlers_.end())
+    auto it = m_handlers.find(id);
+    if (it == m_handlers.end())
         return false;
     it->second.run();
     return true;
@@ -427,7 +428,7 @@ bool CMainFrame::editFocusedControl(int id) {
 
 // F6 and Shift+F6 walk the panes of the page shown: navigation, list, details.
 void CMainFrame::moveFocusToPane(bool forward) {
-    int page = workspace_->currentIndex();
+    int page = m_workspace->currentIndex();
     if (page < 0)
         return;
     std::vector<QWidget*> panes;
@@ -435,15 +436,15 @@ void CMainFrame::moveFocusToPane(bool forward) {
         if (w && w->isVisibleTo(w->window()) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
             panes.push_back(w);
     };
-    add(workspace_->navigationPane(page)->currentWidget());
+    add(m_workspace->navigationPane(page)->currentWidget());
     if (page == 0)
-        add(workspace_->persListView()->grid());
+        add(m_workspace->persListView()->grid());
     else if (page == 1)
-        add(workspace_->unitListView()->grid());
+        add(m_workspace->unitListView()->grid());
     else
-        add(workspace_->smsListView());
+        add(m_workspace->smsListView());
     if (page < 2)
-        add(workspace_->detailTabs(page));
+        add(m_workspace->detailTabs(page));
     if (panes.empty())
         return;
     QWidget* focus = QApplication::focusWidget();
@@ -457,9 +458,9 @@ void CMainFrame::moveFocusToPane(bool forward) {
 }
 
 void CMainFrame::UpdateCommandUI() {
-    for (auto& [id, a] : actions_) {
-        auto it = handlers_.find(id);
-        if (it == handlers_.end()) {
+    for (auto& [id, a] : m_actions) {
+        auto it = m_handlers.find(id);
+        if (it == m_handlers.end()) {
             // Commands whose work is not in the program yet stay visible, disabled.
             a->setEnabled(false);
             continue;
@@ -471,41 +472,41 @@ void CMainFrame::UpdateCommandUI() {
 }
 
 void CMainFrame::gotoPage(int page) {
-    if (workspace_->currentIndex() == page)
+    if (m_workspace->currentIndex() == page)
         return;
-    workspace_->setCurrentIndex(page);
+    m_workspace->setCurrentIndex(page);
     UpdateStatusBar();
 }
 
 void CMainFrame::toggleNavigation() {
-    int page = workspace_->currentIndex();
+    int page = m_workspace->currentIndex();
     if (page < 0)
         return;
-    CMyExtSplitterWnd* s = workspace_->pageSplitter(page);
-    if (navShown_[page])
+    CMyExtSplitterWnd* s = m_workspace->pageSplitter(page);
+    if (m_navShown[page])
         s->HideColumn(0);
     else
         s->ShowColumn(1);
-    navShown_[page] = !navShown_[page];
+    m_navShown[page] = !m_navShown[page];
 }
 
 void CMainFrame::toggleDetails() {
-    int page = workspace_->currentIndex();
+    int page = m_workspace->currentIndex();
     if (page < 0 || page > 1)
         return;
-    CMyExtSplitterWnd* s = workspace_->listSplitter(page);
-    if (detailShown_[page])
+    CMyExtSplitterWnd* s = m_workspace->listSplitter(page);
+    if (m_detailShown[page])
         s->HideRow(1);
     else
         s->ShowRow(1);
-    detailShown_[page] = !detailShown_[page];
+    m_detailShown[page] = !m_detailShown[page];
 }
 
 void CMainFrame::applyTheme(int id) {
     for (const ThemeSpec& t : themeTable()) {
         if (t.id != id)
             continue;
-        theme_ = id;
+        m_theme = id;
         if (QStyle* style = QStyleFactory::create(QString::fromLatin1(t.style)))
             QApplication::setStyle(style);
         QPalette p;
@@ -530,14 +531,14 @@ void CMainFrame::restoreProfile() {
     for (const ThemeSpec& t : themeTable())
         known = known || t.id == theme;
     applyTheme(known ? theme : ID_THEME_STUDIO2010);
-    savedPlacement_ = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
+    m_savedPlacement = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
     restoreState(s.value(QStringLiteral("Frame/BarState")).toByteArray());
-    commandToolBar_->hide();
+    m_commandToolBar->hide();
 }
 
 void CMainFrame::saveProfile() {
     QSettings s = profile();
-    s.setValue(QStringLiteral("Theme/Current"), theme_);
+    s.setValue(QStringLiteral("Theme/Current"), m_theme);
     s.setValue(QStringLiteral("Frame/Geometry"), saveGeometry());
     s.setValue(QStringLiteral("Frame/BarState"), saveState());
 }
@@ -547,13 +548,13 @@ void CMainFrame::armTimers() {
         auto* t = new QTimer(this);
         t->setInterval(ms);
         connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
-        timers_[id] = t;
+        m_timers[id] = t;
         // The server message pull is armed by its own work when it comes.
         if (id != frametimers::FirstPull && id != frametimers::Pull)
             t->start();
     };
-    if (settings_.interval4AutoSave > 0)
-        arm(frametimers::AutoSave, settings_.interval4AutoSave * 60000);
+    if (m_settings.interval4AutoSave > 0)
+        arm(frametimers::AutoSave, m_settings.interval4AutoSave * 60000);
     arm(frametimers::FirstPull, 15000);
     arm(frametimers::Pull, 1800000);
     arm(frametimers::Backups, 60000);
@@ -562,39 +563,40 @@ void CMainFrame::armTimers() {
 }
 
 int CMainFrame::persCount() const {
-    return host_.pers ? host_.pers->count() : 0;
+    return m_host.pers ? m_host.pers->count() : 0;
 }
 int CMainFrame::unitCount() const {
-    return host_.unit ? host_.unit->count() : 0;
+    return m_host.unit ? m_host.unit->count() : 0;
 }
 std::string CMainFrame::netName() const {
-    return host_.ownNetName ? host_.ownNetName() : "";
+    return m_host.ownNetName ? m_host.ownNetName() : "";
 }
 
 void CMainFrame::balloon(const std::string& text) {
     std::string title = frametimers::balloonTitle();
-    balloons_.emplace_back(title, text);
-    if (tray_ && trayAvailable_)
-        tray_->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
+    m_balloons.emplace_back(title, text);
+    if (m_tray && m_trayAvailable)
+        m_tray->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
 }
 
 void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when) {
-    int rc = host_.writeStore ? host_.writeStore(job.path) : -1;
+    int rc = m_host.writeStore ? m_host.writeStore(job.path) : -1;
     if (rc < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
                                             unitCount()));
 }
 
 void CMainFrame::OnTimer(int id) {
-    std::string stamp = frametimers::timeStamp(host_.clock());
+    std::string stamp = frametimers::timeStamp(m_host.clock());
     std::string when = frametimers::displayTime(stamp);
     switch (id) {
     case frametimers::Status:
         UpdateCommandUI();
         UpdateStatusBar();
-        panes_[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));
-        if (tray_)
-            tray_->setToolTip(toQString(frametimers::trayTip(netName(), persCount(), unitCount())));
+        m_panes[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));
+        if (m_tray)
+            m_tray->setToolTip(
+                toQString(frametimers::trayTip(netName(), persCount(), unitCount())));
         break;
     case frametimers::AutoSave:
     case frametimers::Backups:
@@ -604,19 +606,20 @@ void CMainFrame::OnTimer(int id) {
             return;
         auto guard = busy();
         if (id == frametimers::AutoSave) {
-            backup({host_.storePath, "Velmoran.VD2",
+            backup({m_host.storePath, "Velmoran.VD2",
                     "[%s]: 执行自动保存名片时出错[%s]!\n个人名片=%d 单位名片=%d"},
                    when);
         } else if (id == frametimers::Backups) {
-            for (const frametimers::BackupJob& job : backups_.dueBackups(host_.backupFolder, stamp))
+            for (const frametimers::BackupJob& job :
+                 m_backups.dueBackups(m_host.backupFolder, stamp))
                 backup(job, when);
         } else {
-            backup(backups_.nextRotation(host_.backupFolder), when);
+            backup(m_backups.nextRotation(m_host.backupFolder), when);
         }
         break;
     }
     case frametimers::FirstPull:
-        if (auto it = timers_.find(id); it != timers_.end())
+        if (auto it = m_timers.find(id); it != m_timers.end())
             it->second->stop();
         break;
     default: break;
@@ -626,23 +629,23 @@ void CMainFrame::OnTimer(int id) {
 QString CMainFrame::statusPaneText(int pane) const {
     if (pane == 0)
         return statusBar()->currentMessage();
-    return pane > 0 && pane < 4 ? panes_[pane]->text() : QString();
+    return pane > 0 && pane < 4 ? m_panes[pane]->text() : QString();
 }
 
 void CMainFrame::UpdateStatusBar() {
-    int page = workspace_ ? workspace_->currentIndex() : -1;
+    int page = m_workspace ? m_workspace->currentIndex() : -1;
     std::string counter = "记录: 0/0(0)";
     std::string nav = "未知:?";
     if (page == 0 || page == 1) {
-        CCardListView* view = page == 0 ? static_cast<CCardListView*>(workspace_->persListView())
-                                        : workspace_->unitListView();
+        CCardListView* view = page == 0 ? static_cast<CCardListView*>(m_workspace->persListView())
+                                        : m_workspace->unitListView();
         CMyExtGridWnd* g = view->grid();
         std::vector<int> rows = g->SelectedRows();
         counter =
             frametimers::recordCounterText(rows.empty() ? -1 : rows.front(), g->model()->rowCount(),
                                            static_cast<int>(rows.size()));
         std::string path;
-        if (QTreeWidget* tree = workspace_->cardTree(page, view->navigationMode)) {
+        if (QTreeWidget* tree = m_workspace->cardTree(page, view->navigationMode)) {
             std::vector<std::string> items;
             for (QTreeWidgetItem* item = tree->currentItem(); item; item = item->parent())
                 items.push_back(fromQString(item->text(0)));
@@ -651,25 +654,25 @@ void CMainFrame::UpdateStatusBar() {
         nav = frametimers::navigationText(view->navigationMode, path);
     } else if (page == 2) {
         counter = frametimers::recordCounterText(-1, 0, 0);
-        QTreeWidgetItem* item = workspace_->smsFolderTree()->currentItem();
+        QTreeWidgetItem* item = m_workspace->smsFolderTree()->currentItem();
         nav = "文件夹:" + (item ? fromQString(item->text(0)) : std::string());
     }
-    panes_[1]->setText(toQString(counter));
-    panes_[2]->setText(toQString(nav));
+    m_panes[1]->setText(toQString(counter));
+    m_panes[2]->setText(toQString(nav));
 }
 
 void CMainFrame::hideToTray() {
-    if (!trayAvailable_) {
+    if (!m_trayAvailable) {
         // Without a notification area a hidden window could not come back.
         showMinimized();
         return;
     }
-    settings_.windowState = 1;
+    m_settings.windowState = 1;
     hide();
 }
 
 void CMainFrame::showFromTray() {
-    settings_.windowState = 2;
+    m_settings.windowState = 2;
     if (isMinimized())
         showNormal();
     show();
@@ -679,14 +682,14 @@ void CMainFrame::showFromTray() {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable_) {
-        settings_.windowState = 1;
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_trayAvailable) {
+        m_settings.windowState = 1;
         QTimer::singleShot(0, this, [this] { hide(); });
     }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (searchBox_ && watched == searchBox_->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (m_searchBox && watched == m_searchBox->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             OnCmdMsg(ID_QUICK_SEARCH);
@@ -696,21 +699,21 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 bool CMainFrame::closeRule() {
     auto confirm = [this] {
-        if (!settings_.ifPromptOnExit)
+        if (!m_settings.ifPromptOnExit)
             return true;
-        if (host_.confirmExit)
-            return host_.confirmExit();
+        if (m_host.confirmExit)
+            return m_host.confirmExit();
         return showMessageBox("您确认要退出[Velmoran]吗?",
                               "谢谢使用[Velmoran]:", msgbox::Icon::Question,
                               msgbox::Buttons::OkCancel, msgbox::IdOk, this) == msgbox::IdOk;
     };
-    if (forceExit_)
+    if (m_forceExit)
         return true;
-    if (settings_.exitRequest == 1 || settings_.exitRequest == 2) {
-        settings_.exitRequest = 0;
+    if (m_settings.exitRequest == 1 || m_settings.exitRequest == 2) {
+        m_settings.exitRequest = 0;
         return confirm();
     }
-    switch (settings_.operateOnClose) {
+    switch (m_settings.operateOnClose) {
     case 2: hideToTray(); return false;
     case 1: return confirm();
     default: break;
@@ -720,18 +723,18 @@ bool CMainFrame::closeRule() {
         "退出系统(N).",
         "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes, this);
     if (answer == msgbox::IdYes) {
-        settings_.operateOnClose = 2;
+        m_settings.operateOnClose = 2;
         hideToTray();
         return false;
     }
-    settings_.operateOnClose = 1;
+    m_settings.operateOnClose = 1;
     return confirm();
 }
 
 void CMainFrame::writeSearchHistory() {
-    settings_.findTextList.clear();
-    for (int i = 0; i < searchBox_->count() && i < 50; ++i)
-        settings_.findTextList.push_back(fromQString(searchBox_->itemText(i)));
+    m_settings.findTextList.clear();
+    for (int i = 0; i < m_searchBox->count() && i < 50; ++i)
+        m_settings.findTextList.push_back(fromQString(m_searchBox->itemText(i)));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -740,17 +743,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     writeSearchHistory();
-    if (host_.beforeClose)
-        host_.beforeClose();
+    if (m_host.beforeClose)
+        m_host.beforeClose();
     saveProfile();
-    for (auto& [id, timer] : timers_)
+    for (auto& [id, timer] : m_timers)
         timer->stop();
-    if (tray_)
-        tray_->hide();
+    if (m_tray)
+        m_tray->hide();
     event->accept();
 }
 
 void CMainFrame::closeForShutdown() {
-    forceExit_ = true;
+    m_forceExit = true;
     close();
 }

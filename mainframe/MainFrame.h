@@ -77,26 +77,26 @@ public:
     void OnTimer(int id);
     QString statusPaneText(int pane) const;
 
-    CMainWorkspaceWnd* workspace() const { return workspace_; }
-    CMessagePopupDlg* popupNotice() const { return popup_.get(); }
-    QComboBox* searchBox() const { return searchBox_; }
-    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
-    bool trayAvailable() const { return trayAvailable_; }
+    CMainWorkspaceWnd* workspace() const { return m_workspace; }
+    CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
+    QComboBox* searchBox() const { return m_searchBox; }
+    QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
+    bool trayAvailable() const { return m_trayAvailable; }
     // For tests and desktops without a notification area.
     void setTrayAvailable(bool available);
-    const frametimers::BackupState& backupState() const { return backups_; }
-    int currentTheme() const { return theme_; }
+    const frametimers::BackupState& backupState() const { return m_backups; }
+    int currentTheme() const { return m_theme; }
     // A placement saved by an earlier run, which the first show keeps.
-    bool hasSavedPlacement() const { return savedPlacement_; }
-    bool isNavigationShown(int page) const { return navShown_[page]; }
-    bool isDetailShown(int page) const { return detailShown_[page]; }
+    bool hasSavedPlacement() const { return m_savedPlacement; }
+    bool isNavigationShown(int page) const { return m_navShown[page]; }
+    bool isDetailShown(int page) const { return m_detailShown[page]; }
     // Balloons shown, newest last (title, text).
-    const std::vector<std::pair<std::string, std::string>>& balloons() const { return balloons_; }
+    const std::vector<std::pair<std::string, std::string>>& balloons() const { return m_balloons; }
 
     // Held by commands that change the collections and by every save: the
     // timers skip their work while it is held and try again at the next tick.
-    frametimers::BusyGuard busy() { return frametimers::BusyGuard(busyDepth_); }
-    bool isBusy() const { return busyDepth_ > 0; }
+    frametimers::BusyGuard busy() { return frametimers::BusyGuard(m_busyDepth); }
+    bool isBusy() const { return m_busyDepth > 0; }
 
     // Ends the program as File > Exit would, without questions (SIGTERM).
     void closeForShutdown();
@@ -139,28 +139,28 @@ private:
     int unitCount() const;
     std::string netName() const;
 
-    FrameSettings& settings_;
-    FrameHost host_;
-    CMainWorkspaceWnd* workspace_ = nullptr;
-    std::unique_ptr<CMessagePopupDlg> popup_;
-    std::map<int, Handler> handlers_;
-    std::map<int, QAction*> actions_;
-    QToolBar* mainToolBar_ = nullptr;
-    QToolBar* commandToolBar_ = nullptr;
-    QComboBox* searchBox_ = nullptr;
-    QLabel* panes_[4] = {};
-    std::unique_ptr<QSystemTrayIcon> tray_;
-    std::unique_ptr<QMenu> trayMenu_;
-    bool trayAvailable_ = false;
-    std::map<int, QTimer*> timers_;
-    frametimers::BackupState backups_;
-    int busyDepth_ = 0;
-    int theme_ = ID_THEME_STUDIO2010;
-    bool navShown_[3] = {true, true, true};
-    bool detailShown_[2] = {true, true};
-    bool forceExit_ = false;
-    bool savedPlacement_ = false;
-    std::vector<std::pair<std::string, std::string>> balloons_;
+    FrameSettings& m_settings;
+    FrameHost m_host;
+    CMainWorkspaceWnd* m_workspace = nullptr;
+    std::unique_ptr<CMessagePopupDlg> m_popup;
+    std::map<int, Handler> m_handlers;
+    std::map<int, QAction*> m_actions;
+    QToolBar* m_mainToolBar = nullptr;
+    QToolBar* m_commandToolBar = nullptr;
+    QComboBox* m_searchBox = nullptr;
+    QLabel* m_panes[4] = {};
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_trayMenu;
+    bool m_trayAvailable = false;
+    std::map<int, QTimer*> m_timers;
+    frametimers::BackupState m_backups;
+    int m_busyDepth = 0;
+    int m_theme = ID_THEME_STUDIO2010;
+    bool m_navShown[3] = {true, true, true};
+    bool m_detailShown[2] = {true, true};
+    bool m_forceExit = false;
+    bool m_savedPlacement = false;
+    std::vector<std::pair<std::string, std::string>> m_balloons;
 };
 
 // Set once the bars are built, before the timers; never cleared.

@@ -68,30 +68,30 @@ bool CSingleInstance::acquire(const fs::path& dataFolder) {
         socket.connectToServer(name);
         loop.exec();
         if (socket.canReadLine())
-            otherStage_ = socket.readLine().trimmed() == "login" ? Stage::Login : Stage::Main;
+            m_otherStage = socket.readLine().trimmed() == "login" ? Stage::Login : Stage::Main;
         socket.abort();
         return false;
     }
-    lock_ = std::move(lock);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name)) {
+    m_lock = std::move(lock);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
         // We hold the lock, so a socket left by that name belongs to a dead process.
         QLocalServer::removeServer(name);
-        server_->listen(name);
+        m_server->listen(name);
     }
-    connect(server_, &QLocalServer::newConnection, this, &CSingleInstance::answer);
+    connect(m_server, &QLocalServer::newConnection, this, &CSingleInstance::answer);
     return true;
 }
 
 void CSingleInstance::answer() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
             socket->readAll();
-            socket->write(stage_ == Stage::Login ? "login\n" : "main\n");
+            socket->write(m_stage == Stage::Login ? "login\n" : "main\n");
             socket->flush();
             emit raiseRequested();
         });

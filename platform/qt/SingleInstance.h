@@ -23,8 +23,8 @@ public:
     // and it has been asked to bring that window forward.
     bool acquire(const std::filesystem::path& dataFolder);
 
-    Stage otherStage() const { return otherStage_; }
-    void setStage(Stage stage) { stage_ = stage; }
+    Stage otherStage() const { return m_otherStage; }
+    void setStage(Stage stage) { m_stage = stage; }
 
     static QString serverName(const std::filesystem::path& dataFolder);
 
@@ -34,8 +34,8 @@ signals:
 private:
     void answer();
 
-    std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
-    Stage stage_ = Stage::Login;
-    Stage otherStage_ = Stage::Main;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    Stage m_stage = Stage::Login;
+    Stage m_otherStage = Stage::Main;
 };

@@ -19,14 +19,14 @@ namespace {
 class CardFileHeaderTest : public ::testing::Test {
 protected:
     fs::path write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        const fs::path p = dir_ / name;
+        const fs::path p = m_dir / name;
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         return p;
     }
 
-    TempDir dir_;
+    TempDir m_dir;
 };
 
 // A plausible header of a store with one record of 24 bytes.
@@ -244,8 +244,8 @@ TEST_F(CardFileHeaderTest, ReadFileHeaderCodes) {
         EXPECT_EQ(c.code, readFileHeader(m, std::span<const unsigned char>(c.bytes))) << c.what;
     }
     CCardFileHeader h;
-    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, dir_ / "missing.vd2"));
-    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, dir_.path()));
+    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir / "missing.vd2"));
+    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir.path()));
 }
 
 TEST_F(CardFileHeaderTest, ReadLeavesTheRecordAloneOnOpenAndLengthFailures) {
@@ -254,7 +254,7 @@ TEST_F(CardFileHeaderTest, ReadLeavesTheRecordAloneOnOpenAndLengthFailures) {
     std::vector<unsigned char> v1(40, 0);
     v1[0] = 0x10;
     EXPECT_EQ(kHeaderFileTooShort, readFileHeader(h, write("short.vd2", v1)));
-    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, dir_ / "missing.vd2"));
+    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir / "missing.vd2"));
     EXPECT_EQ(4242, h.recordCount);
 
     // A validation failure still hands back what was decoded.

@@ -32,12 +32,12 @@ namespace {
 class CardRoundTripTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        initFileHeader(header_);
-        makeUserTag(header_.userTag.data(), "tester", 6);
-        makePasswordTag(header_.passwordTag.data(), "secret", 6);
-        makeSessionKey(header_.sessionKey.data(), "secret", 6, header_.userTag.data(), 4);
-        std::memcpy(header_.fileID.data(), "EditTest", 8);
-        path_ = fs::path(dir_.path().toStdString()) / "Velmoran.VD2";
+        initFileHeader(m_header);
+        makeUserTag(m_header.userTag.data(), "tester", 6);
+        makePasswordTag(m_header.passwordTag.data(), "secret", 6);
+        makeSessionKey(m_header.sessionKey.data(), "secret", 6, m_header.userTag.data(), 4);
+        std::memcpy(m_header.fileID.data(), "EditTest", 8);
+        m_path = fs::path(m_dir.path().toStdString()) / "Velmoran.VD2";
     }
 
     // Types into an edit, a multi-line edit or the edit part of a combo box.
@@ -82,17 +82,17 @@ protected:
     // Writes the collections to the store and reads them into fresh ones.
     void saveAndRead(const CPersCardList& pers, const CUnitCardList& units, CPersCardList& persIn,
                      CUnitCardList& unitsIn) {
-        ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+        ASSERT_GT(save2File(m_header, pers, units, m_path, {}, 0, 0), 0);
         CCardFileHeader read;
-        ASSERT_GT(readFileHeader(read, path_), 0);
-        read.sessionKey = header_.sessionKey;
-        ASSERT_EQ(readFileData(persIn, unitsIn, path_, read), pers.GetCount() + units.GetCount());
+        ASSERT_GT(readFileHeader(read, m_path), 0);
+        read.sessionKey = m_header.sessionKey;
+        ASSERT_EQ(readFileData(persIn, unitsIn, m_path, read), pers.GetCount() + units.GetCount());
     }
 
-    QTemporaryDir dir_;
-    fs::path path_;
-    CCardFileHeader header_;
-    const ScopedValueList imTypes_{VL::PersIM, {"QQ", "MSN"}};
+    QTemporaryDir m_dir;
+    fs::path m_path;
+    CCardFileHeader m_header;
+    const ScopedValueList m_imTypes{VL::PersIM, {"QQ", "MSN"}};
 };
 
 TEST_F(CardRoundTripTest, PersonalCardFromTheSheetReadsBackFieldByField) {

@@ -96,7 +96,7 @@ const std::vector<std::string> kImTypes = {"QQ", "MSN", "Skype"};
 
 class TypedInputTest : public ::testing::TestWithParam<TypedCase> {
 protected:
-    ScopedValueList imTypes_{VL::PersIM, kImTypes};
+    ScopedValueList m_imTypes{VL::PersIM, kImTypes};
 };
 
 TEST_P(TypedInputTest, ContentIsCheckedBeforeType) {

@@ -152,8 +152,8 @@ void resetCollections() {
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("VELMORAN_DATA_DIR", dir_.path().toLocal8Bit());
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("VELMORAN_DATA_DIR", m_dir.path().toLocal8Bit());
         theAppPaths() = buildAppPaths(folder());
         theAppSettings().LoginName.clear();
         theCardFileHeader() = CCardFileHeader{};
@@ -163,7 +163,7 @@ protected:
         qunsetenv("VELMORAN_DATA_DIR");
         resetCollections();
     }
-    fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+    fs::path folder() const { return fs::path(m_dir.path().toStdString()); }
     fs::path store() const { return folder() / "Velmoran.VD2"; }
     void useFixture(const char* name) { fs::copy_file(kFixtures / name, store()); }
 
@@ -174,7 +174,7 @@ protected:
         const int result = app.OpenCardStore();
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(script.unexpected().empty());
-        loggedIn_ = app.m_loggedIn;
+        m_loggedIn = app.m_loggedIn;
         return result;
     }
     int save() {
@@ -182,8 +182,8 @@ protected:
         return app.SaveCardStore();
     }
 
-    QTemporaryDir dir_;
-    int loggedIn_ = 0;
+    QTemporaryDir m_dir;
+    int m_loggedIn = 0;
 };
 
 } // namespace
@@ -217,7 +217,7 @@ TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
             })
         .on(IDD_NEW_USER, newUser("  ZhangSan ", " pw-1 "));
     ASSERT_EQ(open(script), 1);
-    EXPECT_EQ(loggedIn_, 1);
+    EXPECT_EQ(m_loggedIn, 1);
 
     EXPECT_EQ(caption, toQString("必须设置[Velmoran]"));
     EXPECT_EQ(prefilledName, toQString(systemUserName()));
@@ -312,7 +312,7 @@ TEST_F(LoginTest, FiveWrongLoginsLeaveOnlyTheExitButton) {
         script.on(IDD_LOGIN, login("tester", password));
     script.on(IDD_LOGIN, quit);
     EXPECT_EQ(open(script), 0);
-    EXPECT_EQ(loggedIn_, 0);
+    EXPECT_EQ(m_loggedIn, 0);
 
     EXPECT_EQ(caption, toQString("欢迎使用[Velmoran]"));
     EXPECT_EQ(prefilled, QStringLiteral("tester"));
@@ -399,7 +399,7 @@ TEST_F(LoginTest, UnreadableHeaderAsksWithItsLineAndNoQuitsLeavingTheFile) {
         EXPECT_EQ(question.icon, msgbox::Icon::Question);
         EXPECT_EQ(question.defaultButton, msgbox::IdNo);
         EXPECT_EQ(readAll(store()), c.bytes);
-        EXPECT_EQ(loggedIn_, 0);
+        EXPECT_EQ(m_loggedIn, 0);
     }
 }
 
@@ -462,7 +462,7 @@ TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
     ModalScript script;
     script.on(IDD_NEW_USER, quit);
     EXPECT_EQ(open(script), 0);
-    EXPECT_EQ(loggedIn_, 0);
+    EXPECT_EQ(m_loggedIn, 0);
     EXPECT_EQ(texts(boxes), std::vector<std::string>{kGoodbye});
     EXPECT_FALSE(fs::exists(store()));
 }

@@ -14,10 +14,10 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    fs::path ini() const { return fs::path(dir_.path().toStdString()) / "Velmoran.INI"; }
-    fs::path sys() const { return fs::path(dir_.path().toStdString()) / "Velmoran.SYS"; }
+    fs::path ini() const { return fs::path(m_dir.path().toStdString()) / "Velmoran.INI"; }
+    fs::path sys() const { return fs::path(m_dir.path().toStdString()) / "Velmoran.SYS"; }
 
     // Writes a file from GBK lines as a user's editor would leave it.
     static void writeFile(const fs::path& path, std::initializer_list<std::string> lines) {
@@ -28,7 +28,7 @@ protected:
 
     void load(CSettingsStore& store) const { LoadSettingsFiles(store, ini(), sys()); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 using Items = std::vector<std::string>;

@@ -12,25 +12,25 @@
 class ScopedValueList {
 public:
     ScopedValueList(VL list, std::vector<std::string> items)
-        : list_(list),
-          saved_(std::exchange(theSettingsStore().list(list).items, std::move(items))) {}
-    ~ScopedValueList() { theSettingsStore().list(list_).items = std::move(saved_); }
+        : m_list(list),
+          m_saved(std::exchange(theSettingsStore().list(list).items, std::move(items))) {}
+    ~ScopedValueList() { theSettingsStore().list(m_list).items = std::move(m_saved); }
     ScopedValueList(const ScopedValueList&) = delete;
     ScopedValueList& operator=(const ScopedValueList&) = delete;
 
 private:
-    VL list_;
-    std::vector<std::string> saved_;
+    VL m_list;
+    std::vector<std::string> m_saved;
 };
 
 class ScopedPhotoFolder {
 public:
     explicit ScopedPhotoFolder(std::filesystem::path folder)
-        : saved_(std::exchange(theAppPaths().photoFolder, std::move(folder))) {}
-    ~ScopedPhotoFolder() { theAppPaths().photoFolder = std::move(saved_); }
+        : m_saved(std::exchange(theAppPaths().photoFolder, std::move(folder))) {}
+    ~ScopedPhotoFolder() { theAppPaths().photoFolder = std::move(m_saved); }
     ScopedPhotoFolder(const ScopedPhotoFolder&) = delete;
     ScopedPhotoFolder& operator=(const ScopedPhotoFolder&) = delete;
 
 private:
-    std::filesystem::path saved_;
+    std::filesystem::path m_saved;
 };
