@@ -198,7 +198,8 @@ TEST(FolderPathListTest, LegacyIniGivesLeavesInKeyOrder) {
     EXPECT_EQ(1, single.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", dir / "one.ini"));
     EXPECT_EQ((Paths{"客户.北京"}), single.GetPaths());
 
-    EXPECT_EQ(threelevel::kMissingCount, single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
+    EXPECT_EQ(threelevel::kMissingCount,
+              single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
     EXPECT_EQ(1, single.GetCount());
 }
 
