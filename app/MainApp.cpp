@@ -233,6 +233,15 @@ bool CMainApp::CreateMainFrame() {
     host.changeLocalUser = [this] { ChangeLocalUser(); };
     host.pers = &persCardSource();
     host.unit = &unitCardSource();
+    CSettingsStore& store = theSettingsStore();
+    host.cards.pers = &thePersCardList;
+    host.cards.unit = &theUnitCardList;
+    host.cards.regions = &store.regions;
+    host.cards.folders = {&store.persFolders, &store.unitFolders, &store.smsFolders};
+    host.cards.customClassNames = [&s](int page) {
+        const std::string* names = page == 0 ? s.PersMyClass : s.UnitMyClass;
+        return std::array<std::string, 3>{names[0], names[1], names[2]};
+    };
     host.ownNetName = [] {
         return std::string(thePersCardList.GetOwnCard()->GetField(PF_NET_NAME));
     };

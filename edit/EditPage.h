@@ -28,6 +28,10 @@ public:
 protected:
     virtual void OnInitPage() {}
     bool isEditMode() const { return m_nMode >= 1 && m_nMode <= 4; }
+    // A batch template starts with nothing filled: a page puts none of its
+    // defaults (such as the country "中国") into it, so that only what the
+    // user enters is written into the selected cards.
+    bool fillsDefaults() const { return m_nMode != 4; }
 
 private:
     std::string m_tabCaption;

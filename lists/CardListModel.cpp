@@ -72,6 +72,52 @@ void CCardListModel::removeRow(int row) {
     endRemoveRows();
 }
 
+void CCardListModel::removeRowsAt(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    while (!rows.empty() && rows.back() >= rowCount())
+        rows.pop_back();
+    while (!rows.empty() && rows.front() < 0)
+        rows.erase(rows.begin());
+    if (rows.empty())
+        return;
+    // Runs of adjacent rows, bottom first so the rows above keep their place.
+    std::vector<std::pair<int, int>> runs;
+    for (int row : rows) {
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    constexpr size_t kMaxRunsOneByOne = 32;
+    if (runs.size() <= kMaxRunsOneByOne) {
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+            beginRemoveRows({}, it->first, it->second);
+            m_numbers.erase(m_numbers.begin() + it->first, m_numbers.begin() + it->second + 1);
+            m_hints.erase(m_hints.begin() + it->first, m_hints.begin() + it->second + 1);
+            endRemoveRows();
+        }
+        return;
+    }
+    // Many scattered rows: one pass and one reset, rather than a move of the
+    // rows below and of every persistent index per row.
+    beginResetModel();
+    size_t out = 0;
+    size_t next = 0;
+    for (size_t r = 0; r < m_numbers.size(); ++r) {
+        if (next < rows.size() && static_cast<size_t>(rows[next]) == r) {
+            ++next;
+            continue;
+        }
+        m_numbers[out] = m_numbers[r];
+        m_hints[out] = m_hints[r];
+        ++out;
+    }
+    m_numbers.resize(out);
+    m_hints.resize(out);
+    endResetModel();
+}
+
 int CCardListModel::numberOfRow(int row) const {
     return row >= 0 && row < rowCount() ? m_numbers[row] : -1;
 }

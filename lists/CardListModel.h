@@ -52,6 +52,9 @@ public:
     void refreshRow(int row);
     // After the owner has removed a card's row itself.
     void removeRow(int row);
+    // Removes many rows at once (ascending or not); rows past the end are
+    // ignored. Runs of rows go in one step each, a scattered many in one pass.
+    void removeRowsAt(std::vector<int> rows);
 
     int numberOfRow(int row) const;
     // The collection index of the row's card; -1 when the card is gone.

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <cstdio>
 
 namespace {
 
@@ -238,6 +240,19 @@ void CCardListView::InsertCardRow(int cardNumber) {
 
 void CCardListView::UpdateRow(int row) {
     m_model->refreshRow(row);
+}
+
+void CCardListView::RemoveRows(const std::vector<int>& rows) {
+    if (rows.empty())
+        return;
+    // A reset of the model drops the scroll position; the user stays where
+    // the removed rows were.
+    const int scroll = m_grid->verticalScrollBar()->value();
+    m_model->removeRowsAt(rows);
+    m_grid->verticalScrollBar()->setValue(scroll);
+    ShowRowCount();
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
 }
 
 void CCardListView::ShowRowCount() {

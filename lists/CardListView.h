@@ -60,6 +60,8 @@ public:
     // Rows are only appended by RefreshList; number -1 or unknown: nothing.
     void InsertCardRow(int cardNumber);
     void UpdateRow(int row);
+    // Takes the rows out of the list and rewrites the row count.
+    void RemoveRows(const std::vector<int>& rows);
     void ShowRowCount();
     void ShowCardDetails(int cardIndex);
 

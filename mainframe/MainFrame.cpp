@@ -102,6 +102,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     m_workspace->unitListView()->setHost(listHost);
     m_workspace->unitListView()->setSource(m_host.unit);
 
+    if (m_host.cards.pers && m_host.cards.unit)
+        m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
     buildHandlers();
     buildActions();
     buildMenus();
@@ -121,6 +123,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
             m_host.saveAtSessionEnd();
         }
     });
+    if (m_cardCommands)
+        m_cardCommands->installSystemFolders();
     m_workspace->persListView()->RefreshList(1);
     m_workspace->unitListView()->RefreshList(1);
     connect(m_workspace, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
@@ -368,6 +372,9 @@ void CMainFrame::buildHandlers() {
     m_handlers[ID_VIEW_STATUS_BAR] = {
         [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
+    if (m_cardCommands)
+        for (CCardCommands::Command& c : m_cardCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
         m_handlers[id] = {[this, id] { applyTheme(id); },

@@ -2,6 +2,7 @@
 // The program's one top-level window: menus, toolbars, status bar, tray icon,
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
+#include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
 #include "res/CommandIds.h"
 
@@ -56,6 +57,9 @@ struct FrameHost {
     // File > Save: the store, then the settings.
     std::function<void()> saveAll;
     std::function<void()> changeLocalUser;
+    // The collections the card commands change; without them the card
+    // menus stay disabled.
+    CardCommandData cards;
 };
 
 class CMainFrame : public QMainWindow {
@@ -78,6 +82,7 @@ public:
     QString statusPaneText(int pane) const;
 
     CMainWorkspaceWnd* workspace() const { return m_workspace; }
+    CCardCommands* cardCommands() const { return m_cardCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -143,6 +148,7 @@ private:
     FrameHost m_host;
     CMainWorkspaceWnd* m_workspace = nullptr;
     std::unique_ptr<CMessagePopupDlg> m_popup;
+    std::unique_ptr<CCardCommands> m_cardCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;

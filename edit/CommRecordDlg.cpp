@@ -1,0 +1,120 @@
+#include "edit/CommRecordDlg.h"
+
+#include "Pallix/src/GbkText.h"
+#include "app/SettingsStore.h"
+#include "edit/AppServices.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMaxSubject = 256;
+constexpr int kMaxContent = 1024;
+} // namespace
+
+CCommRecordDlg::CCommRecordDlg(const std::string& caption, QWidget* parent)
+    : QDialog(parent), m_date(new QDateEdit(this)), m_way(new QComboBox(this)),
+      m_subject(new QLineEdit(this)), m_content(new QPlainTextEdit(this)),
+      m_ok(new QPushButton(toQString("确  定"), this)) {
+    setResourceId(this, kDialogId);
+    setWindowTitle(toQString(caption));
+    setResourceId(m_date, kDateId);
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setResourceId(m_way, kWayId);
+    setResourceId(m_subject, kSubjectId);
+    m_subject->setMaxLength(kMaxSubject);
+    setResourceId(m_content, kContentId);
+    setResourceId(m_ok, 1);
+    m_ok->setDefault(true);
+    auto* cancel = new QPushButton(toQString("取  消"), this);
+    setResourceId(cancel, 2);
+
+    auto* form = new QFormLayout;
+    form->addRow(toQString("日期:"), m_date);
+    form->addRow(toQString("方式:"), m_way);
+    form->addRow(toQString("主题:"), m_subject);
+    form->addRow(toQString("内容:"), m_content);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(420, 300);
+    connect(m_ok, &QPushButton::clicked, this, &CCommRecordDlg::onOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CCommRecordDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_started || event->spontaneous())
+        return;
+    m_started = true;
+    m_way->clear();
+    for (const std::string& way : valueListItems(VL::MsgType))
+        m_way->addItem(toQString(way));
+    if (m_nMode == 2) {
+        m_date->setDate(QDate::currentDate());
+        m_way->setCurrentIndex(m_way->count() > 0 ? 0 : -1);
+        m_subject->clear();
+        m_content->clear();
+        return;
+    }
+    QDate day = QDate::currentDate();
+    if (m_strDate.size() == 8) {
+        QDate stored =
+            QDate::fromString(QString::fromLatin1(m_strDate.c_str()), QStringLiteral("yyyyMMdd"));
+        if (stored.isValid() && stored.year() >= 1970 && stored.year() <= 2038)
+            day = stored;
+    }
+    m_date->setDate(day);
+    int at = m_way->findText(toQString(m_strWay), Qt::MatchExactly);
+    if (at < 0) {
+        m_way->insertItem(0, toQString(m_strWay));
+        at = 0;
+    }
+    m_way->setCurrentIndex(at);
+    m_subject->setText(toQString(m_strSubject));
+    m_content->setPlainText(toQString(m_strContent));
+    if (m_nMode != 1) {
+        m_date->setEnabled(false);
+        m_way->setEnabled(false);
+        m_subject->setReadOnly(true);
+        m_content->setReadOnly(true);
+        m_ok->setEnabled(false);
+    }
+}
+
+void CCommRecordDlg::onOk() {
+    if (m_nMode != 1 && m_nMode != 2)
+        return;
+    m_strDate = m_date->date().isValid()
+                    ? m_date->date().toString(QStringLiteral("yyyyMMdd")).toStdString()
+                    : std::string();
+    m_strWay = gbk::trim(fromQString(m_way->currentText()));
+    m_strSubject = gbk::trim(fromQString(m_subject->text()));
+    m_strContent = gbk::trim(fromQString(m_content->toPlainText().left(kMaxContent)));
+    m_subject->setText(toQString(m_strSubject));
+    m_content->setPlainText(toQString(m_strContent));
+    const char* refusal = m_strDate.empty()      ? "[日期]不能为空!"
+                          : m_strWay.empty()     ? "[方式]不能为空!"
+                          : m_strSubject.empty() ? "[主题]不能为空!"
+                                                 : nullptr;
+    if (refusal) {
+        showMessageBox(refusal, appTitle(), msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One communication record entered or shown: date, way, subject, content.
+// The caller sets m_nMode (2 new, 1 modify, other values view) and, except
+// for a new record, the four texts; after OK it reads them, trimmed.
+#include <QDialog>
+#include <string>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class CCommRecordDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 264;
+    static constexpr int kDateId = 1246;
+    static constexpr int kWayId = 1247;
+    static constexpr int kSubjectId = 1248;
+    static constexpr int kContentId = 1249;
+
+    CCommRecordDlg(const std::string& caption, QWidget* parent);
+
+    int DoModal() { return exec(); }
+
+    int m_nMode = 0;
+    std::string m_strDate; // YYYYMMDD
+    std::string m_strWay;
+    std::string m_strSubject;
+    std::string m_strContent;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onOk();
+
+    QDateEdit* m_date;
+    QComboBox* m_way;
+    QLineEdit* m_subject;
+    QPlainTextEdit* m_content;
+    QPushButton* m_ok;
+    bool m_started = false;
+};

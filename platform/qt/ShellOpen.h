@@ -1,0 +1,37 @@
+#pragma once
+// Mail and web addresses handed to the desktop. A mail is a mailto URL with
+// only its recipients, subject and body, each percent-encoded as UTF-8; a web
+// address opens only as http or https. Nothing is ever passed to a program
+// as an argument.
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shellopen {
+
+struct MailMessage {
+    std::vector<std::string> to; // GBK addresses
+    std::vector<std::string> cc;
+    std::string subject; // GBK
+    std::string body;    // GBK; line ends as "\r\n"
+};
+
+// The mailto URL of the message; recipients joined by ",".
+QUrl mailtoUrl(const MailMessage& mail);
+// The http or https URL of a card's web address ("www.x.cn" becomes
+// "http://www.x.cn"); an empty URL for any other scheme or a bad address.
+QUrl webUrl(std::string_view gbkAddress);
+
+// False when the desktop could not start a handler.
+bool openMail(const MailMessage& mail);
+// False for an address webUrl refuses or a browser that could not start.
+bool openWebAddress(std::string_view gbkAddress);
+
+// Tests record the URLs instead of opening them. Returns the old opener; an
+// empty one restores the desktop's.
+using Opener = std::function<bool(const QUrl&)>;
+Opener setOpener(Opener opener);
+
+} // namespace shellopen

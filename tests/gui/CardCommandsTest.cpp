@@ -1,0 +1,888 @@
+// The card commands of the main window driven as a user would: the sheets
+// through ModalScript, the questions through the message-box seam.
+#include "mainframe/CardCommands.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "data/FolderPathList.h"
+#include "data/ThreeLevelArray.h"
+#include "data/ValueList.h"
+#include "edit/EditPage.h"
+#include "edit/EditResource.h"
+#include "edit/PersEditSheet.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "mainframe/CardNavigation.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/MoveToDlg.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "platform/qt/ShellOpen.h"
+#include "res/resource.h"
+#include "tests/gui/ModalScript.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fields = std::map<int, std::string>;
+
+class CardCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        thePersCardList.ResetOwnCard();
+        theUnitCardList.ResetOwnCard();
+        regions.AddLevel1("中国");
+        regions.AddLevel2("中国", "广东");
+        regions.AddLevel3("中国", "广东", "广州");
+        regions.AddLevel2("中国", "湖南");
+        persFolders.Add("客户.北京");
+        host.pers = &persSource;
+        host.unit = &unitSource;
+        host.cards.pers = &thePersCardList;
+        host.cards.unit = &theUnitCardList;
+        host.cards.regions = &regions;
+        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
+        host.cards.customClassNames = [this](int) { return custom; };
+    }
+    void TearDown() override {
+        frame.reset();
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        thePersCardList.ResetOwnCard();
+        theUnitCardList.ResetOwnCard();
+        shellopen::setOpener({});
+    }
+
+    template <class List>
+    static int add(List& list, const Fields& fields) {
+        typename std::remove_reference_t<decltype(*list.GetAt(0))> card;
+        for (const auto& [f, v] : fields)
+            card.SetField(f, v);
+        int number = list.Add(card, -1);
+        list.FindByUID(number)->SetMark(1);
+        return number;
+    }
+    int pers(const Fields& f) { return add(thePersCardList, f); }
+    int unit(const Fields& f) { return add(theUnitCardList, f); }
+
+    void open() {
+        frame = std::make_unique<CMainFrame>(settings, host);
+        frame->show();
+        commands = frame->cardCommands();
+        ws = frame->workspace();
+        // The lists' own posted refresh, as the event loop would run it.
+        QApplication::processEvents();
+    }
+    CCardListView& view(int page) const {
+        return page == 0 ? static_cast<CCardListView&>(*ws->persListView()) : *ws->unitListView();
+    }
+    // Selects the rows of the cards with these numbers on a page.
+    void select(int page, std::initializer_list<int> numbers) {
+        CCardListView& v = view(page);
+        v.grid()->clearSelection();
+        bool current = false;
+        for (int n : numbers)
+            for (int r = 0; r < v.model()->rowCount(); ++r)
+                if (v.model()->numberOfRow(r) == n) {
+                    // As a click would: the row becomes the current one too,
+                    // so the grid keeps the selection when it gets the focus.
+                    if (!current)
+                        v.grid()->setCurrentIndex(v.model()->index(r, 0));
+                    current = true;
+                    v.grid()->selectionModel()->select(v.model()->index(r, 0),
+                                                       QItemSelectionModel::Select |
+                                                           QItemSelectionModel::Rows);
+                }
+    }
+    int rowOf(int page, int number) const {
+        for (int r = 0; r < view(page).model()->rowCount(); ++r)
+            if (view(page).model()->numberOfRow(r) == number)
+                return r;
+        return -1;
+    }
+    // Puts a chain of items into a navigation tree and selects the last.
+    static void chooseInTree(QTreeWidget* tree, std::initializer_list<const char*> chain) {
+        QTreeWidgetItem* parent = nullptr;
+        for (const char* text : chain) {
+            QTreeWidgetItem* found = nullptr;
+            int n = parent ? parent->childCount() : tree->topLevelItemCount();
+            for (int i = 0; i < n && !found; ++i) {
+                QTreeWidgetItem* it = parent ? parent->child(i) : tree->topLevelItem(i);
+                if (it->text(0) == toQString(text))
+                    found = it;
+            }
+            if (!found) {
+                found = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+                found->setText(0, toQString(text));
+            }
+            parent = found;
+        }
+        tree->setCurrentItem(parent);
+    }
+    void showRecycleBin(int page) {
+        QTreeWidget* tree = cardnav::systemFolderTree(*ws, page);
+        tree->setCurrentItem(
+            tree->findItems(toQString(cardnav::kRecycleBinItem), Qt::MatchExactly).front());
+        QApplication::processEvents();
+    }
+    static void runModal(ModalScript& script) {
+        for (int i = 0; i < 400 && !script.finished(); ++i)
+            QTest::qWait(5);
+    }
+    static void typeAndOk(QWidget* sheet, int id, const char* text) {
+        ModalScript::type(sheet, id, text);
+        ModalScript::click(sheet, IDOK);
+    }
+    static std::string field(const CPersCard* c, int f) { return std::string(c->GetField(f)); }
+    static std::string field(const CUnitCard* c, int f) { return std::string(c->GetField(f)); }
+
+    C3LArray regions;
+    CFolderPathList persFolders, unitFolders, smsFolders;
+    std::array<std::string, 3> custom{"自定义甲", "我的关系", ""};
+    CCardCollectionSource<CPersCardList> persSource{thePersCardList};
+    CCardCollectionSource<CUnitCardList> unitSource{theUnitCardList};
+    FrameHost host;
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CCardCommands* commands = nullptr;
+    CMainWorkspaceWnd* ws = nullptr;
+};
+
+TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder) {
+    pers({{PF_NAME, "旧人"}});
+    open();
+    ws->persListView()->navigationMode = cardnav::Regions;
+    chooseInTree(cardnav::regionTree(*ws, 0), {"中国", "广东"});
+    chooseInTree(cardnav::userFolderTree(*ws, 0), {"客户", "北京"});
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "新人"); });
+        frame->OnCmdMsg(ID_ADD_PERS_CARD);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+    }
+    const CPersCard* added = thePersCardList.GetAt(thePersCardList.GetCount() - 1);
+    EXPECT_EQ(field(added, PF_NAME), "新人");
+    EXPECT_EQ(field(added, PF_COUNTRY), "中国");
+    EXPECT_EQ(field(added, PF_PROVINCE), "广东");
+    EXPECT_EQ(field(added, PF_CITY), "");
+    EXPECT_EQ(field(added, PF_FOLDER), "客户.北京");
+    EXPECT_EQ(field(added, PF_SOURCE), "1");
+    EXPECT_EQ(field(added, PF_CARD_ID).size(), 8u);
+    // Its row at the top, whatever the list shows.
+    EXPECT_EQ(view(0).model()->numberOfRow(0), added->GetUID());
+    EXPECT_EQ(view(0).grid()->CornerText(), "(2)");
+
+    // A relation category fills the field of its root; a custom name equal
+    // to a fixed title fills both.
+    ws->persListView()->navigationMode = cardnav::RelationCategories;
+    chooseInTree(cardnav::relationTree(*ws, 0), {"我的关系", "同事"});
+    chooseInTree(cardnav::userFolderTree(*ws, 0), {"[未知?]"});
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "同事甲"); });
+        frame->OnCmdMsg(ID_ADD_PERS_CARD);
+        runModal(script);
+    }
+    added = thePersCardList.GetAt(thePersCardList.GetCount() - 1);
+    EXPECT_EQ(field(added, PF_MY_RELATION), "同事");
+    EXPECT_EQ(field(added, PF_CUSTOM_CLASS2), "同事");
+    EXPECT_EQ(field(added, PF_CUSTOM_CLASS1), "");
+    EXPECT_EQ(field(added, PF_FOLDER), "");
+}
+
+struct OfferCase {
+    const char* name;
+    Fields company; // an existing company card, or none
+    bool asks;
+};
+
+TEST_F(CardCommandsTest, MissingCompanyIsOfferedOnlyWhenNoCardNamesIt) {
+    const OfferCase cases[] = {
+        {"same name, other case", {{UF_NAME, "acme"}}, false},
+        {"alias", {{UF_NAME, "Acme Corporation"}, {UF_ALIAS, "ACME"}}, false},
+        {"none", {}, true},
+    };
+    open();
+    for (const OfferCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        thePersCardList.RemoveAll();
+        theUnitCardList.RemoveAll();
+        if (!c.company.empty())
+            unit(c.company);
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdNo);
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) {
+            ModalScript::type(s, IDC_PN_COMPANY, "ACME");
+            typeAndOk(s, IDC_PN_NAME, "王五");
+        });
+        frame->OnCmdMsg(ID_ADD_PERS_CARD);
+        runModal(script);
+        bool asked = false;
+        for (const msgbox::Call& call : boxes.calls())
+            asked =
+                asked ||
+                call.text == "新增个人名片[王五]的所属单位[ACME]不存在,需要增加该单位名片吗?(Y/N)";
+        EXPECT_EQ(asked, c.asks);
+    }
+}
+
+TEST_F(CardCommandsTest, YesToTheOfferOpensTheCompanySheetFilledFromThePerson) {
+    const int p = pers({{PF_NAME, "王五"},
+                        {PF_COMPANY, "ACME"},
+                        {PF_CARD_ADDRESS, "长安街1号"},
+                        {PF_PHONE, "010-1"},
+                        {PF_MOBILE, "13800000000"},
+                        {PF_EMAIL, "w@acme.cn"},
+                        {PF_WEBSITE, "www.acme.cn"},
+                        {PF_IM, "QQ =1"},
+                        {PF_INDUSTRY, "机械"},
+                        {PF_COUNTRY, "中国"},
+                        {PF_PROVINCE, "广东"},
+                        {PF_DEPARTMENT, "销售部"},
+                        {PF_POSITION, "经理"}});
+    open();
+    select(0, {p});
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    ModalScript script;
+    QString unitName;
+    script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { ModalScript::click(s, IDOK); })
+        .on(IDD_UNIT_EDIT_SHEET, [&unitName](QWidget* s) {
+            unitName = ModalScript::text(s, IDC_UN_NAME);
+            ModalScript::click(s, IDOK);
+        });
+    frame->OnCmdMsg(ID_EDIT_PERS_CARD);
+    runModal(script);
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(unitName, toQString("ACME"));
+    ASSERT_EQ(theUnitCardList.GetCount(), 1);
+    const CUnitCard* u = theUnitCardList.GetAt(0);
+    const std::pair<int, const char*> expected[] = {
+        {UF_NAME, "ACME"},           {UF_CONTACT, "王五"},       {UF_ADDRESS, "长安街1号"},
+        {UF_PHONE, "010-1"},         {UF_MOBILE, "13800000000"}, {UF_EMAIL, "w@acme.cn"},
+        {UF_WEBSITE, "www.acme.cn"}, {UF_INDUSTRY, "机械"},      {UF_COUNTRY, "中国"},
+        {UF_PROVINCE, "广东"},       {UF_DEPARTMENT, "销售部"},  {UF_POSITION, "经理"}};
+    for (auto [f, v] : expected)
+        EXPECT_EQ(field(u, f), v) << f;
+    EXPECT_EQ(view(1).model()->numberOfRow(0), u->GetUID());
+    EXPECT_EQ(boxes.calls().front().text,
+              "该个人名片[王五]的所属单位[ACME]不存在,需要增加该单位名片吗?(Y/N)");
+}
+
+TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
+    pers({{PF_NAME, "张老三"}, {PF_ALIAS, "张三"}});
+    open();
+    ws->setCurrentIndex(1);
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) {
+            ModalScript::type(s, IDC_UN_CONTACT, "张三");
+            typeAndOk(s, IDC_UN_NAME, "甲公司");
+        });
+        frame->OnCmdMsg(ID_ADD_UNIT_CARD);
+        runModal(script);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    QString personName;
+    ModalScript script;
+    script
+        .on(IDD_UNIT_EDIT_SHEET,
+            [](QWidget* s) {
+                ModalScript::type(s, IDC_UN_CONTACT, "李雷");
+                findByResourceId<QComboBox>(s, IDC_UN_DEPARTMENT)
+                    ->setCurrentText(toQString("研发部"));
+                typeAndOk(s, IDC_UN_NAME, "乙公司");
+            })
+        .on(IDD_PERS_EDIT_SHEET, [&personName](QWidget* s) {
+            personName = ModalScript::text(s, IDC_PN_NAME);
+            ModalScript::click(s, IDOK);
+        });
+    frame->OnCmdMsg(ID_ADD_UNIT_CARD);
+    runModal(script);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "新增单位名片[乙公司]的联系人[李雷]不存在,需要增加该个人名片吗?(Y/N)");
+    EXPECT_EQ(personName, toQString("李雷"));
+    const CPersCard* made = thePersCardList.GetAt(thePersCardList.GetCount() - 1);
+    EXPECT_EQ(field(made, PF_NAME), "李雷");
+    EXPECT_EQ(field(made, PF_COMPANY), "乙公司");
+    EXPECT_EQ(field(made, PF_DEPARTMENT), "研发部");
+    EXPECT_EQ(view(0).model()->numberOfRow(0), made->GetUID());
+}
+
+TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) {
+    const int u = unit({{UF_NAME, "ACME"}});
+    const int a = pers({{PF_NAME, "甲"}, {PF_COMPANY, "ACME"}, {PF_MODIFIED_DATE, "20100101"}});
+    const int b = pers({{PF_NAME, "乙"}, {PF_COMPANY, "acme"}});
+    const int c = pers({{PF_NAME, "丙"}, {PF_COMPANY, "ACME Group"}});
+    open();
+    ws->setCurrentIndex(1);
+    select(1, {u});
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    ModalScript script;
+    script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_UN_NAME, "ACME Ltd"); });
+    frame->OnCmdMsg(ID_EDIT_UNIT_CARD);
+    runModal(script);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "该单位名片名称已改变([ACME]-->[ACME Ltd]),需要修改对应个人名片的单位名称吗?(Y/N)");
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_COMPANY), "ACME Ltd");
+    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_COMPANY), "ACME Ltd");
+    EXPECT_EQ(field(thePersCardList.FindByUID(c), PF_COMPANY), "ACME Group");
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_MODIFIED_DATE), "20100101");
+    EXPECT_EQ(field(theUnitCardList.FindByUID(u), UF_SEARCH_KEY), makeSearchKey("ACME Ltd"));
+
+    // Only the letter case changed: nothing is asked.
+    ScriptedMessageBoxes quiet;
+    ModalScript again;
+    again.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_UN_NAME, "acme ltd"); });
+    frame->OnCmdMsg(ID_EDIT_UNIT_CARD);
+    runModal(again);
+    EXPECT_TRUE(quiet.calls().empty());
+}
+
+struct LetterCase {
+    const char* before;
+    const char* after;
+};
+
+TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
+    // The important mark toggles every E at once.
+    const LetterCase marks[] = {{"ES", "S"}, {"D", "DE"}, {"EE", ""}, {"", "E"}};
+    std::vector<int> numbers;
+    for (const LetterCase& c : marks)
+        numbers.push_back(pers({{PF_NAME, "卡"}, {PF_STATE, c.before}}));
+    open();
+    view(0).grid()->selectAll();
+    frame->OnCmdMsg(ID_MARK_IMPORTANT);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(field(thePersCardList.FindByUID(numbers[i]), PF_STATE), marks[i].after)
+            << marks[i].before;
+
+    // Delete appends a D even to a D; restore takes every D and keeps the E.
+    thePersCardList.RemoveAll();
+    const int de = pers({{PF_NAME, "甲"}, {PF_STATE, "DE"}});
+    const int plain = pers({{PF_NAME, "乙"}, {PF_STATE, "E"}});
+    const int other = pers({{PF_NAME, "丙"}});
+    view(0).RefreshList(1);
+    QApplication::processEvents();
+    select(0, {de, plain});
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  "删除后的名片将放入[回收站],需要时可以恢复!\r\n现需要删除[2]条名片,请确认(Y/N)?");
+        EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdYes);
+    }
+    EXPECT_EQ(field(thePersCardList.FindByUID(de), PF_STATE), "DED");
+    EXPECT_EQ(field(thePersCardList.FindByUID(plain), PF_STATE), "ED");
+    EXPECT_EQ(view(0).model()->rowCount(), 1);
+    EXPECT_EQ(view(0).model()->numberOfRow(0), other);
+    EXPECT_EQ(view(0).grid()->CornerText(), "(1)");
+
+    // Restore is live only in the recycle bin.
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(ID_RESTORE_PERS_CARD)->isEnabled());
+    showRecycleBin(0);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->action(ID_RESTORE_PERS_CARD)->isEnabled());
+    ASSERT_EQ(view(0).model()->rowCount(), 2);
+    select(0, {de});
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        frame->OnCmdMsg(ID_RESTORE_PERS_CARD);
+        EXPECT_EQ(
+            boxes.calls()[0].text,
+            "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[1]条名片,请确认(Y/N)?");
+    }
+    EXPECT_EQ(field(thePersCardList.FindByUID(de), PF_STATE), "E");
+
+    // In the recycle bin, delete removes the card for good.
+    select(0, {plain});
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
+        EXPECT_EQ(
+            boxes.calls()[0].text,
+            "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[1]条名片,请确认(Y/N)?");
+    }
+    EXPECT_EQ(thePersCardList.FindByUID(plain), nullptr);
+    EXPECT_EQ(thePersCardList.GetCount(), 2);
+    EXPECT_EQ(view(0).model()->rowCount(), 0);
+}
+
+TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
+    const int a = pers({{PF_NAME, "甲"}});
+    const int b = pers({{PF_NAME, "乙"}});
+    const int c = pers({{PF_NAME, "丙"}});
+    open();
+    {
+        ScriptedMessageBoxes boxes;
+        frame->OnCmdMsg(ID_EDIT_PERS_CARD);
+        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(boxes.calls()[0].text, "请选择个人名片(不支持多选).");
+        EXPECT_EQ(boxes.calls()[1].text, "请选择个人名片(支持多选).");
+    }
+    // Modify with three rows warns once and edits the first selected row.
+    select(0, {a, b, c});
+    const int first = view(0).model()->numberOfRow(view(0).grid()->FirstSelectedRow());
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "改名"); });
+        frame->OnCmdMsg(ID_EDIT_PERS_CARD);
+        runModal(script);
+        ASSERT_GE(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "你选择了多条个人名片,但只能操作第1条选中的个人名片!");
+        EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    }
+    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_NAME), "改名");
+    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_MODIFIED_DATE), getDateText(0));
+    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_SEARCH_KEY), makeSearchKey("改名"));
+    EXPECT_EQ(view(0).model()->numberOfRow(rowOf(0, first)), first);
+
+    // Page rules: the personal commands only on the personal page, the own
+    // card's view and modify everywhere.
+    ws->setCurrentIndex(1);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(ID_ADD_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_VIEW_MY_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_EDIT_MY_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_ADD_UNIT_CARD)->isEnabled());
+    ws->setCurrentIndex(2);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(ID_MARK_IMPORTANT)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_IMPORTANCE3)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_VIEW_MY_UNIT_CARD)->isEnabled());
+}
+
+TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApart) {
+    CPersCard own;
+    own.SetField(PF_NAME, "我自己");
+    own.SetField(PF_MY_RELATION, "$#OWN%$");
+    thePersCardList.SetOwnCard(own);
+    open();
+    ws->setCurrentIndex(2);
+    bool okEnabled = true;
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [&okEnabled](QWidget* s) {
+            okEnabled = findByResourceId<QPushButton>(s, IDOK)->isEnabled();
+            static_cast<QDialog*>(s)->reject();
+        });
+        frame->OnCmdMsg(ID_VIEW_MY_PERS_CARD);
+        runModal(script);
+        EXPECT_TRUE(script.finished());
+    }
+    EXPECT_FALSE(okEnabled);
+
+    // Modify my card makes no checks: an empty name is kept.
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, ""); });
+        frame->OnCmdMsg(ID_EDIT_MY_PERS_CARD);
+        runModal(script);
+    }
+    EXPECT_EQ(field(thePersCardList.GetOwnCard(), PF_NAME), "");
+    EXPECT_EQ(view(0).model()->rowCount(), 0);
+
+    ws->setCurrentIndex(0);
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "副本"); });
+        frame->OnCmdMsg(ID_COPY_MY_PERS_CARD);
+        runModal(script);
+    }
+    ASSERT_EQ(thePersCardList.GetCount(), 1);
+    EXPECT_EQ(field(thePersCardList.GetAt(0), PF_MY_RELATION), "");
+    EXPECT_EQ(field(thePersCardList.GetOwnCard(), PF_MY_RELATION), "$#OWN%$");
+}
+
+TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_IMPORTANCE, "5"}});
+    const int b = pers({{PF_NAME, "乙"}});
+    const int c = pers({{PF_NAME, "丙"}, {PF_IMPORTANCE, "1"}});
+    open();
+    select(0, {a, b});
+    frame->OnCmdMsg(ID_IMPORTANCE3);
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_IMPORTANCE), "3");
+    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_IMPORTANCE), "3");
+    EXPECT_EQ(field(thePersCardList.FindByUID(c), PF_IMPORTANCE), "1");
+    frame->OnCmdMsg(ID_IMPORTANCE_NONE);
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_IMPORTANCE), "");
+    // An empty company list says so and changes nothing.
+    ws->setCurrentIndex(1);
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_MARK_IMPORTANT);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选中单位名片,支持多选.");
+}
+
+class MoveToDlgTest : public CardCommandsTest {
+protected:
+    // Opens the dialog, selects the node at the path and presses OK.
+    void choose(CMoveToDlg& dlg, std::initializer_list<const char*> path) {
+        dlg.show();
+        QTreeWidgetItem* item = nullptr;
+        for (const char* text : path) {
+            int n = item ? item->childCount() : dlg.tree()->topLevelItemCount();
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < n && !next; ++i) {
+                QTreeWidgetItem* it = item ? item->child(i) : dlg.tree()->topLevelItem(i);
+                if (it->text(0) == toQString(text))
+                    next = it;
+            }
+            ASSERT_NE(next, nullptr) << text;
+            item = next;
+        }
+        dlg.tree()->setCurrentItem(item);
+        findByResourceId<QPushButton>(&dlg, 1)->click();
+    }
+    MoveToSources sources() { return {{&persFolders, &unitFolders, &smsFolders}, {}, &regions}; }
+};
+
+TEST_F(MoveToDlgTest, ResultsByKindCountAndNames) {
+    {
+        CMoveToDlg dlg(nullptr, sources());
+        dlg.SetMode(1, 2);
+        choose(dlg, {"地区分类", "中国", "广东", "广州"});
+        EXPECT_EQ(dlg.m_nResultKind, 2);
+        EXPECT_EQ(dlg.m_nLevelCount, 3);
+        EXPECT_EQ(dlg.m_levelNames, (std::vector<std::string>{"广州", "广东", "中国"}));
+        EXPECT_EQ(dlg.windowTitle(), toQString("移动到以下位置:"));
+    }
+    {
+        CMoveToDlg dlg(nullptr, sources());
+        dlg.SetMode(1, 2);
+        choose(dlg, {"文件夹", "客户", "北京"});
+        EXPECT_EQ(dlg.m_nResultKind, 1);
+        EXPECT_EQ(dlg.m_nLevelCount, 2);
+        EXPECT_EQ(dlg.folderPath(), "客户.北京");
+    }
+    {
+        CMoveToDlg dlg(nullptr, sources());
+        dlg.SetMode(2, 1);
+        choose(dlg, {"文件夹", "(未知?)"});
+        EXPECT_EQ(dlg.m_nResultKind, 1);
+        EXPECT_EQ(dlg.m_nLevelCount, 0);
+        EXPECT_EQ(findByResourceId<QPushButton>(&dlg, 1)->text(), toQString("插  入"));
+    }
+    {
+        // SMS folders: no regions, no "(未知?)"; a root leaves OK disabled.
+        smsFolders.Add("工作");
+        CMoveToDlg dlg(nullptr, sources());
+        dlg.SetMode(3, 3);
+        dlg.show();
+        ASSERT_EQ(dlg.tree()->topLevelItemCount(), 1);
+        EXPECT_EQ(dlg.tree()->topLevelItem(0)->childCount(), 1);
+        dlg.tree()->setCurrentItem(dlg.tree()->topLevelItem(0));
+        EXPECT_FALSE(findByResourceId<QPushButton>(&dlg, 1)->isEnabled());
+        dlg.tree()->setCurrentItem(dlg.tree()->topLevelItem(0)->child(0));
+        EXPECT_TRUE(findByResourceId<QPushButton>(&dlg, 1)->isEnabled());
+    }
+}
+
+TEST_F(MoveToDlgTest, AFolderJustMadeInTheNavigationPaneIsOffered) {
+    open();
+    QTreeWidget* nav = cardnav::userFolderTree(*ws, 0);
+    chooseInTree(nav, {"[未知?]"});
+    chooseInTree(nav, {"新建"});
+    CMoveToDlg dlg(nullptr,
+                   {{&persFolders, &unitFolders, &smsFolders}, {nav, nullptr, nullptr}, &regions});
+    dlg.SetMode(1, 2);
+    choose(dlg, {"文件夹", "新建"});
+    EXPECT_EQ(dlg.folderPath(), "新建");
+}
+
+TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
+    const int a =
+        pers({{PF_NAME, "甲"}, {PF_COUNTRY, "中国"}, {PF_PROVINCE, "湖南"}, {PF_CITY, "长沙"}});
+    const int b = pers({{PF_NAME, "乙"}, {PF_FOLDER, "旧"}});
+    const int c = pers({{PF_NAME, "丙"}});
+    open();
+    ws->persListView()->navigationMode = cardnav::UserFolders;
+    select(0, {a, b});
+    commands->moveSelected(0, 2, {"广东", "中国"});
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_COUNTRY), "中国");
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_PROVINCE), "广东");
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_CITY), "");
+    // A region move while the list shows folders keeps the rows.
+    EXPECT_EQ(view(0).model()->rowCount(), 3);
+
+    // A folder move while the list shows folders takes them out.
+    select(0, {b, c});
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
+        auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+        ModalScript::click(d, 1);
+    });
+    frame->OnCmdMsg(ID_MOVE_PERS_CARDS);
+    runModal(script);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_TRUE(script.unexpected().empty());
+    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_FOLDER), "客户.北京");
+    EXPECT_EQ(field(thePersCardList.FindByUID(c), PF_FOLDER), "客户.北京");
+    EXPECT_EQ(view(0).model()->rowCount(), 1);
+    EXPECT_EQ(view(0).grid()->CornerText(), "(1)");
+}
+
+TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
+    const int a = pers({{PF_NAME, "张 三"},
+                        {PF_ALIAS, "老张"},
+                        {PF_EMAIL, "a@x.cn;b@x.cn"},
+                        {PF_COMPANY, "甲&乙"}});
+    const int b = pers({{PF_NAME, "李四"}, {PF_HONORIFIC, "李总"}, {PF_EMAIL, "c@y.cn"}});
+    const int none = pers({{PF_NAME, "无邮件"}});
+    open();
+    select(0, {a, b, none});
+    QUrl opened;
+    shellopen::setOpener([&opened](const QUrl& url) {
+        opened = url;
+        return true;
+    });
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_MAIL_PERS_CARDS);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "发送邮件的个人名片=2,邮件地址=3.");
+    EXPECT_EQ(opened.scheme(), "mailto");
+    EXPECT_EQ(opened.path(), "a@x.cn,c@y.cn");
+    QUrlQuery query(opened);
+    EXPECT_EQ(query.queryItemValue("cc", QUrl::FullyDecoded), "b@x.cn");
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), toQString("to:张 三,李四"));
+    QString body = query.queryItemValue("body", QUrl::FullyDecoded);
+    EXPECT_TRUE(body.startsWith(toQString("张 三,李总(老张,),您好(甲&乙,)\r\n\r\n")))
+        << body.toStdString();
+    // Only cc, subject and body beside the recipients; blanks and "&" travel encoded.
+    EXPECT_EQ(query.queryItems().size(), 3);
+    EXPECT_FALSE(opened.toEncoded().contains(' '));
+
+    // A failed start is told.
+    shellopen::setOpener([](const QUrl&) { return false; });
+    ScriptedMessageBoxes failing;
+    frame->OnCmdMsg(ID_MAIL_PERS_CARDS);
+    ASSERT_EQ(failing.calls().size(), 2u);
+    EXPECT_EQ(failing.calls()[1].icon, msgbox::Icon::Warning);
+}
+
+TEST_F(CardCommandsTest, CompanyMailBodyKeepsItsTwoForms) {
+    const int a = unit(
+        {{UF_NAME, "甲"}, {UF_EMAIL, "a@x.cn b@x.cn"}, {UF_DEPARTMENT, "部"}, {UF_POSITION, "职"}});
+    const int b = unit({{UF_NAME, "乙"}, {UF_CONTACT, "联系人"}, {UF_EMAIL, "c@x.cn"}});
+    open();
+    ws->setCurrentIndex(1);
+    select(1, {a, b});
+    CardMail withCc = commands->buildMail(1);
+    EXPECT_EQ(withCc.cc, std::vector<std::string>{"b@x.cn"});
+    EXPECT_EQ(withCc.body.substr(0, withCc.body.find("\r\n")), "甲,联系人(部门:部,,职务职,),您好");
+    select(1, {b});
+    CardMail noCc = commands->buildMail(1);
+    EXPECT_EQ(noCc.body.substr(0, noCc.body.find("\r\n")), "联系人(部门:,职务:),您好");
+}
+
+TEST(ShellOpenTest, WebAddressesOpenOnlyAsHttp) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"www.acme.cn", "http://www.acme.cn"},
+        {"https://acme.cn/a?b=1", "https://acme.cn/a?b=1"},
+        {"HTTP://Acme.cn", "http://acme.cn"},
+        {"acme.cn:8080/x", "http://acme.cn:8080/x"},
+        {"ftp://acme.cn", ""},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"mailto:a@b.cn", ""},
+        {"www.acme.cn --new-window", ""},
+        {"", ""},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(shellopen::webUrl(in).toString(), QString::fromLatin1(out)) << in;
+}
+
+TEST_F(CardCommandsTest, WebsiteOpensEveryAddressAndTellsAFailure) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_WEBSITE, "www.a.cn b.cn https://c.cn"}});
+    const int b = pers({{PF_NAME, "乙"}, {PF_WEBSITE, "file:///etc/passwd"}});
+    const int c = pers({{PF_NAME, "丙"}});
+    open();
+    std::vector<QString> opened;
+    shellopen::setOpener([&opened](const QUrl& url) {
+        opened.push_back(url.toString());
+        return true;
+    });
+    select(0, {a});
+    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
+    EXPECT_EQ(opened, (std::vector<QString>{"http://www.a.cn", "http://b.cn", "https://c.cn"}));
+    ScriptedMessageBoxes boxes;
+    select(0, {b});
+    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
+    select(0, {c});
+    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    EXPECT_EQ(boxes.calls()[1].text, "选中的个人名片没有网址,请补充或重新选择.");
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+TEST_F(CardCommandsTest, ACommunicationRecordIsRefusedOnlyWhenTheSameRecordIsThere) {
+    std::string existing;
+    formatValueFields(existing, {"20240101", "电话", "报价单", "第二版"});
+    CValueList list;
+    list.Add(existing);
+    std::string field;
+    list.Join(kListRecords, field);
+    EXPECT_TRUE(hasCommRecord(field, {"20240101", "电话", "报价单", "第二版"}));
+    // A substring of the stored text is another record.
+    EXPECT_FALSE(hasCommRecord(field, {"20240101", "电话", "报价", ""}));
+    EXPECT_FALSE(hasCommRecord(field, {"20240101", "电话", "报价单", "第二"}));
+
+    const int p = pers({{PF_NAME, "甲"}, {PF_CONTACT_RECORDS, field}});
+    open();
+    CommRecord next{"20240102", "会议", "报价单", ""};
+    commands->askCommRecord = [&next](const std::string& caption, QWidget*) {
+        EXPECT_EQ(caption, "新增[沟通记录]");
+        return std::optional<CommRecord>(next);
+    };
+    select(0, {p});
+    frame->OnCmdMsg(ID_ADD_PERS_COMM_RECORD);
+    CValueList after;
+    after.Parse(kListRecords, thePersCardList.FindByUID(p)->GetField(PF_CONTACT_RECORDS));
+    EXPECT_EQ(after.GetCount(), 2);
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_ADD_PERS_COMM_RECORD);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "该沟通记录已经存在,不能重复增加!");
+}
+
+TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOpened) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_COUNTRY, "美国"}, {PF_FOLDER, "旧"}, {PF_STATE, "E"}});
+    const int b = pers({{PF_NAME, "乙"}, {PF_WEBSITE, "old.cn"}});
+    open();
+    select(0, {a, b});
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdOk);
+    boxes.answer(msgbox::IdYes);
+    ModalScript script;
+    script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) {
+        auto* sheet = static_cast<CPersEditSheet*>(s);
+        // The user looks at the privacy page and fills nothing there.
+        sheet->tabs()->setCurrentWidget(sheet->pageByCaption("生活隐私"));
+        sheet->tabs()->setCurrentIndex(0);
+        ModalScript::type(s, IDC_PN_COMPANY, "新单位");
+        ModalScript::type(s, IDC_PN_WEBSITE, "www.new.cn");
+        ModalScript::click(s, IDOK);
+    });
+    frame->OnCmdMsg(ID_BATCH_SET_PERS_CARDS);
+    runModal(script);
+    ASSERT_TRUE(script.finished());
+    for (int n : {a, b}) {
+        const CPersCard* c = thePersCardList.FindByUID(n);
+        EXPECT_EQ(field(c, PF_COMPANY), "新单位");
+        EXPECT_EQ(field(c, PF_WEBSITE), "www.new.cn");
+        EXPECT_EQ(field(c, PF_MODIFIED_DATE).size(), 8u);
+    }
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_COUNTRY), "美国");
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_NAME), "甲");
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_FOLDER), "旧");
+    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_STATE), "E");
+    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_COUNTRY), "");
+}
+
+TEST_F(CardCommandsTest, BatchSetOverAThousandOfAHundredThousandCardsStaysResponsive) {
+    CPersCard card;
+    for (int i = 0; i < 100000; ++i) {
+        card.SetField(PF_NAME, "名片" + std::to_string(i));
+        thePersCardList.Add(card, -1);
+    }
+    for (int i = 0; i < thePersCardList.GetCount(); ++i)
+        thePersCardList.GetAt(i)->SetMark(1);
+    open();
+    CCardListView& v = view(0);
+    // Every hundredth row: a thousand scattered rows.
+    QItemSelection sel;
+    for (int r = 0; r < 100000; r += 100)
+        sel.select(v.model()->index(r, 0), v.model()->index(r, v.model()->columnCount() - 1));
+    v.grid()->selectionModel()->select(sel, QItemSelectionModel::Select);
+    CPersCard scratch;
+    scratch.SetField(PF_INDUSTRY, "机械");
+    QElapsedTimer timer;
+    timer.start();
+    commands->batchSetSelected(scratch);
+    // A generous bound: the work is a few milliseconds, a freeze is seconds.
+    EXPECT_LT(timer.elapsed(), 2000);
+    int changed = 0;
+    for (int i = 0; i < thePersCardList.GetCount(); ++i)
+        changed += thePersCardList.GetAt(i)->GetField(PF_INDUSTRY) == "机械";
+    EXPECT_EQ(changed, 1000);
+    EXPECT_EQ(field(thePersCardList.FindByUID(v.model()->numberOfRow(100)), PF_INDUSTRY), "机械");
+    EXPECT_EQ(field(thePersCardList.FindByUID(v.model()->numberOfRow(101)), PF_INDUSTRY), "");
+}
+
+TEST_F(CardCommandsTest, FindOwningCompaniesMarksTheLastSearch) {
+    const int p1 = pers({{PF_NAME, "甲"}, {PF_COMPANY, "东方机械"}});
+    const int p2 = pers({{PF_NAME, "乙"}, {PF_OTHER_TITLES, "远华"}});
+    const int east = unit({{UF_NAME, "东方"}});
+    const int far = unit({{UF_NAME, "远华科技有限公司"}});
+    const int gone = unit({{UF_NAME, "东方"}, {UF_STATE, "DS"}});
+    const int other = unit({{UF_NAME, "无关"}, {UF_STATE, "S"}});
+    open();
+    select(0, {p1, p2});
+    frame->OnCmdMsg(ID_FIND_PERS_CARD_UNITS);
+    EXPECT_EQ(ws->currentIndex(), 1);
+    EXPECT_EQ(field(theUnitCardList.FindByUID(east), UF_STATE), "S");
+    EXPECT_EQ(field(theUnitCardList.FindByUID(far), UF_STATE), "S");
+    EXPECT_EQ(field(theUnitCardList.FindByUID(gone), UF_STATE), "D");
+    EXPECT_EQ(field(theUnitCardList.FindByUID(other), UF_STATE), "");
+    EXPECT_EQ(view(1).model()->rowCount(), 2);
+    EXPECT_EQ(cardnav::systemFolderTree(*ws, 1)->currentItem()->text(0),
+              toQString(cardnav::kLastSearchItem));
+}
+
+TEST_F(CardCommandsTest, ViewOwningCompanyByOtherTitles) {
+    unit({{UF_NAME, "远华科技"}, {UF_SHORT_NAME, "远华"}});
+    const int p = pers({{PF_NAME, "甲"}, {PF_OTHER_TITLES, "远华"}});
+    const int q = pers({{PF_NAME, "乙"}, {PF_COMPANY, "无此单位"}});
+    open();
+    select(0, {p});
+    QString shown;
+    {
+        ModalScript script;
+        script.on(IDD_UNIT_EDIT_SHEET, [&shown](QWidget* s) {
+            shown = s->windowTitle() + "|" + ModalScript::text(s, IDC_UN_NAME);
+            static_cast<QDialog*>(s)->reject();
+        });
+        frame->OnCmdMsg(ID_VIEW_PERS_CARD_UNIT);
+        runModal(script);
+    }
+    EXPECT_EQ(shown, toQString("查看所属单位名片:|远华科技"));
+    select(0, {q});
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_VIEW_PERS_CARD_UNIT);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "在单位名片库中没有找到当前个人名片的所属单位.");
+}
+
+} // namespace
