@@ -6,6 +6,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,10 +36,10 @@ CCommRecordDlg::CCommRecordDlg(const std::string& caption, QWidget* parent)
     setResourceId(m_subject, kSubjectId);
     m_subject->setMaxLength(kMaxSubject);
     setResourceId(m_content, kContentId);
-    setResourceId(m_ok, 1);
+    setResourceId(m_ok, IDOK);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取  消"), this);
-    setResourceId(cancel, 2);
+    setResourceId(cancel, IDCANCEL);
 
     auto* form = new QFormLayout;
     form->addRow(toQString("日期:"), m_date);

@@ -1,14 +1,13 @@
 #include "lists/CardListView.h"
 
+#include "Pallix/src/GbkText.h"
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
 #include "lists/CollationKey.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
-#include "Pallix/src/GbkText.h"
-#include "data/PersCard.h"
-#include "res/ResImages.h"
-#include "res/resource.h"
 #include "platform/qt/ResourceId.h"
-#include "data/UnitCard.h"
+#include "res/resource.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <cstdio>
 
 namespace {
 
@@ -166,16 +164,10 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
       m_grid(new CMyExtGridWnd(this)), m_tabs(new CMyExtTabWnd(this)) {
     int y = 2;
     for (const ListButton& b : m_traits.buttons) {
+        // The short caption is the button's face: the column is too narrow
+        // for a picture beside it.
         auto* button = new QPushButton(toQString(b.caption), this);
         setResourceId(button, b.id);
-        // A picture replaces the short caption; the caption stays the
-        // accessible name so the button is still named without it.
-        if (QIcon icon = commandIcon(b.command); !icon.isNull()) {
-            button->setIcon(icon);
-            button->setIconSize(QSize(16, 16));
-            button->setAccessibleName(button->text());
-            button->setText(QString());
-        }
         button->setToolTip(toQString(b.tooltip));
         button->setGeometry(2, y, kButtonWidth, kButtonHeight);
         button->setFocusPolicy(Qt::NoFocus);

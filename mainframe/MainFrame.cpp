@@ -1,17 +1,17 @@
 #include "mainframe/MainFrame.h"
 
 #include "lists/CardListView.h"
-#include "platform/qt/GbkQt.h"
-#include "panes/GridWnd.h"
+#include "lists/RecordSource.h"
+#include "lists/SplitterWnd.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
-#include "platform/qt/MessageBox.h"
 #include "mainframe/MessagePopupDlg.h"
-#include "lists/RecordSource.h"
+#include "panes/GridWnd.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
 #include "res/ResImages.h"
 #include "res/resource.h"
-#include "platform/qt/ResourceId.h"
-#include "lists/SplitterWnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +34,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 QSettings profile() {
     return QSettings(QStringLiteral("Halvex"), QStringLiteral("velmoran"));
@@ -52,7 +55,7 @@ const std::vector<ThemeSpec>& themeTable() {
         {ID_THEME_STUDIO2008, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5,
          0xffffff, 0x316ac5, 0x000000},
         {ID_THEME_OFFICE2010_BLACK, "Office 2010黑色风格", "皮肤切换为Office 2010黑色风格",
-         "Fusion", 0x4b4b4b, 0x5f5f5f, 0xf5c04a, 0xf0f0f0},
+         "Fusion", 0x4b4b4b, 0x3a3a3a, 0xf5c04a, 0xf0f0f0},
         {ID_THEME_OFFICE2010_SILVER, "Office 2010银色风格", "皮肤切换为Office 2010银色风格",
          "Fusion", 0xe9edf1, 0xffffff, 0xfcd97b, 0x000000},
         {ID_THEME_OFFICE2010_BLUE, "Office 2010蓝色风格", "皮肤切换为Office 2010蓝色风格", "Fusion",
@@ -62,7 +65,7 @@ const std::vector<ThemeSpec>& themeTable() {
         {ID_THEME_OFFICE2007_SILVER, "Office 2007银色风格", "皮肤切换为Office 2007银色风格",
          "Fusion", 0xdde1e6, 0xffffff, 0xffd55a, 0x000000},
         {ID_THEME_OFFICE2007_OBSIDIAN, "Office 2007黑曜风格", "皮肤切换为Office 2007黑曜风格",
-         "Fusion", 0x535353, 0x6a6a6a, 0xffd55a, 0xffffff},
+         "Fusion", 0x535353, 0x3c3c3c, 0xffd55a, 0xffffff},
         {ID_THEME_OFFICE2007_LUNA_BLUE, "Office 2007月蓝风格", "皮肤切换为Office 2007月蓝风格",
          "Fusion", 0xbfdbff, 0xffffff, 0xffd55a, 0x15428b},
         {ID_THEME_OFFICE2007, "Office 2007普通风格", "皮肤切换为Office 2007普通风格", "Fusion",
@@ -79,6 +82,58 @@ const std::vector<ThemeSpec>& themeTable() {
     return table;
 }
 
+namespace {
+// The skin's own text colour when it reads well on the ground, else black or
+// white, whichever reads better.
+QColor readableOn(const QColor& ground, const QColor& preferred) {
+    if (contrastRatio(preferred, ground) >= 4.5)
+        return preferred;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, ground) >= contrastRatio(white, ground) ? black : white;
+}
+
+// Disabled text sits between the text and its ground, so it reads as grey.
+QColor dimmed(const QColor& text, const QColor& ground) {
+    auto mix = [](int a, int b) { return (a * 45 + b * 55) / 100; };
+    return QColor(mix(text.red(), ground.red()), mix(text.green(), ground.green()),
+                  mix(text.blue(), ground.blue()));
+}
+} // namespace
+
+QPalette themePalette(const ThemeSpec& t) {
+    const QColor window = QColor::fromRgb(t.window);
+    const QColor base = QColor::fromRgb(t.base);
+    const QColor highlight = QColor::fromRgb(t.highlight);
+    const QColor text = QColor::fromRgb(t.text);
+    QPalette p;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window.lighter(110));
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, readableOn(highlight, text));
+    p.setColor(QPalette::WindowText, readableOn(window, text));
+    p.setColor(QPalette::ButtonText, readableOn(window, text));
+    p.setColor(QPalette::Text, readableOn(base, text));
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(QPalette::ToolTipText, Qt::black);
+    p.setColor(QPalette::Light, window.lighter(150));
+    p.setColor(QPalette::Midlight, window.lighter(120));
+    p.setColor(QPalette::Mid, window.darker(130));
+    p.setColor(QPalette::Dark, window.darker(160));
+    p.setColor(QPalette::Shadow, window.darker(300));
+    for (auto [role, ground] : {std::pair{QPalette::WindowText, window},
+                                {QPalette::ButtonText, window},
+                                {QPalette::Text, base},
+                                {QPalette::HighlightedText, highlight}})
+        p.setColor(QPalette::Disabled, role, dimmed(p.color(QPalette::Active, role), ground));
+    // The Windows styles etch disabled text with the light colour: keep it
+    // from outshining the text on dark skins.
+    p.setColor(QPalette::Disabled, QPalette::Light, window);
+    return p;
+}
+
 CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     : QMainWindow(parent), m_settings(settings), m_host(std::move(host)) {
     if (!m_host.clock)
@@ -86,7 +141,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, IDR_MAINFRAME);
 
-    m_workspace = new CMainWorkspaceWnd(this);
+    m_workspace = new CMainWorkspaceWnd(this, m_host.buildStep);
     setResourceId(m_workspace, IDW_WORKSPACE);
     setCentralWidget(m_workspace);
     m_popup = std::make_unique<CMessagePopupDlg>();
@@ -150,12 +205,24 @@ void CMainFrame::buildActions() {
             return;
         auto* a = new QAction(toQString(text), this);
         setResourceId(a, id);
+        // The key hint after the tab becomes the action's shortcut, which the
+        // menu shows beside the text and which runs the command.
         QString label = a->text();
         int tab = label.indexOf('\t');
-        if (tab >= 0)
+        if (tab >= 0) {
             a->setText(label.left(tab));
-        if (prompt && *prompt)
-            a->setStatusTip(toQString(prompt));
+            a->setShortcut(QKeySequence(label.mid(tab + 1)));
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        // A prompt is the status-bar text, then after a line feed the tooltip.
+        if (prompt && *prompt) {
+            const QString text = toQString(prompt);
+            const int feed = text.indexOf('\n');
+            a->setStatusTip(feed < 0 ? text : text.left(feed));
+            if (feed >= 0)
+                a->setToolTip(text.mid(feed + 1));
+        }
         QColor swatch;
         for (const ThemeSpec& theme : themeTable())
             if (theme.id == id)
@@ -192,6 +259,9 @@ void CMainFrame::buildActions() {
         {QKeySequence("Shift+F6"), ID_PREV_PANE},      {QKeySequence("F1"), ID_HELP_TOPICS},
         {QKeySequence("Ctrl+P"), ID_FILE_PRINT}};
     for (const Accelerator& k : keys) {
+        // Keys that a menu item shows are that item's own shortcut.
+        if (QAction* a = action(k.id); a && a->shortcut() == k.key)
+            continue;
         auto* shortcut = new QShortcut(k.key, this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setObjectName(k.key.toString());
@@ -280,7 +350,7 @@ void CMainFrame::setTrayAvailable(bool available) {
 
 void CMainFrame::buildTray() {
     m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
-    m_tray = std::make_unique<QSystemTrayIcon>(windowIcon());
+    m_tray = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY));
     m_trayMenu = std::make_unique<QMenu>();
     m_trayMenu->setTitle(QStringLiteral("APPTASKBAR"));
     for (const MenuEntry& e : trayMenuEntries()) {
@@ -295,7 +365,8 @@ void CMainFrame::buildTray() {
     m_tray->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
     connect(m_tray.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+                // The menu's default item answers a double click only.
+                if (reason == QSystemTrayIcon::DoubleClick)
                     OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
     if (m_trayAvailable)
@@ -308,7 +379,7 @@ void CMainFrame::buildHandlers() {
                                            if (m_settings.windowState == 2)
                                                hideToTray();
                                        },
-                                       [this](QAction* a) { a->setEnabled(m_trayAvailable); }};
+                                       [this](QAction* a) { a->setEnabled(trayShown()); }};
     m_handlers[ID_TRAY_ABOUT] = {[this] { OnCmdMsg(ID_APP_ABOUT); }, {}};
     m_handlers[ID_TRAY_EXIT] = {[this] {
                                     OnCmdMsg(ID_TRAY_SHOW_WINDOW);
@@ -323,8 +394,16 @@ void CMainFrame::buildHandlers() {
                                {}};
     if (m_host.about)
         m_handlers[ID_APP_ABOUT] = {[this] { m_host.about(); }, {}};
+    if (m_host.printSetup)
+        m_handlers[ID_FILE_PRINT_SETUP] = {[this] { m_host.printSetup(); }, {}};
     if (m_host.saveAll)
-        m_handlers[ID_FILE_SAVE] = {[this] { m_host.saveAll(); }, {}};
+        m_handlers[ID_FILE_SAVE] = {[this] {
+                                        // Its retry question waits for the user: no
+                                        // timer may write meanwhile.
+                                        auto guard = busy();
+                                        m_host.saveAll();
+                                    },
+                                    {}};
     if (m_host.changeLocalUser)
         m_handlers[ID_CHANGE_LOCAL_USER] = {[this] { m_host.changeLocalUser(); }, {}};
     m_handlers[ID_GOTO_PERS_PAGE] = {[this] { gotoPage(0); }, {}};
@@ -516,17 +595,8 @@ void CMainFrame::applyTheme(int id) {
         m_theme = id;
         if (QStyle* style = QStyleFactory::create(QString::fromLatin1(t.style)))
             QApplication::setStyle(style);
-        QPalette p;
-        p.setColor(QPalette::Window, QColor::fromRgb(t.window));
-        p.setColor(QPalette::Button, QColor::fromRgb(t.window));
-        p.setColor(QPalette::Base, QColor::fromRgb(t.base));
-        p.setColor(QPalette::AlternateBase, QColor::fromRgb(t.window).lighter(110));
-        p.setColor(QPalette::Highlight, QColor::fromRgb(t.highlight));
-        p.setColor(QPalette::WindowText, QColor::fromRgb(t.text));
-        p.setColor(QPalette::ButtonText, QColor::fromRgb(t.text));
-        bool darkBase = QColor::fromRgb(t.base).lightness() < 128;
-        p.setColor(QPalette::Text, darkBase ? QColor(Qt::white) : QColor(Qt::black));
-        QApplication::setPalette(p);
+        QApplication::setPalette(themePalette(t));
+        installDialogLook();
         return;
     }
 }
@@ -579,18 +649,32 @@ std::string CMainFrame::netName() const {
     return m_host.ownNetName ? m_host.ownNetName() : "";
 }
 
-void CMainFrame::balloon(const std::string& text) {
-    std::string title = frametimers::balloonTitle();
-    m_balloons.emplace_back(title, text);
-    if (m_tray && m_trayAvailable)
-        m_tray->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
+bool CMainFrame::trayShown() const {
+    return m_trayAvailable && m_tray && m_tray->isVisible();
 }
 
-void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when) {
+void CMainFrame::balloon(const std::string& text, bool saveFailed) {
+    std::string title = frametimers::balloonTitle();
+    m_balloons.emplace_back(title, text);
+    if (trayShown() && m_tray->supportsMessages()) {
+        m_tray->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
+        return;
+    }
+    // No balloon can show: the status bar keeps the failure, and a store that
+    // could not be saved is worth a box the user cannot miss.
+    QString line = toQString(text);
+    line.replace('\n', ' ');
+    statusBar()->showMessage(line);
+    if (saveFailed)
+        showMessageBox(text, title, msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+}
+
+void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
     int rc = m_host.writeStore ? m_host.writeStore(job.path) : -1;
     if (rc < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
-                                            unitCount()));
+                                            unitCount()),
+                isSave);
 }
 
 void CMainFrame::OnTimer(int id) {
@@ -615,7 +699,7 @@ void CMainFrame::OnTimer(int id) {
         if (id == frametimers::AutoSave) {
             backup({m_host.storePath, "Velmoran.VD2",
                     "[%s]: 执行自动保存名片时出错[%s]!\n个人名片=%d 单位名片=%d"},
-                   when);
+                   when, true);
         } else if (id == frametimers::Backups) {
             for (const frametimers::BackupJob& job :
                  m_backups.dueBackups(m_host.backupFolder, stamp))
@@ -669,7 +753,7 @@ void CMainFrame::UpdateStatusBar() {
 }
 
 void CMainFrame::hideToTray() {
-    if (!m_trayAvailable) {
+    if (!trayShown()) {
         // Without a notification area a hidden window could not come back.
         showMinimized();
         return;
@@ -689,7 +773,7 @@ void CMainFrame::showFromTray() {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_trayAvailable) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayShown()) {
         m_settings.windowState = 1;
         QTimer::singleShot(0, this, [this] { hide(); });
     }

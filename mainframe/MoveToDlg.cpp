@@ -52,10 +52,10 @@ CMoveToDlg::CMoveToDlg(QWidget* parent, MoveToSources sources)
     setWindowTitle(toQString("移动或复制到以下位置："));
     setResourceId(m_tree, kTreeId);
     m_tree->setHeaderHidden(true);
-    setResourceId(m_ok, 1);
+    setResourceId(m_ok, IDOK);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取  消"), this);
-    setResourceId(cancel, 2);
+    setResourceId(cancel, IDCANCEL);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);

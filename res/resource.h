@@ -46,6 +46,7 @@ inline constexpr int IDC_EXIT_HINT = 1051;
 
 // Bitmaps, icons and cursors.
 inline constexpr int IDI_MAINFRAME = 128;
+inline constexpr int IDI_APPTRAY = 137;
 inline constexpr int IDB_TREE_IMAGES = 133;
 inline constexpr int IDB_EXIT_PICTURE = 189;
 inline constexpr int IDB_ABOUT_LOGO = 196;

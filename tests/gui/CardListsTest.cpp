@@ -107,7 +107,8 @@ TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
     // Modified today: bold; long ago: not. Marked important: red.
     EXPECT_TRUE(cell(0, 0, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(cell(1, 0, Qt::FontRole).value<QFont>().bold());
-    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(),
+              importantRowColour(QApplication::palette().color(QPalette::Base)));
     EXPECT_FALSE(cell(0, 4, Qt::ForegroundRole).isValid());
     EXPECT_EQ(cell(0, 1, gridrole::Picture).toInt(), 3);
     EXPECT_FALSE(cell(0, 1, Qt::DecorationRole).value<QPixmap>().isNull());
@@ -196,6 +197,18 @@ TEST_F(CardListsTest, SortPagesPanesCopyAndStatusBar) {
     list->findChild<QPushButton*>(resourceName(IDC_LIST_DETAILS))->click();
     EXPECT_FALSE(nav->isHidden());
     EXPECT_FALSE(details->isHidden());
+
+    // The side buttons show their texts, whole.
+    const char* const faces[] = {"+", "-", "改", "<左>", "<下>", "短", "邮", "网", "记", "[移]"};
+    for (int i = 0; i < 10; ++i) {
+        const int id = IDC_LIST_BUTTON1 + i;
+        const char* face = faces[i];
+        auto* button = list->findChild<QPushButton*>(resourceName(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(fromQString(button->text()), face) << id;
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 4)
+            << id;
+    }
 }
 
 TEST_F(CardListsTest, RowsFollowTheCollectionWhenCardsChangeComeAndGo) {
