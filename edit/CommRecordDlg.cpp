@@ -1,8 +1,6 @@
 #include "edit/CommRecordDlg.h"
 
 #include "Pallix/src/GbkText.h"
-#include "app/SettingsStore.h"
-#include "edit/AppServices.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -23,10 +21,10 @@ constexpr int kMaxSubject = 256;
 constexpr int kMaxContent = 1024;
 } // namespace
 
-CCommRecordDlg::CCommRecordDlg(const std::string& caption, QWidget* parent)
-    : QDialog(parent), m_date(new QDateEdit(this)), m_way(new QComboBox(this)),
-      m_subject(new QLineEdit(this)), m_content(new QPlainTextEdit(this)),
-      m_ok(new QPushButton(toQString("确  定"), this)) {
+CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context)), m_date(new QDateEdit(this)),
+      m_way(new QComboBox(this)), m_subject(new QLineEdit(this)),
+      m_content(new QPlainTextEdit(this)), m_ok(new QPushButton(toQString("确  定"), this)) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString(caption));
     setResourceId(m_date, kDateId);
@@ -64,7 +62,7 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
         return;
     m_started = true;
     m_way->clear();
-    for (const std::string& way : valueListItems(VL::MsgType))
+    for (const std::string& way : m_context.valueList(VL::MsgType))
         m_way->addItem(toQString(way));
     if (m_nMode == 2) {
         m_date->setDate(QDate::currentDate());
@@ -114,7 +112,8 @@ void CCommRecordDlg::onOk() {
                           : m_strSubject.empty() ? "[主题]不能为空!"
                                                  : nullptr;
     if (refusal) {
-        showMessageBox(refusal, appTitle(), msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+        showMessageBox(refusal, m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0,
+                       this);
         return;
     }
     accept();

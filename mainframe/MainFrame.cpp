@@ -166,7 +166,6 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     buildStatusBar();
     buildTray();
     restoreProfile();
-    theMainFrame = this;
     armTimers();
     for (const std::string& text : m_settings.findTextList)
         m_searchBox->addItem(toQString(text));

@@ -180,10 +180,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_balloons;
 };
 
-// Set once the bars are built, before the timers; never cleared.
-inline CMainFrame* theMainFrame = nullptr;
-
-// The skin commands: the Qt style and palette of each.
+// Theme commands 32771 to 32785 (no 32773): the Qt style and palette of each.
 struct ThemeSpec {
     int id;
     const char* menuText; // GBK

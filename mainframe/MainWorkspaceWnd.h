@@ -63,6 +63,3 @@ private:
     QWidget* m_smsList = nullptr;
     bool m_sized = false;
 };
-
-// Set at the end of the workspace's construction, never cleared.
-inline CMainWorkspaceWnd* theWorkspace = nullptr;
