@@ -236,11 +236,11 @@ private:
 TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
     // Two bytes a second once kept a download (and the thread waiting on it)
     // alive for half an hour; below 1 KB/s for 30 seconds it now ends.
-    std::ofstream(target_, std::ios::binary) << "old contents";
+    std::ofstream(m_target, std::ios::binary) << "old contents";
     TricklingServer server;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", target_, error));
+    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", m_target, error));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::seconds(25)) << "a slow start is not given up at once";
     EXPECT_LT(took, std::chrono::seconds(60));
@@ -259,14 +259,14 @@ TEST_F(HttpDownloadTest, MissingLocalFolderGives3040) {
 
 TEST_F(HttpDownloadTest, DiskFullPartWayLeavesTheOldFile) {
     {
-        std::ofstream(target_, std::ios::binary) << "old";
+        std::ofstream(m_target, std::ios::binary) << "old";
     }
     const std::string body = binaryBody(100000);
     CannedServer server(ok("Content-Length: 100000\r\n", body));
     std::string error;
     {
         const AtomicFileFailAfter full(50000);
-        EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/files/new.dat", target_, error));
+        EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/files/new.dat", m_target, error));
     }
     EXPECT_EQ("软件运行发生异常(" + std::string(std::strerror(ENOSPC)) + ")", error);
     EXPECT_EQ("old", readTarget());
