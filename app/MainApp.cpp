@@ -250,6 +250,9 @@ bool CMainApp::CreateMainFrame() {
     host.ownNetName = [] {
         return std::string(thePersCardList.GetOwnCard()->GetField(PF_NET_NAME));
     };
+    host.panes.attachmentFolder = theAppPaths().attachFolder;
+    host.panes.photoFolder = theAppPaths().photoFolder;
+    host.panes.dataFolder = theAppPaths().dataFolder;
     host.storePath = theAppPaths().storePath;
     host.backupFolder = theAppPaths().backupFolder;
     host.writeStore = [this](const fs::path& path) {

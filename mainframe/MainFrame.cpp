@@ -1,5 +1,6 @@
 #include "mainframe/MainFrame.h"
 
+#include "data/CardList.h"
 #include "lists/CardListView.h"
 #include "platform/qt/GbkQt.h"
 #include "panes/GridWnd.h"
@@ -96,13 +97,23 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
                           },
                           [this] { UpdateStatusBar(); },
                           {}};
+    // A row's card (by its place in the collection) goes to the page's panes.
+    listHost.showCardDetails = [this](int index) {
+        workspace_->ShowPersCard(index >= 0 && host_.cards.pers ? host_.cards.pers->GetAt(index)
+                                                                : nullptr);
+    };
     workspace_->persListView()->setHost(listHost);
     workspace_->persListView()->setSource(host_.pers);
+    listHost.showCardDetails = [this](int index) {
+        workspace_->ShowUnitCard(index >= 0 && host_.cards.unit ? host_.cards.unit->GetAt(index)
+                                                                : nullptr);
+    };
     workspace_->unitListView()->setHost(listHost);
     workspace_->unitListView()->setSource(host_.unit);
 
     if (host_.cards.pers && host_.cards.unit)
         cardCommands_ = std::make_unique<CCardCommands>(*this, host_.cards);
+    buildPaneHost();
     buildHandlers();
     buildActions();
     buildMenus();
@@ -641,6 +652,29 @@ QString CMainFrame::statusPaneText(int pane) const {
     if (pane == 0)
         return statusBar()->currentMessage();
     return pane > 0 && pane < 4 ? panes_[pane]->text() : QString();
+}
+
+void CMainFrame::buildPaneHost() {
+    PaneHost& p = host_.panes;
+    p.pers = host_.cards.pers;
+    p.unit = host_.cards.unit;
+    if (!p.customClassNames)
+        p.customClassNames = host_.cards.customClassNames;
+    if (CCardCommands* c = cardCommands_.get()) {
+        p.viewPersCard = [c](const CPersCard& card, const std::string& caption) {
+            c->ViewCardSheet(card, caption);
+        };
+        p.viewUnitCard = [c](const CUnitCard& card, const std::string& caption) {
+            c->ViewCardSheet(card, caption);
+        };
+        p.browsePersCards = [c](const CPersCardList& cards, const std::string& caption) {
+            c->BrowseCards(cards, caption);
+        };
+        p.browseUnitCards = [c](const CUnitCardList& cards, const std::string& caption) {
+            c->BrowseCards(cards, caption);
+        };
+    }
+    workspace_->setPaneHost(&host_.panes);
 }
 
 void CMainFrame::UpdateStatusBar() {

@@ -4,6 +4,7 @@
 // reaches the frame by its numeric id through one table.
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
+#include "panes/PaneHost.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -59,6 +60,9 @@ struct FrameHost {
     // The collections the card commands change; without them the card
     // menus stay disabled.
     CardCommandData cards;
+    // The folders the detail panes open attachments and photos from; the
+    // frame adds the collections and the sheets.
+    PaneHost panes;
 };
 
 class CMainFrame : public QMainWindow {
@@ -152,6 +156,7 @@ private:
     void buildStatusBar();
     void buildTray();
     void buildHandlers();
+    void buildPaneHost();
     void armTimers();
     void restoreProfile();
     void saveProfile();

@@ -1,10 +1,11 @@
 #include "mainframe/MainWorkspaceWnd.h"
 
 #include "lists/CardListView.h"
+#include "panes/DetailPanes.h"
+#include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
 #include "lists/SplitterWnd.h"
 
-#include <QLabel>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBox>
@@ -71,17 +72,22 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     detailTabs_[page] = tabs;
     tabs->setTabPosition(QTabWidget::South);
     const DetailTab* list = page == PersPage ? kPersDetailTabs : kUnitDetailTabs;
-    int n = page == PersPage ? 4 : 3;
-    for (int i = 0; i < n; ++i) {
-        // The detail panes come later; their places are kept.
-        tabs->addTab(new QWidget, toQString(list[i].caption));
-        tabs->setTabToolTip(i, toQString(list[i].tip));
+    std::vector<QWidget*> panes;
+    if (page == PersPage)
+        panes = {persInfo_ = new CDlgPersDetailInfo, persRelation_ = new CDlgPersDetailRelation,
+                 persNetwork_ = new CDlgPersDetailNetwork,
+                 persAnniversary_ = new CDlgPersDetailAnniversary};
+    else
+        panes = {unitInfo_ = new CDlgUnitDetailInfo, unitNetwork_ = new CDlgUnitDetailNetwork,
+                 unitAttachment_ = new CDlgUnitDetailAttachment};
+    for (size_t i = 0; i < panes.size(); ++i) {
+        tabs->addTab(panes[i], toQString(list[i].caption));
+        tabs->setTabToolTip(static_cast<int>(i), toQString(list[i].tip));
     }
     if (page == PersPage) {
         persDetailSplitter_ = new CCollapsibleSplitterWnd(2);
         persDetailSplitter_->addWidget(tabs);
-        photo_ = new QLabel;
-        photo_->setObjectName("photo");
+        photo_ = new CViewPersDetailPhoto;
         persDetailSplitter_->addWidget(photo_);
         inner->addWidget(persDetailSplitter_);
     } else {
@@ -105,6 +111,28 @@ QWidget* CMainWorkspaceWnd::buildSMSPage() {
     outer->addWidget(smsList_);
     outer->setStretchFactor(1, 1);
     return outer;
+}
+
+void CMainWorkspaceWnd::setPaneHost(const PaneHost* host) {
+    for (CDetailPane* pane : std::initializer_list<CDetailPane*>{
+             persInfo_, persRelation_, persNetwork_, persAnniversary_, unitInfo_, unitNetwork_,
+             unitAttachment_})
+        pane->setHost(host);
+    photo_->setHost(host);
+}
+
+void CMainWorkspaceWnd::ShowPersCard(const CPersCard* card) {
+    persInfo_->ShowCard(card);
+    persRelation_->ShowCard(card);
+    persNetwork_->ShowCard(card);
+    persAnniversary_->ShowCard(card);
+    photo_->SetCard(card);
+}
+
+void CMainWorkspaceWnd::ShowUnitCard(const CUnitCard* card) {
+    unitInfo_->ShowCard(card);
+    unitNetwork_->ShowCard(card);
+    unitAttachment_->ShowCard(card);
 }
 
 QTreeWidget* CMainWorkspaceWnd::cardTree(int page, int mode) const {

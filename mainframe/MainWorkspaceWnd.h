@@ -11,6 +11,17 @@ class CMyExtSplitterWnd;
 class CCollapsibleSplitterWnd;
 class CPersListView;
 class CUnitListView;
+class CPersCard;
+class CUnitCard;
+class CDlgPersDetailInfo;
+class CDlgPersDetailRelation;
+class CDlgPersDetailNetwork;
+class CDlgPersDetailAnniversary;
+class CDlgUnitDetailInfo;
+class CDlgUnitDetailNetwork;
+class CDlgUnitDetailAttachment;
+class CViewPersDetailPhoto;
+struct PaneHost;
 
 class CMainWorkspaceWnd : public QTabWidget {
     Q_OBJECT
@@ -32,7 +43,20 @@ public:
     CMyExtSplitterWnd* listSplitter(int page) const { return listSplitter_[page]; }
     QTabWidget* detailTabs(int page) const { return detailTabs_[page]; }
     CCollapsibleSplitterWnd* persDetailSplitter() const { return persDetailSplitter_; }
-    QWidget* photoView() const { return photo_; }
+    CViewPersDetailPhoto* photoView() const { return photo_; }
+    CDlgPersDetailInfo* persInfoPane() const { return persInfo_; }
+    CDlgPersDetailRelation* persRelationPane() const { return persRelation_; }
+    CDlgPersDetailNetwork* persNetworkPane() const { return persNetwork_; }
+    CDlgPersDetailAnniversary* persAnniversaryPane() const { return persAnniversary_; }
+    CDlgUnitDetailInfo* unitInfoPane() const { return unitInfo_; }
+    CDlgUnitDetailNetwork* unitNetworkPane() const { return unitNetwork_; }
+    CDlgUnitDetailAttachment* unitAttachmentPane() const { return unitAttachment_; }
+
+    // What the panes read and open; the host outlives the workspace.
+    void setPaneHost(const PaneHost* host);
+    // Every pane of a page shows the card, or empties for none.
+    void ShowPersCard(const CPersCard* card);
+    void ShowUnitCard(const CUnitCard* card);
     QWidget* smsListView() const { return smsList_; }
 
     // The first sizes, once the window has its real size.
@@ -51,7 +75,14 @@ private:
     std::array<std::array<QTreeWidget*, 4>, 2> trees_{};
     std::array<QTabWidget*, 2> detailTabs_{};
     CCollapsibleSplitterWnd* persDetailSplitter_ = nullptr;
-    QWidget* photo_ = nullptr;
+    CViewPersDetailPhoto* photo_ = nullptr;
+    CDlgPersDetailInfo* persInfo_ = nullptr;
+    CDlgPersDetailRelation* persRelation_ = nullptr;
+    CDlgPersDetailNetwork* persNetwork_ = nullptr;
+    CDlgPersDetailAnniversary* persAnniversary_ = nullptr;
+    CDlgUnitDetailInfo* unitInfo_ = nullptr;
+    CDlgUnitDetailNetwork* unitNetwork_ = nullptr;
+    CDlgUnitDetailAttachment* unitAttachment_ = nullptr;
     CPersListView* persList_ = nullptr;
     CUnitListView* unitList_ = nullptr;
     QTreeWidget* smsFolderTree_ = nullptr;
