@@ -1,0 +1,158 @@
+#include "lists/GfxColumnManager.h"
+
+#include "lists/GfxHeaderCtrl.h"
+#include "lists/GfxListCtrl.h"
+#include "platform/PrivateProfile.h"
+#include "platform/qt/AppProfile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+std::string CGfxColumnDef::displayName() const {
+    if ((dwdata & gfxcol::kImage) && descr)
+        return *descr;
+    return text.value_or(std::string());
+}
+
+int CGfxColumnManager::AddColumn(int id, std::optional<std::string_view> text,
+                                 std::optional<std::string_view> textdt, int align, int width,
+                                 uint32_t dwdata, int image,
+                                 std::optional<std::string_view> descr) {
+    CGfxColumnDef def;
+    def.id = id;
+    def.align = align;
+    def.width = width;
+    def.image = image;
+    def.dwdata = dwdata;
+    if (text)
+        def.text = std::string(*text);
+    if (textdt)
+        def.textdt = std::string(*textdt);
+    if (descr)
+        def.descr = std::string(*descr);
+    defs_.push_back(std::move(def));
+    return static_cast<int>(defs_.size()) - 1;
+}
+
+bool CGfxColumnManager::SetColumnOrder(std::span<const int> ids) {
+    order_.assign(ids.begin(), ids.end());
+    return !order_.empty();
+}
+
+int CGfxColumnManager::FindColumn(int id) const {
+    for (size_t i = 0; i < defs_.size(); ++i) {
+        if (defs_[i].id == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const CGfxColumnDef* CGfxColumnManager::definition(int id) const {
+    const int i = FindColumn(id);
+    return i < 0 ? nullptr : &defs_[static_cast<size_t>(i)];
+}
+
+CGfxColumnDef* CGfxColumnManager::definition(int id) {
+    const int i = FindColumn(id);
+    return i < 0 ? nullptr : &defs_[static_cast<size_t>(i)];
+}
+
+bool CGfxColumnManager::IsShown(int id) const {
+    return std::find(order_.begin(), order_.end(), id) != order_.end();
+}
+
+bool CGfxColumnManager::ApplyToList(CGfxListCtrl& list) const {
+    if (!list.GetHeaderCtrl())
+        return false;
+    std::vector<CGfxColumnDef> shown;
+    for (int id : order_) {
+        if (const CGfxColumnDef* def = definition(id))
+            shown.push_back(*def);
+    }
+    list.SetColumns(shown);
+    return true;
+}
+
+bool CGfxColumnManager::ReadFromList(const CGfxListCtrl& list) {
+    const CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    if (!header)
+        return false;
+    // By what the user sees: the header's visual order and section widths.
+    const int count = list.GetColumnCount();
+    std::vector<int> order;
+    for (int pos = 0; pos < count; ++pos) {
+        const int logical = header->logicalIndex(pos);
+        const int id = list.GetColumnId(logical);
+        order.push_back(id);
+        if (CGfxColumnDef* def = definition(id))
+            def->width = header->sectionSize(logical);
+    }
+    order_ = std::move(order);
+    return true;
+}
+
+namespace {
+
+std::string key(const char* format, int i) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, format, i);
+    return buffer;
+}
+
+// A profile value read as the leading whole number of its text.
+int leadingInt(const std::string& text, int def) {
+    if (text.empty())
+        return def;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end == text.c_str() ? def : static_cast<int>(value);
+}
+
+} // namespace
+
+void CGfxColumnManager::LoadLayout(const LayoutReader& reader) {
+    const int numDef = reader.getInt("NumDef", 0);
+    if (numDef <= 0)
+        return;
+    order_.clear();
+    for (int i = 0; i < numDef; ++i) {
+        const int id = reader.getInt(key("DefColId %d", i), -1);
+        if (id >= 0)
+            order_.push_back(id);
+    }
+    const int defNum = reader.getInt("DefNum", -1);
+    for (int i = 0; i < defNum; ++i) {
+        const int id = reader.getInt(key("ColDef_id_%d", i), -1);
+        CGfxColumnDef* def = id >= 0 ? definition(id) : nullptr;
+        if (!def)
+            continue;
+        def->align = reader.getInt(key("ColDef_align_%d", i), def->align);
+        def->width = reader.getInt(key("ColDef_width_%d", i), def->width);
+        def->image = reader.getInt(key("ColDef_image_%d", i), def->image);
+        // A layout is prepared outside the program: it may change how a
+        // column sorts or looks, never whether its cells can be edited.
+        const auto stored =
+            static_cast<uint32_t>(reader.getInt(key("ColDef_dwdata_%d", i), static_cast<int>(def->dwdata)));
+        def->dwdata = (stored & ~gfxcol::kEditors) | (def->dwdata & gfxcol::kEditors);
+        def->text = reader.getString(key("ColDef_text_%d", i));
+        def->textdt = reader.getString(key("ColDef_textdt_%d", i));
+        def->descr = reader.getString(key("ColDef_descr_%d", i));
+    }
+}
+
+void CGfxColumnManager::LoadFromProfile(std::string_view name) {
+    const std::string section = "cfg\\" + std::string(name);
+    CAppProfile profile;
+    LayoutReader reader{
+        [&](const std::string& k, int def) { return leadingInt(profile.getString(section, k), def); },
+        [&](const std::string& k) { return profile.getString(section, k); }};
+    LoadLayout(reader);
+}
+
+void CGfxColumnManager::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile) {
+    LayoutReader reader{
+        [&](const std::string& k, int def) { return profile::getInt(iniFile, section, k, def); },
+        [&](const std::string& k) { return profile::getString(iniFile, section, k, ""); }};
+    LoadLayout(reader);
+}

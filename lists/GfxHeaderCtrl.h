@@ -1,0 +1,53 @@
+#pragma once
+// The header of a general list control on QHeaderView: the sort arrow, the
+// last sort direction of each column, movable sections with the first column
+// kept in place, fixed-width columns and a minimum width of 16 pixels for
+// every column but the first.
+#include <QHeaderView>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class CGfxHeaderCtrl : public QHeaderView {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 16;
+
+    explicit CGfxHeaderCtrl(QWidget* parent = nullptr);
+
+    // Shows the arrow on the column and records its direction; returns the
+    // previous sort column (-1 for none). Columns are logical.
+    int SetSortColumn(int column, bool ascending);
+    // The direction the column was last sorted in (or preset to).
+    bool IsSortAscending(int column) const;
+    int SortColumn() const { return sortColumn_; }
+    void ClearSortColumn();
+
+    void EnableDrag(bool enable);
+    bool DragEnabled() const { return dragEnabled_; }
+
+    // Set by the list when its columns are applied: id and flags of each
+    // logical column. Sortable columns start as "last sorted ascending", so
+    // that their first click sorts descending.
+    void SetColumns(std::vector<int> ids, std::vector<uint32_t> flags);
+    int ColumnId(int column) const;
+    uint32_t ColumnFlags(int column) const;
+
+    // While the list sets widths itself, the minimum is not enforced.
+    void SetEnforceMinimum(bool on) { enforceMinimum_ = on; }
+
+private:
+    void onSectionMoved(int logical, int oldVisual, int newVisual);
+    void onSectionResized(int logical, int oldSize, int newSize);
+    void updateArrow();
+
+    std::vector<int> ids_;
+    std::vector<uint32_t> flags_;
+    // By column id, so a moved or re-applied column keeps its direction.
+    std::set<int> ascendingIds_;
+    int sortColumn_ = -1;
+    bool ascending_ = false;
+    bool dragEnabled_ = true;
+    bool enforceMinimum_ = true;
+    bool fixing_ = false;
+};

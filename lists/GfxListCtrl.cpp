@@ -1,0 +1,1148 @@
+#include "lists/GfxListCtrl.h"
+
+#include "lists/GfxColumnDlgs.h"
+#include "lists/GfxHeaderCtrl.h"
+#include "lists/GfxListIds.h"
+#include "lists/GfxListSorter.h"
+#include "lists/GfxListTip.h"
+#include "lists/OwnerDrawMenu.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// The rows of a list: item data and the texts the owner stored, keyed by
+// column id so that they survive a new set of columns.
+
+class CGfxListModel : public QAbstractTableModel {
+public:
+    struct Column {
+        int id = 0;
+        int align = 0;
+        uint32_t flags = 0;
+        std::string text;
+        int headerImage = -1;
+    };
+
+    explicit CGfxListModel(CGfxListCtrl* list) : QAbstractTableModel(list), list_(list) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.isValid() && (columns_[size_t(index.column())].flags & gfxcol::kEditors))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    void setColumns(std::vector<Column> columns) {
+        beginResetModel();
+        columns_ = std::move(columns);
+        endResetModel();
+    }
+    const Column* column(int c) const {
+        return c >= 0 && size_t(c) < columns_.size() ? &columns_[size_t(c)] : nullptr;
+    }
+    void setHeaderImage(int c, int image) {
+        if (c < 0 || size_t(c) >= columns_.size())
+            return;
+        columns_[size_t(c)].headerImage = image;
+        emit headerDataChanged(Qt::Horizontal, c, c);
+    }
+
+    void reserve(int count) { rows_.reserve(static_cast<size_t>(std::max(count, 0))); }
+    int insertRow(int index, int64_t data) {
+        index = std::clamp(index, 0, rowCount());
+        beginInsertRows({}, index, index);
+        rows_.insert(rows_.begin() + index, Row{data, {}});
+        endInsertRows();
+        return index;
+    }
+    bool removeRowAt(int index) {
+        if (index < 0 || index >= rowCount())
+            return false;
+        beginRemoveRows({}, index, index);
+        rows_.erase(rows_.begin() + index);
+        endRemoveRows();
+        return true;
+    }
+    void clearRows() {
+        beginResetModel();
+        rows_.clear();
+        endResetModel();
+    }
+    int64_t itemData(int row) const {
+        return row >= 0 && row < rowCount() ? rows_[size_t(row)].data : 0;
+    }
+    void setItemData(int row, int64_t data) {
+        if (row >= 0 && row < rowCount())
+            rows_[size_t(row)].data = data;
+    }
+
+    const std::string* itemText(int row, int id) const {
+        if (row < 0 || row >= rowCount())
+            return nullptr;
+        for (const auto& [key, text] : rows_[size_t(row)].texts) {
+            if (key == id)
+                return &text;
+        }
+        return nullptr;
+    }
+    void setItemText(int row, int id, std::string_view text) {
+        if (row < 0 || row >= rowCount())
+            return;
+        auto& texts = rows_[size_t(row)].texts;
+        auto it = std::find_if(texts.begin(), texts.end(), [id](const auto& t) { return t.first == id; });
+        if (it != texts.end())
+            it->second = text;
+        else
+            texts.emplace_back(id, std::string(text));
+        rowChanged(row);
+    }
+    void clearItemText(int row, int id) {
+        if (row < 0 || row >= rowCount())
+            return;
+        std::erase_if(rows_[size_t(row)].texts, [id](const auto& t) { return t.first == id; });
+        rowChanged(row);
+    }
+    void rowChanged(int row) {
+        if (!columns_.empty())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+
+    void reorder(const std::vector<int>& oldRowOfNewRow) {
+        if (oldRowOfNewRow.size() != rows_.size())
+            return;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<Row> rows;
+        rows.reserve(rows_.size());
+        std::vector<int> newRowOfOld(rows_.size());
+        for (size_t n = 0; n < oldRowOfNewRow.size(); ++n) {
+            rows.push_back(std::move(rows_[size_t(oldRowOfNewRow[n])]));
+            newRowOfOld[size_t(oldRowOfNewRow[n])] = static_cast<int>(n);
+        }
+        rows_ = std::move(rows);
+        const QModelIndexList persistent = persistentIndexList();
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (const QModelIndex& i : persistent)
+            moved.push_back(index(newRowOfOld[size_t(i.row())], i.column()));
+        changePersistentIndexList(persistent, moved);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+private:
+    struct Row {
+        int64_t data = 0;
+        std::vector<std::pair<int, std::string>> texts;
+    };
+
+    bool isImageCell(int c) const {
+        return (list_->GetGfxStyle() & GLS_IMAGECELLS) && (columns_[size_t(c)].flags & gfxcol::kImage);
+    }
+    // The owner's font and colour of a cell; with GLS_ROWEXINFO the answer for
+    // the first column holds for the whole row.
+    bool itemInfo(const QModelIndex& index, CGfxExInfo& info) const {
+        const uint32_t style = list_->GetGfxStyle();
+        if (!(style & GLS_EXINFO))
+            return false;
+        info.kind = NTEX_ITEMINFO;
+        info.controlId = list_->ControlId();
+        info.row = index.row();
+        info.columnId = columns_[size_t((style & GLS_ROWEXINFO) ? 0 : index.column())].id;
+        info.itemData = rows_[size_t(index.row())].data;
+        info.flags = 0;
+        return list_->QueryExInfo(info);
+    }
+
+    CGfxListCtrl* list_;
+    std::vector<Column> columns_;
+    std::vector<Row> rows_;
+};
+
+QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    const Column& column = columns_[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (isImageCell(index.column()))
+            return {};
+        return toQString(list_->GetCellText(index.row(), index.column()));
+    case Qt::DecorationRole: {
+        const CImageList* images = list_->CellImageList();
+        if (!isImageCell(index.column()) || !images)
+            return {};
+        // The cell's text numbers the image; a text without a number shows image 0.
+        const int64_t n = gfxLeadingNumber(list_->GetCellText(index.row(), index.column()));
+        if (n < 0 || n >= images->count())
+            return {};
+        return QPixmap::fromImage(images->images[static_cast<int>(n)]);
+    }
+    case Qt::FontRole: {
+        CGfxExInfo info;
+        if (itemInfo(index, info))
+            return list_->AnsweredFont(info);
+        return {};
+    }
+    case Qt::ForegroundRole: {
+        CGfxExInfo info;
+        if (itemInfo(index, info) && (info.flags & GFX_TEXTCOLOUR))
+            return info.textColour;
+        return {};
+    }
+    case Qt::TextAlignmentRole: {
+        const Qt::Alignment h = column.align == 1   ? Qt::AlignRight
+                                : column.align == 2 ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Column& column = columns_[size_t(section)];
+    const CImageList* images = list_->HeaderImageList();
+    const bool imageItem = column.headerImage >= 0;
+    switch (role) {
+    case Qt::DisplayRole:
+        return imageItem ? QVariant() : QVariant(toQString(column.text));
+    case Qt::DecorationRole:
+        // A missing image leaves the item empty.
+        if (imageItem && images && column.headerImage < images->count())
+            return QPixmap::fromImage(images->images[column.headerImage]);
+        return {};
+    case Qt::TextAlignmentRole: {
+        const Qt::Alignment h = column.align == 1   ? Qt::AlignRight
+                                : column.align == 2 ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing of cells and the in-place editors.
+
+class CGfxCellDelegate : public QStyledItemDelegate {
+public:
+    explicit CGfxCellDelegate(CGfxListCtrl* list) : QStyledItemDelegate(list), list_(list) {}
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The first column is never shortened; the others end in an ellipsis.
+        const bool first = list_->horizontalHeader()->visualIndex(index.column()) == 0;
+        option->textElideMode = first ? Qt::ElideNone : Qt::ElideRight;
+        option->decorationAlignment = first ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        if (colour.isValid())
+            option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
+        // The current cell of the focused row stands apart from the highlight.
+        if ((list_->GetGfxStyle() & GLS_CURRENTCELL) && index == list_->currentIndex())
+            option->state &= ~QStyle::State_Selected;
+        option->state &= ~QStyle::State_HasFocus;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const uint32_t style = list_->GetGfxStyle();
+        // The view has already laid the row's highlight under the cell.
+        if ((style & GLS_CURRENTCELL) && index == list_->currentIndex())
+            painter->fillRect(option.rect, option.palette.color(QPalette::Active, QPalette::Base));
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(192, 192, 192));
+        const QRect& r = option.rect;
+        if (style & GLS_VERTGRID)
+            painter->drawLine(r.right(), r.top(), r.right(), r.bottom());
+        bool ownerDrew = false;
+        if (style & GLS_OWNERSEPARATOR) {
+            CGfxExDrawInfo info;
+            info.kind = NTEX_SEPARATOR;
+            info.controlId = list_->ControlId();
+            info.row = index.row();
+            info.columnId = list_->GetColumnId(index.column());
+            info.itemData = list_->GetItemData(index.row());
+            info.painter = painter;
+            info.rect = r;
+            ownerDrew = list_->QueryExInfo(info);
+        }
+        if (!ownerDrew && (style & GLS_HORZGRID))
+            painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        painter->restore();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        const auto& pending = list_->pending_;
+        QWidget* editor = nullptr;
+        const CGfxListModel::Column* column = list_->model_->column(index.column());
+        if (pending.kind == 0) {
+            auto* edit = new QLineEdit(parent);
+            edit->setFrame(false);
+            const int align = column ? column->align : 0;
+            edit->setAlignment((align == 1   ? Qt::AlignRight
+                                : align == 2 ? Qt::AlignHCenter
+                                             : Qt::AlignLeft) |
+                               Qt::AlignVCenter);
+            editor = edit;
+        } else {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(pending.kind == 2);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setMaxVisibleItems(6);
+            for (const std::string& choice : pending.choices)
+                combo->addItem(toQString(choice));
+            if (combo->isEditable()) {
+                combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
+                combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+            }
+            editor = combo;
+        }
+        setResourceId(editor, gfxids::kCellEditor);
+        editor->setFont(pending.answered ? list_->AnsweredFont(pending.info) : list_->font());
+        if (pending.answered && (pending.info.flags & GFX_TEXTCOLOUR)) {
+            QPalette palette = editor->palette();
+            palette.setColor(QPalette::Text, pending.info.textColour);
+            palette.setColor(QPalette::WindowText, pending.info.textColour);
+            palette.setColor(QPalette::ButtonText, pending.info.textColour);
+            editor->setPalette(palette);
+        }
+        editor->setProperty("gfxRow", index.row());
+        editor->setProperty("gfxColumn", index.column());
+        editor->setProperty("gfxClickThrough", pending.clickThrough);
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(const_cast<CGfxCellDelegate*>(this));
+        QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            if (auto* combo = qobject_cast<QComboBox*>(editor))
+                line = combo->lineEdit();
+        if (line) {
+            line->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(line, &QWidget::customContextMenuRequested, line, [line](QPoint pos) {
+                COwnerDrawMenu menu(line);
+                BuildEditMenu(menu, *line);
+                if (const int id = menu.Track(line->mapToGlobal(pos)))
+                    RunEditCommand(*line, id);
+            });
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (editor->property("gfxInitial").isValid())
+            return; // set once, when the editor opens
+        const QString initial = toQString(list_->GetCellText(index.row(), index.column()));
+        editor->setProperty("gfxInitial", initial);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            edit->setText(initial);
+            if (editor->property("gfxClickThrough").toBool()) {
+                // The caret lands where the user clicked.
+                edit->setCursorPosition(edit->cursorPositionAt(edit->mapFromGlobal(QCursor::pos())));
+            } else {
+                edit->selectAll();
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const int at = combo->findText(initial, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            combo->setCurrentIndex(initial.isEmpty() ? -1 : at);
+            if (combo->isEditable())
+                combo->setEditText(initial);
+            else if (at < 0)
+                combo->setPlaceholderText(initial);
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+        const QString text = editorText(editor);
+        if (text == editor->property("gfxInitial").toString())
+            return;
+        // Commit once: the focus loss that follows finds the text unchanged.
+        editor->setProperty("gfxInitial", text);
+        list_->OnEndLabelEdit(editor->property("gfxRow").toInt(),
+                              editor->property("gfxColumn").toInt(), fromQString(text));
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        QRect r = option.rect.adjusted(1, 0, -1, -1);
+        r.setRight(std::min(r.right(), list_->viewport()->width() - 1));
+        editor->setGeometry(r);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        QWidget* editor = qobject_cast<QWidget*>(object);
+        if (editor && editor->objectName() != resourceName(gfxids::kCellEditor))
+            editor = editor->parentWidget(); // the line edit of a combo
+        if (editor && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // Committed here and now; the key goes no further, so the
+                // list does not take it for an Enter of its own.
+                emit commitData(editor);
+                emit closeEditor(editor, SubmitModelCache);
+                return true;
+            }
+            if (!(key->modifiers() & Qt::ControlModifier)) {
+                const int code = moveCode(editor, key->key());
+                if (code >= 0) {
+                    const int row = editor->property("gfxRow").toInt();
+                    const int column = editor->property("gfxColumn").toInt();
+                    emit commitData(editor);
+                    emit closeEditor(editor, NoHint);
+                    list_->OnCellNavigate(code, row, column);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor ? editor : object, event);
+    }
+
+private:
+    static QString editorText(QWidget* editor) {
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            return edit->text();
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            return combo->isEditable() || combo->currentIndex() >= 0
+                       ? combo->currentText()
+                       : editor->property("gfxInitial").toString();
+        return {};
+    }
+
+    // The arrow keys that leave the editor for a neighbouring cell; -1 to
+    // let the editor have the key.
+    static int moveCode(QWidget* editor, int key) {
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            const bool none = !edit->hasSelectedText();
+            if (key == Qt::Key_Left && none && edit->cursorPosition() == 0)
+                return 2;
+            if (key == Qt::Key_Right && none && edit->cursorPosition() == edit->text().size())
+                return 3;
+            if (key == Qt::Key_Up)
+                return 4;
+            if (key == Qt::Key_Down)
+                return 5;
+            return -1;
+        }
+        if (qobject_cast<QComboBox*>(editor)) {
+            if (key == Qt::Key_Left)
+                return 2;
+            if (key == Qt::Key_Right)
+                return 3;
+        }
+        return -1;
+    }
+
+    CGfxListCtrl* list_;
+};
+
+// ---------------------------------------------------------------------------
+
+CGfxListCtrl::CGfxListCtrl(QWidget* parent)
+    : QTableView(parent), model_(new CGfxListModel(this)), header_(new CGfxHeaderCtrl(this)) {
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(new CGfxCellDelegate(this));
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(rowHeight_);
+    // Selected rows stay highlighted when the list loses the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+    bold_ = font();
+    bold_.setWeight(QFont::Bold);
+    italic_ = font();
+    italic_.setItalic(true);
+    underline_ = font();
+    underline_.setUnderline(true);
+
+    header_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header_, &QHeaderView::customContextMenuRequested, this,
+            [this](QPoint pos) { ShowHeaderMenu(pos); });
+    connect(header_, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+    // A selected row's highlight reaches past the last column: repaint whole rows.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (style_ & GLS_FULLWIDTHROWS)
+            viewport()->update();
+    });
+    auto hideTip = [this] {
+        if (style_ & GLS_CELLTIPS)
+            CGfxListTip::Hide();
+    };
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, hideTip);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, hideTip);
+}
+
+CGfxListCtrl::~CGfxListCtrl() = default;
+
+const char* CGfxListCtrl::EmptyListText() {
+    return "[Velmoran-中国最好的名片及人脉管理软件]";
+}
+
+CGfxListCtrl& CGfxListCtrl::EnableColumnDrag(bool enable) {
+    header_->EnableDrag(enable);
+    return *this;
+}
+
+CGfxListCtrl& CGfxListCtrl::EnableHeaderMenu(bool enable) {
+    headerMenu_ = enable;
+    return *this;
+}
+
+CGfxColumnManager& CGfxListCtrl::CreateColumnManager() {
+    manager_ = std::make_unique<CGfxColumnManager>();
+    return *manager_;
+}
+
+CGfxListCtrl& CGfxListCtrl::SetCellImageList(const CImageList* images) {
+    cellImages_ = images;
+    viewport()->update();
+    return *this;
+}
+
+CGfxListCtrl& CGfxListCtrl::SetHeaderImageList(const CImageList* images) {
+    headerImages_ = images;
+    header_->viewport()->update();
+    return *this;
+}
+
+void CGfxListCtrl::ModifyGfxStyle(uint32_t remove, uint32_t add, int) {
+    style_ = (style_ & ~remove) | add;
+    setVerticalScrollBarPolicy((style_ & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy((style_ & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn
+                                                              : Qt::ScrollBarAsNeeded);
+    viewport()->update();
+}
+
+bool CGfxListCtrl::ApplyColumns() {
+    return manager_ && manager_->ApplyToList(*this);
+}
+
+void CGfxListCtrl::SetColumns(const std::vector<CGfxColumnDef>& shown) {
+    std::vector<CGfxListModel::Column> columns;
+    std::vector<int> ids;
+    std::vector<uint32_t> flags;
+    for (const CGfxColumnDef& def : shown) {
+        columns.push_back({def.id, def.align, def.dwdata, def.text.value_or(std::string()), -1});
+        ids.push_back(def.id);
+        flags.push_back(def.dwdata);
+    }
+    // A new set of columns shows them in their own order again.
+    for (int v = 0; v < header_->count(); ++v) {
+        if (header_->logicalIndex(v) != v)
+            header_->moveSection(header_->visualIndex(v), v);
+    }
+    model_->setColumns(std::move(columns));
+    header_->SetEnforceMinimum(false);
+    header_->SetColumns(std::move(ids), std::move(flags));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        header_->resizeSection(static_cast<int>(i), shown[i].width);
+        if (shown[i].dwdata & gfxcol::kHeaderImage)
+            SetHeaderItemImage(static_cast<int>(i), shown[i].image);
+    }
+    header_->SetEnforceMinimum(true);
+    viewport()->update();
+}
+
+void CGfxListCtrl::SetRowHeight(int height, bool alternate) {
+    if (alternate) {
+        altRowHeight_ = height;
+        return;
+    }
+    rowHeight_ = height;
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+CGfxListCtrl& CGfxListCtrl::SetItemTextCallback(TextCallback callback) {
+    textCallback_ = std::move(callback);
+    viewport()->update();
+    return *this;
+}
+
+CGfxListCtrl& CGfxListCtrl::SetCellInfoCallback(ExInfoCallback callback) {
+    exInfoCallback_ = std::move(callback);
+    viewport()->update();
+    return *this;
+}
+
+void CGfxListCtrl::ReserveRows(int count) {
+    model_->reserve(count);
+}
+
+int CGfxListCtrl::InsertRow(int index, int64_t itemData) {
+    if (index < 0 || index > GetRowCount())
+        return -1;
+    return model_->insertRow(index, itemData);
+}
+
+bool CGfxListCtrl::DeleteRow(int index) {
+    return model_->removeRowAt(index);
+}
+
+void CGfxListCtrl::DeleteAllRows() {
+    model_->clearRows();
+}
+
+int CGfxListCtrl::GetRowCount() const {
+    return model_->rowCount();
+}
+
+int64_t CGfxListCtrl::GetItemData(int row) const {
+    return model_->itemData(row);
+}
+
+void CGfxListCtrl::SetItemData(int row, int64_t itemData) {
+    model_->setItemData(row, itemData);
+}
+
+void CGfxListCtrl::SetItemText(int row, int column, std::string_view text) {
+    if (column >= 0 && column < GetColumnCount())
+        model_->setItemText(row, GetColumnId(column), text);
+}
+
+std::string CGfxListCtrl::GetItemText(int row, int column) const {
+    if (column < 0 || column >= GetColumnCount())
+        return {};
+    const std::string* text = model_->itemText(row, GetColumnId(column));
+    return text ? *text : std::string();
+}
+
+std::string CGfxListCtrl::GetCellText(int row, int column) const {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
+        return {};
+    if (textCallback_)
+        return textCallback_(row, GetColumnId(column), GetItemData(row));
+    return GetItemText(row, column);
+}
+
+int CGfxListCtrl::GetColumnId(int column) const {
+    const CGfxListModel::Column* c = model_->column(column);
+    return c ? c->id : -1;
+}
+
+int CGfxListCtrl::FindColumnById(int id) const {
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        if (GetColumnId(c) == id)
+            return c;
+    }
+    return -1;
+}
+
+int CGfxListCtrl::GetColumnCount() const {
+    return model_->columnCount();
+}
+
+uint32_t CGfxListCtrl::ColumnFlags(int column) const {
+    const CGfxListModel::Column* c = model_->column(column);
+    return c ? c->flags : 0;
+}
+
+int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
+    if (column)
+        *column = 0;
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return -1;
+    if (column)
+        *column = index.column();
+    return index.row();
+}
+
+QRect CGfxListCtrl::GetCellRect(int row, int column) const {
+    return visualRect(model_->index(row, column));
+}
+
+void CGfxListCtrl::SetHeaderItemImage(int column, int image) {
+    model_->setHeaderImage(column, image);
+}
+
+std::vector<int> CGfxListCtrl::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int CGfxListCtrl::FirstSelectedRow() const {
+    const std::vector<int> rows = SelectedRows();
+    return rows.empty() ? -1 : rows.front();
+}
+
+int CGfxListCtrl::CurrentColumn() const {
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void CGfxListCtrl::SetCurrentColumn(int column) {
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (row >= 0 && column >= 0 && column < GetColumnCount())
+        selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::NoUpdate);
+}
+
+void CGfxListCtrl::SelectRow(int row, bool clearOthers) {
+    if (row < 0 || row >= GetRowCount())
+        return;
+    const int column = std::max(CurrentColumn(), 0);
+    auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    if (clearOthers)
+        flags |= QItemSelectionModel::Clear;
+    selectionModel()->setCurrentIndex(model_->index(row, column), flags);
+}
+
+std::string CGfxListCtrl::RowsText(bool selectedOnly) const {
+    std::vector<int> rows;
+    if (selectedOnly) {
+        rows = SelectedRows();
+    } else {
+        for (int r = 0; r < GetRowCount(); ++r)
+            rows.push_back(r);
+    }
+    std::string text;
+    const int columns = GetColumnCount();
+    for (int row : rows) {
+        if (!text.empty())
+            text += '\n';
+        // In the order the user sees the columns, the zero-width first one included.
+        for (int pos = 0; pos < columns; ++pos) {
+            if (pos > 0)
+                text += '\t';
+            text += GetCellText(row, header_->logicalIndex(pos));
+        }
+    }
+    return text;
+}
+
+bool CGfxListCtrl::CopyRowsToClipboard(bool selectedOnly) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string text = RowsText(selectedOnly);
+    QApplication::restoreOverrideCursor();
+    QClipboard* clipboard = QApplication::clipboard();
+    if (text.empty() || !clipboard)
+        return false;
+    clipboard->setText(toQString(text));
+    return true;
+}
+
+void CGfxListCtrl::SortByColumn(int column, bool ascending) {
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    header_->SetSortColumn(column, ascending);
+    const uint32_t flags = ColumnFlags(column);
+    CGfxListSorter sorter(*this, column, flags & gfxcol::kNumeric, flags & gfxcol::kCurrency);
+    sorter.Sort(ascending);
+    const int first = FirstSelectedRow();
+    if (first >= 0)
+        scrollTo(model_->index(first, std::max(CurrentColumn(), 0)), EnsureVisible);
+    QApplication::restoreOverrideCursor();
+}
+
+void CGfxListCtrl::ReorderRows(const std::vector<int>& oldRowOfNewRow) {
+    model_->reorder(oldRowOfNewRow);
+}
+
+void CGfxListCtrl::OnColumnClick(int column) {
+    if (!(style_ & GLS_SORT))
+        return;
+    if (manager_) {
+        const CGfxColumnDef* def = manager_->definition(GetColumnId(column));
+        if (def && !(def->dwdata & gfxcol::kSortable))
+            return;
+    }
+    menuColumn_ = column;
+    SortByColumn(column, !header_->IsSortAscending(column));
+}
+
+bool CGfxListCtrl::CommandEnabled(int id) const {
+    switch (id) {
+    case gfxids::kColumnOrder:
+    case gfxids::kColumnFormat:
+        return manager_ != nullptr;
+    case gfxids::kSortAscending:
+    case gfxids::kSortDescending:
+        return (style_ & GLS_SORT) != 0;
+    default:
+        return false;
+    }
+}
+
+void CGfxListCtrl::OnCommand(int id) {
+    switch (id) {
+    case gfxids::kColumnOrder:
+    case gfxids::kColumnFormat: {
+        if (!manager_)
+            return;
+        manager_->ReadFromList(*this);
+        bool ok = false;
+        if (id == gfxids::kColumnOrder) {
+            CGfxColumnOrderDlg dialog(this, manager_.get());
+            ok = dialog.exec() == QDialog::Accepted;
+        } else {
+            CGfxColumnFormatDlg dialog(this, manager_.get());
+            ok = dialog.exec() == QDialog::Accepted;
+        }
+        if (ok)
+            ApplyColumns();
+        return;
+    }
+    case gfxids::kSortAscending:
+    case gfxids::kSortDescending: {
+        setFocus();
+        if (menuColumn_ < 0 || menuColumn_ >= GetColumnCount() || !(style_ & GLS_SORT))
+            return;
+        if (manager_) {
+            const CGfxColumnDef* def = manager_->definition(GetColumnId(menuColumn_));
+            if (def && !(def->dwdata & gfxcol::kSortable))
+                return;
+        }
+        SortByColumn(menuColumn_, id == gfxids::kSortAscending);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CGfxListCtrl::ShowHeaderMenu(QPoint headerPos) {
+    if (!headerMenu_)
+        return;
+    menuColumn_ = header_->logicalIndexAt(headerPos);
+    COwnerDrawMenu menu(this);
+    menu.AppendItem(gfxids::kSortAscending, "升序排序");
+    menu.AppendItem(gfxids::kSortDescending, "降序排序");
+    menu.AppendSeparator();
+    menu.AppendItem(gfxids::kColumnOrder, "定制列显示次序");
+    menu.AppendItem(gfxids::kColumnFormat, "定制列显示格式");
+    menu.UpdateMenuState([this](int id) { return CommandEnabled(id); });
+    if (const int id = menu.Track(header_->mapToGlobal(headerPos)))
+        OnCommand(id);
+}
+
+// --- in-place editing -------------------------------------------------------
+
+bool CGfxListCtrl::HasEditor(int column) const {
+    return (ColumnFlags(column) & gfxcol::kEditors) != 0;
+}
+
+bool CGfxListCtrl::EditCell(int row, int column, bool clickThrough) {
+    const uint32_t flags = ColumnFlags(column);
+    if (flags & gfxcol::kEdit)
+        return EditCellText(row, column, clickThrough);
+    if (flags & gfxcol::kDropList)
+        return EditCellCombo(row, column, false, clickThrough);
+    if (flags & gfxcol::kDropDown)
+        return EditCellCombo(row, column, true, clickThrough);
+    return false;
+}
+
+bool CGfxListCtrl::EnsureColumnVisible(int column) {
+    if (column < 0 || column >= GetColumnCount() || header_->sectionSize(column) < 5)
+        return false;
+    const int left = header_->sectionViewportPosition(column);
+    const int right = left + header_->sectionSize(column);
+    QScrollBar* bar = horizontalScrollBar();
+    if (left < 0)
+        bar->setValue(bar->value() + left);
+    else if (right > viewport()->width())
+        bar->setValue(bar->value() + right - viewport()->width());
+    return true;
+}
+
+bool CGfxListCtrl::openEditor(int row, int column, PendingEdit edit) {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
+        return false;
+    scrollTo(model_->index(row, column));
+    EnsureColumnVisible(column);
+    if (header_->sectionSize(column) <= 4)
+        return false;
+    if (style_ & GLS_EXINFO) {
+        edit.info.kind = NTEX_ITEMINFO;
+        edit.info.controlId = controlId_;
+        edit.info.row = row;
+        edit.info.columnId = GetColumnId(column);
+        edit.info.itemData = GetItemData(row);
+        edit.info.flags = 0;
+        edit.answered = QueryExInfo(edit.info);
+    }
+    pending_ = std::move(edit);
+    const QModelIndex index = model_->index(row, column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    QTableView::edit(index);
+    return indexWidget(index) != nullptr || state() == EditingState;
+}
+
+bool CGfxListCtrl::EditCellText(int row, int column, bool clickThrough) {
+    PendingEdit edit;
+    edit.kind = 0;
+    edit.clickThrough = clickThrough;
+    return openEditor(row, column, std::move(edit));
+}
+
+bool CGfxListCtrl::EditCellCombo(int row, int column, bool editable, bool clickThrough) {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
+        return false;
+    CGfxExInfo request;
+    request.kind = NTEX_COMBOLIST;
+    request.controlId = controlId_;
+    request.row = row;
+    request.columnId = GetColumnId(column);
+    request.itemData = GetItemData(row);
+    request.text = GetCellText(row, column);
+    if (!QueryExInfo(request))
+        return false;
+    PendingEdit edit;
+    edit.kind = editable ? 2 : 1;
+    edit.clickThrough = clickThrough;
+    edit.choices = std::move(request.choices);
+    return openEditor(row, column, std::move(edit));
+}
+
+void CGfxListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    const int row = editor->property("gfxRow").toInt();
+    const int column = editor->property("gfxColumn").toInt();
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    OnCellNavigate(hint == QAbstractItemDelegate::EditNextItem ? 0 : 1, row, column);
+}
+
+void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
+    const int rows = GetRowCount();
+    const int columns = GetColumnCount();
+    if (code == 0 || code == 1) {
+        // Walk the shown columns right (left) and then row by row down (up)
+        // to the next cell that has an editor.
+        const int step = code == 0 ? 1 : -1;
+        int r = row;
+        int pos = header_->visualIndex(column) + step;
+        while (r >= 0 && r < rows) {
+            for (; pos >= 0 && pos < columns; pos += step) {
+                const int c = header_->logicalIndex(pos);
+                if (!HasEditor(c))
+                    continue;
+                const std::vector<int> selected = SelectedRows();
+                const bool clear = selected.size() == 1 && selected.front() != r;
+                const QModelIndex index = model_->index(r, c);
+                auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+                if (clear)
+                    flags |= QItemSelectionModel::Clear;
+                selectionModel()->setCurrentIndex(index, flags);
+                EditCell(r, c, false);
+                return;
+            }
+            r += step;
+            pos = code == 0 ? 0 : columns - 1;
+        }
+        return;
+    }
+    if (code == 2 || code == 3) {
+        const int pos = currentIndex().isValid() ? header_->visualIndex(currentIndex().column()) : -1;
+        const int next = code == 2 ? pos - 1 : pos + 1;
+        if (pos >= 0 && next >= 0 && next < columns) {
+            SetCurrentColumn(header_->logicalIndex(next));
+            EnsureColumnVisible(header_->logicalIndex(next));
+            viewport()->update();
+        }
+        return;
+    }
+    if (code == 4 || code == 5) {
+        const int focused = currentIndex().isValid() ? currentIndex().row() : -1;
+        const int next = code == 4 ? focused - 1 : focused + 1;
+        if (focused < 0 || next < 0 || next >= rows)
+            return;
+        const bool clear = SelectedRows().size() == 1;
+        auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+        if (clear)
+            flags |= QItemSelectionModel::Clear;
+        selectionModel()->setCurrentIndex(model_->index(next, currentIndex().column()), flags);
+    }
+}
+
+void CGfxListCtrl::OnEndLabelEdit(int row, int column, const std::string& text) {
+    std::vector<int> rows = SelectedRows();
+    const bool many = (style_ & GLS_EDITSELECTION) && rows.size() > 1;
+    if (!many)
+        rows = {row};
+    for (int r : rows) {
+        CGfxExInfo info;
+        info.kind = NTEX_SETTEXT;
+        info.controlId = controlId_;
+        info.row = r;
+        info.columnId = GetColumnId(column);
+        info.itemData = GetItemData(r);
+        info.text = text;
+        if (QueryExInfo(info))
+            SetItemText(r, column, info.text);
+        else
+            model_->clearItemText(r, GetColumnId(column)); // asked from the owner again
+    }
+    if (many)
+        setFocus();
+}
+
+bool CGfxListCtrl::QueryExInfo(CGfxExInfo& info) const {
+    return exInfoCallback_ && exInfoCallback_(info);
+}
+
+QFont CGfxListCtrl::AnsweredFont(const CGfxExInfo& info) const {
+    if (info.flags & GFX_FONT)
+        return info.font;
+    if (info.flags & GFX_BOLD)
+        return bold_;
+    if (info.flags & GFX_ITALIC)
+        return italic_;
+    if (info.flags & GFX_UNDERLINE)
+        return underline_;
+    return font();
+}
+
+// --- events -------------------------------------------------------------------
+
+void CGfxListCtrl::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    if (GetRowCount() == 0) {
+        if (showEmptyText_) {
+            painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+            painter.drawText(viewport()->rect().adjusted(0, 2, 0, 0),
+                             Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                             toQString(EmptyListText()));
+        }
+        return;
+    }
+    if (!(style_ & GLS_FULLWIDTHROWS) || GetColumnCount() == 0)
+        return;
+    // Rows reach the right edge when the columns end before it.
+    const int last = header_->logicalIndex(GetColumnCount() - 1);
+    const int x = header_->sectionViewportPosition(last) + header_->sectionSize(last);
+    if (x >= viewport()->width())
+        return;
+    const int first = rowAt(0);
+    const int end = rowAt(viewport()->height() - 1);
+    for (int r = std::max(first, 0); r <= (end < 0 ? GetRowCount() - 1 : end); ++r) {
+        const QRect row(x, rowViewportPosition(r), viewport()->width() - x, rowHeight(r));
+        if (selectionModel()->isSelected(model_->index(r, 0)))
+            painter.fillRect(row, palette().color(QPalette::Active, QPalette::Highlight));
+        if (style_ & GLS_HORZGRID) {
+            painter.setPen(QColor(192, 192, 192));
+            painter.drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+        }
+    }
+}
+
+void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (style_ & GLS_CELLTIPS)
+        CGfxListTip::Hide();
+    const int key = event->key();
+    if (state() == EditingState) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const int row = FirstSelectedRow();
+        if ((style_ & GLS_ENTEREDIT) && row >= 0 && HasEditor(CurrentColumn())) {
+            EditCell(row, CurrentColumn(), false);
+            event->accept();
+            return;
+        }
+        if (style_ & GLS_ENTERDBLCLK) {
+            // Taken here, so the dialog's default button does not see it.
+            emit itemDoubleClicked(row);
+            event->accept();
+            return;
+        }
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        if (!SelectedRows().empty())
+            CopyRowsToClipboard(true);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    const bool wasFocused = hit.isValid() && currentIndex().isValid() &&
+                            currentIndex().row() == hit.row() &&
+                            selectionModel()->isSelected(model_->index(hit.row(), 0));
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QTableView::mousePressEvent(event);
+    // A second click on a cell of the focused row opens its editor.
+    if (wasFocused && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        HasEditor(hit.column()))
+        EditCell(hit.row(), hit.column(), true);
+}
+
+void CGfxListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit itemDoubleClicked(indexAt(event->position().toPoint()).row());
+}
+
+bool CGfxListCtrl::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        if (style_ & GLS_CELLTIPS)
+            showCellTip(static_cast<QHelpEvent*>(event)->pos());
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void CGfxListCtrl::showCellTip(QPoint pos) {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || ((style_ & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage))) {
+        CGfxListTip::Hide();
+        return;
+    }
+    QRect cell = visualRect(index);
+    cell.setRight(std::min(cell.right(), viewport()->width() - 1));
+    const int offset = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QVariant font = index.data(Qt::FontRole);
+    CGfxListTip::Show(viewport(), cell, toQString(GetCellText(index.row(), index.column())), offset,
+                      font.isValid() ? font.value<QFont>() : this->font());
+}

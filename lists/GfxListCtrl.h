@@ -1,0 +1,259 @@
+#pragma once
+// The general list control of the program's dialogs and pages (card pickers,
+// restore dialog, and as CReportListCtrl the edit pages and SMS compose): a
+// QTableView over its own row model, with a managed set of columns, owner
+// texts, fonts and colours, sorting, copy, in-place cell editors and cell
+// tips.
+//
+// Set-up, in this order (each owner calls what it needs):
+//   list.EnableHeaderMenu(false).EnableColumnDrag(false);
+//   CGfxColumnManager& columns = list.CreateColumnManager();
+//   columns.AddColumn(0, "", std::nullopt, 0, 0, 384);   // hidden id column
+//   columns.AddColumn(1, "姓名", std::nullopt, 0, 80, 32);
+//   columns.SetColumnOrder(ids);   // then optionally LoadFromIni/LoadFromProfile
+//   list.ApplyColumns();
+//   list.SetItemTextCallback(...); list.SetCellInfoCallback(...);
+//   list.InsertRow(i, itemData) ...
+//
+// Rows are addressed by index, columns by their logical index: the index the
+// column had when the columns were applied. Moving a column in the header
+// changes only where it is shown, never which data a logical column reads,
+// so a page reads its rows back with GetItemText / GetCellText by logical
+// column whatever the user did. GetColumnId maps a logical column to the id
+// of its definition, FindColumnById the other way.
+//
+// The owner supplies cells in one of two ways: a text callback (rows carry no
+// text; the callback is asked whenever a cell is shown, copied or sorted), or
+// item texts stored with SetItemText. The ex-info callback answers the font
+// and colour of a cell (NTEX_ITEMINFO), the choices of a combo editor
+// (NTEX_COMBOLIST) and each committed edit (NTEX_SETTEXT).
+#include "lists/GfxColumnManager.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTableView>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGfxHeaderCtrl;
+class CGfxListModel;
+class QPainter;
+struct CImageList;
+
+// Style bits of the list (GetGfxStyle / ModifyGfxStyle).
+inline constexpr uint32_t GLS_FULLWIDTHROWS = 0x1;
+inline constexpr uint32_t GLS_VERTGRID = 0x2;
+inline constexpr uint32_t GLS_HORZGRID = 0x4;
+inline constexpr uint32_t GLS_SORT = 0x8;
+inline constexpr uint32_t GLS_EXINFO = 0x10;
+inline constexpr uint32_t GLS_IMAGECELLS = 0x20;
+inline constexpr uint32_t GLS_EDITSELECTION = 0x40;
+inline constexpr uint32_t GLS_OWNERSEPARATOR = 0x80;
+inline constexpr uint32_t GLS_CELLTIPS = 0x100;
+inline constexpr uint32_t GLS_ROWEXINFO = 0x200;
+inline constexpr uint32_t GLS_ENTERDBLCLK = 0x800;
+inline constexpr uint32_t GLS_ENTEREDIT = 0x1000;
+inline constexpr uint32_t GLS_OWNSCROLLBARS = 0x2000;
+inline constexpr uint32_t GLS_CURRENTCELL = 0x4000;
+inline constexpr uint32_t GLS_DEFAULT = 0x793F;
+
+// Kinds of ex-info request.
+inline constexpr int NTEX_ITEMINFO = 0;
+inline constexpr int NTEX_COMBOLIST = 1;
+inline constexpr int NTEX_SETTEXT = 2;
+inline constexpr int NTEX_SEPARATOR = 3;
+
+// Answer flags of NTEX_ITEMINFO.
+inline constexpr uint32_t GFX_BOLD = 0x1;
+inline constexpr uint32_t GFX_ITALIC = 0x2;
+inline constexpr uint32_t GFX_UNDERLINE = 0x4;
+inline constexpr uint32_t GFX_FONT = 0x8;
+inline constexpr uint32_t GFX_TEXTCOLOUR = 0x10;
+
+// One request to the owner; the owner writes its answer into it and returns
+// true. A request it does not answer leaves the list's defaults.
+struct CGfxExInfo {
+    virtual ~CGfxExInfo() = default;
+    int kind = -1;
+    int controlId = -1;
+    int row = -1;
+    int columnId = -1;
+    int64_t itemData = 0;
+    uint32_t flags = 0;   // NTEX_ITEMINFO answer
+    QColor textColour;    // with GFX_TEXTCOLOUR
+    QFont font;           // with GFX_FONT
+    std::string text;     // the cell's text; NTEX_SETTEXT: the new text, the owner may change it
+    std::vector<std::string> choices; // NTEX_COMBOLIST: filled by the owner
+};
+
+// NTEX_SEPARATOR: the owner may draw the line under a row itself.
+struct CGfxExDrawInfo : CGfxExInfo {
+    QPainter* painter = nullptr;
+    QRect rect;
+};
+
+class CGfxListCtrl : public QTableView {
+    Q_OBJECT
+public:
+    using TextCallback = std::function<std::string(int row, int columnId, int64_t itemData)>;
+    using ExInfoCallback = std::function<bool(CGfxExInfo& info)>;
+
+    static constexpr int kDefaultRowHeight = 17;
+
+    explicit CGfxListCtrl(QWidget* parent = nullptr);
+    ~CGfxListCtrl() override;
+
+    // --- set-up ---
+    CGfxListCtrl& EnableColumnDrag(bool enable);
+    CGfxListCtrl& EnableHeaderMenu(bool enable);
+    bool HeaderMenuEnabled() const { return headerMenu_; }
+    // Replaces the list's column manager with a new empty one.
+    CGfxColumnManager& CreateColumnManager();
+    CGfxColumnManager* ColumnManager() const { return manager_.get(); }
+    CGfxListCtrl& SetCellImageList(const CImageList* images);
+    CGfxListCtrl& SetHeaderImageList(const CImageList* images);
+    // Kept for owners written against the set-up sequence; the control is
+    // ready when constructed.
+    void InitControl() {}
+    // Clears the bits to remove, sets the bits to add, repaints.
+    void ModifyGfxStyle(uint32_t remove, uint32_t add, int flags = 0);
+    uint32_t GetGfxStyle() const { return style_; }
+    // Puts the manager's shown columns into the list; false without a manager.
+    bool ApplyColumns();
+    void SetRowHeight(int height, bool alternate = false);
+    CGfxListCtrl& SetItemTextCallback(TextCallback callback);
+    CGfxListCtrl& SetCellInfoCallback(ExInfoCallback callback);
+    // The control id the owner sees in its requests.
+    void SetControlId(int id) { controlId_ = id; }
+
+    // --- rows and cells ---
+    // Room for count rows ahead of filling the list.
+    void ReserveRows(int count);
+    int InsertRow(int index, int64_t itemData);
+    bool DeleteRow(int index);
+    void DeleteAllRows();
+    int GetRowCount() const;
+    int64_t GetItemData(int row) const;
+    void SetItemData(int row, int64_t itemData);
+    // The row's own text of a column; empty when it has none.
+    void SetItemText(int row, int column, std::string_view text);
+    std::string GetItemText(int row, int column) const;
+    // What the cell shows: the owner's callback text, else the item text.
+    std::string GetCellText(int row, int column) const;
+    int GetColumnId(int column) const;
+    int FindColumnById(int id) const;
+    int GetColumnCount() const;
+    uint32_t ColumnFlags(int column) const;
+    // Row under a point of the viewport, and its logical column; -1 for none.
+    int HitTestCell(QPoint point, int* column = nullptr) const;
+    QRect GetCellRect(int row, int column) const;
+    void SetHeaderItemImage(int column, int image);
+    CGfxHeaderCtrl* GetHeaderCtrl() const { return header_; }
+
+    // --- selection and current cell ---
+    std::vector<int> SelectedRows() const; // ascending
+    int FirstSelectedRow() const;
+    int CurrentColumn() const;
+    void SetCurrentColumn(int column);
+    void SelectRow(int row, bool clearOthers = true);
+
+    // --- copy ---
+    // Rows in ascending order, each row's cells in shown order (the hidden
+    // first column included) joined by TAB, rows joined by LF, none at the end.
+    std::string RowsText(bool selectedOnly) const;
+    bool CopyRowsToClipboard(bool selectedOnly);
+
+    // --- sorting ---
+    // Sorts by a logical column as its flags say and shows the arrow.
+    void SortByColumn(int column, bool ascending);
+    // The old row of each new row; rows keep their item data and texts.
+    void ReorderRows(const std::vector<int>& oldRowOfNewRow);
+
+    // --- commands of the header menu (110 to 113) ---
+    void OnCommand(int id);
+    bool CommandEnabled(int id) const;
+    void SetMenuColumn(int column) { menuColumn_ = column; }
+    int MenuColumn() const { return menuColumn_; }
+    // Shows the header menu for a header position (menu column -1 outside
+    // every section).
+    void ShowHeaderMenu(QPoint headerPos);
+
+    // --- in-place editing ---
+    // The editor opens over the cell; false when none can (no editor flag,
+    // column too narrow, combo choices unanswered).
+    bool EditCellText(int row, int column, bool clickThrough);
+    bool EditCellCombo(int row, int column, bool editable, bool clickThrough);
+    bool EditCell(int row, int column, bool clickThrough);
+    bool HasEditor(int column) const;
+    bool IsEditing() const { return state() == EditingState; }
+    bool EnsureColumnVisible(int column);
+    // Moves after an editor closed: 0 next editable cell, 1 previous, 2 left,
+    // 3 right, 4 up, 5 down.
+    void OnCellNavigate(int code, int row, int column);
+    // An edit committed with a new text: the owner is asked to take it.
+    void OnEndLabelEdit(int row, int column, const std::string& text);
+
+    // Asks the owner; false when unanswered (or there is no callback).
+    bool QueryExInfo(CGfxExInfo& info) const;
+    int ControlId() const { return controlId_; }
+    const CImageList* CellImageList() const { return cellImages_; }
+    const CImageList* HeaderImageList() const { return headerImages_; }
+    // The list's own fonts for the owner's answers.
+    QFont AnsweredFont(const CGfxExInfo& info) const;
+
+    // Used by the column manager.
+    void SetColumns(const std::vector<CGfxColumnDef>& shown);
+
+    static const char* EmptyListText();
+
+signals:
+    // A double click on a row, or Enter with GLS_ENTERDBLCLK (row -1 when
+    // none is selected).
+    void itemDoubleClicked(int row);
+    // A click on a column title that the list does not sort itself.
+    void columnClicked(int column);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+    // A header click; a report list passes it to its owner instead.
+    virtual void OnColumnClick(int column);
+    // A report list paints nothing into an empty list.
+    bool showEmptyText_ = true;
+
+private:
+    friend class CGfxCellDelegate;
+    struct PendingEdit {
+        int kind = 0; // 0 text, 1 list-only combo, 2 editable combo
+        bool clickThrough = false;
+        std::vector<std::string> choices;
+        bool answered = false;
+        CGfxExInfo info;
+    };
+    bool openEditor(int row, int column, PendingEdit edit);
+    void showCellTip(QPoint pos);
+
+    CGfxListModel* model_;
+    CGfxHeaderCtrl* header_;
+    std::unique_ptr<CGfxColumnManager> manager_;
+    TextCallback textCallback_;
+    ExInfoCallback exInfoCallback_;
+    const CImageList* cellImages_ = nullptr;
+    const CImageList* headerImages_ = nullptr;
+    uint32_t style_ = GLS_DEFAULT;
+    int controlId_ = -1;
+    int rowHeight_ = kDefaultRowHeight;
+    int altRowHeight_ = 16;
+    int menuColumn_ = -1;
+    bool headerMenu_ = true;
+    PendingEdit pending_;
+    QFont bold_, italic_, underline_;
+};

@@ -1,0 +1,727 @@
+// The general list control of the dialogs and pages: sorting, copy, columns
+// and stored layouts, header rules, in-place editing, the report list and the
+// column dialogs.
+#include "lists/GfxColumnDlgs.h"
+#include "lists/GfxHeaderCtrl.h"
+#include "lists/GfxListCtrl.h"
+#include "lists/GfxListIds.h"
+#include "lists/GfxListSorter.h"
+#include "lists/OwnerDrawMenu.h"
+#include "lists/ReportListCtrl.h"
+#include "platform/qt/AppProfile.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list with a hidden id column 0 and `count` visible text columns
+// 1..count (sortable), rows given as cell texts of the visible columns.
+void setUp(CGfxListCtrl& list, int count, const std::vector<std::vector<std::string>>& rows,
+           std::vector<uint32_t> extraFlags = {}) {
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "", std::nullopt, 0, 0, 384);
+    std::vector<int> order{0};
+    for (int id = 1; id <= count; ++id) {
+        const uint32_t extra = size_t(id - 1) < extraFlags.size() ? extraFlags[size_t(id - 1)] : 0;
+        columns.AddColumn(id, "C" + std::to_string(id), std::nullopt, 0, 60, gfxcol::kSortable | extra);
+        order.push_back(id);
+    }
+    columns.SetColumnOrder(order);
+    ASSERT_TRUE(list.ApplyColumns());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        list.InsertRow(static_cast<int>(r), 100 + static_cast<int>(r));
+        list.SetItemText(static_cast<int>(r), 0, "#" + std::to_string(r));
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            list.SetItemText(static_cast<int>(r), static_cast<int>(c) + 1, rows[r][c]);
+    }
+}
+
+std::vector<std::string> column(const CGfxListCtrl& list, int c) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < list.GetRowCount(); ++r)
+        texts.push_back(list.GetCellText(r, c));
+    return texts;
+}
+
+std::string clipboardText() {
+    return fromQString(QApplication::clipboard()->text());
+}
+
+// The open cell editor; editors closed before are gone once their deferred
+// deletion has run.
+template <class T>
+T* editorOf(const CGfxListCtrl& list) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return findByResourceId<T>(list.viewport(), gfxids::kCellEditor);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// --- sorting -----------------------------------------------------------------
+
+TEST(GfxSort, LeadingNumbersReadAsTheCLibraryReadsThem) {
+    struct Case {
+        const char* text;
+        int64_t number;
+        int64_t currency;
+    };
+    const Case cases[] = {
+        {"12.5", 12, 125},          {"1.234", 1, 1234},      {"1,200", 1, 1},
+        {" -7 and words", -7, -7},  {"x", 0, 0},             {"", 0, 0},
+        {"+42abc", 42, 42},         {"13912345678", 13912345678, 13912345678},
+        {"99999999999999999999", INT64_MAX, INT64_MAX},
+        {"-99999999999999999999", INT64_MIN, INT64_MIN}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(gfxLeadingNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(gfxCurrencyNumber(c.text), c.currency) << c.text;
+    }
+}
+
+TEST(GfxSort, OrdersByKindAndKeepsEqualRowsInPlace) {
+    const std::vector<std::string> mixed = {"10", "9", "x"};
+    EXPECT_EQ(gfxSortOrder(mixed, GfxSortKind::Numeric, true), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(gfxSortOrder(mixed, GfxSortKind::Text, true), (std::vector<int>{0, 1, 2}));
+    const std::vector<std::string> amounts = {"1.234", "12.5"};
+    EXPECT_EQ(gfxSortOrder(amounts, GfxSortKind::Currency, true), (std::vector<int>{1, 0}));
+    EXPECT_EQ(gfxSortOrder(amounts, GfxSortKind::Numeric, true), (std::vector<int>{0, 1}));
+    // Mobile numbers beyond 32 bits.
+    const std::vector<std::string> mobiles = {"13912345678", "2147483648", "15800000000"};
+    EXPECT_EQ(gfxSortOrder(mobiles, GfxSortKind::Numeric, true), (std::vector<int>{1, 0, 2}));
+    // Equal texts compare equal: they keep their order either way.
+    const std::vector<std::string> same = {"张三", "", "张三", "", "李四"};
+    EXPECT_EQ(gfxSortOrder(same, GfxSortKind::Text, true), (std::vector<int>{1, 3, 4, 0, 2}));
+    EXPECT_EQ(gfxSortOrder(same, GfxSortKind::Text, false), (std::vector<int>{0, 2, 4, 1, 3}));
+}
+
+TEST(GfxSort, HeaderClicksSortByTheColumnsKindAndRowsKeepTheirData) {
+    CGfxListCtrl list;
+    setUp(list, 3, {{"b", "10", "x"}, {"a", "x", "y"}, {"c", "9", "z"}},
+          {0, gfxcol::kNumeric, 0});
+    // Column 3 cannot be sorted by a click.
+    list.ColumnManager()->definitions()[3].dwdata &= ~gfxcol::kSortable;
+    list.ApplyColumns();
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+
+    // Sortable columns start as "last sorted ascending": the first click
+    // sorts descending, the next ascending.
+    header->sectionClicked(2);
+    EXPECT_EQ(column(list, 2), (std::vector<std::string>{"10", "9", "x"}));
+    EXPECT_EQ(header->SortColumn(), 2);
+    header->sectionClicked(2);
+    EXPECT_EQ(column(list, 2), (std::vector<std::string>{"x", "9", "10"}));
+    for (int r = 0; r < list.GetRowCount(); ++r)
+        EXPECT_EQ(list.GetItemData(r), 100 + std::stoi(list.GetItemText(r, 0).substr(1))) << r;
+
+    header->sectionClicked(3);
+    EXPECT_EQ(column(list, 2), (std::vector<std::string>{"x", "9", "10"}));
+    EXPECT_EQ(header->SortColumn(), 2);
+
+    // Click, then "降序排序" from the menu, then a click: descending by the
+    // command, then ascending.
+    header->sectionClicked(1);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"c", "b", "a"}));
+    list.SetMenuColumn(1);
+    list.OnCommand(gfxids::kSortAscending);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c"}));
+    list.OnCommand(gfxids::kSortDescending);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"c", "b", "a"}));
+    header->sectionClicked(1);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c"}));
+
+    // Outside every column the menu's sort commands do nothing; without
+    // GLS_SORT they are disabled and clicks do not sort.
+    list.SetMenuColumn(-1);
+    list.OnCommand(gfxids::kSortDescending);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c"}));
+    list.ModifyGfxStyle(GLS_SORT, 0);
+    EXPECT_FALSE(list.CommandEnabled(gfxids::kSortAscending));
+    header->sectionClicked(1);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(GfxSort, TheSelectionFollowsItsRows) {
+    CGfxListCtrl list;
+    setUp(list, 1, {{"b"}, {"c"}, {"a"}});
+    list.SelectRow(2);
+    list.SortByColumn(1, true);
+    EXPECT_EQ(list.SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(list.GetItemData(0), 102);
+}
+
+// --- copy --------------------------------------------------------------------
+
+TEST(GfxList, CopiesSelectedRowsWithTabsAndSingleLineFeeds) {
+    CGfxListCtrl list;
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 6; ++r)
+        rows.push_back({"a" + std::to_string(r), "", "c", "d", "e"});
+    setUp(list, 5, rows);
+    list.SelectRow(2);
+    list.SelectRow(5, false);
+    // The zero-width first column leads every line; no line feed at the end.
+    EXPECT_EQ(list.RowsText(true), "#2\ta2\t\tc\td\te\n#5\ta5\t\tc\td\te");
+    ASSERT_TRUE(list.CopyRowsToClipboard(true));
+    EXPECT_EQ(clipboardText(), "#2\ta2\t\tc\td\te\n#5\ta5\t\tc\td\te");
+
+    // The cells come in the order the user sees the columns.
+    list.GetHeaderCtrl()->moveSection(1, 5);
+    EXPECT_EQ(list.RowsText(true), "#2\t\tc\td\te\ta2\n#5\t\tc\td\te\ta5");
+}
+
+TEST(GfxList, ReportListCopiesACellOfTheFirstSelectedRow) {
+    CReportListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a0", "b0"}, {"a1", ""}, {"a2", "b2"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    COwnerDrawMenu none;
+    list.BuildCopyMenu(none);
+    EXPECT_FALSE(none.Item(gfxids::kCopyCell)->isEnabled());
+    EXPECT_FALSE(none.Item(gfxids::kEditCopy)->isEnabled());
+    QApplication::clipboard()->setText("before");
+    EXPECT_FALSE(list.CopyRows());
+    EXPECT_EQ(clipboardText(), "before");
+
+    list.SelectRow(2);
+    list.SelectRow(1, false);
+    COwnerDrawMenu menu(&list);
+    list.BuildCopyMenu(menu);
+    EXPECT_EQ(menu.Item(gfxids::kCopyCell)->text(), toQString("复制当前格"));
+    EXPECT_TRUE(menu.Item(gfxids::kEditCopy)->isEnabled());
+
+    // The pointer over row 0, column 1: the lower-numbered selected row's cell.
+    const QPoint overRow0 = list.GetCellRect(0, 1).center();
+    EXPECT_TRUE(list.CopyCell(overRow0));
+    EXPECT_EQ(clipboardText(), "a1");
+    // An empty cell, or no cell under the pointer, leaves the clipboard alone.
+    EXPECT_FALSE(list.CopyCell(list.GetCellRect(0, 2).center()));
+    EXPECT_FALSE(list.CopyCell(QPoint(5, 190)));
+    EXPECT_EQ(clipboardText(), "a1");
+
+    EXPECT_TRUE(list.CopyRows());
+    EXPECT_EQ(clipboardText(), "#1\ta1\t\n#2\ta2\tb2");
+}
+
+TEST(GfxList, ReportListLeavesColumnClicksToItsOwner) {
+    CReportListCtrl list;
+    setUp(list, 1, {{"b"}, {"a"}});
+    std::vector<int> clicked;
+    QObject::connect(&list, &CGfxListCtrl::columnClicked, [&](int c) { clicked.push_back(c); });
+    list.GetHeaderCtrl()->sectionClicked(1);
+    EXPECT_EQ(clicked, std::vector<int>{1});
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"b", "a"}));
+}
+
+// --- columns, flags and the header ---------------------------------------------
+
+TEST(GfxList, ColumnIdsBeyond31KeepTheirOwnFlags) {
+    CGfxListCtrl list;
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "", std::nullopt, 0, 0, 384);
+    columns.AddColumn(1, "one", std::nullopt, 0, 60, gfxcol::kSortable);
+    columns.AddColumn(33, "thirty-three", std::nullopt, 0, 60,
+                      gfxcol::kSortable | gfxcol::kNumeric | gfxcol::kFixedWidth | gfxcol::kEdit);
+    const int order[] = {0, 1, 33};
+    columns.SetColumnOrder(order);
+    list.ApplyColumns();
+    EXPECT_EQ(list.ColumnFlags(1), gfxcol::kSortable);
+    EXPECT_FALSE(list.HasEditor(1));
+    EXPECT_TRUE(list.HasEditor(2));
+    EXPECT_EQ(list.GetHeaderCtrl()->sectionResizeMode(1), QHeaderView::Interactive);
+    EXPECT_EQ(list.GetHeaderCtrl()->sectionResizeMode(2), QHeaderView::Fixed);
+    EXPECT_EQ(list.GetHeaderCtrl()->sectionResizeMode(0), QHeaderView::Fixed);
+
+    // The arrow follows the sorted column unless its flags say none.
+    list.ColumnManager()->definitions()[1].dwdata |= gfxcol::kNoArrow;
+    list.ApplyColumns();
+    list.SortByColumn(2, true);
+    EXPECT_TRUE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    list.SortByColumn(1, true);
+    EXPECT_FALSE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    EXPECT_EQ(list.GetHeaderCtrl()->SortColumn(), 1);
+}
+
+TEST(GfxList, MovingAColumnNeverChangesWhatALogicalColumnReads) {
+    CGfxListCtrl list;
+    setUp(list, 4, {{"1a", "1b", "1c", "1d"}, {"2a", "2b", "2c", "2d"}});
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    header->moveSection(4, 1); // the user drags column 4 to the front
+    EXPECT_EQ(header->logicalIndex(1), 4);
+    EXPECT_EQ(list.GetItemText(1, 2), "2b");
+    EXPECT_EQ(list.GetCellText(0, 4), "1d");
+    EXPECT_EQ(list.GetColumnId(4), 4);
+
+    // The first column stays first: dragging it, or dropping before it.
+    header->moveSection(0, 3);
+    EXPECT_EQ(header->visualIndex(0), 0);
+    header->moveSection(header->visualIndex(2), 0);
+    EXPECT_EQ(header->visualIndex(0), 0);
+    EXPECT_EQ(header->visualIndex(2), 1);
+
+    // The manager learns the order the user sees; applying shows it anew
+    // with the item texts still in their columns.
+    ASSERT_TRUE(list.ColumnManager()->ReadFromList(list));
+    EXPECT_EQ(list.ColumnManager()->order(), (std::vector<int>{0, 2, 4, 1, 3}));
+    list.ApplyColumns();
+    EXPECT_EQ(list.GetColumnId(1), 2);
+    EXPECT_EQ(list.GetItemText(0, 1), "1b");
+    EXPECT_EQ(list.GetItemText(0, 2), "1d");
+}
+
+TEST(GfxList, ColumnsNarrowerThan16AreRefusedExceptTheFirst) {
+    CGfxListCtrl list;
+    setUp(list, 2, {});
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    header->resizeSection(1, 10);
+    EXPECT_EQ(header->sectionSize(1), 60);
+    header->resizeSection(1, 16);
+    EXPECT_EQ(header->sectionSize(1), 16);
+    header->resizeSection(0, 30);
+    header->resizeSection(0, 3);
+    EXPECT_EQ(header->sectionSize(0), 3);
+}
+
+TEST(GfxList, StyleWordAndEnterAsDoubleClick) {
+    CGfxListCtrl list;
+    EXPECT_EQ(list.GetGfxStyle(), 0x793Fu);
+    list.ModifyGfxStyle(0, 0x211F);
+    EXPECT_EQ(list.GetGfxStyle(), 0x793Fu);
+
+    setUp(list, 1, {{"a"}});
+    std::vector<int> doubleClicks;
+    QObject::connect(&list, &CGfxListCtrl::itemDoubleClicked, [&](int r) { doubleClicks.push_back(r); });
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(doubleClicks, std::vector<int>{-1});
+    list.SelectRow(0);
+    QTest::keyClick(&list, Qt::Key_Enter);
+    EXPECT_EQ(doubleClicks, (std::vector<int>{-1, 0}));
+}
+
+TEST(GfxList, EnterInTheListDoesNotCloseItsDialog) {
+    QDialog dialog;
+    auto* list = new CGfxListCtrl(&dialog);
+    setUp(*list, 1, {{"a"}});
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    int doubleClicks = 0;
+    QObject::connect(list, &CGfxListCtrl::itemDoubleClicked, [&] { ++doubleClicks; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    // Without GLS_ENTERDBLCLK the key reaches the dialog's default button.
+    list->ModifyGfxStyle(GLS_ENTERDBLCLK, 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(GfxList, ImageCellsAndHeaderImagesComeFromTheImageLists) {
+    CImageList images;
+    images.imageSize = QSize(16, 16);
+    for (QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(colour);
+        images.images.push_back(image);
+    }
+    CGfxListCtrl list;
+    setUp(list, 2, {{"2", "x"}, {"none", "y"}, {"7", "z"}}, {gfxcol::kImage | gfxcol::kHeaderImage, 0});
+    list.ColumnManager()->definitions()[1].image = 1;
+    list.ColumnManager()->definitions()[2].dwdata |= gfxcol::kHeaderImage;
+    list.ColumnManager()->definitions()[2].image = 12;
+    list.ApplyColumns();
+    list.SetCellImageList(&images).SetHeaderImageList(&images);
+    const QAbstractItemModel* model = list.model();
+    auto pixel = [](const QVariant& v) { return v.value<QPixmap>().toImage().pixel(0, 0); };
+    EXPECT_FALSE(model->index(0, 1).data().isValid());
+    EXPECT_EQ(pixel(model->index(0, 1).data(Qt::DecorationRole)), qRgb(0, 0, 255));
+    // A text without a number shows image 0; a number beyond the list, none.
+    EXPECT_EQ(pixel(model->index(1, 1).data(Qt::DecorationRole)), qRgb(255, 0, 0));
+    EXPECT_FALSE(model->index(2, 1).data(Qt::DecorationRole).isValid());
+    // Without GLS_IMAGECELLS the cell shows its text.
+    list.ModifyGfxStyle(GLS_IMAGECELLS, 0);
+    EXPECT_EQ(model->index(0, 1).data().toString(), "2");
+    // Header images replace the text; a missing one leaves the item empty.
+    EXPECT_EQ(pixel(model->headerData(1, Qt::Horizontal, Qt::DecorationRole)), qRgb(0, 255, 0));
+    EXPECT_FALSE(model->headerData(1, Qt::Horizontal).isValid());
+    EXPECT_FALSE(model->headerData(2, Qt::Horizontal, Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model->headerData(2, Qt::Horizontal).isValid());
+}
+
+TEST(GfxList, OwnerTextFontAndColourAreModelRoles) {
+    CGfxListCtrl list;
+    setUp(list, 2, {{"own", ""}, {"", ""}});
+    const QAbstractItemModel* model = list.model();
+    // Without callbacks: the item texts, the list's own font.
+    EXPECT_EQ(model->index(0, 1).data().toString(), "own");
+    EXPECT_FALSE(model->index(0, 1).data(Qt::FontRole).isValid());
+
+    list.SetItemTextCallback([](int row, int id, int64_t data) {
+        return std::to_string(row) + ":" + std::to_string(id) + ":" + std::to_string(data);
+    });
+    std::vector<int> askedIds;
+    list.SetCellInfoCallback([&](CGfxExInfo& info) {
+        if (info.kind != NTEX_ITEMINFO)
+            return false;
+        askedIds.push_back(info.columnId);
+        info.flags = info.row == 1 ? (GFX_BOLD | GFX_TEXTCOLOUR) : 0;
+        info.textColour = Qt::red;
+        return info.row == 1;
+    });
+    EXPECT_EQ(list.GetCellText(1, 2), "1:2:101");
+    EXPECT_EQ(model->index(1, 2).data().toString(), "1:2:101");
+    EXPECT_TRUE(model->index(1, 2).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(model->index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(model->index(0, 2).data(Qt::FontRole).isValid());
+    EXPECT_EQ(askedIds.back(), 2);
+    // With GLS_ROWEXINFO the first column's answer holds for the row.
+    list.ModifyGfxStyle(0, GLS_ROWEXINFO);
+    model->index(1, 2).data(Qt::FontRole);
+    EXPECT_EQ(askedIds.back(), 0);
+    // Without GLS_EXINFO the owner is not asked.
+    list.ModifyGfxStyle(GLS_EXINFO, 0);
+    const size_t asked = askedIds.size();
+    EXPECT_FALSE(model->index(1, 2).data(Qt::FontRole).isValid());
+    EXPECT_EQ(askedIds.size(), asked);
+}
+
+// --- stored layouts ------------------------------------------------------------
+
+namespace {
+CGfxColumnManager pickerColumns() {
+    CGfxColumnManager columns;
+    columns.AddColumn(0, "", std::nullopt, 0, 0, 384);
+    columns.AddColumn(1, "姓名", std::nullopt, 0, 80, gfxcol::kSortable);
+    columns.AddColumn(2, "单位", std::nullopt, 0, 180, gfxcol::kSortable);
+    columns.AddColumn(7, "移动电话", std::nullopt, 0, 120, gfxcol::kSortable);
+    const int order[] = {0, 1, 2, 7};
+    columns.SetColumnOrder(order);
+    return columns;
+}
+} // namespace
+
+TEST(GfxLayout, ALayoutWithoutNumDefIsIgnored) {
+    TempDir dir;
+    writeFile(dir / "Velmoran.INI", "[PersListView]\r\nDefNum=1\r\nColDef_id_0=1\r\n"
+                                    "ColDef_width_0=5\r\nDefColId 0=7\r\n[Zero]\r\nNumDef=0\r\n"
+                                    "DefNum=1\r\nColDef_id_0=1\r\nColDef_width_0=5\r\n");
+    for (const char* section : {"PersListView", "Zero", "Missing"}) {
+        CGfxColumnManager columns = pickerColumns();
+        columns.LoadFromIni(section, dir / "Velmoran.INI");
+        EXPECT_EQ(columns.order(), (std::vector<int>{0, 1, 2, 7})) << section;
+        EXPECT_EQ(columns.definition(1)->width, 80) << section;
+        EXPECT_EQ(*columns.definition(1)->text, "姓名") << section;
+    }
+}
+
+TEST(GfxLayout, AStoredLayoutSetsOrderAndDefinitionsButNeverEditors) {
+    TempDir dir;
+    writeFile(dir / "Velmoran.INI",
+              "[PersListView]\r\nNumDef=4\r\nDefColId 0=0\r\nDefColId 1=7\r\nDefColId 2=-3\r\n"
+              "DefColId 3=1\r\nDefNum=4\r\n"
+              // Only the width: the texts are emptied.
+              "ColDef_id_0=7\r\nColDef_width_0=90\r\n"
+              // Flags: numeric and the three editor bits; the editors stay off.
+              "ColDef_id_1=2\r\nColDef_dwdata_1=39\r\nColDef_text_1=公司\r\n"
+              // No such column, and a negative id: skipped.
+              "ColDef_id_2=40\r\nColDef_width_2=1\r\nColDef_id_3=-1\r\n");
+    CGfxColumnManager columns = pickerColumns();
+    columns.LoadFromIni("PersListView", dir / "Velmoran.INI");
+    EXPECT_EQ(columns.order(), (std::vector<int>{0, 7, 1}));
+    EXPECT_EQ(columns.definition(7)->width, 90);
+    EXPECT_EQ(columns.definition(7)->text, std::optional<std::string>(""));
+    EXPECT_EQ(columns.definition(2)->dwdata, 0x20u);
+    EXPECT_EQ(*columns.definition(2)->text, "公司");
+    EXPECT_EQ(columns.definitions().size(), 4u);
+}
+
+TEST(GfxLayout, TheProfileLayoutReadsTheSameKeys) {
+    CAppProfile profile;
+    profile.writeString("cfg\\UnitImportPage", "NumDef", "2");
+    profile.writeString("cfg\\UnitImportPage", "DefColId 0", "0");
+    profile.writeString("cfg\\UnitImportPage", "DefColId 1", "2");
+    profile.writeString("cfg\\UnitImportPage", "DefNum", "1");
+    profile.writeString("cfg\\UnitImportPage", "ColDef_id_0", "2");
+    profile.writeString("cfg\\UnitImportPage", "ColDef_align_0", "1");
+    profile.writeString("cfg\\UnitImportPage", "ColDef_text_0", "名称");
+    CGfxColumnManager columns = pickerColumns();
+    columns.LoadFromProfile("UnitImportPage");
+    EXPECT_EQ(columns.order(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(columns.definition(2)->align, 1);
+    EXPECT_EQ(columns.definition(2)->width, 180);
+    EXPECT_EQ(*columns.definition(2)->text, "名称");
+
+    CGfxColumnManager untouched = pickerColumns();
+    untouched.LoadFromProfile("NoSuchPage");
+    EXPECT_EQ(untouched.order(), (std::vector<int>{0, 1, 2, 7}));
+}
+
+TEST(GfxLayout, ApplySkipsIdsWithoutDefinitions) {
+    CGfxListCtrl list;
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "", std::nullopt, 0, 0, 384);
+    columns.AddColumn(3, std::nullopt, std::nullopt, 0, 40, 32);
+    columns.AddColumn(3, "second", std::nullopt, 0, 40, 32);
+    EXPECT_EQ(columns.FindColumn(3), 1);
+    EXPECT_FALSE(columns.definition(3)->text.has_value());
+    const int order[] = {0, 9, 3};
+    columns.SetColumnOrder(order);
+    list.ApplyColumns();
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.GetColumnId(1), 3);
+    EXPECT_FALSE(columns.SetColumnOrder({}));
+    EXPECT_TRUE(columns.order().empty());
+}
+
+// --- in-place editing ----------------------------------------------------------
+
+namespace {
+struct EditOwner {
+    std::vector<std::pair<int, std::string>> setTexts; // row, text
+    bool answerCombo = true;
+    bool operator()(CGfxExInfo& info) {
+        if (info.kind == NTEX_SETTEXT) {
+            setTexts.emplace_back(info.row, info.text);
+            info.text += "!";
+            return true;
+        }
+        if (info.kind == NTEX_COMBOLIST && answerCombo) {
+            info.choices = {"Beta", "bell"};
+            return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST(GfxEdit, TextEditsGoToTheOwnerForEverySelectedRow) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a", "x"}, {"b", "y"}, {"c", "z"}}, {gfxcol::kEdit, 0});
+    EditOwner owner;
+    list.SetCellInfoCallback(std::ref(owner));
+    list.ModifyGfxStyle(0, GLS_EDITSELECTION);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    for (int r : {0, 1, 2})
+        list.SelectRow(r, r == 0);
+    ASSERT_TRUE(list.EditCellText(1, 1, false));
+    auto* editor = editorOf<QLineEdit>(list);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "b");
+    editor->setText("new");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(owner.setTexts.size(), 3u);
+    EXPECT_EQ(owner.setTexts[0], (std::pair<int, std::string>{0, "new"}));
+    EXPECT_EQ(owner.setTexts[2], (std::pair<int, std::string>{2, "new"}));
+    EXPECT_EQ(list.GetItemText(2, 1), "new!");
+
+    // Escape sends nothing; an unchanged text neither.
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    editor = editorOf<QLineEdit>(list);
+    editor->setText("dropped");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    QTest::keyClick(editorOf<QLineEdit>(list), Qt::Key_Return);
+    EXPECT_EQ(owner.setTexts.size(), 3u);
+    // A column without an editor flag opens none.
+    EXPECT_FALSE(list.EditCell(0, 2, false));
+}
+
+TEST(GfxEdit, TabWalksToTheNextEditableCellAndStopsAtTheEnd) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 3, {{"a", "x", "1"}, {"b", "y", "2"}}, {gfxcol::kEdit, 0, gfxcol::kEdit});
+    EditOwner owner;
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    QTest::keyClick(editorOf<QLineEdit>(list), Qt::Key_Tab);
+    auto* editor = editorOf<QLineEdit>(list);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "1");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    editor = editorOf<QLineEdit>(list);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "b");
+    EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
+    QTest::keyClick(editor, Qt::Key_Tab);
+    editor = editorOf<QLineEdit>(list);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "2");
+    // Tab in the last editable cell of the last row opens nothing.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(list.IsEditing());
+    // Down on the last row closes the editor and keeps the selection.
+    ASSERT_TRUE(list.EditCellText(1, 1, false));
+    QTest::keyClick(editorOf<QLineEdit>(list), Qt::Key_Down);
+    EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
+    EXPECT_TRUE(owner.setTexts.empty());
+}
+
+TEST(GfxEdit, ComboEditorsAskTheOwnerForTheirChoices) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"bell", "x"}}, {gfxcol::kDropDown, gfxcol::kDropList});
+    EditOwner owner;
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "bell");
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(owner.setTexts, (std::vector<std::pair<int, std::string>>{{0, "Beta"}}));
+
+    // Unanswered: the cell is not edited.
+    owner.answerCombo = false;
+    EXPECT_FALSE(list.EditCell(0, 2, false));
+    EXPECT_EQ(editorOf<QComboBox>(list), nullptr);
+}
+
+// --- column dialogs ------------------------------------------------------------
+
+namespace {
+CGfxColumnManager fiveColumns() {
+    CGfxColumnManager columns;
+    columns.AddColumn(0, "", std::nullopt, 0, 0, 384);
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        columns.AddColumn(name[0] - 'A' + 1, name, std::nullopt, 0, 60, gfxcol::kSortable);
+    columns.AddColumn(6, "", std::nullopt, 0, 60, gfxcol::kSortable); // nameless: never listed
+    const int order[] = {0, 6, 1};
+    columns.SetColumnOrder(order);
+    return columns;
+}
+
+QStringList texts(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+} // namespace
+
+TEST(GfxColumnDialogs, OrderDialogAddsSeveralEntriesInReverse) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnOrderDlg dialog(nullptr, &columns);
+    auto* hidden = findByResourceId<QListWidget>(&dialog, gfxids::kHiddenList);
+    auto* shown = findByResourceId<QListWidget>(&dialog, gfxids::kShownList);
+    auto* ok = findByResourceId<QPushButton>(&dialog, gfxids::kOk);
+    EXPECT_EQ(texts(hidden), (QStringList{"B", "C", "D", "E"}));
+    EXPECT_EQ(texts(shown), (QStringList{"A"}));
+    EXPECT_FALSE(ok->isEnabled());
+
+    hidden->item(1)->setSelected(true);
+    hidden->item(3)->setSelected(true);
+    findByResourceId<QPushButton>(&dialog, gfxids::kAddButton)->click();
+    EXPECT_EQ(texts(shown), (QStringList{"A", "E", "C"}));
+    EXPECT_TRUE(ok->isEnabled());
+
+    // "向下移动" on the last entry moves nothing.
+    shown->setCurrentRow(2);
+    findByResourceId<QPushButton>(&dialog, gfxids::kDownButton)->click();
+    EXPECT_EQ(texts(shown), (QStringList{"A", "E", "C"}));
+    shown->setCurrentRow(0);
+    EXPECT_TRUE(findByResourceId<QPushButton>(&dialog, gfxids::kDownButton)->isEnabled());
+    findByResourceId<QPushButton>(&dialog, gfxids::kDownButton)->click();
+    EXPECT_EQ(texts(shown), (QStringList{"E", "A", "C"}));
+
+    ok->click();
+    // The nameless column dropped out; the hidden first column leads.
+    EXPECT_EQ(columns.order(), (std::vector<int>{0, 5, 1, 3}));
+}
+
+TEST(GfxColumnDialogs, OrderDialogRefusesAnEmptyList) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnOrderDlg dialog(nullptr, &columns);
+    auto* shown = findByResourceId<QListWidget>(&dialog, gfxids::kShownList);
+    shown->selectAll();
+    findByResourceId<QPushButton>(&dialog, gfxids::kRemoveButton)->click();
+    EXPECT_EQ(shown->count(), 0);
+    EXPECT_EQ(texts(findByResourceId<QListWidget>(&dialog, gfxids::kHiddenList)),
+              (QStringList{"A", "B", "C", "D", "E"}));
+    ScriptedMessageBoxes boxes;
+    findByResourceId<QPushButton>(&dialog, gfxids::kOk)->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "可显示列名不能为空.");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.reject();
+    EXPECT_EQ(columns.order(), (std::vector<int>{0, 6, 1}));
+}
+
+TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
+    CGfxColumnManager columns = fiveColumns();
+    columns.AddColumn(7, "pic", std::nullopt, 0, 40, gfxcol::kImage | gfxcol::kNumeric);
+    const int order[] = {0, 1, 7};
+    columns.SetColumnOrder(order);
+    {
+        CGfxColumnFormatDlg dialog(nullptr, &columns);
+        auto* list = findByResourceId<QListWidget>(&dialog, gfxids::kShownList);
+        EXPECT_EQ(texts(list), (QStringList{"A", "pic"}));
+        auto* width = findByResourceId<QLineEdit>(&dialog, gfxids::kWidthEdit);
+        const int average = dialog.AverageCharWidth();
+        EXPECT_EQ(width->text().toInt(), 60 / average);
+        width->setText("10");
+        findByResourceId<QRadioButton>(&dialog, gfxids::kAlignRight)->click();
+        auto* name = findByResourceId<QLineEdit>(&dialog, gfxids::kNameEdit);
+        name->setText(toQString("甲"));
+        emit name->editingFinished();
+        EXPECT_EQ(list->item(0)->text(), toQString("甲"));
+        // A refused width keeps the dialog open and hands nothing over.
+        {
+            ScriptedMessageBoxes boxes;
+            width->setText("2000");
+            findByResourceId<QPushButton>(&dialog, gfxids::kOk)->click();
+            EXPECT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(*columns.definition(1)->text, "A");
+        }
+        width->setText("10");
+        // The image column: its width and alignment are fixed, renaming it
+        // changes its description.
+        list->setCurrentRow(1);
+        EXPECT_FALSE(width->isEnabled());
+        EXPECT_TRUE(findByResourceId<QRadioButton>(&dialog, gfxids::kAlignCentre)->isChecked());
+        EXPECT_EQ(findByResourceId<QComboBox>(&dialog, gfxids::kFormatCombo)->currentText(), "Image");
+        name->setText("photo");
+        emit name->editingFinished();
+        list->setCurrentRow(0);
+        EXPECT_EQ(width->text(), "10");
+        findByResourceId<QPushButton>(&dialog, gfxids::kOk)->click();
+        EXPECT_EQ(columns.definition(1)->width, 10 * average);
+    }
+    EXPECT_EQ(*columns.definition(1)->text, "甲");
+    EXPECT_EQ(columns.definition(1)->align, 1);
+    EXPECT_EQ(*columns.definition(7)->descr, "photo");
+    EXPECT_EQ(*columns.definition(7)->text, "pic");
+    EXPECT_EQ(columns.order(), (std::vector<int>{0, 1, 7}));
+}

@@ -1,0 +1,149 @@
+// The small shared controls: the auto-completing combo box, the list box with
+// tips and its copy menu, the popup menu and the clipped-text rule of tips.
+#include "lists/AutoCompleteCombo.h"
+#include "lists/GfxListIds.h"
+#include "lists/GfxListTip.h"
+#include "lists/OwnerDrawMenu.h"
+#include "lists/TipListBox.h"
+#include "platform/qt/GbkQt.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// Types each character as a key press carrying its text, as an input method
+// would for characters that have no key of their own.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+} // namespace
+
+TEST(AutoCompleteCombo, CompletesTypedTextButNotAfterBackspace) {
+    CAutoCompleteCombo combo;
+    combo.SetItems({"董事会", "经理室", "办公室", "Beta", "bell"});
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    QLineEdit* edit = combo.lineEdit();
+
+    typeText(edit, toQString("经"));
+    EXPECT_EQ(combo.Text(), "经理室");
+    EXPECT_EQ(edit->selectedText(), toQString("理室"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(combo.Text(), "经");
+    EXPECT_FALSE(edit->hasSelectedText());
+    typeText(edit, toQString("理"));
+    EXPECT_EQ(combo.Text(), "经理室");
+    EXPECT_EQ(edit->selectedText(), toQString("室"));
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(combo.Text(), "经理");
+    EXPECT_FALSE(edit->hasSelectedText());
+
+    // Letters complete ignoring case; a text that no item begins with stays.
+    combo.SetText("");
+    QTest::keyClicks(edit, "BE");
+    EXPECT_EQ(combo.Text(), "BEta");
+    EXPECT_EQ(edit->selectedText(), "ta");
+    combo.SetText("");
+    QTest::keyClicks(edit, "zq");
+    EXPECT_EQ(combo.Text(), "zq");
+}
+
+TEST(TipListBox, MenuStatesFollowTheSelectionMode) {
+    CTipListBox multi;
+    multi.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto states = [](const CTipListBox& list) {
+        COwnerDrawMenu menu;
+        list.BuildMenu(menu);
+        return std::vector<bool>{menu.Item(gfxids::kListCopy)->isEnabled(),
+                                 menu.Item(gfxids::kListSelectNone)->isEnabled(),
+                                 menu.Item(gfxids::kListSelectAll)->isEnabled()};
+    };
+    EXPECT_EQ(states(multi), (std::vector<bool>{false, false, false}));
+    for (const char* text : {"a", "b", "c", "d"})
+        multi.addItem(text);
+    EXPECT_EQ(states(multi), (std::vector<bool>{false, false, true}));
+    multi.OnCommand(gfxids::kListSelectAll);
+    EXPECT_EQ(multi.selectedItems().size(), 4);
+    EXPECT_EQ(states(multi), (std::vector<bool>{true, true, false}));
+    multi.OnCommand(gfxids::kListSelectNone);
+    EXPECT_TRUE(multi.selectedItems().isEmpty());
+
+    CTipListBox single;
+    single.addItem("x");
+    single.addItem("y");
+    EXPECT_EQ(states(single), (std::vector<bool>{false, false, false}));
+    single.item(1)->setSelected(true);
+    EXPECT_EQ(states(single), (std::vector<bool>{true, true, false}));
+    single.OnCommand(gfxids::kListSelectNone);
+    EXPECT_TRUE(single.selectedItems().isEmpty());
+}
+
+TEST(TipListBox, CopiesSelectedEntriesJoinedByOneBlank) {
+    CTipListBox list;
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const char* text : {" 13800000000", "b", "c", "a@x.cn ", "e"})
+        list.addItem(text);
+    QApplication::clipboard()->setText("before");
+    list.OnCommand(gfxids::kListCopy);
+    EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "before");
+    list.item(0)->setSelected(true);
+    list.item(3)->setSelected(true);
+    list.OnCommand(gfxids::kListCopy);
+    EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "13800000000 a@x.cn");
+}
+
+TEST(ListTip, OnlyClippedTextGetsATip) {
+    QFont font;
+    const QString text = "someone@example.com";
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    EXPECT_FALSE(CGfxListTip::IsClipped(font, QRect(0, 0, width + 20, 17), text, 6));
+    EXPECT_TRUE(CGfxListTip::IsClipped(font, QRect(0, 0, width, 17), text, 6));
+    EXPECT_FALSE(CGfxListTip::IsClipped(font, QRect(0, 0, 10, 17), QString(), 6));
+}
+
+TEST(OwnerDrawMenu, KeepsMnemonicsAndGraysWhatTheOwnerDoesNotHandle) {
+    COwnerDrawMenu menu;
+    menu.AppendItem(gfxids::kEditUndo, "撤销&U");
+    menu.AppendSeparator();
+    menu.AppendItem(gfxids::kEditCut, "剪切&T");
+    menu.AppendItem(gfxids::kEditCopy, "拷贝&C");
+    menu.UpdateMenuState([](int id) { return id == gfxids::kEditCopy; });
+    EXPECT_EQ(menu.Item(gfxids::kEditUndo)->text(), toQString("撤销&U"));
+    EXPECT_FALSE(menu.Item(gfxids::kEditUndo)->isEnabled());
+    EXPECT_FALSE(menu.Item(gfxids::kEditCut)->isEnabled());
+    EXPECT_TRUE(menu.Item(gfxids::kEditCopy)->isEnabled());
+    EXPECT_EQ(menu.menu().actions().size(), 4);
+}
+
+TEST(OwnerDrawMenu, TheEditMenuFollowsTheEditorsState) {
+    QLineEdit edit("abc");
+    edit.deselect();
+    QApplication::clipboard()->setText("x");
+    auto states = [&] {
+        COwnerDrawMenu menu;
+        BuildEditMenu(menu, edit);
+        EXPECT_EQ(menu.Item(gfxids::kEditCut)->text(), toQString("剪切&T"));
+        return std::vector<bool>{menu.Item(gfxids::kEditUndo)->isEnabled(),
+                                 menu.Item(gfxids::kEditCut)->isEnabled(),
+                                 menu.Item(gfxids::kEditCopy)->isEnabled(),
+                                 menu.Item(gfxids::kEditPaste)->isEnabled()};
+    };
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, true}));
+    edit.selectAll();
+    EXPECT_EQ(states(), (std::vector<bool>{false, true, true, true}));
+    RunEditCommand(edit, gfxids::kEditCut);
+    EXPECT_EQ(edit.text(), "");
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, false, true}));
+    RunEditCommand(edit, gfxids::kEditUndo);
+    EXPECT_EQ(edit.text(), "abc");
+}
