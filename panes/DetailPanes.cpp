@@ -202,7 +202,8 @@ void CDetailInfoPane::SelectAttribute() {
         edit_->hide();
         values_->show();
     } else {
-        edit_->setPlainText(toQString(value));
+        // Stored line ends are CR LF; the edit shows each line once.
+        edit_->setPlainText(toQString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         edit_->show();
         values_->hide();
     }
