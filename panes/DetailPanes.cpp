@@ -146,6 +146,15 @@ CDetailInfoPane::CDetailInfoPane(int resourceId, int page, QWidget* parent)
     setResourceId(edit_, 1000);
     edit_->setReadOnly(true);
     edit_->setToolTip(toQString("显示属性内容文本,请使用鼠标右键菜单!"));
+    // The edit's own menu in the program's language: copy and select all.
+    edit_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        QAction* copy = menu.addAction(toQString("复制"), edit_, &QPlainTextEdit::copy);
+        copy->setEnabled(edit_->textCursor().hasSelection());
+        menu.addAction(toQString("全选"), edit_, &QPlainTextEdit::selectAll);
+        menu.exec(edit_->mapToGlobal(at));
+    });
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
