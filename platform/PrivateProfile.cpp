@@ -1,16 +1,15 @@
 #include "platform/PrivateProfile.h"
 
 #include "Pallix/src/GbkText.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace profile {
 
@@ -386,46 +385,12 @@ CacheEntry& entryFor(const std::string& path, CacheEntry& scratch) {
     return e;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a temporary file beside path and renames it over path, so a crash
-// leaves either the old file or the new one, never a torn one.
+// Replaces the file as a whole, so a crash leaves either the old file or the
+// new one, never a torn one. Settings hold the user's folders and searches:
+// a new file is private.
 bool replaceFile(const std::string& path, const std::string& bytes) {
-    const std::filesystem::path target(path);
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    AtomicFile file(path);
+    return file.isOpen() && file.write(bytes) && file.commit();
 }
 
 // Puts the entry's document on disk when it has unsaved changes.

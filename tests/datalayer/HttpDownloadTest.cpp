@@ -1,9 +1,12 @@
 #include "data/DataHelpers.h"
+#include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -192,6 +195,22 @@ TEST_F(HttpDownloadTest, MissingLocalFolderGives3040) {
     const fs::path target = dir_ / "missing" / "f.dat";
     EXPECT_EQ(-3040, downloadHttpFile(server.host(), "/f.dat", target, error));
     EXPECT_EQ("创建本地文件失败(" + target.string() + ")", error);
+}
+
+TEST_F(HttpDownloadTest, DiskFullPartWayLeavesTheOldFile) {
+    {
+        std::ofstream(target_, std::ios::binary) << "old";
+    }
+    const std::string body = binaryBody(100000);
+    CannedServer server(ok("Content-Length: 100000\r\n", body));
+    std::string error;
+    {
+        const AtomicFileFailAfter full(50000);
+        EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/files/new.dat", target_, error));
+    }
+    EXPECT_EQ("软件运行发生异常(" + std::string(std::strerror(ENOSPC)) + ")", error);
+    EXPECT_EQ("old", readTarget());
+    EXPECT_EQ(1u, entries());
 }
 
 } // namespace
