@@ -191,11 +191,15 @@ long long download(const std::string& host, const std::string& path,
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Velmoran");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // Never hang: give up on a dead host, a stalled body or an endless one.
+    // Never hang: give up on a dead host, a stalled body or an endless one. A
+    // real transfer runs far above 1 KB/s, so a body trickling below that for
+    // half a minute is a dead or hostile server. The program fetches files of
+    // a few kilobytes (the keyword list); five minutes also fit the largest
+    // body it takes (kMaxDownloadBytes) on a slow line of 256 KB/s.
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 1800L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1024L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);

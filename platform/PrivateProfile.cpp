@@ -201,9 +201,12 @@ std::string Document::getString(std::string_view section, std::string_view key,
 
 int Document::getInt(std::string_view section, std::string_view key, int def) const {
     const auto value = find(section, key);
-    if (!value || value->empty())
+    return value ? parseInt(*value, def) : def;
+}
+
+int parseInt(std::string_view v, int def) {
+    if (v.empty())
         return def;
-    const std::string& v = *value;
     size_t i = 0;
     bool negative = false;
     if (i < v.size() && (v[i] == '+' || v[i] == '-'))
@@ -235,9 +238,30 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
             c = ' ';
 
     const Section* s = findSection(sec);
-    if (!s) {
-        insertLine(lines_.size(), "[" + sec + "]");
+    const std::string header = "[" + sec + "]";
+    const ParsedLine headerLine = parseLine(header);
+    if (!s && (headerLine.kind != Kind::Section || headerLine.name != sec)) {
+        // A name that does not read back as a section header (a lone lead
+        // byte before the "]"): the lines go in and the index is rebuilt.
+        insertLine(lines_.size(), header);
         insertLine(lines_.size(), k + "=" + v);
+    } else if (!s) {
+        // A new section goes at the end, where it shifts nothing.
+        if (!sections_.empty())
+            sections_.back().end = lines_.size();
+        Section added;
+        added.name = sec;
+        added.header = lines_.size();
+        insertLine(lines_.size(), header);
+        added.lastKey = lines_.size();
+        insertLine(lines_.size(), k + "=" + v);
+        added.end = lines_.size();
+        added.keyLines.push_back(added.lastKey);
+        added.keys.emplace(gbk::toLower(k), added.lastKey);
+        sectionIndex_.try_emplace(gbk::toLower(sec), sections_.size());
+        sections_.push_back(std::move(added));
+        ++revision_;
+        return true;
     } else if (const auto line = findKeyLine(*s, k)) {
         Line& l = lines_[*line];
         const ParsedLine p = parseLine(l.text);
@@ -248,7 +272,29 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         ++revision_;
         return true;
     } else {
-        insertLine(s->lastKey + 1, k + "=" + v);
+        // A new key of a known section: the index follows the one inserted
+        // line instead of parsing the file again, so writing a list of
+        // thousands of new keys costs no more than the lines it adds.
+        const size_t at = s->lastKey + 1;
+        const size_t own = static_cast<size_t>(s - sections_.data());
+        insertLine(at, k + "=" + v);
+        for (size_t j = own + 1; j < sections_.size(); ++j) {
+            Section& later = sections_[j];
+            ++later.header;
+            ++later.end;
+            ++later.lastKey;
+            for (size_t& line : later.keyLines)
+                ++line;
+            for (auto& entry : later.keys)
+                ++entry.second;
+        }
+        Section& section = sections_[own];
+        ++section.end;
+        section.lastKey = at;
+        section.keyLines.push_back(at);
+        section.keys.try_emplace(gbk::toLower(k), at);
+        ++revision_;
+        return true;
     }
     ++revision_;
     reindex();
@@ -293,6 +339,18 @@ std::vector<std::string> Document::keyNames(std::string_view section) const {
         for (size_t line : s->keyLines)
             names.emplace_back(parseLine(lines_[line].text).name);
     return names;
+}
+
+std::vector<Entry> Document::entries(std::string_view section) const {
+    std::vector<Entry> out;
+    if (const Section* s = findSection(section)) {
+        out.reserve(s->keyLines.size());
+        for (size_t line : s->keyLines) {
+            const ParsedLine p = parseLine(lines_[line].text);
+            out.push_back({std::string(p.name), unquote(p.value)});
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- files
@@ -467,6 +525,10 @@ std::vector<std::string> sectionNames(const std::filesystem::path& file) {
 
 std::vector<std::string> keyNames(const std::filesystem::path& file, std::string_view section) {
     return readFile(file, [&](const Document& d) { return d.keyNames(section); });
+}
+
+std::vector<Entry> sectionEntries(const std::filesystem::path& file, std::string_view section) {
+    return readFile(file, [&](const Document& d) { return d.entries(section); });
 }
 
 Batch::Batch(std::filesystem::path file) : file_(std::move(file)) {
