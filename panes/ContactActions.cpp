@@ -38,7 +38,8 @@ const std::array<ImLaunch, 5> imLaunchTable = {{
 ContactCard contactOf(const CPersCard& c) {
     ContactCard out;
     out.name = c.GetField(PF_NAME);
-    out.greeting = !c.GetField(PF_HONORIFIC).empty() ? c.GetField(PF_HONORIFIC) : c.GetField(PF_NAME);
+    out.greeting =
+        !c.GetField(PF_HONORIFIC).empty() ? c.GetField(PF_HONORIFIC) : c.GetField(PF_NAME);
     out.part1 = c.GetField(PF_ALIAS);
     out.part2 = c.GetField(PF_COMPANY);
     return out;

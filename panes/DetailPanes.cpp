@@ -104,7 +104,8 @@ void CDetailPane::showCount(CGridWndBase* grid) {
     grid->SetCornerText(QStringLiteral("(%1)").arg(grid->model()->rowCount()));
 }
 
-std::unique_ptr<QMenu> CDetailPane::popup(std::initializer_list<std::pair<int, const char*>> items) {
+std::unique_ptr<QMenu>
+CDetailPane::popup(std::initializer_list<std::pair<int, const char*>> items) {
     auto menu = std::make_unique<QMenu>(this);
     for (auto [id, text] : items) {
         if (id == 0) {
@@ -115,7 +116,8 @@ std::unique_ptr<QMenu> CDetailPane::popup(std::initializer_list<std::pair<int, c
         setResourceId(a, id);
         // The command runs after the menu has closed, as a posted command would.
         connect(a, &QAction::triggered, this, [this, id = id] {
-            QMetaObject::invokeMethod(this, [this, id] { onCommand(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { onCommand(id); }, Qt::QueuedConnection);
         });
     }
     return menu;
@@ -134,11 +136,9 @@ void CDetailPane::tell(const std::string& text, bool warning) {
 
 CDetailInfoPane::CDetailInfoPane(int resourceId, int page, QWidget* parent)
     : CDetailPane(resourceId, parent), page_(page) {
-    attributes_ = makeGrid<CMyExtGridWnd>("attributes",
-                                          {{"编号", 50, 50, 50},
-                                           {"属性名称", 100, 75, 100},
-                                           {"属性内容", 300, 50, 0}},
-                                          "显示详细信息,请使用鼠标右键菜单!");
+    attributes_ = makeGrid<CMyExtGridWnd>(
+        "attributes", {{"编号", 50, 50, 50}, {"属性名称", 100, 75, 100}, {"属性内容", 300, 50, 0}},
+        "显示详细信息,请使用鼠标右键菜单!");
     values_ = makeGrid<CMyExtGridWnd2>("values", {{"属性内容列表(鼠标右键菜单)", 500, 0, 0}},
                                        "显示属性内容列表,请使用鼠标右键菜单!");
     values_->verticalHeader()->hide();
@@ -263,10 +263,12 @@ void CDetailInfoPane::resizeEvent(QResizeEvent* event) {
     const QRect right(s + 2, 0, std::max(w - s - 2, 0), h);
     edit_->setGeometry(right);
     values_->setGeometry(right);
-    values_->horizontalHeader()->resizeSection(0, std::max(right.width() - 2 * values_->frameWidth(), 0));
+    values_->horizontalHeader()->resizeSection(
+        0, std::max(right.width() - 2 * values_->frameWidth(), 0));
 }
 
-CDlgPersDetailInfo::CDlgPersDetailInfo(QWidget* parent) : CDetailInfoPane(145, 0, parent) {}
+CDlgPersDetailInfo::CDlgPersDetailInfo(QWidget* parent) : CDetailInfoPane(145, 0, parent) {
+}
 
 void CDlgPersDetailInfo::ShowCard(const CPersCard* card) {
     empty();
@@ -276,7 +278,8 @@ void CDlgPersDetailInfo::ShowCard(const CPersCard* card) {
     fill(detail::attributeRows(*card, customNames()));
 }
 
-CDlgUnitDetailInfo::CDlgUnitDetailInfo(QWidget* parent) : CDetailInfoPane(165, 1, parent) {}
+CDlgUnitDetailInfo::CDlgUnitDetailInfo(QWidget* parent) : CDetailInfoPane(165, 1, parent) {
+}
 
 void CDlgUnitDetailInfo::ShowCard(const CUnitCard* card) {
     empty();
@@ -329,8 +332,8 @@ void CAttachmentPane::OpenAttachment() {
     const QStandardItem* cell = m->item(rows.front(), 1);
     const std::string file = fromQString(cell->text());
     const bool outside = cell->data(kOutsideRole).toInt() == 1;
-    const panepaths::Target t = panepaths::resolveAttachment(
-        host().attachmentFolder, host().photoFolder, file, outside);
+    const panepaths::Target t =
+        panepaths::resolveAttachment(host().attachmentFolder, host().photoFolder, file, outside);
     using panepaths::Verdict;
     switch (t.verdict) {
     case Verdict::Missing: tell("附件文件不存在!\n[" + t.shown + "]", true); return;
@@ -343,8 +346,8 @@ void CAttachmentPane::OpenAttachment() {
         return;
     case Verdict::AskOutside:
         if (showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
-                           "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
-                           msgbox::IdNo, this) != msgbox::IdYes)
+                           "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
+                           this) != msgbox::IdYes)
             return;
         break;
     case Verdict::Open: break;
@@ -386,7 +389,8 @@ void CAttachmentPane::resizeEvent(QResizeEvent* event) {
 }
 
 CDlgPersDetailAnniversary::CDlgPersDetailAnniversary(QWidget* parent)
-    : CAttachmentPane(152, true, parent) {}
+    : CAttachmentPane(152, true, parent) {
+}
 
 void CDlgPersDetailAnniversary::ShowCard(const CPersCard* card) {
     clearRows(dates_);
@@ -401,7 +405,8 @@ void CDlgPersDetailAnniversary::ShowCard(const CPersCard* card) {
 }
 
 CDlgUnitDetailAttachment::CDlgUnitDetailAttachment(QWidget* parent)
-    : CAttachmentPane(167, false, parent) {}
+    : CAttachmentPane(167, false, parent) {
+}
 
 void CDlgUnitDetailAttachment::ShowCard(const CUnitCard* card) {
     clearRows(attachments_);
@@ -444,13 +449,15 @@ void CDetailNetworkPane::resizeEvent(QResizeEvent* event) {
         grid_->setGeometry(0, 0, width(), height());
 }
 
-CDlgPersDetailNetwork::CDlgPersDetailNetwork(QWidget* parent) : CDetailNetworkPane(151, parent) {}
+CDlgPersDetailNetwork::CDlgPersDetailNetwork(QWidget* parent) : CDetailNetworkPane(151, parent) {
+}
 
 void CDlgPersDetailNetwork::ShowCard(const CPersCard* card) {
     fill(card ? card->GetField(PF_CONTACT_RECORDS) : std::string_view());
 }
 
-CDlgUnitDetailNetwork::CDlgUnitDetailNetwork(QWidget* parent) : CDetailNetworkPane(166, parent) {}
+CDlgUnitDetailNetwork::CDlgUnitDetailNetwork(QWidget* parent) : CDetailNetworkPane(166, parent) {
+}
 
 void CDlgUnitDetailNetwork::ShowCard(const CUnitCard* card) {
     fill(card ? card->GetField(UF_CONTACT_RECORDS) : std::string_view());

@@ -280,9 +280,8 @@ std::string stateText(std::string_view field) {
 }
 
 std::string sourceText(std::string_view field) {
-    static const char* const kSources[] = {"手工录入", "VMX导入",     "vCard导入",
-                                           "CSV导入",  "TXT导入",     "MSN导入",
-                                           "Outlook导入", "MS通讯簿导入"};
+    static const char* const kSources[] = {"手工录入", "VMX导入", "vCard导入",   "CSV导入",
+                                           "TXT导入",  "MSN导入", "Outlook导入", "MS通讯簿导入"};
     const int n = firstDigit(field);
     return n >= 1 && n <= 8 ? kSources[n - 1] : std::string();
 }

@@ -154,8 +154,8 @@ Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photo
         t.shown = gbkFromPath(attachmentFolder) + "/" + std::string(file);
         if (attachmentFolder.empty() || !isPlainName(file))
             return t;
-        return judge(attachmentFolder / pathFromGbk(file), t.shown, attachmentFolder,
-                     photoFolder, true);
+        return judge(attachmentFolder / pathFromGbk(file), t.shown, attachmentFolder, photoFolder,
+                     true);
     }
     t.shown = std::string(file);
     if (isWindowsPath(file)) {

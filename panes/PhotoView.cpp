@@ -128,8 +128,8 @@ void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {
         shown_ = own;
     }
     if (shown_)
-        setToolTip(toQString("显示照片,点击后显示大图 (") + QString::number(picture.width()) +
-                   "x" + QString::number(picture.height()) + "," + toQString(photoName_) + ")");
+        setToolTip(toQString("显示照片,点击后显示大图 (") + QString::number(picture.width()) + "x" +
+                   QString::number(picture.height()) + "," + toQString(photoName_) + ")");
     else
         setToolTip(toQString("显示照片(该名片没有照片)"));
 }

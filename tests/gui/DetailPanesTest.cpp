@@ -1,9 +1,9 @@
 // The detail panes: rows shown for a card, the contact actions and the
 // opening of attachments and photos.
+#include "panes/DetailPanes.h"
 #include "data/CardList.h"
 #include "data/ValueList.h"
 #include "panes/ContactActions.h"
-#include "panes/DetailPanes.h"
 #include "panes/DetailRows.h"
 #include "panes/PanePaths.h"
 #include "panes/PhotoView.h"
@@ -458,9 +458,9 @@ std::string relationField(std::initializer_list<std::array<const char*, 5>> item
 } // namespace
 
 TEST(DetailRows, RelationRowsReorderTheStoredFields) {
-    auto rows = detail::relationRows(relationField(
-        {{"同事", "Li Lei", "个人", "备注", "ABCDEFGH"}, {"朋友", "", "个人", "x", "y"},
-         {"客户", "某公司", "", "", ""}}));
+    auto rows = detail::relationRows(relationField({{"同事", "Li Lei", "个人", "备注", "ABCDEFGH"},
+                                                    {"朋友", "", "个人", "x", "y"},
+                                                    {"客户", "某公司", "", "", ""}}));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (detail::RelationRow{"Li Lei", "个人", "同事", "备注", "ABCDEFGH"}));
     EXPECT_EQ(rows[1], (detail::RelationRow{"某公司", "", "客户", "", ""}));
@@ -657,12 +657,9 @@ TEST(PhotoView, FitsWithoutEnlarging) {
         QRect drawn;
     };
     const Case cases[] = {
-        {150, 150, 300, 200, QRect(0, 25, 150, 100)},
-        {400, 300, 300, 200, QRect(50, 50, 300, 200)},
-        {150, 150, 200, 300, QRect(25, 0, 100, 150)},
-        {150, 150, 150, 150, QRect(0, 0, 150, 150)},
-        {100, 50, 400, 200, QRect(0, 0, 100, 50)},
-        {100, 100, 300, 50, QRect(0, 42, 100, 16)},
+        {150, 150, 300, 200, QRect(0, 25, 150, 100)}, {400, 300, 300, 200, QRect(50, 50, 300, 200)},
+        {150, 150, 200, 300, QRect(25, 0, 100, 150)}, {150, 150, 150, 150, QRect(0, 0, 150, 150)},
+        {100, 50, 400, 200, QRect(0, 0, 100, 50)},    {100, 100, 300, 50, QRect(0, 42, 100, 16)},
         {100, 100, 50, 300, QRect(42, 0, 16, 100)},
     };
     for (const Case& c : cases)
