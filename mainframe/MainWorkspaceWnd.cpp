@@ -59,45 +59,45 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent,
 
 QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
-    pageSplitter_[page] = outer;
+    m_pageSplitter[page] = outer;
     auto* nav = new QToolBox;
-    nav_[page] = nav;
+    m_nav[page] = nav;
     for (int t = 0; t < 4; ++t) {
-        trees_[page][t] = makeTree(t == FolderTree);
-        nav->addItem(trees_[page][t], toQString(kTreeCaptions[t]));
+        m_trees[page][t] = makeTree(t == FolderTree);
+        nav->addItem(m_trees[page][t], toQString(kTreeCaptions[t]));
     }
     nav->setCurrentIndex(SysFolderTree);
     outer->addWidget(nav);
 
     auto* inner = new CMyExtSplitterWnd(Qt::Vertical);
-    listSplitter_[page] = inner;
+    m_listSplitter[page] = inner;
     if (page == PersPage)
-        inner->addWidget(persList_ = new CPersListView);
+        inner->addWidget(m_persList = new CPersListView);
     else
-        inner->addWidget(unitList_ = new CUnitListView);
+        inner->addWidget(m_unitList = new CUnitListView);
 
     auto* tabs = new QTabWidget;
-    detailTabs_[page] = tabs;
+    m_detailTabs[page] = tabs;
     tabs->setTabPosition(QTabWidget::South);
     const DetailTab* list = page == PersPage ? kPersDetailTabs : kUnitDetailTabs;
     std::vector<QWidget*> panes;
     if (page == PersPage)
-        panes = {persInfo_ = new CDlgPersDetailInfo, persRelation_ = new CDlgPersDetailRelation,
-                 persNetwork_ = new CDlgPersDetailNetwork,
-                 persAnniversary_ = new CDlgPersDetailAnniversary};
+        panes = {m_persInfo = new CDlgPersDetailInfo, m_persRelation = new CDlgPersDetailRelation,
+                 m_persNetwork = new CDlgPersDetailNetwork,
+                 m_persAnniversary = new CDlgPersDetailAnniversary};
     else
-        panes = {unitInfo_ = new CDlgUnitDetailInfo, unitNetwork_ = new CDlgUnitDetailNetwork,
-                 unitAttachment_ = new CDlgUnitDetailAttachment};
+        panes = {m_unitInfo = new CDlgUnitDetailInfo, m_unitNetwork = new CDlgUnitDetailNetwork,
+                 m_unitAttachment = new CDlgUnitDetailAttachment};
     for (size_t i = 0; i < panes.size(); ++i) {
         tabs->addTab(panes[i], toQString(list[i].caption));
         tabs->setTabToolTip(static_cast<int>(i), toQString(list[i].tip));
     }
     if (page == PersPage) {
-        persDetailSplitter_ = new CCollapsibleSplitterWnd(2);
-        persDetailSplitter_->addWidget(tabs);
-        photo_ = new CViewPersDetailPhoto;
-        persDetailSplitter_->addWidget(photo_);
-        inner->addWidget(persDetailSplitter_);
+        m_persDetailSplitter = new CCollapsibleSplitterWnd(2);
+        m_persDetailSplitter->addWidget(tabs);
+        m_photo = new CViewPersDetailPhoto;
+        m_persDetailSplitter->addWidget(m_photo);
+        inner->addWidget(m_persDetailSplitter);
     } else {
         inner->addWidget(tabs);
     }
@@ -108,39 +108,39 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
 
 QWidget* CMainWorkspaceWnd::buildSMSPage() {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
-    pageSplitter_[SMSPage] = outer;
+    m_pageSplitter[SMSPage] = outer;
     auto* nav = new QToolBox;
-    nav_[SMSPage] = nav;
-    smsFolderTree_ = makeTree(false);
-    nav->addItem(smsFolderTree_, toQString("文件夹"));
+    m_nav[SMSPage] = nav;
+    m_smsFolderTree = makeTree(false);
+    nav->addItem(m_smsFolderTree, toQString("文件夹"));
     outer->addWidget(nav);
-    smsList_ = new QWidget;
-    smsList_->setObjectName("smsList");
-    outer->addWidget(smsList_);
+    m_smsList = new QWidget;
+    m_smsList->setObjectName("smsList");
+    outer->addWidget(m_smsList);
     outer->setStretchFactor(1, 1);
     return outer;
 }
 
 void CMainWorkspaceWnd::setPaneHost(const PaneHost* host) {
     for (CDetailPane* pane : std::initializer_list<CDetailPane*>{
-             persInfo_, persRelation_, persNetwork_, persAnniversary_, unitInfo_, unitNetwork_,
-             unitAttachment_})
+             m_persInfo, m_persRelation, m_persNetwork, m_persAnniversary, m_unitInfo, m_unitNetwork,
+             m_unitAttachment})
         pane->setHost(host);
-    photo_->setHost(host);
+    m_photo->setHost(host);
 }
 
 void CMainWorkspaceWnd::ShowPersCard(const CPersCard* card) {
-    persInfo_->ShowCard(card);
-    persRelation_->ShowCard(card);
-    persNetwork_->ShowCard(card);
-    persAnniversary_->ShowCard(card);
-    photo_->SetCard(card);
+    m_persInfo->ShowCard(card);
+    m_persRelation->ShowCard(card);
+    m_persNetwork->ShowCard(card);
+    m_persAnniversary->ShowCard(card);
+    m_photo->SetCard(card);
 }
 
 void CMainWorkspaceWnd::ShowUnitCard(const CUnitCard* card) {
-    unitInfo_->ShowCard(card);
-    unitNetwork_->ShowCard(card);
-    unitAttachment_->ShowCard(card);
+    m_unitInfo->ShowCard(card);
+    m_unitNetwork->ShowCard(card);
+    m_unitAttachment->ShowCard(card);
 }
 
 QTreeWidget* CMainWorkspaceWnd::cardTree(int page, int mode) const {
@@ -149,13 +149,13 @@ QTreeWidget* CMainWorkspaceWnd::cardTree(int page, int mode) const {
     static constexpr int kTreeOfMode[4] = {SysFolderTree, FolderTree, RegionTree, RelationTree};
     if (page < 0 || page > 1 || mode < 0 || mode > 3)
         return nullptr;
-    return trees_[page][kTreeOfMode[mode]];
+    return m_trees[page][kTreeOfMode[mode]];
 }
 
 void CMainWorkspaceWnd::showEvent(QShowEvent* event) {
     QTabWidget::showEvent(event);
-    if (!sized_) {
-        sized_ = true;
+    if (!m_sized) {
+        m_sized = true;
         QTimer::singleShot(0, this, &CMainWorkspaceWnd::applyInitialSizes);
     }
 }
@@ -166,8 +166,8 @@ void CMainWorkspaceWnd::applyInitialSizes() {
     int listHeight = h * 3 / 4;
     int detailWidth = w - 300;
     for (int page = 0; page < 3; ++page)
-        pageSplitter_[page]->setSizes({kNavigationWidth, w - kNavigationWidth});
+        m_pageSplitter[page]->setSizes({kNavigationWidth, w - kNavigationWidth});
     for (int page = 0; page < 2; ++page)
-        listSplitter_[page]->setSizes({listHeight, h - listHeight});
-    persDetailSplitter_->setSizes({detailWidth, w - kNavigationWidth - detailWidth});
+        m_listSplitter[page]->setSizes({listHeight, h - listHeight});
+    m_persDetailSplitter->setSizes({detailWidth, w - kNavigationWidth - detailWidth});
 }

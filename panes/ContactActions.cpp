@@ -117,7 +117,7 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     for (const std::string& line :
          {stars, std::string("**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **"),
           std::string("**    因为专业, 所以简单;   因为简单, 所以高效!  **"),
-          "**  Velmoran软件助您轻松积累人脉 " + std::string(makerWebsite) + "  **", stars})
+          "**  Velmoran软件助您轻松积累人脉 " + std::string(kMakerWebsite) + "  **", stars})
         s += line + crlf;
     return s;
 }

@@ -51,7 +51,7 @@ CDetailPane::CDetailPane(int resourceId, QWidget* parent) : QWidget(parent) {
 }
 
 const PaneHost& CDetailPane::host() const {
-    return host_ ? *host_ : noHost();
+    return m_host ? *m_host : noHost();
 }
 
 template <class Grid>
@@ -135,45 +135,45 @@ void CDetailPane::tell(const std::string& text, bool warning) {
 // ---------------------------------------------------------------- details
 
 CDetailInfoPane::CDetailInfoPane(int resourceId, int page, QWidget* parent)
-    : CDetailPane(resourceId, parent), page_(page) {
-    attributes_ = makeGrid<CMyExtGridWnd>(
+    : CDetailPane(resourceId, parent), m_page(page) {
+    m_attributes = makeGrid<CMyExtGridWnd>(
         "attributes", {{"编号", 50, 50, 50}, {"属性名称", 100, 75, 100}, {"属性内容", 300, 50, 0}},
         "显示详细信息,请使用鼠标右键菜单!");
-    values_ = makeGrid<CMyExtGridWnd2>("values", {{"属性内容列表(鼠标右键菜单)", 500, 0, 0}},
-                                       "显示属性内容列表,请使用鼠标右键菜单!");
-    values_->verticalHeader()->hide();
-    edit_ = new QPlainTextEdit(this);
-    setResourceId(edit_, 1000);
-    edit_->setReadOnly(true);
-    edit_->setToolTip(toQString("显示属性内容文本,请使用鼠标右键菜单!"));
+    m_values = makeGrid<CMyExtGridWnd2>("values", {{"属性内容列表(鼠标右键菜单)", 500, 0, 0}},
+                                        "显示属性内容列表,请使用鼠标右键菜单!");
+    m_values->verticalHeader()->hide();
+    m_edit = new QPlainTextEdit(this);
+    setResourceId(m_edit, 1000);
+    m_edit->setReadOnly(true);
+    m_edit->setToolTip(toQString("显示属性内容文本,请使用鼠标右键菜单!"));
     // The edit's own menu in the program's language: copy and select all.
-    edit_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(edit_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_edit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        QAction* copy = menu.addAction(toQString("复制"), edit_, &QPlainTextEdit::copy);
-        copy->setEnabled(edit_->textCursor().hasSelection());
-        menu.addAction(toQString("全选"), edit_, &QPlainTextEdit::selectAll);
-        menu.exec(edit_->mapToGlobal(at));
+        QAction* copy = menu.addAction(toQString("复制"), m_edit, &QPlainTextEdit::copy);
+        copy->setEnabled(m_edit->textCursor().hasSelection());
+        menu.addAction(toQString("全选"), m_edit, &QPlainTextEdit::selectAll);
+        menu.exec(m_edit->mapToGlobal(at));
     });
-    QPalette pal = edit_->palette();
+    QPalette pal = m_edit->palette();
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
-    edit_->setPalette(pal);
-    values_->hide();
-    showCount(attributes_);
+    m_edit->setPalette(pal);
+    m_values->hide();
+    showCount(m_attributes);
 }
 
 std::array<std::string, 3> CDetailInfoPane::customNames() const {
     if (host().customClassNames)
-        return host().customClassNames(page_);
+        return host().customClassNames(m_page);
     return {};
 }
 
 void CDetailInfoPane::empty() {
-    clearRows(attributes_);
-    clearRows(values_);
-    edit_->setPlainText(QString());
-    showCount(attributes_);
+    clearRows(m_attributes);
+    clearRows(m_values);
+    m_edit->setPlainText(QString());
+    showCount(m_attributes);
 }
 
 void CDetailInfoPane::fill(const std::vector<detail::AttributeRow>& rows) {
@@ -181,40 +181,41 @@ void CDetailInfoPane::fill(const std::vector<detail::AttributeRow>& rows) {
     int n = 0;
     for (const detail::AttributeRow& row : rows) {
         std::snprintf(number, sizeof number, "%02d", ++n);
-        addRow(attributes_, {number, row.label, row.value});
+        addRow(m_attributes, {number, row.label, row.value});
     }
-    showCount(attributes_);
+    showCount(m_attributes);
 }
 
 void CDetailInfoPane::SelectAttribute() {
-    const QModelIndex focus = attributes_->currentIndex();
+    const QModelIndex focus = m_attributes->currentIndex();
     if (!focus.isValid())
         return;
-    const QAbstractItemModel* m = attributes_->model();
+    const QAbstractItemModel* m = m_attributes->model();
     const std::string label =
         fromQString(m->data(m->index(focus.row(), 1), Qt::DisplayRole).toString());
     const std::string value =
         fromQString(m->data(m->index(focus.row(), 2), Qt::DisplayRole).toString());
-    listLabel_.clear();
+    m_listLabel.clear();
     if (detail::contactKindOf(label) != detail::ContactKind::None) {
-        listLabel_ = label;
-        clearRows(values_);
+        m_listLabel = label;
+        clearRows(m_values);
         if (!value.empty()) {
             CValueList items;
             items.Parse(kListBlank, value);
             for (int i = 0; i < items.GetCount(); ++i) {
                 std::string item;
                 if (items.GetAt(i, item))
-                    addRow(values_, {item});
+                    addRow(m_values, {item});
             }
         }
-        edit_->hide();
-        values_->show();
+        m_edit->hide();
+        m_values->show();
     } else {
         // Stored line ends are CR LF; the edit shows each line once.
-        edit_->setPlainText(toQString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        edit_->show();
-        values_->hide();
+        m_edit->setPlainText(
+            toQString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        m_edit->show();
+        m_values->hide();
     }
 }
 
@@ -230,7 +231,7 @@ std::unique_ptr<QMenu> CDetailInfoPane::valueMenu() {
                                                                    {"网址", "打开网站"},
                                                                    {"个人网址", "打开个人网站"}};
     for (auto [label, text] : kActions)
-        if (gbk::equalsNoCase(listLabel_, label))
+        if (gbk::equalsNoCase(m_listLabel, label))
             action = text;
     if (action)
         return popup({{ProcessGrid2, action}, {0, nullptr}, {CopyGrid2, "复制所选"}});
@@ -245,10 +246,10 @@ void CDetailInfoPane::onCommand(int id) {
     case Grid2ContextMenu: runMenu(valueMenu()); break;
     case Grid2DoubleClick:
     case ProcessGrid2:
-        contact::processValueSelection(contact_, listLabel_, *values_, host(), this);
+        contact::processValueSelection(m_contact, m_listLabel, *m_values, host(), this);
         break;
-    case CopyGrid: attributes_->CopySelectedRows(); break;
-    case CopyGrid2: values_->CopySelectedRows(); break;
+    case CopyGrid: m_attributes->CopySelectedRows(); break;
+    case CopyGrid2: m_values->CopySelectedRows(); break;
     default: break;
     }
 }
@@ -259,12 +260,12 @@ void CDetailInfoPane::resizeEvent(QResizeEvent* event) {
     if (w <= 0 || h <= 0)
         return;
     const int s = 2 * w / 3;
-    attributes_->setGeometry(0, 0, s, h);
+    m_attributes->setGeometry(0, 0, s, h);
     const QRect right(s + 2, 0, std::max(w - s - 2, 0), h);
-    edit_->setGeometry(right);
-    values_->setGeometry(right);
-    values_->horizontalHeader()->resizeSection(
-        0, std::max(right.width() - 2 * values_->frameWidth(), 0));
+    m_edit->setGeometry(right);
+    m_values->setGeometry(right);
+    m_values->horizontalHeader()->resizeSection(
+        0, std::max(right.width() - 2 * m_values->frameWidth(), 0));
 }
 
 CDlgPersDetailInfo::CDlgPersDetailInfo(QWidget* parent) : CDetailInfoPane(145, 0, parent) {
@@ -274,7 +275,7 @@ void CDlgPersDetailInfo::ShowCard(const CPersCard* card) {
     empty();
     if (!card)
         return;
-    contact_ = contact::contactOf(*card);
+    m_contact = contact::contactOf(*card);
     fill(detail::attributeRows(*card, customNames()));
 }
 
@@ -285,7 +286,7 @@ void CDlgUnitDetailInfo::ShowCard(const CUnitCard* card) {
     empty();
     if (!card)
         return;
-    contact_ = contact::contactOf(*card);
+    m_contact = contact::contactOf(*card);
     fill(detail::attributeRows(*card, customNames()));
 }
 
@@ -298,37 +299,37 @@ constexpr int kOutsideRole = Qt::UserRole + 10;
 CAttachmentPane::CAttachmentPane(int resourceId, bool withDates, QWidget* parent)
     : CDetailPane(resourceId, parent) {
     if (withDates) {
-        dates_ = makeGrid<CMyExtGridWnd2>(
+        m_dates = makeGrid<CMyExtGridWnd2>(
             "dates", {{"日期", 100, 50, 100}, {"类型", 50, 50, 100}, {"说明", 150, 50, 0}},
             "显示生日与纪念日,请使用鼠标右键菜单!");
-        showCount(dates_);
+        showCount(m_dates);
     }
-    attachments_ = makeGrid<CMyExtGridWnd>(
+    m_attachments = makeGrid<CMyExtGridWnd>(
         "attachments", {{"说明", 150, 50, 0}, {"文件", 150, 50, 250}, {"日期", 100, 50, 100}},
         "显示附件文件,请使用鼠标右键菜单!");
     // The grid's drag means nothing here.
-    attachments_->setDragEnabled(false);
-    showCount(attachments_);
+    m_attachments->setDragEnabled(false);
+    showCount(m_attachments);
 }
 
 void CAttachmentPane::fillAttachments(std::string_view field, bool slashDates) {
     for (const detail::AttachmentRow& row :
          detail::attachmentRows(field, host().attachmentFolder, slashDates)) {
-        addRow(attachments_, {row.description, row.file, row.date});
-        QStandardItemModel* m = modelOf(attachments_);
+        addRow(m_attachments, {row.description, row.file, row.date});
+        QStandardItemModel* m = modelOf(m_attachments);
         m->item(m->rowCount() - 1, 1)->setData(row.outside ? 1 : 0, kOutsideRole);
     }
 }
 
 void CAttachmentPane::OpenAttachment() {
-    const std::vector<int> rows = attachments_->SelectedRows();
+    const std::vector<int> rows = m_attachments->SelectedRows();
     if (rows.empty()) {
         tell("请选中附件文件记录.");
         return;
     }
     if (rows.size() > 1)
         tell("你选择了多条记录,但只能操作第1条选中的记录!", true);
-    QStandardItemModel* m = modelOf(attachments_);
+    QStandardItemModel* m = modelOf(m_attachments);
     const QStandardItem* cell = m->item(rows.front(), 1);
     const std::string file = fromQString(cell->text());
     const bool outside = cell->data(kOutsideRole).toInt() == 1;
@@ -366,10 +367,10 @@ void CAttachmentPane::onCommand(int id) {
     case Grid2ContextMenu: runMenu(popup({{CopyGrid2, "复制所选"}})); break;
     case GridDoubleClick:
     case ProcessGrid: OpenAttachment(); break;
-    case CopyGrid: attachments_->CopySelectedRows(); break;
+    case CopyGrid: m_attachments->CopySelectedRows(); break;
     case CopyGrid2:
-        if (dates_)
-            dates_->CopySelectedRows();
+        if (m_dates)
+            m_dates->CopySelectedRows();
         break;
     default: break;
     }
@@ -380,12 +381,12 @@ void CAttachmentPane::resizeEvent(QResizeEvent* event) {
     const int w = width(), h = height();
     if (w <= 0 || h <= 0)
         return;
-    if (!dates_) {
-        attachments_->setGeometry(0, 0, w, h);
+    if (!m_dates) {
+        m_attachments->setGeometry(0, 0, w, h);
         return;
     }
-    dates_->setGeometry(0, 0, w / 2, h);
-    attachments_->setGeometry(w / 2 + 1, 0, w - w / 2 - 1, h);
+    m_dates->setGeometry(0, 0, w / 2, h);
+    m_attachments->setGeometry(w / 2 + 1, 0, w - w / 2 - 1, h);
 }
 
 CDlgPersDetailAnniversary::CDlgPersDetailAnniversary(QWidget* parent)
@@ -393,15 +394,15 @@ CDlgPersDetailAnniversary::CDlgPersDetailAnniversary(QWidget* parent)
 }
 
 void CDlgPersDetailAnniversary::ShowCard(const CPersCard* card) {
-    clearRows(dates_);
-    clearRows(attachments_);
+    clearRows(m_dates);
+    clearRows(m_attachments);
     if (card) {
         for (const detail::DateRow& row : detail::dateRows(*card))
-            addRow(dates_, {row[0], row[1], row[2]});
+            addRow(m_dates, {row[0], row[1], row[2]});
         fillAttachments(card->GetField(PF_ATTACHMENTS), true);
     }
-    showCount(dates_);
-    showCount(attachments_);
+    showCount(m_dates);
+    showCount(m_attachments);
 }
 
 CDlgUnitDetailAttachment::CDlgUnitDetailAttachment(QWidget* parent)
@@ -409,44 +410,44 @@ CDlgUnitDetailAttachment::CDlgUnitDetailAttachment(QWidget* parent)
 }
 
 void CDlgUnitDetailAttachment::ShowCard(const CUnitCard* card) {
-    clearRows(attachments_);
+    clearRows(m_attachments);
     if (card)
         fillAttachments(card->GetField(UF_ATTACHMENTS), false);
-    showCount(attachments_);
+    showCount(m_attachments);
 }
 
 // ---------------------------------------------------------------- records
 
 CDetailNetworkPane::CDetailNetworkPane(int resourceId, QWidget* parent)
     : CDetailPane(resourceId, parent) {
-    grid_ = makeGrid<CMyExtGridWnd>("records",
-                                    {{"日期", 100, 50, 100},
-                                     {"方式", 50, 50, 100},
-                                     {"主题", 150, 50, 200},
-                                     {"内容", 300, 50, 0}},
-                                    "显示沟通记录,请使用鼠标右键菜单!");
-    grid_->setDragEnabled(false);
-    showCount(grid_);
+    m_grid = makeGrid<CMyExtGridWnd>("records",
+                                     {{"日期", 100, 50, 100},
+                                      {"方式", 50, 50, 100},
+                                      {"主题", 150, 50, 200},
+                                      {"内容", 300, 50, 0}},
+                                     "显示沟通记录,请使用鼠标右键菜单!");
+    m_grid->setDragEnabled(false);
+    showCount(m_grid);
 }
 
 void CDetailNetworkPane::fill(std::string_view field) {
-    clearRows(grid_);
+    clearRows(m_grid);
     for (const detail::RecordRow& row : detail::recordRows(field))
-        addRow(grid_, {row[0], row[1], row[2], row[3]});
-    showCount(grid_);
+        addRow(m_grid, {row[0], row[1], row[2], row[3]});
+    showCount(m_grid);
 }
 
 void CDetailNetworkPane::onCommand(int id) {
     if (id == GridContextMenu)
         runMenu(popup({{CopyGrid, "复制所选"}}));
     else if (id == CopyGrid)
-        grid_->CopySelectedRows();
+        m_grid->CopySelectedRows();
 }
 
 void CDetailNetworkPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (width() > 0 && height() > 0)
-        grid_->setGeometry(0, 0, width(), height());
+        m_grid->setGeometry(0, 0, width(), height());
 }
 
 CDlgPersDetailNetwork::CDlgPersDetailNetwork(QWidget* parent) : CDetailNetworkPane(151, parent) {
@@ -466,34 +467,34 @@ void CDlgUnitDetailNetwork::ShowCard(const CUnitCard* card) {
 // ---------------------------------------------------------------- relations
 
 CDlgPersDetailRelation::CDlgPersDetailRelation(QWidget* parent) : CDetailPane(149, parent) {
-    grid_ = makeGrid<CMyExtGridWnd>("relations",
-                                    {{"姓名/名称", 100, 50, 250},
-                                     {"类型", 50, 50, 100},
-                                     {"关系", 50, 50, 100},
-                                     {"说明", 300, 50, 0},
-                                     {"UID", 50, 50, 100}},
-                                    "显示他的人脉,请使用鼠标右键菜单!");
-    grid_->setDragEnabled(false);
-    showCount(grid_);
+    m_grid = makeGrid<CMyExtGridWnd>("relations",
+                                     {{"姓名/名称", 100, 50, 250},
+                                      {"类型", 50, 50, 100},
+                                      {"关系", 50, 50, 100},
+                                      {"说明", 300, 50, 0},
+                                      {"UID", 50, 50, 100}},
+                                     "显示他的人脉,请使用鼠标右键菜单!");
+    m_grid->setDragEnabled(false);
+    showCount(m_grid);
 }
 
 void CDlgPersDetailRelation::ShowCard(const CPersCard* card) {
-    clearRows(grid_);
+    clearRows(m_grid);
     if (card)
         for (const detail::RelationRow& r : detail::relationRows(card->GetField(PF_HIS_RELATIONS)))
-            addRow(grid_, {r[0], r[1], r[2], r[3], r[4]});
-    showCount(grid_);
+            addRow(m_grid, {r[0], r[1], r[2], r[3], r[4]});
+    showCount(m_grid);
 }
 
 void CDlgPersDetailRelation::ViewRelatedCard() {
-    const std::vector<int> rows = grid_->SelectedRows();
+    const std::vector<int> rows = m_grid->SelectedRows();
     if (rows.empty()) {
         tell("请选择人脉记录(不支持多选).");
         return;
     }
     if (rows.size() > 1)
         tell("你选择了多条人脉,但只能操作第1条选中的人脉!", true);
-    const QAbstractItemModel* m = grid_->model();
+    const QAbstractItemModel* m = m_grid->model();
     auto cell = [&](int col) {
         return fromQString(m->data(m->index(rows.front(), col), Qt::DisplayRole).toString());
     };
@@ -547,7 +548,7 @@ void CDlgPersDetailRelation::onCommand(int id) {
     case GridContextMenu: runMenu(relationMenu()); break;
     case GridDoubleClick:
     case ProcessGrid: ViewRelatedCard(); break;
-    case CopyGrid: grid_->CopySelectedRows(); break;
+    case CopyGrid: m_grid->CopySelectedRows(); break;
     default: break;
     }
 }
@@ -555,5 +556,5 @@ void CDlgPersDetailRelation::onCommand(int id) {
 void CDlgPersDetailRelation::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (width() > 0 && height() > 0)
-        grid_->setGeometry(0, 0, width(), height());
+        m_grid->setGeometry(0, 0, width(), height());
 }

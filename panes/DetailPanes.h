@@ -31,7 +31,7 @@ class CDetailPane : public QWidget {
     Q_OBJECT
 public:
     CDetailPane(int resourceId, QWidget* parent);
-    void setHost(const PaneHost* host) { host_ = host; }
+    void setHost(const PaneHost* host) { m_host = host; }
 
 protected:
     const PaneHost& host() const;
@@ -54,7 +54,7 @@ protected:
     virtual void onCommand(int id) = 0;
 
 private:
-    const PaneHost* host_ = nullptr;
+    const PaneHost* m_host = nullptr;
 };
 
 // The details of a card: numbered attributes at the left, the value of the
@@ -62,10 +62,10 @@ private:
 class CDetailInfoPane : public CDetailPane {
     Q_OBJECT
 public:
-    CMyExtGridWnd* attributeGrid() const { return attributes_; }
-    CMyExtGridWnd2* valueGrid() const { return values_; }
-    QPlainTextEdit* valueEdit() const { return edit_; }
-    const std::string& listLabel() const { return listLabel_; }
+    CMyExtGridWnd* attributeGrid() const { return m_attributes; }
+    CMyExtGridWnd2* valueGrid() const { return m_values; }
+    QPlainTextEdit* valueEdit() const { return m_edit; }
+    const std::string& listLabel() const { return m_listLabel; }
 
     // Selects the attribute of the focused row, as a click or a key does.
     void SelectAttribute();
@@ -80,14 +80,14 @@ protected:
     std::array<std::string, 3> customNames() const;
     void resizeEvent(QResizeEvent* event) override;
 
-    contact::ContactCard contact_;
+    contact::ContactCard m_contact;
 
 private:
-    int page_;
-    CMyExtGridWnd* attributes_;
-    CMyExtGridWnd2* values_;
-    QPlainTextEdit* edit_;
-    std::string listLabel_;
+    int m_page;
+    CMyExtGridWnd* m_attributes;
+    CMyExtGridWnd2* m_values;
+    QPlainTextEdit* m_edit;
+    std::string m_listLabel;
 };
 
 class CDlgPersDetailInfo : public CDetailInfoPane {
@@ -109,8 +109,8 @@ public:
 class CAttachmentPane : public CDetailPane {
     Q_OBJECT
 public:
-    CMyExtGridWnd* attachmentGrid() const { return attachments_; }
-    CMyExtGridWnd2* dateGrid() const { return dates_; }
+    CMyExtGridWnd* attachmentGrid() const { return m_attachments; }
+    CMyExtGridWnd2* dateGrid() const { return m_dates; }
 
     // Opens the first selected attachment.
     void OpenAttachment();
@@ -122,8 +122,8 @@ protected:
     void fillAttachments(std::string_view field, bool slashDates);
     void resizeEvent(QResizeEvent* event) override;
 
-    CMyExtGridWnd2* dates_ = nullptr;
-    CMyExtGridWnd* attachments_;
+    CMyExtGridWnd2* m_dates = nullptr;
+    CMyExtGridWnd* m_attachments;
 };
 
 class CDlgPersDetailAnniversary : public CAttachmentPane {
@@ -144,7 +144,7 @@ public:
 class CDetailNetworkPane : public CDetailPane {
     Q_OBJECT
 public:
-    CMyExtGridWnd* recordGrid() const { return grid_; }
+    CMyExtGridWnd* recordGrid() const { return m_grid; }
     void onCommand(int id) override;
 
 protected:
@@ -153,7 +153,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CMyExtGridWnd* grid_;
+    CMyExtGridWnd* m_grid;
 };
 
 class CDlgPersDetailNetwork : public CDetailNetworkPane {
@@ -177,7 +177,7 @@ public:
     explicit CDlgPersDetailRelation(QWidget* parent = nullptr);
     void ShowCard(const CPersCard* card);
     void ViewRelatedCard();
-    CMyExtGridWnd* relationGrid() const { return grid_; }
+    CMyExtGridWnd* relationGrid() const { return m_grid; }
     std::unique_ptr<QMenu> relationMenu();
     void onCommand(int id) override;
 
@@ -185,5 +185,5 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CMyExtGridWnd* grid_;
+    CMyExtGridWnd* m_grid;
 };

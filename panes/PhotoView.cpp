@@ -69,13 +69,13 @@ CViewPersDetailPhoto::CViewPersDetailPhoto(QWidget* parent) : QWidget(parent) {
 }
 
 void CViewPersDetailPhoto::SetCard(const CPersCard* card) {
-    photoName_ = card ? std::string(card->GetField(PF_PHOTO)) : std::string();
-    cardNumber_ = card ? card->GetUID() : -1;
+    m_photoName = card ? std::string(card->GetField(PF_PHOTO)) : std::string();
+    m_cardNumber = card ? card->GetUID() : -1;
     update();
 }
 
 void CViewPersDetailPhoto::reportMissing(const std::string& shown) {
-    if (!reported_.insert({cardNumber_, photoName_}).second)
+    if (!m_reported.insert({m_cardNumber, m_photoName}).second)
         return;
     // Never from inside painting: the box would paint over this view again.
     QPointer<CViewPersDetailPhoto> self(this);
@@ -89,9 +89,9 @@ void CViewPersDetailPhoto::reportMissing(const std::string& shown) {
 QImage CViewPersDetailPhoto::currentPicture(bool& own) {
     own = false;
     fs::path file;
-    if (host_ && !photoName_.empty()) {
+    if (m_host && !m_photoName.empty()) {
         const panepaths::Target t =
-            panepaths::resolvePhoto(host_->photoFolder, host_->attachmentFolder, photoName_);
+            panepaths::resolvePhoto(m_host->photoFolder, m_host->attachmentFolder, m_photoName);
         if (t.verdict == panepaths::Verdict::Open) {
             own = true;
             file = t.path;
@@ -99,47 +99,47 @@ QImage CViewPersDetailPhoto::currentPicture(bool& own) {
             reportMissing(t.shown);
         }
     }
-    if (!own && host_ && !host_->dataFolder.empty())
-        file = host_->dataFolder / "defphoto.jpg";
+    if (!own && m_host && !m_host->dataFolder.empty())
+        file = m_host->dataFolder / "defphoto.jpg";
     if (file.empty())
         return {};
     const QFileInfo info(QString::fromStdU16String(file.u16string()));
     const qint64 time = info.lastModified().toMSecsSinceEpoch();
-    if (file != cachedPath_ || info.size() != cachedSize_ || time != cachedTime_) {
-        cachedPath_ = file;
-        cachedSize_ = info.exists() ? info.size() : -1;
-        cachedTime_ = time;
-        cached_ = info.exists() ? readPhotoFile(file) : QImage();
+    if (file != m_cachedPath || info.size() != m_cachedSize || time != m_cachedTime) {
+        m_cachedPath = file;
+        m_cachedSize = info.exists() ? info.size() : -1;
+        m_cachedTime = time;
+        m_cached = info.exists() ? readPhotoFile(file) : QImage();
     }
-    return cached_;
+    return m_cached;
 }
 
 void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    shown_ = false;
-    drawn_ = QRect();
+    m_shown = false;
+    m_drawn = QRect();
     bool own = false;
     const QImage picture = currentPicture(own);
     if (!picture.isNull() && width() > 0 && height() > 0) {
-        drawn_ = fitPhotoRect(width(), height(), picture.width(), picture.height());
+        m_drawn = fitPhotoRect(width(), height(), picture.width(), picture.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(drawn_, picture);
-        shown_ = own;
+        painter.drawImage(m_drawn, picture);
+        m_shown = own;
     }
-    if (shown_)
+    if (m_shown)
         setToolTip(toQString("显示照片,点击后显示大图 (") + QString::number(picture.width()) + "x" +
-                   QString::number(picture.height()) + "," + toQString(photoName_) + ")");
+                   QString::number(picture.height()) + "," + toQString(m_photoName) + ")");
     else
         setToolTip(toQString("显示照片(该名片没有照片)"));
 }
 
 void CViewPersDetailPhoto::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !shown_ || !host_)
+    if (event->button() != Qt::LeftButton || !m_shown || !m_host)
         return;
     const panepaths::Target t =
-        panepaths::resolvePhoto(host_->photoFolder, host_->attachmentFolder, photoName_);
+        panepaths::resolvePhoto(m_host->photoFolder, m_host->attachmentFolder, m_photoName);
     if (t.verdict != panepaths::Verdict::Open) {
         showMessageBox("照片文件[" + t.shown + "]不存在!\n", "提示", msgbox::Icon::Warning,
                        msgbox::Buttons::Ok, 0, this);

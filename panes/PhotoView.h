@@ -29,14 +29,14 @@ public:
     static constexpr qint64 kMaxPixels = 16LL * 1024 * 1024;
 
     explicit CViewPersDetailPhoto(QWidget* parent = nullptr);
-    void setHost(const PaneHost* host) { host_ = host; }
+    void setHost(const PaneHost* host) { m_host = host; }
 
     void SetCard(const CPersCard* card);
 
-    const std::string& photoName() const { return photoName_; }
-    bool isShown() const { return shown_; }
+    const std::string& photoName() const { return m_photoName; }
+    bool isShown() const { return m_shown; }
     // Where the last paint drew the picture; empty when nothing was drawn.
-    QRect drawnRect() const { return drawn_; }
+    QRect drawnRect() const { return m_drawn; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,16 +47,16 @@ private:
     QImage currentPicture(bool& own);
     void reportMissing(const std::string& shown);
 
-    const PaneHost* host_ = nullptr;
-    std::string photoName_;
-    int cardNumber_ = -1;
-    bool shown_ = false;
-    QRect drawn_;
+    const PaneHost* m_host = nullptr;
+    std::string m_photoName;
+    int m_cardNumber = -1;
+    bool m_shown = false;
+    QRect m_drawn;
     // Cards (number and photo name) whose missing photo was reported.
-    std::set<std::pair<int, std::string>> reported_;
+    std::set<std::pair<int, std::string>> m_reported;
     // The last picture read, kept while its file is unchanged.
-    std::filesystem::path cachedPath_;
-    qint64 cachedSize_ = -1;
-    qint64 cachedTime_ = 0;
-    QImage cached_;
+    std::filesystem::path m_cachedPath;
+    qint64 m_cachedSize = -1;
+    qint64 m_cachedTime = 0;
+    QImage m_cached;
 };

@@ -30,16 +30,16 @@ namespace {
 class RecordedOpens {
 public:
     RecordedOpens() {
-        old_ = shellopen::setOpener([this](const QUrl& url) {
+        m_old = shellopen::setOpener([this](const QUrl& url) {
             urls.push_back(url);
             return true;
         });
     }
-    ~RecordedOpens() { shellopen::setOpener(std::move(old_)); }
+    ~RecordedOpens() { shellopen::setOpener(std::move(m_old)); }
     std::vector<QUrl> urls;
 
 private:
-    shellopen::Opener old_;
+    shellopen::Opener m_old;
 };
 
 std::string cell(const CGridWndBase* grid, int row, int col) {
