@@ -294,6 +294,9 @@ bool CMainApp::CreateMainFrame() {
     host.ownNetName = [this] {
         return std::string(m_session.persCards().GetOwnCard()->GetField(PF_NET_NAME));
     };
+    host.panes.attachmentFolder = m_session.paths().attachFolder;
+    host.panes.photoFolder = m_session.paths().photoFolder;
+    host.panes.dataFolder = m_session.paths().dataFolder;
     host.storePath = m_session.paths().storePath;
     host.backupFolder = m_session.paths().backupFolder;
     host.writeStore = [this](const fs::path& path) {

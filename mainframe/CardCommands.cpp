@@ -13,6 +13,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
+#include "panes/ContactActions.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
@@ -168,6 +169,29 @@ void removeLetter(std::string& state, char letter) {
 
 bool hasLetter(std::string_view state, char letter) {
     return state.find(letter) != std::string_view::npos;
+}
+
+// A list of card names to browse; activating one runs show with its index.
+void browseCardNames(QWidget* parent, const std::string& caption,
+                     const std::vector<std::string>& names,
+                     const std::function<void(size_t)>& show) {
+    QDialog list(parent);
+    list.setObjectName(QStringLiteral("matches"));
+    list.setWindowTitle(toQString(caption));
+    auto* view = new QListWidget(&list);
+    for (const std::string& name : names)
+        view->addItem(toQString(name));
+    view->setCurrentRow(0);
+    auto* close = new QPushButton(toQString("关  闭"), &list);
+    auto* layout = new QVBoxLayout(&list);
+    layout->addWidget(view);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    QObject::connect(close, &QPushButton::clicked, &list, &QDialog::reject);
+    QObject::connect(view, &QListWidget::itemActivated, &list, [view, &show](QListWidgetItem*) {
+        show(static_cast<size_t>(view->currentRow()));
+    });
+    list.resize(320, 360);
+    list.exec();
 }
 
 } // namespace
@@ -343,7 +367,7 @@ struct CardCommandImpl {
         add(K::copyCaption, &copy, false);
     }
 
-    void viewCard(Card& card, const char* caption) {
+    void viewCard(const Card& card, const std::string& caption) {
         Sheet sheet(sheets(), caption, &frame());
         sheet.SetMode(0);
         sheet.LoadFromCard(card);
@@ -661,24 +685,11 @@ struct CardCommandImpl {
             return;
         }
         // Several: a list to browse, each card opening in a view-only sheet.
-        QDialog list(&frame());
-        list.setObjectName(QStringLiteral("matches"));
-        list.setWindowTitle(toQString(K::viewLookupCaption));
-        auto* names = new QListWidget(&list);
+        std::vector<std::string> names;
         for (const auto& c : found)
-            names->addItem(toQString(c.GetField(O::fName)));
-        names->setCurrentRow(0);
-        auto* close = new QPushButton(toQString("关  闭"), &list);
-        auto* layout = new QVBoxLayout(&list);
-        layout->addWidget(names);
-        layout->addWidget(close, 0, Qt::AlignRight);
-        QObject::connect(close, &QPushButton::clicked, &list, &QDialog::reject);
-        QObject::connect(names, &QListWidget::itemActivated, &list,
-                         [&found, names, &show](QListWidgetItem*) {
-                             show(found[static_cast<size_t>(names->currentRow())]);
-                         });
-        list.resize(320, 360);
-        list.exec();
+            names.emplace_back(c.GetField(O::fName));
+        browseCardNames(&frame(), K::viewLookupCaption, names,
+                        [&found, &show](size_t i) { show(found[i]); });
     }
 
     void website() {
@@ -872,6 +883,33 @@ void CCardCommands::OnEditUnitCard() {
 void CCardCommands::OnViewUnitCard() {
     unitOf(*this).viewSelected();
 }
+void CCardCommands::ViewCardSheet(const CPersCard& card, const std::string& caption) {
+    persOf(*this).viewCard(card, caption);
+}
+
+void CCardCommands::ViewCardSheet(const CUnitCard& card, const std::string& caption) {
+    unitOf(*this).viewCard(card, caption);
+}
+
+template <class List>
+static void browseList(CCardCommands& self, QWidget* parent, const List& cards,
+                       const std::string& caption) {
+    std::vector<std::string> names;
+    for (int i = 0; i < cards.GetCount(); ++i)
+        names.emplace_back(cards.GetAt(i)->GetField(0));
+    browseCardNames(parent, caption, names, [&](size_t i) {
+        self.ViewCardSheet(*cards.GetAt(static_cast<int>(i)), caption);
+    });
+}
+
+void CCardCommands::BrowseCards(const CPersCardList& cards, const std::string& caption) {
+    browseList(*this, &m_frame, cards, caption);
+}
+
+void CCardCommands::BrowseCards(const CUnitCardList& cards, const std::string& caption) {
+    browseList(*this, &m_frame, cards, caption);
+}
+
 void CCardCommands::OnViewMyUnitCard() {
     unitOf(*this).viewCard(*m_data.unit->GetOwnCard(), UnitKind::viewMineCaption);
 }
@@ -958,47 +996,10 @@ void appendListed(std::string& text, std::string_view value) {
     text += value;
 }
 
-std::string centred(std::string_view text, size_t width) {
-    // GBK: a double-byte character is two columns wide, as it is two bytes.
-    std::string line(text);
-    if (line.size() < width) {
-        const size_t left = (width - line.size()) / 2;
-        line = std::string(left, ' ') + line + std::string(width - line.size() - left, ' ');
-    }
-    return line;
-}
-
 } // namespace
 
 std::string mailSignature(const CPersCard& own, const std::string& today) {
-    auto f = [&own](int field) { return std::string(own.GetField(field)); };
-    std::string s = f(PF_NAME);
-    if (!f(PF_ALIAS).empty())
-        s += "(" + f(PF_ALIAS) + ")";
-    s += "\r\n" + today;
-    s += "\r\n" + std::string(40, '-');
-    if (!f(PF_POSITION).empty()) {
-        s += "\r\n" + f(PF_POSITION);
-        if (!f(PF_DEPARTMENT).empty())
-            s += " " + f(PF_DEPARTMENT);
-    } else if (!f(PF_DEPARTMENT).empty()) {
-        s += "\r\n" + f(PF_DEPARTMENT);
-    }
-    if (!f(PF_COMPANY).empty())
-        s += "\r\n" + f(PF_COMPANY);
-    if (!f(PF_MOBILE).empty())
-        s += "\r\n手机: " + f(PF_MOBILE);
-    if (!f(PF_PHONE).empty())
-        s += "\r\n电话: " + f(PF_PHONE);
-    if (!f(PF_EMAIL).empty())
-        s += "\r\n邮箱: " + f(PF_EMAIL);
-    const std::string stars(51, '*');
-    s += "\r\n" + stars;
-    for (const char* banner : {"本邮件由Velmoran名片管理软件发送", "名片管理  人脉管理  短信群发",
-                               "Velmoran - 管理您的名片和人脉"})
-        s += "\r\n**" + centred(banner, 47) + "**";
-    s += "\r\n" + stars + "\r\n";
-    return s;
+    return contact::buildMailSignature(own, today);
 }
 
 bool hasCommRecord(const std::string& recordsField, const CommRecord& record) {

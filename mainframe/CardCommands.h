@@ -108,6 +108,13 @@ public:
     void OnOpenUnitCardWebsite();
     void OnAddUnitCommRecord();
 
+    // The detail panes' related cards: one in its view-only sheet, several in
+    // a list to browse.
+    void ViewCardSheet(const CPersCard& card, const std::string& caption);
+    void ViewCardSheet(const CUnitCard& card, const std::string& caption);
+    void BrowseCards(const CPersCardList& cards, const std::string& caption);
+    void BrowseCards(const CUnitCardList& cards, const std::string& caption);
+
     // View menu: the important mark and the stars of the selected cards.
     void OnMarkImportant();
     void OnImportance(const char* value);

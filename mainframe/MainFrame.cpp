@@ -1,5 +1,6 @@
 #include "mainframe/MainFrame.h"
 
+#include "data/CardList.h"
 #include "lists/CardListView.h"
 #include "lists/RecordSource.h"
 #include "lists/SplitterWnd.h"
@@ -152,13 +153,23 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
                           },
                           [this] { UpdateStatusBar(); },
                           {}};
+    // A row's card (by its place in the collection) goes to the page's panes.
+    listHost.showCardDetails = [this](int index) {
+        m_workspace->ShowPersCard(index >= 0 && m_host.cards.pers ? m_host.cards.pers->GetAt(index)
+                                                                : nullptr);
+    };
     m_workspace->persListView()->setHost(listHost);
     m_workspace->persListView()->setSource(m_host.pers);
+    listHost.showCardDetails = [this](int index) {
+        m_workspace->ShowUnitCard(index >= 0 && m_host.cards.unit ? m_host.cards.unit->GetAt(index)
+                                                                : nullptr);
+    };
     m_workspace->unitListView()->setHost(listHost);
     m_workspace->unitListView()->setSource(m_host.unit);
 
     if (m_host.cards.pers && m_host.cards.unit)
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
+    buildPaneHost();
     buildHandlers();
     buildActions();
     buildMenus();
@@ -720,6 +731,29 @@ QString CMainFrame::statusPaneText(int pane) const {
     if (pane == 0)
         return statusBar()->currentMessage();
     return pane > 0 && pane < 4 ? m_panes[pane]->text() : QString();
+}
+
+void CMainFrame::buildPaneHost() {
+    PaneHost& p = m_host.panes;
+    p.pers = m_host.cards.pers;
+    p.unit = m_host.cards.unit;
+    if (!p.customClassNames)
+        p.customClassNames = m_host.cards.customClassNames;
+    if (CCardCommands* c = m_cardCommands.get()) {
+        p.viewPersCard = [c](const CPersCard& card, const std::string& caption) {
+            c->ViewCardSheet(card, caption);
+        };
+        p.viewUnitCard = [c](const CUnitCard& card, const std::string& caption) {
+            c->ViewCardSheet(card, caption);
+        };
+        p.browsePersCards = [c](const CPersCardList& cards, const std::string& caption) {
+            c->BrowseCards(cards, caption);
+        };
+        p.browseUnitCards = [c](const CUnitCardList& cards, const std::string& caption) {
+            c->BrowseCards(cards, caption);
+        };
+    }
+    m_workspace->setPaneHost(&m_host.panes);
 }
 
 void CMainFrame::UpdateStatusBar() {

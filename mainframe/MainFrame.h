@@ -5,6 +5,7 @@
 #include "lists/CardListModel.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
+#include "panes/PaneHost.h"
 #include "res/CommandIds.h"
 
 #include <QMainWindow>
@@ -66,6 +67,9 @@ struct FrameHost {
     // The collections the card commands change; without them the card
     // menus stay disabled.
     CardCommandData cards;
+    // The folders the detail panes open attachments and photos from; the
+    // frame adds the collections and the sheets.
+    PaneHost panes;
 };
 
 class CMainFrame : public QMainWindow {
@@ -132,6 +136,7 @@ private:
     void buildStatusBar();
     void buildTray();
     void buildHandlers();
+    void buildPaneHost();
     void armTimers();
     void restoreProfile();
     void saveProfile();

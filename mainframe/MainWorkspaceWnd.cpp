@@ -1,10 +1,11 @@
 #include "mainframe/MainWorkspaceWnd.h"
 
 #include "lists/CardListView.h"
+#include "panes/DetailPanes.h"
+#include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
 #include "lists/SplitterWnd.h"
 
-#include <QLabel>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBox>
@@ -79,17 +80,22 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     m_detailTabs[page] = tabs;
     tabs->setTabPosition(QTabWidget::South);
     const DetailTab* list = page == PersPage ? kPersDetailTabs : kUnitDetailTabs;
-    int n = page == PersPage ? 4 : 3;
-    for (int i = 0; i < n; ++i) {
-        // The detail panes come later; their places are kept.
-        tabs->addTab(new QWidget, toQString(list[i].caption));
-        tabs->setTabToolTip(i, toQString(list[i].tip));
+    std::vector<QWidget*> panes;
+    if (page == PersPage)
+        panes = {m_persInfo = new CDlgPersDetailInfo, m_persRelation = new CDlgPersDetailRelation,
+                 m_persNetwork = new CDlgPersDetailNetwork,
+                 m_persAnniversary = new CDlgPersDetailAnniversary};
+    else
+        panes = {m_unitInfo = new CDlgUnitDetailInfo, m_unitNetwork = new CDlgUnitDetailNetwork,
+                 m_unitAttachment = new CDlgUnitDetailAttachment};
+    for (size_t i = 0; i < panes.size(); ++i) {
+        tabs->addTab(panes[i], toQString(list[i].caption));
+        tabs->setTabToolTip(static_cast<int>(i), toQString(list[i].tip));
     }
     if (page == PersPage) {
         m_persDetailSplitter = new CCollapsibleSplitterWnd(2);
         m_persDetailSplitter->addWidget(tabs);
-        m_photo = new QLabel;
-        m_photo->setObjectName("photo");
+        m_photo = new CViewPersDetailPhoto;
         m_persDetailSplitter->addWidget(m_photo);
         inner->addWidget(m_persDetailSplitter);
     } else {
@@ -113,6 +119,28 @@ QWidget* CMainWorkspaceWnd::buildSMSPage() {
     outer->addWidget(m_smsList);
     outer->setStretchFactor(1, 1);
     return outer;
+}
+
+void CMainWorkspaceWnd::setPaneHost(const PaneHost* host) {
+    for (CDetailPane* pane : std::initializer_list<CDetailPane*>{
+             m_persInfo, m_persRelation, m_persNetwork, m_persAnniversary, m_unitInfo, m_unitNetwork,
+             m_unitAttachment})
+        pane->setHost(host);
+    m_photo->setHost(host);
+}
+
+void CMainWorkspaceWnd::ShowPersCard(const CPersCard* card) {
+    m_persInfo->ShowCard(card);
+    m_persRelation->ShowCard(card);
+    m_persNetwork->ShowCard(card);
+    m_persAnniversary->ShowCard(card);
+    m_photo->SetCard(card);
+}
+
+void CMainWorkspaceWnd::ShowUnitCard(const CUnitCard* card) {
+    m_unitInfo->ShowCard(card);
+    m_unitNetwork->ShowCard(card);
+    m_unitAttachment->ShowCard(card);
 }
 
 QTreeWidget* CMainWorkspaceWnd::cardTree(int page, int mode) const {

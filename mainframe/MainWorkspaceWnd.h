@@ -13,6 +13,17 @@ class CMyExtSplitterWnd;
 class CCollapsibleSplitterWnd;
 class CPersListView;
 class CUnitListView;
+class CPersCard;
+class CUnitCard;
+class CDlgPersDetailInfo;
+class CDlgPersDetailRelation;
+class CDlgPersDetailNetwork;
+class CDlgPersDetailAnniversary;
+class CDlgUnitDetailInfo;
+class CDlgUnitDetailNetwork;
+class CDlgUnitDetailAttachment;
+class CViewPersDetailPhoto;
+struct PaneHost;
 
 class CMainWorkspaceWnd : public QTabWidget {
     Q_OBJECT
@@ -37,7 +48,20 @@ public:
     CMyExtSplitterWnd* listSplitter(int page) const { return m_listSplitter[page]; }
     QTabWidget* detailTabs(int page) const { return m_detailTabs[page]; }
     CCollapsibleSplitterWnd* persDetailSplitter() const { return m_persDetailSplitter; }
-    QWidget* photoView() const { return m_photo; }
+    CViewPersDetailPhoto* photoView() const { return m_photo; }
+    CDlgPersDetailInfo* persInfoPane() const { return m_persInfo; }
+    CDlgPersDetailRelation* persRelationPane() const { return m_persRelation; }
+    CDlgPersDetailNetwork* persNetworkPane() const { return m_persNetwork; }
+    CDlgPersDetailAnniversary* persAnniversaryPane() const { return m_persAnniversary; }
+    CDlgUnitDetailInfo* unitInfoPane() const { return m_unitInfo; }
+    CDlgUnitDetailNetwork* unitNetworkPane() const { return m_unitNetwork; }
+    CDlgUnitDetailAttachment* unitAttachmentPane() const { return m_unitAttachment; }
+
+    // What the panes read and open; the host outlives the workspace.
+    void setPaneHost(const PaneHost* host);
+    // Every pane of a page shows the card, or empties for none.
+    void ShowPersCard(const CPersCard* card);
+    void ShowUnitCard(const CUnitCard* card);
     QWidget* smsListView() const { return m_smsList; }
 
     // The first sizes, once the window has its real size.
@@ -56,7 +80,14 @@ private:
     std::array<std::array<QTreeWidget*, 4>, 2> m_trees{};
     std::array<QTabWidget*, 2> m_detailTabs{};
     CCollapsibleSplitterWnd* m_persDetailSplitter = nullptr;
-    QWidget* m_photo = nullptr;
+    CViewPersDetailPhoto* m_photo = nullptr;
+    CDlgPersDetailInfo* m_persInfo = nullptr;
+    CDlgPersDetailRelation* m_persRelation = nullptr;
+    CDlgPersDetailNetwork* m_persNetwork = nullptr;
+    CDlgPersDetailAnniversary* m_persAnniversary = nullptr;
+    CDlgUnitDetailInfo* m_unitInfo = nullptr;
+    CDlgUnitDetailNetwork* m_unitNetwork = nullptr;
+    CDlgUnitDetailAttachment* m_unitAttachment = nullptr;
     CPersListView* m_persList = nullptr;
     CUnitListView* m_unitList = nullptr;
     QTreeWidget* m_smsFolderTree = nullptr;

@@ -34,6 +34,8 @@ void CGridWndBase::updateGeometries() {
     int w = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
     int h = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
     m_corner->setGeometry(frameWidth(), frameWidth(), std::max(w, 1), std::max(h, 1));
+    // A grid without row headers has no corner to show its count in.
+    m_corner->setVisible(w > 0 && h > 0);
     m_corner->raise();
 }
 

@@ -100,6 +100,10 @@ bool openWebAddress(std::string_view gbkAddress) {
     return open(webUrl(gbkAddress));
 }
 
+bool openUrl(const QUrl& url) {
+    return open(url);
+}
+
 Opener setOpener(Opener next) {
     Opener old = std::move(opener());
     opener() = std::move(next);

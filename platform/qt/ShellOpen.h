@@ -29,6 +29,10 @@ bool openMail(const MailMessage& mail);
 // False for an address webUrl refuses or a browser that could not start.
 bool openWebAddress(std::string_view gbkAddress);
 
+// A URL the caller built and checked (an instant-messaging link, a local
+// file); false when the desktop could not open it.
+bool openUrl(const QUrl& url);
+
 // Tests record the URLs instead of opening them. Returns the old opener; an
 // empty one restores the desktop's.
 using Opener = std::function<bool(const QUrl&)>;

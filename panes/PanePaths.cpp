@@ -1,0 +1,180 @@
+#include "panes/PanePaths.h"
+
+#include "Pallix/src/GbkText.h"
+
+#include <cctype>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace panepaths {
+namespace {
+
+bool hasControlByte(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+// The folder's text as the cards write it: GBK, "/" separated, no trailing one.
+std::string folderText(std::string_view gbk) {
+    std::string out;
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        if (gbk::isLeadByte(c) && i + 1 < gbk.size()) {
+            out += gbk.substr(i, 2);
+            ++i;
+        } else {
+            out += c == '\\' ? '/' : static_cast<char>(c);
+        }
+    }
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+bool isInside(const fs::path& real, const fs::path& folder) {
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    const fs::path base = fs::canonical(folder, ec);
+    if (ec)
+        return false;
+    auto b = base.begin();
+    auto r = real.begin();
+    for (; b != base.end(); ++b, ++r)
+        if (r == real.end() || *r != *b)
+            return false;
+    return r != real.end();
+}
+
+bool isProgram(const fs::path& real) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(real, ec);
+    if (ec)
+        return true;
+    using fs::perms;
+    if ((st.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+        perms::none)
+        return true;
+    std::string ext = real.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".desktop";
+}
+
+// The verdict on a path that names an existing file or nothing.
+Target judge(fs::path path, std::string shown, const fs::path& inside1, const fs::path& inside2,
+             bool mayAsk) {
+    Target t;
+    t.shown = std::move(shown);
+    t.path = path;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        t.verdict = Verdict::Missing;
+        return t;
+    }
+    const fs::path real = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(real, ec)) {
+        t.verdict = Verdict::Invalid;
+        return t;
+    }
+    t.path = real;
+    if (isProgram(real)) {
+        t.verdict = Verdict::Refused;
+        return t;
+    }
+    if (isInside(real, inside1) || isInside(real, inside2)) {
+        t.verdict = Verdict::Open;
+        return t;
+    }
+    // A name in the folder that leads elsewhere (a link) shows where it goes.
+    t.shown = gbkFromPath(real);
+    t.verdict = mayAsk ? Verdict::AskOutside : Verdict::Refused;
+    return t;
+}
+
+} // namespace
+
+size_t lastSeparator(std::string_view text) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (gbk::isLeadByte(c) && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '/')
+            last = i;
+    }
+    return last;
+}
+
+bool sameFolder(std::string_view gbkFolder, const fs::path& folder) {
+    if (folder.empty())
+        return false;
+    return gbk::equalsNoCase(folderText(gbkFolder), folderText(gbkFromPath(folder)));
+}
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || hasControlByte(name))
+        return false;
+    return lastSeparator(name) == std::string_view::npos;
+}
+
+bool isWindowsPath(std::string_view text) {
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':')
+        return true;
+    // A "\" that is a separator, not the trail byte of a character.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (gbk::isLeadByte(c) && i + 1 < text.size())
+            ++i;
+        else if (c == '\\')
+            return true;
+    }
+    return false;
+}
+
+fs::path pathFromGbk(std::string_view gbkText) {
+    const std::string utf8 = gbk::toUtf8(gbkText);
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string gbkFromPath(const fs::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return gbk::fromUtf8(std::string(utf8.begin(), utf8.end()));
+}
+
+Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photoFolder,
+                         std::string_view file, bool outside) {
+    Target t;
+    if (!outside) {
+        t.shown = gbkFromPath(attachmentFolder) + "/" + std::string(file);
+        if (attachmentFolder.empty() || !isPlainName(file))
+            return t;
+        return judge(attachmentFolder / pathFromGbk(file), t.shown, attachmentFolder, photoFolder,
+                     true);
+    }
+    t.shown = std::string(file);
+    if (isWindowsPath(file)) {
+        t.verdict = Verdict::WindowsPath;
+        return t;
+    }
+    // Only a full path; a relative one would depend on the working folder.
+    if (file.empty() || file[0] != '/' || hasControlByte(file))
+        return t;
+    return judge(pathFromGbk(file), t.shown, attachmentFolder, photoFolder, true);
+}
+
+Target resolvePhoto(const fs::path& photoFolder, const fs::path& attachmentFolder,
+                    std::string_view name) {
+    Target t;
+    t.shown = gbkFromPath(photoFolder) + "/" + std::string(name);
+    if (photoFolder.empty() || !isPlainName(name))
+        return t;
+    return judge(photoFolder / pathFromGbk(name), t.shown, photoFolder, attachmentFolder, false);
+}
+
+} // namespace panepaths

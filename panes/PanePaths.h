@@ -1,0 +1,54 @@
+#pragma once
+// Where an attachment or a photo named by a card may be opened from. Card
+// texts come from outside files too, so a name must stay a plain name, a
+// full path is resolved to its real place first, and only what lies inside
+// the attachment or photo folder opens without asking. Programs and desktop
+// entries never open from here.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace panepaths {
+
+// The byte offset of the last "\" or "/" of a GBK text (never a trail byte);
+// npos when there is none.
+size_t lastSeparator(std::string_view gbkText);
+// Whether a folder text of a card names that folder: separators of either
+// kind, a trailing separator and the case of ASCII letters do not count.
+bool sameFolder(std::string_view gbkFolder, const std::filesystem::path& folder);
+// A name without separators, without "." or "..", without control bytes.
+bool isPlainName(std::string_view gbkName);
+// A drive letter, a "\\" share or a "\" separator: a path of another system.
+bool isWindowsPath(std::string_view gbkText);
+
+std::filesystem::path pathFromGbk(std::string_view gbkText);
+std::string gbkFromPath(const std::filesystem::path& path);
+
+enum class Verdict {
+    Open,        // inside the attachment or photo folder
+    AskOutside,  // an existing file elsewhere: open only when the user agrees
+    Missing,     // no such file
+    Invalid,     // not a plain name or not a full path, or not a file
+    WindowsPath, // a path from the other system an old store was made on
+    Refused,     // a program or a desktop entry
+};
+
+struct Target {
+    Verdict verdict = Verdict::Invalid;
+    // The real path to open (Open, AskOutside); else the path as the card names it.
+    std::filesystem::path path;
+    // The path as the user is shown it (GBK).
+    std::string shown;
+};
+
+// An attachment of a grid row: a bare name in the attachment folder (outside
+// false) or a full path (outside true).
+Target resolveAttachment(const std::filesystem::path& attachmentFolder,
+                         const std::filesystem::path& photoFolder, std::string_view gbkFile,
+                         bool outside);
+// A card's photo name in the photo folder. A photo never asks: a name that
+// leads elsewhere is refused.
+Target resolvePhoto(const std::filesystem::path& photoFolder,
+                    const std::filesystem::path& attachmentFolder, std::string_view gbkName);
+
+} // namespace panepaths

@@ -1,0 +1,151 @@
+#include "panes/PhotoView.h"
+
+#include "data/PersCard.h"
+#include "panes/PanePaths.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "platform/qt/ShellOpen.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace fs = std::filesystem;
+
+QRect fitPhotoRect(int rw, int rh, int w, int h) {
+    int dw = w, dh = h;
+    if (w > rw && h > rh) {
+        const float picture = static_cast<float>(w) / static_cast<float>(h);
+        const float view = static_cast<float>(rw) / static_cast<float>(rh);
+        if (picture > view) {
+            dw = rw;
+            dh = h * rw / w;
+        } else if (picture == view) {
+            dw = rw;
+            dh = rh;
+        } else {
+            dw = w * rh / h;
+            dh = rh;
+        }
+    } else if (w > rw) {
+        dw = rw;
+        dh = h * rw / w;
+    } else if (h > rh) {
+        dw = w * rh / h;
+        dh = rh;
+    }
+    return QRect((rw - dw) / 2, (rh - dh) / 2, dw, dh);
+}
+
+QImage readPhotoFile(const fs::path& file) {
+    const QString name = QString::fromStdU16String(file.u16string());
+    const QFileInfo info(name);
+    if (!info.isFile() || info.size() <= 0 || info.size() > CViewPersDetailPhoto::kMaxFileBytes)
+        return {};
+    QImageReader reader(name);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // The header's size decides before any pixel memory is taken.
+    if (size.isValid() &&
+        static_cast<qint64>(size.width()) * size.height() > CViewPersDetailPhoto::kMaxPixels)
+        return {};
+    QImage image = reader.read();
+    if (!image.isNull() &&
+        static_cast<qint64>(image.width()) * image.height() > CViewPersDetailPhoto::kMaxPixels)
+        return {};
+    return image;
+}
+
+CViewPersDetailPhoto::CViewPersDetailPhoto(QWidget* parent) : QWidget(parent) {
+    setResourceId(this, kResourceId);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(toQString("显示照片(该名片没有照片)"));
+    setMinimumWidth(20);
+}
+
+void CViewPersDetailPhoto::SetCard(const CPersCard* card) {
+    m_photoName = card ? std::string(card->GetField(PF_PHOTO)) : std::string();
+    m_cardNumber = card ? card->GetUID() : -1;
+    update();
+}
+
+void CViewPersDetailPhoto::reportMissing(const std::string& shown) {
+    if (!m_reported.insert({m_cardNumber, m_photoName}).second)
+        return;
+    // Never from inside painting: the box would paint over this view again.
+    QPointer<CViewPersDetailPhoto> self(this);
+    QTimer::singleShot(0, this, [self, shown] {
+        if (self)
+            showMessageBox("照片文件不存在!\n[" + shown + "]", "提示", msgbox::Icon::Warning,
+                           msgbox::Buttons::Ok, 0, self);
+    });
+}
+
+QImage CViewPersDetailPhoto::currentPicture(bool& own) {
+    own = false;
+    fs::path file;
+    if (m_host && !m_photoName.empty()) {
+        const panepaths::Target t =
+            panepaths::resolvePhoto(m_host->photoFolder, m_host->attachmentFolder, m_photoName);
+        if (t.verdict == panepaths::Verdict::Open) {
+            own = true;
+            file = t.path;
+        } else {
+            reportMissing(t.shown);
+        }
+    }
+    if (!own && m_host && !m_host->dataFolder.empty())
+        file = m_host->dataFolder / "defphoto.jpg";
+    if (file.empty())
+        return {};
+    const QFileInfo info(QString::fromStdU16String(file.u16string()));
+    const qint64 time = info.lastModified().toMSecsSinceEpoch();
+    if (file != m_cachedPath || info.size() != m_cachedSize || time != m_cachedTime) {
+        m_cachedPath = file;
+        m_cachedSize = info.exists() ? info.size() : -1;
+        m_cachedTime = time;
+        m_cached = info.exists() ? readPhotoFile(file) : QImage();
+    }
+    return m_cached;
+}
+
+void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    m_shown = false;
+    m_drawn = QRect();
+    bool own = false;
+    const QImage picture = currentPicture(own);
+    if (!picture.isNull() && width() > 0 && height() > 0) {
+        m_drawn = fitPhotoRect(width(), height(), picture.width(), picture.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(m_drawn, picture);
+        m_shown = own;
+    }
+    if (m_shown)
+        setToolTip(toQString("显示照片,点击后显示大图 (") + QString::number(picture.width()) + "x" +
+                   QString::number(picture.height()) + "," + toQString(m_photoName) + ")");
+    else
+        setToolTip(toQString("显示照片(该名片没有照片)"));
+}
+
+void CViewPersDetailPhoto::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !m_shown || !m_host)
+        return;
+    const panepaths::Target t =
+        panepaths::resolvePhoto(m_host->photoFolder, m_host->attachmentFolder, m_photoName);
+    if (t.verdict != panepaths::Verdict::Open) {
+        showMessageBox("照片文件[" + t.shown + "]不存在!\n", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    if (!shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string()))))
+        showMessageBox("系统没有可以打开该照片的程序.\n[" + t.shown + "]", "提示",
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The photo of the current personal card beside the detail tabs: scaled down
+// to fit and centred, never enlarged; a click opens the shown photo. A photo
+// that is missing is reported once per card, after painting, never from it.
+#include "panes/PaneHost.h"
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+
+class CPersCard;
+
+// Where a picture of w x h pixels is drawn in a view of rw x rh.
+QRect fitPhotoRect(int rw, int rh, int w, int h);
+
+// Reads a picture file; a null image for a file that is too large, whose
+// picture would need too much memory, or that is no picture.
+QImage readPhotoFile(const std::filesystem::path& file);
+
+class CViewPersDetailPhoto : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kResourceId = 146;
+    static constexpr qint64 kMaxFileBytes = 32LL * 1024 * 1024;
+    static constexpr qint64 kMaxPixels = 16LL * 1024 * 1024;
+
+    explicit CViewPersDetailPhoto(QWidget* parent = nullptr);
+    void setHost(const PaneHost* host) { m_host = host; }
+
+    void SetCard(const CPersCard* card);
+
+    const std::string& photoName() const { return m_photoName; }
+    bool isShown() const { return m_shown; }
+    // Where the last paint drew the picture; empty when nothing was drawn.
+    QRect drawnRect() const { return m_drawn; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The picture to show now and whether it is the card's own.
+    QImage currentPicture(bool& own);
+    void reportMissing(const std::string& shown);
+
+    const PaneHost* m_host = nullptr;
+    std::string m_photoName;
+    int m_cardNumber = -1;
+    bool m_shown = false;
+    QRect m_drawn;
+    // Cards (number and photo name) whose missing photo was reported.
+    std::set<std::pair<int, std::string>> m_reported;
+    // The last picture read, kept while its file is unchanged.
+    std::filesystem::path m_cachedPath;
+    qint64 m_cachedSize = -1;
+    qint64 m_cachedTime = 0;
+    QImage m_cached;
+};

@@ -1,0 +1,741 @@
+// The detail panes: rows shown for a card, the contact actions and the
+// opening of attachments and photos.
+#include "panes/DetailPanes.h"
+#include "data/CardList.h"
+#include "data/ValueList.h"
+#include "panes/ContactActions.h"
+#include "panes/DetailRows.h"
+#include "panes/PanePaths.h"
+#include "panes/PhotoView.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ShellOpen.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QUrlQuery>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what would have been opened instead of opening it.
+class RecordedOpens {
+public:
+    RecordedOpens() {
+        m_old = shellopen::setOpener([this](const QUrl& url) {
+            urls.push_back(url);
+            return true;
+        });
+    }
+    ~RecordedOpens() { shellopen::setOpener(std::move(m_old)); }
+    std::vector<QUrl> urls;
+
+private:
+    shellopen::Opener m_old;
+};
+
+std::string cell(const CGridWndBase* grid, int row, int col) {
+    const QAbstractItemModel* m = grid->model();
+    return fromQString(m->data(m->index(row, col), Qt::DisplayRole).toString());
+}
+
+// Paints the view as the screen would, shown or not.
+void paint(QWidget& view) {
+    QPixmap pixmap(view.size());
+    view.render(&pixmap);
+}
+
+void writeFile(const fs::path& path, std::string_view text = "x") {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> labels(const std::vector<detail::AttributeRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        out.push_back(r.label);
+    return out;
+}
+
+// Focuses the attribute row with that label and selects it, as a click does.
+void clickAttribute(CDetailInfoPane& pane, const char* label) {
+    CMyExtGridWnd* grid = pane.attributeGrid();
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        if (cell(grid, r, 1) == label) {
+            grid->setCurrentIndex(grid->model()->index(r, 0));
+            pane.SelectAttribute();
+            return;
+        }
+    }
+    FAIL() << "no row " << label;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ attribute rows
+
+TEST(DetailRows, EmptyCardShowsTheNameRowOnly) {
+    CPersCard card;
+    auto rows = detail::attributeRows(card, {});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].label, "姓名");
+    EXPECT_EQ(rows[0].value, "");
+
+    CDlgPersDetailInfo pane;
+    pane.ShowCard(&card);
+    EXPECT_EQ(pane.attributeGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(pane.attributeGrid(), 0, 0), "01");
+    EXPECT_EQ(fromQString(pane.attributeGrid()->CornerText()), "(1)");
+    pane.ShowCard(nullptr);
+    EXPECT_EQ(pane.attributeGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(fromQString(pane.attributeGrid()->CornerText()), "(0)");
+}
+
+TEST(DetailRows, EveryListedFieldGivesItsRowInTableOrder) {
+    CPersCard pers;
+    for (const detail::AttributeSpec& s : detail::personalAttributes())
+        pers.SetField(s.field, "1");
+    pers.SetField(PF_BIRTHDAY, "1975-5-3");
+    pers.SetField(PF_STATE, "E");
+    auto rows = detail::attributeRows(pers, {"甲", "", "丙"});
+    ASSERT_EQ(rows.size(), 58u);
+    EXPECT_EQ(rows[25].label, "甲");
+    EXPECT_EQ(rows[26].label, "自定义分类2");
+    EXPECT_EQ(rows[40].label, "生日");
+    EXPECT_EQ(rows[39].label, "家庭亲属");
+
+    CUnitCard unit;
+    for (const detail::AttributeSpec& s : detail::companyAttributes())
+        unit.SetField(s.field, "1");
+    unit.SetField(UF_STATE, "D");
+    CDlgUnitDetailInfo pane;
+    pane.ShowCard(&unit);
+    EXPECT_EQ(pane.attributeGrid()->model()->rowCount(), 40);
+    EXPECT_EQ(cell(pane.attributeGrid(), 39, 0), "40");
+    EXPECT_EQ(fromQString(pane.attributeGrid()->CornerText()), "(40)");
+}
+
+TEST(DetailRows, OnlyFilledFieldsAreListed) {
+    CPersCard pers;
+    pers.SetField(PF_NAME, "张三");
+    pers.SetField(PF_MOBILE, "13812345678");
+    EXPECT_EQ(labels(detail::attributeRows(pers, {})),
+              (std::vector<std::string>{"姓名", "移动电话"}));
+
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "公司");
+    unit.SetField(UF_SERVICE_PHONE, "400");
+    unit.SetField(UF_STATE, "S");
+    auto rows = detail::attributeRows(unit, {});
+    EXPECT_EQ(labels(rows), (std::vector<std::string>{"名称", "客服电话", "状态"}));
+    EXPECT_EQ(rows[2].value, "上次搜索;");
+}
+
+TEST(DetailRows, BuiltTexts) {
+    struct Case {
+        std::string (*make)(std::string_view);
+        const char* field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {detail::sexText, "1", "男"},
+        {detail::sexText, "2", "女"},
+        {detail::sexText, "1 ", "?"},
+        {detail::sexText, "3", "?"},
+        {detail::birthdayText, "1975-5-3@1975-4-2", "公历:1975年5月3日 农历:1975年4月2日"},
+        {detail::birthdayText, "@5月", "农历:?年5月?日"},
+        {detail::birthdayText, "abc", ""},
+        {detail::stateText, "DE", "已删除;重点;"},
+        {detail::stateText, "S", "上次搜索;"},
+        {detail::stateText, "SE", "上次搜索;重点;"},
+        {detail::stateText, "X", ""},
+        {detail::sourceText, "12", "手工录入"},
+        {detail::sourceText, "8", "MS通讯簿导入"},
+        {detail::sourceText, "9", ""},
+        {detail::sourceText, "A", ""},
+        {detail::starText, "3", "3星"},
+        {detail::starText, "0", ""},
+        {detail::starText, "6", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.make(c.field), c.text) << c.field;
+}
+
+// ------------------------------------------------------------ value list
+
+TEST(DetailInfoPane, ContactAttributesListTheirValuesOthersShowAsText) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_MOBILE, "13800000001;13800000002;13800000003");
+    card.SetField(PF_PHONE, "010-1;010-2");
+    CDlgPersDetailInfo pane;
+    pane.resize(600, 200);
+    pane.ShowCard(&card);
+
+    clickAttribute(pane, "移动电话");
+    EXPECT_EQ(pane.listLabel(), "移动电话");
+    EXPECT_EQ(pane.valueGrid()->model()->rowCount(), 3);
+    EXPECT_FALSE(pane.valueGrid()->isHidden());
+    EXPECT_TRUE(pane.valueEdit()->isHidden());
+    auto menu = pane.valueMenu();
+    EXPECT_EQ(fromQString(menu->actions().front()->text()), "发送新短信");
+
+    // A new card empties the list but keeps the label and its action.
+    pane.ShowCard(&card);
+    EXPECT_EQ(pane.valueGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(pane.listLabel(), "移动电话");
+
+    clickAttribute(pane, "固定电话");
+    EXPECT_EQ(pane.listLabel(), "");
+    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), "010-1;010-2");
+    EXPECT_TRUE(pane.valueGrid()->isHidden());
+    EXPECT_EQ(pane.valueMenu()->actions().size(), 1);
+}
+
+// ------------------------------------------------------------ contact actions
+
+TEST(ContactActions, InstantMessagingValues) {
+    struct Case {
+        const char* value;
+        contact::ImVerdict verdict;
+        const char* url;
+    };
+    using enum contact::ImVerdict;
+    const Case cases[] = {
+        {"QQ =12345", Open, "tencent://message/?uin=12345"},
+        {"qq=12345", Open, "tencent://message/?uin=12345"},
+        {"MSN = a@b.c ", Open, "msnim:chat?contact=a%40b.c"},
+        {"QQ =1&x=2#y", Open, "tencent://message/?uin=1%26x%3D2%23y"},
+        {"PoPo =abc", Unsupported, ""},
+        {"ICQ =1", UnknownType, ""},
+        {"=123", Malformed, ""},
+        {"QQ", Malformed, ""},
+        {"QQ =", Malformed, ""},
+        {" =1", Malformed, ""},
+    };
+    for (const Case& c : cases) {
+        contact::ImTarget t = contact::imTarget(c.value);
+        EXPECT_EQ(t.verdict, c.verdict) << c.value;
+        if (c.verdict == Open) {
+            EXPECT_EQ(t.url.toEncoded().toStdString(), c.url) << c.value;
+        }
+    }
+}
+
+TEST(ContactActions, SmsTakesValidMobileNumbersWithTheCardName) {
+    contact::SmsRecipients r =
+        contact::smsRecipients({"138-1234-5678", "12345", "23812345678"}, "张三");
+    EXPECT_EQ(r.numbers, std::vector<std::string>{"13812345678"});
+    EXPECT_EQ(r.names, std::vector<std::string>{"张三"});
+}
+
+TEST(ContactActions, MailTexts) {
+    CPersCard pers;
+    pers.SetField(PF_NAME, "张三");
+    pers.SetField(PF_HONORIFIC, "张总");
+    pers.SetField(PF_COMPANY, "某公司");
+    auto m = contact::paneMail(contact::contactOf(pers), {"a@b.c", "d@e.f"}, "SIG");
+    EXPECT_EQ(m.subject, "to:张三");
+    EXPECT_EQ(m.body, "张总(),您好(某公司)\r\n\r\nSIG");
+    const std::string url = shellopen::mailtoUrl(m).toEncoded().toStdString();
+    EXPECT_EQ(url.rfind("mailto:a@b.c,d@e.f?subject=to", 0), 0u) << url;
+
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "某公司");
+    unit.SetField(UF_DEPARTMENT, "销售部");
+    unit.SetField(UF_POSITION, "经理");
+    EXPECT_EQ(contact::paneMail(contact::contactOf(unit), {}, "").body,
+              "某公司(部门:销售部,职务:经理),您好\r\n\r\n");
+    unit.SetField(UF_CONTACT, "李四");
+    EXPECT_EQ(contact::contactOf(unit).greeting, "李四");
+}
+
+TEST(ContactActions, SignatureFromTheOwnCard) {
+    CPersCard own;
+    own.SetField(PF_POSITION, "经理");
+    std::string s = contact::buildMailSignature(own, "2026年01月02日");
+    EXPECT_EQ(s.rfind("\r\n2026年01月02日\r\n" + std::string(40, '-') + "\r\n经理\r\n", 0), 0u);
+    EXPECT_NE(s.find("\r\n**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n"),
+              std::string::npos);
+    own.SetField(PF_POSITION, "");
+    own.SetField(PF_DEPARTMENT, "销售部");
+    own.SetField(PF_NAME, "我");
+    own.SetField(PF_ALIAS, "小我");
+    s = contact::buildMailSignature(own, "D");
+    EXPECT_EQ(s.rfind("我(小我)\r\nD\r\n" + std::string(40, '-') + "\r\n销售部\r\n", 0), 0u);
+}
+
+TEST(ContactActions, AnAddressWithAQueryStaysOneEncodedAddress) {
+    RecordedOpens opens;
+    CPersCardList cards;
+    PaneHost host;
+    host.pers = &cards;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_EMAIL, "a@b?bcc=x@y");
+    CDlgPersDetailInfo pane;
+    pane.setHost(&host);
+    pane.ShowCard(&card);
+    clickAttribute(pane, "电子邮件");
+    pane.valueGrid()->selectRow(0);
+    ScriptedMessageBoxes boxes;
+    pane.onCommand(ProcessGrid2);
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(opens.urls.size(), 1u);
+    const QUrl& url = opens.urls[0];
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.toEncoded().toStdString().rfind("mailto:a@b%3Fbcc%3Dx@y?subject=", 0), 0u)
+        << url.toEncoded().toStdString();
+    EXPECT_FALSE(QUrlQuery(url).hasQueryItem("bcc"));
+    EXPECT_EQ(url.path(QUrl::FullyDecoded), "a@b?bcc=x@y");
+}
+
+TEST(ContactActions, WebOpensOnlyHttpAndSaysWhatItRefused) {
+    RecordedOpens opens;
+    PaneHost host;
+    CPersCard card;
+    card.SetField(PF_WEBSITE, "file:///etc/passwd www.x.cn https://y.cn/a");
+    CDlgPersDetailInfo pane;
+    pane.setHost(&host);
+    pane.ShowCard(&card);
+    clickAttribute(pane, "网址");
+    ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 3);
+    pane.valueGrid()->selectAll();
+    ScriptedMessageBoxes boxes;
+    pane.onCommand(ProcessGrid2);
+    ASSERT_EQ(opens.urls.size(), 2u);
+    EXPECT_EQ(opens.urls[0].toString(), "http://www.x.cn");
+    EXPECT_EQ(opens.urls[1].toString(), "https://y.cn/a");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_NE(boxes.calls()[0].text.find("file:///etc/passwd"), std::string::npos);
+}
+
+TEST(ContactActions, SmsImAndNoSelection) {
+    RecordedOpens opens;
+    PaneHost host;
+    CUnitCard card;
+    card.SetField(UF_NAME, "某公司");
+    card.SetField(UF_MOBILE, "138-1234-5678;12345");
+    card.SetField(UF_IM, "PoPo =abc;QQ =1");
+    CDlgUnitDetailInfo pane;
+    pane.setHost(&host);
+    pane.ShowCard(&card);
+    ScriptedMessageBoxes boxes;
+
+    clickAttribute(pane, "移动电话");
+    pane.onCommand(ProcessGrid2);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选择记录(支持多选).");
+
+    // Until the program sends SMS the action says so; then it opens the
+    // compose dialog with the company's name.
+    pane.valueGrid()->selectAll();
+    pane.onCommand(ProcessGrid2);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    std::vector<std::string> numbers, names;
+    host.composeSms = [&](const std::vector<std::string>& n, const std::vector<std::string>& m) {
+        numbers = n;
+        names = m;
+    };
+    pane.onCommand(ProcessGrid2);
+    EXPECT_EQ(numbers, std::vector<std::string>{"13812345678"});
+    EXPECT_EQ(names, std::vector<std::string>{"某公司"});
+
+    // Only the first selected IM value is used.
+    clickAttribute(pane, "即时通信");
+    pane.valueGrid()->selectAll();
+    pane.onCommand(ProcessGrid2);
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[2].text, "该即时通信类型不支持,无法直接进入!");
+    EXPECT_TRUE(opens.urls.empty());
+    pane.valueGrid()->clearSelection();
+    pane.valueGrid()->selectRow(1);
+    pane.onCommand(ProcessGrid2);
+    ASSERT_EQ(opens.urls.size(), 1u);
+    EXPECT_EQ(opens.urls[0].toString(), "tencent://message/?uin=1");
+}
+
+// ------------------------------------------------------------ dates, records, relations
+
+TEST(DetailRows, BirthdayAndAnniversaryRows) {
+    CPersCard card;
+    card.SetField(PF_BIRTHDAY, "1975-5-3@4月2日");
+    std::string anniversaries;
+    CValueList list;
+    list.AddFields(0, {"20080808", "公历", "奥运"});
+    list.AddFields(0, {"2008-8-8", "农历", "a"});
+    list.AddFields(0, {"2008", "", ""});
+    list.AddFields(0, {"", "公历", "no date"});
+    list.Join(kListRecords, anniversaries);
+    card.SetField(PF_ANNIVERSARIES, anniversaries);
+    auto rows = detail::dateRows(card);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (detail::DateRow{"1975-05-03", "公历", "生日"}));
+    EXPECT_EQ(rows[1], (detail::DateRow{"\?\?\?\?-04-02", "农历", "生日"}));
+    EXPECT_EQ(rows[2], (detail::DateRow{"2008-08-08", "公历", "奥运"}));
+    EXPECT_EQ(rows[3][0], "2008-8-8");
+    EXPECT_EQ(rows[4][0], "2008--");
+
+    CDlgPersDetailAnniversary pane;
+    pane.ShowCard(&card);
+    EXPECT_EQ(fromQString(pane.dateGrid()->CornerText()), "(5)");
+    pane.ShowCard(nullptr);
+    EXPECT_EQ(fromQString(pane.dateGrid()->CornerText()), "(0)");
+    EXPECT_EQ(fromQString(pane.attachmentGrid()->CornerText()), "(0)");
+}
+
+TEST(DetailRows, AttachmentRows) {
+    std::string field;
+    CValueList list;
+    list.AddFields(0, {"d:\\data\\MYDATA\\plan.doc", "", "20110325"});
+    list.AddFields(0, {"E:\\docs\\plan.doc", "说明", "2011/3/25"});
+    list.AddFields(0, {"plan.doc", "x", ""});
+    list.AddFields(0, {"D:\\Data\\mydata\\sub\\a.doc", "y", ""});
+    // 0xB0 0x5C is one character whose trail byte looks like a backslash.
+    list.AddFields(0, {"\xB0\x5C.doc", "z", ""});
+    list.Join(kListRecords, field);
+    auto rows = detail::attachmentRows(field, fs::path("D:\\Data\\mydata"), true);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].description, "d:\\data\\MYDATA\\plan.doc");
+    EXPECT_EQ(rows[0].file, "plan.doc");
+    EXPECT_FALSE(rows[0].outside);
+    EXPECT_EQ(rows[0].date, "2011/03/25");
+    EXPECT_EQ(rows[1].file, "E:\\docs\\plan.doc");
+    EXPECT_TRUE(rows[1].outside);
+    EXPECT_EQ(rows[1].date, "2011/3/25");
+    EXPECT_EQ(rows[2].file, "plan.doc");
+    EXPECT_FALSE(rows[2].outside);
+    EXPECT_TRUE(rows[3].outside);
+    EXPECT_EQ(rows[4].file, "\xB0\x5C.doc");
+    EXPECT_FALSE(rows[4].outside);
+
+    // Company cards show the date as stored.
+    EXPECT_EQ(detail::attachmentRows(field, "/x/mydata", false)[0].date, "20110325");
+    // A folder of this system, with "/" separators.
+    list.RemoveAll();
+    list.AddFields(0, {"/home/u/MyData/b.txt", "", ""});
+    list.Join(kListRecords, field);
+    EXPECT_EQ(detail::attachmentRows(field, "/home/u/mydata/", true)[0].file, "b.txt");
+}
+
+TEST(DetailRows, RecordsNeedDateWayAndSubjectOrContent) {
+    std::string field;
+    CValueList list;
+    list.AddFields(0, {"20110101", "电话", "主题", ""});
+    list.AddFields(0, {"20110102", "邮件", "", ""});
+    list.AddFields(0, {"", "会议", "s", "c"});
+    list.AddFields(0, {"20110103", "", "s", "c"});
+    list.AddFields(0, {"20110104", "会议", "", "line1\r\nline2"});
+    list.Join(kListRecords, field);
+    auto rows = detail::recordRows(field);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (detail::RecordRow{"20110101", "电话", "主题", ""}));
+    EXPECT_EQ(rows[1][3], "line1\r\nline2");
+
+    CUnitCard unit;
+    unit.SetField(UF_CONTACT_RECORDS, field);
+    CDlgUnitDetailNetwork pane;
+    pane.ShowCard(&unit);
+    EXPECT_EQ(fromQString(pane.recordGrid()->CornerText()), "(2)");
+}
+
+namespace {
+std::string relationField(std::initializer_list<std::array<const char*, 5>> items) {
+    CValueList list;
+    for (const auto& i : items)
+        list.AddFields(0, {i[0], i[1], i[2], i[3], i[4]});
+    std::string out;
+    list.Join(kListRecords, out);
+    return out;
+}
+} // namespace
+
+TEST(DetailRows, RelationRowsReorderTheStoredFields) {
+    auto rows = detail::relationRows(relationField({{"同事", "Li Lei", "个人", "备注", "ABCDEFGH"},
+                                                    {"朋友", "", "个人", "x", "y"},
+                                                    {"客户", "某公司", "", "", ""}}));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (detail::RelationRow{"Li Lei", "个人", "同事", "备注", "ABCDEFGH"}));
+    EXPECT_EQ(rows[1], (detail::RelationRow{"某公司", "", "客户", "", ""}));
+}
+
+TEST(DetailRows, RelatedCardsAreNarrowedByCardId) {
+    CPersCardList cards;
+    CPersCard a, b, c;
+    a.SetField(PF_NAME, "Li Lei");
+    a.SetField(PF_CARD_ID, "ID000001");
+    b.SetField(PF_NAME, "LI LEI");
+    b.SetField(PF_CARD_ID, "ID000002");
+    c.SetField(PF_NAME, "other");
+    c.SetField(PF_ALIAS, "li lei;x");
+    cards.Add(a, -1);
+    cards.Add(b, -1);
+    cards.Add(c, -1);
+    auto r = detail::relatedCards(cards, "li lei", "");
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.kept, (std::vector<unsigned>{0, 1}));
+    r = detail::relatedCards(cards, "li lei", "id000002");
+    EXPECT_EQ(r.kept, (std::vector<unsigned>{1}));
+    r = detail::relatedCards(cards, "li lei", "ID999999");
+    EXPECT_TRUE(r.found);
+    EXPECT_TRUE(r.kept.empty());
+    // Only ASCII letters fold: trail bytes "A" and "a" are different characters.
+    CPersCard g;
+    g.SetField(PF_NAME, "\x81\x41");
+    cards.Add(g, -1);
+    EXPECT_FALSE(detail::relatedCards(cards, "\x81\x61", "").found);
+    EXPECT_TRUE(detail::relatedCards(cards, "\x81\x41", "").found);
+}
+
+TEST(RelationPane, ViewsTheRelatedCardOfTheFirstSelectedRow) {
+    CPersCardList pers;
+    CUnitCardList units;
+    CUnitCard u;
+    u.SetField(UF_NAME, "北京某某科技有限公司");
+    u.SetField(UF_SHORT_NAME, "某某科技");
+    units.Add(u, -1);
+    CPersCard p;
+    p.SetField(PF_NAME, "王五");
+    pers.Add(p, -1);
+    PaneHost host;
+    host.pers = &pers;
+    host.unit = &units;
+    std::vector<std::string> viewed;
+    host.viewUnitCard = [&](const CUnitCard& c, const std::string& caption) {
+        viewed.push_back(std::string(c.GetField(UF_NAME)) + "|" + caption);
+    };
+    host.viewPersCard = [&](const CPersCard& c, const std::string& caption) {
+        viewed.push_back(std::string(c.GetField(PF_NAME)) + "|" + caption);
+    };
+    CDlgPersDetailRelation pane;
+    pane.setHost(&host);
+    CPersCard card;
+    card.SetField(PF_HIS_RELATIONS, relationField({{"客户", "某某科技", "单位", "", ""},
+                                                   {"朋友", "王五", "单位", "", ""},
+                                                   {"朋友", "王五", "个人", "", ""}}));
+    pane.ShowCard(&card);
+    ScriptedMessageBoxes boxes;
+    pane.ViewRelatedCard();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选择人脉记录(不支持多选).");
+
+    pane.relationGrid()->selectAll();
+    pane.ViewRelatedCard();
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "你选择了多条人脉,但只能操作第1条选中的人脉!");
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], "北京某某科技有限公司|查看单位名片:单位人脉");
+
+    // A company relation is looked up among companies only.
+    pane.relationGrid()->clearSelection();
+    pane.relationGrid()->selectRow(1);
+    pane.ViewRelatedCard();
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[2].text, "单位名片库中没有找到当前单位人脉[王五].");
+    pane.relationGrid()->clearSelection();
+    pane.relationGrid()->selectRow(2);
+    pane.ViewRelatedCard();
+    ASSERT_EQ(viewed.size(), 2u);
+    EXPECT_EQ(viewed[1], "王五|查看个人名片:个人人脉");
+}
+
+// ------------------------------------------------------------ attachments
+
+class AttachmentFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "mydata");
+        fs::create_directories(dir / "mypic");
+        fs::create_directories(dir / "elsewhere");
+        host.attachmentFolder = dir / "mydata";
+        host.photoFolder = dir / "mypic";
+        host.dataFolder = dir.path();
+    }
+    panepaths::Verdict verdict(const std::string& file, bool outside) {
+        return panepaths::resolveAttachment(host.attachmentFolder, host.photoFolder, file, outside)
+            .verdict;
+    }
+    std::string inDir(const char* rel) { return panepaths::gbkFromPath(dir / rel); }
+
+    TempDir dir;
+    PaneHost host;
+};
+
+TEST_F(AttachmentFiles, ConfinedToTheFoldersUnlessTheUserAgrees) {
+    using enum panepaths::Verdict;
+    writeFile(dir / "mydata" / "plan.txt");
+    writeFile(dir / "mypic" / "p.txt");
+    writeFile(dir / "elsewhere" / "out.txt");
+    writeFile(dir / "mydata" / "run.sh");
+    fs::permissions(dir / "mydata" / "run.sh", fs::perms::owner_exec, fs::perm_options::add);
+    writeFile(dir / "mydata" / "app.Desktop");
+    fs::create_symlink(dir / "elsewhere" / "out.txt", dir / "mydata" / "link.txt");
+
+    EXPECT_EQ(verdict("plan.txt", false), Open);
+    EXPECT_EQ(verdict(inDir("mypic/p.txt"), true), Open);
+    EXPECT_EQ(verdict(inDir("mydata/../mydata/plan.txt"), true), Open);
+    EXPECT_EQ(verdict("../../x", false), Invalid);
+    EXPECT_EQ(verdict("../../x", true), Invalid);
+    EXPECT_EQ(verdict("..", false), Invalid);
+    EXPECT_EQ(verdict("missing.txt", false), Missing);
+    EXPECT_EQ(verdict(inDir("elsewhere/out.txt"), true), AskOutside);
+    EXPECT_EQ(verdict(inDir("mydata/../elsewhere/out.txt"), true), AskOutside);
+    EXPECT_EQ(verdict("link.txt", false), AskOutside);
+    EXPECT_EQ(verdict("run.sh", false), Refused);
+    EXPECT_EQ(verdict("app.Desktop", false), Refused);
+    EXPECT_EQ(verdict(inDir("elsewhere"), true), Invalid);
+    EXPECT_EQ(verdict("C:\\docs\\plan.doc", true), WindowsPath);
+    EXPECT_EQ(verdict("\\\\server\\share\\a.doc", true), WindowsPath);
+}
+
+TEST_F(AttachmentFiles, OpeningAsksBeforeAFileOutsideAndRefusesTraversal) {
+    writeFile(dir / "mydata" / "plan.txt");
+    writeFile(dir / "elsewhere" / "out.txt");
+    CPersCard card;
+    std::string field;
+    CValueList list;
+    list.AddFields(0, {"plan.txt", "", ""});
+    list.AddFields(0, {inDir("elsewhere/out.txt"), "", ""});
+    list.AddFields(0, {"../../x", "", ""});
+    list.Join(kListRecords, field);
+    card.SetField(PF_ATTACHMENTS, field);
+    CDlgPersDetailAnniversary pane;
+    pane.setHost(&host);
+    pane.ShowCard(&card);
+    ASSERT_EQ(pane.attachmentGrid()->model()->rowCount(), 3);
+    EXPECT_EQ(cell(pane.attachmentGrid(), 0, 1), "plan.txt");
+
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    pane.OpenAttachment();
+    EXPECT_EQ(boxes.calls().back().text, "请选中附件文件记录.");
+
+    pane.attachmentGrid()->selectAll();
+    pane.OpenAttachment();
+    EXPECT_EQ(boxes.calls().back().text, "你选择了多条记录,但只能操作第1条选中的记录!");
+    ASSERT_EQ(opens.urls.size(), 1u);
+    EXPECT_EQ(fs::path(opens.urls[0].toLocalFile().toStdString()),
+              fs::canonical(dir / "mydata" / "plan.txt"));
+
+    pane.attachmentGrid()->clearSelection();
+    pane.attachmentGrid()->selectRow(1);
+    boxes.answer(msgbox::IdNo);
+    pane.OpenAttachment();
+    EXPECT_EQ(boxes.calls().back().defaultButton, msgbox::IdNo);
+    EXPECT_NE(boxes.calls().back().text.find(inDir("elsewhere/out.txt")), std::string::npos);
+    EXPECT_EQ(opens.urls.size(), 1u);
+    boxes.answer(msgbox::IdYes);
+    pane.OpenAttachment();
+    EXPECT_EQ(opens.urls.size(), 2u);
+
+    pane.attachmentGrid()->clearSelection();
+    pane.attachmentGrid()->selectRow(2);
+    const size_t before = boxes.calls().size();
+    pane.OpenAttachment();
+    EXPECT_EQ(boxes.calls().size(), before + 1);
+    EXPECT_EQ(opens.urls.size(), 2u);
+
+    fs::remove(dir / "mydata" / "plan.txt");
+    pane.attachmentGrid()->clearSelection();
+    pane.attachmentGrid()->selectRow(0);
+    pane.OpenAttachment();
+    EXPECT_EQ(boxes.calls().back().text, "附件文件不存在!\n[" + inDir("mydata") + "/plan.txt]");
+}
+
+// ------------------------------------------------------------ photo
+
+TEST(PhotoView, FitsWithoutEnlarging) {
+    struct Case {
+        int rw, rh, w, h;
+        QRect drawn;
+    };
+    const Case cases[] = {
+        {150, 150, 300, 200, QRect(0, 25, 150, 100)}, {400, 300, 300, 200, QRect(50, 50, 300, 200)},
+        {150, 150, 200, 300, QRect(25, 0, 100, 150)}, {150, 150, 150, 150, QRect(0, 0, 150, 150)},
+        {100, 50, 400, 200, QRect(0, 0, 100, 50)},    {100, 100, 300, 50, QRect(0, 42, 100, 16)},
+        {100, 100, 50, 300, QRect(42, 0, 16, 100)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitPhotoRect(c.rw, c.rh, c.w, c.h), c.drawn) << c.w << "x" << c.h;
+}
+
+TEST_F(AttachmentFiles, PictureReadingIsBounded) {
+    QImage small(640, 480, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(QString::fromStdString((dir / "mypic" / "a.png").string())));
+    EXPECT_EQ(readPhotoFile(dir / "mypic" / "a.png").size(), QSize(640, 480));
+    // A bitmap header that claims 100000 x 100000 pixels is refused unread.
+    std::string bmp(54, '\0');
+    auto put = [&bmp](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 54 + 16);
+    put(10, 54);
+    put(14, 40);
+    put(18, 100000);
+    put(22, 100000);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    writeFile(dir / "mypic" / "huge.bmp", bmp + std::string(16, '\0'));
+    EXPECT_TRUE(readPhotoFile(dir / "mypic" / "huge.bmp").isNull());
+    writeFile(dir / "mypic" / "nopicture.jpg", "not a picture");
+    EXPECT_TRUE(readPhotoFile(dir / "mypic" / "nopicture.jpg").isNull());
+}
+
+TEST_F(AttachmentFiles, PhotoShownClickedAndMissingReportedOnceAfterPainting) {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "mypic" / "me.png").string())));
+    CPersCardList cards;
+    CPersCard a;
+    a.SetField(PF_PHOTO, "me.png");
+    cards.Add(a, -1);
+    CPersCard b;
+    b.SetField(PF_PHOTO, "gone.png");
+    cards.Add(b, -1);
+
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(150, 150);
+    view.SetCard(cards.GetAt(0));
+    paint(view);
+    EXPECT_TRUE(view.isShown());
+    EXPECT_EQ(view.drawnRect(), QRect(0, 19, 150, 112));
+    EXPECT_EQ(fromQString(view.toolTip()), "显示照片,点击后显示大图 (640x480,me.png)");
+    RecordedOpens opens;
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    ASSERT_EQ(opens.urls.size(), 1u);
+
+    ScriptedMessageBoxes boxes;
+    view.SetCard(cards.GetAt(1));
+    paint(view);
+    EXPECT_TRUE(boxes.calls().empty()) << "no box while painting";
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "照片文件不存在!\n[" + inDir("mypic") + "/gone.png]");
+    paint(view);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_FALSE(view.isShown());
+    EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
+    QApplication::sendEvent(&view, &release);
+    EXPECT_EQ(opens.urls.size(), 1u);
+
+    // No card: nothing to report, nothing to open.
+    view.SetCard(nullptr);
+    paint(view);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.calls().size(), 1u);
+}
