@@ -91,6 +91,14 @@ public:
         rows_.clear();
         endResetModel();
     }
+    void setRows(std::vector<int64_t> data) {
+        beginResetModel();
+        rows_.clear();
+        rows_.reserve(data.size());
+        for (int64_t d : data)
+            rows_.push_back(Row{d, {}});
+        endResetModel();
+    }
     int64_t itemData(int row) const {
         return row >= 0 && row < rowCount() ? rows_[size_t(row)].data : 0;
     }
@@ -614,6 +622,10 @@ int CGfxListCtrl::InsertRow(int index, int64_t itemData) {
 
 bool CGfxListCtrl::DeleteRow(int index) {
     return model_->removeRowAt(index);
+}
+
+void CGfxListCtrl::SetRows(std::vector<int64_t> itemData) {
+    model_->setRows(std::move(itemData));
 }
 
 void CGfxListCtrl::DeleteAllRows() {
