@@ -1,20 +1,21 @@
 #include "app/CardStoreSession.h"
 
+#include "Pallix/src/GbkText.h"
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
-#include "data/CardList.h"
-#include "data/CardStore.h"
 #include "app/ChangeUserDlg.h"
-#include "data/DataHelpers.h"
-#include "Pallix/src/GbkText.h"
 #include "app/LocalUserForm.h"
 #include "app/LoginDlg.h"
 #include "app/MainApp.h"
-#include "platform/qt/MessageBox.h"
 #include "app/NewUserDlg.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
+#include "data/DataHelpers.h"
 #include "data/OpenStoreHeader.h"
-#include "res/ResStrings.h"
 #include "data/StoreKeys.h"
+#include "data/ValueList.h"
+#include "platform/qt/MessageBox.h"
+#include "res/ResStrings.h"
 #include "res/resource.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 const char kMakerEmail[] = "velmoran@example.com";
 const char kMakerWeb[] = "http://www.example.com";
-const char kMakerIM[] = "MSN =velmoran@example.com";
+const char kMakerIM[] = "MSN=velmoran@example.com";
 
 namespace {
 
@@ -54,15 +55,24 @@ bool askStartOver(const std::string& firstLine) {
                           msgbox::IdNo) == msgbox::IdYes;
 }
 
+// A contact field of one item, joined by the codec as a page would save it.
+std::string contactField(std::string_view item) {
+    CValueList values;
+    values.Add(item);
+    std::string field;
+    values.Join(kListBlank, field);
+    return field;
+}
+
 } // namespace
 
 void setOwnCardPlaceholders(CPersCardList& persList, CUnitCardList& unitList) {
     CPersCard* pers = persList.GetOwnCard();
     pers->SetField(PF_NAME, kProductName);
-    pers->SetField(PF_EMAIL, kMakerEmail);
+    pers->SetField(PF_EMAIL, contactField(kMakerEmail));
     CUnitCard* unit = unitList.GetOwnCard();
     unit->SetField(UF_NAME, kMakerName);
-    unit->SetField(UF_EMAIL, kMakerEmail);
+    unit->SetField(UF_EMAIL, contactField(kMakerEmail));
 }
 
 void addSampleCards(CPersCardList& persList, CUnitCardList& unitList) {
@@ -72,18 +82,18 @@ void addSampleCards(CPersCardList& persList, CUnitCardList& unitList) {
     pers.SetField(PF_SEX, "1");
     pers.SetField(PF_COMPANY, kMakerName);
     pers.SetField(PF_POSITION, "产品顾问");
-    pers.SetField(PF_EMAIL, kMakerEmail);
-    pers.SetField(PF_IM, kMakerIM);
-    pers.SetField(PF_WEBSITE, kMakerWeb);
+    pers.SetField(PF_EMAIL, contactField(kMakerEmail));
+    pers.SetField(PF_IM, contactField(kMakerIM));
+    pers.SetField(PF_WEBSITE, contactField(kMakerWeb));
     pers.SetField(PF_MODIFIED_DATE, today);
     pers.SetField(PF_ENTRY_DATE, today);
     persList.Add(pers, -1);
 
     CUnitCard unit;
     unit.SetField(UF_NAME, kMakerName);
-    unit.SetField(UF_EMAIL, kMakerEmail);
-    unit.SetField(UF_IM, kMakerIM);
-    unit.SetField(UF_WEBSITE, kMakerWeb);
+    unit.SetField(UF_EMAIL, contactField(kMakerEmail));
+    unit.SetField(UF_IM, contactField(kMakerIM));
+    unit.SetField(UF_WEBSITE, contactField(kMakerWeb));
     unit.SetField(UF_CONTACT, kProductName);
     unit.SetField(UF_MODIFIED_DATE, today);
     unit.SetField(UF_ENTRY_DATE, today);
@@ -118,7 +128,7 @@ std::string headerErrorLine(int code, const CCardFileHeader& h) {
     }
 }
 
-std::optional<fs::path> moveStoreAside(const fs::path& store) {
+std::optional<fs::path> keepStoreAside(const fs::path& store) {
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -131,9 +141,10 @@ std::optional<fs::path> moveStoreAside(const fs::path& store) {
                                (n == 1 ? base + ".VD2" : base + "_" + std::to_string(n) + ".VD2");
         if (fs::exists(fs::symlink_status(aside, ec)))
             continue;
-        fs::rename(store, aside, ec);
-        if (!ec)
+        // A copy: the store itself stays until a complete new one replaces it.
+        if (fs::copy_file(store, aside, fs::copy_options::none, ec))
             return aside;
+        fs::remove(aside, ec);
         return std::nullopt;
     }
     return std::nullopt;
@@ -177,14 +188,14 @@ int CMainApp::OpenCardStore() {
             CardStoreReadReport report;
             const int read =
                 readFileData(thePersCardList, theUnitCardList, store, header, {}, &report);
-            // Records that do not decipher mean a wrong key: an empty store
-            // taken for success would be saved over the real one.
-            if (read < 0 || report.undecipherable > 0) {
+            // Records that do not decipher under the key mean a wrong key: an
+            // empty store taken for success would be saved over the real one.
+            if (read < 0 || report.looksLikeWrongKey(read)) {
                 const std::string line =
                     read < 0 ? format("读取系统文件[%s]错误: readFileData(.)=%d,未知错误.",
                                       kStoreName, read)
                              : format("读取系统文件[%s]错误: %d条名片记录无法解密.", kStoreName,
-                                      report.undecipherable);
+                                      report.unreadable());
                 if (!askStartOver(line))
                     return 0;
                 setUp = true;
@@ -192,14 +203,14 @@ int CMainApp::OpenCardStore() {
                 // Old stores and logins under a name with capitals were read
                 // with another key; the next save uses the current rule.
                 deriveSessionKey(header, login.m_strPassword);
+                if (report.unreadable() > 0)
+                    keepDamagedStore(report.unreadable(), read);
             }
         }
-        if (setUp && fs::exists(fs::symlink_status(store, ec))) {
-            if (!moveStoreAside(store)) {
-                tip(format("系统文件[%s]无法改名保留,为避免丢失名片,本软件将退出!", kStoreName));
-                return 0;
-            }
-        }
+        // Starting over leaves the folder as it is: the old store is kept
+        // aside only when the new one is first written.
+        if (setUp)
+            keepStoreAtFirstWrite_ = true;
     }
 
     if (setUp) {
@@ -231,10 +242,39 @@ int CMainApp::OpenCardStore() {
     return 1;
 }
 
+void CMainApp::keepDamagedStore(int unreadable, int loaded) {
+    std::string text = format("系统文件[%s]中有%d条名片记录已损坏,无法读取;其余%d条名片已正常读取.",
+                              kStoreName, unreadable, loaded);
+    if (const auto kept = keepStoreAside(theAppPaths().storePath)) {
+        text += format("\n损坏前的文件已原样保留为同一文件夹中的[%s].",
+                       kept->filename().string().c_str());
+    } else {
+        text += "\n损坏前的文件将在第一次保存前改名保留.";
+        keepStoreAtFirstWrite_ = true;
+    }
+    tip(text);
+}
+
+int CMainApp::WriteStoreFile(const fs::path& path) {
+    const fs::path& store = theAppPaths().storePath;
+    if (keepStoreAtFirstWrite_ && path == store) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(store, ec))) {
+            const auto kept = keepStoreAside(store);
+            // Never write over a store that could not be kept.
+            if (!kept)
+                return kSaveCannotCreate;
+            tip(format("原系统文件[%s]已改名保留为同一文件夹中的[%s].", kStoreName,
+                       kept->filename().string().c_str()));
+        }
+        keepStoreAtFirstWrite_ = false;
+    }
+    return save2File(theCardFileHeader(), thePersCardList, theUnitCardList, path, {}, 1, 1);
+}
+
 int CMainApp::SaveCardStore() {
     for (;;) {
-        const int result = save2File(theCardFileHeader(), thePersCardList, theUnitCardList,
-                                     theAppPaths().storePath, {}, 1, 1);
+        const int result = WriteStoreFile(theAppPaths().storePath);
         if (result >= 0)
             return 1;
         const std::string text =

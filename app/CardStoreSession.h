@@ -10,7 +10,8 @@ class CPersCardList;
 class CUnitCardList;
 struct CCardFileHeader;
 
-// The maker's contact details on the placeholders and sample cards.
+// The maker's contact details on the placeholders and sample cards: one
+// item each (the instant-messaging item is "type=account").
 extern const char kMakerEmail[];
 extern const char kMakerWeb[];
 extern const char kMakerIM[];
@@ -23,7 +24,7 @@ void addSampleCards(CPersCardList& persList, CUnitCardList& unitList);
 // The first line of the message about an unreadable store header.
 std::string headerErrorLine(int code, const CCardFileHeader& header);
 
-// Renames the store to "Velmoran_bad_<date>_<time>.VD2" beside it, so that
-// the new store's first save cannot overwrite it. The new path, or none
-// when the file could not be moved.
-std::optional<std::filesystem::path> moveStoreAside(const std::filesystem::path& store);
+// Copies the store to "Velmoran_bad_<date>_<time>.VD2" beside it, so that
+// a save over the store loses nothing of it. The copy's path, or none when
+// no copy could be made.
+std::optional<std::filesystem::path> keepStoreAside(const std::filesystem::path& store);

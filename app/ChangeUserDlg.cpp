@@ -45,6 +45,7 @@ CChangeUserDlg::CChangeUserDlg(const std::string& caption, QWidget* parent, CCar
     layout->addLayout(form);
     layout->addWidget(m_note);
     layout->addLayout(buttons);
+    fitLocalUserFields(this);
 }
 
 void CChangeUserDlg::showEvent(QShowEvent* event) {

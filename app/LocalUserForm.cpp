@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 std::string takeTrimmed(QLineEdit* edit) {
     std::string text = gbk::trim(fromQString(edit->text()));
@@ -48,6 +50,19 @@ bool checkNewUser(const std::string& name, const std::string& password,
     if (problem)
         localUserTip(problem, parent);
     return !problem;
+}
+
+void fitLocalUserFields(QDialog* dialog) {
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        const QFontMetrics metrics(edit->font());
+        const QChar dot(
+            edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+        // Twenty bytes: twenty dots, or ten double-byte characters.
+        const int text =
+            std::max(metrics.horizontalAdvance(QString(kLocalUserMaxBytes, dot)),
+                     metrics.horizontalAdvance(QString(kLocalUserMaxBytes / 2, QChar(0x6C49))));
+        edit->setMinimumWidth(text + 2 * metrics.averageCharWidth() + 12);
+    }
 }
 
 QHBoxLayout* okQuitRow(QDialog* dialog, const char* okText, std::function<void()> onOk) {

@@ -14,6 +14,9 @@ class QWidget;
 
 // The right-aligned row of the default button (id OK, running onOk) and
 // "退  出" (id Cancel, closing the dialog).
+// Widens the dialog's text fields so a full-length name or password (its
+// dots included) fits without scrolling.
+void fitLocalUserFields(QDialog* dialog);
 QHBoxLayout* okQuitRow(QDialog* dialog, const char* okText, std::function<void()> onOk);
 
 // User names and passwords hold at most this many bytes of GBK text, so a

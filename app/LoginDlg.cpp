@@ -59,6 +59,7 @@ CLoginDlg::CLoginDlg(const std::string& caption, QWidget* parent, CCardFileHeade
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    fitLocalUserFields(this);
 }
 
 void CLoginDlg::showEvent(QShowEvent* event) {

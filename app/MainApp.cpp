@@ -27,7 +27,9 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/ShutdownSignal.h"
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPalette>
+#include <QPrinter>
 #include <QTimer>
 #include <cstdio>
 
@@ -92,11 +94,11 @@ int CMainApp::InitInstance() {
     QCoreApplication::setOrganizationName(QString::fromLatin1(CAppProfile::vendorKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(CAppProfile::profileName));
 
-    // Dialogs and message boxes share one light lavender background.
-    QPalette dialogPalette = QApplication::palette();
-    dialogPalette.setColor(QPalette::Window, QColor(224, 224, 255));
-    dialogPalette.setColor(QPalette::WindowText, Qt::black);
-    QApplication::setPalette(dialogPalette, "QDialog");
+    // Dialogs and message boxes share one light lavender background and
+    // every window one font.
+    installDialogLook();
+    // Every window, the tray icon among them, starts from the program's icon.
+    QApplication::setWindowIcon(LoadResIcon(IDI_APPTRAY));
     // (Menu animation and shadows are the desktop's own here.)
 
     collator_ = std::make_unique<CTextCollator>();
@@ -116,9 +118,11 @@ int CMainApp::InitInstance() {
 
     instance_ = std::make_unique<CSingleInstance>();
     if (!instance_->acquire(dataFolder)) {
-        frameworkBox(instance_->otherStage() == CSingleInstance::Stage::Login
-                         ? "Velmoran已处于登录状态,不允许重复运行!!!"
-                         : "Velmoran已处于运行状态,不允许重复运行!!!");
+        // Above the other instance's window, whose login dialog stays on top.
+        showTopmostMessageBox(instance_->otherStage() == CSingleInstance::Stage::Login
+                                  ? "Velmoran已处于登录状态,不允许重复运行!!!"
+                                  : "Velmoran已处于运行状态,不允许重复运行!!!",
+                              LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
         instance_.reset();
         return 0;
     }
@@ -190,7 +194,11 @@ void CMainApp::OnAppAbout() {
 bool CMainApp::OnCommand(int id) {
     switch (id) {
     case ID_APP_ABOUT: OnAppAbout(); return true;
-    case ID_FILE_PRINT_SETUP: return true; // printing is set up by each print dialog
+    case ID_FILE_PRINT_SETUP: {
+        QPageSetupDialog dialog(Printer(), mainWindow_);
+        dialog.exec();
+        return true;
+    }
     default: return false;
     }
 }
@@ -220,6 +228,7 @@ bool CMainApp::CreateMainFrame() {
     frameSettings.findTextList = theSettingsStore().list(VL::FindTextList).items;
     FrameHost host;
     host.about = [this] { OnCommand(ID_APP_ABOUT); };
+    host.printSetup = [this] { OnCommand(ID_FILE_PRINT_SETUP); };
     host.beforeClose = [&s] {
         s.OperateOnClose = frameSettings.operateOnClose;
         s.windowState = frameSettings.windowState;
@@ -256,10 +265,18 @@ bool CMainApp::CreateMainFrame() {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)
             return static_cast<int>(kSaveCannotCreate);
-        return save2File(theCardFileHeader(), thePersCardList, theUnitCardList, path, {}, 1, 1);
+        return WriteStoreFile(path);
     };
     // Until the navigation trees choose, a start lists every card.
     showAllCards(thePersCardList, theUnitCardList);
+    // The splash follows the building of the window, page by page.
+    auto splash = std::make_unique<CSplashWnd>(nullptr, IDB_SPLASH);
+    host.buildStep = [shown = QPointer<CSplashWnd>(splash.get())](const std::string& text) {
+        if (!shown)
+            return;
+        shown->SetText(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     auto* frame = new CMainFrame(frameSettings, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));
@@ -267,16 +284,21 @@ bool CMainApp::CreateMainFrame() {
     installTerminationHandler([frame] { frame->closeForShutdown(); });
     mainWindow_ = frame;
 
-    // The splash covers the building of the window and goes a moment after.
-    auto* splash = new CSplashWnd(frame, IDB_SPLASH);
+    splash->SetText("初始化结束!!!");
     // Maximised the first time; afterwards as the user left it.
     if (frame->hasSavedPlacement())
         frame->show();
     else
         frame->showMaximized();
-    splash->SetText("初始化结束!!!");
-    QTimer::singleShot(1000, splash, &QObject::deleteLater);
+    // The splash goes once the window is up.
+    QTimer::singleShot(0, splash.release(), &QObject::deleteLater);
     return true;
+}
+
+QPrinter* CMainApp::Printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    return printer_.get();
 }
 
 void CMainApp::SetFrontWindow(QWidget* window) {

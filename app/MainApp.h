@@ -14,6 +14,7 @@
 class CSingleInstance;
 class CStartupProgressDlg;
 class QApplication;
+class QPrinter;
 class QWidget;
 
 class CMainApp : public QObject {
@@ -47,6 +48,10 @@ public:
     // Writes the whole store, asking whether to retry a failed save; 1, or
     // the failure's code when the user gave up.
     virtual int SaveCardStore();
+    // Writes the open store to a path (the store itself or a backup). Before
+    // the first write of the store, a file that could not be read is kept
+    // under a dated name; when that fails nothing is written.
+    int WriteStoreFile(const std::filesystem::path& path);
     // The File command that changes the local user name and password; 1 when
     // changed (effective at the next save).
     int ChangeLocalUser();
@@ -54,6 +59,8 @@ public:
     virtual int SetupShellIntegration();
 
     CStartupProgressDlg* ProgressDlg() const { return progress_.get(); }
+    // The printer and page the user chose in the print set-up, for printing.
+    QPrinter* Printer();
     QWidget* MainWindow() const { return mainWindow_; }
     // The window a second start brings forward (the login, then the main window).
     void SetFrontWindow(QWidget* window);
@@ -69,11 +76,16 @@ protected:
 
 private:
     void bringFrontWindowForward();
+    // Some records could not be read: keep the file as it was and say so.
+    void keepDamagedStore(int unreadable, int loaded);
 
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<CStartupProgressDlg> progress_;
     std::unique_ptr<CTextCollator> collator_;
     std::unique_ptr<CSingleInstance> instance_;
+    std::unique_ptr<QPrinter> printer_;
+    // The store on disk could not be read whole: keep it before writing over it.
+    bool keepStoreAtFirstWrite_ = false;
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> frontWindow_;
 };

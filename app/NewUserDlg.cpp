@@ -75,6 +75,7 @@ CNewUserDlg::CNewUserDlg(const std::string& caption, QWidget* parent, CCardFileH
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    fitLocalUserFields(this);
 }
 
 void CNewUserDlg::showEvent(QShowEvent* event) {

@@ -267,7 +267,7 @@ private:
     size_t m_at = 0;
 };
 
-enum class Outcome : unsigned char { Skipped, Undecipherable, Personal, Company };
+enum class Outcome : unsigned char { Skipped, Refused, Undecipherable, Personal, Company };
 
 struct PendingRecord {
     unsigned char head[kHeadSize];
@@ -355,8 +355,10 @@ void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
         if (kind == 1) {
             out.slot = persUsed;
             CPersCard& card = nextSlot(batch.persCards, persUsed);
-            if (card.Decode(record.data(), length) < 1 || card.GetField(PF_NAME).empty()) {
+            const bool decoded = card.Decode(record.data(), length) >= 1;
+            if (!decoded || card.GetField(PF_NAME).empty()) {
                 --persUsed;
+                out.outcome = decoded ? Outcome::Skipped : Outcome::Refused;
                 continue;
             }
             convertPersonal(card, ctx.majorVersion, ctx.fileType);
@@ -364,8 +366,10 @@ void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
         } else if (kind == 2) {
             out.slot = unitUsed;
             CUnitCard& card = nextSlot(batch.unitCards, unitUsed);
-            if (card.Decode(record.data(), length) < 1 || card.GetField(UF_NAME).empty()) {
+            const bool decoded = card.Decode(record.data(), length) >= 1;
+            if (!decoded || card.GetField(UF_NAME).empty()) {
                 --unitUsed;
+                out.outcome = decoded ? Outcome::Skipped : Outcome::Refused;
                 continue;
             }
             convertCompany(card, ctx.majorVersion);
@@ -495,6 +499,10 @@ int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& so
                 ++loaded;
                 break;
             case Outcome::Undecipherable: ++report.undecipherable; break;
+            case Outcome::Refused:
+                ++report.refused;
+                ++report.skipped;
+                break;
             case Outcome::Skipped: ++report.skipped; break;
             }
         }

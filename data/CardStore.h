@@ -54,6 +54,16 @@ struct CardStoreReadReport {
     // Records passed over for any other reason (no entries, unknown kind,
     // refused by the card decoder, no name).
     int skipped = 0;
+    // Of the skipped, the bodies that deciphered but that the card decoder
+    // refused: damage, like the undecipherable ones.
+    int refused = 0;
+
+    // Records with a body that could not be made into a card.
+    int unreadable() const { return undecipherable + refused; }
+    // A wrong key fails nearly every record and lets a few through by chance;
+    // a damaged store fails a record here and there. More failed records
+    // than cards loaded (none loaded included) is taken for a wrong key.
+    bool looksLikeWrongKey(int loaded) const { return unreadable() > 0 && unreadable() > loaded; }
 };
 
 // Writes the whole store and returns its length, or a code. The file is

@@ -103,7 +103,13 @@ void CPersEditNamecardDlg::buildControls() {
     int row = 0;
     left->addWidget(label(this, "姓名"), row, 0);
     left->addWidget(m_name, row, 1);
-    left->addWidget(m_sex, row++, 2);
+    // The sex box carries its caption, as every other box on the page does.
+    auto* sexRow = new QHBoxLayout;
+    auto* sexCaption = label(this, "性别");
+    sexCaption->setBuddy(m_sex);
+    sexRow->addWidget(sexCaption);
+    sexRow->addWidget(m_sex);
+    left->addLayout(sexRow, row++, 2);
     left->addWidget(label(this, "别名"), row, 0);
     left->addWidget(m_alias, row++, 1, 1, 2);
     left->addWidget(label(this, "单位"), row, 0);

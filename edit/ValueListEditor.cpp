@@ -72,6 +72,18 @@ bool CValueListEditor::appendIfMissing(const std::string& text) {
     return true;
 }
 
+void splitTypedItem(const std::string& item, std::string& type, std::string& account) {
+    // An "=" in first place belongs to the type, never splits.
+    const size_t eq = item.find('=', 1);
+    if (eq == std::string::npos) {
+        type.clear();
+        account = item;
+        return;
+    }
+    type = item.substr(0, eq);
+    account = item.substr(eq + 1);
+}
+
 void CValueListEditor::say(const char* text) {
     showMessageBox(text, appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, m_page);
 }
@@ -82,15 +94,7 @@ bool CValueListEditor::askValue(const char* caption, std::string& value) {
         dialog.m_strTypeLabel = "[类型]";
         dialog.m_strContentLabel = m_texts.label;
         dialog.m_nMode = 2;
-        // An item is the type, "=" and the account; an "=" in first place is
-        // part of the account.
-        const size_t eq = value.find('=');
-        if (eq != std::string::npos && eq > 0) {
-            dialog.m_strType = value.substr(0, eq);
-            dialog.m_strContent = value.substr(eq + 1);
-        } else {
-            dialog.m_strContent = value;
-        }
+        splitTypedItem(value, dialog.m_strType, dialog.m_strContent);
         if (dialog.DoModal() != QDialog::Accepted)
             return false;
         value = dialog.m_strType + "=" + dialog.m_strContent;

@@ -23,6 +23,10 @@ struct ValueListTexts {
     const char* noSelectionDown;
 };
 
+// An instant-messaging item "type=account", split at its first "=" that is
+// not in first place; without one the whole item is the account.
+void splitTypedItem(const std::string& item, std::string& type, std::string& account);
+
 class CValueListEditor : public QObject {
 public:
     CValueListEditor(QWidget* page, QListWidget* list, QPushButton* add, QPushButton* remove,

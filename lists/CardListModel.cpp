@@ -5,6 +5,7 @@
 #include "panes/GridWnd.h"
 #include "lists/ListRules.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 
 CCardListModel::CCardListModel(const ListFields& fields, QObject* parent)
@@ -147,6 +149,32 @@ std::string CCardListModel::cellText(int card, const ListColumn& column) const {
     return std::string(field);
 }
 
+double contrastRatio(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor importantRowColour(const QColor& ground) {
+    const QColor red(255, 0, 0);
+    const QColor towards = ground.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 0; step <= 20; ++step) {
+        auto mix = [step](int from, int to) { return from + (to - from) * step / 20; };
+        const QColor shade(mix(red.red(), towards.red()), mix(red.green(), towards.green()),
+                           mix(red.blue(), towards.blue()));
+        if (contrastRatio(shade, ground) >= 4.5)
+            return shade;
+    }
+    return towards;
+}
+
 QVariant CCardListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
@@ -177,7 +205,7 @@ QVariant CCardListModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         if (!stars && listrules::isMarkedImportant(source_->fieldAt(card, fields_.stateField)))
-            return QBrush(QColor(255, 0, 0));
+            return QBrush(importantRowColour(QApplication::palette().color(QPalette::Base)));
         return {};
     default: return {};
     }

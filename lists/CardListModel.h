@@ -5,6 +5,7 @@
 #include "lists/RecordSource.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <ctime>
 #include <functional>
 #include <span>
@@ -27,6 +28,12 @@ struct ListFields {
     int searchKeyField;
     int importanceField;
 };
+
+// The contrast ratio of two colours, 1 to 21, by their relative luminance.
+double contrastRatio(const QColor& a, const QColor& b);
+// The red of an important card's row on a ground: pure red where it reads
+// well, else a darker or lighter red that keeps a contrast of 4.5:1.
+QColor importantRowColour(const QColor& ground);
 
 class CCardListModel : public QAbstractTableModel {
     Q_OBJECT

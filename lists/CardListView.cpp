@@ -1,12 +1,11 @@
 #include "lists/CardListView.h"
 
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
 #include "lists/CollationKey.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
-#include "data/PersCard.h"
-#include "res/ResImages.h"
 #include "platform/qt/ResourceId.h"
-#include "data/UnitCard.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -161,16 +160,10 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
       grid_(new CMyExtGridWnd(this)), tabs_(new CMyExtTabWnd(this)) {
     int y = 2;
     for (const ListButton& b : traits_.buttons) {
+        // The short caption is the button's face: the column is too narrow
+        // for a picture beside it.
         auto* button = new QPushButton(toQString(b.caption), this);
         setResourceId(button, b.id);
-        // A picture replaces the short caption; the caption stays the
-        // accessible name so the button is still named without it.
-        if (QIcon icon = commandIcon(b.command); !icon.isNull()) {
-            button->setIcon(icon);
-            button->setIconSize(QSize(16, 16));
-            button->setAccessibleName(button->text());
-            button->setText(QString());
-        }
         button->setToolTip(toQString(b.tooltip));
         button->setGeometry(2, y, kButtonWidth, kButtonHeight);
         button->setFocusPolicy(Qt::NoFocus);

@@ -1,16 +1,17 @@
 #include "mainframe/MainFrame.h"
 
 #include "lists/CardListView.h"
-#include "platform/qt/GbkQt.h"
-#include "panes/GridWnd.h"
+#include "lists/RecordSource.h"
+#include "lists/SplitterWnd.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
-#include "platform/qt/MessageBox.h"
 #include "mainframe/MessagePopupDlg.h"
-#include "lists/RecordSource.h"
-#include "res/ResImages.h"
+#include "panes/GridWnd.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "lists/SplitterWnd.h"
+#include "res/ResImages.h"
+#include "res/resource.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,6 +34,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 QSettings profile() {
     return QSettings(QStringLiteral("Halvex"), QStringLiteral("velmoran"));
@@ -51,7 +55,7 @@ const std::vector<ThemeSpec>& themeTable() {
         {32772, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5, 0xffffff,
          0x316ac5, 0x000000},
         {32774, "Office 2010黑色风格", "皮肤切换为Office 2010黑色风格", "Fusion", 0x4b4b4b,
-         0x5f5f5f, 0xf5c04a, 0xf0f0f0},
+         0x3a3a3a, 0xf5c04a, 0xf0f0f0},
         {32775, "Office 2010银色风格", "皮肤切换为Office 2010银色风格", "Fusion", 0xe9edf1,
          0xffffff, 0xfcd97b, 0x000000},
         {32776, "Office 2010蓝色风格", "皮肤切换为Office 2010蓝色风格", "Fusion", 0xcfddee,
@@ -61,7 +65,7 @@ const std::vector<ThemeSpec>& themeTable() {
         {32778, "Office 2007银色风格", "皮肤切换为Office 2007银色风格", "Fusion", 0xdde1e6,
          0xffffff, 0xffd55a, 0x000000},
         {32779, "Office 2007黑曜风格", "皮肤切换为Office 2007黑曜风格", "Fusion", 0x535353,
-         0x6a6a6a, 0xffd55a, 0xffffff},
+         0x3c3c3c, 0xffd55a, 0xffffff},
         {32780, "Office 2007月蓝风格", "皮肤切换为Office 2007月蓝风格", "Fusion", 0xbfdbff,
          0xffffff, 0xffd55a, 0x15428b},
         {32781, "Office 2007普通风格", "皮肤切换为Office 2007普通风格", "Fusion", 0xe3e8f0,
@@ -78,6 +82,58 @@ const std::vector<ThemeSpec>& themeTable() {
     return table;
 }
 
+namespace {
+// The skin's own text colour when it reads well on the ground, else black or
+// white, whichever reads better.
+QColor readableOn(const QColor& ground, const QColor& preferred) {
+    if (contrastRatio(preferred, ground) >= 4.5)
+        return preferred;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, ground) >= contrastRatio(white, ground) ? black : white;
+}
+
+// Disabled text sits between the text and its ground, so it reads as grey.
+QColor dimmed(const QColor& text, const QColor& ground) {
+    auto mix = [](int a, int b) { return (a * 45 + b * 55) / 100; };
+    return QColor(mix(text.red(), ground.red()), mix(text.green(), ground.green()),
+                  mix(text.blue(), ground.blue()));
+}
+} // namespace
+
+QPalette themePalette(const ThemeSpec& t) {
+    const QColor window = QColor::fromRgb(t.window);
+    const QColor base = QColor::fromRgb(t.base);
+    const QColor highlight = QColor::fromRgb(t.highlight);
+    const QColor text = QColor::fromRgb(t.text);
+    QPalette p;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window.lighter(110));
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, readableOn(highlight, text));
+    p.setColor(QPalette::WindowText, readableOn(window, text));
+    p.setColor(QPalette::ButtonText, readableOn(window, text));
+    p.setColor(QPalette::Text, readableOn(base, text));
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(QPalette::ToolTipText, Qt::black);
+    p.setColor(QPalette::Light, window.lighter(150));
+    p.setColor(QPalette::Midlight, window.lighter(120));
+    p.setColor(QPalette::Mid, window.darker(130));
+    p.setColor(QPalette::Dark, window.darker(160));
+    p.setColor(QPalette::Shadow, window.darker(300));
+    for (auto [role, ground] : {std::pair{QPalette::WindowText, window},
+                                {QPalette::ButtonText, window},
+                                {QPalette::Text, base},
+                                {QPalette::HighlightedText, highlight}})
+        p.setColor(QPalette::Disabled, role, dimmed(p.color(QPalette::Active, role), ground));
+    // The Windows styles etch disabled text with the light colour: keep it
+    // from outshining the text on dark skins.
+    p.setColor(QPalette::Disabled, QPalette::Light, window);
+    return p;
+}
+
 CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     : QMainWindow(parent), settings_(settings), host_(std::move(host)) {
     if (!host_.clock)
@@ -85,7 +141,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, 128);
 
-    workspace_ = new CMainWorkspaceWnd(this);
+    workspace_ = new CMainWorkspaceWnd(this, host_.buildStep);
     setResourceId(workspace_, 0xE900);
     setCentralWidget(workspace_);
     popup_ = std::make_unique<CMessagePopupDlg>();
@@ -149,12 +205,24 @@ void CMainFrame::buildActions() {
             return;
         auto* a = new QAction(toQString(text), this);
         setResourceId(a, id);
+        // The key hint after the tab becomes the action's shortcut, which the
+        // menu shows beside the text and which runs the command.
         QString label = a->text();
         int tab = label.indexOf('\t');
-        if (tab >= 0)
+        if (tab >= 0) {
             a->setText(label.left(tab));
-        if (prompt && *prompt)
-            a->setStatusTip(toQString(prompt));
+            a->setShortcut(QKeySequence(label.mid(tab + 1)));
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        // A prompt is the status-bar text, then after a line feed the tooltip.
+        if (prompt && *prompt) {
+            const QString text = toQString(prompt);
+            const int feed = text.indexOf('\n');
+            a->setStatusTip(feed < 0 ? text : text.left(feed));
+            if (feed >= 0)
+                a->setToolTip(text.mid(feed + 1));
+        }
         QColor swatch;
         for (const ThemeSpec& theme : themeTable())
             if (theme.id == id)
@@ -199,6 +267,9 @@ void CMainFrame::buildActions() {
                                 {QKeySequence("F1"), 57670},
                                 {QKeySequence("Ctrl+P"), 57607}};
     for (const Accelerator& k : keys) {
+        // Keys that a menu item shows are that item's own shortcut.
+        if (QAction* a = action(k.id); a && a->shortcut() == k.key)
+            continue;
         auto* shortcut = new QShortcut(k.key, this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setObjectName(k.key.toString());
@@ -286,7 +357,7 @@ void CMainFrame::setTrayAvailable(bool available) {
 
 void CMainFrame::buildTray() {
     trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
-    tray_ = std::make_unique<QSystemTrayIcon>(windowIcon());
+    tray_ = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY));
     trayMenu_ = std::make_unique<QMenu>();
     trayMenu_->setTitle(QStringLiteral("APPTASKBAR"));
     for (const MenuEntry& e : trayMenuEntries()) {
@@ -301,7 +372,8 @@ void CMainFrame::buildTray() {
     tray_->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+                // The menu's default item answers a double click only.
+                if (reason == QSystemTrayIcon::DoubleClick)
                     OnCmdMsg(CMD_TRAY_SHOW);
             });
     if (trayAvailable_)
@@ -314,7 +386,7 @@ void CMainFrame::buildHandlers() {
                                     if (settings_.windowState == 2)
                                         hideToTray();
                                 },
-                                [this](QAction* a) { a->setEnabled(trayAvailable_); }};
+                                [this](QAction* a) { a->setEnabled(trayShown()); }};
     handlers_[CMD_TRAY_ABOUT] = {[this] { OnCmdMsg(CMD_APP_ABOUT); }, {}};
     handlers_[CMD_TRAY_EXIT] = {[this] {
                                     OnCmdMsg(CMD_TRAY_SHOW);
@@ -329,8 +401,16 @@ void CMainFrame::buildHandlers() {
                                {}};
     if (host_.about)
         handlers_[CMD_APP_ABOUT] = {[this] { host_.about(); }, {}};
+    if (host_.printSetup)
+        handlers_[57606] = {[this] { host_.printSetup(); }, {}};
     if (host_.saveAll)
-        handlers_[CMD_FILE_SAVE] = {[this] { host_.saveAll(); }, {}};
+        handlers_[CMD_FILE_SAVE] = {[this] {
+                                        // Its retry question waits for the user: no
+                                        // timer may write meanwhile.
+                                        auto guard = busy();
+                                        host_.saveAll();
+                                    },
+                                    {}};
     if (host_.changeLocalUser)
         handlers_[CMD_CHANGE_LOCAL_USER] = {[this] { host_.changeLocalUser(); }, {}};
     handlers_[CMD_GOTO_PERS] = {[this] { gotoPage(0); }, {}};
@@ -522,17 +602,8 @@ void CMainFrame::applyTheme(int id) {
         theme_ = id;
         if (QStyle* style = QStyleFactory::create(QString::fromLatin1(t.style)))
             QApplication::setStyle(style);
-        QPalette p;
-        p.setColor(QPalette::Window, QColor::fromRgb(t.window));
-        p.setColor(QPalette::Button, QColor::fromRgb(t.window));
-        p.setColor(QPalette::Base, QColor::fromRgb(t.base));
-        p.setColor(QPalette::AlternateBase, QColor::fromRgb(t.window).lighter(110));
-        p.setColor(QPalette::Highlight, QColor::fromRgb(t.highlight));
-        p.setColor(QPalette::WindowText, QColor::fromRgb(t.text));
-        p.setColor(QPalette::ButtonText, QColor::fromRgb(t.text));
-        bool darkBase = QColor::fromRgb(t.base).lightness() < 128;
-        p.setColor(QPalette::Text, darkBase ? QColor(Qt::white) : QColor(Qt::black));
-        QApplication::setPalette(p);
+        QApplication::setPalette(themePalette(t));
+        installDialogLook();
         return;
     }
 }
@@ -585,18 +656,32 @@ std::string CMainFrame::netName() const {
     return host_.ownNetName ? host_.ownNetName() : "";
 }
 
-void CMainFrame::balloon(const std::string& text) {
-    std::string title = frametimers::balloonTitle();
-    balloons_.emplace_back(title, text);
-    if (tray_ && trayAvailable_)
-        tray_->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
+bool CMainFrame::trayShown() const {
+    return trayAvailable_ && tray_ && tray_->isVisible();
 }
 
-void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when) {
+void CMainFrame::balloon(const std::string& text, bool saveFailed) {
+    std::string title = frametimers::balloonTitle();
+    balloons_.emplace_back(title, text);
+    if (trayShown() && tray_->supportsMessages()) {
+        tray_->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
+        return;
+    }
+    // No balloon can show: the status bar keeps the failure, and a store that
+    // could not be saved is worth a box the user cannot miss.
+    QString line = toQString(text);
+    line.replace('\n', ' ');
+    statusBar()->showMessage(line);
+    if (saveFailed)
+        showMessageBox(text, title, msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+}
+
+void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
     int rc = host_.writeStore ? host_.writeStore(job.path) : -1;
     if (rc < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
-                                            unitCount()));
+                                            unitCount()),
+                isSave);
 }
 
 void CMainFrame::OnTimer(int id) {
@@ -620,7 +705,7 @@ void CMainFrame::OnTimer(int id) {
         if (id == frametimers::AutoSave) {
             backup({host_.storePath, "Velmoran.VD2",
                     "[%s]: 执行自动保存名片时出错[%s]!\n个人名片=%d 单位名片=%d"},
-                   when);
+                   when, true);
         } else if (id == frametimers::Backups) {
             for (const frametimers::BackupJob& job : backups_.dueBackups(host_.backupFolder, stamp))
                 backup(job, when);
@@ -673,7 +758,7 @@ void CMainFrame::UpdateStatusBar() {
 }
 
 void CMainFrame::hideToTray() {
-    if (!trayAvailable_) {
+    if (!trayShown()) {
         // Without a notification area a hidden window could not come back.
         showMinimized();
         return;
@@ -693,7 +778,7 @@ void CMainFrame::showFromTray() {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable_) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayShown()) {
         settings_.windowState = 1;
         QTimer::singleShot(0, this, [this] { hide(); });
     }

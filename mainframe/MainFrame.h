@@ -2,10 +2,12 @@
 // The program's one top-level window: menus, toolbars, status bar, tray icon,
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
+#include "lists/CardListModel.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
 
 #include <QMainWindow>
+#include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <filesystem>
@@ -53,9 +55,13 @@ struct FrameHost {
     // The desktop session ends: save what the exit would save.
     std::function<void()> saveAtSessionEnd;
     std::function<void()> about;
+    // File > Print set-up: the application's page set-up.
+    std::function<void()> printSetup;
     // File > Save: the store, then the settings.
     std::function<void()> saveAll;
     std::function<void()> changeLocalUser;
+    // Hears each step of building the window (GBK), for the splash.
+    std::function<void(const std::string&)> buildStep;
     // The collections the card commands change; without them the card
     // menus stay disabled.
     CardCommandData cards;
@@ -116,6 +122,9 @@ public:
     QComboBox* searchBox() const { return searchBox_; }
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
     bool trayAvailable() const { return trayAvailable_; }
+    // A notification area exists and the icon stands in it: only then can the
+    // window hide there and come back.
+    bool trayShown() const;
     // For tests and desktops without a notification area.
     void setTrayAvailable(bool available);
     const frametimers::BackupState& backupState() const { return backups_; }
@@ -167,8 +176,10 @@ private:
     void writeSearchHistory();
     bool editFocusedControl(int id);
     void moveFocusToPane(bool forward);
-    void backup(const frametimers::BackupJob& job, const std::string& when);
-    void balloon(const std::string& text);
+    void backup(const frametimers::BackupJob& job, const std::string& when, bool isSave = false);
+    // A failure of a timer's write: a balloon at the tray, or without one the
+    // status bar (and a box for a failed save of the store).
+    void balloon(const std::string& text, bool saveFailed);
     int persCount() const;
     int unitCount() const;
     std::string netName() const;
@@ -210,3 +221,6 @@ struct ThemeSpec {
     unsigned window, base, highlight, text;
 };
 const std::vector<ThemeSpec>& themeTable();
+// The application palette of a theme: readable text on every ground, and
+// disabled text that looks disabled.
+QPalette themePalette(const ThemeSpec& theme);

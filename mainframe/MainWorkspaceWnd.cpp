@@ -35,13 +35,22 @@ QTreeWidget* makeTree(bool lines) {
 }
 } // namespace
 
-CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent) : QTabWidget(parent) {
+CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent,
+                                     const std::function<void(const std::string&)>& step)
+    : QTabWidget(parent) {
+    auto say = [&step](const char* text) {
+        if (step)
+            step(text);
+    };
     setDocumentMode(true);
     setTabPosition(QTabWidget::North);
+    say("正在创建个人名片主窗口...");
     addTab(buildCardPage(PersPage), toQString("个人名片(F9)"));
     setTabToolTip(PersPage, toQString("显示个人名片主界面"));
+    say("正在创建单位名片主窗口...");
     addTab(buildCardPage(UnitPage), toQString("单位名片(F10)"));
     setTabToolTip(UnitPage, toQString("显示单位名片主界面"));
+    say("正在创建短信窗口...");
     addTab(buildSMSPage(), toQString("短信(F11)"));
     setTabToolTip(SMSPage, toQString("显示短信主界面"));
     setCurrentIndex(PersPage);
@@ -108,9 +117,12 @@ QWidget* CMainWorkspaceWnd::buildSMSPage() {
 }
 
 QTreeWidget* CMainWorkspaceWnd::cardTree(int page, int mode) const {
+    // Navigation modes number the trees 0 system folders, 1 folders,
+    // 2 regions, 3 relations; the pane shows relations before regions.
+    static constexpr int kTreeOfMode[4] = {SysFolderTree, FolderTree, RegionTree, RelationTree};
     if (page < 0 || page > 1 || mode < 0 || mode > 3)
         return nullptr;
-    return trees_[page][mode];
+    return trees_[page][kTreeOfMode[mode]];
 }
 
 void CMainWorkspaceWnd::showEvent(QShowEvent* event) {

@@ -4,6 +4,8 @@
 // under the card lists.
 #include <QTabWidget>
 #include <array>
+#include <functional>
+#include <string>
 
 class QToolBox;
 class QTreeWidget;
@@ -20,11 +22,14 @@ public:
     static constexpr int kNavigationWidth = 200;
     static constexpr int kPhotoWidth = 100;
 
-    explicit CMainWorkspaceWnd(QWidget* parent = nullptr);
+    // step hears, in GBK, which page is being built next (for the splash).
+    explicit CMainWorkspaceWnd(QWidget* parent = nullptr,
+                               const std::function<void(const std::string&)>& step = {});
 
     CPersListView* persListView() const { return persList_; }
     CUnitListView* unitListView() const { return unitList_; }
-    // The navigation tree of a card page by navigation mode (0 to 3).
+    // The navigation tree of a card page by navigation mode (0 system
+    // folders, 1 folders, 2 regions, 3 relations).
     QTreeWidget* cardTree(int page, int mode) const;
     QTreeWidget* smsFolderTree() const { return smsFolderTree_; }
     QToolBox* navigationPane(int page) const { return nav_[page]; }

@@ -3,10 +3,12 @@
 #include "platform/qt/GbkQt.h"
 #include "res/resource.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QPolygonF>
 
@@ -118,10 +120,35 @@ QImage strip(int count) {
 
 QFont dialogFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Droid Sans Fallback")});
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSize(10);
     return font;
+}
+
+void installDialogLook() {
+    QApplication::setFont(dialogFont());
+    // Dialogs keep their own light colours in dark themes too, so their
+    // fields and buttons are always dark text on a light ground.
+    QPalette p = QApplication::palette();
+    const QColor lavender(224, 224, 255);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, lavender);
+        p.setColor(group, QPalette::WindowText, Qt::black);
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::AlternateBase, QColor(240, 240, 255));
+        p.setColor(group, QPalette::Text, Qt::black);
+        p.setColor(group, QPalette::Button, QColor(240, 240, 240));
+        p.setColor(group, QPalette::ButtonText, Qt::black);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, lavender);
+    p.setColor(QPalette::Disabled, QPalette::Base, lavender);
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(240, 240, 240));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
+    QApplication::setPalette(p, "QDialog");
 }
 
 QImage LoadResBitmap(int id) {
@@ -136,7 +163,8 @@ QImage LoadResBitmap(int id) {
 }
 
 QIcon LoadResIcon(int id) {
-    if (id != IDI_MAINFRAME)
+    // The window and the tray show the same card picture.
+    if (id != IDI_MAINFRAME && id != IDI_APPTRAY)
         return {};
     QIcon icon;
     for (int size : {16, 32, 48, 64}) {

@@ -15,8 +15,12 @@ QImage LoadResBitmap(int id);
 QIcon LoadResIcon(int id);
 QCursor LoadResCursor(int id);
 
-// The dialogs' font: a Song-style CJK face, 10 points.
+// The program's one font: a plain CJK sans face, 10 points.
 QFont dialogFont();
+// Makes dialogFont() the application's font and gives every dialog and
+// message box the light lavender dialog colours. A new application palette
+// drops the dialogs' own, so a change of theme calls this again.
+void installDialogLook();
 
 // The picture of a menu, toolbar or button command, drawn for 16 pixels and
 // larger; a null icon for a command that has none.

@@ -39,6 +39,7 @@
 
 // Bitmaps, icons and cursors.
 #define IDI_MAINFRAME 128
+#define IDI_APPTRAY 137
 #define IDB_TREE_IMAGES 133
 #define IDB_EXIT_PICTURE 189
 #define IDB_ABOUT_LOGO 196

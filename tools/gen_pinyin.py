@@ -25,6 +25,11 @@ left to the search; a row that crosses an area end listed in SPLIT_AT_AREA
 is cut in two there. Characters at the seam of two syllables that have both
 readings take the side given in SEAM_READINGS.
 
+Level-1 characters outside the rows are found by the search, which takes the
+first syllable in table order that lists them; such a character is therefore
+left out of the lists of syllables before the one it is sorted under (so 么
+lists under ME and YAO, not MA).
+
 Run:  python3 tools/gen_pinyin.py [path of Unihan_Readings.txt(.bz2)]
 """
 
@@ -281,6 +286,18 @@ def main():
             added += 1
 
     rows = make_rows(codes, sorted_as)
+    in_row = {code for code in codes if any(low <= code <= high for low, high, _ in rows)}
+    position = {name: i for i, name in enumerate(SYLLABLES)}
+    dropped = []
+    for code in codes:
+        if code in in_row:
+            continue
+        pair = code_bytes(code)
+        own = position[sorted_as[code]]
+        earlier = [name for name in readings[pair] if position[name] < own]
+        if earlier:
+            readings[pair] = [name for name in readings[pair] if position[name] >= own]
+            dropped.append("%d %s" % (code, "/".join(earlier)))
     for row in EXPECTED_ROWS:
         if row not in rows:
             sys.exit("row %d-%d %s does not come out of the readings" % row)
@@ -295,6 +312,12 @@ def main():
     for pair, _ in ideographs:
         for name in readings[pair]:
             lists[name].append(pair)
+    for code in codes:
+        if code not in in_row:
+            first = next(name for name in SYLLABLES if code_bytes(code) in lists[name])
+            if first != sorted_as[code]:
+                sys.exit("level-1 code %d is searched as %s, sorted as %s"
+                         % (code, first, sorted_as[code]))
     listed = sum(len(v) for v in lists.values())
     distinct = sum(1 for v in readings.values() if v)
     figures = (len(SYLLABLES), len(rows), listed, distinct)
@@ -303,6 +326,7 @@ def main():
     print("level-1 readings taken from the order alone: %d" % added)
     print("level-1 characters sorted by their neighbours' syllable: %s"
           % (", ".join(map(str, unfit)) or "none"))
+    print("earlier readings left out for the search: %s" % (", ".join(dropped) or "none"))
 
 
 if __name__ == "__main__":

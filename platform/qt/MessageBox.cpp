@@ -57,6 +57,8 @@ int showReal(const Call& call, QWidget* parent) {
         if (answer == call.defaultButton)
             box.setDefaultButton(button);
     }
+    if (call.topmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (int answer : answersOf(call.buttons))
@@ -90,15 +92,25 @@ Responder setResponder(Responder responder) {
 
 } // namespace msgbox
 
-int showMessageBox(const std::string& text, const std::string& caption, msgbox::Icon icon,
-                   msgbox::Buttons buttons, int defaultButton, QWidget* parent) {
-    msgbox::Call call{text, caption, icon, buttons, defaultButton};
-    const auto answers = msgbox::answersOf(buttons);
-    if (std::find(answers.begin(), answers.end(), defaultButton) == answers.end())
+namespace {
+int showCall(msgbox::Call call, QWidget* parent) {
+    const auto answers = msgbox::answersOf(call.buttons);
+    if (std::find(answers.begin(), answers.end(), call.defaultButton) == answers.end())
         call.defaultButton = answers.front();
     if (const auto& responder = msgbox::currentResponder())
         return responder(call);
     return msgbox::showReal(call, parent);
+}
+} // namespace
+
+int showMessageBox(const std::string& text, const std::string& caption, msgbox::Icon icon,
+                   msgbox::Buttons buttons, int defaultButton, QWidget* parent) {
+    return showCall({text, caption, icon, buttons, defaultButton}, parent);
+}
+
+int showTopmostMessageBox(const std::string& text, const std::string& caption, msgbox::Icon icon,
+                          msgbox::Buttons buttons, int defaultButton) {
+    return showCall({text, caption, icon, buttons, defaultButton, true}, nullptr);
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() {

@@ -23,6 +23,7 @@ struct Call {
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
     int defaultButton = IdOk; // the answer of the default button
+    bool topmost = false;     // kept above every other window
 };
 
 // The answers the buttons give, in the order they are shown.
@@ -41,6 +42,12 @@ int showMessageBox(const std::string& text, const std::string& caption,
                    msgbox::Icon icon = msgbox::Icon::None,
                    msgbox::Buttons buttons = msgbox::Buttons::Ok, int defaultButton = 0,
                    QWidget* parent = nullptr);
+
+// The same box kept above every other window, another process's topmost
+// dialogs included (the refusal of a second start).
+int showTopmostMessageBox(const std::string& text, const std::string& caption,
+                          msgbox::Icon icon = msgbox::Icon::None,
+                          msgbox::Buttons buttons = msgbox::Buttons::Ok, int defaultButton = 0);
 
 // For tests: answers boxes from a script (then with the default button) and
 // records every call. Restores the previous responder when it goes.

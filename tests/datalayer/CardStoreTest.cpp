@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,42 @@ TEST_F(CardStoreTest, WrongPasswordReportsUndecipherableRecords) {
     EXPECT_LT(loaded, 10);
     EXPECT_GT(report.undecipherable, 180);
     EXPECT_EQ(200, loaded + report.undecipherable + report.skipped);
+    EXPECT_TRUE(report.looksLikeWrongKey(loaded));
+}
+
+// One damaged byte spoils one record; the others still load and the report
+// tells a damaged store from a wrong key.
+TEST_F(CardStoreTest, DamagedRecordFailsAloneAndTheRestLoad) {
+    CPersCardList pers;
+    CUnitCardList units;
+    for (const char* name : {"甲", "乙", "丙"})
+        pers.Add(person(name), -1);
+    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+    std::string bytes;
+    {
+        std::ifstream in(path_, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Walk to the second record by the lengths in the heads; damage the
+    // last byte of its body, which spoils the last block and its padding.
+    size_t at = kCardFileHeaderSize;
+    auto recordLength = [&bytes](size_t head) {
+        return (static_cast<unsigned char>(bytes[head + 1]) << 8) |
+               static_cast<unsigned char>(bytes[head + 2]);
+    };
+    at += recordLength(at);
+    bytes[at + recordLength(at) - 1] ^= 0x5A;
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+
+    CPersCardList back;
+    CUnitCardList noUnits;
+    CardStoreReadReport report;
+    const int loaded = load(path_, back, noUnits, &report);
+    ASSERT_EQ(2, loaded);
+    EXPECT_EQ(1, report.unreadable());
+    EXPECT_FALSE(report.looksLikeWrongKey(loaded));
+    EXPECT_EQ("甲", back.GetAt(0)->GetField(PF_NAME));
+    EXPECT_EQ("丙", back.GetAt(1)->GetField(PF_NAME));
 }
 
 TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {

@@ -180,6 +180,8 @@ TEST(SearchKeyTest, InitialsAndSyllables) {
         {" 王 小明 ", "WXM#WANGXIAOMING"},
         {"Li李", "LIL#LILI"},
         {"007", "007"},
+        {"什么", "SM#SHIME"},
+        {"哦拽", "OZ#OZHUAI"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.key, makeSearchKey(c.name)) << c.name;

@@ -105,7 +105,8 @@ TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
     // Modified today: bold; long ago: not. Marked important: red.
     EXPECT_TRUE(cell(0, 0, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(cell(1, 0, Qt::FontRole).value<QFont>().bold());
-    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(),
+              importantRowColour(QApplication::palette().color(QPalette::Base)));
     EXPECT_FALSE(cell(0, 4, Qt::ForegroundRole).isValid());
     EXPECT_EQ(cell(0, 1, gridrole::Picture).toInt(), 3);
     EXPECT_FALSE(cell(0, 1, Qt::DecorationRole).value<QPixmap>().isNull());
@@ -194,6 +195,18 @@ TEST_F(CardListsTest, SortPagesPanesCopyAndStatusBar) {
     list->findChild<QPushButton*>("6007")->click();
     EXPECT_FALSE(nav->isHidden());
     EXPECT_FALSE(details->isHidden());
+
+    // The side buttons show their texts, whole.
+    const std::pair<const char*, const char*> faces[] = {
+        {"6003", "+"},  {"6004", "-"},  {"6005", "改"}, {"6006", "<左>"}, {"6007", "<下>"},
+        {"6008", "短"}, {"6009", "邮"}, {"6010", "网"}, {"6011", "记"},   {"6012", "[移]"}};
+    for (auto [id, face] : faces) {
+        auto* button = list->findChild<QPushButton*>(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(fromQString(button->text()), face) << id;
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 4)
+            << id;
+    }
 }
 
 TEST_F(CardListsTest, RowsFollowTheCollectionWhenCardsChangeComeAndGo) {

@@ -1,19 +1,21 @@
 // The card edit sheets driven as a user would: name checks at OK, view mode,
 // what SaveToCard completes, the former-employer record and the batch set.
-#include "edit/CardFieldIds.h"
+#include "app/CardStoreSession.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/ValueList.h"
+#include "edit/CardFieldIds.h"
 #include "edit/EditResource.h"
-#include "platform/qt/GbkQt.h"
-#include "platform/qt/MessageBox.h"
 #include "edit/PersEditNamecardDlg.h"
 #include "edit/PersEditSheet.h"
-#include "platform/qt/ResourceId.h"
 #include "edit/UnitEditSheet.h"
-#include "data/ValueList.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -192,6 +194,24 @@ TEST_F(EditSheetsTest, CompanyChangeUnderSameNameAddsOneFormerEmployerRecord) {
     EXPECT_EQ(f[1], "甲公司");
     EXPECT_EQ(f[2], "单位");
     EXPECT_EQ(f[3], "市场部 经理");
+    // The record's own bytes: fields joined by a bare "$#".
+    EXPECT_EQ(card.GetField(PF_HIS_RELATIONS), "~$}曾任职$#甲公司$#单位$#市场部 经理$#");
+
+    // A "$#" inside the former company's name is escaped and splits back.
+    CPersCard odd;
+    odd.SetField(PF_NAME, "钱七");
+    odd.SetField(PF_COMPANY, "甲$#乙");
+    CPersEditSheet sheet("修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(odd);
+    sheet.show();
+    findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString("丙公司"));
+    pressOk(sheet);
+    sheet.SaveToCard(odd);
+    EXPECT_EQ(odd.GetField(PF_HIS_RELATIONS), "~$}曾任职$#甲^$#乙$#单位$#$#");
+    list.Parse(kListRecords, odd.GetField(PF_HIS_RELATIONS));
+    ASSERT_EQ(list.GetFields(0, f), 5);
+    EXPECT_EQ(f[1], "甲$#乙");
 }
 
 TEST_F(EditSheetsTest, NoFormerEmployerOnRenameOrWhenThereWasNoCompany) {
@@ -291,6 +311,15 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
     sheet.show();
+    // The sex box beside the name has its caption.
+    auto* sex = findByResourceId<QComboBox>(&sheet, IDC_PN_SEX);
+    const QLabel* sexCaption = nullptr;
+    for (const QLabel* l : sheet.findChildren<QLabel*>())
+        if (l->buddy() == sex)
+            sexCaption = l;
+    ASSERT_NE(sexCaption, nullptr);
+    EXPECT_EQ(fromQString(sexCaption->text()), "性别");
+    EXPECT_TRUE(sexCaption->isVisible());
     // Positions of other cards are offered in the combo box.
     EXPECT_GE(findByResourceId<QComboBox>(&sheet, IDC_PN_POSITION)->findText(toQString("首席顾问")),
               0);
@@ -299,6 +328,47 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
     sheet.SaveToCard(saved);
     for (int f : {PF_MOBILE, PF_IM, PF_SEX, PF_PHONE})
         EXPECT_EQ(saved.GetField(f), card.GetField(f)) << f;
+}
+
+// The sample cards of a new store open like any other card: each contact
+// item stays whole in its list and a save keeps the field as it was.
+TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
+    ScriptedMessageBoxes boxes;
+    thePersCardList.RemoveAll();
+    theUnitCardList.RemoveAll();
+    addSampleCards(thePersCardList, theUnitCardList);
+    const auto listed = [](QWidget& sheet, int id) {
+        std::vector<std::string> items;
+        auto* list = findByResourceId<QListWidget>(&sheet, id);
+        for (int i = 0; i < list->count(); ++i)
+            items.push_back(fromQString(list->item(i)->text()));
+        return items;
+    };
+    const std::vector<std::string> im = {"MSN=velmoran@example.com"};
+
+    const CPersCard pers = *thePersCardList.GetAt(0);
+    CPersEditSheet persSheet("修改个人名片");
+    persSheet.SetMode(2);
+    persSheet.LoadFromCard(pers);
+    persSheet.show();
+    EXPECT_EQ(listed(persSheet, IDC_PN_IMS), im);
+    pressOk(persSheet);
+    CPersCard persSaved = pers;
+    persSheet.SaveToCard(persSaved);
+    for (int f : {PF_IM, PF_EMAIL, PF_WEBSITE})
+        EXPECT_EQ(persSaved.GetField(f), pers.GetField(f)) << f;
+
+    const CUnitCard unit = *theUnitCardList.GetAt(0);
+    CUnitEditSheet unitSheet("修改单位名片");
+    unitSheet.SetMode(2);
+    unitSheet.LoadFromCard(unit);
+    unitSheet.show();
+    EXPECT_EQ(listed(unitSheet, IDC_UN_IMS), im);
+    pressOk(unitSheet);
+    CUnitCard unitSaved = unit;
+    unitSheet.SaveToCard(unitSaved);
+    for (int f : {UF_IM, UF_EMAIL, UF_WEBSITE})
+        EXPECT_EQ(unitSaved.GetField(f), unit.GetField(f)) << f;
 }
 
 // ---- Every mode of both sheets, driven from opening to OK with a blank name.

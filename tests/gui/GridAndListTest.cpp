@@ -100,7 +100,7 @@ TEST_F(PersListTest, RowsFollowMarksTabsAndCount) {
     EXPECT_EQ(view.model()->data(view.model()->index(2, 1), gridrole::Picture).toInt(), 0);
     EXPECT_EQ(
         view.model()->data(view.model()->index(1, 0), Qt::ForegroundRole).value<QBrush>().color(),
-        QColor(255, 0, 0));
+        importantRowColour(QApplication::palette().color(QPalette::Base)));
 
     cards.cards[2].shown = false;
     view.tabs()->setCurrentIndex(13); // "WX"

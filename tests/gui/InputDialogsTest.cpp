@@ -1,17 +1,19 @@
 // The one-line and typed input dialogs: character rules, exact refusals and
 // what the caller reads back.
 #include "edit/EditResource.h"
-#include "platform/qt/GbkQt.h"
 #include "edit/InputInfoDlg.h"
+#include "edit/ValueListEditor.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "tests/gui/ShellState.h"
 #include "res/resource.h"
+#include "tests/gui/ShellState.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -19,10 +21,16 @@ const std::string kBracketsRefusal = "[名称]类型: 不允许下列字符[](){
 const std::string kBlanksRefusal = "[名称]类型: 不允许下列字符{空格/TAB键}和\";|$%~\".";
 
 struct RuleCase {
+    const char* name; // the case's name in the test list
     int mode;
     const char* value;
     std::string refusal; // empty: accepted
 };
+
+// ctest lists a case by its name, not by the bytes of its struct.
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InputRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
@@ -51,23 +59,30 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, InputRuleTest,
     ::testing::Values(
         // Blanks only are empty under every rule.
-        RuleCase{0, "   ", "输入内容不能为空."}, RuleCase{1, " \t ", "输入内容不能为空."},
-        RuleCase{3, "  ", "输入内容不能为空."},
+        RuleCase{"Mode0Blanks", 0, "   ", "输入内容不能为空."},
+        RuleCase{"Mode1BlanksAndTab", 1, " \t ", "输入内容不能为空."},
+        RuleCase{"Mode3Blanks", 3, "  ", "输入内容不能为空."},
         // Rule 1: folder and region names; a point is refused too.
-        RuleCase{1, "a.b", kBracketsRefusal}, RuleCase{1, "北京(东)", kBracketsRefusal},
-        RuleCase{1, "a b", ""},
+        RuleCase{"Mode1Point", 1, "a.b", kBracketsRefusal},
+        RuleCase{"Mode1Brackets", 1, "北京(东)", kBracketsRefusal},
+        RuleCase{"Mode1Blank", 1, "a b", ""},
         // Rule 4: option values; a point passes, brackets do not.
-        RuleCase{4, "v1.2", ""}, RuleCase{4, "a[b]", kBracketsRefusal},
-        RuleCase{4, "x|y", kBracketsRefusal},
+        RuleCase{"Mode4Point", 4, "v1.2", ""},
+        RuleCase{"Mode4Brackets", 4, "a[b]", kBracketsRefusal},
+        RuleCase{"Mode4Bar", 4, "x|y", kBracketsRefusal},
         // Rules 2 and 3: mobiles and e-mail; a blank is refused, brackets pass.
-        RuleCase{2, "139 1390", kBlanksRefusal}, RuleCase{2, "(010)1390.1", ""},
-        RuleCase{3, "a b@c", kBlanksRefusal}, RuleCase{3, "user.example", "[名称]类型: 格式错误."},
-        RuleCase{3, "@", ""}, RuleCase{3, "x@y.cn", ""},
+        RuleCase{"Mode2Blank", 2, "139 1390", kBlanksRefusal},
+        RuleCase{"Mode2BracketsAndPoint", 2, "(010)1390.1", ""},
+        RuleCase{"Mode3Blank", 3, "a b@c", kBlanksRefusal},
+        RuleCase{"Mode3NoAt", 3, "user.example", "[名称]类型: 格式错误."},
+        RuleCase{"Mode3AtOnly", 3, "@", ""}, RuleCase{"Mode3Address", 3, "x@y.cn", ""},
         // Rule 0: anything not empty.
-        RuleCase{0, "a;b|c", ""},
+        RuleCase{"Mode0Anything", 0, "a;b|c", ""},
         // Only whole characters count: these double-byte characters end in the
         // bytes of "|", "@" and "]" and break no rule.
-        RuleCase{1, "\xB1\x7C\xB1\x5D", ""}, RuleCase{3, "\xC4\x40", "[名称]类型: 格式错误."}));
+        RuleCase{"Mode1TrailBytesOfMarks", 1, "\xB1\x7C\xB1\x5D", ""},
+        RuleCase{"Mode3TrailByteOfAt", 3, "\xC4\x40", "[名称]类型: 格式错误."}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(InputInfoDlgTest, OkShowsAndReturnsTheTrimmedValue) {
     ScriptedMessageBoxes boxes;
@@ -87,12 +102,17 @@ TEST(InputInfoDlgTest, OkShowsAndReturnsTheTrimmedValue) {
 }
 
 struct TypedCase {
+    const char* name; // the case's name in the test list
     const char* type;
     const char* content;
     std::string refusal;
 };
 
 const std::vector<std::string> kImTypes = {"QQ", "MSN", "Skype"};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TypedInputTest : public ::testing::TestWithParam<TypedCase> {
 protected:
@@ -126,11 +146,31 @@ TEST_P(TypedInputTest, ContentIsCheckedBeforeType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, TypedInputTest,
-    ::testing::Values(TypedCase{"", "", "[即时通信]类型: 内容不能为空."},
-                      TypedCase{"", "12345", "[[类型]]类型: 内容不能为空."},
-                      TypedCase{"QQ", "1 2", "[即时通信]类型: 内容中不允许有空格和分号."},
-                      TypedCase{"Q;Q", "12345", "[[类型]]类型: 内容中不允许有空格和分号."},
-                      TypedCase{"QQ", " 12345 ", ""}));
+    ::testing::Values(
+        TypedCase{"BothEmpty", "", "", "[即时通信]类型: 内容不能为空."},
+        TypedCase{"TypeEmpty", "", "12345", "[[类型]]类型: 内容不能为空."},
+        TypedCase{"BlankInContent", "QQ", "1 2", "[即时通信]类型: 内容中不允许有空格和分号."},
+        TypedCase{"SemicolonInType", "Q;Q", "12345", "[[类型]]类型: 内容中不允许有空格和分号."},
+        TypedCase{"Accepted", "QQ", " 12345 ", ""}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+
+TEST(TypedItemTest, SplitsAtTheFirstEqualsSignNotInFirstPlace) {
+    const struct {
+        const char* item;
+        const char* type;
+        const char* account;
+    } cases[] = {
+        {"QQ=12345", "QQ", "12345"}, {"MSN=a=b", "MSN", "a=b"}, {"=a=b", "=a", "b"},
+        {"=ab", "", "=ab"},          {"plain", "", "plain"},    {"QQ=", "QQ", ""},
+    };
+    for (const auto& c : cases) {
+        std::string type = "old";
+        std::string account = "old";
+        splitTypedItem(c.item, type, account);
+        EXPECT_EQ(type, c.type) << c.item;
+        EXPECT_EQ(account, c.account) << c.item;
+    }
+}
 
 TEST(InputTypedInfoDlgTest, TypesComeFromTheImListAndPrefilledValuesAreSelected) {
     const ScopedValueList imTypes(VL::PersIM, kImTypes);

@@ -3,29 +3,33 @@
 // and the change of the local user.
 #include "app/AppPaths.h"
 #include "app/AppSettings.h"
-#include "data/CardList.h"
-#include "data/CardStore.h"
 #include "app/CardStoreSession.h"
 #include "app/ChangeUserDlg.h"
-#include "edit/EditResource.h"
-#include "platform/qt/GbkQt.h"
 #include "app/LocalUserResource.h"
+#include "app/LoginDlg.h"
 #include "app/MainApp.h"
-#include "platform/qt/MessageBox.h"
-#include "tests/gui/ModalScript.h"
 #include "app/NewUserDlg.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/OpenStoreHeader.h"
-#include "platform/PrivateProfile.h"
 #include "data/StoreKeys.h"
+#include "edit/EditResource.h"
+#include "platform/PrivateProfile.h"
 #include "platform/SystemUser.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
 #include "res/resource.h"
+#include "tests/gui/ModalScript.h"
 
+#include <QLineEdit>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <array>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -169,19 +173,30 @@ protected:
 
     // The store opening of one start, played by script; the script must be
     // used up.
+    // A new start; the saves that follow belong to its run.
     int open(ModalScript& script) {
-        CMainApp app(argc, argv);
-        const int result = app.OpenCardStore();
+        app_ = std::make_unique<CMainApp>(argc, argv);
+        const int result = app_->OpenCardStore();
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(script.unexpected().empty());
-        loggedIn_ = app.m_loggedIn;
+        loggedIn_ = app_->m_loggedIn;
         return result;
     }
     int save() {
-        CMainApp app(argc, argv);
-        return app.SaveCardStore();
+        if (!app_)
+            app_ = std::make_unique<CMainApp>(argc, argv);
+        return app_->SaveCardStore();
+    }
+    // The files of the data folder whose names start with prefix.
+    std::vector<fs::path> filesStartingWith(const std::string& prefix) const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder()))
+            if (entry.path().filename().string().starts_with(prefix))
+                found.push_back(entry.path());
+        return found;
     }
 
+    std::unique_ptr<CMainApp> app_;
     QTemporaryDir dir_;
     int loggedIn_ = 0;
 };
@@ -415,8 +430,6 @@ TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {
         const char* line;
     } cases[] = {
         {wrongKey, "other", "读取系统文件[Velmoran.VD2]错误: 3条名片记录无法解密."},
-        {readAll(kFixtures / "v3_store.vd2"), "secret",
-         "读取系统文件[Velmoran.VD2]错误: 1条名片记录无法解密."},
         {readAll(kFixtures / "v3_truncated.vd2"), "secret",
          "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1306,未知错误."},
     };
@@ -432,7 +445,7 @@ TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {
     }
 }
 
-TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewName) {
+TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewNameAtTheFirstSave) {
     std::string damaged = readAll(kFixtures / "v2_store.vd2");
     damaged.resize(damaged.size() - 7);
     writeAll(store(), damaged);
@@ -445,16 +458,66 @@ TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewName) {
     EXPECT_EQ(boxes.calls()[0].text,
               std::string("读取系统文件[Velmoran.VD2]错误: 长度错误.") + kStartOverLines);
     EXPECT_EQ(thePersCardList.GetCount(), 1);
+    // Nothing moves before the new store is written.
+    EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
+    EXPECT_EQ(readAll(store()), damaged);
 
     ASSERT_EQ(save(), 1);
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(folder()))
-        if (entry.path().filename().string().starts_with("Velmoran_bad_"))
-            kept.push_back(entry.path());
+    const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].extension(), ".VD2");
     EXPECT_EQ(readAll(kept[0]), damaged);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "原系统文件[Velmoran.VD2]已改名保留为同一文件夹中的[" +
+                                         kept[0].filename().string() + "].");
     EXPECT_EQ(readStore(store(), "wang", "pw").persNames, std::vector<std::string>{"Velmoran"});
+    // Later saves keep nothing more.
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(filesStartingWith("Velmoran_bad_").size(), 1u);
+    EXPECT_EQ(boxes.calls().size(), 2u);
+}
+
+TEST_F(LoginTest, StartingOverThenQuittingLeavesTheFolderAsItWas) {
+    std::string damaged = readAll(kFixtures / "v2_store.vd2");
+    damaged.resize(damaged.size() - 7);
+    writeAll(store(), damaged);
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    ModalScript script;
+    script.on(IDD_NEW_USER, quit);
+    EXPECT_EQ(open(script), 0);
+    EXPECT_EQ(texts(boxes).back(), kGoodbye);
+    EXPECT_EQ(filesStartingWith("Velmoran"), std::vector<fs::path>{store()});
+    EXPECT_EQ(readAll(store()), damaged);
+}
+
+// One damaged record no longer locks the user out of every other card: the
+// rest load, the file is kept as it was, and the user is told both.
+TEST_F(LoginTest, DamagedRecordsLoadTheRestAndKeepTheFileAsItWas) {
+    const std::string original = readAll(kFixtures / "v3_store.vd2");
+    writeAll(store(), original);
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_LOGIN, login("tester", "secret"));
+    ASSERT_EQ(open(script), 1);
+    EXPECT_EQ(loggedIn_, 1);
+    EXPECT_EQ(thePersCardList.GetCount() + theUnitCardList.GetCount(), 4);
+    const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readAll(kept[0]), original);
+    EXPECT_EQ(texts(boxes),
+              std::vector<std::string>{
+                  "系统文件[Velmoran.VD2]中有1条名片记录已损坏,无法读取;其余6条名片已正常读取."
+                  "\n损坏前的文件已原样保留为同一文件夹中的[" +
+                  kept[0].filename().string() + "]."});
+
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(filesStartingWith("Velmoran_bad_").size(), 1u);
+    const StoreContents saved = readStore(store(), "tester", "secret");
+    EXPECT_EQ(saved.undecipherable, 0);
+    EXPECT_EQ(saved.persNames.size() + saved.unitNames.size(), 4u);
+    EXPECT_EQ(saved.ownPersName, "我自己");
 }
 
 TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
@@ -543,6 +606,20 @@ TEST_F(LoginTest, FieldsHoldTwentyBytesOfTextWithoutSplittingACharacter) {
     auto* confirm = findByResourceId<QLineEdit>(&dialog, IDC_LOCAL_CONFIRM);
     confirm->insert(QString(30, QLatin1Char('x')));
     EXPECT_EQ(confirm->text().size(), 30);
+
+    // A full-length password shows all its dots, in every one of the three
+    // dialogs.
+    CLoginDlg login("登录", nullptr, header);
+    CChangeUserDlg change("修改", nullptr, header);
+    for (QDialog* shown : std::initializer_list<QDialog*>{&dialog, &login, &change}) {
+        shown->show();
+        auto* password = findByResourceId<QLineEdit>(shown, IDC_LOCAL_PASSWORD);
+        const QChar dot(
+            password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password));
+        EXPECT_LE(password->fontMetrics().horizontalAdvance(QString(20, dot)) + 8,
+                  password->width())
+            << fromQString(shown->windowTitle());
+    }
 }
 
 // One person's days with the program: every start and exit goes through the

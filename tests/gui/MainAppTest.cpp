@@ -23,8 +23,11 @@
 #include "data/StoreKeys.h"
 #include "res/resource.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -111,6 +114,8 @@ TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
     EXPECT_EQ(app.storeSaved, 1);
     EXPECT_EQ(app.settingsSaved, 1);
     EXPECT_EQ(app.ProgressDlg(), nullptr);
+    // The program's icon, on its windows and in the tray.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
 TEST_F(MainAppTest, QuittingTheStoreEndsStartUpWithoutSaving) {
@@ -139,6 +144,7 @@ TEST_F(MainAppTest, SecondStartIsRefusedAndBringsTheMainWindowForward) {
     EXPECT_EQ(boxes.calls()[0].text, "Velmoran已处于运行状态,不允许重复运行!!!");
     EXPECT_EQ(boxes.calls()[0].caption, "Velmoran");
     EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
+    EXPECT_TRUE(boxes.calls()[0].topmost);
     QCoreApplication::processEvents();
     EXPECT_FALSE(first.MainWindow()->isMinimized());
     first.ExitInstance();
@@ -168,6 +174,8 @@ TEST_F(MainAppTest, SecondStartDuringTheLoginGetsTheLoginRefusal) {
     ASSERT_EQ(first.secondCalls.size(), 1u);
     EXPECT_EQ(first.secondCalls[0].text, "Velmoran已处于登录状态,不允许重复运行!!!");
     EXPECT_EQ(first.secondCalls[0].caption, "Velmoran");
+    // The login dialog stays on top, so the refusal must too.
+    EXPECT_TRUE(first.secondCalls[0].topmost);
     first.ExitInstance();
 }
 
@@ -262,6 +270,28 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     EXPECT_EQ(title, QStringLiteral("Velmoran Velmoran"));
     EXPECT_EQ(version, toQString("版本: 6.0-b20110325"));
     EXPECT_FALSE(app.OnCommand(32872));
+    app.ExitInstance();
+}
+
+TEST_F(MainAppTest, PrintSetUpFromTheFileMenuKeepsItsPrinter) {
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_TRUE(frame);
+    frame->UpdateCommandUI();
+    ASSERT_TRUE(frame->action(ID_FILE_PRINT_SETUP)->isEnabled());
+    QPrinter* shownOn = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        shownOn = dialog->printer();
+        dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+        dialog->reject();
+    });
+    frame->action(ID_FILE_PRINT_SETUP)->trigger();
+    ASSERT_NE(shownOn, nullptr);
+    EXPECT_EQ(shownOn, app.Printer());
+    EXPECT_EQ(app.Printer()->pageLayout().orientation(), QPageLayout::Landscape);
     app.ExitInstance();
 }
 

@@ -49,7 +49,13 @@ protected:
             ++confirmations;
             return confirmAnswer;
         };
-        host.saveAll = [this] { ++saves; };
+        host.saveAll = [this] {
+            ++saves;
+            // While the save (and its retry question) runs, the timers wait.
+            frame->OnTimer(frametimers::AutoSave);
+            frame->OnTimer(frametimers::Rotation);
+            savedWhileBusy = frame->isBusy();
+        };
         host.changeLocalUser = [this] { ++userChanges; };
         frame = std::make_unique<CMainFrame>(settings, std::move(host));
         frame->setTrayAvailable(true);
@@ -63,6 +69,7 @@ protected:
     bool failWrites = false;
     int confirmations = 0;
     int saves = 0;
+    bool savedWhileBusy = false;
     int userChanges = 0;
     bool confirmAnswer = true;
     std::time_t now = 1301616000; // 2011-04-01
@@ -120,6 +127,39 @@ TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
     EXPECT_EQ(settings.windowState, 2);
     frame->UpdateCommandUI();
     EXPECT_FALSE(frame->action(CMainFrame::CMD_TRAY_HIDE)->isEnabled());
+    // Minimising only minimises: the window stays in the task bar.
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(settings.windowState, 2);
+    frame->showNormal();
+    // The tray icon has its picture all the same.
+    EXPECT_FALSE(frame->trayIcon()->icon().isNull());
+
+    // Failures no balloon can show: the status bar, and a box for the store.
+    ScriptedMessageBoxes boxes;
+    failWrites = true;
+    frame->OnTimer(frametimers::AutoSave);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_NE(boxes.calls()[0].text.find("执行自动保存名片时出错[Velmoran.VD2]"),
+              std::string::npos);
+    EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行自动保存名片时出错"),
+              std::string::npos);
+    frame->OnTimer(frametimers::Rotation);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行智能备份10时出错[Velmoran_0001.VD2]"),
+              std::string::npos);
+}
+
+TEST_F(MainFrameTest, TheTrayShowsTheWindowOnADoubleClickOnly) {
+    settings.operateOnClose = 2;
+    EXPECT_FALSE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    emit frame->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(frame->isVisible());
+    emit frame->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(settings.windowState, 2);
 }
 
 TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
@@ -138,6 +178,27 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
     frame->UpdateStatusBar();
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 2/3(1)");
     EXPECT_EQ(fromQString(frame->statusPaneText(2)), "文件夹:客户.北京");
+
+    // Mode 2 is the region tree and mode 3 the relation tree, whatever order
+    // the navigation pane shows them in.
+    const struct {
+        int mode;
+        const char* caption;
+        const char* item;
+        const char* status;
+    } modes[] = {{2, "地区分类", "中国", "地区分类:中国"},
+                 {3, "我的人脉", "同学", "我的人脉:同学"}};
+    for (const auto& m : modes) {
+        QTreeWidget* tree = ws->cardTree(0, m.mode);
+        ASSERT_NE(tree, nullptr);
+        QToolBox* nav = ws->navigationPane(0);
+        EXPECT_EQ(fromQString(nav->itemText(nav->indexOf(tree))), m.caption);
+        tree->setCurrentItem(new QTreeWidgetItem(tree, {toQString(m.item)}));
+        ws->persListView()->navigationMode = m.mode;
+        frame->UpdateStatusBar();
+        EXPECT_EQ(fromQString(frame->statusPaneText(2)), m.status);
+    }
+    ws->persListView()->navigationMode = 1;
 
     frame->OnCmdMsg(CMainFrame::CMD_GOTO_UNIT);
     EXPECT_EQ(ws->currentIndex(), 1);
@@ -211,10 +272,107 @@ TEST_F(MainFrameTest, SearchHistoryKeepsFiftyItems) {
     EXPECT_EQ(settings.findTextList.front(), "0");
 }
 
+TEST(MainFrameBuildTest, TheSplashHearsEachPageAsItIsBuilt) {
+    FrameSettings own;
+    std::vector<std::string> steps;
+    FrameHost host;
+    host.buildStep = [&](const std::string& text) { steps.push_back(text); };
+    CMainFrame built(own, std::move(host));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"正在创建个人名片主窗口...", "正在创建单位名片主窗口...",
+                                        "正在创建短信窗口..."}));
+    EXPECT_EQ(built.workspace()->count(), 3);
+}
+
+TEST_F(MainFrameTest, MenuItemsShowTheirKeysAndTheirPrompts) {
+    const std::pair<int, const char*> keys[] = {{32872, "Ctrl+S"}, {57607, "Ctrl+P"},
+                                                {32901, "F8"},     {57642, "Ctrl+A"},
+                                                {32953, "Ctrl+U"}, {57670, "F1"}};
+    for (auto [id, key] : keys) {
+        EXPECT_EQ(frame->action(id)->shortcut(), QKeySequence(QString::fromLatin1(key))) << id;
+        EXPECT_FALSE(frame->action(id)->text().contains('\t')) << id;
+    }
+    // The prompt before the line feed goes to the status bar, the rest is the tooltip.
+    const struct {
+        int id;
+        const char* status;
+        const char* tip;
+    } prompts[] = {
+        {32901, "重新显示名片", "刷新显示"},
+        {32827, "显示或隐藏名片导航信息", "显隐导航信息"},
+        {32921, "显示或隐藏名片详细信息", "显隐详细信息"},
+        {32922, "将当前选中名片标记为重点或正常", "标记为重点/正常"},
+        {32936, "将当前选中名片标记为一星级", "标记为一星级"},
+        {32940, "将当前选中名片标记为五星级", "标记为五星级"},
+        {32941, "将当前选中名片标记为无", "标记为无"},
+        {57642, "选择所有名片", "选择全部"},
+        {32953, "不选择所有名片", "不选择全部"},
+    };
+    for (const auto& p : prompts) {
+        EXPECT_EQ(fromQString(frame->action(p.id)->statusTip()), p.status) << p.id;
+        EXPECT_EQ(fromQString(frame->action(p.id)->toolTip()), p.tip) << p.id;
+    }
+    // A key runs its command once, with no second shortcut competing for it.
+    frame->activateWindow();
+    if (QTest::qWaitForWindowActive(frame.get())) {
+        QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(saves, 1);
+    }
+}
+
+TEST(ThemePaletteTest, EveryThemeKeepsTextReadableAndDisabledTextGrey) {
+    struct Pair {
+        QPalette::ColorRole text;
+        QPalette::ColorRole ground;
+    };
+    const Pair pairs[] = {{QPalette::Text, QPalette::Base},
+                          {QPalette::HighlightedText, QPalette::Highlight},
+                          {QPalette::WindowText, QPalette::Window},
+                          {QPalette::ButtonText, QPalette::Button}};
+    ASSERT_EQ(themeTable().size(), 14u);
+    for (const ThemeSpec& theme : themeTable()) {
+        const QPalette p = themePalette(theme);
+        for (const Pair& pair : pairs) {
+            const QColor ground = p.color(QPalette::Active, pair.ground);
+            const double live = contrastRatio(p.color(QPalette::Active, pair.text), ground);
+            EXPECT_GE(live, 4.5) << theme.id << " role " << pair.text;
+            if (pair.text == QPalette::HighlightedText)
+                continue;
+            const double off = contrastRatio(p.color(QPalette::Disabled, pair.text),
+                                             p.color(QPalette::Disabled, pair.ground));
+            EXPECT_LT(off, live * 0.6) << theme.id << " role " << pair.text;
+            EXPECT_GT(off, 1.4) << theme.id << " role " << pair.text;
+        }
+        // Important cards' rows stay red and readable on the list's ground.
+        const QColor base = p.color(QPalette::Base);
+        const QColor important = importantRowColour(base);
+        EXPECT_GE(contrastRatio(important, base), 4.5) << theme.id;
+        EXPECT_GT(important.red(), important.green() + 40) << theme.id;
+    }
+}
+
+TEST_F(MainFrameTest, DialogsKeepTheirColourAndFontInEveryTheme) {
+    for (const ThemeSpec& theme : themeTable()) {
+        frame->OnCmdMsg(theme.id);
+        QDialog dialog;
+        dialog.ensurePolished();
+        EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(224, 224, 255)) << theme.id;
+        EXPECT_GE(contrastRatio(dialog.palette().color(QPalette::Text),
+                                dialog.palette().color(QPalette::Base)),
+                  4.5)
+            << theme.id;
+        EXPECT_EQ(dialog.font().family(), QApplication::font().family()) << theme.id;
+        EXPECT_EQ(dialog.font().pointSize(), 10) << theme.id;
+    }
+    frame->OnCmdMsg(CMainFrame::CMD_THEME_FIRST);
+}
+
 TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
     frame->OnCmdMsg(32872);
     frame->OnCmdMsg(32871);
     EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(savedWhileBusy);
+    EXPECT_TRUE(written.empty());
     EXPECT_EQ(userChanges, 1);
 }
 

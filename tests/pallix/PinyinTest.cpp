@@ -117,6 +117,64 @@ TEST(PinyinTest, RowsGiveTheirBounds) {
     EXPECT_EQ("?", byRow(4808));
 }
 
+// Level 1 is sorted by pinyin, so walking it in code order must never step
+// back in that order (lü after lu), and the characters the rows leave to the
+// search must come out under the syllable they are sorted under, not under an
+// earlier reading they also have.
+TEST(PinyinTest, LevelOneFollowsItsPinyinOrder) {
+    const auto sortKey = [](std::string name) {
+        for (size_t at = name.find('V'); at != std::string::npos; at = name.find('V', at + 2))
+            name.replace(at, 1, std::string("U\0", 2));
+        return name;
+    };
+    std::string previous = "A";
+    int previousCode = 1601;
+    for (int area = 16; area <= 55; ++area) {
+        for (int pos = 1; pos <= 94 && area * 100 + pos <= 5589; ++pos) {
+            const int code = area * 100 + pos;
+            const std::string syllable = pinyin(codeText(code));
+            EXPECT_LE(sortKey(previous), sortKey(syllable))
+                << previousCode << " " << previous << " before " << code << " " << syllable;
+            previous = syllable;
+            previousCode = code;
+        }
+    }
+
+    struct Case {
+        int code;
+        const char* syllable;
+    };
+    const Case outsideRows[] = {
+        {1833, "CA"},   {2007, "CHUAI"}, {2053, "COU"},  {2101, "DAI"},  {2210, "DIU"},
+        {2287, "EN"},   {2288, "ER"},    {2289, "ER"},   {2290, "ER"},   {2291, "ER"},
+        {2292, "ER"},   {2293, "ER"},    {2294, "ER"},   {2301, "ER"},   {2380, "FO"},
+        {2381, "FOU"},  {2433, "GA"},    {2434, "GA"},   {2488, "GEI"},  {2594, "HA"},
+        {3309, "LIA"},  {3520, "ME"},    {3593, "MIU"},  {3650, "NANG"}, {3656, "NE"},
+        {3659, "NEN"},  {3660, "NENG"},  {3690, "NIN"},  {3714, "NV"},   {3715, "NUAN"},
+        {3722, "O"},    {3842, "POU"},   {3894, "QIA"},  {3901, "QIA"},  {3902, "QIA"},
+        {4053, "RI"},   {4113, "SEN"},   {4114, "SENG"}, {4456, "TE"},   {4808, "XIE"},
+        {5120, "YO"},   {5284, "ZEI"},   {5285, "ZEN"},  {5507, "ZHUAI"},
+    };
+    std::set<int> searched;
+    for (const Case& c : outsideRows) {
+        EXPECT_EQ("?", byRow(c.code)) << c.code;
+        EXPECT_EQ(c.syllable, pinyin(codeText(c.code))) << c.code;
+        searched.insert(c.code);
+    }
+    // Every other level-1 character is answered by its row.
+    for (int area = 16; area <= 55; ++area) {
+        for (int pos = 1; pos <= 94 && area * 100 + pos <= 5589; ++pos) {
+            const int code = area * 100 + pos;
+            if (!searched.count(code))
+                EXPECT_NE("?", byRow(code)) << code;
+        }
+    }
+    EXPECT_EQ("ME", pinyin("么"));
+    EXPECT_EQ("O", pinyin("哦"));
+    EXPECT_EQ("POU", pinyin("剖"));
+    EXPECT_EQ("ZHUAI", pinyin("拽"));
+}
+
 TEST(PinyinTest, EveryLevelOneCharacterHasASyllable) {
     for (int area = 16; area <= 55; ++area) {
         for (int pos = 1; pos <= 94 && area * 100 + pos <= 5589; ++pos) {
