@@ -1,5 +1,7 @@
 #include "app/MainApp.h"
 
+#include "edit/CardImportPage.h"
+
 #include "app/AboutDlg.h"
 #include "app/AppPaths.h"
 #include "platform/qt/AppProfile.h"
@@ -255,6 +257,11 @@ bool CMainApp::CreateMainFrame() {
     host.cards.customClassNames = [&s](int page) {
         const std::string* names = page == 0 ? s.PersMyClass : s.UnitMyClass;
         return std::array<std::string, 3>{names[0], names[1], names[2]};
+    };
+    host.cards.pickerSettings = [&s](CardImportSources& sources) {
+        sources.showSubfolders = s.IfShowSubfolder4FolderTree != 0;
+        sources.columnsFromIni = s.From4CardColumnInfo != 0;
+        sources.iniFile = theAppPaths().settingsPath;
     };
     host.ownNetName = [] {
         return std::string(thePersCardList.GetOwnCard()->GetField(PF_NET_NAME));

@@ -41,6 +41,13 @@ struct CardImportSources {
     std::filesystem::path iniFile;
 };
 
+// The cards the pick buttons of the edit sheets choose from.
+struct CardPickSource {
+    CPersCardList* pers = nullptr;
+    CUnitCardList* unit = nullptr;
+    CardImportSources sources;
+};
+
 // The columns of the picker lists, in id order.
 void setupPersCardColumns(CGfxColumnManager& columns);
 void setupUnitCardColumns(CGfxColumnManager& columns);

@@ -50,9 +50,10 @@ public:
     std::vector<int> m_arrPersUID;
     std::vector<int> m_arrUnitUID;
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     void onOk();

@@ -26,6 +26,7 @@ private:
     void refreshEdits();
     void onNameLeft();
     void onCopyContact();
+    void onPickContact();
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_shortName = nullptr;

@@ -6,6 +6,7 @@
 #include "data/ValueList.h"
 #include "edit/AppServices.h"
 #include "edit/CommRecordDlg.h"
+#include "edit/CardImportSheet.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/CardListView.h"
@@ -218,6 +219,26 @@ struct CardCommandImpl {
             return *self.data_.unit;
     }
 
+    // The folders the pickers show, as the navigation pane has them now.
+    CardImportSources pickerSources() const {
+        CardImportSources sources;
+        sources.folders = {self.data_.folders[0], self.data_.folders[1]};
+        sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
+                                   cardnav::userFolderTree(ws(), 1)};
+        if (self.data_.pickerSettings)
+            self.data_.pickerSettings(sources);
+        return sources;
+    }
+
+    // What the edit sheets' pick buttons choose from: the open store's cards.
+    CardPickSource pickSource() const {
+        CardPickSource source;
+        source.pers = self.data_.pers;
+        source.unit = self.data_.unit;
+        source.sources = pickerSources();
+        return source;
+    }
+
     int ask(const std::string& text) const {
         return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
                               msgbox::IdYes, &frame());
@@ -310,6 +331,8 @@ struct CardCommandImpl {
     void add(const char* caption, const Card* model, bool withPrefill) {
         Sheet sheet(caption, &frame());
         sheet.SetMode(1);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         Card start;
         if (model)
             start.CopyFields(*model);
@@ -343,6 +366,8 @@ struct CardCommandImpl {
         other.prefill(made);
         typename O::Sheet sheet(O::addCaption, &frame());
         sheet.SetMode(1);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(made);
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -380,6 +405,8 @@ struct CardCommandImpl {
     void editMine() {
         Sheet sheet(K::editMineCaption, &frame());
         sheet.SetMode(3);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(*list().GetOwnCard());
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -396,6 +423,8 @@ struct CardCommandImpl {
         const std::string oldName(card->GetField(K::fName));
         Sheet sheet(K::editCaption, &frame());
         sheet.SetMode(2);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(*card);
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -499,6 +528,8 @@ struct CardCommandImpl {
         Card scratch;
         Sheet sheet(K::batchCaption, &frame());
         sheet.SetMode(4);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(scratch);
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -671,35 +702,26 @@ struct CardCommandImpl {
             tell(K::viewLookupNone);
             return;
         }
-        auto show = [this](typename O::Card& c) {
+        if (found.size() == 1) {
             typename O::Sheet sheet(K::viewLookupCaption, &frame());
             sheet.SetMode(0);
-            sheet.LoadFromCard(c);
+            sheet.LoadFromCard(found.front());
             sheet.DoModal();
-        };
-        if (found.size() == 1) {
-            show(found.front());
             return;
         }
-        // Several: a list to browse, each card opening in a view-only sheet.
-        QDialog list(&frame());
-        list.setObjectName(QStringLiteral("matches"));
-        list.setWindowTitle(toQString(K::viewLookupCaption));
-        auto* names = new QListWidget(&list);
+        // Several: the selection sheet over copies of them, to browse.
+        typename O::List copies;
         for (const auto& c : found)
-            names->addItem(toQString(c.GetField(O::fName)));
-        names->setCurrentRow(0);
-        auto* close = new QPushButton(toQString("关  闭"), &list);
-        auto* layout = new QVBoxLayout(&list);
-        layout->addWidget(names);
-        layout->addWidget(close, 0, Qt::AlignRight);
-        QObject::connect(close, &QPushButton::clicked, &list, &QDialog::reject);
-        QObject::connect(names, &QListWidget::itemActivated, &list,
-                         [&found, names, &show](QListWidgetItem*) {
-                             show(found[static_cast<size_t>(names->currentRow())]);
-                         });
-        list.resize(320, 360);
-        list.exec();
+            copies.Add(c, -1);
+        CCardImportSheet sheet(K::viewLookupCaption, &frame(), 0, pickerSources());
+        if constexpr (O::page == 0) {
+            sheet.SetPersCardList(&copies);
+            sheet.SetMode(10);
+        } else {
+            sheet.SetUnitCardList(&copies);
+            sheet.SetMode(20);
+        }
+        sheet.DoModal();
     }
 
     void website() {

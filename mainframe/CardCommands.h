@@ -17,6 +17,7 @@ class CPersCardList;
 class CUnitCardList;
 class C3LArray;
 class CFolderPathList;
+struct CardImportSources;
 class QAction;
 class QWidget;
 
@@ -30,6 +31,9 @@ struct CardCommandData {
     std::array<CFolderPathList*, 3> folders{};
     // The three custom category names of a page (0 personal, 1 company).
     std::function<std::array<std::string, 3>(int page)> customClassNames;
+    // The card pickers' settings: whether a folder lists its sub-folders'
+    // cards, and where stored column layouts are read from.
+    std::function<void(CardImportSources&)> pickerSettings;
 };
 
 // One communication record as the record dialog returns it.
