@@ -1,23 +1,18 @@
 #include "app/CardStoreSession.h"
 
-#include "Pallix/src/GbkText.h"
-#include "app/AppPaths.h"
-#include "app/AppSettings.h"
 #include "app/ChangeUserDlg.h"
 #include "app/LocalUserForm.h"
 #include "app/LoginDlg.h"
-#include "app/MainApp.h"
 #include "app/NewUserDlg.h"
-#include "data/CardList.h"
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
-#include "data/OpenStoreHeader.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
 
+#include <QDialog>
 #include <cstdio>
 #include <ctime>
 
@@ -150,16 +145,34 @@ std::optional<fs::path> keepStoreAside(const fs::path& store) {
     return std::nullopt;
 }
 
-int CMainApp::OpenCardStore() {
-    CCardFileHeader& header = theCardFileHeader();
-    CAppSettings& settings = theAppSettings();
-    const fs::path& store = theAppPaths().storePath;
+void CCardStoreSession::clearCollections() {
+    m_persCards.RemoveAll();
+    m_unitCards.RemoveAll();
+    m_persCards.ResetOwnCard();
+    m_unitCards.ResetOwnCard();
+}
+
+EditContext CCardStoreSession::editContext() const {
+    EditContext context;
+    context.photoFolder = m_paths.photoFolder;
+    context.settings = &m_settings;
+    context.pers = &m_persCards;
+    context.unit = &m_unitCards;
+    return context;
+}
+
+int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
+    const auto setFront = [&](QWidget* window) {
+        if (frontWindow)
+            frontWindow(window);
+    };
+    CCardFileHeader& header = m_header;
+    CAppSettings& settings = m_settings.settings;
+    const fs::path& store = m_paths.storePath;
     // The store is read into empty collections, even when this is not the
-    // first store this process has opened.
-    thePersCardList.RemoveAll();
-    theUnitCardList.RemoveAll();
-    thePersCardList.ResetOwnCard();
-    theUnitCardList.ResetOwnCard();
+    // first store this session has opened.
+    clearCollections();
+    m_keepStoreAtFirstWrite = false;
 
     bool setUp = false;
     std::error_code ec;
@@ -175,9 +188,9 @@ int CMainApp::OpenCardStore() {
             CLoginDlg login(format("欢迎使用[%s]", kProductName), nullptr, header);
             login.m_strUserName = settings.LoginName;
             login.m_nRemember = settings.rememberName;
-            SetFrontWindow(&login);
+            setFront(&login);
             const int answer = login.exec();
-            SetFrontWindow(nullptr);
+            setFront(nullptr);
             if (answer != QDialog::Accepted) {
                 tip(kGoodbye);
                 return 0;
@@ -186,8 +199,7 @@ int CMainApp::OpenCardStore() {
             settings.LoginName = login.m_strUserName;
 
             CardStoreReadReport report;
-            const int read =
-                readFileData(thePersCardList, theUnitCardList, store, header, {}, &report);
+            const int read = readFileData(m_persCards, m_unitCards, store, header, {}, &report);
             // Records that do not decipher under the key mean a wrong key: an
             // empty store taken for success would be saved over the real one.
             if (read < 0 || report.looksLikeWrongKey(read)) {
@@ -210,54 +222,50 @@ int CMainApp::OpenCardStore() {
         // Starting over leaves the folder as it is: the old store is kept
         // aside only when the new one is first written.
         if (setUp)
-            keepStoreAtFirstWrite_ = true;
+            m_keepStoreAtFirstWrite = true;
     }
 
     if (setUp) {
         header = CCardFileHeader{};
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
-        thePersCardList.ResetOwnCard();
-        theUnitCardList.ResetOwnCard();
-        setOwnCardPlaceholders(thePersCardList, theUnitCardList);
-        setVolumeSerialPath(theAppPaths().dataFolder);
-        addSampleCards(thePersCardList, theUnitCardList);
+        clearCollections();
+        setOwnCardPlaceholders(m_persCards, m_unitCards);
+        setVolumeSerialPath(m_paths.dataFolder);
+        addSampleCards(m_persCards, m_unitCards);
 
-        CNewUserDlg newUser(format("必须设置[%s]", kProductName), nullptr, header, thePersCardList,
-                            theUnitCardList);
+        CNewUserDlg newUser(format("必须设置[%s]", kProductName), nullptr, header, m_persCards,
+                            m_unitCards, editContext());
         newUser.m_strNote = std::string("  第1次运行本软件或系统文件Velmoran.VD2读取出错时,"
                                         "系统将弹出本窗口,并自动创建新系统文件Velmoran.VD2.\r\n") +
                             "  本地用户名和密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
                             "与网络无关.";
-        SetFrontWindow(&newUser);
+        setFront(&newUser);
         const int answer = newUser.exec();
-        SetFrontWindow(nullptr);
+        setFront(nullptr);
         if (answer != QDialog::Accepted) {
             tip(kGoodbye);
             return 0;
         }
         settings.LoginName = newUser.m_strUserName;
     }
-    m_loggedIn = 1;
     return 1;
 }
 
-void CMainApp::keepDamagedStore(int unreadable, int loaded) {
+void CCardStoreSession::keepDamagedStore(int unreadable, int loaded) {
     std::string text = format("系统文件[%s]中有%d条名片记录已损坏,无法读取;其余%d条名片已正常读取.",
                               kStoreName, unreadable, loaded);
-    if (const auto kept = keepStoreAside(theAppPaths().storePath)) {
+    if (const auto kept = keepStoreAside(m_paths.storePath)) {
         text += format("\n损坏前的文件已原样保留为同一文件夹中的[%s].",
                        kept->filename().string().c_str());
     } else {
         text += "\n损坏前的文件将在第一次保存前改名保留.";
-        keepStoreAtFirstWrite_ = true;
+        m_keepStoreAtFirstWrite = true;
     }
     tip(text);
 }
 
-int CMainApp::WriteStoreFile(const fs::path& path) {
-    const fs::path& store = theAppPaths().storePath;
-    if (keepStoreAtFirstWrite_ && path == store) {
+int CCardStoreSession::WriteTo(const fs::path& path) {
+    const fs::path& store = m_paths.storePath;
+    if (m_keepStoreAtFirstWrite && path == store) {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(store, ec))) {
             const auto kept = keepStoreAside(store);
@@ -267,14 +275,14 @@ int CMainApp::WriteStoreFile(const fs::path& path) {
             tip(format("原系统文件[%s]已改名保留为同一文件夹中的[%s].", kStoreName,
                        kept->filename().string().c_str()));
         }
-        keepStoreAtFirstWrite_ = false;
+        m_keepStoreAtFirstWrite = false;
     }
-    return save2File(theCardFileHeader(), thePersCardList, theUnitCardList, path, {}, 1, 1);
+    return save2File(m_header, m_persCards, m_unitCards, path, {}, 1, 1);
 }
 
-int CMainApp::SaveCardStore() {
+int CCardStoreSession::Save() {
     for (;;) {
-        const int result = WriteStoreFile(theAppPaths().storePath);
+        const int result = WriteTo(m_paths.storePath);
         if (result >= 0)
             return 1;
         const std::string text =
@@ -288,9 +296,9 @@ int CMainApp::SaveCardStore() {
     }
 }
 
-int CMainApp::ChangeLocalUser() {
-    CAppSettings& settings = theAppSettings();
-    CChangeUserDlg dialog("修改本地用户名/密码", MainWindow(), theCardFileHeader());
+int CCardStoreSession::ChangeUser(QWidget* parent) {
+    CAppSettings& settings = m_settings.settings;
+    CChangeUserDlg dialog("修改本地用户名/密码", parent, m_header);
     dialog.m_strUserName = settings.LoginName;
     dialog.m_strNote =
         std::string("本地用户名和本地密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
@@ -300,6 +308,19 @@ int CMainApp::ChangeLocalUser() {
         return 0;
     settings.LoginName = dialog.m_strUserName;
     showMessageBox("修改本地用户名或本地密码成功!", LoadResString(AFX_IDS_APP_TITLE),
-                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, MainWindow());
+                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, parent);
     return 1;
+}
+
+int CCardStoreSession::LoadSettings() {
+    return LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+}
+
+int CCardStoreSession::SaveSettings() {
+    return SaveSettingsFile(m_settings, m_paths.settingsPath);
+}
+
+void CCardStoreSession::ResetState() {
+    ResetSettingsState(m_settings);
+    m_header = CCardFileHeader{};
 }

@@ -1,20 +1,91 @@
 #pragma once
-// The pieces of opening a new card store that do not need the login: the
-// own-card placeholders, the two sample cards, and keeping an unreadable
-// store aside before a new one replaces it.
+// The one open card store of a run: the two card collections, the open
+// header with the logged-in user's key, the program's paths and the settings
+// (the login name among them). It opens the store through the login or sets
+// up a new one, saves it, and changes the local user. Windows get it, or the
+// narrow views of it they need, handed in.
+#include "data/AppPaths.h"
+#include "data/CardFileHeader.h"
+#include "data/CardList.h"
+#include "data/SettingsStore.h"
+#include "edit/EditContext.h"
+#include "lists/CardCollectionSource.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
-class CPersCardList;
-class CUnitCardList;
-struct CCardFileHeader;
+class QWidget;
 
 // The maker's contact details on the placeholders and sample cards: one
 // item each (the instant-messaging item is "type=account").
 extern const char kMakerEmail[];
 extern const char kMakerWeb[];
 extern const char kMakerIM[];
+
+class CCardStoreSession {
+public:
+    CCardStoreSession() = default;
+    CCardStoreSession(const CCardStoreSession&) = delete;
+    CCardStoreSession& operator=(const CCardStoreSession&) = delete;
+
+    CPersCardList& persCards() { return m_persCards; }
+    const CPersCardList& persCards() const { return m_persCards; }
+    CUnitCardList& unitCards() { return m_unitCards; }
+    const CUnitCardList& unitCards() const { return m_unitCards; }
+    CCardFileHeader& header() { return m_header; }
+    const CCardFileHeader& header() const { return m_header; }
+    CAppPaths& paths() { return m_paths; }
+    const CAppPaths& paths() const { return m_paths; }
+    CSettingsStore& settingsStore() { return m_settings; }
+    const CSettingsStore& settingsStore() const { return m_settings; }
+    CAppSettings& settings() { return m_settings.settings; }
+    const CAppSettings& settings() const { return m_settings.settings; }
+
+    // The collections as the lists read them.
+    const IRecordSource& persSource() const { return m_persSource; }
+    const IRecordSource& unitSource() const { return m_unitSource; }
+    // What an edit sheet opened on this store needs.
+    EditContext editContext() const;
+
+    // Opens the store through the login, or sets up a new one; 1 when a user
+    // is logged in, 0 when the user chose to quit. frontWindow hears of each
+    // dialog as it comes up (and of none when it is gone).
+    int Open(const std::function<void(QWidget*)>& frontWindow = {});
+    // Writes the whole store, asking whether to retry a failed save; 1, or
+    // the failure's code when the user gave up.
+    int Save();
+    // Writes the whole store to a path (the store itself or a backup) without
+    // questions; negative on failure. Before the first write of the store, a
+    // file that could not be read is kept under a dated name; when that fails
+    // nothing is written.
+    int WriteTo(const std::filesystem::path& path);
+    // Changes the local user name and password; 1 when changed (effective at
+    // the next save).
+    int ChangeUser(QWidget* parent);
+
+    // Settings in Velmoran.INI and Velmoran.SYS; always 1.
+    int LoadSettings();
+    int SaveSettings();
+    // The run's switches and the header into their start form.
+    void ResetState();
+
+private:
+    void clearCollections();
+    // Some records could not be read: keep the file as it was and say so.
+    void keepDamagedStore(int unreadable, int loaded);
+
+    CPersCardList m_persCards;
+    CUnitCardList m_unitCards;
+    CCardFileHeader m_header;
+    CAppPaths m_paths;
+    CSettingsStore m_settings;
+    CCardCollectionSource<CPersCardList> m_persSource{m_persCards};
+    CCardCollectionSource<CUnitCardList> m_unitSource{m_unitCards};
+    // The store on disk could not be read whole: keep it before writing over it.
+    bool m_keepStoreAtFirstWrite = false;
+};
 
 // Names and e-mail addresses of the own cards of a new store.
 void setOwnCardPlaceholders(CPersCardList& persList, CUnitCardList& unitList);

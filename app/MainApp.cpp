@@ -3,7 +3,6 @@
 #include "edit/CardImportPage.h"
 
 #include "app/AboutDlg.h"
-#include "app/AppPaths.h"
 #include "platform/qt/AppProfile.h"
 #include "lists/CardCollectionSource.h"
 #include "data/CardList.h"
@@ -12,11 +11,9 @@
 #include "app/ExitDlg.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
-#include "data/OpenStoreHeader.h"
 #include "res/ResImages.h"
 #include "res/ResStrings.h"
 #include "platform/qt/ResourceId.h"
-#include "app/SettingsStore.h"
 #include "platform/qt/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
@@ -116,7 +113,7 @@ int CMainApp::InitInstance() {
         showMessageBox("获取当前文件夹名称时出错!", "提示", msgbox::Icon::Information);
         return 0;
     }
-    theAppPaths() = buildAppPaths(dataFolder);
+    session_.paths() = buildAppPaths(dataFolder);
 
     instance_ = std::make_unique<CSingleInstance>();
     if (!instance_->acquire(dataFolder)) {
@@ -179,8 +176,7 @@ int CMainApp::CompareText(const std::string& a, const std::string& b) const {
 }
 
 int CMainApp::ResetState() {
-    ResetSettingsState(theSettingsStore());
-    theCardFileHeader() = CCardFileHeader{};
+    session_.ResetState();
     return 1;
 }
 
@@ -206,12 +202,26 @@ bool CMainApp::OnCommand(int id) {
 }
 
 int CMainApp::LoadSettings() {
-    const CAppPaths& paths = theAppPaths();
-    return LoadSettingsFiles(theSettingsStore(), paths.settingsPath, paths.defaultsPath);
+    return session_.LoadSettings();
 }
 
 int CMainApp::SaveSettings() {
-    return SaveSettingsFile(theSettingsStore(), theAppPaths().settingsPath);
+    return session_.SaveSettings();
+}
+
+int CMainApp::OpenCardStore() {
+    if (!session_.Open([this](QWidget* window) { SetFrontWindow(window); }))
+        return 0;
+    m_loggedIn = 1;
+    return 1;
+}
+
+int CMainApp::SaveCardStore() {
+    return session_.Save();
+}
+
+int CMainApp::ChangeLocalUser() {
+    return session_.ChangeUser(MainWindow());
 }
 
 int CMainApp::SetupShellIntegration() {
@@ -219,22 +229,20 @@ int CMainApp::SetupShellIntegration() {
 }
 
 bool CMainApp::CreateMainFrame() {
-    // The frame works on its own copy of the window and close settings; it
-    // writes them back before it closes.
-    static FrameSettings frameSettings;
-    CAppSettings& s = theAppSettings();
-    frameSettings.operateOnClose = s.OperateOnClose;
-    frameSettings.ifPromptOnExit = s.IfPromptOnExit;
-    frameSettings.interval4AutoSave = s.Interval4AutoSave;
-    frameSettings.windowState = 2;
-    frameSettings.findTextList = theSettingsStore().list(VL::FindTextList).items;
+    CAppSettings& s = session_.settings();
+    frameSettings_.operateOnClose = s.OperateOnClose;
+    frameSettings_.ifPromptOnExit = s.IfPromptOnExit;
+    frameSettings_.interval4AutoSave = s.Interval4AutoSave;
+    frameSettings_.windowState = 2;
+    frameSettings_.findTextList = session_.settingsStore().list(VL::FindTextList).items;
     FrameHost host;
     host.about = [this] { OnCommand(ID_APP_ABOUT); };
     host.printSetup = [this] { OnCommand(ID_FILE_PRINT_SETUP); };
-    host.beforeClose = [&s] {
-        s.OperateOnClose = frameSettings.operateOnClose;
-        s.windowState = frameSettings.windowState;
-        theSettingsStore().list(VL::FindTextList).items = frameSettings.findTextList;
+    host.beforeClose = [this] {
+        CAppSettings& settings = session_.settings();
+        settings.OperateOnClose = frameSettings_.operateOnClose;
+        settings.windowState = frameSettings_.windowState;
+        session_.settingsStore().list(VL::FindTextList).items = frameSettings_.findTextList;
     };
     host.confirmExit = [this] {
         CExitDlg dlg(format("谢谢使用[%s]:", "Velmoran"), mainWindow_);
@@ -247,35 +255,38 @@ bool CMainApp::CreateMainFrame() {
         SaveSettings();
     };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
-    host.pers = &persCardSource();
-    host.unit = &unitCardSource();
-    CSettingsStore& store = theSettingsStore();
-    host.cards.pers = &thePersCardList;
-    host.cards.unit = &theUnitCardList;
+    host.pers = &session_.persSource();
+    host.unit = &session_.unitSource();
+    CSettingsStore& store = session_.settingsStore();
+    host.cards.pers = &session_.persCards();
+    host.cards.unit = &session_.unitCards();
     host.cards.regions = &store.regions;
     host.cards.folders = {&store.persFolders, &store.unitFolders, &store.smsFolders};
-    host.cards.customClassNames = [&s](int page) {
-        const std::string* names = page == 0 ? s.PersMyClass : s.UnitMyClass;
+    host.cards.customClassNames = [this](int page) {
+        const CAppSettings& settings = session_.settings();
+        const std::string* names = page == 0 ? settings.PersMyClass : settings.UnitMyClass;
         return std::array<std::string, 3>{names[0], names[1], names[2]};
     };
-    host.cards.pickerSettings = [&s](CardImportSources& sources) {
-        sources.showSubfolders = s.IfShowSubfolder4FolderTree != 0;
-        sources.columnsFromIni = s.From4CardColumnInfo != 0;
-        sources.iniFile = theAppPaths().settingsPath;
+    host.cards.pickerSettings = [this](CardImportSources& sources) {
+        const CAppSettings& settings = session_.settings();
+        sources.showSubfolders = settings.IfShowSubfolder4FolderTree != 0;
+        sources.columnsFromIni = settings.From4CardColumnInfo != 0;
+        sources.iniFile = session_.paths().settingsPath;
     };
-    host.ownNetName = [] {
-        return std::string(thePersCardList.GetOwnCard()->GetField(PF_NET_NAME));
+    host.cards.sheets = session_.editContext();
+    host.ownNetName = [this] {
+        return std::string(session_.persCards().GetOwnCard()->GetField(PF_NET_NAME));
     };
-    host.storePath = theAppPaths().storePath;
-    host.backupFolder = theAppPaths().backupFolder;
+    host.storePath = session_.paths().storePath;
+    host.backupFolder = session_.paths().backupFolder;
     host.writeStore = [this](const fs::path& path) {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)
             return static_cast<int>(kSaveCannotCreate);
-        return WriteStoreFile(path);
+        return session_.WriteTo(path);
     };
     // Until the navigation trees choose, a start lists every card.
-    showAllCards(thePersCardList, theUnitCardList);
+    showAllCards(session_.persCards(), session_.unitCards());
     // The splash follows the building of the window, page by page.
     auto splash = std::make_unique<CSplashWnd>(nullptr, IDB_SPLASH);
     host.buildStep = [shown = QPointer<CSplashWnd>(splash.get())](const std::string& text) {
@@ -284,7 +295,7 @@ bool CMainApp::CreateMainFrame() {
         shown->SetText(text);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    auto* frame = new CMainFrame(frameSettings, std::move(host));
+    auto* frame = new CMainFrame(frameSettings_, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));
     frame->setFont(dialogFont());

@@ -1,7 +1,9 @@
 #pragma once
-// The application object: owns the QApplication, runs start-up and exit in
-// order, and carries what other windows reach through it (the progress
-// dialog, the text collator, the logged-in flag).
+// The application object: owns the QApplication and the run's store session,
+// runs start-up and exit in order, and carries what other windows reach
+// through it (the progress dialog, the text collator, the logged-in flag).
+#include "app/CardStoreSession.h"
+#include "mainframe/MainFrame.h"
 #include "platform/qt/TextCollator.h"
 
 #include <QObject>
@@ -33,7 +35,7 @@ public:
 
     // Locale-aware order of two GBK texts: -1, 0 (same or equal texts) or 1.
     int CompareText(const std::string& a, const std::string& b) const;
-    // Puts the process-wide state into its start-of-run form; always 1.
+    // Puts the session's run state into its start-of-run form; always 1.
     int ResetState();
     void OnAppAbout();
     // The application's own commands (about, print set-up); false for others.
@@ -48,15 +50,15 @@ public:
     // Writes the whole store, asking whether to retry a failed save; 1, or
     // the failure's code when the user gave up.
     virtual int SaveCardStore();
-    // Writes the open store to a path (the store itself or a backup). Before
-    // the first write of the store, a file that could not be read is kept
-    // under a dated name; when that fails nothing is written.
-    int WriteStoreFile(const std::filesystem::path& path);
     // The File command that changes the local user name and password; 1 when
     // changed (effective at the next save).
     int ChangeLocalUser();
     // Shortcuts, autostart and the file type; each failure reports itself.
     virtual int SetupShellIntegration();
+
+    // The open store, its paths and settings.
+    CCardStoreSession& session() { return session_; }
+    const CCardStoreSession& session() const { return session_; }
 
     CStartupProgressDlg* ProgressDlg() const { return progress_.get(); }
     // The printer and page the user chose in the print set-up, for printing.
@@ -76,16 +78,16 @@ protected:
 
 private:
     void bringFrontWindowForward();
-    // Some records could not be read: keep the file as it was and say so.
-    void keepDamagedStore(int unreadable, int loaded);
 
     std::unique_ptr<QApplication> ownApp_;
+    CCardStoreSession session_;
+    // The frame works on its own copy of the window and close settings and
+    // hands them back before it closes.
+    FrameSettings frameSettings_;
     std::unique_ptr<CStartupProgressDlg> progress_;
     std::unique_ptr<CTextCollator> collator_;
     std::unique_ptr<CSingleInstance> instance_;
     std::unique_ptr<QPrinter> printer_;
-    // The store on disk could not be read whole: keep it before writing over it.
-    bool keepStoreAtFirstWrite_ = false;
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> frontWindow_;
 };

@@ -33,10 +33,12 @@ QPushButton* button(QWidget* parent, int id, const char* text) {
 } // namespace
 
 CNewUserDlg::CNewUserDlg(const std::string& caption, QWidget* parent, CCardFileHeader& header,
-                         CPersCardList& persList, CUnitCardList& unitList)
+                         CPersCardList& persList, CUnitCardList& unitList, EditContext sheetContext)
     : QDialog(parent), m_strCaption(caption), m_header(header), m_persList(persList),
-      m_unitList(unitList), m_name(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_confirm(new QLineEdit(this)) {
+      m_unitList(unitList), m_sheetContext(std::move(sheetContext)), m_name(new QLineEdit(this)),
+      m_password(new QLineEdit(this)), m_confirm(new QLineEdit(this)) {
+    m_sheetContext.pers = &m_persList;
+    m_sheetContext.unit = &m_unitList;
     setResourceId(this, IDD_NEW_USER);
     setFont(dialogFont());
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -124,7 +126,7 @@ void CNewUserDlg::onOk() {
 // relation page holds.
 void CNewUserDlg::editOwnPersCard() {
     readControls();
-    CPersEditSheet sheet("设置我的个人名片", this);
+    CPersEditSheet sheet(m_sheetContext, "设置我的个人名片", this);
     sheet.SetMode(3);
     sheet.LoadFromCard(*m_persList.GetOwnCard());
     if (sheet.DoModal() == QDialog::Accepted) {
@@ -137,7 +139,7 @@ void CNewUserDlg::editOwnPersCard() {
 
 void CNewUserDlg::editOwnUnitCard() {
     readControls();
-    CUnitEditSheet sheet("设置我的单位名片", this);
+    CUnitEditSheet sheet(m_sheetContext, "设置我的单位名片", this);
     sheet.SetMode(3);
     sheet.LoadFromCard(*m_unitList.GetOwnCard());
     if (sheet.DoModal() == QDialog::Accepted) {

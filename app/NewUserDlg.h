@@ -1,6 +1,8 @@
 #pragma once
 // The first-run set-up: the local user name and password of a new store, and
 // the user's own personal and company cards.
+#include "edit/EditContext.h"
+
 #include <QDialog>
 #include <string>
 
@@ -12,9 +14,10 @@ struct CCardFileHeader;
 class CNewUserDlg : public QDialog {
 public:
     // On OK the header gets the new user's tags, session key and a new file
-    // ID; the own-card buttons edit the own cards of the two collections.
+    // ID; the own-card buttons edit the own cards of the two collections in
+    // sheets given sheetContext (its collections are these two).
     CNewUserDlg(const std::string& caption, QWidget* parent, CCardFileHeader& header,
-                CPersCardList& persList, CUnitCardList& unitList);
+                CPersCardList& persList, CUnitCardList& unitList, EditContext sheetContext = {});
 
     std::string m_strCaption;
     std::string m_strUserName;
@@ -35,6 +38,7 @@ private:
     CCardFileHeader& m_header;
     CPersCardList& m_persList;
     CUnitCardList& m_unitList;
+    EditContext m_sheetContext;
     QLineEdit* m_name;
     QLineEdit* m_password;
     QLineEdit* m_confirm;

@@ -25,7 +25,7 @@ double ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-void fillStore() {
+void fillStore(CPersCardList& cards) {
     CPersCard card;
     for (int i = 0; i < kCards; ++i) {
         card.Clear();
@@ -35,13 +35,13 @@ void fillStore() {
         card.SetField(PF_MODIFIED_DATE, "20110315");
         card.SetField(PF_PROVINCE, "北京");
         card.SetField(PF_CITY, "海淀");
-        thePersCardList.Add(card);
+        cards.Add(card);
     }
 }
 
-void showAll(CCardListView& view) {
-    for (int i = 0; i < thePersCardList.GetCount(); ++i) {
-        CPersCard* c = thePersCardList.GetAt(i);
+void showAll(CPersCardList& cards, CCardListView& view) {
+    for (int i = 0; i < cards.GetCount(); ++i) {
+        CPersCard* c = cards.GetAt(i);
         c->SetMark(c->GetField(PF_STATE).find('D') == std::string_view::npos ? 1 : 0);
     }
     view.RefreshList(1);
@@ -79,26 +79,28 @@ void timed(const char* what, bool scattered, Step step) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    fillStore();
-    CCardCollectionSource<CPersCardList> pers(thePersCardList);
-    CCardCollectionSource<CUnitCardList> unit(theUnitCardList);
+    CPersCardList persCards;
+    CUnitCardList unitCards;
+    fillStore(persCards);
+    CCardCollectionSource<CPersCardList> pers(persCards);
+    CCardCollectionSource<CUnitCardList> unit(unitCards);
     FrameSettings settings;
     settings.interval4AutoSave = 0;
     FrameHost host;
     host.pers = &pers;
     host.unit = &unit;
-    host.cards.pers = &thePersCardList;
-    host.cards.unit = &theUnitCardList;
+    host.cards.pers = &persCards;
+    host.cards.unit = &unitCards;
     CMainFrame frame(settings, host);
     frame.resize(1280, 900);
     frame.show();
     QApplication::processEvents();
     CCardCommands& commands = *frame.cardCommands();
     CCardListView& view = *frame.workspace()->persListView();
-    std::printf("%d selected of %d personal cards\n", kSelected, thePersCardList.GetCount());
+    std::printf("%d selected of %d personal cards\n", kSelected, persCards.GetCount());
 
     for (bool scattered : {true, false}) {
-        showAll(view);
+        showAll(persCards, view);
         select(view, scattered);
         CPersCard scratch;
         scratch.SetField(PF_INDUSTRY, "机械");
@@ -114,13 +116,13 @@ int main(int argc, char** argv) {
         });
         view.navigationMode = cardnav::SystemFolders;
 
-        showAll(view);
+        showAll(persCards, view);
         select(view, scattered);
         timed("delete into the recycle bin", scattered, [&] { commands.deleteSelected(0, false); });
 
         // The deleted cards in the recycle bin, then deleted for good.
-        for (int i = 0; i < thePersCardList.GetCount(); ++i) {
-            CPersCard* c = thePersCardList.GetAt(i);
+        for (int i = 0; i < persCards.GetCount(); ++i) {
+            CPersCard* c = persCards.GetAt(i);
             c->SetMark(c->GetField(PF_STATE).find('D') != std::string_view::npos ? 1 : 0);
         }
         view.RefreshList(1);

@@ -21,7 +21,7 @@ double ms(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-void fillStore(int n) {
+void fillStore(CPersCardList& cards, int n) {
     const char* family[] = {"张", "李", "王", "赵", "陈",   "刘",
                             "杨", "黄", "周", "吴", "欧阳", "司马"};
     const char* given[] = {"伟", "芳", "娜", "敏", "静", "强", "磊", "军", "洋", "勇", "丽", "涛"};
@@ -45,7 +45,7 @@ void fillStore(int n) {
         card.SetField(PF_IMPORTANCE, std::to_string(i % 6));
         card.SetField(PF_PROVINCE, "北京");
         card.SetField(PF_CITY, "海淀");
-        thePersCardList.Add(card);
+        cards.Add(card);
     }
 }
 
@@ -67,9 +67,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    fillStore(n);
-    showAllCards(thePersCardList, theUnitCardList);
-    const IRecordSource& source = persCardSource();
+    CPersCardList persCards;
+    CUnitCardList unitCards;
+    fillStore(persCards, n);
+    showAllCards(persCards, unitCards);
+    const CCardCollectionSource<CPersCardList> source(persCards);
 
     auto built = Clock::now();
     CPersListView view;

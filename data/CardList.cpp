@@ -5,9 +5,6 @@
 
 #include <utility>
 
-CPersCardList thePersCardList;
-CUnitCardList theUnitCardList;
-
 namespace {
 
 bool isBlank(char c) {

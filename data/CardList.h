@@ -71,6 +71,3 @@ public:
     // The name itself when no card bears it, else the first free "%s%d".
     std::string MakeUniqueName(std::string_view name) const;
 };
-
-extern CPersCardList thePersCardList;
-extern CUnitCardList theUnitCardList;

@@ -1,6 +1,7 @@
 #include "edit/CardAccess.h"
 
-#include "data/CardList.h"
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
 
 namespace {
 
@@ -31,22 +32,4 @@ void assignFields(CPersCard& card, const CardFields& fields) {
 }
 void assignFields(CUnitCard& card, const CardFields& fields) {
     copyIn(card, fields);
-}
-
-int collectionCount(int cardKind) {
-    return cardKind == 0 ? thePersCardList.GetCount() : theUnitCardList.GetCount();
-}
-
-std::string collectionField(int cardKind, int position, int field) {
-    if (cardKind == 0) {
-        const CPersCard* card = thePersCardList.GetAt(position);
-        return card ? std::string(card->GetField(field)) : std::string();
-    }
-    const CUnitCard* card = theUnitCardList.GetAt(position);
-    return card ? std::string(card->GetField(field)) : std::string();
-}
-
-int findCardByName(int cardKind, const std::string& name) {
-    return cardKind == 0 ? thePersCardList.FindNextByName(name, 0, 1)
-                         : theUnitCardList.FindNextByName(name, 0, 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The edit sheets see a card as its field texts by index; these turn the
-// records and the process-wide collections into that view.
+// records into that view and back.
 #include "edit/CardEditSheet.h"
 
 #include <string>
@@ -13,7 +13,3 @@ CardFields fieldsOf(const CPersCard& card);
 CardFields fieldsOf(const CUnitCard& card);
 void assignFields(CPersCard& card, const CardFields& fields);
 void assignFields(CUnitCard& card, const CardFields& fields);
-
-// The process-wide collections: 0 personal, 1 company.
-int collectionCount(int cardKind);
-std::string collectionField(int cardKind, int position, int field);

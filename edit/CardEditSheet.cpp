@@ -24,9 +24,9 @@ const char kBatchRuleQuestion[] =
     "批量设置规则: 对于填写内容的属性,所选名片的相应属性将被新内容完全覆盖,其它属性保持不变!\n"
     "该操作将无法恢复原有内容,请确认是否继续?(Y/N)";
 
-CCardEditSheet::CCardEditSheet(const SheetKind& kind, const std::string& caption, QWidget* parent,
-                               int firstPage)
-    : QDialog(parent), m_kind(kind), m_firstPage(firstPage) {
+CCardEditSheet::CCardEditSheet(const SheetKind& kind, EditContext context,
+                               const std::string& caption, QWidget* parent, int firstPage)
+    : QDialog(parent), m_kind(kind), m_context(std::move(context)), m_firstPage(firstPage) {
     setResourceId(this, kind.dialogId);
     setWindowTitle(toQString(caption));
     auto* layout = new QVBoxLayout(this);
@@ -133,7 +133,7 @@ bool CCardEditSheet::checkName() {
     }
     if (m_nMode == 2 && gbk::equalsNoCase(name, loadedName()))
         return true;
-    if (findCardByName(m_kind.cardKind, name) < 0)
+    if (m_context.findCardByName(m_kind.cardKind, name) < 0)
         return true;
     std::string question = m_kind.duplicateNameQuestion;
     question.replace(question.find("%s"), 2, name);

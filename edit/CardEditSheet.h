@@ -2,6 +2,8 @@
 // The part the personal and company card edit sheets share: pages as tabs, the
 // mode, the OK check on the name and the completion of a saved card. The two
 // sheets differ only by the data in SheetKind and by their pages.
+#include "edit/EditContext.h"
+
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -36,8 +38,8 @@ extern const char kBatchRuleQuestion[];
 
 class CCardEditSheet : public QDialog {
 public:
-    CCardEditSheet(const SheetKind& kind, const std::string& caption, QWidget* parent,
-                   int firstPage);
+    CCardEditSheet(const SheetKind& kind, EditContext context, const std::string& caption,
+                   QWidget* parent, int firstPage);
 
     void SetMode(int mode);
     // The cards the pick buttons choose from; kept by the caller while the
@@ -47,6 +49,7 @@ public:
     int DoModal() { return exec(); }
 
     QTabWidget* tabs() const { return m_tabs; }
+    const EditContext& context() const { return m_context; }
 
 protected:
     void addPage(CEditPage* page);
@@ -69,6 +72,7 @@ private:
     bool checkName();
 
     const SheetKind& m_kind;
+    EditContext m_context;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_help = nullptr;
@@ -84,5 +88,3 @@ protected:
 // card, then sets its modification date to today.
 void applyBatchFields(const SheetKind& kind, const std::vector<int>& sheetFields,
                       const CardFields& scratch, CardFields& card);
-// Finds a card by name (exact, ignoring case) in the process-wide collection.
-int findCardByName(int cardKind, const std::string& name);

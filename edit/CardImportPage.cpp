@@ -192,7 +192,8 @@ public:
     virtual bool hasCollection() const = 0;
     virtual std::string ownName() const = 0;
     // Opens the view-only edit sheet on a card; uid 0 is the own card.
-    virtual bool view(int uid, const char* caption, QWidget* parent) const = 0;
+    virtual bool view(const EditContext& context, int uid, const char* caption,
+                      QWidget* parent) const = 0;
 };
 
 namespace {
@@ -233,13 +234,14 @@ public:
     std::string ownName() const override {
         return list ? std::string(list->GetOwnCard()->GetField(NameField)) : std::string();
     }
-    bool view(int uid, const char* caption, QWidget* parent) const override {
+    bool view(const EditContext& context, int uid, const char* caption,
+              QWidget* parent) const override {
         if (!list)
             return false;
         const auto* card = uid == 0 ? list->GetOwnCard() : list->FindByUID(uid);
         if (!card)
             return false;
-        Sheet sheet(caption, parent);
+        Sheet sheet(context, caption, parent);
         sheet.SetMode(0);
         sheet.LoadFromCard(*card);
         sheet.DoModal();
@@ -608,13 +610,13 @@ void CCardImportPage::OnView() {
         return;
     }
     const int uid = static_cast<int>(m_list->GetItemData(row));
-    if (!m_cards->exists(uid) || !m_cards->view(uid, m_kind.viewCaption, window())) {
+    if (!m_cards->exists(uid) || !m_cards->view(m_sources.context, uid, m_kind.viewCaption, window())) {
         tell(m_kind.viewMissing, this);
     }
 }
 
 void CCardImportPage::OnViewOwnCard() {
-    m_cards->view(0, m_kind.viewCaption, window());
+    m_cards->view(m_sources.context, 0, m_kind.viewCaption, window());
 }
 
 void CCardImportPage::OnDelete() {

@@ -4,6 +4,8 @@
 // viewing, deleting, the own card's check box and the choice of a folder. The
 // personal and the company page are one implementation; the differences are
 // the data of PageKind and the collection adapter.
+#include "edit/EditContext.h"
+
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -39,6 +41,8 @@ struct CardImportSources {
     // Stored column layouts: from the settings file rather than the profile.
     bool columnsFromIni = false;
     std::filesystem::path iniFile;
+    // What the view-only card sheets are opened with.
+    EditContext context;
 };
 
 // The cards the pick buttons of the edit sheets choose from.

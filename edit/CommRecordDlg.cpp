@@ -1,8 +1,6 @@
 #include "edit/CommRecordDlg.h"
 
 #include "Pallix/src/GbkText.h"
-#include "app/SettingsStore.h"
-#include "edit/AppServices.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -22,8 +20,8 @@ constexpr int kMaxSubject = 256;
 constexpr int kMaxContent = 1024;
 } // namespace
 
-CCommRecordDlg::CCommRecordDlg(const std::string& caption, QWidget* parent)
-    : QDialog(parent), date_(new QDateEdit(this)), way_(new QComboBox(this)),
+CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent)
+    : QDialog(parent), context_(std::move(context)), date_(new QDateEdit(this)), way_(new QComboBox(this)),
       subject_(new QLineEdit(this)), content_(new QPlainTextEdit(this)),
       ok_(new QPushButton(toQString("确  定"), this)) {
     setResourceId(this, kDialogId);
@@ -63,7 +61,7 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
         return;
     started_ = true;
     way_->clear();
-    for (const std::string& way : valueListItems(VL::MsgType))
+    for (const std::string& way : context_.valueList(VL::MsgType))
         way_->addItem(toQString(way));
     if (m_nMode == 2) {
         date_->setDate(QDate::currentDate());
@@ -113,7 +111,7 @@ void CCommRecordDlg::onOk() {
                           : m_strSubject.empty() ? "[主题]不能为空!"
                                                  : nullptr;
     if (refusal) {
-        showMessageBox(refusal, appTitle(), msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+        showMessageBox(refusal, context_.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
         return;
     }
     accept();

@@ -2,6 +2,8 @@
 // One communication record entered or shown: date, way, subject, content.
 // The caller sets m_nMode (2 new, 1 modify, other values view) and, except
 // for a new record, the four texts; after OK it reads them, trimmed.
+#include "edit/EditContext.h"
+
 #include <QDialog>
 #include <string>
 
@@ -20,7 +22,8 @@ public:
     static constexpr int kSubjectId = 1248;
     static constexpr int kContentId = 1249;
 
-    CCommRecordDlg(const std::string& caption, QWidget* parent);
+    // The ways offered come from the context's message-type list.
+    CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent);
 
     int DoModal() { return exec(); }
 
@@ -36,6 +39,7 @@ protected:
 private:
     void onOk();
 
+    EditContext context_;
     QDateEdit* date_;
     QComboBox* way_;
     QLineEdit* subject_;

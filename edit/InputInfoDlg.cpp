@@ -1,6 +1,5 @@
 #include "edit/InputInfoDlg.h"
 
-#include "edit/AppServices.h"
 #include "edit/EditCommon.h"
 #include "edit/EditResource.h"
 #include "platform/qt/GbkQt.h"
@@ -159,7 +158,7 @@ void CInputTypedInfoDlg::showEvent(QShowEvent* event) {
         m_typeList->clear();
         m_contentBox->clear();
         if (m_nMode == 2) {
-            for (const std::string& type : valueListItems(VL::PersIM))
+            for (const std::string& type : m_typeChoices)
                 m_typeList->addItem(toQString(type));
         }
         if (m_typeList->count() > 0)

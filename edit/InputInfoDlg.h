@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -49,6 +50,8 @@ public:
     std::string m_strContentLabel;
     int m_nMode = 0;
     std::string m_strCaption;
+    // The types mode 2 offers (the IM types list).
+    std::vector<std::string> m_typeChoices;
 
 protected:
     void showEvent(QShowEvent* event) override;

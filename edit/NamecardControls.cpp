@@ -64,7 +64,8 @@ QLabel* label(QWidget* parent, const char* text) {
 
 CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, const char* caption,
                                   int listId, std::array<int, 4> buttonIds,
-                                  const ValueListTexts& texts, const int& mode) {
+                                  const ValueListTexts& texts, const EditContext& context,
+                                  const int& mode) {
     auto* list = new QListWidget(page);
     setResourceId(list, listId);
     list->setMaximumHeight(64);
@@ -80,7 +81,7 @@ CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, con
     grid->addWidget(label(page, caption), row, 0);
     grid->addWidget(list, row, 1);
     grid->addLayout(buttons, row, 2);
-    return new CValueListEditor(page, list, add, remove, modify, down, texts, mode);
+    return new CValueListEditor(page, list, add, remove, modify, down, texts, context, mode);
 }
 
 } // namespace namecard

@@ -20,7 +20,8 @@ QLabel* label(QWidget* parent, const char* text);
 // A list box with its four buttons beside it, in one row of the grid.
 CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, const char* caption,
                                   int listId, std::array<int, 4> buttonIds,
-                                  const ValueListTexts& texts, const int& mode);
+                                  const ValueListTexts& texts, const EditContext& context,
+                                  const int& mode);
 
 extern const ValueListTexts kEmailTexts;
 extern const ValueListTexts kImTexts;

@@ -1,6 +1,5 @@
 #include "edit/PersEditNamecardDlg.h"
 
-#include "edit/AppServices.h"
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
 #include "edit/CardImportSheet.h"
@@ -70,12 +69,13 @@ private:
 
 } // namespace
 
-CPersEditNamecardDlg::CPersEditNamecardDlg(QWidget* parent)
+CPersEditNamecardDlg::CPersEditNamecardDlg(const EditContext& context, QWidget* parent)
     : CEditPage("名片信息", IDD_PERS_NAMECARD,
                 {PF_NAME, PF_COMPANY, PF_DEPARTMENT, PF_POSITION, PF_CARD_ADDRESS, PF_CARD_POSTCODE,
                  PF_PHONE, PF_FAX, PF_MOBILE, PF_EMAIL, PF_WEBSITE, PF_SEX, PF_TITLE, PF_PHOTO,
                  PF_ALIAS, PF_OTHER_TITLES, PF_IM},
-                parent) {
+                parent),
+      m_context(context) {
     buildControls();
 }
 
@@ -148,7 +148,7 @@ void CPersEditNamecardDlg::buildControls() {
     m_mobiles = listWithButtons(
         this, right, row++, "移动电话", IDC_PN_MOBILES,
         {IDC_PN_MOBILE_ADD, IDC_PN_MOBILE_DEL, IDC_PN_MOBILE_MOD, IDC_PN_MOBILE_DOWN}, kMobileTexts,
-        m_nMode);
+        m_context, m_nMode);
     m_phone = textEdit(this, IDC_PN_PHONE, 128);
     right->addWidget(label(this, "固定电话"), row, 0);
     right->addWidget(m_phone, row++, 1, 1, 2);
@@ -158,10 +158,10 @@ void CPersEditNamecardDlg::buildControls() {
     m_emails =
         listWithButtons(this, right, row++, "电子邮件", IDC_PN_EMAILS,
                         {IDC_PN_EMAIL_ADD, IDC_PN_EMAIL_DEL, IDC_PN_EMAIL_MOD, IDC_PN_EMAIL_DOWN},
-                        kEmailTexts, m_nMode);
+                        kEmailTexts, m_context, m_nMode);
     m_ims = listWithButtons(this, right, row++, "即时通信", IDC_PN_IMS,
                             {IDC_PN_IM_ADD, IDC_PN_IM_DEL, IDC_PN_IM_MOD, IDC_PN_IM_DOWN}, kImTexts,
-                            m_nMode);
+                            m_context, m_nMode);
     m_website = lineEdit(this, IDC_PN_WEBSITE, 128);
     right->addWidget(label(this, "网址"), row, 0);
     right->addWidget(m_website, row++, 1, 1, 2);
@@ -230,10 +230,10 @@ void CPersEditNamecardDlg::OnInitPage() {
                             IDC_PN_POSITION,      IDC_PN_TITLE});
     }
 
-    for (int i = 0, n = collectionCount(0); i < n; ++i) {
-        insertAtTopIfMissing(m_position, collectionField(0, i, PF_POSITION));
-        insertAtTopIfMissing(m_department, collectionField(0, i, PF_DEPARTMENT));
-        insertAtTopIfMissing(m_title, collectionField(0, i, PF_TITLE));
+    for (int i = 0, n = m_context.cardCount(0); i < n; ++i) {
+        insertAtTopIfMissing(m_position, m_context.cardField(0, i, PF_POSITION));
+        insertAtTopIfMissing(m_department, m_context.cardField(0, i, PF_DEPARTMENT));
+        insertAtTopIfMissing(m_title, m_context.cardField(0, i, PF_TITLE));
     }
     selectOrInsert(m_position, field(PF_POSITION));
     selectOrInsert(m_department, field(PF_DEPARTMENT));
@@ -305,7 +305,7 @@ void CPersEditNamecardDlg::StoreControls() {
     switch (m_photoState) {
     case PhotoStored: break;
     case PhotoChosen: {
-        const fs::path folder = photoFolder();
+        const fs::path folder = m_context.photoFolder;
         const auto stored = resolveInFolder(folder, field(PF_PHOTO));
         if (stored && gbk::equalsNoCase(gbkFromPath(*stored), gbkFromPath(m_chosenPath)))
             break;
@@ -345,7 +345,7 @@ void CPersEditNamecardDlg::onNameLeft() {
         return;
     if (m_nMode == 2 && gbk::equalsNoCase(name, m_loadedName))
         return;
-    if (findCardByName(0, name) >= 0)
+    if (m_context.findCardByName(0, name) >= 0)
         showMessageBox("个人名片姓名[" + name + "]已存在,请确认该名片是否为重名名片!", "提示",
                        msgbox::Icon::Information, msgbox::Buttons::Ok, 0, this);
 }
@@ -397,24 +397,24 @@ void CPersEditNamecardDlg::onCopyCompany() {
     field(PF_COMPANY) = gbk::trim(field(PF_COMPANY));
     const std::string& company = field(PF_COMPANY);
     if (company.empty()) {
-        showMessageBox("请选择单位名称!", appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
-                       this);
-        return;
-    }
-    const int found = findCardByName(1, company);
-    if (found < 0) {
-        showMessageBox("没有找到单位名片[" + company + "].", appTitle(), msgbox::Icon::Warning,
+        showMessageBox("请选择单位名称!", m_context.appTitle, msgbox::Icon::Warning,
                        msgbox::Buttons::Ok, 0, this);
         return;
     }
-    field(PF_CARD_ADDRESS) = collectionField(1, found, UF_ADDRESS);
-    field(PF_CARD_POSTCODE) = collectionField(1, found, UF_POSTCODE);
-    field(PF_FAX) = collectionField(1, found, UF_FAX);
-    field(PF_PHONE) = collectionField(1, found, UF_PHONE);
-    field(PF_WEBSITE) = collectionField(1, found, UF_WEBSITE);
+    const int found = m_context.findCardByName(1, company);
+    if (found < 0) {
+        showMessageBox("没有找到单位名片[" + company + "].", m_context.appTitle,
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    field(PF_CARD_ADDRESS) = m_context.cardField(1, found, UF_ADDRESS);
+    field(PF_CARD_POSTCODE) = m_context.cardField(1, found, UF_POSTCODE);
+    field(PF_FAX) = m_context.cardField(1, found, UF_FAX);
+    field(PF_PHONE) = m_context.cardField(1, found, UF_PHONE);
+    field(PF_WEBSITE) = m_context.cardField(1, found, UF_WEBSITE);
     const auto merge = [&](CValueListEditor* editor, int unitField) {
         CValueList values;
-        values.Parse(kListBlank, collectionField(1, found, unitField));
+        values.Parse(kListBlank, m_context.cardField(1, found, unitField));
         std::string item;
         for (int i = 0; i < values.GetCount(); ++i) {
             if (values.GetAt(i, item))
@@ -431,7 +431,7 @@ fs::path CPersEditNamecardDlg::currentPhotoPath() const {
     if (m_photoState == PhotoChosen)
         return m_chosenPath;
     if (m_photoState == PhotoStored) {
-        if (auto stored = resolveInFolder(photoFolder(), field(PF_PHOTO)))
+        if (auto stored = resolveInFolder(m_context.photoFolder, field(PF_PHOTO)))
             return *stored;
     }
     return {};
@@ -487,7 +487,7 @@ void CPersEditNamecardDlg::onPreviewPhoto() {
     const fs::path file = currentPhotoPath();
     std::error_code ec;
     if (!file.empty() && fs::exists(file, ec)) {
-        openWithShell(file);
+        m_context.openWithShell(file);
         return;
     }
     showMessageBox("照片图片文件[" + gbkFromPath(file) + "]不存在!\n", "提示",

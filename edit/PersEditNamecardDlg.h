@@ -1,6 +1,7 @@
 #pragma once
 // The "名片信息" page of the personal card sheet: names, company, position,
 // phones, the mobile / e-mail / IM lists and the photo.
+#include "edit/EditContext.h"
 #include "edit/EditPage.h"
 
 #include <QImage>
@@ -16,7 +17,7 @@ class CPersEditNamecardDlg : public CEditPage {
 public:
     enum PhotoState { PhotoStored = 0, PhotoChosen = 1, PhotoRemoved = 99 };
 
-    explicit CPersEditNamecardDlg(QWidget* parent = nullptr);
+    CPersEditNamecardDlg(const EditContext& context, QWidget* parent = nullptr);
 
     void StoreControls() override;
 
@@ -51,6 +52,7 @@ private:
     void refreshPhoto();
     std::filesystem::path currentPhotoPath() const;
 
+    const EditContext& m_context;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_alias = nullptr;
     QComboBox* m_sex = nullptr;

@@ -30,9 +30,10 @@ const char kCompanyKind[] = "单位";
 
 } // namespace
 
-CPersEditSheet::CPersEditSheet(const std::string& caption, QWidget* parent, int firstPage)
-    : CCardEditSheet(kPersSheet, caption, parent, firstPage) {
-    m_namecard = new CPersEditNamecardDlg(this);
+CPersEditSheet::CPersEditSheet(EditContext context, const std::string& caption, QWidget* parent,
+                               int firstPage)
+    : CCardEditSheet(kPersSheet, std::move(context), caption, parent, firstPage) {
+    m_namecard = new CPersEditNamecardDlg(this->context(), this);
     addPage(m_namecard);
     addPage(new CCarryFieldsPage("我的人脉", IDD_PERS_RELATION,
                                  {PF_HONORIFIC, PF_SUPERIOR, PF_OTHER_CONTACTS, PF_MY_RELATION,
@@ -56,7 +57,7 @@ CPersEditSheet::CPersEditSheet(const std::string& caption, QWidget* parent, int 
 
 std::vector<int> CPersEditSheet::SheetFields() {
     static const std::vector<int> fields = [] {
-        const CPersEditSheet sheet("");
+        const CPersEditSheet sheet(EditContext{}, "");
         std::vector<int> all;
         for (const CEditPage* page : sheet.pages())
             all.insert(all.end(), page->fieldIndexes().begin(), page->fieldIndexes().end());

@@ -8,8 +8,8 @@ class CPersEditNamecardDlg;
 
 class CPersEditSheet : public CCardEditSheet {
 public:
-    explicit CPersEditSheet(const std::string& caption, QWidget* parent = nullptr,
-                            int firstPage = 0);
+    CPersEditSheet(EditContext context, const std::string& caption, QWidget* parent = nullptr,
+                   int firstPage = 0);
 
     void LoadFromCard(const CPersCard& card);
     void SaveToCard(CPersCard& card) const;

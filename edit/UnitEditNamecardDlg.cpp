@@ -1,6 +1,5 @@
 #include "edit/UnitEditNamecardDlg.h"
 
-#include "edit/AppServices.h"
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
 #include "edit/CardImportSheet.h"
@@ -26,12 +25,13 @@
 
 using namespace namecard;
 
-CUnitEditNamecardDlg::CUnitEditNamecardDlg(QWidget* parent)
+CUnitEditNamecardDlg::CUnitEditNamecardDlg(const EditContext& context, QWidget* parent)
     : CEditPage("名片信息", IDD_UNIT_NAMECARD,
                 {UF_NAME, UF_SHORT_NAME, UF_ALIAS, UF_ADDRESS, UF_POSTCODE, UF_PHONE, UF_FAX,
                  UF_EMAIL, UF_WEBSITE, UF_CONTACT, UF_PARENT, UF_MOBILE, UF_DEPARTMENT, UF_POSITION,
                  UF_SERVICE_PHONE, UF_IM},
-                parent) {
+                parent),
+      m_context(context) {
     buildControls();
 }
 
@@ -87,10 +87,10 @@ void CUnitEditNamecardDlg::buildControls() {
     m_emails =
         listWithButtons(this, right, row++, "电子邮件", IDC_UN_EMAILS,
                         {IDC_UN_EMAIL_ADD, IDC_UN_EMAIL_DEL, IDC_UN_EMAIL_MOD, IDC_UN_EMAIL_DOWN},
-                        kEmailTexts, m_nMode);
+                        kEmailTexts, m_context, m_nMode);
     m_ims = listWithButtons(this, right, row++, "即时通信", IDC_UN_IMS,
                             {IDC_UN_IM_ADD, IDC_UN_IM_DEL, IDC_UN_IM_MOD, IDC_UN_IM_DOWN}, kImTexts,
-                            m_nMode);
+                            m_context, m_nMode);
     m_website = lineEdit(this, IDC_UN_WEBSITE, 128);
     right->addWidget(label(this, "网址"), row, 0);
     right->addWidget(m_website, row++, 1, 1, 2);
@@ -148,12 +148,12 @@ void CUnitEditNamecardDlg::OnInitPage() {
                             IDC_UN_DEPARTMENT,   IDC_UN_POSITION,     IDC_UN_SERVICE_PHONE});
     }
 
-    for (int i = 0, n = collectionCount(0); i < n; ++i) {
-        insertAtTopIfMissing(m_department, collectionField(0, i, PF_DEPARTMENT));
-        insertAtTopIfMissing(m_position, collectionField(0, i, PF_POSITION));
+    for (int i = 0, n = m_context.cardCount(0); i < n; ++i) {
+        insertAtTopIfMissing(m_department, m_context.cardField(0, i, PF_DEPARTMENT));
+        insertAtTopIfMissing(m_position, m_context.cardField(0, i, PF_POSITION));
     }
-    for (int i = 0, n = collectionCount(1); i < n; ++i)
-        insertAtTopIfMissing(m_parent, collectionField(1, i, UF_PARENT));
+    for (int i = 0, n = m_context.cardCount(1); i < n; ++i)
+        insertAtTopIfMissing(m_parent, m_context.cardField(1, i, UF_PARENT));
     selectOrInsert(m_parent, field(UF_PARENT));
     selectOrInsert(m_department, field(UF_DEPARTMENT));
     selectOrInsert(m_position, field(UF_POSITION));
@@ -217,7 +217,7 @@ void CUnitEditNamecardDlg::onNameLeft() {
     const std::string& name = field(UF_NAME);
     if (name.empty() || (m_nMode == 2 && gbk::equalsNoCase(name, m_loadedName)))
         return;
-    if (findCardByName(1, name) >= 0)
+    if (m_context.findCardByName(1, name) >= 0)
         showMessageBox("单位名片名称[" + name + "]已存在,请确认该名片是否为重名名片!", "提示",
                        msgbox::Icon::Information, msgbox::Buttons::Ok, 0, this);
 }
@@ -256,22 +256,22 @@ void CUnitEditNamecardDlg::onCopyContact() {
     field(UF_CONTACT) = gbk::trim(field(UF_CONTACT));
     const std::string& contact = field(UF_CONTACT);
     if (contact.empty()) {
-        showMessageBox("请选择联系人!", appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
-                       this);
-        return;
-    }
-    const int found = findCardByName(0, contact);
-    if (found < 0) {
-        showMessageBox("没有找到个人名片[" + contact + "].", appTitle(), msgbox::Icon::Warning,
+        showMessageBox("请选择联系人!", m_context.appTitle, msgbox::Icon::Warning,
                        msgbox::Buttons::Ok, 0, this);
         return;
     }
-    field(UF_ADDRESS) = collectionField(0, found, PF_CARD_ADDRESS);
-    field(UF_POSTCODE) = collectionField(0, found, PF_CARD_POSTCODE);
-    field(UF_FAX) = collectionField(0, found, PF_FAX);
-    field(UF_PHONE) = collectionField(0, found, PF_PHONE);
-    field(UF_WEBSITE) = collectionField(0, found, PF_WEBSITE);
-    const std::string mobiles = collectionField(0, found, PF_MOBILE);
+    const int found = m_context.findCardByName(0, contact);
+    if (found < 0) {
+        showMessageBox("没有找到个人名片[" + contact + "].", m_context.appTitle,
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    field(UF_ADDRESS) = m_context.cardField(0, found, PF_CARD_ADDRESS);
+    field(UF_POSTCODE) = m_context.cardField(0, found, PF_CARD_POSTCODE);
+    field(UF_FAX) = m_context.cardField(0, found, PF_FAX);
+    field(UF_PHONE) = m_context.cardField(0, found, PF_PHONE);
+    field(UF_WEBSITE) = m_context.cardField(0, found, PF_WEBSITE);
+    const std::string mobiles = m_context.cardField(0, found, PF_MOBILE);
     std::string& mobile = field(UF_MOBILE);
     if (!mobiles.empty() && mobile.find(mobiles) == std::string::npos) {
         if (!mobile.empty())
@@ -280,7 +280,7 @@ void CUnitEditNamecardDlg::onCopyContact() {
     }
     const auto merge = [&](CValueListEditor* editor, int persField) {
         CValueList values;
-        values.Parse(kListBlank, collectionField(0, found, persField));
+        values.Parse(kListBlank, m_context.cardField(0, found, persField));
         std::string item;
         for (int i = 0; i < values.GetCount(); ++i) {
             if (values.GetAt(i, item))
@@ -289,7 +289,7 @@ void CUnitEditNamecardDlg::onCopyContact() {
     };
     merge(m_emails, PF_EMAIL);
     merge(m_ims, PF_IM);
-    selectOrInsert(m_department, collectionField(0, found, PF_DEPARTMENT));
-    selectOrInsert(m_position, collectionField(0, found, PF_POSITION));
+    selectOrInsert(m_department, m_context.cardField(0, found, PF_DEPARTMENT));
+    selectOrInsert(m_position, m_context.cardField(0, found, PF_POSITION));
     refreshEdits();
 }

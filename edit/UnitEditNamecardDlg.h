@@ -1,6 +1,7 @@
 #pragma once
 // The "名片信息" page of the company card sheet: names, parent company, the
 // contact person, phones, the e-mail and IM lists, address and postcode.
+#include "edit/EditContext.h"
 #include "edit/EditPage.h"
 
 class CValueListEditor;
@@ -10,7 +11,7 @@ class QPlainTextEdit;
 
 class CUnitEditNamecardDlg : public CEditPage {
 public:
-    explicit CUnitEditNamecardDlg(QWidget* parent = nullptr);
+    CUnitEditNamecardDlg(const EditContext& context, QWidget* parent = nullptr);
 
     void StoreControls() override;
 
@@ -28,6 +29,7 @@ private:
     void onCopyContact();
     void onPickContact();
 
+    const EditContext& m_context;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_shortName = nullptr;
     QLineEdit* m_alias = nullptr;

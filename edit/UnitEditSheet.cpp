@@ -23,9 +23,10 @@ const SheetKind kUnitSheet = {1,
 
 } // namespace
 
-CUnitEditSheet::CUnitEditSheet(const std::string& caption, QWidget* parent, int firstPage)
-    : CCardEditSheet(kUnitSheet, caption, parent, firstPage) {
-    m_namecard = new CUnitEditNamecardDlg(this);
+CUnitEditSheet::CUnitEditSheet(EditContext context, const std::string& caption, QWidget* parent,
+                               int firstPage)
+    : CCardEditSheet(kUnitSheet, std::move(context), caption, parent, firstPage) {
+    m_namecard = new CUnitEditNamecardDlg(this->context(), this);
     addPage(m_namecard);
     addPage(new CCarryFieldsPage("人脉隐私", IDD_UNIT_PRIVACY,
                                  {UF_COUNTRY, UF_PROVINCE, UF_CITY, UF_KIND, UF_MY_RELATION,
@@ -39,7 +40,7 @@ CUnitEditSheet::CUnitEditSheet(const std::string& caption, QWidget* parent, int 
 
 std::vector<int> CUnitEditSheet::SheetFields() {
     static const std::vector<int> fields = [] {
-        const CUnitEditSheet sheet("");
+        const CUnitEditSheet sheet(EditContext{}, "");
         std::vector<int> all;
         for (const CEditPage* page : sheet.pages())
             all.insert(all.end(), page->fieldIndexes().begin(), page->fieldIndexes().end());

@@ -7,8 +7,8 @@ class CUnitEditNamecardDlg;
 
 class CUnitEditSheet : public CCardEditSheet {
 public:
-    explicit CUnitEditSheet(const std::string& caption, QWidget* parent = nullptr,
-                            int firstPage = 0);
+    CUnitEditSheet(EditContext context, const std::string& caption, QWidget* parent = nullptr,
+                   int firstPage = 0);
 
     void LoadFromCard(const CUnitCard& card);
     void SaveToCard(CUnitCard& card) const;

@@ -1,6 +1,6 @@
 #include "edit/ValueListEditor.h"
 
-#include "edit/AppServices.h"
+#include "edit/EditContext.h"
 #include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
 #include "edit/InputInfoDlg.h"
@@ -12,8 +12,9 @@
 
 CValueListEditor::CValueListEditor(QWidget* page, QListWidget* list, QPushButton* add,
                                    QPushButton* remove, QPushButton* modify, QPushButton* down,
-                                   const ValueListTexts& texts, const int& mode)
-    : QObject(page), m_page(page), m_list(list), m_texts(texts), m_mode(mode) {
+                                   const ValueListTexts& texts, const EditContext& context,
+                                   const int& mode)
+    : QObject(page), m_page(page), m_list(list), m_texts(texts), m_context(context), m_mode(mode) {
     connect(add, &QPushButton::clicked, this, &CValueListEditor::onAdd);
     connect(remove, &QPushButton::clicked, this, &CValueListEditor::onDelete);
     connect(modify, &QPushButton::clicked, this, &CValueListEditor::onModify);
@@ -85,7 +86,7 @@ void splitTypedItem(const std::string& item, std::string& type, std::string& acc
 }
 
 void CValueListEditor::say(const char* text) {
-    showMessageBox(text, appTitle(), msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, m_page);
+    showMessageBox(text, m_context.appTitle, msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, m_page);
 }
 
 bool CValueListEditor::askValue(const char* caption, std::string& value) {
@@ -94,6 +95,7 @@ bool CValueListEditor::askValue(const char* caption, std::string& value) {
         dialog.m_strTypeLabel = "[类型]";
         dialog.m_strContentLabel = m_texts.label;
         dialog.m_nMode = 2;
+        dialog.m_typeChoices = m_context.valueList(VL::PersIM);
         splitTypedItem(value, dialog.m_strType, dialog.m_strContent);
         if (dialog.DoModal() != QDialog::Accepted)
             return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct EditContext;
 class QListWidget;
 class QPushButton;
 class QWidget;
@@ -31,7 +32,7 @@ class CValueListEditor : public QObject {
 public:
     CValueListEditor(QWidget* page, QListWidget* list, QPushButton* add, QPushButton* remove,
                      QPushButton* modify, QPushButton* down, const ValueListTexts& texts,
-                     const int& mode);
+                     const EditContext& context, const int& mode);
 
     void load(const std::string& field);
     std::string store() const;
@@ -57,5 +58,6 @@ private:
     QWidget* m_page;
     QListWidget* m_list;
     const ValueListTexts& m_texts;
+    const EditContext& m_context;
     const int& m_mode;
 };

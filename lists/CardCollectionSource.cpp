@@ -1,15 +1,5 @@
 #include "lists/CardCollectionSource.h"
 
-const IRecordSource& persCardSource() {
-    static const CCardCollectionSource<CPersCardList> source(thePersCardList);
-    return source;
-}
-
-const IRecordSource& unitCardSource() {
-    static const CCardCollectionSource<CUnitCardList> source(theUnitCardList);
-    return source;
-}
-
 namespace {
 template <class List>
 void markOutsideRecycleBin(List& list, int stateField) {

@@ -27,10 +27,6 @@ private:
     const List& list_;
 };
 
-// Over thePersCardList and theUnitCardList.
-const IRecordSource& persCardSource();
-const IRecordSource& unitCardSource();
-
 // Marks every card outside the recycle bin shown, as the "[所有@]" folder
 // does, so that a fresh start lists the whole store.
 void showAllCards(CPersCardList& pers, CUnitCardList& unit);

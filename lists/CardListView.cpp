@@ -366,9 +366,7 @@ void CCardListView::resizeEvent(QResizeEvent* event) {
 }
 
 CPersListView::CPersListView(QWidget* parent) : CCardListView(kPersTraits, parent) {
-    thePersListView = this;
 }
 
 CUnitListView::CUnitListView(QWidget* parent) : CCardListView(kUnitTraits, parent) {
-    theUnitListView = this;
 }

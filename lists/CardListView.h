@@ -105,7 +105,3 @@ class CUnitListView : public CCardListView {
 public:
     explicit CUnitListView(QWidget* parent = nullptr);
 };
-
-// The process-wide list views, set when each is created, never cleared.
-inline CPersListView* thePersListView = nullptr;
-inline CUnitListView* theUnitListView = nullptr;

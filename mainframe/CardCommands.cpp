@@ -4,7 +4,6 @@
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
-#include "edit/AppServices.h"
 #include "edit/CommRecordDlg.h"
 #include "edit/CardImportSheet.h"
 #include "edit/PersEditSheet.h"
@@ -205,6 +204,7 @@ struct CardCommandImpl {
     CCardCommands& self;
 
     CMainFrame& frame() const { return self.frame_; }
+    const EditContext& sheets() const { return self.data_.sheets; }
     CMainWorkspaceWnd& ws() const { return *self.frame_.workspace(); }
     CCardListView& view() const {
         if constexpr (K::page == 0)
@@ -225,6 +225,7 @@ struct CardCommandImpl {
         sources.folders = {self.data_.folders[0], self.data_.folders[1]};
         sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
                                    cardnav::userFolderTree(ws(), 1)};
+        sources.context = sheets();
         if (self.data_.pickerSettings)
             self.data_.pickerSettings(sources);
         return sources;
@@ -329,7 +330,7 @@ struct CardCommandImpl {
 
     // The new-card sheet from an optional model; then the missing other card.
     void add(const char* caption, const Card* model, bool withPrefill) {
-        Sheet sheet(caption, &frame());
+        Sheet sheet(sheets(), caption, &frame());
         sheet.SetMode(1);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -364,7 +365,7 @@ struct CardCommandImpl {
         for (const FieldPair& p : K::toOther)
             made.SetField(p.to, card.GetField(p.from));
         other.prefill(made);
-        typename O::Sheet sheet(O::addCaption, &frame());
+        typename O::Sheet sheet(sheets(), O::addCaption, &frame());
         sheet.SetMode(1);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -391,7 +392,7 @@ struct CardCommandImpl {
     }
 
     void viewCard(Card& card, const char* caption) {
-        Sheet sheet(caption, &frame());
+        Sheet sheet(sheets(), caption, &frame());
         sheet.SetMode(0);
         sheet.LoadFromCard(card);
         sheet.DoModal();
@@ -403,7 +404,7 @@ struct CardCommandImpl {
     }
 
     void editMine() {
-        Sheet sheet(K::editMineCaption, &frame());
+        Sheet sheet(sheets(), K::editMineCaption, &frame());
         sheet.SetMode(3);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -421,7 +422,7 @@ struct CardCommandImpl {
             return;
         const int number = card->GetUID();
         const std::string oldName(card->GetField(K::fName));
-        Sheet sheet(K::editCaption, &frame());
+        Sheet sheet(sheets(), K::editCaption, &frame());
         sheet.SetMode(2);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -526,7 +527,7 @@ struct CardCommandImpl {
         if (!sel)
             return;
         Card scratch;
-        Sheet sheet(K::batchCaption, &frame());
+        Sheet sheet(sheets(), K::batchCaption, &frame());
         sheet.SetMode(4);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -703,7 +704,7 @@ struct CardCommandImpl {
             return;
         }
         if (found.size() == 1) {
-            typename O::Sheet sheet(K::viewLookupCaption, &frame());
+            typename O::Sheet sheet(sheets(), K::viewLookupCaption, &frame());
             sheet.SetMode(0);
             sheet.LoadFromCard(found.front());
             sheet.DoModal();
@@ -768,7 +769,7 @@ struct CardCommandImpl {
             return;
         const std::string field(card->GetField(K::fRecords));
         if (hasCommRecord(field, *record)) {
-            showMessageBox("该沟通记录已经存在,不能重复增加!", appTitle(), msgbox::Icon::None,
+            showMessageBox("该沟通记录已经存在,不能重复增加!", sheets().appTitle, msgbox::Icon::None,
                            msgbox::Buttons::Ok, 0, &frame());
             return;
         }
@@ -832,8 +833,9 @@ struct CardCommandImpl {
 
 CCardCommands::CCardCommands(CMainFrame& frame, CardCommandData data)
     : frame_(frame), data_(std::move(data)) {
-    askCommRecord = [](const std::string& caption, QWidget* parent) -> std::optional<CommRecord> {
-        CCommRecordDlg dlg(caption, parent);
+    askCommRecord = [this](const std::string& caption,
+                           QWidget* parent) -> std::optional<CommRecord> {
+        CCommRecordDlg dlg(data_.sheets, caption, parent);
         dlg.m_nMode = 2;
         if (dlg.DoModal() != QDialog::Accepted)
             return std::nullopt;

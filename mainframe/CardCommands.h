@@ -2,6 +2,8 @@
 // The commands of the personal and company card menus and the marks of the
 // View menu. The twins run one implementation over a traits type of each
 // card kind; the frame registers them in its dispatch table by id.
+#include "edit/EditContext.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -31,6 +33,8 @@ struct CardCommandData {
     std::array<CFolderPathList*, 3> folders{};
     // The three custom category names of a page (0 personal, 1 company).
     std::function<std::array<std::string, 3>(int page)> customClassNames;
+    // What the card sheets and the record dialog are opened with.
+    EditContext sheets;
     // The card pickers' settings: whether a folder lists its sub-folders'
     // cards, and where stored column layouts are read from.
     std::function<void(CardImportSources&)> pickerSettings;

@@ -166,7 +166,6 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     buildStatusBar();
     buildTray();
     restoreProfile();
-    theMainFrame = this;
     armTimers();
     for (const std::string& text : settings_.findTextList)
         searchBox_->addItem(toQString(text));

@@ -209,9 +209,6 @@ private:
     std::vector<std::pair<std::string, std::string>> balloons_;
 };
 
-// Set once the bars are built, before the timers; never cleared.
-inline CMainFrame* theMainFrame = nullptr;
-
 // Theme commands 32771 to 32785 (no 32773): the Qt style and palette of each.
 struct ThemeSpec {
     int id;

@@ -54,7 +54,6 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent,
     addTab(buildSMSPage(), toQString("短信(F11)"));
     setTabToolTip(SMSPage, toQString("显示短信主界面"));
     setCurrentIndex(PersPage);
-    theWorkspace = this;
 }
 
 QWidget* CMainWorkspaceWnd::buildCardPage(int page) {

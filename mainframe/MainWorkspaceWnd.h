@@ -63,6 +63,3 @@ private:
     QWidget* smsList_ = nullptr;
     bool sized_ = false;
 };
-
-// Set at the end of the workspace's construction, never cleared.
-inline CMainWorkspaceWnd* theWorkspace = nullptr;

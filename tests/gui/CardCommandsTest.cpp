@@ -1,6 +1,7 @@
 // The card commands of the main window driven as a user would: the sheets
 // through ModalScript, the questions through the message-box seam.
 #include "mainframe/CardCommands.h"
+#include "app/CardStoreSession.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
@@ -40,10 +41,6 @@ using Fields = std::map<int, std::string>;
 class CardCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
-        thePersCardList.ResetOwnCard();
-        theUnitCardList.ResetOwnCard();
         regions.AddLevel1("中国");
         regions.AddLevel2("中国", "广东");
         regions.AddLevel3("中国", "广东", "广州");
@@ -51,18 +48,15 @@ protected:
         persFolders.Add("客户.北京");
         host.pers = &persSource;
         host.unit = &unitSource;
-        host.cards.pers = &thePersCardList;
-        host.cards.unit = &theUnitCardList;
+        host.cards.pers = &session.persCards();
+        host.cards.unit = &session.unitCards();
         host.cards.regions = &regions;
         host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
         host.cards.customClassNames = [this](int) { return custom; };
+        host.cards.sheets = session.editContext();
     }
     void TearDown() override {
         frame.reset();
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
-        thePersCardList.ResetOwnCard();
-        theUnitCardList.ResetOwnCard();
         shellopen::setOpener({});
     }
 
@@ -75,8 +69,8 @@ protected:
         list.FindByUID(number)->SetMark(1);
         return number;
     }
-    int pers(const Fields& f) { return add(thePersCardList, f); }
-    int unit(const Fields& f) { return add(theUnitCardList, f); }
+    int pers(const Fields& f) { return add(session.persCards(), f); }
+    int unit(const Fields& f) { return add(session.unitCards(), f); }
 
     void open() {
         frame = std::make_unique<CMainFrame>(settings, host);
@@ -149,11 +143,12 @@ protected:
     static std::string field(const CPersCard* c, int f) { return std::string(c->GetField(f)); }
     static std::string field(const CUnitCard* c, int f) { return std::string(c->GetField(f)); }
 
+    CCardStoreSession session;
     C3LArray regions;
     CFolderPathList persFolders, unitFolders, smsFolders;
     std::array<std::string, 3> custom{"自定义甲", "我的关系", ""};
-    CCardCollectionSource<CPersCardList> persSource{thePersCardList};
-    CCardCollectionSource<CUnitCardList> unitSource{theUnitCardList};
+    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
+    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
     FrameHost host;
     FrameSettings settings;
     std::unique_ptr<CMainFrame> frame;
@@ -175,7 +170,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
     }
-    const CPersCard* added = thePersCardList.GetAt(thePersCardList.GetCount() - 1);
+    const CPersCard* added = session.persCards().GetAt(session.persCards().GetCount() - 1);
     EXPECT_EQ(field(added, PF_NAME), "新人");
     EXPECT_EQ(field(added, PF_COUNTRY), "中国");
     EXPECT_EQ(field(added, PF_PROVINCE), "广东");
@@ -198,7 +193,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
         frame->OnCmdMsg(32797);
         runModal(script);
     }
-    added = thePersCardList.GetAt(thePersCardList.GetCount() - 1);
+    added = session.persCards().GetAt(session.persCards().GetCount() - 1);
     EXPECT_EQ(field(added, PF_MY_RELATION), "同事");
     EXPECT_EQ(field(added, PF_CUSTOM_CLASS2), "同事");
     EXPECT_EQ(field(added, PF_CUSTOM_CLASS1), "");
@@ -220,8 +215,8 @@ TEST_F(CardCommandsTest, MissingCompanyIsOfferedOnlyWhenNoCardNamesIt) {
     open();
     for (const OfferCase& c : cases) {
         SCOPED_TRACE(c.name);
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
+        session.persCards().RemoveAll();
+        session.unitCards().RemoveAll();
         if (!c.company.empty())
             unit(c.company);
         ScriptedMessageBoxes boxes;
@@ -271,8 +266,8 @@ TEST_F(CardCommandsTest, YesToTheOfferOpensTheCompanySheetFilledFromThePerson) {
     runModal(script);
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(unitName, toQString("ACME"));
-    ASSERT_EQ(theUnitCardList.GetCount(), 1);
-    const CUnitCard* u = theUnitCardList.GetAt(0);
+    ASSERT_EQ(session.unitCards().GetCount(), 1);
+    const CUnitCard* u = session.unitCards().GetAt(0);
     const std::pair<int, const char*> expected[] = {
         {UF_NAME, "ACME"},           {UF_CONTACT, "王五"},       {UF_ADDRESS, "长安街1号"},
         {UF_PHONE, "010-1"},         {UF_MOBILE, "13800000000"}, {UF_EMAIL, "w@acme.cn"},
@@ -322,7 +317,7 @@ TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
     EXPECT_EQ(boxes.calls()[0].text,
               "新增单位名片[乙公司]的联系人[李雷]不存在,需要增加该个人名片吗?(Y/N)");
     EXPECT_EQ(personName, toQString("李雷"));
-    const CPersCard* made = thePersCardList.GetAt(thePersCardList.GetCount() - 1);
+    const CPersCard* made = session.persCards().GetAt(session.persCards().GetCount() - 1);
     EXPECT_EQ(field(made, PF_NAME), "李雷");
     EXPECT_EQ(field(made, PF_COMPANY), "乙公司");
     EXPECT_EQ(field(made, PF_DEPARTMENT), "研发部");
@@ -346,11 +341,11 @@ TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) 
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text,
               "该单位名片名称已改变([ACME]-->[ACME Ltd]),需要修改对应个人名片的单位名称吗?(Y/N)");
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_COMPANY), "ACME Ltd");
-    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_COMPANY), "ACME Ltd");
-    EXPECT_EQ(field(thePersCardList.FindByUID(c), PF_COMPANY), "ACME Group");
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_MODIFIED_DATE), "20100101");
-    EXPECT_EQ(field(theUnitCardList.FindByUID(u), UF_SEARCH_KEY), makeSearchKey("ACME Ltd"));
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_COMPANY), "ACME Ltd");
+    EXPECT_EQ(field(session.persCards().FindByUID(b), PF_COMPANY), "ACME Ltd");
+    EXPECT_EQ(field(session.persCards().FindByUID(c), PF_COMPANY), "ACME Group");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_MODIFIED_DATE), "20100101");
+    EXPECT_EQ(field(session.unitCards().FindByUID(u), UF_SEARCH_KEY), makeSearchKey("ACME Ltd"));
 
     // Only the letter case changed: nothing is asked.
     ScriptedMessageBoxes quiet;
@@ -376,11 +371,11 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
     view(0).grid()->selectAll();
     frame->OnCmdMsg(32922);
     for (size_t i = 0; i < numbers.size(); ++i)
-        EXPECT_EQ(field(thePersCardList.FindByUID(numbers[i]), PF_STATE), marks[i].after)
+        EXPECT_EQ(field(session.persCards().FindByUID(numbers[i]), PF_STATE), marks[i].after)
             << marks[i].before;
 
     // Delete appends a D even to a D; restore takes every D and keeps the E.
-    thePersCardList.RemoveAll();
+    session.persCards().RemoveAll();
     const int de = pers({{PF_NAME, "甲"}, {PF_STATE, "DE"}});
     const int plain = pers({{PF_NAME, "乙"}, {PF_STATE, "E"}});
     const int other = pers({{PF_NAME, "丙"}});
@@ -396,8 +391,8 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
                   "删除后的名片将放入[回收站],需要时可以恢复!\r\n现需要删除[2]条名片,请确认(Y/N)?");
         EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdYes);
     }
-    EXPECT_EQ(field(thePersCardList.FindByUID(de), PF_STATE), "DED");
-    EXPECT_EQ(field(thePersCardList.FindByUID(plain), PF_STATE), "ED");
+    EXPECT_EQ(field(session.persCards().FindByUID(de), PF_STATE), "DED");
+    EXPECT_EQ(field(session.persCards().FindByUID(plain), PF_STATE), "ED");
     EXPECT_EQ(view(0).model()->rowCount(), 1);
     EXPECT_EQ(view(0).model()->numberOfRow(0), other);
     EXPECT_EQ(view(0).grid()->CornerText(), "(1)");
@@ -418,7 +413,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
             boxes.calls()[0].text,
             "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[1]条名片,请确认(Y/N)?");
     }
-    EXPECT_EQ(field(thePersCardList.FindByUID(de), PF_STATE), "E");
+    EXPECT_EQ(field(session.persCards().FindByUID(de), PF_STATE), "E");
 
     // In the recycle bin, delete removes the card for good.
     select(0, {plain});
@@ -430,8 +425,8 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
             boxes.calls()[0].text,
             "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[1]条名片,请确认(Y/N)?");
     }
-    EXPECT_EQ(thePersCardList.FindByUID(plain), nullptr);
-    EXPECT_EQ(thePersCardList.GetCount(), 2);
+    EXPECT_EQ(session.persCards().FindByUID(plain), nullptr);
+    EXPECT_EQ(session.persCards().GetCount(), 2);
     EXPECT_EQ(view(0).model()->rowCount(), 0);
 }
 
@@ -461,9 +456,9 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
         EXPECT_EQ(boxes.calls()[0].text, "你选择了多条个人名片,但只能操作第1条选中的个人名片!");
         EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
     }
-    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_NAME), "改名");
-    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_MODIFIED_DATE), getDateText(0));
-    EXPECT_EQ(field(thePersCardList.FindByUID(first), PF_SEARCH_KEY), makeSearchKey("改名"));
+    EXPECT_EQ(field(session.persCards().FindByUID(first), PF_NAME), "改名");
+    EXPECT_EQ(field(session.persCards().FindByUID(first), PF_MODIFIED_DATE), getDateText(0));
+    EXPECT_EQ(field(session.persCards().FindByUID(first), PF_SEARCH_KEY), makeSearchKey("改名"));
     EXPECT_EQ(view(0).model()->numberOfRow(rowOf(0, first)), first);
 
     // Page rules: the personal commands only on the personal page, the own
@@ -485,7 +480,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
     CPersCard own;
     own.SetField(PF_NAME, "我自己");
     own.SetField(PF_MY_RELATION, "$#OWN%$");
-    thePersCardList.SetOwnCard(own);
+    session.persCards().SetOwnCard(own);
     open();
     ws->setCurrentIndex(2);
     bool okEnabled = true;
@@ -508,7 +503,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
         frame->OnCmdMsg(32803);
         runModal(script);
     }
-    EXPECT_EQ(field(thePersCardList.GetOwnCard(), PF_NAME), "");
+    EXPECT_EQ(field(session.persCards().GetOwnCard(), PF_NAME), "");
     EXPECT_EQ(view(0).model()->rowCount(), 0);
 
     ws->setCurrentIndex(0);
@@ -518,9 +513,9 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
         frame->OnCmdMsg(33062);
         runModal(script);
     }
-    ASSERT_EQ(thePersCardList.GetCount(), 1);
-    EXPECT_EQ(field(thePersCardList.GetAt(0), PF_MY_RELATION), "");
-    EXPECT_EQ(field(thePersCardList.GetOwnCard(), PF_MY_RELATION), "$#OWN%$");
+    ASSERT_EQ(session.persCards().GetCount(), 1);
+    EXPECT_EQ(field(session.persCards().GetAt(0), PF_MY_RELATION), "");
+    EXPECT_EQ(field(session.persCards().GetOwnCard(), PF_MY_RELATION), "$#OWN%$");
 }
 
 TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
@@ -530,11 +525,11 @@ TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
     open();
     select(0, {a, b});
     frame->OnCmdMsg(32938);
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_IMPORTANCE), "3");
-    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_IMPORTANCE), "3");
-    EXPECT_EQ(field(thePersCardList.FindByUID(c), PF_IMPORTANCE), "1");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_IMPORTANCE), "3");
+    EXPECT_EQ(field(session.persCards().FindByUID(b), PF_IMPORTANCE), "3");
+    EXPECT_EQ(field(session.persCards().FindByUID(c), PF_IMPORTANCE), "1");
     frame->OnCmdMsg(32941);
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_IMPORTANCE), "");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_IMPORTANCE), "");
     // An empty company list says so and changes nothing.
     ws->setCurrentIndex(1);
     ScriptedMessageBoxes boxes;
@@ -628,9 +623,9 @@ TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
     ws->persListView()->navigationMode = cardnav::UserFolders;
     select(0, {a, b});
     commands->moveSelected(0, 2, {"广东", "中国"});
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_COUNTRY), "中国");
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_PROVINCE), "广东");
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_CITY), "");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_COUNTRY), "中国");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_PROVINCE), "广东");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_CITY), "");
     // A region move while the list shows folders keeps the rows.
     EXPECT_EQ(view(0).model()->rowCount(), 3);
 
@@ -647,8 +642,8 @@ TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
     runModal(script);
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(script.unexpected().empty());
-    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_FOLDER), "客户.北京");
-    EXPECT_EQ(field(thePersCardList.FindByUID(c), PF_FOLDER), "客户.北京");
+    EXPECT_EQ(field(session.persCards().FindByUID(b), PF_FOLDER), "客户.北京");
+    EXPECT_EQ(field(session.persCards().FindByUID(c), PF_FOLDER), "客户.北京");
     EXPECT_EQ(view(0).model()->rowCount(), 1);
     EXPECT_EQ(view(0).grid()->CornerText(), "(1)");
 }
@@ -769,7 +764,7 @@ TEST_F(CardCommandsTest, ACommunicationRecordIsRefusedOnlyWhenTheSameRecordIsThe
     select(0, {p});
     frame->OnCmdMsg(33013);
     CValueList after;
-    after.Parse(kListRecords, thePersCardList.FindByUID(p)->GetField(PF_CONTACT_RECORDS));
+    after.Parse(kListRecords, session.persCards().FindByUID(p)->GetField(PF_CONTACT_RECORDS));
     EXPECT_EQ(after.GetCount(), 2);
     ScriptedMessageBoxes boxes;
     frame->OnCmdMsg(33013);
@@ -799,26 +794,26 @@ TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOp
     runModal(script);
     ASSERT_TRUE(script.finished());
     for (int n : {a, b}) {
-        const CPersCard* c = thePersCardList.FindByUID(n);
+        const CPersCard* c = session.persCards().FindByUID(n);
         EXPECT_EQ(field(c, PF_COMPANY), "新单位");
         EXPECT_EQ(field(c, PF_WEBSITE), "www.new.cn");
         EXPECT_EQ(field(c, PF_MODIFIED_DATE).size(), 8u);
     }
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_COUNTRY), "美国");
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_NAME), "甲");
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_FOLDER), "旧");
-    EXPECT_EQ(field(thePersCardList.FindByUID(a), PF_STATE), "E");
-    EXPECT_EQ(field(thePersCardList.FindByUID(b), PF_COUNTRY), "");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_COUNTRY), "美国");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_NAME), "甲");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_FOLDER), "旧");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_STATE), "E");
+    EXPECT_EQ(field(session.persCards().FindByUID(b), PF_COUNTRY), "");
 }
 
 TEST_F(CardCommandsTest, BatchSetOverAThousandOfAHundredThousandCardsStaysResponsive) {
     CPersCard card;
     for (int i = 0; i < 100000; ++i) {
         card.SetField(PF_NAME, "名片" + std::to_string(i));
-        thePersCardList.Add(card, -1);
+        session.persCards().Add(card, -1);
     }
-    for (int i = 0; i < thePersCardList.GetCount(); ++i)
-        thePersCardList.GetAt(i)->SetMark(1);
+    for (int i = 0; i < session.persCards().GetCount(); ++i)
+        session.persCards().GetAt(i)->SetMark(1);
     open();
     CCardListView& v = view(0);
     // Every hundredth row: a thousand scattered rows.
@@ -834,11 +829,11 @@ TEST_F(CardCommandsTest, BatchSetOverAThousandOfAHundredThousandCardsStaysRespon
     // A generous bound: the work is a few milliseconds, a freeze is seconds.
     EXPECT_LT(timer.elapsed(), 2000);
     int changed = 0;
-    for (int i = 0; i < thePersCardList.GetCount(); ++i)
-        changed += thePersCardList.GetAt(i)->GetField(PF_INDUSTRY) == "机械";
+    for (int i = 0; i < session.persCards().GetCount(); ++i)
+        changed += session.persCards().GetAt(i)->GetField(PF_INDUSTRY) == "机械";
     EXPECT_EQ(changed, 1000);
-    EXPECT_EQ(field(thePersCardList.FindByUID(v.model()->numberOfRow(100)), PF_INDUSTRY), "机械");
-    EXPECT_EQ(field(thePersCardList.FindByUID(v.model()->numberOfRow(101)), PF_INDUSTRY), "");
+    EXPECT_EQ(field(session.persCards().FindByUID(v.model()->numberOfRow(100)), PF_INDUSTRY), "机械");
+    EXPECT_EQ(field(session.persCards().FindByUID(v.model()->numberOfRow(101)), PF_INDUSTRY), "");
 }
 
 TEST_F(CardCommandsTest, FindOwningCompaniesMarksTheLastSearch) {
@@ -852,10 +847,10 @@ TEST_F(CardCommandsTest, FindOwningCompaniesMarksTheLastSearch) {
     select(0, {p1, p2});
     frame->OnCmdMsg(33024);
     EXPECT_EQ(ws->currentIndex(), 1);
-    EXPECT_EQ(field(theUnitCardList.FindByUID(east), UF_STATE), "S");
-    EXPECT_EQ(field(theUnitCardList.FindByUID(far), UF_STATE), "S");
-    EXPECT_EQ(field(theUnitCardList.FindByUID(gone), UF_STATE), "D");
-    EXPECT_EQ(field(theUnitCardList.FindByUID(other), UF_STATE), "");
+    EXPECT_EQ(field(session.unitCards().FindByUID(east), UF_STATE), "S");
+    EXPECT_EQ(field(session.unitCards().FindByUID(far), UF_STATE), "S");
+    EXPECT_EQ(field(session.unitCards().FindByUID(gone), UF_STATE), "D");
+    EXPECT_EQ(field(session.unitCards().FindByUID(other), UF_STATE), "");
     EXPECT_EQ(view(1).model()->rowCount(), 2);
     EXPECT_EQ(cardnav::systemFolderTree(*ws, 1)->currentItem()->text(0),
               toQString(cardnav::kLastSearchItem));

@@ -464,7 +464,7 @@ TEST_F(CardImportSheetTest, EditSheetPicksTheCompanyAndOtherTitles) {
     unit({{UF_NAME, "甲公司"}});
     unit({{UF_NAME, "乙公司"}});
     CardPickSource picker{&persCards, &unitCards, sources()};
-    CPersEditSheet sheet("增加个人名片");
+    CPersEditSheet sheet(EditContext{}, "增加个人名片");
     sheet.SetMode(1);
     sheet.SetCardPicker(&picker);
     sheet.show();
@@ -499,7 +499,7 @@ TEST_F(CardImportSheetTest, EditSheetPicksTheContactAndWithoutCardsThePickWaits)
     pers({{PF_NAME, "张三"}});
     CardPickSource picker{&persCards, &unitCards, sources()};
     {
-        CUnitEditSheet sheet("增加单位名片");
+        CUnitEditSheet sheet(EditContext{}, "增加单位名片");
         sheet.SetMode(1);
         sheet.SetCardPicker(&picker);
         sheet.show();
@@ -514,7 +514,7 @@ TEST_F(CardImportSheetTest, EditSheetPicksTheContactAndWithoutCardsThePickWaits)
         EXPECT_EQ(fromQString(findByResourceId<QLineEdit>(&sheet, IDC_UN_CONTACT)->text()), "张三");
     }
     {
-        CUnitEditSheet sheet("增加单位名片");
+        CUnitEditSheet sheet(EditContext{}, "增加单位名片");
         sheet.SetMode(1);
         sheet.show();
         EXPECT_FALSE(findByResourceId<QPushButton>(&sheet, IDC_UN_CONTACT_PICK)->isEnabled());

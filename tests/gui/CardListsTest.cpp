@@ -1,4 +1,4 @@
-// The main window over the process-wide card collections: what a start shows,
+// The main window over the card collections: what a start shows,
 // the row rules from real card fields, tabs, sort, pages, panes, copy and the
 // status bar, and rows that follow the collection when cards come and go.
 #include "lists/CardCollectionSource.h"
@@ -39,26 +39,24 @@ Card cardOf(std::initializer_list<std::pair<int, const char*>> fields) {
 class CardListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
         const std::string today = dateText(std::time(nullptr));
-        zhang = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "张三"},
-                                                       {PF_COMPANY, "甲公司"},
-                                                       {PF_SEX, "1"},
-                                                       {PF_IMPORTANCE, "3"},
-                                                       {PF_MODIFIED_DATE, today.c_str()}}));
-        li = thePersCardList.Add(cardOf<CPersCard>(
+        zhang = persCards.Add(cardOf<CPersCard>({{PF_NAME, "张三"},
+                                                 {PF_COMPANY, "甲公司"},
+                                                 {PF_SEX, "1"},
+                                                 {PF_IMPORTANCE, "3"},
+                                                 {PF_MODIFIED_DATE, today.c_str()}}));
+        li = persCards.Add(cardOf<CPersCard>(
             {{PF_NAME, "李四"}, {PF_STATE, "E"}, {PF_MODIFIED_DATE, "20010101"}}));
-        binned = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "王五"}, {PF_STATE, "D"}}));
-        anna = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "Anna"}, {PF_SEX, "2"}}));
-        digits = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "8号"}}));
-        theUnitCardList.Add(cardOf<CUnitCard>({{UF_NAME, "甲公司"}, {UF_IMPORTANCE, "5"}}));
-        theUnitCardList.Add(cardOf<CUnitCard>({{UF_NAME, "乙公司"}, {UF_STATE, "D"}}));
-        showAllCards(thePersCardList, theUnitCardList);
+        binned = persCards.Add(cardOf<CPersCard>({{PF_NAME, "王五"}, {PF_STATE, "D"}}));
+        anna = persCards.Add(cardOf<CPersCard>({{PF_NAME, "Anna"}, {PF_SEX, "2"}}));
+        digits = persCards.Add(cardOf<CPersCard>({{PF_NAME, "8号"}}));
+        unitCards.Add(cardOf<CUnitCard>({{UF_NAME, "甲公司"}, {UF_IMPORTANCE, "5"}}));
+        unitCards.Add(cardOf<CUnitCard>({{UF_NAME, "乙公司"}, {UF_STATE, "D"}}));
+        showAllCards(persCards, unitCards);
 
         FrameHost host;
-        host.pers = &persCardSource();
-        host.unit = &unitCardSource();
+        host.pers = &persSource;
+        host.unit = &unitSource;
         frame = std::make_unique<CMainFrame>(settings, std::move(host));
         frame->show();
         // The tab strip's own event of the first refresh.
@@ -70,8 +68,6 @@ protected:
         settings.ifPromptOnExit = 0;
         frame->close();
         frame.reset();
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
     }
 
     std::vector<int> rowNumbers(CCardListView* view) const {
@@ -87,6 +83,10 @@ protected:
         return fromQString(cell(row, column).toString());
     }
 
+    CPersCardList persCards;
+    CUnitCardList unitCards;
+    const CCardCollectionSource<CPersCardList> persSource{persCards};
+    const CCardCollectionSource<CUnitCardList> unitSource{unitCards};
     FrameSettings settings;
     std::unique_ptr<CMainFrame> frame;
     CPersListView* list = nullptr;
@@ -211,7 +211,7 @@ TEST_F(CardListsTest, SortPagesPanesCopyAndStatusBar) {
 
 TEST_F(CardListsTest, RowsFollowTheCollectionWhenCardsChangeComeAndGo) {
     // Removing the first card moves every other card's position.
-    ASSERT_EQ(1, thePersCardList.RemoveByUID(zhang));
+    ASSERT_EQ(1, persCards.RemoveByUID(zhang));
     EXPECT_EQ(text(1, 0), "李四");
     EXPECT_EQ(text(2, 0), "Anna");
     list->grid()->setCurrentIndex(list->model()->index(0, 0));
@@ -225,8 +225,8 @@ TEST_F(CardListsTest, RowsFollowTheCollectionWhenCardsChangeComeAndGo) {
     }
 
     // A changed card shows its new texts once its row is updated.
-    thePersCardList.FindByUID(anna)->SetField(PF_SEX, "");
-    thePersCardList.FindByUID(anna)->SetField(PF_IMPORTANCE, "5");
+    persCards.FindByUID(anna)->SetField(PF_SEX, "");
+    persCards.FindByUID(anna)->SetField(PF_IMPORTANCE, "5");
     list->UpdateRow(2);
     EXPECT_EQ(text(2, 10), "");
     EXPECT_EQ(cell(2, 1, gridrole::Picture).toInt(), 5);
@@ -234,8 +234,8 @@ TEST_F(CardListsTest, RowsFollowTheCollectionWhenCardsChangeComeAndGo) {
     // A new card goes on top, even under a tab that would hide it.
     list->tabs()->setCurrentIndex(2); // "AB"
     list->RefreshCurrentTab();
-    const int zhao = thePersCardList.Add(cardOf<CPersCard>({{PF_NAME, "赵六"}}));
-    thePersCardList.FindByUID(zhao)->SetMark(1);
+    const int zhao = persCards.Add(cardOf<CPersCard>({{PF_NAME, "赵六"}}));
+    persCards.FindByUID(zhao)->SetMark(1);
     list->InsertCardRow(zhao);
     EXPECT_EQ(rowNumbers(list), (std::vector<int>{zhao, anna}));
     EXPECT_EQ(text(0, 0), "赵六");

@@ -10,7 +10,7 @@
 #include "tests/gui/ModalScript.h"
 #include "edit/PersEditSheet.h"
 #include "platform/qt/ResourceId.h"
-#include "tests/gui/ShellState.h"
+#include "app/CardStoreSession.h"
 #include "data/StoreKeys.h"
 #include "edit/UnitEditSheet.h"
 #include "res/resource.h"
@@ -32,6 +32,7 @@ namespace {
 class CardRoundTripTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        session_.settingsStore().list(VL::PersIM).items = {"QQ", "MSN"};
         initFileHeader(header_);
         makeUserTag(header_.userTag.data(), "tester", 6);
         makePasswordTag(header_.passwordTag.data(), "secret", 6);
@@ -92,7 +93,7 @@ protected:
     QTemporaryDir dir_;
     fs::path path_;
     CCardFileHeader header_;
-    const ScopedValueList imTypes_{VL::PersIM, {"QQ", "MSN"}};
+    CCardStoreSession session_;
 };
 
 TEST_F(CardRoundTripTest, PersonalCardFromTheSheetReadsBackFieldByField) {
@@ -106,7 +107,7 @@ TEST_F(CardRoundTripTest, PersonalCardFromTheSheetReadsBackFieldByField) {
     templ.SetField(PF_COUNTRY, "中国");
     templ.SetField(PF_CONTACT_RECORDS, "~$}20240101 $#电话 $#问候 $#内容");
     templ.SetField(PF_NOTES, "第一行\r\n第二行");
-    CPersEditSheet sheet("增加个人名片拷贝");
+    CPersEditSheet sheet(session_.editContext(), "增加个人名片拷贝");
     sheet.SetMode(1);
     sheet.LoadFromCard(templ);
     sheet.show();
@@ -163,7 +164,7 @@ TEST_F(CardRoundTripTest, CompanyCardFromTheSheetReadsBackFieldByField) {
     templ.SetField(UF_ANNIVERSARIES, "~$}20000101 $#公历 $#成立");
     templ.SetField(UF_CONTACT_RECORDS, "~$}20240101 $#会议 $#洽谈 $#");
     templ.SetField(UF_NOTES, "备注\r\n两行");
-    CUnitEditSheet sheet("增加单位名片");
+    CUnitEditSheet sheet(session_.editContext(), "增加单位名片");
     sheet.SetMode(1);
     sheet.LoadFromCard(templ);
     sheet.show();

@@ -13,6 +13,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "app/CardStoreSession.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,15 +34,12 @@ protected:
         existing.SetField(PF_NAME, "张三");
         existing.SetField(PF_ALIAS, "Zhang San");
         existing.SetField(PF_POSITION, "首席顾问");
-        thePersCardList.Add(existing, -1);
+        session_.persCards().Add(existing, -1);
         CUnitCard company;
         company.SetField(UF_NAME, "甲公司");
-        theUnitCardList.Add(company, -1);
+        session_.unitCards().Add(company, -1);
     }
-    void TearDown() override {
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
-    }
+    EditContext context() const { return session_.editContext(); }
 
     static void typeName(QWidget& sheet, int id, const char* name) {
         findByResourceId<QLineEdit>(&sheet, id)->setText(toQString(name));
@@ -59,11 +57,13 @@ protected:
         }
         return n;
     }
+
+    CCardStoreSession session_;
 };
 
 TEST_F(EditSheetsTest, NewCardWithBlankNameIsRefusedAndSheetStaysOpen) {
     ScriptedMessageBoxes boxes;
-    CPersEditSheet sheet("增加个人名片");
+    CPersEditSheet sheet(context(), "增加个人名片");
     sheet.SetMode(1);
     sheet.show();
     typeName(sheet, IDC_PN_NAME, "   ");
@@ -78,7 +78,7 @@ TEST_F(EditSheetsTest, DuplicateNameOrAliasAsksWithNoAsDefault) {
     for (const char* name : {"张三", "zhang san"}) {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdNo);
-        CPersEditSheet sheet("增加个人名片");
+        CPersEditSheet sheet(context(), "增加个人名片");
         sheet.SetMode(1);
         sheet.show();
         typeName(sheet, IDC_PN_NAME, name);
@@ -96,8 +96,8 @@ TEST_F(EditSheetsTest, DuplicateNameOrAliasAsksWithNoAsDefault) {
 
 TEST_F(EditSheetsTest, ModifyWithUnchangedNameAsksNothing) {
     ScriptedMessageBoxes boxes;
-    CPersCard card = *thePersCardList.GetAt(0);
-    CPersEditSheet sheet("修改个人名片");
+    CPersCard card = *session_.persCards().GetAt(0);
+    CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
     sheet.show();
@@ -109,9 +109,9 @@ TEST_F(EditSheetsTest, ModifyWithUnchangedNameAsksNothing) {
 
 TEST_F(EditSheetsTest, ViewModeDisablesOkAndLocksEveryField) {
     ScriptedMessageBoxes boxes;
-    CPersEditSheet pers("查看个人名片");
+    CPersEditSheet pers(context(), "查看个人名片");
     pers.SetMode(0);
-    pers.LoadFromCard(*thePersCardList.GetAt(0));
+    pers.LoadFromCard(*session_.persCards().GetAt(0));
     pers.show();
     EXPECT_FALSE(findByResourceId<QPushButton>(&pers, IDOK)->isEnabled());
     for (QLineEdit* edit : pers.findChildren<QLineEdit*>()) {
@@ -126,7 +126,7 @@ TEST_F(EditSheetsTest, ViewModeDisablesOkAndLocksEveryField) {
     for (int id : {IDC_PN_MOBILE_ADD, IDC_PN_PHOTO_PREVIEW, IDC_PN_COPY_COMPANY})
         EXPECT_FALSE(findByResourceId<QPushButton>(&pers, id)->isEnabled());
 
-    CUnitEditSheet unit("查看单位名片");
+    CUnitEditSheet unit(context(), "查看单位名片");
     unit.SetMode(5); // view only for companies
     unit.show();
     EXPECT_FALSE(findByResourceId<QPushButton>(&unit, IDOK)->isEnabled());
@@ -135,7 +135,7 @@ TEST_F(EditSheetsTest, ViewModeDisablesOkAndLocksEveryField) {
 
 TEST_F(EditSheetsTest, SaveToCardCompletesDatesIdAndSource) {
     ScriptedMessageBoxes boxes;
-    CPersEditSheet sheet("增加个人名片");
+    CPersEditSheet sheet(context(), "增加个人名片");
     sheet.SetMode(1);
     sheet.show();
     typeName(sheet, IDC_PN_NAME, "  李四 ");
@@ -154,7 +154,7 @@ TEST_F(EditSheetsTest, SaveToCardCompletesDatesIdAndSource) {
     CPersCard kept;
     kept.SetField(PF_NAME, "王五");
     kept.SetField(PF_CARD_ID, "ABCDEFGH");
-    CPersEditSheet modify("修改个人名片");
+    CPersEditSheet modify(context(), "修改个人名片");
     modify.SetMode(2);
     modify.LoadFromCard(kept);
     modify.show();
@@ -174,7 +174,7 @@ TEST_F(EditSheetsTest, CompanyChangeUnderSameNameAddsOneFormerEmployerRecord) {
     card.SetField(PF_DEPARTMENT, "市场部");
     card.SetField(PF_POSITION, "经理");
     for (int round = 0; round < 2; ++round) {
-        CPersEditSheet sheet("修改个人名片");
+        CPersEditSheet sheet(context(), "修改个人名片");
         sheet.SetMode(2);
         sheet.LoadFromCard(card);
         sheet.show();
@@ -201,7 +201,7 @@ TEST_F(EditSheetsTest, CompanyChangeUnderSameNameAddsOneFormerEmployerRecord) {
     CPersCard odd;
     odd.SetField(PF_NAME, "钱七");
     odd.SetField(PF_COMPANY, "甲$#乙");
-    CPersEditSheet sheet("修改个人名片");
+    CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(odd);
     sheet.show();
@@ -224,7 +224,7 @@ TEST_F(EditSheetsTest, NoFormerEmployerOnRenameOrWhenThereWasNoCompany) {
         CPersCard card;
         card.SetField(PF_NAME, "赵六");
         card.SetField(PF_COMPANY, c.oldCompany);
-        CPersEditSheet sheet("修改个人名片");
+        CPersEditSheet sheet(context(), "修改个人名片");
         sheet.SetMode(2);
         sheet.LoadFromCard(card);
         sheet.show();
@@ -243,7 +243,7 @@ TEST_F(EditSheetsTest, UnopenedPagesKeepTheirFieldsAndModeFiveKeepsOneTab) {
     card.SetField(PF_MOBILE, "13900000000 13800000000");
     card.SetField(PF_NOTES, "备注内容");
     card.SetField(PF_HIS_RELATIONS, "~$}同事 $#周九 $#个人 $# $#");
-    CPersEditSheet sheet("管理人脉:");
+    CPersEditSheet sheet(context(), "管理人脉:");
     sheet.SetMode(5);
     sheet.LoadFromCard(card);
     sheet.show();
@@ -261,7 +261,7 @@ TEST_F(EditSheetsTest, BatchSetAsksAtOkAndAppliesOnlyFilledFields) {
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdOk);  // the rule notice when shown
     boxes.answer(msgbox::IdYes); // the confirmation at OK
-    CPersEditSheet sheet("批量设置个人名片属性");
+    CPersEditSheet sheet(context(), "批量设置个人名片属性");
     sheet.SetMode(4);
     sheet.LoadFromCard(CPersCard());
     sheet.show();
@@ -287,7 +287,7 @@ TEST_F(EditSheetsTest, BatchSetAsksAtOkAndAppliesOnlyFilledFields) {
 TEST_F(EditSheetsTest, CompanySheetRefusesEmptyNameWithItsOwnText) {
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdNo);
-    CUnitEditSheet sheet("增加单位名片");
+    CUnitEditSheet sheet(context(), "增加单位名片");
     sheet.SetMode(1);
     sheet.show();
     pressOk(sheet);
@@ -307,7 +307,7 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
     card.SetField(PF_IM, "QQ=123 MSN=a@b");
     card.SetField(PF_SEX, "2");
     card.SetField(PF_PHONE, "010-1\r\n010-2");
-    CPersEditSheet sheet("修改个人名片");
+    CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
     sheet.show();
@@ -334,9 +334,9 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
 // item stays whole in its list and a save keeps the field as it was.
 TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
     ScriptedMessageBoxes boxes;
-    thePersCardList.RemoveAll();
-    theUnitCardList.RemoveAll();
-    addSampleCards(thePersCardList, theUnitCardList);
+    session_.persCards().RemoveAll();
+    session_.unitCards().RemoveAll();
+    addSampleCards(session_.persCards(), session_.unitCards());
     const auto listed = [](QWidget& sheet, int id) {
         std::vector<std::string> items;
         auto* list = findByResourceId<QListWidget>(&sheet, id);
@@ -346,8 +346,8 @@ TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
     };
     const std::vector<std::string> im = {"MSN=velmoran@example.com"};
 
-    const CPersCard pers = *thePersCardList.GetAt(0);
-    CPersEditSheet persSheet("修改个人名片");
+    const CPersCard pers = *session_.persCards().GetAt(0);
+    CPersEditSheet persSheet(context(), "修改个人名片");
     persSheet.SetMode(2);
     persSheet.LoadFromCard(pers);
     persSheet.show();
@@ -358,8 +358,8 @@ TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
     for (int f : {PF_IM, PF_EMAIL, PF_WEBSITE})
         EXPECT_EQ(persSaved.GetField(f), pers.GetField(f)) << f;
 
-    const CUnitCard unit = *theUnitCardList.GetAt(0);
-    CUnitEditSheet unitSheet("修改单位名片");
+    const CUnitCard unit = *session_.unitCards().GetAt(0);
+    CUnitEditSheet unitSheet(context(), "修改单位名片");
     unitSheet.SetMode(2);
     unitSheet.LoadFromCard(unit);
     unitSheet.show();
@@ -384,7 +384,7 @@ struct ModeCase {
 };
 
 template <class Sheet>
-void driveModes(int nameId, const std::vector<ModeCase>& cases) {
+void driveModes(const EditContext& context, int nameId, const std::vector<ModeCase>& cases) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
         ScriptedMessageBoxes boxes;
@@ -392,7 +392,7 @@ void driveModes(int nameId, const std::vector<ModeCase>& cases) {
             boxes.answer(msgbox::IdOk); // the rule notice when the sheet opens
         if (c.answer)
             boxes.answer(c.answer);
-        Sheet sheet("名片");
+        Sheet sheet(context, "名片");
         sheet.SetMode(c.mode);
         sheet.show();
         EXPECT_EQ(sheet.tabs()->count(), c.tabs);
@@ -425,7 +425,7 @@ void driveModes(int nameId, const std::vector<ModeCase>& cases) {
 TEST_F(EditSheetsTest, PersonalSheetInEveryMode) {
     const std::string blank = "姓名不能为空或空格,请重新输入!";
     driveModes<CPersEditSheet>(
-        IDC_PN_NAME,
+        context(), IDC_PN_NAME,
         {
             {0, 0, false, true, 6, {}, false},
             {1, 0, true, false, 6, {blank}, false},
@@ -441,7 +441,7 @@ TEST_F(EditSheetsTest, PersonalSheetInEveryMode) {
 TEST_F(EditSheetsTest, CompanySheetInEveryMode) {
     const std::string blank = "名称不能为空或空格.";
     driveModes<CUnitEditSheet>(
-        IDC_UN_NAME,
+        context(), IDC_UN_NAME,
         {
             {0, 0, false, true, 4, {}, false},
             {1, 0, true, false, 4, {blank}, false},
@@ -476,7 +476,7 @@ TEST_F(EditSheetsTest, CompanyViewModeLocksEveryField) {
     CUnitCard card;
     card.SetField(UF_NAME, "甲公司");
     card.SetField(UF_EMAIL, "a@b.cn");
-    CUnitEditSheet sheet("查看单位名片");
+    CUnitEditSheet sheet(context(), "查看单位名片");
     sheet.SetMode(0);
     sheet.LoadFromCard(card);
     sheet.show();
@@ -491,9 +491,9 @@ TEST_F(EditSheetsTest, CompanyViewModeLocksEveryField) {
 
 TEST_F(EditSheetsTest, PersonalViewModeLocksEveryButtonToo) {
     ScriptedMessageBoxes boxes;
-    CPersEditSheet sheet("查看个人名片");
+    CPersEditSheet sheet(context(), "查看个人名片");
     sheet.SetMode(0);
-    sheet.LoadFromCard(*thePersCardList.GetAt(0));
+    sheet.LoadFromCard(*session_.persCards().GetAt(0));
     sheet.show();
     expectEverythingLocked(sheet);
 }
@@ -527,14 +527,14 @@ TEST_F(EditSheetsTest, DuplicateQuestionYesAcceptsNoKeepsTheSheetOpen) {
             boxes.answer(c.answer);
         std::unique_ptr<CCardEditSheet> sheet;
         if (c.company) {
-            auto unit = std::make_unique<CUnitEditSheet>("单位名片");
+            auto unit = std::make_unique<CUnitEditSheet>(context(), "单位名片");
             unit->SetMode(c.mode);
             CUnitCard card;
             card.SetField(UF_NAME, c.loaded);
             unit->LoadFromCard(card);
             sheet = std::move(unit);
         } else {
-            auto pers = std::make_unique<CPersEditSheet>("个人名片");
+            auto pers = std::make_unique<CPersEditSheet>(context(), "个人名片");
             pers->SetMode(c.mode);
             CPersCard card;
             card.SetField(PF_NAME, c.loaded);
@@ -575,7 +575,7 @@ TEST_F(EditSheetsTest, CompanySaveToCardCompletesDatesIdAndSource) {
         card.SetField(UF_NAME, "丙公司");
         card.SetField(UF_CARD_ID, c.id);
         card.SetField(UF_MODIFIED_DATE, "20000101");
-        CUnitEditSheet sheet("单位名片");
+        CUnitEditSheet sheet(context(), "单位名片");
         sheet.SetMode(c.mode);
         sheet.LoadFromCard(card);
         sheet.show();

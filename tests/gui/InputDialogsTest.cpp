@@ -7,7 +7,6 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
-#include "tests/gui/ShellState.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -114,10 +113,7 @@ void PrintTo(const TypedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TypedInputTest : public ::testing::TestWithParam<TypedCase> {
-protected:
-    ScopedValueList imTypes_{VL::PersIM, kImTypes};
-};
+using TypedInputTest = ::testing::TestWithParam<TypedCase>;
 
 TEST_P(TypedInputTest, ContentIsCheckedBeforeType) {
     const TypedCase& c = GetParam();
@@ -126,6 +122,7 @@ TEST_P(TypedInputTest, ContentIsCheckedBeforeType) {
     dialog.m_strTypeLabel = "[类型]";
     dialog.m_strContentLabel = "即时通信";
     dialog.m_nMode = 2;
+    dialog.m_typeChoices = kImTypes;
     dialog.show();
     auto* type = findByResourceId<QComboBox>(&dialog, IDC_INPUT_TYPE);
     ASSERT_GT(type->count(), 0);
@@ -173,7 +170,6 @@ TEST(TypedItemTest, SplitsAtTheFirstEqualsSignNotInFirstPlace) {
 }
 
 TEST(InputTypedInfoDlgTest, TypesComeFromTheImListAndPrefilledValuesAreSelected) {
-    const ScopedValueList imTypes(VL::PersIM, kImTypes);
     const auto itemsOf = [](const QComboBox* box) {
         std::vector<std::string> items;
         for (int i = 0; i < box->count(); ++i)
@@ -193,6 +189,7 @@ TEST(InputTypedInfoDlgTest, TypesComeFromTheImListAndPrefilledValuesAreSelected)
     for (const Case& c : cases) {
         CInputTypedInfoDlg dialog("修改[即时通信]", 0, nullptr);
         dialog.m_nMode = 2;
+        dialog.m_typeChoices = kImTypes;
         dialog.m_strType = c.type;
         dialog.m_strContent = "me@host";
         dialog.show();

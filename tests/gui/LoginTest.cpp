@@ -1,17 +1,15 @@
 // Opening the card store at start-up as a person meets it: the first-run
 // set-up, the login, the questions about unreadable stores, saving at exit
 // and the change of the local user.
-#include "app/AppPaths.h"
-#include "app/AppSettings.h"
 #include "app/CardStoreSession.h"
 #include "app/ChangeUserDlg.h"
 #include "app/LocalUserResource.h"
 #include "app/LoginDlg.h"
 #include "app/MainApp.h"
 #include "app/NewUserDlg.h"
+#include "data/AppPaths.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
-#include "data/OpenStoreHeader.h"
 #include "data/StoreKeys.h"
 #include "edit/EditResource.h"
 #include "platform/PrivateProfile.h"
@@ -144,49 +142,31 @@ std::vector<std::string> texts(const ScriptedMessageBoxes& boxes) {
     return out;
 }
 
-void resetCollections() {
-    thePersCardList.RemoveAll();
-    theUnitCardList.RemoveAll();
-    thePersCardList.ResetOwnCard();
-    theUnitCardList.ResetOwnCard();
-}
-
-// A data folder of the test's own, the program's paths in it and a clean
-// process-wide state, as at the start of a run.
+// A data folder of the test's own, and an application object whose store
+// session has the program's paths in it, as at the start of a run.
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         qputenv("VELMORAN_DATA_DIR", dir_.path().toLocal8Bit());
-        theAppPaths() = buildAppPaths(folder());
-        theAppSettings().LoginName.clear();
-        theCardFileHeader() = CCardFileHeader{};
-        resetCollections();
+        app_.session().paths() = buildAppPaths(folder());
     }
-    void TearDown() override {
-        qunsetenv("VELMORAN_DATA_DIR");
-        resetCollections();
-    }
+    void TearDown() override { qunsetenv("VELMORAN_DATA_DIR"); }
     fs::path folder() const { return fs::path(dir_.path().toStdString()); }
     fs::path store() const { return folder() / "Velmoran.VD2"; }
     void useFixture(const char* name) { fs::copy_file(kFixtures / name, store()); }
 
     // The store opening of one start, played by script; the script must be
-    // used up.
-    // A new start; the saves that follow belong to its run.
+    // used up. The saves that follow belong to its run.
     int open(ModalScript& script) {
-        app_ = std::make_unique<CMainApp>(argc, argv);
-        const int result = app_->OpenCardStore();
+        app_.m_loggedIn = 0;
+        const int result = app_.OpenCardStore();
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(script.unexpected().empty());
-        loggedIn_ = app_->m_loggedIn;
+        loggedIn_ = app_.m_loggedIn;
         return result;
     }
-    int save() {
-        if (!app_)
-            app_ = std::make_unique<CMainApp>(argc, argv);
-        return app_->SaveCardStore();
-    }
+    int save() { return app_.SaveCardStore(); }
     // The files of the data folder whose names start with prefix.
     std::vector<fs::path> filesStartingWith(const std::string& prefix) const {
         std::vector<fs::path> found;
@@ -196,8 +176,12 @@ protected:
         return found;
     }
 
-    std::unique_ptr<CMainApp> app_;
+    CPersCardList& persCards() { return app_.session().persCards(); }
+    CUnitCardList& unitCards() { return app_.session().unitCards(); }
+    CAppSettings& settings() { return app_.session().settings(); }
+
     QTemporaryDir dir_;
+    CMainApp app_{argc, argv};
     int loggedIn_ = 0;
 };
 
@@ -243,24 +227,24 @@ TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
               "  第1次运行本软件或系统文件Velmoran.VD2读取出错时,系统将弹出本窗口,"
               "并自动创建新系统文件Velmoran.VD2.\r\n"
               "  本地用户名和密码只用于对系统文件Velmoran.VD2进行安全加密保护,与网络无关.");
-    EXPECT_EQ(theAppSettings().LoginName, "zhangsan");
+    EXPECT_EQ(settings().LoginName, "zhangsan");
 
-    ASSERT_EQ(thePersCardList.GetCount(), 1);
-    const CPersCard& sample = *thePersCardList.GetAt(0);
+    ASSERT_EQ(persCards().GetCount(), 1);
+    const CPersCard& sample = *persCards().GetAt(0);
     EXPECT_EQ(sample.GetField(PF_NAME), "Velmoran");
     EXPECT_EQ(sample.GetField(PF_SEX), "1");
     EXPECT_EQ(sample.GetField(PF_COMPANY), "Halvex");
     EXPECT_EQ(sample.GetField(PF_EMAIL), kMakerEmail);
     EXPECT_EQ(sample.GetField(PF_ENTRY_DATE).size(), 8u);
-    ASSERT_EQ(theUnitCardList.GetCount(), 1);
-    EXPECT_EQ(theUnitCardList.GetAt(0)->GetField(UF_CONTACT), "Velmoran");
-    const CPersCard& ownPers = *thePersCardList.GetOwnCard();
+    ASSERT_EQ(unitCards().GetCount(), 1);
+    EXPECT_EQ(unitCards().GetAt(0)->GetField(UF_CONTACT), "Velmoran");
+    const CPersCard& ownPers = *persCards().GetOwnCard();
     EXPECT_EQ(ownPers.GetField(PF_NAME), "王小明");
     EXPECT_EQ(ownPers.GetField(PF_EMAIL), kMakerEmail);
     EXPECT_EQ(ownPers.GetField(PF_NET_NAME), systemUserName());
     EXPECT_EQ(ownPers.GetField(PF_MY_RELATION), "$#OWN%$");
-    EXPECT_EQ(theUnitCardList.GetOwnCard()->GetField(UF_NAME), "小明工作室");
-    EXPECT_EQ(theUnitCardList.GetOwnCard()->GetField(UF_EMAIL), kMakerEmail);
+    EXPECT_EQ(unitCards().GetOwnCard()->GetField(UF_NAME), "小明工作室");
+    EXPECT_EQ(unitCards().GetOwnCard()->GetField(UF_EMAIL), kMakerEmail);
 
     // The store exists only after the first save, under the new user.
     EXPECT_FALSE(fs::exists(store()));
@@ -288,8 +272,8 @@ TEST_F(LoginTest, NameInAnyCaseOpensAStoreSetUpWithCapitals) {
         script.on(IDD_LOGIN, login(typed, "secret"));
         EXPECT_EQ(open(script), 1);
         EXPECT_TRUE(boxes.calls().empty());
-        EXPECT_EQ(thePersCardList.GetCount(), 1);
-        EXPECT_EQ(theAppSettings().LoginName, "zhangsan");
+        EXPECT_EQ(persCards().GetCount(), 1);
+        EXPECT_EQ(settings().LoginName, "zhangsan");
     }
 }
 
@@ -303,8 +287,8 @@ TEST_F(LoginTest, StoreTaggedWithCapitalsStillOpensAfterItsFirstSave) {
         script.on(IDD_LOGIN, login(typed, "secret"));
         ASSERT_EQ(open(script), 1);
         EXPECT_TRUE(boxes.calls().empty()) << (boxes.calls().empty() ? "" : boxes.calls()[0].text);
-        ASSERT_EQ(thePersCardList.GetCount(), 1);
-        EXPECT_EQ(thePersCardList.GetAt(0)->GetField(PF_NAME), "李四");
+        ASSERT_EQ(persCards().GetCount(), 1);
+        EXPECT_EQ(persCards().GetAt(0)->GetField(PF_NAME), "李四");
         // The save moves the store to the lower-case tag, and it must reopen.
         ASSERT_EQ(save(), 1);
         EXPECT_EQ(readStore(store(), "zhangsan", "secret").persNames,
@@ -314,7 +298,7 @@ TEST_F(LoginTest, StoreTaggedWithCapitalsStillOpensAfterItsFirstSave) {
 
 TEST_F(LoginTest, FiveWrongLoginsLeaveOnlyTheExitButton) {
     useFixture("v2_store.vd2");
-    theAppSettings().LoginName = "tester";
+    settings().LoginName = "tester";
     ScriptedMessageBoxes boxes;
     ModalScript script;
     QString caption, prefilled;
@@ -338,7 +322,7 @@ TEST_F(LoginTest, FiveWrongLoginsLeaveOnlyTheExitButton) {
         EXPECT_EQ(call.caption, "提示");
         EXPECT_EQ(call.buttons, msgbox::Buttons::Ok);
     }
-    EXPECT_EQ(thePersCardList.GetCount(), 0);
+    EXPECT_EQ(persCards().GetCount(), 0);
 }
 
 TEST_F(LoginTest, EmptyFieldsUseUpNoAttempt) {
@@ -353,7 +337,7 @@ TEST_F(LoginTest, EmptyFieldsUseUpNoAttempt) {
     EXPECT_EQ(texts(boxes), (std::vector<std::string>{"[本地密码]不能为空,请输入...",
                                                       "[本地用户名]不能为空,请输入...", kWrongLogin,
                                                       kWrongLogin, kWrongLogin, kWrongLogin}));
-    EXPECT_EQ(thePersCardList.GetCount(), 1);
+    EXPECT_EQ(persCards().GetCount(), 1);
 }
 
 TEST_F(LoginTest, OldStoreOpensAndIsSavedUnderTheCurrentRule) {
@@ -366,7 +350,7 @@ TEST_F(LoginTest, OldStoreOpensAndIsSavedUnderTheCurrentRule) {
         script.on(IDD_LOGIN, login("Tester", "secret"));
         ASSERT_EQ(open(script), 1);
         EXPECT_TRUE(boxes.calls().empty());
-        const int pers = thePersCardList.GetCount(), unit = theUnitCardList.GetCount();
+        const int pers = persCards().GetCount(), unit = unitCards().GetCount();
         EXPECT_GT(pers + unit, 0);
         ASSERT_EQ(save(), 1);
         const StoreContents saved = readStore(store(), "tester", "secret");
@@ -457,7 +441,7 @@ TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewNameAtTheFirstSave) {
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text,
               std::string("读取系统文件[Velmoran.VD2]错误: 长度错误.") + kStartOverLines);
-    EXPECT_EQ(thePersCardList.GetCount(), 1);
+    EXPECT_EQ(persCards().GetCount(), 1);
     // Nothing moves before the new store is written.
     EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
     EXPECT_EQ(readAll(store()), damaged);
@@ -501,7 +485,7 @@ TEST_F(LoginTest, DamagedRecordsLoadTheRestAndKeepTheFileAsItWas) {
     script.on(IDD_LOGIN, login("tester", "secret"));
     ASSERT_EQ(open(script), 1);
     EXPECT_EQ(loggedIn_, 1);
-    EXPECT_EQ(thePersCardList.GetCount() + theUnitCardList.GetCount(), 4);
+    EXPECT_EQ(persCards().GetCount() + unitCards().GetCount(), 4);
     const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(readAll(kept[0]), original);
@@ -533,7 +517,7 @@ TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
 TEST_F(LoginTest, FailedSaveAsksToRetryAndReportsTheFailureWhenGivenUp) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
-    thePersCardList.Add(card);
+    persCards().Add(card);
     // A folder where the store should be: it can never be replaced.
     fs::create_directory(store());
     ScriptedMessageBoxes boxes;
@@ -578,8 +562,8 @@ TEST_F(LoginTest, NewAndChangedUserRefuseIncompleteInput) {
         if (c.change)
             dialog = std::make_unique<CChangeUserDlg>("修改", nullptr, header);
         else
-            dialog = std::make_unique<CNewUserDlg>("设置", nullptr, header, thePersCardList,
-                                                   theUnitCardList);
+            dialog =
+                std::make_unique<CNewUserDlg>("设置", nullptr, header, persCards(), unitCards());
         dialog->show();
         if (c.change)
             ModalScript::type(dialog.get(), IDC_CURRENT_PASSWORD, c.current);
@@ -596,7 +580,7 @@ TEST_F(LoginTest, NewAndChangedUserRefuseIncompleteInput) {
 
 TEST_F(LoginTest, FieldsHoldTwentyBytesOfTextWithoutSplittingACharacter) {
     CCardFileHeader header;
-    CNewUserDlg dialog("设置", nullptr, header, thePersCardList, theUnitCardList);
+    CNewUserDlg dialog("设置", nullptr, header, persCards(), unitCards());
     dialog.show();
     auto* name = findByResourceId<QLineEdit>(&dialog, IDC_LOCAL_USER_NAME);
     name->clear();
@@ -628,8 +612,7 @@ TEST_F(LoginTest, RoundTripThroughStartAndExit) {
     // The window stays up until the application object goes, as when the
     // frame has closed itself before the exit.
     auto run = [&](ModalScript& script, const std::function<void(CMainApp&)>& whileRunning) {
-        resetCollections(); // a new process starts with empty collections
-        CMainApp app(argc, argv);
+        CMainApp app(argc, argv); // a new process: a session of its own
         const int started = app.InitInstance();
         if (started)
             whileRunning(app);
@@ -650,20 +633,21 @@ TEST_F(LoginTest, RoundTripThroughStartAndExit) {
                 })
             .on(IDD_NEW_USER, newUser("LiuMing", "pw-123"));
         ASSERT_EQ(run(script,
-                      [](CMainApp&) {
+                      [](CMainApp& app) {
                           CPersCard card;
                           card.SetField(PF_NAME, "赵六");
-                          thePersCardList.Add(card);
+                          app.session().persCards().Add(card);
                       }),
                   1);
     }
     ASSERT_TRUE(fs::exists(store()));
     EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "liuming");
 
-    auto cardNames = [] {
+    auto cardNames = [](CMainApp& app) {
+        const CPersCardList& cards = app.session().persCards();
         std::vector<std::string> names;
-        for (int i = 0; i < thePersCardList.GetCount(); ++i)
-            names.emplace_back(thePersCardList.GetAt(i)->GetField(PF_NAME));
+        for (int i = 0; i < cards.GetCount(); ++i)
+            names.emplace_back(cards.GetAt(i)->GetField(PF_NAME));
         return names;
     };
     {
@@ -677,9 +661,9 @@ TEST_F(LoginTest, RoundTripThroughStartAndExit) {
         std::vector<std::string> names;
         std::string ownName;
         ASSERT_EQ(run(script,
-                      [&](CMainApp&) {
-                          names = cardNames();
-                          ownName = thePersCardList.GetOwnCard()->GetField(PF_NAME);
+                      [&](CMainApp& app) {
+                          names = cardNames(app);
+                          ownName = app.session().persCards().GetOwnCard()->GetField(PF_NAME);
                       }),
                   1);
         EXPECT_EQ(prefilled, QStringLiteral("liuming"));
@@ -728,7 +712,7 @@ TEST_F(LoginTest, RoundTripThroughStartAndExit) {
                 })
             .on(IDD_LOGIN, login("WANG", "new-pw"));
         std::vector<std::string> names;
-        ASSERT_EQ(run(script, [&](CMainApp&) { names = cardNames(); }), 1);
+        ASSERT_EQ(run(script, [&](CMainApp& app) { names = cardNames(app); }), 1);
         EXPECT_EQ(prefilled, QStringLiteral("wang"));
         EXPECT_EQ(texts(boxes), std::vector<std::string>{kWrongLogin});
         EXPECT_EQ(names, (std::vector<std::string>{"Velmoran", "赵六"}));

@@ -2,9 +2,9 @@
 // test's own: paths, profile, single instance, collation and saving at exit.
 #include "app/MainApp.h"
 #include "app/AboutDlg.h"
-#include "app/AppPaths.h"
+#include "data/AppPaths.h"
 #include "platform/qt/AppProfile.h"
-#include "app/AppSettings.h"
+#include "data/AppSettings.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "lists/CardListView.h"
@@ -15,7 +15,6 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/MessageBox.h"
-#include "data/OpenStoreHeader.h"
 #include "platform/PrivateProfile.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/SingleInstance.h"
@@ -88,7 +87,7 @@ TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
     EXPECT_EQ(theApp(), &app);
     EXPECT_TRUE(boxes.calls().empty());
 
-    const CAppPaths& paths = theAppPaths();
+    const CAppPaths& paths = app.session().paths();
     EXPECT_EQ(paths.dataFolder, folder());
     EXPECT_EQ(paths.storePath, folder() / "Velmoran.VD2");
     EXPECT_EQ(paths.defaultsPath, folder() / "Velmoran.SYS");
@@ -106,8 +105,8 @@ TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
     EXPECT_TRUE(app.MainWindow()->windowTitle().startsWith(QStringLiteral("Velmoran")));
     ASSERT_TRUE(app.ProgressDlg());
     EXPECT_FALSE(app.ProgressDlg()->isVisible());
-    EXPECT_EQ(theAppSettings().windowState, 2);
-    EXPECT_EQ(theAppSettings().smsNavPane, 1);
+    EXPECT_EQ(app.session().settings().windowState, 2);
+    EXPECT_EQ(app.session().settings().smsNavPane, 1);
 
     EXPECT_EQ(app.m_loggedIn, 1);
     app.ExitInstance();
@@ -179,19 +178,6 @@ TEST_F(MainAppTest, SecondStartDuringTheLoginGetsTheLoginRefusal) {
     first.ExitInstance();
 }
 
-TEST(AppPathsTest, SubFolderThatCannotBeMadeFallsBackToTheDataFolder) {
-    QTemporaryDir dir;
-    const fs::path base(dir.path().toStdString());
-    // A file where the data folder should be: nothing can be made under it.
-    const fs::path blocked = base / "notafolder";
-    { std::ofstream(blocked) << "x"; }
-    const CAppPaths paths = buildAppPaths(blocked);
-    for (const fs::path* p :
-         {&paths.backupFolder, &paths.attachFolder, &paths.photoFolder, &paths.smsFolder})
-        EXPECT_EQ(*p, blocked);
-    EXPECT_EQ(paths.storePath, blocked / "Velmoran.VD2");
-}
-
 TEST(DataFolderTest, EnvironmentThenWritableProgramFolderThenUserDataFolder) {
     QTemporaryDir dir;
     const fs::path program(dir.path().toStdString());
@@ -238,13 +224,13 @@ TEST_F(MainAppTest, CompareTextIsAStrictChineseOrderWithLatinFirst) {
 // A key or tag left from an earlier store must not reach the next login.
 TEST_F(MainAppTest, ResetStateClearsTheOpenStoreHeaderAndTheRunState) {
     CountingApp app;
-    CCardFileHeader& header = theCardFileHeader();
+    CCardFileHeader& header = app.session().header();
     header.majorVersion = 3;
     header.userTag = {'a', 'b', 'c', 'd'};
     header.passwordTag = {'e', 'f', 'g', 'h'};
     header.sessionKey.fill(0x5A);
     header.smsMobile.fill('1');
-    CAppSettings& settings = theAppSettings();
+    CAppSettings& settings = app.session().settings();
     settings.windowState = 1;
     settings.exitRequest = 1;
     EXPECT_EQ(app.ResetState(), 1);
@@ -302,8 +288,8 @@ TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
     }
     NoStoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
-    EXPECT_EQ(theAppSettings().Interval4AutoSave, 15);
-    EXPECT_EQ(theAppSettings().LoginName, "li");
+    EXPECT_EQ(app.session().settings().Interval4AutoSave, 15);
+    EXPECT_EQ(app.session().settings().LoginName, "li");
     {
         // Close as a user does: choose to quit rather than hide, and confirm.
         ScriptedMessageBoxes boxes;
@@ -356,27 +342,37 @@ TEST(SingleInstanceTest, ReadOnlyDataFolderStillAdmitsOneInstance) {
 
 namespace {
 
-// Logs in as the login would leave it: the header with the user's key.
+// Logs in as the login would leave it: the header with the user's key, and
+// the cards of the store in the collections.
 class StoreApp : public CMainApp {
 public:
     StoreApp() : CMainApp(argc, argv) {}
     int OpenCardStore() override {
-        CCardFileHeader& header = theCardFileHeader();
+        CCardFileHeader& header = session().header();
         initFileHeader(header);
         makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
+        for (const char* name : {"张三", "Anna"}) {
+            CPersCard card;
+            card.SetField(PF_NAME, name);
+            session().persCards().Add(card);
+        }
+        CUnitCard company;
+        company.SetField(UF_NAME, "甲公司");
+        session().unitCards().Add(company);
         m_loggedIn = 1;
         return 1;
     }
+    // Personal and company card counts of a store written under the open header.
+    std::pair<int, int> storedCounts(const fs::path& path) const;
 };
 
-// Personal and company card counts of a store written under the open header.
-std::pair<int, int> storedCounts(const fs::path& path) {
+std::pair<int, int> StoreApp::storedCounts(const fs::path& path) const {
     CPersCardList pers;
     CUnitCardList units;
     CCardFileHeader header;
     if (readFileHeader(header, path) <= 0)
         return {-1, -1};
-    header.sessionKey = theCardFileHeader().sessionKey;
+    header.sessionKey = session().header().sessionKey;
     if (readFileData(pers, units, path, header) < 0)
         return {-1, -1};
     return {pers.GetCount(), units.GetCount()};
@@ -384,24 +380,6 @@ std::pair<int, int> storedCounts(const fs::path& path) {
 
 class MainAppStoreTest : public DataFolderFixture {
 protected:
-    void SetUp() override {
-        DataFolderFixture::SetUp();
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
-        for (const char* name : {"张三", "Anna"}) {
-            CPersCard card;
-            card.SetField(PF_NAME, name);
-            thePersCardList.Add(card);
-        }
-        CUnitCard company;
-        company.SetField(UF_NAME, "甲公司");
-        theUnitCardList.Add(company);
-    }
-    void TearDown() override {
-        thePersCardList.RemoveAll();
-        theUnitCardList.RemoveAll();
-        DataFolderFixture::TearDown();
-    }
     ScriptedMessageBoxes boxes;
 };
 
@@ -419,10 +397,10 @@ TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore)
     frame->OnTimer(frametimers::Backups);
     frame->OnTimer(frametimers::Rotation);
     EXPECT_TRUE(frame->balloons().empty());
-    EXPECT_EQ(storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
+    EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     int backups = 0;
     for (const auto& entry : fs::directory_iterator(folder() / "backup")) {
-        EXPECT_EQ(storedCounts(entry.path()), std::pair(2, 1)) << entry.path();
+        EXPECT_EQ(app.storedCounts(entry.path()), std::pair(2, 1)) << entry.path();
         ++backups;
     }
     EXPECT_EQ(backups, 4); // month, day, hour and the first rotation
@@ -437,8 +415,8 @@ TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore)
 
     CPersCard added;
     added.SetField(PF_NAME, "李四");
-    thePersCardList.Add(added);
+    app.session().persCards().Add(added);
     app.ExitInstance();
-    EXPECT_EQ(storedCounts(folder() / "Velmoran.VD2"), std::pair(3, 1));
+    EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(3, 1));
     EXPECT_TRUE(boxes.calls().empty());
 }

@@ -12,7 +12,7 @@
 #include "edit/PersEditSheet.h"
 #include "edit/PreviewFileDialog.h"
 #include "platform/qt/ResourceId.h"
-#include "tests/gui/ShellState.h"
+#include "app/CardStoreSession.h"
 #include "res/resource.h"
 
 #include <QCheckBox>
@@ -122,14 +122,15 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     EXPECT_TRUE(dialog.previewFrame()->hasPicture());
 }
 
-// The photo states of the personal name-card page, stored into the shell's
+// The photo states of the personal name-card page, stored into the session's
 // photo folder when the sheet's OK is accepted.
 TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
     QTemporaryDir dir;
     const fs::path base(dir.path().toStdString());
     const fs::path mypic = base / "mypic";
     fs::create_directories(mypic);
-    const ScopedPhotoFolder folder(mypic);
+    CCardStoreSession session;
+    session.paths().photoFolder = mypic;
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::green);
     ASSERT_TRUE(picture.save(QString::fromStdString((mypic / "old.png").string())));
@@ -155,7 +156,7 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
         CPersCard card;
         card.SetField(PF_NAME, "张三");
         card.SetField(PF_PHOTO, "old.png");
-        CPersEditSheet sheet("修改个人名片");
+        CPersEditSheet sheet(session.editContext(), "修改个人名片");
         sheet.SetMode(2);
         sheet.LoadFromCard(card);
         sheet.show();

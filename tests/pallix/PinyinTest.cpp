@@ -165,8 +165,9 @@ TEST(PinyinTest, LevelOneFollowsItsPinyinOrder) {
     for (int area = 16; area <= 55; ++area) {
         for (int pos = 1; pos <= 94 && area * 100 + pos <= 5589; ++pos) {
             const int code = area * 100 + pos;
-            if (!searched.count(code))
+            if (!searched.count(code)) {
                 EXPECT_NE("?", byRow(code)) << code;
+            }
         }
     }
     EXPECT_EQ("ME", pinyin("么"));

@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "data/AppPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +23,5 @@ CAppPaths buildAppPaths(const fs::path& dataFolder) {
         else
             paths.*folder.member = dataFolder;
     }
-    return paths;
-}
-
-CAppPaths& theAppPaths() {
-    static CAppPaths paths;
     return paths;
 }

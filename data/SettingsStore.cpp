@@ -1,4 +1,4 @@
-#include "app/SettingsStore.h"
+#include "data/SettingsStore.h"
 
 #include "data/DataHelpers.h"
 #include "Pallix/src/GbkText.h"
@@ -365,15 +365,6 @@ std::vector<std::string> builtInValues(VL list) {
     case VL::EducationInstitute: break;
     }
     return std::vector<std::string>(table->begin(), table->end());
-}
-
-CSettingsStore& theSettingsStore() {
-    static CSettingsStore store;
-    return store;
-}
-
-CAppSettings& theAppSettings() {
-    return theSettingsStore().settings;
 }
 
 void ResetSettingsState(CSettingsStore& store) {

@@ -17,6 +17,3 @@ struct CAppPaths {
 // Builds the paths in dataFolder and creates the sub-folders that are
 // missing; one that cannot be created is the data folder itself.
 CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);
-
-// The process-wide paths.
-CAppPaths& theAppPaths();

@@ -3,7 +3,7 @@
 // record, the twenty-three value lists, the region tree, the folder lists and
 // the SMS keyword data. LoadSettings and SaveSettings move them between memory
 // and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
-#include "app/AppSettings.h"
+#include "data/AppSettings.h"
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
 
@@ -69,9 +69,6 @@ struct CSettingsStore {
     CChoiceList& list(VL id) { return lists[static_cast<int>(id)]; }
     const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }
 };
-
-// The process-wide store (its settings record is theAppSettings()).
-CSettingsStore& theSettingsStore();
 
 // Loads from the settings file, the defaults file and the built-in tables;
 // missing files, sections and keys give defaults. Always 1.

@@ -1,9 +1,9 @@
 // Settings and defaults: the [General] rules, where each value list comes
 // from, the default region tree and folders, and what the save writes.
 #include "platform/PrivateProfile.h"
-#include "app/SettingsStore.h"
+#include "data/SettingsStore.h"
+#include "tests/support/TempDir.h"
 
-#include <QTemporaryDir>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,10 +14,8 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-    fs::path ini() const { return fs::path(dir_.path().toStdString()) / "Velmoran.INI"; }
-    fs::path sys() const { return fs::path(dir_.path().toStdString()) / "Velmoran.SYS"; }
+    fs::path ini() const { return dir_ / "Velmoran.INI"; }
+    fs::path sys() const { return dir_ / "Velmoran.SYS"; }
 
     // Writes a file from GBK lines as a user's editor would leave it.
     static void writeFile(const fs::path& path, std::initializer_list<std::string> lines) {
@@ -28,7 +26,7 @@ protected:
 
     void load(CSettingsStore& store) const { LoadSettingsFiles(store, ini(), sys()); }
 
-    QTemporaryDir dir_;
+    TempDir dir_;
 };
 
 using Items = std::vector<std::string>;

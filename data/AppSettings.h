@@ -41,6 +41,3 @@ struct CAppSettings {
     std::string PersMyClass[3];
     std::string UnitMyClass[3];
 };
-
-// The process-wide settings record (held by the settings store).
-CAppSettings& theAppSettings();

@@ -1,6 +1,0 @@
-#include "data/OpenStoreHeader.h"
-
-CCardFileHeader& theCardFileHeader() {
-    static CCardFileHeader header;
-    return header;
-}
