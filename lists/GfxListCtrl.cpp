@@ -201,8 +201,12 @@ QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
         const CImageList* images = list_->CellImageList();
         if (!isImageCell(index.column()) || !images)
             return {};
-        // The cell's text numbers the image; a text without a number shows image 0.
-        const int64_t n = gfxLeadingNumber(list_->GetCellText(index.row(), index.column()));
+        // The cell's text numbers the image; a text without a number shows
+        // image 0, an empty text none (a card without stars shows no star).
+        const std::string text = list_->GetCellText(index.row(), index.column());
+        if (text.empty())
+            return {};
+        const int64_t n = gfxLeadingNumber(text);
         if (n < 0 || n >= images->count())
             return {};
         return QPixmap::fromImage(images->images[static_cast<int>(n)]);
