@@ -169,6 +169,8 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     CCardFileHeader& header = m_header;
     CAppSettings& settings = m_settings.settings;
     const fs::path& store = m_paths.storePath;
+    // Saves that never ended (a kill, a crash) leave their temporary files.
+    removeStaleSaveFiles(m_paths.dataFolder);
     // The store is read into empty collections, even when this is not the
     // first store this session has opened.
     clearCollections();
@@ -277,7 +279,7 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         }
         m_keepStoreAtFirstWrite = false;
     }
-    return save2File(m_header, m_persCards, m_unitCards, path, {}, 1, 1);
+    return save2File(m_header, m_persCards, m_unitCards, path);
 }
 
 int CCardStoreSession::Save() {

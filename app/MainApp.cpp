@@ -3,6 +3,7 @@
 #include "edit/CardImportPage.h"
 
 #include "app/AboutDlg.h"
+#include "Pallix/src/GbkText.h"
 #include "platform/qt/AppProfile.h"
 #include "lists/CardCollectionSource.h"
 #include "data/CardList.h"
@@ -30,6 +31,7 @@
 #include <QPalette>
 #include <QPrinter>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 
 namespace fs = std::filesystem;
@@ -53,6 +55,22 @@ std::string format(const char* pattern, const char* value) {
     if (at != std::string::npos)
         text.replace(at, 2, value);
     return text;
+}
+
+// What keeps the data folder from taking a file, and where, for the user.
+std::string dataFolderProblemText(int error, const fs::path& folder) {
+    std::string cause;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: cause = "磁盘空间不足"; break;
+    case EROFS: cause = "磁盘只读"; break;
+    case EACCES:
+    case EPERM: cause = "没有写入权限"; break;
+    default: cause = "错误码" + std::to_string(error); break;
+    }
+    const std::u8string where = folder.u8string();
+    return "数据文件夹无法写入(" + cause + "):\r\n" +
+           gbk::fromUtf8(std::string(where.begin(), where.end())) + "\r\n\r\n";
 }
 
 } // namespace
@@ -116,7 +134,8 @@ int CMainApp::InitInstance() {
     session_.paths() = buildAppPaths(dataFolder);
 
     instance_ = std::make_unique<CSingleInstance>();
-    if (!instance_->acquire(dataFolder)) {
+    const CSingleInstance::Result held = instance_->tryAcquire(dataFolder);
+    if (held == CSingleInstance::Result::HeldByOther) {
         // Above the other instance's window, whose login dialog stays on top.
         showTopmostMessageBox(instance_->otherStage() == CSingleInstance::Stage::Login
                                   ? "Velmoran已处于登录状态,不允许重复运行!!!"
@@ -124,6 +143,17 @@ int CMainApp::InitInstance() {
                               LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
         instance_.reset();
         return 0;
+    }
+    if (const int error = instance_->folderError()) {
+        // A full or read-only data folder is no second instance: say what is
+        // wrong and where, then run as far as the folder allows.
+        const bool stop = held == CSingleInstance::Result::Failed;
+        frameworkBox(dataFolderProblemText(error, dataFolder) +
+                     (stop ? "Velmoran无法运行." : "Velmoran可以运行,但名片和设置的修改将无法保存."));
+        if (stop) {
+            instance_.reset();
+            return 0;
+        }
     }
     connect(instance_.get(), &CSingleInstance::raiseRequested, this,
             &CMainApp::bringFrontWindowForward);

@@ -1,11 +1,12 @@
 // Save and load figures of the card store on 100,000 realistic cards, against
 // the time TripleDesCBC alone needs on one core to decipher the same records.
+#include "Pallix/src/Crypt.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
-#include "Pallix/src/Crypt.h"
 #include "data/StoreKeys.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -151,8 +153,44 @@ double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Wall time and processor time of one step. On a shared machine the wall
+// time says little; the processor time tells what the step would take on
+// idle cores: the calling thread's share cannot overlap with itself, the
+// rest spreads over the cores.
+class Timing {
+public:
+    void start() {
+        m_wall = Clock::now();
+        m_all = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        m_caller = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    }
+    void stop() {
+        wall = seconds(m_wall);
+        cpuAll = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - m_all;
+        cpuCaller = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m_caller;
+    }
+    double idleBound(unsigned cores) const {
+        return std::max(cpuCaller, cpuAll / std::max(1u, cores));
+    }
+
+    double wall = 0;
+    double cpuAll = 0;
+    double cpuCaller = 0;
+
+private:
+    Clock::time_point m_wall;
+    double m_all = 0;
+    double m_caller = 0;
+};
+
 // Deciphers every record of the file one after the other on this thread.
-double singleCoreDecipher(const fs::path& path, const CCardFileHeader& header) {
+Timing singleCoreDecipher(const fs::path& path, const CCardFileHeader& header) {
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
@@ -161,7 +199,8 @@ double singleCoreDecipher(const fs::path& path, const CCardFileHeader& header) {
         TripleDesBlock(kDesDecipher, header.sessionDataKey.data() + 8 * i, header.sessionKey.data(),
                        dataKey + 8 * i);
     std::vector<unsigned char> plain(70000);
-    const auto start = Clock::now();
+    Timing timing;
+    timing.start();
     size_t at = kCardFileHeaderSize;
     while (at + 4 <= file.size()) {
         const unsigned char* head = file.data() + at;
@@ -173,15 +212,26 @@ double singleCoreDecipher(const fs::path& path, const CCardFileHeader& header) {
                      static_cast<int>(plain.size()));
         at += static_cast<size_t>(length);
     }
-    return seconds(start);
+    timing.stop();
+    return timing;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int cards = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const fs::path dir = fs::temp_directory_path() / "velmoran_store_bench";
-    fs::create_directories(dir);
+    // A folder of its own: several developers may run the benchmark at once.
+    std::string dirName = (fs::temp_directory_path() / "velmoran_store_bench_XXXXXX").string();
+    if (!::mkdtemp(dirName.data()))
+        return 1;
+    const fs::path dir = dirName;
+    struct RemoveAtEnd {
+        fs::path dir;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeAtEnd{dir};
     const fs::path path = dir / "Velmoran.VD2";
 
     CCardFileHeader header;
@@ -208,18 +258,22 @@ int main(int argc, char** argv) {
             else
                 pers.Add(maker.person(), -1);
         }
-        const auto start = Clock::now();
+        Timing saved;
+        saved.start();
         const int length = save2File(header, pers, units, path);
-        const double saved = length < 0 ? -1.0 : seconds(start);
+        saved.stop();
+        if (length < 0)
+            saved.wall = -1;
         const ssize_t n = ::write(channel[1], &saved, sizeof saved);
         ::_exit(n == sizeof saved ? 0 : 1);
     }
     ::close(channel[1]);
-    double saveSeconds = -1;
-    const ssize_t got = ::read(channel[0], &saveSeconds, sizeof saveSeconds);
+    Timing save;
+    save.wall = -1;
+    const ssize_t got = ::read(channel[0], &save, sizeof save);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (got != sizeof saveSeconds || saveSeconds < 0) {
+    if (got != sizeof save || save.wall < 0) {
         std::fprintf(stderr, "save2File failed\n");
         return 1;
     }
@@ -235,9 +289,10 @@ int main(int argc, char** argv) {
     load.rssBefore = statusKb("VmRSS:");
     CPersCardList pers;
     CUnitCardList units;
-    const auto start = Clock::now();
+    Timing loadTiming;
+    loadTiming.start();
     load.loaded = readFileData(pers, units, path, read);
-    const double loadSeconds = seconds(start);
+    loadTiming.stop();
     load.rssAfter = statusKb("VmRSS:");
     load.rssPeak = statusKb("VmHWM:");
     load.pers = pers.GetCount();
@@ -247,9 +302,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double decipherSeconds = singleCoreDecipher(path, read);
-    // What the collections alone take to receive the same cards: the reader
-    // must add every card one after the other, so this bounds its time.
+    const Timing decipher = singleCoreDecipher(path, read);
+    // What Add of the same cards takes on one thread (copy, search key,
+    // trimming): the reader does that work on its workers and only hands
+    // the finished cards over, so its time can fall below this.
     double addSeconds = 0;
     {
         CPersCardList pers2;
@@ -264,21 +320,31 @@ int main(int argc, char** argv) {
     const double fileMb = static_cast<double>(fs::file_size(path)) / 1e6;
     const double peakMb = (load.rssPeak - load.rssBefore) / 1000.0;
     const double cardsMb = (load.rssAfter - load.rssBefore) / 1000.0;
+    const unsigned cores = std::thread::hardware_concurrency();
     std::printf("cards: %d (%d personal, %d company), %u cores\n", load.loaded, load.pers,
-                load.units, std::thread::hardware_concurrency());
+                load.units, cores);
     std::printf("file: %.1f MB\n", fileMb);
-    std::printf("save: %.3f s\n", saveSeconds);
-    std::printf("load: %.3f s\n", loadSeconds);
-    std::printf("TripleDesCBC decipher, one core: %.3f s\n", decipherSeconds);
-    std::printf("ratio load / decipher: %.2f\n", loadSeconds / decipherSeconds);
-    std::printf("adding the same cards to empty collections alone: %.3f s\n", addSeconds);
-    std::printf("load beyond that: %.3f s (%.2f of the decipher time)\n", loadSeconds - addSeconds,
-                (loadSeconds - addSeconds) / decipherSeconds);
-    std::printf("peak RSS growth during load: %.1f MB (%.2f x file)\n", peakMb, peakMb / fileMb);
+    std::printf("save: %.3f s\n", save.wall);
+    std::printf("load: %.3f s\n", loadTiming.wall);
+    std::printf("TripleDesCBC decipher, one core: %.3f s\n", decipher.wall);
+    std::printf("ratio load / decipher: %.2f (goal <= 0.30)\n", loadTiming.wall / decipher.wall);
+    std::printf("ratio save / decipher: %.2f (goal <= 0.30)\n", save.wall / decipher.wall);
+    // The same from processor time, which other work on the machine hardly changes.
+    const auto cpuLine = [&](const char* name, const Timing& t) {
+        std::printf("%s processor time: %.3f s on all threads, %.3f s on the calling thread; "
+                    "on %u idle cores at best %.3f s, ratio %.2f\n",
+                    name, t.cpuAll, t.cpuCaller, cores, t.idleBound(cores),
+                    t.idleBound(cores) / decipher.cpuCaller);
+    };
+    std::printf("decipher processor time: %.3f s\n", decipher.cpuCaller);
+    cpuLine("save", save);
+    cpuLine("load", loadTiming);
+    std::printf("Add of the same cards on one thread, for comparison: %.3f s\n", addSeconds);
+    std::printf("peak RSS growth during load: %.1f MB (%.2f x file, goal <= 2.00)\n", peakMb,
+                peakMb / fileMb);
     std::printf("  the loaded cards themselves: %.1f MB (%.2f x file)\n", cardsMb,
                 cardsMb / fileMb);
     std::printf("  the reader's own peak above them: %.1f MB (%.2f x file)\n", peakMb - cardsMb,
                 (peakMb - cardsMb) / fileMb);
-    fs::remove_all(dir);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "data/CardList.h"
 
-#include "data/DataHelpers.h"
 #include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
 
 #include <utility>
 
@@ -20,24 +20,34 @@ void trimField(CardFieldStore& card, int index) {
 } // namespace
 
 template <class Card>
+void CCardList<Card>::PrepareForAdd(Card& card) {
+    // The key is made from the name as given, before the trimming.
+    card.SetField(Card::Schema().searchKeyField, makeSearchKey(card.GetField(0)));
+    for (int i = 0; i < card.FieldCount(); ++i)
+        trimField(card, i);
+}
+
+template <class Card>
 int CCardList<Card>::Add(const Card& card, int number) {
     auto copy = std::make_unique<Card>(card);
+    PrepareForAdd(*copy);
+    return AddPrepared(std::move(copy), number);
+}
+
+template <class Card>
+int CCardList<Card>::AddPrepared(std::unique_ptr<Card> card, int number) {
     if (number == -1)
         number = ++m_maxUID;
     else if (number > m_maxUID)
         m_maxUID = number;
-    copy->m_uid = number;
-    const CardSchema& schema = Card::Schema();
-    // The key is made from the name as given, before the trimming.
-    copy->SetField(schema.searchKeyField, makeSearchKey(copy->GetField(0)));
-    for (int i = 0; i < copy->FieldCount(); ++i)
-        trimField(*copy, i);
+    card->m_uid = number;
+    card->m_mark = 0;
 
     // Many removals in a row leave many holes; close them before growing.
     if (m_holes > 0 && m_holes >= m_slots.size() / 2)
         compact();
     const size_t slot = m_slots.size();
-    m_slots.push_back(std::move(copy));
+    m_slots.push_back(std::move(card));
     auto [it, added] = m_index.try_emplace(number, IndexEntry{slot, 0});
     ++it->second.count;
     return m_maxUID;

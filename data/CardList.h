@@ -21,6 +21,11 @@ public:
     // Adds a copy of card; number -1 takes the next number. Returns the
     // largest number given so far.
     int Add(const Card& card, int number = -1);
+    // What Add does to its copy before keeping it: the search key made from
+    // the name, every field trimmed. A loader runs it on its own threads and
+    // hands the card over with AddPrepared, which then only keeps it.
+    static void PrepareForAdd(Card& card);
+    int AddPrepared(std::unique_ptr<Card> card, int number = -1);
     // 1 when the first card with that number was removed, else 0.
     int RemoveByUID(int number);
     Card* FindByUID(int number);

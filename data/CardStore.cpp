@@ -1,29 +1,25 @@
 #include "data/CardStore.h"
 
-#include "data/CardList.h"
 #include "Pallix/src/Crypt.h"
+#include "data/CardList.h"
+#include "data/CardStoreConversions.h"
 #include "data/DataHelpers.h"
-#include "Pallix/src/GbkText.h"
 #include "data/StoreKeys.h"
 #include "data/StoreWorkers.h"
-#include "data/ValueList.h"
+#include "platform/AtomicFile.h"
 
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <memory>
 #include <new>
-#include <system_error>
+#include <stdexcept>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,167 +46,6 @@ int paddedLength(int packedSize) {
 // thread reads, places or writes another.
 size_t windowFor(const StoreWorkers& workers) {
     return workers.threads() + 2;
-}
-
-// ---------------------------------------------------------------- conversions
-
-// The field becomes the list joined, unless the list is empty.
-void joinInto(const CValueList& list, int code, std::string& field) {
-    list.Join(code, field);
-}
-
-void appendLabelled(std::string& target, const char* label, std::string& source) {
-    if (!source.empty()) {
-        target += label;
-        target += source;
-    }
-}
-
-std::string oldContactRecord(const std::string& date, const std::string& way,
-                             const std::string& third) {
-    return date + "$#" + way + "$#" + third + "$#";
-}
-
-// Old stores are converted field by field in place: the fields a conversion
-// touches are edited as strings and written back to the card once.
-template <class Card>
-class FieldEdit {
-public:
-    explicit FieldEdit(Card& card) : card_(card) {}
-    ~FieldEdit() {
-        for (auto& [index, text] : fields_)
-            card_.SetField(index, text);
-    }
-    FieldEdit(const FieldEdit&) = delete;
-    FieldEdit& operator=(const FieldEdit&) = delete;
-    std::string& operator()(int index) {
-        auto it = fields_.find(index);
-        if (it == fields_.end())
-            it = fields_.emplace(index, std::string(card_.GetField(index))).first;
-        return it->second;
-    }
-
-private:
-    Card& card_;
-    std::map<int, std::string> fields_;
-};
-
-void convertPersonal(CPersCard& card, int majorVersion, int fileType) {
-    FieldEdit<CPersCard> f(card);
-    if (majorVersion <= 1) {
-        CValueList mobiles;
-        if (!f(PF_MOBILE).empty())
-            mobiles.Parse(kListBlank, f(PF_MOBILE));
-        if (!f(PF_OLD_MOBILE2).empty())
-            mobiles.Add(f(PF_OLD_MOBILE2));
-        joinInto(mobiles, kListBlank, f(PF_MOBILE));
-        f(PF_OLD_MOBILE2).clear();
-
-        CValueList im;
-        if (!f(PF_IM).empty())
-            im.Parse(kListBlank, f(PF_IM));
-        if (!f(PF_OLD_MSN).empty())
-            im.AddKeyValue("MSN", f(PF_OLD_MSN));
-        if (!f(PF_OLD_QQ).empty())
-            im.AddKeyValue("QQ", f(PF_OLD_QQ));
-        joinInto(im, kListBlank, f(PF_IM));
-        f(PF_OLD_MSN).clear();
-        f(PF_OLD_QQ).clear();
-
-        appendLabelled(f(PF_ASSISTANT), " 姓名:", f(PF_OLD_ASSISTANT_NAME));
-        appendLabelled(f(PF_ASSISTANT), " 电话:", f(PF_OLD_ASSISTANT_PHONE));
-        f(PF_ASSISTANT) = gbk::trim(f(PF_ASSISTANT));
-        f(PF_OLD_ASSISTANT_NAME).clear();
-        f(PF_OLD_ASSISTANT_PHONE).clear();
-
-        appendLabelled(f(PF_FAMILY), " 配偶:", f(PF_OLD_SPOUSE));
-        appendLabelled(f(PF_FAMILY), " 子女:", f(PF_OLD_CHILDREN));
-        appendLabelled(f(PF_FAMILY), " 父母:", f(PF_OLD_PARENTS));
-        f(PF_FAMILY) = gbk::trim(f(PF_FAMILY));
-        f(PF_OLD_SPOUSE).clear();
-        f(PF_OLD_CHILDREN).clear();
-        f(PF_OLD_PARENTS).clear();
-
-        appendLabelled(f(PF_BIRTHPLACE), " 出生地:", f(PF_OLD_BIRTHPLACE));
-        f(PF_BIRTHPLACE) = gbk::trim(f(PF_BIRTHPLACE));
-        f(PF_OLD_BIRTHPLACE).clear();
-
-        CValueList records;
-        if (!f(PF_CONTACT_RECORDS).empty())
-            records.Parse(kListRecords, f(PF_CONTACT_RECORDS));
-        if (!f(PF_OLD_RECORD_PART1).empty() && !f(PF_OLD_RECORD_PART2).empty() &&
-            !f(PF_ATTACHMENTS).empty())
-            records.Add(oldContactRecord(f(PF_OLD_RECORD_PART1), f(PF_OLD_RECORD_PART2),
-                                         f(PF_ATTACHMENTS)));
-        joinInto(records, kListRecords, f(PF_CONTACT_RECORDS));
-        f(PF_OLD_RECORD_PART1).clear();
-        f(PF_OLD_RECORD_PART2).clear();
-        f(PF_ATTACHMENTS).clear();
-    }
-    if (fileType == 0) {
-        std::string& relations = f(PF_HIS_RELATIONS);
-        std::string& old = f(PF_OLD_RELATIONS);
-        if (!old.empty()) {
-            if (relations.empty()) {
-                relations = old;
-            } else {
-                CValueList first, second;
-                first.Parse(kListRecords, relations);
-                second.Parse(kListRecords, old);
-                std::string item;
-                for (int i = 0; i < second.GetCount(); ++i)
-                    if (second.GetAt(i, item))
-                        first.Add(item);
-                joinInto(first, kListRecords, relations);
-            }
-            old.clear();
-        }
-        for (size_t at = relations.find('='); at != std::string::npos;
-             at = relations.find('=', at + 2))
-            relations.replace(at, 1, "$#");
-        f(PF_OLD_59).clear();
-        if (!f(PF_OLD_NOTES).empty()) {
-            if (!f(PF_NOTES).empty())
-                f(PF_NOTES) += '\n';
-            f(PF_NOTES) += f(PF_OLD_NOTES);
-            f(PF_OLD_NOTES).clear();
-        }
-    }
-    if (majorVersion <= 2) {
-        for (int i : {PF_MY_RELATION, PF_MY_CLASS, PF_INTERESTS, PF_CUSTOM_CLASS1, PF_CUSTOM_CLASS2,
-                      PF_CUSTOM_CLASS3}) {
-            std::string& text = f(i);
-            if (text.empty() || (i == PF_MY_RELATION && text == kOwnCardMarker))
-                continue;
-            normalizeValueList(text, kListBlank, kListCategories);
-        }
-    }
-}
-
-void convertCompany(CUnitCard& card, int majorVersion) {
-    FieldEdit<CUnitCard> f(card);
-    if (majorVersion <= 1) {
-        CValueList records;
-        if (!f(UF_CONTACT_RECORDS).empty())
-            records.Parse(kListRecords, f(UF_CONTACT_RECORDS));
-        if (!f(UF_OLD_RECORD_PART1).empty() && !f(UF_OLD_RECORD_PART2).empty() &&
-            !f(UF_ATTACHMENTS).empty())
-            records.Add(oldContactRecord(f(UF_OLD_RECORD_PART1), f(UF_OLD_RECORD_PART2),
-                                         f(UF_ATTACHMENTS)));
-        joinInto(records, kListRecords, f(UF_CONTACT_RECORDS));
-        f(UF_OLD_RECORD_PART1).clear();
-        f(UF_OLD_RECORD_PART2).clear();
-        f(UF_ATTACHMENTS).clear();
-    }
-    if (majorVersion <= 2) {
-        for (int i : {UF_MY_RELATION, UF_PURCHASES, UF_SALES, UF_MY_CLASS, UF_CUSTOM_CLASS1,
-                      UF_CUSTOM_CLASS2, UF_CUSTOM_CLASS3}) {
-            std::string& text = f(i);
-            if (text.empty() || (i == UF_MY_RELATION && text == kOwnCardMarker))
-                continue;
-            normalizeValueList(text, kListBlank, kListCategories);
-        }
-    }
 }
 
 // ---------------------------------------------------------------- reading
@@ -276,21 +111,24 @@ struct PendingRecord {
     int bodyLength = 0;
 };
 
+// A record the worker made ready: the card decoded, converted, its ID
+// renewed and, unless it becomes the user's own card, prepared for its
+// collection, so that the calling thread only hands it over.
 struct ReadyCard {
     Outcome outcome = Outcome::Skipped;
-    bool ownFlag = false;
-    size_t slot = 0; // in the batch's personal or company cards
+    bool own = false; // replaces the collection's own card
+    std::unique_ptr<CPersCard> pers;
+    std::unique_ptr<CUnitCard> unit;
 };
 
-// Batches are used again and again, cards included: a loaded card is copied
-// into its collection, so the working cards keep their buffers and the
-// workers hardly allocate.
 struct ReadBatch {
     std::vector<unsigned char> bytes;
     std::vector<PendingRecord> records;
     std::vector<ReadyCard> cards;
-    std::vector<CPersCard> persCards;
-    std::vector<CUnitCard> unitCards;
+    // The worker decodes into these and keeps an exact copy of the result:
+    // they keep their buffers from record to record.
+    CPersCard persScratch;
+    CUnitCard unitScratch;
     std::vector<unsigned char> record;
     int endCode = 0; // the read failed behind the last record of the batch
     std::future<void> done;
@@ -303,15 +141,6 @@ struct ReadBatch {
     }
 };
 
-template <class Card>
-Card& nextSlot(std::vector<Card>& cards, size_t& used) {
-    if (used == cards.size())
-        cards.emplace_back();
-    Card& card = cards[used++];
-    card.Clear();
-    return card;
-}
-
 struct ReadContext {
     bool enciphered = false;
     DataKey dataKey{};
@@ -320,60 +149,79 @@ struct ReadContext {
     int fileType = 10;
 };
 
+// The record's card, or why there is none: Refused by the card decoder
+// (damage), Skipped for a card without a name.
+template <class Card>
+Outcome decodeCard(Card& card, const unsigned char* record, int length, int nameField,
+                   Outcome decoded) {
+    card.Clear();
+    if (card.Decode(record, length) < 1)
+        return Outcome::Refused;
+    return card.GetField(nameField).empty() ? Outcome::Skipped : decoded;
+}
+
+// Renews a missing or overlong card ID and tells whether the card replaces
+// the collection's own card. Every other card is made ready for its
+// collection here, on the worker, as the collection's Add would.
+template <class Card>
+bool finishCard(Card& card, bool ownFlag, int markerField, int idField, int nameField, int idKind) {
+    const std::string_view id = card.GetField(idField);
+    if (id.empty() || id.size() > 10)
+        card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
+    if (ownFlag && card.GetField(markerField) == kOwnCardMarker)
+        return true;
+    CCardList<Card>::PrepareForAdd(card);
+    return false;
+}
+
 void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
     std::vector<unsigned char>& record = batch.record;
     record.resize(static_cast<size_t>(ctx.capacity));
-    batch.cards.assign(batch.records.size(), ReadyCard{});
-    size_t persUsed = 0;
-    size_t unitUsed = 0;
+    batch.cards.resize(batch.records.size());
     for (size_t i = 0; i < batch.records.size(); ++i) {
         const PendingRecord& rec = batch.records[i];
         ReadyCard& out = batch.cards[i];
+        out = ReadyCard{};
         if (!rec.hasBody)
             continue;
-        const unsigned char* body = batch.bytes.data() + rec.offset;
         int plainLength = rec.bodyLength;
         if (ctx.enciphered) {
             const DataKey key = recordKey(ctx.dataKey, rec.head);
-            plainLength =
-                TripleDesCBC(kDesDecipher, storekeys::kRecordIv, body, rec.bodyLength, key.data(),
-                             record.data() + kHeadSize, ctx.capacity - kHeadSize);
+            plainLength = TripleDesCBC(kDesDecipher, storekeys::kRecordIv,
+                                       batch.bytes.data() + rec.offset, rec.bodyLength, key.data(),
+                                       record.data() + kHeadSize, ctx.capacity - kHeadSize);
             if (plainLength < 1) {
                 out.outcome = Outcome::Undecipherable;
                 continue;
             }
-        } else {
-            std::memcpy(record.data() + kHeadSize, body, static_cast<size_t>(plainLength));
+        } else if (plainLength > 0) {
+            // A record of a head alone has no bytes in the batch to copy.
+            std::memcpy(record.data() + kHeadSize, batch.bytes.data() + rec.offset,
+                        static_cast<size_t>(plainLength));
         }
         const int length = plainLength + kHeadSize;
         record[0] = rec.head[0];
         record[1] = static_cast<unsigned char>(length >> 8);
         record[2] = static_cast<unsigned char>(length & 0xFF);
         record[3] = rec.head[3];
-        out.ownFlag = (rec.head[0] & 0x01) != 0;
+        const bool ownFlag = (rec.head[0] & 0x01) != 0;
         const int kind = rec.head[0] >> 4;
         if (kind == 1) {
-            out.slot = persUsed;
-            CPersCard& card = nextSlot(batch.persCards, persUsed);
-            const bool decoded = card.Decode(record.data(), length) >= 1;
-            if (!decoded || card.GetField(PF_NAME).empty()) {
-                --persUsed;
-                out.outcome = decoded ? Outcome::Skipped : Outcome::Refused;
+            CPersCard& card = batch.persScratch;
+            out.outcome = decodeCard(card, record.data(), length, PF_NAME, Outcome::Personal);
+            if (out.outcome != Outcome::Personal)
                 continue;
-            }
-            convertPersonal(card, ctx.majorVersion, ctx.fileType);
-            out.outcome = Outcome::Personal;
+            cardstore::convertPersonal(card, ctx.majorVersion, ctx.fileType);
+            out.own = finishCard(card, ownFlag, PF_MY_RELATION, PF_CARD_ID, PF_NAME, 0);
+            out.pers = std::make_unique<CPersCard>(card);
         } else if (kind == 2) {
-            out.slot = unitUsed;
-            CUnitCard& card = nextSlot(batch.unitCards, unitUsed);
-            const bool decoded = card.Decode(record.data(), length) >= 1;
-            if (!decoded || card.GetField(UF_NAME).empty()) {
-                --unitUsed;
-                out.outcome = decoded ? Outcome::Skipped : Outcome::Refused;
+            CUnitCard& card = batch.unitScratch;
+            out.outcome = decodeCard(card, record.data(), length, UF_NAME, Outcome::Company);
+            if (out.outcome != Outcome::Company)
                 continue;
-            }
-            convertCompany(card, ctx.majorVersion);
-            out.outcome = Outcome::Company;
+            cardstore::convertCompany(card, ctx.majorVersion);
+            out.own = finishCard(card, ownFlag, UF_MY_RELATION, UF_CARD_ID, UF_NAME, 1);
+            out.unit = std::make_unique<CUnitCard>(card);
         }
     }
 }
@@ -420,15 +268,11 @@ void fillBatch(ReadBatch& batch, ByteSource& source, int& recordsLeft, const Rea
 }
 
 template <class List, class Card>
-void placeCard(List& list, Card& card, bool ownFlag, int markerField, int idField, int nameField,
-               int idKind) {
-    const std::string_view id = card.GetField(idField);
-    if (id.empty() || id.size() > 10)
-        card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
-    if (ownFlag && card.GetField(markerField) == kOwnCardMarker)
-        list.SetOwnCard(card);
+void placeCard(List& list, std::unique_ptr<Card> card, bool own) {
+    if (own)
+        list.SetOwnCard(*card);
     else
-        list.Add(card, -1);
+        list.AddPrepared(std::move(card));
 }
 
 int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& source,
@@ -489,13 +333,11 @@ int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& so
                 progress();
             switch (card.outcome) {
             case Outcome::Personal:
-                placeCard(persList, batch->persCards[card.slot], card.ownFlag, PF_MY_RELATION,
-                          PF_CARD_ID, PF_NAME, 0);
+                placeCard(persList, std::move(card.pers), card.own);
                 ++loaded;
                 break;
             case Outcome::Company:
-                placeCard(unitList, batch->unitCards[card.slot], card.ownFlag, UF_MY_RELATION,
-                          UF_CARD_ID, UF_NAME, 1);
+                placeCard(unitList, std::move(card.unit), card.own);
                 ++loaded;
                 break;
             case Outcome::Undecipherable: ++report.undecipherable; break;
@@ -596,231 +438,196 @@ void encipherBatch(WriteBatch& batch, const std::vector<WriteItem>& items, const
     }
 }
 
-// The temporary file beside the target, removed unless committed.
-class TempFile {
-public:
-    explicit TempFile(const std::filesystem::path& target) : m_target(target) {
-        std::filesystem::path dir = target.parent_path();
-        if (dir.empty())
-            dir = ".";
-        m_dir = dir;
-        std::string name = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
-        m_fd = ::mkstemp(name.data());
-        if (m_fd >= 0) {
-            m_path = name;
-            // Keep the permissions of the file it replaces.
-            struct stat info {};
-            if (::stat(target.c_str(), &info) == 0)
-                ::fchmod(m_fd, info.st_mode & 07777);
-        }
+// The header the store is written with: a fresh one of the current format,
+// with the caller's identity and keys.
+CCardFileHeader storeHeader(const CCardFileHeader& header, const DataKey& dataKey,
+                            std::optional<std::string_view> password, long long total, int count,
+                            int maxLength) {
+    CCardFileHeader out;
+    initFileHeader(out);
+    out.dataType = 2;
+    out.encryptType = 1;
+    out.flagHigh = 1;
+    out.fileLength = static_cast<int>(total + kCardFileHeaderSize);
+    out.recordCount = count;
+    out.maxRecordLength = maxLength;
+    out.userTag = header.userTag;
+    out.fileID = header.fileID;
+    out.reservedBlock = header.reservedBlock;
+    out.extendedBlock = header.extendedBlock;
+    if (password) {
+        makePasswordTag(out.passwordTag.data(), password->data(),
+                        static_cast<int>(password->size()));
+        makeSessionKey(out.sessionKey.data(), password->data(), static_cast<int>(password->size()),
+                       header.userTag.data(), static_cast<int>(header.userTag.size()));
+    } else {
+        out.passwordTag = header.passwordTag;
+        out.sessionKey = header.sessionKey;
     }
-    ~TempFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    bool isOpen() const { return m_fd >= 0; }
+    for (int i = 0; i < 2; ++i)
+        TripleDesBlock(kDesEncipher, dataKey.data() + 8 * i, out.sessionKey.data(),
+                       out.sessionDataKey.data() + 8 * i);
+    // The copy under the built-in key would open every store to anyone
+    // holding the program; nothing reads it, so it holds random bytes.
+    if (RAND_bytes(out.builtinDataKey.data(), static_cast<int>(out.builtinDataKey.size())) != 1)
+        RandomText(reinterpret_cast<char*>(out.builtinDataKey.data()), 15);
+    unsigned char sms[32];
+    std::memcpy(sms, header.smsMobile.data(), 16);
+    std::memcpy(sms + 16, header.smsPassword.data(), 16);
+    for (int i = 0; i < 4; ++i)
+        TripleDesBlock(kDesEncipher, sms + 8 * i, storekeys::kHeaderKey,
+                       out.extendedBlock.data() + 8 * i);
+    return out;
+}
 
-    bool write(const unsigned char* data, size_t n) {
-        while (n > 0) {
-            const ssize_t w = ::write(m_fd, data, n);
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
+// Writes the store; replaced becomes the file it replaces (links followed).
+int writeStore(const CCardFileHeader& header, const CPersCardList& persList,
+               const CUnitCardList& unitList, const std::filesystem::path& path,
+               const CardStoreSaveOptions& options, CardStoreSaveReport& rep,
+               std::filesystem::path& replaced) {
+    char dataKeyText[17];
+    RandomText(dataKeyText, 16);
+    DataKey dataKey;
+    std::memcpy(dataKey.data(), dataKeyText, 16);
+    const Selections sel{options.persFields, options.unitFields};
+
+    std::vector<WriteItem> items;
+    items.reserve(static_cast<size_t>(persList.GetCount() + unitList.GetCount() + 2));
+    if (options.ownPers == 1)
+        items.push_back({persList.GetOwnCard(), nullptr, kRecordPersOwn, 1, 0});
+    for (int i = 0; i < persList.GetCount(); ++i)
+        items.push_back({persList.GetAt(i), nullptr, kRecordPers, 0, 0});
+    if (options.ownUnit == 1)
+        items.push_back({nullptr, unitList.GetOwnCard(), kRecordUnitOwn, 1, 0});
+    for (int i = 0; i < unitList.GetCount(); ++i)
+        items.push_back({nullptr, unitList.GetAt(i), kRecordUnit, 0, 0});
+
+    // The batches outlive the workers that fill them: on every way out of
+    // here, an error return or a worker's rethrown exception, the workers
+    // are stopped and joined before a batch is freed.
+    std::deque<std::unique_ptr<WriteBatch>> inFlight;
+    StoreWorkers workers(StoreWorkers::threadsFor(static_cast<long long>(items.size()) * 256));
+
+    // First pass: sizes, in parallel.
+    {
+        std::vector<std::future<void>> sizing;
+        const size_t step = 2048;
+        for (size_t first = 0; first < items.size(); first += step) {
+            const size_t last = std::min(items.size(), first + step);
+            sizing.push_back(workers.submit([&items, &sel, first, last] {
+                for (size_t i = first; i < last; ++i)
+                    items[i].size = encodeItem(items[i], sel, nullptr, 0);
+            }));
+        }
+        for (auto& f : sizing)
+            f.get();
+    }
+    long long total = 0;
+    int count = 0;
+    int maxLength = 0;
+    for (const WriteItem& item : items) {
+        // The head keeps the padded length in 16 bits: refuse the whole save
+        // rather than write a record the reader would misalign on.
+        if (item.size == kEncodeTooLong || item.size > kMaxStorablePackedSize) {
+            rep.refusedCardName = itemName(item);
+            rep.refusedCardKind = item.pers ? 0 : 1;
+            return kSaveRecordTooLarge;
+        }
+        if (item.size <= 0)
+            continue;
+        const int padded = paddedLength(item.size);
+        total += padded;
+        ++count;
+        maxLength = std::max(maxLength, padded);
+    }
+
+    const CCardFileHeader out =
+        storeHeader(header, dataKey, options.password, total, count, maxLength);
+    unsigned char image[kCardFileHeaderSize];
+    encodeFileHeader(image, out);
+
+    AtomicFile file(path);
+    replaced = file.target();
+    if (!file.isOpen()) {
+        rep.errorText = file.errorText();
+        return kSaveCannotCreate;
+    }
+    if (!file.write(image, sizeof image)) {
+        rep.errorText = file.errorText();
+        return kSaveWriteFailed;
+    }
+
+    // Second pass: batches enciphered on the workers, written in order.
+    const size_t window = windowFor(workers);
+    size_t next = 0;
+    while (next < items.size() || !inFlight.empty()) {
+        while (next < items.size() && inFlight.size() < window) {
+            auto batch = std::make_unique<WriteBatch>();
+            batch->first = next;
+            size_t bytes = 0;
+            while (next < items.size() && next - batch->first < kBatchRecords &&
+                   bytes < kBatchBytes) {
+                bytes += static_cast<size_t>(std::max(0, items[next].size));
+                ++next;
             }
-            data += w;
-            n -= static_cast<size_t>(w);
+            batch->last = next;
+            WriteBatch* raw = batch.get();
+            batch->done = workers.submit(
+                [raw, &items, &sel, &dataKey] { encipherBatch(*raw, items, sel, dataKey); });
+            inFlight.push_back(std::move(batch));
         }
-        return true;
-    }
-
-    // Flushes the file to disk and puts it in the target's place.
-    bool commit() {
-        if (::fsync(m_fd) != 0)
-            return false;
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
-            return false;
-        if (std::rename(m_path.c_str(), m_target.c_str()) != 0)
-            return false;
-        m_path.clear();
-        // The rename itself must reach the disk too.
-        const int dirFd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
+        std::unique_ptr<WriteBatch> batch = std::move(inFlight.front());
+        inFlight.pop_front();
+        batch->done.get();
+        if (!file.write(batch->bytes.data(), batch->bytes.size())) {
+            rep.errorText = file.errorText();
+            return kSaveWriteFailed;
         }
-        return true;
+        if (options.progress)
+            for (size_t i = batch->first; i < batch->last; ++i)
+                if (items[i].size > 0)
+                    options.progress();
     }
-
-private:
-    std::filesystem::path m_target;
-    std::filesystem::path m_dir;
-    std::string m_path;
-    int m_fd = -1;
-};
-
-std::string systemError() {
-    return std::generic_category().message(errno);
+    if (!file.commit()) {
+        rep.errorText = file.errorText();
+        return kSaveWriteFailed;
+    }
+    return out.fileLength;
 }
 
 } // namespace
 
 int save2File(CCardFileHeader header, const CPersCardList& persList, const CUnitCardList& unitList,
-              const std::filesystem::path& path, const CardStoreProgress& progress, int ownPers,
-              int ownUnit, std::optional<std::span<const int>> persFields,
-              std::optional<std::span<const int>> unitFields,
-              std::optional<std::string_view> password, CardStoreSaveReport* report) {
+              const std::filesystem::path& path, const CardStoreSaveOptions& options) {
     CardStoreSaveReport local;
-    CardStoreSaveReport& rep = report ? *report : local;
+    CardStoreSaveReport& rep = options.report ? *options.report : local;
     rep = {};
+    std::filesystem::path replaced = path;
+    int result = kSaveWriteFailed;
     try {
-        char dataKeyText[17];
-        RandomText(dataKeyText, 16);
-        DataKey dataKey;
-        std::memcpy(dataKey.data(), dataKeyText, 16);
-        const Selections sel{persFields, unitFields};
-
-        std::vector<WriteItem> items;
-        items.reserve(static_cast<size_t>(persList.GetCount() + unitList.GetCount() + 2));
-        if (ownPers == 1)
-            items.push_back({persList.GetOwnCard(), nullptr, kRecordPersOwn, 1, 0});
-        for (int i = 0; i < persList.GetCount(); ++i)
-            items.push_back({persList.GetAt(i), nullptr, kRecordPers, 0, 0});
-        if (ownUnit == 1)
-            items.push_back({nullptr, unitList.GetOwnCard(), kRecordUnitOwn, 1, 0});
-        for (int i = 0; i < unitList.GetCount(); ++i)
-            items.push_back({nullptr, unitList.GetAt(i), kRecordUnit, 0, 0});
-
-        // First pass: sizes, in parallel.
-        StoreWorkers workers(StoreWorkers::threadsFor(static_cast<long long>(items.size()) * 256));
-        {
-            std::vector<std::future<void>> sizing;
-            const size_t step = 2048;
-            for (size_t first = 0; first < items.size(); first += step) {
-                const size_t last = std::min(items.size(), first + step);
-                sizing.push_back(workers.submit([&items, &sel, first, last] {
-                    for (size_t i = first; i < last; ++i)
-                        items[i].size = encodeItem(items[i], sel, nullptr, 0);
-                }));
-            }
-            for (auto& f : sizing)
-                f.get();
-        }
-        long long total = 0;
-        int count = 0;
-        int maxLength = 0;
-        for (const WriteItem& item : items) {
-            // The head keeps the padded length in 16 bits: refuse the whole save
-            // rather than write a record the reader would misalign on.
-            if (item.size == kEncodeTooLong || item.size > kMaxStorablePackedSize) {
-                rep.refusedCardName = itemName(item);
-                rep.refusedCardKind = item.pers ? 0 : 1;
-                return kSaveRecordTooLarge;
-            }
-            if (item.size <= 0)
-                continue;
-            const int padded = paddedLength(item.size);
-            total += padded;
-            ++count;
-            maxLength = std::max(maxLength, padded);
-        }
-
-        CCardFileHeader out;
-        initFileHeader(out);
-        out.dataType = 2;
-        out.encryptType = 1;
-        out.flagHigh = 1;
-        out.fileLength = static_cast<int>(total + kCardFileHeaderSize);
-        out.recordCount = count;
-        out.maxRecordLength = maxLength;
-        out.userTag = header.userTag;
-        out.fileID = header.fileID;
-        out.reservedBlock = header.reservedBlock;
-        out.extendedBlock = header.extendedBlock;
-        if (password) {
-            makePasswordTag(out.passwordTag.data(), password->data(),
-                            static_cast<int>(password->size()));
-            makeSessionKey(out.sessionKey.data(), password->data(),
-                           static_cast<int>(password->size()), header.userTag.data(),
-                           static_cast<int>(header.userTag.size()));
-        } else {
-            out.passwordTag = header.passwordTag;
-            out.sessionKey = header.sessionKey;
-        }
-        for (int i = 0; i < 2; ++i)
-            TripleDesBlock(kDesEncipher, dataKey.data() + 8 * i, out.sessionKey.data(),
-                           out.sessionDataKey.data() + 8 * i);
-        // The copy under the built-in key would open every store to anyone
-        // holding the program; nothing reads it, so it holds random bytes.
-        if (RAND_bytes(out.builtinDataKey.data(), static_cast<int>(out.builtinDataKey.size())) != 1)
-            RandomText(reinterpret_cast<char*>(out.builtinDataKey.data()), 15);
-        unsigned char sms[32];
-        std::memcpy(sms, header.smsMobile.data(), 16);
-        std::memcpy(sms + 16, header.smsPassword.data(), 16);
-        for (int i = 0; i < 4; ++i)
-            TripleDesBlock(kDesEncipher, sms + 8 * i, storekeys::kHeaderKey,
-                           out.extendedBlock.data() + 8 * i);
-        unsigned char image[kCardFileHeaderSize];
-        encodeFileHeader(image, out);
-
-        TempFile file(path);
-        if (!file.isOpen()) {
-            rep.errorText = systemError();
-            return kSaveCannotCreate;
-        }
-        if (!file.write(image, sizeof image)) {
-            rep.errorText = systemError();
-            return kSaveWriteFailed;
-        }
-
-        // Second pass: batches enciphered on the workers, written in order.
-        std::deque<std::unique_ptr<WriteBatch>> inFlight;
-        const size_t window = windowFor(workers);
-        size_t next = 0;
-        while (next < items.size() || !inFlight.empty()) {
-            while (next < items.size() && inFlight.size() < window) {
-                auto batch = std::make_unique<WriteBatch>();
-                batch->first = next;
-                size_t bytes = 0;
-                while (next < items.size() && next - batch->first < kBatchRecords &&
-                       bytes < kBatchBytes) {
-                    bytes += static_cast<size_t>(std::max(0, items[next].size));
-                    ++next;
-                }
-                batch->last = next;
-                WriteBatch* raw = batch.get();
-                batch->done = workers.submit(
-                    [raw, &items, &sel, &dataKey] { encipherBatch(*raw, items, sel, dataKey); });
-                inFlight.push_back(std::move(batch));
-            }
-            std::unique_ptr<WriteBatch> batch = std::move(inFlight.front());
-            inFlight.pop_front();
-            batch->done.get();
-            if (!file.write(batch->bytes.data(), batch->bytes.size())) {
-                rep.errorText = systemError();
-                return kSaveWriteFailed;
-            }
-            if (progress)
-                for (size_t i = batch->first; i < batch->last; ++i)
-                    if (items[i].size > 0)
-                        progress();
-        }
-        if (!file.commit()) {
-            rep.errorText = systemError();
-            return kSaveWriteFailed;
-        }
-        return out.fileLength;
+        result = writeStore(header, persList, unitList, path, options, rep, replaced);
     } catch (const std::bad_alloc&) {
         rep.errorText = "out of memory";
-        return kSaveWriteFailed;
     } catch (const std::exception& e) {
         rep.errorText = e.what();
-        return kSaveWriteFailed;
     }
+    // A failure is the moment a full disk matters most: what killed saves
+    // of this file left beside it goes too.
+    if (result < 0 && result != kSaveRecordTooLarge) {
+        const std::filesystem::path folder =
+            replaced.has_parent_path() ? replaced.parent_path() : std::filesystem::path(".");
+        removeStaleTemporaryFiles(folder, processStartTime(), replaced.filename().string());
+    }
+    return result;
+}
+
+int removeStaleSaveFiles(const std::filesystem::path& folder) {
+    return removeStaleSaveFiles(folder, processStartTime());
+}
+
+int removeStaleSaveFiles(const std::filesystem::path& folder,
+                         std::chrono::system_clock::time_point startedAt) {
+    return removeStaleTemporaryFiles(folder, startedAt);
 }
 
 int readFileData(CPersCardList& persList, CUnitCardList& unitList,

@@ -6,6 +6,7 @@
 // store Velmoran.VD2, its backups and the VMX exchange files.
 #include "data/CardFileHeader.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -66,18 +67,34 @@ struct CardStoreReadReport {
     bool looksLikeWrongKey(int loaded) const { return unreadable() > 0 && unreadable() > loaded; }
 };
 
+// What to write and how; every member may be left out:
+//   save2File(header, pers, units, path, {.ownPers = 0, .report = &report})
+struct CardStoreSaveOptions {
+    CardStoreProgress progress{};
+    // 1 writes the collection's own card, any other value leaves it out.
+    int ownPers = 1;
+    int ownUnit = 1;
+    // The field tags to write; none writes every field.
+    std::optional<std::span<const int>> persFields{};
+    std::optional<std::span<const int>> unitFields{};
+    // Replaces the header's password tag and session key.
+    std::optional<std::string_view> password{};
+    CardStoreSaveReport* report = nullptr;
+};
+
 // Writes the whole store and returns its length, or a code. The file is
 // replaced only when everything was written: on any failure the old file
-// stays as it was. ownPers/ownUnit 1 write the collection's own card;
-// field selections limit the fields written; a protection password replaces
-// the header's password tag and session key.
+// stays as it was, and temporary files that earlier, interrupted saves of
+// the same file left beside it are removed.
 int save2File(CCardFileHeader header, const CPersCardList& persList, const CUnitCardList& unitList,
-              const std::filesystem::path& path, const CardStoreProgress& progress = {},
-              int ownPers = 1, int ownUnit = 1,
-              std::optional<std::span<const int>> persFields = std::nullopt,
-              std::optional<std::span<const int>> unitFields = std::nullopt,
-              std::optional<std::string_view> password = std::nullopt,
-              CardStoreSaveReport* report = nullptr);
+              const std::filesystem::path& path, const CardStoreSaveOptions& options = {});
+
+// Removes from the data folder the temporary files of saves that never
+// ended (the program was killed or crashed while saving): ours, and older
+// than the running instance (or than startedAt). Returns how many went.
+int removeStaleSaveFiles(const std::filesystem::path& folder);
+int removeStaleSaveFiles(const std::filesystem::path& folder,
+                         std::chrono::system_clock::time_point startedAt);
 
 // Appends the cards of the file to the collections and returns how many were
 // loaded, or a code (cards loaded before a failure stay). header is the one

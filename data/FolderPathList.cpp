@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -30,6 +31,51 @@ std::string pathOf(std::string_view prefix, std::string_view rest) {
     return out;
 }
 
+// The children of the items a fill has passed through, by their text in lower
+// case (the first of equal texts), so filling a tree with tens of thousands
+// of paths does not walk a level's children for every path.
+using ChildIndex =
+    std::unordered_map<IFolderTree::Item*, std::unordered_map<std::string, IFolderTree::Item*>>;
+
+std::unordered_map<std::string, IFolderTree::Item*>& childrenOf(const IFolderTree& tree,
+                                                               IFolderTree::Item* parent,
+                                                               ChildIndex& index) {
+    const auto found = index.find(parent);
+    if (found != index.end()) {
+        return found->second;
+    }
+    auto& children = index[parent];
+    for (IFolderTree::Item* child : tree.children(parent)) {
+        children.try_emplace(gbk::toLower(tree.text(child)), child);
+    }
+    return children;
+}
+
+IFolderTree::Item* insertPath(IFolderTree& tree, IFolderTree::Item* parent, std::string_view path,
+                              int image, int selectedImage, ChildIndex& index) {
+    std::string rest = gbk::trim(path);
+    if (rest.empty() || isSystemText(rest)) {
+        return nullptr;
+    }
+    IFolderTree::Item* current = parent;
+    while (!rest.empty()) {
+        const size_t dot = rest.find('.');
+        const std::string name = gbk::trim(std::string_view(rest).substr(0, dot));
+        rest = dot == std::string::npos ? std::string()
+                                        : gbk::trim(std::string_view(rest).substr(dot + 1));
+        if (name.empty()) {
+            continue; // "A..B" names no empty folder
+        }
+        auto& children = childrenOf(tree, current, index);
+        const auto [at, added] = children.try_emplace(gbk::toLower(name), nullptr);
+        if (added) {
+            at->second = tree.insertChild(current, name, image, selectedImage);
+        }
+        current = at->second;
+    }
+    return current;
+}
+
 } // namespace
 
 int CFolderPathList::Add(std::string_view path) {
@@ -38,10 +84,7 @@ int CFolderPathList::Add(std::string_view path) {
         gbk::equalsNoCase(trimmed, kNoFolder)) {
         return 0;
     }
-    const bool held = std::any_of(m_paths.begin(), m_paths.end(), [&](const std::string& p) {
-        return gbk::equalsNoCase(p, trimmed);
-    });
-    if (held) {
+    if (!m_held.insert(gbk::toLower(trimmed)).second) {
         return 0;
     }
     m_paths.push_back(std::move(trimmed));
@@ -50,8 +93,9 @@ int CFolderPathList::Add(std::string_view path) {
 
 void CFolderPathList::FillTree(IFolderTree& tree, IFolderTree::Item* parent, int image,
                                int selectedImage) const {
+    ChildIndex index;
     for (const std::string& path : m_paths) {
-        insertFolderPath(tree, parent, path, image, selectedImage);
+        insertPath(tree, parent, path, image, selectedImage, index);
     }
 }
 
@@ -97,29 +141,8 @@ int CFolderPathList::ContainsRelated(std::string_view path) const {
 
 IFolderTree::Item* insertFolderPath(IFolderTree& tree, IFolderTree::Item* parent,
                                     std::string_view path, int image, int selectedImage) {
-    std::string rest = gbk::trim(path);
-    if (rest.empty() || isSystemText(rest)) {
-        return nullptr;
-    }
-    IFolderTree::Item* current = parent;
-    while (!rest.empty()) {
-        const size_t dot = rest.find('.');
-        const std::string name = gbk::trim(std::string_view(rest).substr(0, dot));
-        rest = dot == std::string::npos ? std::string()
-                                        : gbk::trim(std::string_view(rest).substr(dot + 1));
-        if (name.empty()) {
-            continue; // "A..B" names no empty folder
-        }
-        IFolderTree::Item* found = nullptr;
-        for (IFolderTree::Item* child : tree.children(current)) {
-            if (gbk::equalsNoCase(tree.text(child), name)) {
-                found = child;
-                break;
-            }
-        }
-        current = found ? found : tree.insertChild(current, name, image, selectedImage);
-    }
-    return current;
+    ChildIndex index;
+    return insertPath(tree, parent, path, image, selectedImage, index);
 }
 
 std::string getTreeItemPath(const IFolderTree& tree, IFolderTree::Item* item) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CFolderPathList {
@@ -17,7 +18,10 @@ public:
     int GetCount() const { return static_cast<int>(m_paths.size()); }
     const std::string& GetAt(int index) const { return m_paths.at(index); }
     const std::vector<std::string>& GetPaths() const { return m_paths; }
-    void RemoveAll() { m_paths.clear(); }
+    void RemoveAll() {
+        m_paths.clear();
+        m_held.clear();
+    }
 
     // Appends the trimmed path and returns 1; 0 for an empty path, a
     // pseudo-folder, or a path already held (ignoring case).
@@ -46,6 +50,9 @@ public:
 
 private:
     std::vector<std::string> m_paths;
+    // The paths in lower case, so the duplicate test of Add costs the same
+    // for the fifty-thousandth path as for the first.
+    std::unordered_set<std::string> m_held;
 };
 
 // Inserts one path under parent, reusing the items that exist (ignoring

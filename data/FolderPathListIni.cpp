@@ -1,9 +1,8 @@
 #include "data/FolderPathList.h"
 
 #include "platform/PrivateProfile.h"
+#include "data/ListSection.h"
 #include "data/ThreeLevelIni.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -14,17 +13,11 @@ std::string pathOf(const std::string& parent, const std::string& name) {
 } // namespace
 
 int CFolderPathList::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile) {
-    const int count =
-        std::min(profile::getInt(iniFile, section, "Count", threelevel::kMissingCount),
-                 threelevel::keysInSection(iniFile, section));
+    const inilist::ListSection keys(iniFile, section);
     int read = 0;
-    for (int i = 1; i <= count; ++i) {
-        const std::string value =
-            threelevel::readListValue(iniFile, section, "Value" + std::to_string(i));
-        if (!value.empty()) {
-            ++read;
-            Add(value);
-        }
+    for (const std::string& value : keys.values(keys.getInt("Count", threelevel::kMissingCount))) {
+        ++read;
+        Add(value);
     }
     return read;
 }
@@ -43,10 +36,16 @@ int CFolderPathList::LoadLegacyIni(std::string_view section, std::string_view pr
         Add(path);
     };
     for (const threelevel::Branch& top : tree) {
+        if (top.repeated) {
+            continue; // its paths were offered with the first
+        }
         if (top.children.empty()) {
             offer(top.name);
         }
         for (const threelevel::Branch& middle : top.children) {
+            if (middle.repeated) {
+                continue;
+            }
             const std::string path = pathOf(top.name, middle.name);
             if (middle.children.empty()) {
                 offer(path);

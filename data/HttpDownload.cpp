@@ -1,6 +1,7 @@
 #include "data/DataHelpers.h"
 
 #include "Pallix/src/GbkText.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <curl/curl.h>
 
@@ -45,20 +44,9 @@ struct Transfer {
     long long expected = 0;
     std::optional<Failure> failure;
 
-    std::string tmpPath;
-    int fd = -1;
+    // Opened at the first byte of the body; removed again unless committed.
+    std::optional<AtomicFile> file;
     long long written = 0;
-
-    ~Transfer() { discard(); }
-
-    void discard() {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-        if (!tmpPath.empty())
-            ::unlink(tmpPath.c_str());
-        tmpPath.clear();
-    }
 };
 
 bool startsWithNoCase(std::string_view line, std::string_view head) {
@@ -112,34 +100,23 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         t.checked = true;
         if ((t.failure = checkHead(t)))
             return 0;
-        // Written beside the target and renamed into place when complete, so
-        // a broken download never leaves half a file.
-        std::filesystem::path dir = t.localFile.parent_path();
-        if (dir.empty())
-            dir = ".";
-        t.tmpPath = (dir / ("." + t.localFile.filename().string() + ".XXXXXX")).string();
-        t.fd = ::mkstemp(t.tmpPath.data());
-        if (t.fd < 0) {
-            t.tmpPath.clear();
+        // Replaced as a whole when complete, so a broken download never
+        // leaves half a file. Downloads are public files.
+        t.file.emplace(t.localFile,
+                       AtomicFile::Options{.newFileMode = 0644, .keepExistingMode = false});
+        if (!t.file->isOpen()) {
             t.failure = Failure{-3040, format("创建本地文件失败(%s)", t.localFile.c_str())};
             return 0;
         }
-        ::fchmod(t.fd, 0644);
     }
     if (t.written + static_cast<long long>(n) > t.expected) {
         t.failure = Failure{
             -3035, format("文件过大(Content-Length=%lld,上限%lld)", t.expected, t.maxBytes)};
         return 0;
     }
-    for (size_t done = 0; done < n;) {
-        const ssize_t w = ::write(t.fd, data + done, n - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            t.failure = Failure{-3000, format("软件运行发生异常(%s)", std::strerror(errno))};
-            return 0;
-        }
-        done += static_cast<size_t>(w);
+    if (!t.file->write(data, n)) {
+        t.failure = Failure{-3000, format("软件运行发生异常(%s)", std::strerror(t.file->error()))};
+        return 0;
     }
     t.written += static_cast<long long>(n);
     return n;
@@ -214,11 +191,15 @@ long long download(const std::string& host, const std::string& path,
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Velmoran");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // Never hang: give up on a dead host, a stalled body or an endless one.
+    // Never hang: give up on a dead host, a stalled body or an endless one. A
+    // real transfer runs far above 1 KB/s, so a body trickling below that for
+    // half a minute is a dead or hostile server. The program fetches files of
+    // a few kilobytes (the keyword list); five minutes also fit the largest
+    // body it takes (kMaxDownloadBytes) on a slow line of 256 KB/s.
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 1800L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1024L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
@@ -247,14 +228,12 @@ long long download(const std::string& host, const std::string& path,
         return fail(errorText,
                     {-3041, format("获取响应包体失败(实际长度[%lld]<Content-Length[%lld])",
                                    t.written, t.expected)});
-    if (::fsync(t.fd) != 0 || ::close(t.fd) != 0) {
-        t.fd = -1;
-        return fail(errorText, {-3000, format("软件运行发生异常(%s)", std::strerror(errno))});
+    if (!t.file->commit()) {
+        if (t.file->failedStep() == AtomicFile::Step::Rename)
+            return fail(errorText, {-3040, format("创建本地文件失败(%s)", localFile.c_str())});
+        return fail(errorText,
+                    {-3000, format("软件运行发生异常(%s)", std::strerror(t.file->error()))});
     }
-    t.fd = -1;
-    if (::rename(t.tmpPath.c_str(), localFile.c_str()) != 0)
-        return fail(errorText, {-3040, format("创建本地文件失败(%s)", localFile.c_str())});
-    t.tmpPath.clear();
     return t.written;
 }
 

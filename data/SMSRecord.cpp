@@ -1,18 +1,16 @@
 #include "data/SMSRecord.h"
 
-#include "data/DataHelpers.h"
 #include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
 #include "data/ValueList.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -79,55 +77,17 @@ void setError(std::string* errorText, std::string text) {
     }
 }
 
-// Writes data to a temporary file beside path, flushes it to disk and renames
-// it over path, so a crash or a full disk never leaves half a file behind.
+// Replaces the file as a whole, so a crash or a full disk never leaves half
+// a file behind. The messages are the user's own: a new file is private.
 int replaceFileAtomically(const fs::path& path, std::string_view data, std::string* errorText) {
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        setError(errorText, systemError("无法创建文件", path, errno));
+    AtomicFile file(path);
+    if (!file.isOpen()) {
+        setError(errorText, systemError("无法创建文件", path, file.error()));
         return CSMSList::kCreateError;
     }
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        setError(errorText, systemError("写入文件时出错", path, err));
+    if (!file.write(data) || !file.commit()) {
+        setError(errorText, systemError("写入文件时出错", path, file.error()));
         return CSMSList::kWriteError;
-    };
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0) {
-        return fail(errno);
-    }
-    for (size_t done = 0; done < data.size();) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        return fail(errno);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        setError(errorText, systemError("写入文件时出错", path, err));
-        return CSMSList::kWriteError;
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        setError(errorText, systemError("写入文件时出错", path, err));
-        return CSMSList::kWriteError;
-    }
-    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return 0;
 }

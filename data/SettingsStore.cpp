@@ -1,6 +1,7 @@
 #include "data/SettingsStore.h"
 
 #include "data/DataHelpers.h"
+#include "data/ListSection.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/PrivateProfile.h"
 
@@ -183,42 +184,19 @@ const char* const sections[valueListCount] = {
     "UnitMyClassEx3", "PersIM",         "EducationInstitute",
 };
 
-// The highest n of the section's "Value<n>" keys (0 when it has none).
-int highestValueKey(const fs::path& file, std::string_view section) {
-    constexpr std::string_view prefix = "Value";
-    int highest = 0;
-    for (const std::string& key : profile::keyNames(file, section)) {
-        if (key.size() <= prefix.size() || key.size() > prefix.size() + 9 ||
-            !gbk::equalsNoCase(std::string_view(key).substr(0, prefix.size()), prefix))
-            continue;
-        int n = 0;
-        bool digits = true;
-        for (size_t i = prefix.size(); i < key.size() && digits; ++i) {
-            digits = key[i] >= '0' && key[i] <= '9';
-            n = n * 10 + (key[i] - '0');
-        }
-        if (digits)
-            highest = std::max(highest, n);
-    }
-    return highest;
-}
-
-// Appends the non-empty values of a list section. A count beyond the highest
-// value key cannot be real, so that key bounds the reading: a damaged count
-// cannot hold start-up in a loop, and a gap below it loses nothing.
+// Appends the non-empty values of a list section: the "Value<n>" keys that
+// exist up to its count, read in one pass over the section. A damaged count
+// (a billion) costs nothing more, and a gap below it loses nothing.
 void readList(std::vector<std::string>& items, const fs::path& file, std::string_view section,
               int maxCount = -1) {
-    int count = getIniInt(file, section, "Count", missingCount);
+    const inilist::ListSection keys(file, section);
+    int count = keys.getInt("Count", missingCount);
     if (count <= 0)
         return;
     if (maxCount >= 0)
         count = std::min(count, maxCount);
-    count = std::min(count, highestValueKey(file, section));
-    for (int i = 1; i <= count; ++i) {
-        std::string value = readValue(file, section, "Value" + std::to_string(i));
-        if (!value.empty())
-            items.push_back(std::move(value));
-    }
+    for (std::string& value : keys.values(count))
+        items.push_back(std::move(value));
 }
 
 void writeList(const std::vector<std::string>& items, const fs::path& file,
@@ -437,6 +415,8 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
 }
 
 int SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
+    // One replacement of the file for the whole save, not one per key.
+    profile::Batch batch(ini);
     saveGeneral(store.settings, ini);
     for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
         writeListIfModified(store, id, ini);

@@ -1,13 +1,13 @@
 #include "data/StoreKeys.h"
 
 #include "Pallix/src/Crypt.h"
+#include "platform/VolumeSerial.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/statvfs.h>
 
 #include <openssl/rand.h>
 
@@ -117,15 +117,11 @@ int makeFileID(char* output) {
     return 8;
 }
 
-// Linux has no drive letters: the serial is the file-system ID (statvfs
-// f_fsid) of the data folder, whatever drive is asked for. A file system that
-// reports no ID counts as a failure, so the caller falls back to random text.
+// Volumes are told apart by the one that holds the data folder, whatever
+// drive is asked for. A volume without a serial counts as a failure, so the
+// caller falls back to random text.
 int getVolumeSerialText(int /*drive*/, char* output) {
-    struct statvfs st {};
-    if (::statvfs(volumeSerialPath().c_str(), &st) != 0)
-        return 0;
-    const unsigned long long fsid = st.f_fsid;
-    const auto serial = static_cast<unsigned int>((fsid ^ (fsid >> 32)) & 0xFFFFFFFFu);
+    const unsigned serial = volumeSerialNumber(volumeSerialPath());
     if (serial == 0)
         return 0;
     std::snprintf(output, 9, "%08X", serial);

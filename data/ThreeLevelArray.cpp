@@ -5,6 +5,7 @@
 #include "data/ThreeLevelIni.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -23,12 +24,23 @@ void appendUnique(C3LArray::StringList& list, std::string_view name, bool ignore
     }
 }
 
+// The index key of a pair: lower case, and unambiguous whatever the names hold.
+std::string pairKey(std::string_view level1, std::string_view level2) {
+    std::string key = std::to_string(level1.size());
+    key += ':';
+    key += gbk::toLower(level1);
+    key += gbk::toLower(level2);
+    return key;
+}
+
 } // namespace
 
 void C3LArray::RemoveAll() {
     m_level1.clear();
     m_level2.clear();
     m_level3.clear();
+    m_level2Index.clear();
+    m_level3Index.clear();
 }
 
 C3LArray::Level2Entry* C3LArray::findLevel2(std::string_view level1, bool ignoreCase) {
@@ -36,9 +48,13 @@ C3LArray::Level2Entry* C3LArray::findLevel2(std::string_view level1, bool ignore
 }
 
 const C3LArray::Level2Entry* C3LArray::findLevel2(std::string_view level1, bool ignoreCase) const {
-    for (const auto& entry : m_level2) {
+    const auto it = m_level2Index.find(gbk::toLower(level1));
+    if (it == m_level2Index.end()) {
+        return nullptr;
+    }
+    for (const Level2Entry* entry : it->second) {
         if (sameName(entry->level1, level1, ignoreCase)) {
-            return entry.get();
+            return entry;
         }
     }
     return nullptr;
@@ -51,13 +67,34 @@ C3LArray::Level3Entry* C3LArray::findLevel3(std::string_view level1, std::string
 
 const C3LArray::Level3Entry* C3LArray::findLevel3(std::string_view level1, std::string_view level2,
                                                   bool ignoreCase) const {
-    for (const auto& entry : m_level3) {
+    const auto it = m_level3Index.find(pairKey(level1, level2));
+    if (it == m_level3Index.end()) {
+        return nullptr;
+    }
+    for (const Level3Entry* entry : it->second) {
         if (sameName(entry->level1, level1, ignoreCase) &&
             sameName(entry->level2, level2, ignoreCase)) {
-            return entry.get();
+            return entry;
         }
     }
     return nullptr;
+}
+
+C3LArray::Level2Entry* C3LArray::addLevel2Entry(std::string_view level1) {
+    Level2Entry* entry =
+        m_level2.emplace_back(std::make_unique<Level2Entry>(Level2Entry{std::string(level1), {}}))
+            .get();
+    m_level2Index[gbk::toLower(level1)].push_back(entry);
+    return entry;
+}
+
+C3LArray::Level3Entry* C3LArray::addLevel3Entry(std::string_view level1, std::string_view level2) {
+    Level3Entry* entry = m_level3
+                             .emplace_back(std::make_unique<Level3Entry>(
+                                 Level3Entry{std::string(level1), std::string(level2), {}}))
+                             .get();
+    m_level3Index[pairKey(level1, level2)].push_back(entry);
+    return entry;
 }
 
 void C3LArray::AddLevel1(std::string_view name, int ignoreCase) {
@@ -67,10 +104,7 @@ void C3LArray::AddLevel1(std::string_view name, int ignoreCase) {
 void C3LArray::AddLevel2(std::string_view level1, std::string_view name, int ignoreCase) {
     Level2Entry* entry = findLevel2(level1, ignoreCase != 0);
     if (!entry) {
-        entry =
-            m_level2
-                .emplace_back(std::make_unique<Level2Entry>(Level2Entry{std::string(level1), {}}))
-                .get();
+        entry = addLevel2Entry(level1);
     }
     appendUnique(entry->names, name, ignoreCase != 0);
 }
@@ -79,10 +113,7 @@ void C3LArray::AddLevel3(std::string_view level1, std::string_view level2, std::
                          int ignoreCase) {
     Level3Entry* entry = findLevel3(level1, level2, ignoreCase != 0);
     if (!entry) {
-        entry = m_level3
-                    .emplace_back(std::make_unique<Level3Entry>(
-                        Level3Entry{std::string(level1), std::string(level2), {}}))
-                    .get();
+        entry = addLevel3Entry(level1, level2);
     }
     appendUnique(entry->names, name, ignoreCase != 0);
 }
@@ -133,7 +164,7 @@ int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path&
     for (const threelevel::Branch& top : tree) {
         m_level1.push_back(top.name);
         if (top.children.empty()) {
-            continue;
+            continue; // a repeated name keeps the lists of its first
         }
         StringList level2;
         for (const threelevel::Branch& middle : top.children) {
@@ -145,19 +176,17 @@ int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path&
             for (const threelevel::Branch& leaf : middle.children) {
                 level3.push_back(leaf.name);
             }
-            if (Level3Entry* entry = findLevel3(top.name, middle.name, false)) {
-                entry->names = std::move(level3);
-            } else {
-                m_level3.emplace_back(std::make_unique<Level3Entry>(
-                    Level3Entry{top.name, middle.name, std::move(level3)}));
+            Level3Entry* entry = findLevel3(top.name, middle.name, false);
+            if (!entry) {
+                entry = addLevel3Entry(top.name, middle.name);
             }
+            entry->names = std::move(level3);
         }
-        if (Level2Entry* entry = findLevel2(top.name, false)) {
-            entry->names = std::move(level2);
-        } else {
-            m_level2.emplace_back(
-                std::make_unique<Level2Entry>(Level2Entry{top.name, std::move(level2)}));
+        Level2Entry* entry = findLevel2(top.name, false);
+        if (!entry) {
+            entry = addLevel2Entry(top.name);
         }
+        entry->names = std::move(level2);
     }
     return 1;
 }
@@ -174,18 +203,22 @@ bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& 
     for (size_t i = 0; i < m_level1.size(); ++i) {
         write(threelevel::valueKey(prefix1, static_cast<int>(i + 1)), m_level1[i]);
     }
+    // A name listed twice would write the same keys again: with names
+    // repeated on each level, K^3 writes for a tree of 3K names.
+    std::unordered_set<std::string> doneTops;
     for (const std::string& top : m_level1) {
         const Level2Entry* entry = findLevel2(top, false);
-        if (!entry) {
+        if (!entry || !doneTops.insert(top).second) {
             continue;
         }
         write(threelevel::countKey(prefix2, top), std::to_string(entry->names.size()));
         for (size_t k = 0; k < entry->names.size(); ++k) {
             write(threelevel::valueKey(prefix2, static_cast<int>(k + 1), top), entry->names[k]);
         }
+        std::unordered_set<std::string> doneMiddles;
         for (const std::string& middle : entry->names) {
             const Level3Entry* leaves = findLevel3(top, middle, false);
-            if (!leaves) {
+            if (!leaves || !doneMiddles.insert(middle).second) {
                 continue;
             }
             write(threelevel::countKey(prefix3, top, middle), std::to_string(leaves->names.size()));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,14 @@ private:
     const Level3Entry* findLevel3(std::string_view level1, std::string_view level2,
                                   bool ignoreCase) const;
 
+    Level2Entry* addLevel2Entry(std::string_view level1);
+    Level3Entry* addLevel3Entry(std::string_view level1, std::string_view level2);
+
     StringList m_level1;
     std::vector<std::unique_ptr<Level2Entry>> m_level2;
     std::vector<std::unique_ptr<Level3Entry>> m_level3;
+    // The child lists by their names in lower case, each bucket in the order
+    // the lists were made, so a look-up does not walk every list of the tree.
+    std::unordered_map<std::string, std::vector<Level2Entry*>> m_level2Index;
+    std::unordered_map<std::string, std::vector<Level3Entry*>> m_level3Index;
 };

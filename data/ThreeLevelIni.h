@@ -14,6 +14,10 @@ inline constexpr int kMissingCount = -444;
 struct Branch {
     std::string name;
     std::vector<Branch> children; // empty for a leaf
+    // The name came before under the same parent (ignoring case, as the keys
+    // match): its keys are those of the first, so its children are not read
+    // again and it has none here.
+    bool repeated = false;
 };
 
 struct Prefixes {
@@ -29,16 +33,11 @@ std::string valueKey(std::string_view prefix, int index, std::string_view level1
 std::string valueKey(std::string_view prefix, int index, std::string_view level1,
                      std::string_view level2);
 
-// An INI list value as the settings read it: at most 511 bytes, trimmed.
-std::string readListValue(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key);
-
-// No list in a section can hold more values than the section has keys: a
-// damaged count is cut to that, so it cannot keep a reader looping.
-int keysInSection(const std::filesystem::path& file, std::string_view section);
-
 // Reads the stored tree in key order, skipping empty names with everything
-// under them. kMissingCount when the level-1 count is missing, else 1.
+// under them. Each level's list is made of the value keys that exist up to its
+// count, and each key is read at most once, so a damaged or hostile section
+// costs no more than its size. kMissingCount when the level-1 count is
+// missing, else 1.
 int readTree(const std::filesystem::path& file, std::string_view section, Prefixes prefixes,
              std::vector<Branch>& tree);
 

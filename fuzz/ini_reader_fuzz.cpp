@@ -40,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(again.find("Fuzz", "Value1") == doc.find("Fuzz", "Value1"));
     check(doc.find("Fuzz", "Value1").has_value());
 
+    // New keys in a known section keep the index in step with the bytes, for
+    // every section after it too.
+    doc.setString(section, "New1", value);
+    doc.setString(section, "New2", "x");
+    const profile::Document parsed = profile::Document::parse(doc.serialize());
+    for (const std::string& name : parsed.sectionNames()) {
+        check(parsed.keyNames(name) == doc.keyNames(name));
+        for (const std::string& k : parsed.keyNames(name))
+            check(parsed.find(name, k) == doc.find(name, k));
+    }
+
     doc.removeKey(section, key);
     doc.removeSection("Fuzz");
     check(profile::Document::parse(doc.serialize()).sectionNames() == doc.sectionNames());

@@ -1,16 +1,15 @@
 #include "platform/PrivateProfile.h"
 
 #include "Pallix/src/GbkText.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace profile {
 
@@ -202,9 +201,12 @@ std::string Document::getString(std::string_view section, std::string_view key,
 
 int Document::getInt(std::string_view section, std::string_view key, int def) const {
     const auto value = find(section, key);
-    if (!value || value->empty())
+    return value ? parseInt(*value, def) : def;
+}
+
+int parseInt(std::string_view v, int def) {
+    if (v.empty())
         return def;
-    const std::string& v = *value;
     size_t i = 0;
     bool negative = false;
     if (i < v.size() && (v[i] == '+' || v[i] == '-'))
@@ -236,9 +238,30 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
             c = ' ';
 
     const Section* s = findSection(sec);
-    if (!s) {
-        insertLine(lines_.size(), "[" + sec + "]");
+    const std::string header = "[" + sec + "]";
+    const ParsedLine headerLine = parseLine(header);
+    if (!s && (headerLine.kind != Kind::Section || headerLine.name != sec)) {
+        // A name that does not read back as a section header (a lone lead
+        // byte before the "]"): the lines go in and the index is rebuilt.
+        insertLine(lines_.size(), header);
         insertLine(lines_.size(), k + "=" + v);
+    } else if (!s) {
+        // A new section goes at the end, where it shifts nothing.
+        if (!sections_.empty())
+            sections_.back().end = lines_.size();
+        Section added;
+        added.name = sec;
+        added.header = lines_.size();
+        insertLine(lines_.size(), header);
+        added.lastKey = lines_.size();
+        insertLine(lines_.size(), k + "=" + v);
+        added.end = lines_.size();
+        added.keyLines.push_back(added.lastKey);
+        added.keys.emplace(gbk::toLower(k), added.lastKey);
+        sectionIndex_.try_emplace(gbk::toLower(sec), sections_.size());
+        sections_.push_back(std::move(added));
+        ++revision_;
+        return true;
     } else if (const auto line = findKeyLine(*s, k)) {
         Line& l = lines_[*line];
         const ParsedLine p = parseLine(l.text);
@@ -249,7 +272,29 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         ++revision_;
         return true;
     } else {
-        insertLine(s->lastKey + 1, k + "=" + v);
+        // A new key of a known section: the index follows the one inserted
+        // line instead of parsing the file again, so writing a list of
+        // thousands of new keys costs no more than the lines it adds.
+        const size_t at = s->lastKey + 1;
+        const size_t own = static_cast<size_t>(s - sections_.data());
+        insertLine(at, k + "=" + v);
+        for (size_t j = own + 1; j < sections_.size(); ++j) {
+            Section& later = sections_[j];
+            ++later.header;
+            ++later.end;
+            ++later.lastKey;
+            for (size_t& line : later.keyLines)
+                ++line;
+            for (auto& entry : later.keys)
+                ++entry.second;
+        }
+        Section& section = sections_[own];
+        ++section.end;
+        section.lastKey = at;
+        section.keyLines.push_back(at);
+        section.keys.try_emplace(gbk::toLower(k), at);
+        ++revision_;
+        return true;
     }
     ++revision_;
     reindex();
@@ -294,6 +339,18 @@ std::vector<std::string> Document::keyNames(std::string_view section) const {
         for (size_t line : s->keyLines)
             names.emplace_back(parseLine(lines_[line].text).name);
     return names;
+}
+
+std::vector<Entry> Document::entries(std::string_view section) const {
+    std::vector<Entry> out;
+    if (const Section* s = findSection(section)) {
+        out.reserve(s->keyLines.size());
+        for (size_t line : s->keyLines) {
+            const ParsedLine p = parseLine(lines_[line].text);
+            out.push_back({std::string(p.name), unquote(p.value)});
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- files
@@ -386,46 +443,12 @@ CacheEntry& entryFor(const std::string& path, CacheEntry& scratch) {
     return e;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a temporary file beside path and renames it over path, so a crash
-// leaves either the old file or the new one, never a torn one.
+// Replaces the file as a whole, so a crash leaves either the old file or the
+// new one, never a torn one. Settings hold the user's folders and searches:
+// a new file is private.
 bool replaceFile(const std::string& path, const std::string& bytes) {
-    const std::filesystem::path target(path);
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    AtomicFile file(path);
+    return file.isOpen() && file.write(bytes) && file.commit();
 }
 
 // Puts the entry's document on disk when it has unsaved changes.
@@ -502,6 +525,10 @@ std::vector<std::string> sectionNames(const std::filesystem::path& file) {
 
 std::vector<std::string> keyNames(const std::filesystem::path& file, std::string_view section) {
     return readFile(file, [&](const Document& d) { return d.keyNames(section); });
+}
+
+std::vector<Entry> sectionEntries(const std::filesystem::path& file, std::string_view section) {
+    return readFile(file, [&](const Document& d) { return d.entries(section); });
 }
 
 Batch::Batch(std::filesystem::path file) : file_(std::move(file)) {

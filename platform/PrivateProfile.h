@@ -36,6 +36,21 @@ bool deleteSection(const std::filesystem::path& file, std::string_view section);
 std::vector<std::string> sectionNames(const std::filesystem::path& file);
 std::vector<std::string> keyNames(const std::filesystem::path& file, std::string_view section);
 
+// One key line of a section: its trimmed name and its value as a read gives
+// it (trimmed, one pair of quotes taken off, not cut to any buffer).
+struct Entry {
+    std::string key;
+    std::string value;
+};
+// Every key line of the section in file order, repeated names included (a
+// read takes the first). Readers of long lists take a section whole with it
+// instead of one read per key.
+std::vector<Entry> sectionEntries(const std::filesystem::path& file, std::string_view section);
+
+// The number a value reads as: the leading decimal number (sign allowed,
+// wrapping at 32 bits), 0 for a non-number, def for an empty value.
+int parseInt(std::string_view value, int def);
+
 // Groups the writes to one file: while a Batch lives, writes to that file
 // change only the cached copy (reads see them); the file is replaced once,
 // when the last Batch on it commits or goes out of scope. Saving hundreds of
@@ -77,6 +92,7 @@ public:
 
     std::vector<std::string> sectionNames() const;
     std::vector<std::string> keyNames(std::string_view section) const;
+    std::vector<Entry> entries(std::string_view section) const;
 
     // Grows with every change of the bytes; equal before and after an edit
     // means there is nothing to write.

@@ -7,7 +7,10 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
+#include <cerrno>
+#include <cstdlib>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,19 +39,27 @@ QString CSingleInstance::serverName(const fs::path& dataFolder) {
     return QStringLiteral("velmoran-") + QString::fromLatin1(hash.toHex().left(16));
 }
 
-bool CSingleInstance::acquire(const fs::path& dataFolder) {
+CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) {
     std::error_code ec;
     fs::create_directories(dataFolder, ec);
+    folderError_ = 0;
     const QString name = serverName(dataFolder);
     auto lock = std::make_unique<QLockFile>(lockPath(dataFolder));
     lock->setStaleLockTime(0); // a lock is stale only when its process is gone
     bool locked = lock->tryLock(0);
-    if (!locked && lock->error() == QLockFile::PermissionError) {
-        // A data folder on read-only media cannot hold the lock: one named after
-        // the folder in the temporary folder stands for it, so start-up goes on.
+    if (!locked && lock->error() != QLockFile::LockFailedError) {
+        // Only an existing lock means another instance. A folder that cannot
+        // hold the file (full, read-only, not ours) keeps its reason for the
+        // user, and a lock named after the folder in the temporary folder
+        // stands for it, so one instance still runs.
+        folderError_ = folderWriteError(dataFolder);
+        if (folderError_ == 0)
+            folderError_ = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
         lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(name + ".lock"));
         lock->setStaleLockTime(0);
         locked = lock->tryLock(0);
+        if (!locked && lock->error() != QLockFile::LockFailedError)
+            return Result::Failed;
     }
     if (!locked) {
         // Another process holds the folder: ask it to come forward and learn what it
@@ -70,7 +81,7 @@ bool CSingleInstance::acquire(const fs::path& dataFolder) {
         if (socket.canReadLine())
             otherStage_ = socket.readLine().trimmed() == "login" ? Stage::Login : Stage::Main;
         socket.abort();
-        return false;
+        return Result::HeldByOther;
     }
     lock_ = std::move(lock);
     server_ = new QLocalServer(this);
@@ -81,7 +92,23 @@ bool CSingleInstance::acquire(const fs::path& dataFolder) {
         server_->listen(name);
     }
     connect(server_, &QLocalServer::newConnection, this, &CSingleInstance::answer);
-    return true;
+    return Result::Acquired;
+}
+
+int folderWriteError(const fs::path& folder) {
+    std::string probe = (folder / ".velmoran.probe.XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return errno;
+    // A full disk often still has room for an empty file, not for its bytes.
+    static const char bytes[512] = {};
+    int error = 0;
+    errno = 0;
+    if (::write(fd, bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes) || ::fsync(fd) != 0)
+        error = errno != 0 ? errno : ENOSPC;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return error;
 }
 
 void CSingleInstance::answer() {

@@ -18,10 +18,23 @@ public:
     explicit CSingleInstance(QObject* parent = nullptr);
     ~CSingleInstance() override;
 
-    // Takes the data folder for this process. Returns false when another
-    // process holds it; otherStage() then tells what that process shows,
-    // and it has been asked to bring that window forward.
-    bool acquire(const std::filesystem::path& dataFolder);
+    enum class Result {
+        Acquired,    // this process holds the data folder
+        HeldByOther, // another process does; it was asked to come forward
+        Failed,      // no lock could be made at all (see folderError())
+    };
+
+    // Takes the data folder for this process. With HeldByOther, otherStage()
+    // tells what that process shows. A folder that cannot take the lock file
+    // (a full disk, no permission, read-only media) is no other instance: a
+    // lock in the temporary folder stands for it, and folderError() keeps why
+    // the data folder refused (an errno value, 0 when it did not).
+    Result tryAcquire(const std::filesystem::path& dataFolder);
+    // True when this process now holds the folder.
+    bool acquire(const std::filesystem::path& dataFolder) {
+        return tryAcquire(dataFolder) == Result::Acquired;
+    }
+    int folderError() const { return folderError_; }
 
     Stage otherStage() const { return otherStage_; }
     void setStage(Stage stage) { stage_ = stage; }
@@ -38,4 +51,9 @@ private:
     QLocalServer* server_ = nullptr;
     Stage stage_ = Stage::Login;
     Stage otherStage_ = Stage::Main;
+    int folderError_ = 0;
 };
+
+// Why a folder cannot take a new file, as an errno value: ENOSPC, EDQUOT,
+// EACCES, EROFS, ... 0 when a small file can be written and removed there.
+int folderWriteError(const std::filesystem::path& folder);

@@ -1,17 +1,20 @@
-// A save killed at any moment must leave a store that opens whole.
+// A save killed at any moment must leave a store that opens whole: the one
+// before or the one being written, never a torn or mixed one, and the next
+// start clears what the killed save left.
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "data/StoreKeys.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -21,10 +24,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(CardStoreCrashTest, KilledSavesNeverDamageTheStore) {
-    const fs::path dir = fs::temp_directory_path() / ("vm_crash_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+// One of the two stores the saves alternate between: its cards are told
+// apart by a prefix and a count of their own.
+struct StoreContent {
+    std::string prefix;
+    int cards;
+    size_t notes;
+};
+
+void fill(const StoreContent& content, CPersCardList& pers) {
+    for (int i = 0; i < content.cards; ++i) {
+        CPersCard c;
+        c.SetField(PF_NAME, content.prefix + std::to_string(i));
+        c.SetField(PF_NOTES, std::string(content.notes, 'n'));
+        c.SetField(PF_CARD_ID, "LD-" + std::to_string(10000 + i));
+        pers.Add(c, -1);
+    }
+}
+
+// Which of the two contents the cards are, or -1 for neither of them whole.
+int whichContent(const CPersCardList& pers, const StoreContent (&contents)[2]) {
+    for (int k = 0; k < 2; ++k) {
+        if (pers.GetCount() != contents[k].cards)
+            continue;
+        bool whole = true;
+        for (int i = 0; whole && i < pers.GetCount(); ++i) {
+            const CPersCard& c = *pers.GetAt(i);
+            whole = c.GetField(PF_NAME) == contents[k].prefix + std::to_string(i) &&
+                    c.GetField(PF_NOTES).size() == contents[k].notes;
+        }
+        if (whole)
+            return k;
+    }
+    return -1;
+}
+
+TEST(CardStoreCrashTest, KilledSavesNeverDamageOrMixTheStore) {
+    TempDir dir;
     const fs::path path = dir / "Velmoran.VD2";
 
     CCardFileHeader header;
@@ -32,19 +68,14 @@ TEST(CardStoreCrashTest, KilledSavesNeverDamageTheStore) {
     makeUserTag(header.userTag.data(), "crash", 5);
     makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
 
-    const int cards = 3000;
-    CPersCardList pers;
+    const StoreContent contents[2] = {{"卡片", 3000, 200}, {"名片", 2000, 300}};
+    CPersCardList pers[2];
     CUnitCardList units;
-    for (int i = 0; i < cards; ++i) {
-        CPersCard c;
-        c.SetField(PF_NAME, "卡片" + std::to_string(i));
-        c.SetField(PF_NOTES, std::string(200, 'n'));
-        c.SetField(PF_CARD_ID, "LD-" + std::to_string(10000 + i));
-        pers.Add(c, -1);
-    }
-    ASSERT_GT(save2File(header, pers, units, path, {}, 0, 0), 0);
+    fill(contents[0], pers[0]);
+    fill(contents[1], pers[1]);
+    ASSERT_GT(save2File(header, pers[0], units, path, {.ownPers = 0, .ownUnit = 0}), 0);
     const auto saveStart = std::chrono::steady_clock::now();
-    ASSERT_GT(save2File(header, pers, units, path, {}, 0, 0), 0);
+    ASSERT_GT(save2File(header, pers[1], units, path, {.ownPers = 0, .ownUnit = 0}), 0);
     const auto saveTime = std::chrono::steady_clock::now() - saveStart;
     const long long saveMicros = std::max<long long>(
         1000, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count());
@@ -57,11 +88,11 @@ TEST(CardStoreCrashTest, KilledSavesNeverDamageTheStore) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (;;)
-                save2File(header, pers, units, path, {}, 0, 0);
+            for (int k = 0;; k ^= 1)
+                save2File(header, pers[k], units, path, {.ownPers = 0, .ownUnit = 0});
         }
-        // Anywhere within the first three saves, temporary file and rename included.
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (3 * saveMicros)));
+        // Anywhere within the first four saves, temporary file and rename included.
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (4 * saveMicros)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -74,12 +105,20 @@ TEST(CardStoreCrashTest, KilledSavesNeverDamageTheStore) {
         CPersCardList back;
         CUnitCardList noUnits;
         CardStoreReadReport report;
-        ASSERT_EQ(cards, readFileData(back, noUnits, path, read, {}, &report)) << round;
-        ASSERT_EQ(0, report.undecipherable);
-        ASSERT_EQ("卡片" + std::to_string(cards - 1), back.GetAt(cards - 1)->GetField(PF_NAME));
+        const int loaded = readFileData(back, noUnits, path, read, {}, &report);
+        ASSERT_GT(loaded, 0) << "round " << round;
+        ASSERT_EQ(0, report.undecipherable) << "round " << round;
+        const int k = whichContent(back, contents);
+        ASSERT_GE(k, 0) << "round " << round << ": " << loaded << " cards of neither store";
+
+        // The next start: whatever the killed save left goes, the store stays.
+        removeStaleSaveFiles(dir.path(), std::chrono::system_clock::now());
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            left.push_back(e.path().filename().string());
+        ASSERT_EQ(std::vector<std::string>{"Velmoran.VD2"}, left) << "round " << round;
     }
     EXPECT_GE(kills, 10);
-    fs::remove_all(dir);
 }
 
 } // namespace

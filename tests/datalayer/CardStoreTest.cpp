@@ -1,13 +1,16 @@
 #include "data/CardStore.h"
+#include "Pallix/src/Crypt.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
-#include "Pallix/src/Crypt.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -77,18 +82,7 @@ CCardFileHeader openFixture(const fs::path& p, int* headerCode = nullptr) {
 
 class CardStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vm_store_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = dir_ / "Velmoran.VD2";
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
     // Reads a store written with header_'s password.
     int load(const fs::path& p, CPersCardList& pers, CUnitCardList& units,
@@ -108,8 +102,9 @@ protected:
         return out;
     }
 
-    fs::path dir_;
-    fs::path path_;
+    TempDir temp_;
+    const fs::path dir_ = temp_.path();
+    const fs::path path_ = dir_ / "Velmoran.VD2";
     CCardFileHeader header_ = userHeader("tester", "secret");
 };
 
@@ -168,7 +163,8 @@ TEST_F(CardStoreTest, OneCardFileIsHeaderPlusOnePaddedRecord) {
             EXPECT_EQ(packed + 8, padded);
             sawWholeBlock = true;
         }
-        ASSERT_EQ(kCardFileHeaderSize + padded, save2File(header_, pers, units, path_, {}, 0, 0));
+        ASSERT_EQ(kCardFileHeaderSize + padded,
+                  save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}));
 
         const Bytes file = readBytes(path_);
         ASSERT_EQ(static_cast<size_t>(kCardFileHeaderSize + padded), file.size());
@@ -212,7 +208,7 @@ TEST_F(CardStoreTest, SeventyThousandRecordsUseTheHighCountByte) {
     CUnitCardList units;
     for (int i = 0; i < 70000; ++i)
         pers.Add(person("N" + std::to_string(i), "LD-" + std::to_string(10000 + i)), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+    ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
     const Bytes file = readBytes(path_);
     EXPECT_EQ(1, file[64]);
     EXPECT_EQ(0x11, file[8]);
@@ -234,7 +230,9 @@ TEST_F(CardStoreTest, EmptySelectionWritesTwelveByteRecordsTheReaderPassesOver) 
     pers.Add(person("乙"), -1);
     units.Add(company("丙公司"), -1);
     const std::vector<int> none;
-    const int length = save2File(header_, pers, units, path_, {}, 0, 0, std::span<const int>(none));
+    const int length =
+        save2File(header_, pers, units, path_,
+                  {.ownPers = 0, .ownUnit = 0, .persFields = std::span<const int>(none)});
     const int unitPacked = units.GetAt(0)->Encode(nullptr, 0);
     ASSERT_EQ(kCardFileHeaderSize + 2 * 12 + unitPacked + 8 - ((unitPacked - 4) % 8), length);
     const Bytes file = readBytes(path_);
@@ -259,7 +257,9 @@ TEST_F(CardStoreTest, SelectionKeepsTheOwnCardMarker) {
     pers.SetOwnCard(me);
     pers.Add(person("张三"), -1);
     const std::vector<int> nameOnly = {1};
-    ASSERT_GT(save2File(header_, pers, units, path_, {}, 1, 0, std::span<const int>(nameOnly)), 0);
+    ASSERT_GT(save2File(header_, pers, units, path_,
+                        {.ownUnit = 0, .persFields = std::span<const int>(nameOnly)}),
+              0);
     CPersCardList back;
     CUnitCardList noUnits;
     ASSERT_EQ(2, load(path_, back, noUnits));
@@ -273,7 +273,7 @@ TEST_F(CardStoreTest, SelectionKeepsTheOwnCardMarker) {
 TEST_F(CardStoreTest, NamelessOwnCardIsWrittenButNotRead) {
     CPersCardList pers; // the own card holds only its marker
     CUnitCardList units;
-    const int length = save2File(header_, pers, units, path_, {}, 1, 0);
+    const int length = save2File(header_, pers, units, path_, {.ownUnit = 0});
     ASSERT_GT(length, kCardFileHeaderSize);
     EXPECT_EQ(1, readBytes(path_)[1027]); // one entry: the marker
 
@@ -290,9 +290,10 @@ TEST_F(CardStoreTest, NamelessOwnCardIsWrittenButNotRead) {
 TEST_F(CardStoreTest, EmptyStoreHeaderIsRefusedAndHeaderOnlyFileReadsNothing) {
     CPersCardList pers;
     CUnitCardList units;
-    ASSERT_EQ(kCardFileHeaderSize, save2File(header_, pers, units, path_, {}, 0, 0));
+    ASSERT_EQ(kCardFileHeaderSize,
+              save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}));
     CCardFileHeader h;
-    EXPECT_EQ(-1107, readFileHeader(h, path_));
+    EXPECT_EQ(kHeaderNoRecords, readFileHeader(h, path_));
     // Whatever its count says, a file of a header alone holds no cards.
     h.recordCount = 5;
     h.sessionKey = header_.sessionKey;
@@ -303,8 +304,8 @@ TEST_F(CardStoreTest, PasswordReplacesTagAndKey) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("王五"), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0, std::nullopt, std::nullopt,
-                        std::string_view("exportpw")),
+    ASSERT_GT(save2File(header_, pers, units, path_,
+                        {.ownPers = 0, .ownUnit = 0, .password = std::string_view("exportpw")}),
               0);
     CCardFileHeader h;
     ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
@@ -325,7 +326,7 @@ TEST_F(CardStoreTest, WrongPasswordReportsUndecipherableRecords) {
     CUnitCardList units;
     for (int i = 0; i < 200; ++i)
         pers.Add(person("卡" + std::to_string(i)), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+    ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
     CCardFileHeader h;
     ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
     makeSessionKey(h.sessionKey.data(), "wrong!", 6, h.userTag.data(), 4);
@@ -347,7 +348,7 @@ TEST_F(CardStoreTest, DamagedRecordFailsAloneAndTheRestLoad) {
     CUnitCardList units;
     for (const char* name : {"甲", "乙", "丙"})
         pers.Add(person(name), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+    ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
     std::string bytes;
     {
         std::ifstream in(path_, std::ios::binary);
@@ -384,7 +385,7 @@ TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {
     std::memcpy(h.smsPassword.data(), "0123456789abcdef", 16);
     h.reservedBlock[10] = 0x42;
     h.extendedBlock[500] = 0x43;
-    ASSERT_GT(save2File(h, pers, units, path_, {}, 0, 0), 0);
+    ASSERT_GT(save2File(h, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
     CCardFileHeader back;
     ASSERT_EQ(kCardFileHeaderSize, readFileHeader(back, path_));
     EXPECT_EQ(h.smsMobile, back.smsMobile);
@@ -403,7 +404,7 @@ TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {
     EXPECT_NE(0, std::memcmp(dataKey, builtin, 16));
     // Two saves of the same cards use two data keys.
     const Bytes first = readBytes(path_);
-    ASSERT_GT(save2File(h, pers, units, path_, {}, 0, 0), 0);
+    ASSERT_GT(save2File(h, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
     EXPECT_NE(first, readBytes(path_));
 }
 
@@ -414,9 +415,7 @@ TEST_F(CardStoreTest, ProgressStepsPerRecord) {
         pers.Add(person("卡" + std::to_string(i)), -1);
     units.Add(company("单位"), -1);
     int steps = 0;
-    ASSERT_GT(save2File(
-                  header_, pers, units, path_, [&steps] { ++steps; }, 1, 1),
-              0);
+    ASSERT_GT(save2File(header_, pers, units, path_, {.progress = [&steps] { ++steps; }}), 0);
     EXPECT_EQ(8, steps); // the two own cards carry their marker
 
     CCardFileHeader h;
@@ -442,8 +441,7 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     huge.SetField(PF_HOME_ADDRESS, std::string(30000, 'y'));
     pers.Add(huge, -1);
     CardStoreSaveReport report;
-    EXPECT_EQ(kSaveRecordTooLarge, save2File(header_, pers, units, path_, {}, 1, 1, std::nullopt,
-                                             std::nullopt, std::nullopt, &report));
+    EXPECT_EQ(kSaveRecordTooLarge, save2File(header_, pers, units, path_, {.report = &report}));
     EXPECT_EQ("大卡片", report.refusedCardName);
     EXPECT_EQ(0, report.refusedCardKind);
     EXPECT_EQ(old, readBytes(path_));
@@ -462,8 +460,7 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     const fs::path blocked = dir_ / "blocked.vd2";
     fs::create_directories(blocked / "inside");
     report = {};
-    EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, blocked, {}, 1, 1, std::nullopt,
-                                          std::nullopt, std::nullopt, &report));
+    EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, blocked, {.report = &report}));
     EXPECT_FALSE(report.errorText.empty());
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 
@@ -480,6 +477,109 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     std::vector<fs::path> entries = folderEntries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ((std::vector<fs::path>{"Velmoran.VD2", "blocked.vd2"}), entries);
+}
+
+// Enough cards for many batches on the workers: a failure part-way leaves
+// batches still being enciphered.
+void addManyCards(CPersCardList& pers, int count, size_t notes) {
+    for (int i = 0; i < count; ++i) {
+        CPersCard c = person("卡片" + std::to_string(i), "LD-" + std::to_string(100000 + i));
+        c.SetField(PF_NOTES, std::string(notes, 'n'));
+        pers.Add(c, -1);
+    }
+}
+
+TEST_F(CardStoreTest, ThreadedSaveFailingPartWayLeavesTheOldFile) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("旧卡"), -1);
+    ASSERT_GT(save2File(header_, pers, units, path_), 0);
+    const Bytes old = readBytes(path_);
+    addManyCards(pers, 20000, 200);
+
+    // The disk fills up after the first megabyte.
+    {
+        const AtomicFileFailAfter full(1 << 20);
+        CardStoreSaveReport report;
+        EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, path_, {.report = &report}));
+        EXPECT_FALSE(report.errorText.empty());
+    }
+    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
+
+    // A worker fails: a card changes under the save, far behind the batches
+    // already handed out when the first one is written.
+    CPersCardList many;
+    addManyCards(many, 60000, 0);
+    bool changed = false;
+    CardStoreSaveReport report;
+    const auto change = [&] {
+        if (!changed)
+            many.GetAt(40000)->SetField(PF_NOTES, std::string(100, 'c'));
+        changed = true;
+    };
+    EXPECT_EQ(kSaveWriteFailed,
+              save2File(header_, many, units, path_, {.progress = change, .report = &report}));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ("a card changed while it was being saved", report.errorText);
+    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
+}
+
+TEST_F(CardStoreTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("卡片"), -1);
+    ASSERT_GT(save2File(header_, pers, units, path_), 0);
+    const Bytes old = readBytes(path_);
+    // What saves killed by an earlier instance left, and one of another file.
+    const auto earlier = std::chrono::system_clock::now() - std::chrono::hours(1);
+    const auto leave = [&](const char* name) {
+        writeBytes(dir_ / name, Bytes(1000, 0x55));
+        const auto secs =
+            std::chrono::duration_cast<std::chrono::seconds>(earlier.time_since_epoch());
+        const timespec times[2] = {{secs.count(), 0}, {secs.count(), 0}};
+        ::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0);
+    };
+    leave("Velmoran.VD2.tmp-Ab12Cd");
+    leave("Velmoran.VD2.tmp-Ef34Gh");
+    leave("Velmoran.INI.tmp-Ij56Kl");
+
+    // A failed save removes those of its own file.
+    {
+        const AtomicFileFailAfter full(100);
+        EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, path_));
+    }
+    EXPECT_EQ(old, readBytes(path_));
+    std::vector<fs::path> entries = folderEntries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((std::vector<fs::path>{"Velmoran.INI.tmp-Ij56Kl", "Velmoran.VD2"}), entries);
+
+    // The start removes every one older than the running instance, and only those.
+    leave("Velmoran.VD2.tmp-Mn78Op");
+    writeBytes(dir_ / "Velmoran.VD2.tmp-Qr90St", Bytes(10, 1)); // a save under way
+    EXPECT_EQ(2, removeStaleSaveFiles(dir_));
+    entries = folderEntries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((std::vector<fs::path>{"Velmoran.VD2", "Velmoran.VD2.tmp-Qr90St"}), entries);
+}
+
+TEST_F(CardStoreTest, PlainRecordOfAHeadAloneIsPassedOver) {
+    // A version-1 store whose first record is a head with no body at all.
+    Bytes file = readBytes(kFixtures / "v1_oldlayout_plain.vd2");
+    ASSERT_EQ(158u, file.size());
+    file.resize(156);
+    file[7] = 156;                                         // file length
+    file[15] = 0;                                          // no check byte
+    const unsigned char head[] = {0x10, 0x00, 0x04, 0x01}; // personal, length 4, 1 entry
+    std::copy(std::begin(head), std::end(head), file.begin() + 48);
+    CCardFileHeader h;
+    ASSERT_GT(readFileHeader(h, std::span<const unsigned char>(file)), 0);
+    CPersCardList pers;
+    CUnitCardList units;
+    CardStoreReadReport report;
+    EXPECT_EQ(0, readFileData(pers, units, std::span<const unsigned char>(file), h, {}, &report));
+    EXPECT_EQ(2, report.skipped);
 }
 
 // ---------------------------------------------------------------- fixtures
@@ -622,14 +722,14 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
         int dataCode;
         int persLoaded; // personal cards in the collection afterwards
     } cases[] = {
-        {"v3_one_byte_longer.vd2", -1106, 6, 3},
-        {"v3_bad_check_byte.vd2", -1109, 6, 3},
-        {"v3_truncated.vd2", 1024, -1306, 3},
-        {"v3_more_records_announced.vd2", 1024, -1305, 3},
-        {"v3_absurd_record_length.vd2", 1024, -1306, 2},
-        {"v3_tiny_record_length.vd2", 1024, -1306, 2},
-        {"v3_huge_max_record_length.vd2", 1024, -1304, 0},
-        {"v3_huge_record_count.vd2", 1024, -1305, 3},
+        {"v3_one_byte_longer.vd2", kHeaderBadFileLength, 6, 3},
+        {"v3_bad_check_byte.vd2", kHeaderBadCheckByte, 6, 3},
+        {"v3_truncated.vd2", 1024, kReadShortBody, 3},
+        {"v3_more_records_announced.vd2", 1024, kReadShortHead, 3},
+        {"v3_absurd_record_length.vd2", 1024, kReadShortBody, 2},
+        {"v3_tiny_record_length.vd2", 1024, kReadShortBody, 2},
+        {"v3_huge_max_record_length.vd2", 1024, kReadNoBuffer, 0},
+        {"v3_huge_record_count.vd2", 1024, kReadShortHead, 3},
     };
     for (const auto& c : cases) {
         const fs::path p = kFixtures / c.file;
@@ -648,25 +748,24 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
 }
 
 TEST(CardStoreFixtureTest, ReaderCodesOfTheFileItself) {
-    const fs::path dir = fs::temp_directory_path() / ("vm_store_codes_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const TempDir temp;
+    const fs::path& dir = temp.path();
     const CCardFileHeader h = openFixture(kFixtures / "v3_store.vd2");
     CPersCardList pers;
     CUnitCardList units;
-    EXPECT_EQ(-1301, readFileData(pers, units, dir / "missing.vd2", h));
-    EXPECT_EQ(-1301, readFileData(pers, units, dir, h));
+    EXPECT_EQ(kReadCannotOpen, readFileData(pers, units, dir / "missing.vd2", h));
+    EXPECT_EQ(kReadCannotOpen, readFileData(pers, units, dir, h));
     const Bytes good = readBytes(kFixtures / "v3_store.vd2");
     writeBytes(dir / "short.vd2", Bytes(good.begin(), good.begin() + 1000));
-    EXPECT_EQ(-1302, readFileData(pers, units, dir / "short.vd2", h));
+    EXPECT_EQ(kReadFileTooShort, readFileData(pers, units, dir / "short.vd2", h));
     writeBytes(dir / "header.vd2", Bytes(good.begin(), good.begin() + 1024));
     EXPECT_EQ(0, readFileData(pers, units, dir / "header.vd2", h));
     // A version-2 header record asks for 128 bytes of header only.
     CCardFileHeader v2 = h;
     v2.majorVersion = 2;
     writeBytes(dir / "v2short.vd2", Bytes(good.begin(), good.begin() + 100));
-    EXPECT_EQ(-1302, readFileData(pers, units, dir / "v2short.vd2", v2));
+    EXPECT_EQ(kReadFileTooShort, readFileData(pers, units, dir / "v2short.vd2", v2));
     EXPECT_EQ(0, pers.GetCount() + units.GetCount());
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "data/DataHelpers.h"
+#include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -186,12 +190,89 @@ TEST_F(HttpDownloadTest, ConnectionAndRequestErrors) {
     EXPECT_EQ(0u, entries());
 }
 
+// A server that sends the head at once and then the body at two bytes a
+// second, until the client goes or 75 seconds have passed.
+class TricklingServer {
+public:
+    TricklingServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        listen(listener_, 1);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TricklingServer() {
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void serve() {
+        const int s = accept(listener_, nullptr, nullptr);
+        if (s < 0)
+            return;
+        char buf[4096];
+        recv(s, buf, sizeof buf, 0);
+        const std::string head = ok("Content-Length: 1000\r\n", "");
+        send(s, head.data(), head.size(), MSG_NOSIGNAL);
+        for (int i = 0; i < 150; ++i) {
+            if (send(s, "x", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        close(s);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
+    // Two bytes a second once kept a download (and the thread waiting on it)
+    // alive for half an hour; below 1 KB/s for 30 seconds it now ends.
+    std::ofstream(target_, std::ios::binary) << "old contents";
+    TricklingServer server;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", target_, error));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(25)) << "a slow start is not given up at once";
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_EQ(0u, error.find("获取响应包体失败")) << error;
+    EXPECT_EQ("old contents", readTarget());
+    EXPECT_EQ(1u, entries());
+}
+
 TEST_F(HttpDownloadTest, MissingLocalFolderGives3040) {
     CannedServer server(ok("Content-Length: 3\r\n", "abc"));
     std::string error;
     const fs::path target = dir_ / "missing" / "f.dat";
     EXPECT_EQ(-3040, downloadHttpFile(server.host(), "/f.dat", target, error));
     EXPECT_EQ("创建本地文件失败(" + target.string() + ")", error);
+}
+
+TEST_F(HttpDownloadTest, DiskFullPartWayLeavesTheOldFile) {
+    {
+        std::ofstream(target_, std::ios::binary) << "old";
+    }
+    const std::string body = binaryBody(100000);
+    CannedServer server(ok("Content-Length: 100000\r\n", body));
+    std::string error;
+    {
+        const AtomicFileFailAfter full(50000);
+        EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/files/new.dat", target_, error));
+    }
+    EXPECT_EQ("软件运行发生异常(" + std::string(std::strerror(ENOSPC)) + ")", error);
+    EXPECT_EQ("old", readTarget());
+    EXPECT_EQ(1u, entries());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "platform/PrivateProfile.h"
+#include "tests/support/SealedFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include <csignal>
 #include <cstdlib>
@@ -161,6 +164,30 @@ TEST(ProfileDocument, EditsTouchOnlyTheirLine) {
     EXPECT_EQ("同事", doc.getString("Personal Catalogue", "Value3", ""));
 }
 
+TEST(ProfileDocument, NewKeysKeepEveryLaterSectionFindable) {
+    // New keys shift every line below them; the index follows without a
+    // fresh parse, and must read as the bytes do.
+    profile::Document doc = profile::Document::parse(
+        "[A]\r\nk=1\r\n; note\r\n\r\n[B]\r\nx=2\r\nX=shadowed\r\n[a]\r\nlate=3\r\n");
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE(doc.setString("A", "Value" + std::to_string(i), std::to_string(i)));
+    ASSERT_TRUE(doc.setString("B", "y", "4"));
+    const profile::Document parsed = profile::Document::parse(doc.serialize());
+    const profile::Document* both[] = {&doc, &parsed};
+    for (const profile::Document* d : both) {
+        EXPECT_EQ("300", d->getString("a", "value300", ""));
+        EXPECT_EQ("2", d->getString("B", "x", ""));
+        EXPECT_EQ("4", d->getString("B", "Y", ""));
+        EXPECT_EQ("", d->getString("A", "late", "")) << "only the first [A] is read";
+        EXPECT_EQ((std::vector<std::string>{"x", "X", "y"}), d->keyNames("B"));
+    }
+    EXPECT_EQ(0u, doc.serialize().find("[A]\r\nk=1\r\nValue1=1\r\n"));
+    EXPECT_EQ(parsed.keyNames("A"), doc.keyNames("A"));
+    ASSERT_TRUE(doc.removeKey("A", "Value1"));
+    EXPECT_EQ("2", doc.getString("A", "Value2", ""));
+    EXPECT_EQ("4", doc.getString("B", "y", ""));
+}
+
 TEST(ProfileDocument, NewLinesEndInCrLfEvenInLfFiles) {
     profile::Document doc = profile::Document::parse("[A]\nx=1\n[B]\ny=2");
     EXPECT_TRUE(doc.setString("A", "z", "3"));
@@ -272,14 +299,23 @@ TEST_F(ProfileFiles, FailedWriteLeavesOldFileAndNoTemporary) {
     EXPECT_EQ("张三", profile::getString(ini, "General", "UserName", ""));
 }
 
-TEST_F(ProfileFiles, ReadOnlyFolderRefusesWrite) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const fs::path ini = copyFixture();
-    const std::string original = readBytes(ini);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(profile::writeString(ini, "General", "UserName", "李四"));
-    EXPECT_EQ(original, readBytes(ini));
+TEST_F(ProfileFiles, ReadOnlyOrFullFolderRefusesWrite) {
+    const std::string original = readBytes(copyFixture());
+    for (const auto kind : {SealedFolder::Kind::ReadOnly, SealedFolder::Kind::Full}) {
+        SealedFolder sealed(kind, [&](const fs::path& folder) {
+            fs::copy_file(dir_ / "Velmoran.INI", folder / "Velmoran.INI");
+        });
+        if (!sealed.available()) {
+            std::cout << "[ SKIPPED  ] no folder of this kind can be made here\n";
+            continue;
+        }
+        const fs::path ini = sealed / "Velmoran.INI";
+        EXPECT_FALSE(profile::writeString(ini, "General", "UserName", "李四"));
+        EXPECT_EQ(original, readBytes(ini));
+        EXPECT_EQ("张三", profile::getString(ini, "General", "UserName", ""));
+        const auto left = std::distance(fs::directory_iterator(sealed.path()), {});
+        EXPECT_EQ(kind == SealedFolder::Kind::Full ? 2 : 1, left) << "no temporary file stays";
+    }
 }
 
 TEST_F(ProfileFiles, BatchWritesTheFileOnce) {

@@ -3,6 +3,7 @@
 #include "platform/PrivateProfile.h"
 #include "data/SettingsStore.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Deadline.h"
 
 #include <chrono>
 #include <fstream>
@@ -186,6 +187,20 @@ TEST_F(SettingsTest, ListSectionsReadOnlyWhatIsThereAndCapTheSearchHistory) {
     EXPECT_EQ(store.list(VL::PersMyClass).items, (Items{"only"}));
     EXPECT_EQ(store.list(VL::PersInterest).items, (Items{"读书", "旅行"}))
         << "keys missing below the count are skipped, not the ones after them";
+}
+
+TEST_F(SettingsTest, AnAnnouncedCountOfABillionReadsOnlyTheKeysThere) {
+    // Three lines once held start-up for most of an hour: the reader walked
+    // every index up to the highest key.
+    writeFile(ini(), {"[PersCatalog]", "Count=999999999", "Value999999999=z", "[UnitCatalog]",
+                      "Count=2147483647", "Value2147483647=y", "Value7=x"});
+    CSettingsStore store;
+    {
+        Deadline deadline(20);
+        load(store);
+    }
+    EXPECT_EQ(store.list(VL::PersCatalog).items, (Items{"z"}));
+    EXPECT_EQ(store.list(VL::UnitCatalog).items, (Items{"x", "y"}));
 }
 
 TEST_F(SettingsTest, EachListComesFromItsOwnSources) {

@@ -83,7 +83,7 @@ protected:
     // Writes the collections to the store and reads them into fresh ones.
     void saveAndRead(const CPersCardList& pers, const CUnitCardList& units, CPersCardList& persIn,
                      CUnitCardList& unitsIn) {
-        ASSERT_GT(save2File(header_, pers, units, path_, {}, 0, 0), 0);
+        ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
         CCardFileHeader read;
         ASSERT_GT(readFileHeader(read, path_), 0);
         read.sessionKey = header_.sessionKey;

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -360,6 +361,20 @@ TEST_F(LoginTest, OldStoreOpensAndIsSavedUnderTheCurrentRule) {
         EXPECT_EQ(static_cast<int>(saved.unitNames.size()), unit);
         EXPECT_EQ(saved.ownPersName, "我自己");
     }
+}
+
+TEST_F(LoginTest, OpeningTheStoreRemovesWhatKilledSavesLeft) {
+    writeStoreAs(store(), "tester", "secret", "卡片");
+    const fs::path stale = folder() / "Velmoran.VD2.tmp-Ab12Cd";
+    std::ofstream(stale, std::ios::binary) << "half a store";
+    const auto earlier = fs::last_write_time(stale) - std::chrono::hours(1);
+    fs::last_write_time(stale, earlier);
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_LOGIN, login("tester", "secret"));
+    ASSERT_EQ(open(script), 1);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(store()));
 }
 
 TEST_F(LoginTest, UnreadableHeaderAsksWithItsLineAndNoQuitsLeavingTheFile) {

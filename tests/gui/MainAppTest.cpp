@@ -21,6 +21,7 @@
 #include "app/StartupProgressDlg.h"
 #include "data/StoreKeys.h"
 #include "res/resource.h"
+#include "tests/support/SealedFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <iostream>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -327,17 +330,51 @@ TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
     EXPECT_FALSE(second.acquire(folder));
 }
 
-TEST(SingleInstanceTest, ReadOnlyDataFolderStillAdmitsOneInstance) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    QTemporaryDir dir;
-    const fs::path folder(dir.path().toStdString());
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    CSingleInstance first;
-    EXPECT_TRUE(first.acquire(folder)) << "a folder on read-only media is no other instance";
-    CSingleInstance second;
-    EXPECT_FALSE(second.acquire(folder));
-    fs::permissions(folder, fs::perms::owner_all);
+TEST(SingleInstanceTest, ReadOnlyOrFullDataFolderStillAdmitsOneInstance) {
+    // A folder that cannot take the lock file is no other instance: on a full
+    // disk the program once said it was already running.
+    const struct {
+        SealedFolder::Kind kind;
+        std::vector<int> errors;
+    } cases[] = {
+        {SealedFolder::Kind::ReadOnly, {EROFS, EACCES}},
+        {SealedFolder::Kind::Full, {ENOSPC}},
+    };
+    for (const auto& c : cases) {
+        SealedFolder folder(c.kind);
+        if (!folder.available()) {
+            std::cout << "[ SKIPPED  ] no folder of this kind can be made here\n";
+            continue;
+        }
+        CSingleInstance first;
+        ASSERT_EQ(first.tryAcquire(folder.path()), CSingleInstance::Result::Acquired);
+        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), first.folderError()), c.errors.end())
+            << first.folderError();
+        CSingleInstance second;
+        EXPECT_EQ(second.tryAcquire(folder.path()), CSingleInstance::Result::HeldByOther);
+        EXPECT_EQ(folderWriteError(folder.path()), first.folderError());
+    }
+    QTemporaryDir plain;
+    EXPECT_EQ(folderWriteError(fs::path(plain.path().toStdString())), 0);
+}
+
+TEST_F(MainAppTest, FullDataFolderIsReportedWithItsCauseAndPlace) {
+    SealedFolder full(SealedFolder::Kind::Full, [](const fs::path& folder) {
+        for (const char* sub : {"backup", "mydata", "mypic", "mysms"})
+            fs::create_directories(folder / sub);
+    });
+    if (!full.available())
+        GTEST_SKIP() << "a full folder needs a tmpfs of our own";
+    qputenv("VELMORAN_DATA_DIR", QByteArray::fromStdString(full.path().string()));
+    ScriptedMessageBoxes boxes;
+    CountingApp app;
+    EXPECT_EQ(app.InitInstance(), 1) << "the cards can still be read";
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    const std::string& text = boxes.calls()[0].text;
+    EXPECT_NE(text.find("磁盘空间不足"), std::string::npos);
+    EXPECT_NE(text.find(full.path().string()), std::string::npos);
+    EXPECT_EQ(text.find("已处于运行状态"), std::string::npos);
+    app.ExitInstance();
 }
 
 namespace {

@@ -1,0 +1,49 @@
+#pragma once
+// A list section of the settings files, read once. Lists are kept as a count
+// key and numbered value keys "<prefix>Value<n><suffix>": the value lists, the
+// folder lists and the three levels of the region tree. A damaged file may
+// announce any count and leave gaps, so a list is made of the value keys that
+// exist up to its count: the work follows the section's size, never the count.
+#include "platform/PrivateProfile.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace inilist {
+
+// A list value as the settings read it: at most 511 bytes, trimmed.
+std::string listValue(std::string_view raw);
+
+class ListSection {
+public:
+    ListSection(const std::filesystem::path& file, std::string_view section);
+    explicit ListSection(std::vector<profile::Entry> entries);
+    ListSection(const ListSection&) = delete;
+    ListSection& operator=(const ListSection&) = delete;
+
+    // As profile::getInt on the section: def for a missing or empty value.
+    int getInt(std::string_view key, int def) const;
+    // The non-empty values of the keys "<prefix>Value<n><suffix>" that exist
+    // for n from 1 to count, in the order of n.
+    std::vector<std::string> values(int count, std::string_view prefix = {},
+                                    std::string_view suffix = {}) const;
+
+private:
+    struct Numbered {
+        int n;
+        const std::string* value;
+    };
+    // Value keys of one prefix, by their lower-case suffix, each in the order of n.
+    using Groups = std::unordered_map<std::string, std::vector<Numbered>>;
+    const Groups& groups(std::string_view prefix) const;
+
+    std::vector<profile::Entry> entries_;
+    // Lower-case key -> the entry a read finds (the first of that name).
+    std::unordered_map<std::string, const profile::Entry*> first_;
+    mutable std::unordered_map<std::string, Groups> byPrefix_;
+};
+
+} // namespace inilist

@@ -1,0 +1,52 @@
+// Any section read as the three-level tree (the region tree's prefixes) costs
+// no more than its keys: each key gives at most one name, however the names
+// repeat; the old folder form over the same keys offers no more paths than
+// there are keys.
+#include "data/FolderPathList.h"
+#include "data/ThreeLevelArray.h"
+#include "fuzz/FuzzScratch.h"
+#include "platform/PrivateProfile.h"
+
+#include <set>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto ini =
+        writeFuzzFile("regions.ini", std::string_view(reinterpret_cast<const char*>(data), size));
+    const size_t keys = profile::keyNames(ini, "Country_Province_City").size();
+
+    C3LArray tree;
+    const int rc = tree.LoadFromIni("Country_Province_City", ini, "Country", "Province", "City");
+    fuzzCheck(rc == 1 || rc == -444);
+    // Each list counted once, however often a repeated name points at it.
+    size_t names = tree.GetLevel1List().size();
+    std::set<const C3LArray::StringList*> seen;
+    for (const std::string& l1 : tree.GetLevel1List()) {
+        fuzzCheck(!l1.empty());
+        const auto* level2 = tree.GetLevel2List(l1, 0);
+        if (!level2 || !seen.insert(level2).second)
+            continue;
+        names += level2->size();
+        for (const std::string& l2 : *level2) {
+            const auto* level3 = tree.GetLevel3List(l1, l2, 0);
+            if (level3 && seen.insert(level3).second)
+                names += level3->size();
+        }
+    }
+    // A repeated name may be listed again, never its children.
+    fuzzCheck(names <= 3 * keys);
+
+    CFolderPathList folders;
+    const int offered =
+        folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
+    fuzzCheck(offered == -444 || (offered >= 0 && static_cast<size_t>(offered) <= keys));
+
+    // The tree writes itself back and reads the same level 1.
+    const auto out = writeFuzzFile("saved.ini", "");
+    tree.SaveToIni("S", out);
+    C3LArray again;
+    if (!tree.GetLevel1List().empty()) {
+        fuzzCheck(again.LoadFromIni("S", out) == 1);
+        fuzzCheck(again.GetLevel1List().size() <= tree.GetLevel1List().size());
+    }
+    return 0;
+}

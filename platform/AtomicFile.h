@@ -1,0 +1,90 @@
+#pragma once
+// Replaces a file as a whole. The bytes go to a temporary file in the
+// target's own folder, which is flushed to disk and renamed over the target
+// only when complete: a crash, a kill, a full disk or a failed write leaves
+// the old file exactly as it was. A target that is a symbolic link stays a
+// link; the file it points to is replaced, in that file's folder.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class AtomicFile {
+public:
+    struct Options {
+        // The mode of a file that did not exist yet: private unless asked.
+        unsigned newFileMode = 0600;
+        // An existing file keeps its own mode.
+        bool keepExistingMode = true;
+    };
+
+    // Where a failure happened.
+    enum class Step { None, Create, Write, Flush, Rename };
+
+    // Creates the temporary file at once; isOpen() tells whether that worked.
+    explicit AtomicFile(const std::filesystem::path& target) : AtomicFile(target, Options{}) {}
+    AtomicFile(const std::filesystem::path& target, Options options);
+    // Removes the temporary file unless it was committed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool write(const void* data, std::size_t size);
+    bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+    // Flushes the file and its folder to disk and puts it in the target's place.
+    bool commit();
+    // Gives up: the temporary file goes, the target stays untouched.
+    void discard();
+
+    // The errno of the first failure and its step; 0 and Step::None while all went well.
+    int error() const { return m_error; }
+    Step failedStep() const { return m_failedStep; }
+    std::string errorText() const;
+
+    // The file commit() replaces: the target with its links followed.
+    const std::filesystem::path& target() const { return m_target; }
+    const std::filesystem::path& temporaryPath() const { return m_tempPath; }
+
+    // Temporary files are named "<target name>.tmp-XXXXXX".
+    static std::string temporaryPattern(std::string_view targetName);
+    // Whether fileName is one of ours; with targetName, one for that target.
+    static bool isTemporaryName(std::string_view fileName, std::string_view targetName = {});
+
+private:
+    bool fail(Step step, int error);
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_tempPath;
+    int m_fd = -1;
+    int m_error = 0;
+    Step m_failedStep = Step::None;
+    long long m_written = 0;
+    long long m_failAfter = -1; // from the test seam
+    int m_seamError = 0;
+};
+
+// Removes from folder the temporary files of replacements that never ended
+// (the process was killed or crashed): files with our temporary names last
+// written before olderThan, only those of targetName when it is given.
+// Returns how many were removed.
+int removeStaleTemporaryFiles(const std::filesystem::path& folder,
+                              std::chrono::system_clock::time_point olderThan,
+                              std::string_view targetName = {});
+
+// When this process started. Temporary files older than that cannot belong
+// to a replacement still under way in it; the time is rounded down, so it
+// errs on the side of keeping a file.
+std::chrono::system_clock::time_point processStartTime();
+
+// Test seam: while one lives, every AtomicFile opened afterwards fails its
+// writes with error once `bytes` bytes went into it, as a disk that fills
+// up part-way does. Only for tests; one at a time.
+class AtomicFileFailAfter {
+public:
+    explicit AtomicFileFailAfter(long long bytes, int error = 28 /* ENOSPC */);
+    ~AtomicFileFailAfter();
+    AtomicFileFailAfter(const AtomicFileFailAfter&) = delete;
+    AtomicFileFailAfter& operator=(const AtomicFileFailAfter&) = delete;
+};

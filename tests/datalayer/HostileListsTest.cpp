@@ -1,0 +1,177 @@
+// Settings list sections as a damaged or hostile file leaves them: counts far
+// beyond the keys, gaps below the count, names repeated on every level, and
+// lists of tens of thousands of folders. Each loads what is there, in time
+// that follows the file's size.
+#include "data/FolderPathList.h"
+#include "data/ListSection.h"
+#include "data/ThreeLevelArray.h"
+#include "platform/PrivateProfile.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/MemoryFolderTree.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names listOrEmpty(const C3LArray::StringList* list) {
+    return list ? *list : Names{"<none>"};
+}
+
+TEST(HostileListsTest, ListsReadTheKeysThatExistUpToTheCount) {
+    const struct {
+        const char* section;
+        Names expected;
+    } cases[] = {
+        // Only the highest key of a count of a billion: one key to read.
+        {"[S]\r\nCount=999999999\r\nValue999999999=z\r\n", {"z"}},
+        // A gap below the count loses nothing after it.
+        {"[S]\r\nCount=3\r\nValue3=c\r\n", {"c"}},
+        // Keys above the count, in another case, empty or not plain numbers.
+        {"[S]\r\nCount=3\r\nvalue2=b\r\nValue1= \r\nValue4=d\r\nValue03=x\r\nValue3x=y\r\n"
+         "VALUE3=c\r\n",
+         {"b", "c"}},
+        // The first of two equal keys is the one a read finds.
+        {"[S]\r\nCount=2\r\nValue2=first\r\nValue2=second\r\n", {"first"}},
+        {"[S]\r\nCount=-1\r\nValue1=a\r\n", {}},
+        {"[S]\r\nCount=2147483647\r\nValue2147483647=max\r\nValue2147483648=over\r\n", {"max"}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        writeWholeFile(dir / "list.ini", c.section);
+        Deadline deadline(20);
+        const inilist::ListSection keys(dir / "list.ini", "S");
+        EXPECT_EQ(c.expected, keys.values(keys.getInt("Count", -444))) << c.section;
+    }
+}
+
+TEST(HostileListsTest, FolderListsAndTheTreeKeepEntriesAfterAGap) {
+    TempDir dir;
+    const auto ini = dir / "Velmoran.INI";
+    writeWholeFile(ini, "[PersFolder]\r\nCount=3\r\nValue3=c\r\n"
+                        "[UnitFolder]\r\nRootCount=3\r\nRootValue3=A\r\n"
+                        "ParentCount.A=5\r\nParentValue5.A=B\r\nSonCount.A.B=2\r\nSonValue2.A.B=C\r\n"
+                        "[SMSFolder]\r\nCount=1000000000\r\nValue1000000000=far\r\n");
+    CFolderPathList flat;
+    EXPECT_EQ(1, flat.LoadFromIni("PersFolder", ini));
+    EXPECT_EQ((Names{"c"}), flat.GetPaths());
+    CFolderPathList legacy;
+    EXPECT_EQ(1, legacy.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
+    EXPECT_EQ((Names{"A.B.C"}), legacy.GetPaths());
+    CFolderPathList sms;
+    {
+        Deadline deadline(20);
+        EXPECT_EQ(1, sms.LoadFromIni("SMSFolder", ini));
+    }
+    EXPECT_EQ((Names{"far"}), sms.GetPaths());
+
+    C3LArray tree;
+    ASSERT_EQ(1, tree.LoadFromIni("UnitFolder", ini, "Root", "Parent", "Son"));
+    EXPECT_EQ((Names{"A"}), tree.GetLevel1List());
+    EXPECT_EQ((Names{"B"}), listOrEmpty(tree.GetLevel2List("A")));
+    EXPECT_EQ((Names{"C"}), listOrEmpty(tree.GetLevel3List("A", "B")));
+}
+
+// K keys on each level, all with the same name: before, every repeat read the
+// lists below it again, K^3 leaves from 3K keys.
+std::string repeatedNames(int k) {
+    std::string text = "[S]\r\nRootCount=" + std::to_string(k) + "\r\n";
+    for (int i = 1; i <= k; ++i)
+        text += "RootValue" + std::to_string(i) + (i % 2 ? "=a\r\n" : "=A\r\n");
+    text += "ParentCount.a=" + std::to_string(k) + "\r\n";
+    for (int i = 1; i <= k; ++i)
+        text += "ParentValue" + std::to_string(i) + ".a=b\r\n";
+    text += "SonCount.a.b=" + std::to_string(k) + "\r\n";
+    for (int i = 1; i <= k; ++i)
+        text += "SonValue" + std::to_string(i) + ".a.b=c" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+TEST(HostileListsTest, RepeatedNamesAreReadOncePerLevel) {
+    constexpr int k = 40;
+    TempDir dir;
+    writeWholeFile(dir / "tree.ini", repeatedNames(k));
+
+    CFolderPathList folders;
+    const int offered = folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini");
+    EXPECT_EQ(k, offered) << "each leaf key offers one path, however often its parents repeat";
+    EXPECT_EQ(k, folders.GetCount());
+    EXPECT_EQ("a.b.c1", folders.GetAt(0));
+
+    C3LArray tree;
+    ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
+    // Level 1 keeps every name as stored; the children are those of the first.
+    EXPECT_EQ(static_cast<size_t>(k), tree.GetLevel1List().size());
+    EXPECT_EQ("A", tree.GetLevel1List()[1]);
+    EXPECT_EQ(Names(k, "b"), listOrEmpty(tree.GetLevel2List("A")));
+    const auto* leaves = tree.GetLevel3List("a", "B");
+    ASSERT_NE(nullptr, leaves);
+    EXPECT_EQ(static_cast<size_t>(k), leaves->size());
+}
+
+TEST(HostileListsTest, RepeatedNamesOnEveryLevelDoNotHoldTheLoadOrTheSave) {
+    // 400 names on each level, 25 KB: 64 million leaves (and writes) before.
+    constexpr int k = 400;
+    TempDir dir;
+    writeWholeFile(dir / "tree.ini", repeatedNames(k));
+    Deadline deadline(20);
+    CFolderPathList folders;
+    EXPECT_EQ(k, folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini"));
+    C3LArray tree;
+    ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
+    // Each list is written once, however often its name is listed.
+    ASSERT_TRUE(tree.SaveToIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
+    EXPECT_EQ(static_cast<size_t>(3 * k + 3), profile::keyNames(dir / "saved.ini", "S").size());
+    C3LArray again;
+    ASSERT_EQ(1, again.LoadFromIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
+    EXPECT_EQ(tree.GetLevel1List(), again.GetLevel1List());
+    EXPECT_EQ(listOrEmpty(tree.GetLevel3List("a", "b")), listOrEmpty(again.GetLevel3List("a", "b")));
+}
+
+TEST(HostileListsTest, FolderListKeepsOrderAndDuplicateRuleAtScale) {
+    CFolderPathList list;
+    {
+        Deadline deadline(20);
+        for (int i = 0; i < 200000; ++i)
+            ASSERT_EQ(1, list.Add("Folder" + std::to_string(i)));
+        for (int i = 0; i < 200000; i += 1000)
+            ASSERT_EQ(0, list.Add("  fOLDER" + std::to_string(i) + " "));
+    }
+    EXPECT_EQ(200000, list.GetCount());
+    EXPECT_EQ("Folder0", list.GetAt(0));
+    EXPECT_EQ("Folder199999", list.GetAt(199999));
+
+    // Case folds ASCII letters only, never the trail byte of a double-byte
+    // character: 0x81 0x41 and 0x81 0x61 are two different characters.
+    CFolderPathList gbkList;
+    EXPECT_EQ(1, gbkList.Add("\x81\x41"));
+    EXPECT_EQ(1, gbkList.Add("\x81\x61"));
+    EXPECT_EQ(0, gbkList.Add("\x81\x41"));
+    list.RemoveAll();
+    EXPECT_EQ(1, list.Add("Folder0")) << "emptying forgets the held paths";
+}
+
+TEST(HostileListsTest, FillingATreeWithFiftyThousandFoldersLooksEachLevelUpOnce) {
+    CFolderPathList list;
+    for (int i = 0; i < 50000; ++i)
+        list.Add("F" + std::to_string(i) + ".Sub");
+    list.Add("f7.other");
+    MemoryFolderTree tree;
+    tree.insertChild(nullptr, "F7", 0, 0); // already there: reused, ignoring case
+    {
+        Deadline deadline(20);
+        list.FillTree(tree, nullptr, 0, 0);
+    }
+    const auto tops = tree.children(nullptr);
+    ASSERT_EQ(50000u, tops.size());
+    EXPECT_EQ("F7", tree.text(tops[0]));
+    EXPECT_EQ(2u, tree.children(tops[0]).size());
+    EXPECT_EQ("F0", tree.text(tops[1]));
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// A folder the test process cannot write into, also when the tests run as the
+// superuser (as CI does), whom permission bits do not stop:
+//  - ReadOnly: a small tmpfs remounted read-only (superuser), else a folder
+//    without write permission (other users);
+//  - Full: a small tmpfs filled to the last byte (superuser only).
+// The mounts live in a mount namespace of the test process's own, so nothing
+// outside the process sees them. Without a way to build the kind asked for,
+// available() is false and the test skips.
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+
+class SealedFolder {
+public:
+    enum class Kind { ReadOnly, Full };
+
+    // prepare fills the folder while it can still be written.
+    explicit SealedFolder(Kind kind,
+                          const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vm_sealed_XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            return;
+        path_ = tmpl;
+        if (::geteuid() == 0) {
+            if (!privateMounts() ||
+                ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+                return;
+            mounted_ = true;
+            if (prepare)
+                prepare(path_);
+            if (kind == Kind::ReadOnly)
+                ready_ = ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                                 nullptr) == 0;
+            else
+                ready_ = fill();
+        } else if (kind == Kind::ReadOnly) {
+            if (prepare)
+                prepare(path_);
+            std::error_code ec;
+            std::filesystem::permissions(path_,
+                                         std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec,
+                                         ec);
+            ready_ = !ec;
+        }
+    }
+    ~SealedFolder() {
+        if (path_.empty())
+            return;
+        std::error_code ec;
+        if (mounted_)
+            ::umount2(path_.c_str(), MNT_DETACH);
+        else
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    SealedFolder(const SealedFolder&) = delete;
+    SealedFolder& operator=(const SealedFolder&) = delete;
+
+    bool available() const { return ready_; }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    // Once per process: a mount namespace of its own whose mounts do not
+    // travel back to the system's.
+    static bool privateMounts() {
+        static const bool ok = ::unshare(CLONE_NEWNS) == 0 &&
+                               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        return ok;
+    }
+    bool fill() const {
+        const std::string name = (path_ / ".filler").string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        static const char block[4096] = {};
+        ssize_t n = 0;
+        do
+            n = ::write(fd, block, sizeof block);
+        while (n > 0);
+        const bool full = errno == ENOSPC;
+        // Also the odd bytes below a block.
+        while (::write(fd, block, 1) == 1) {
+        }
+        ::close(fd);
+        return full;
+    }
+
+    std::filesystem::path path_;
+    bool mounted_ = false;
+    bool ready_ = false;
+};
