@@ -110,8 +110,8 @@ int leadingDigit(std::string_view text) {
 }
 
 std::string convert(std::string_view field, CardColumnInfo::Rule rule) {
-    static const char* const kSourceWords[] = {"",         "手工录入",  "VMX导入",
-                                               "vCard导入", "CSV导入",   "TXT导入",
+    static const char* const kSourceWords[] = {"",          "手工录入",    "VMX导入",
+                                               "vCard导入", "CSV导入",     "TXT导入",
                                                "MSN导入",   "Outlook导入", "MS通讯簿导入"};
     switch (rule) {
     case CardColumnInfo::Date:
@@ -131,8 +131,7 @@ std::string convert(std::string_view field, CardColumnInfo::Rule rule) {
         const int n = leadingDigit(field);
         return n >= 1 && n <= 5 ? std::string(1, char('0' + n - 1)) : "";
     }
-    case CardColumnInfo::Birthday:
-        return field.size() > 2 ? std::string(field) : std::string();
+    case CardColumnInfo::Birthday: return field.size() > 2 ? std::string(field) : std::string();
     case CardColumnInfo::Plain: break;
     }
     return std::string(field);

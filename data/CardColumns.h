@@ -22,7 +22,7 @@ struct CardColumnInfo {
     };
     int id;
     const char* title;
-    int width; // pixels
+    int width;      // pixels
     uint32_t flags; // the list's column flags
     int field;
     Rule rule;

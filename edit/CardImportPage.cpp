@@ -610,7 +610,8 @@ void CCardImportPage::OnView() {
         return;
     }
     const int uid = static_cast<int>(m_list->GetItemData(row));
-    if (!m_cards->exists(uid) || !m_cards->view(m_sources.context, uid, m_kind.viewCaption, window())) {
+    if (!m_cards->exists(uid) ||
+        !m_cards->view(m_sources.context, uid, m_kind.viewCaption, window())) {
         tell(m_kind.viewMissing, this);
     }
 }
@@ -679,7 +680,8 @@ void CCardImportPage::updateStatus(bool recordForm) {
 // ---------------------------------------------------------------------------
 
 CPersImportPage::CPersImportPage(CardImportSources sources, QWidget* parent)
-    : CCardImportPage(kPersKind, std::make_unique<PersCards>(), std::move(sources), parent) {}
+    : CCardImportPage(kPersKind, std::make_unique<PersCards>(), std::move(sources), parent) {
+}
 
 void CPersImportPage::SetCardList(CPersCardList* list) {
     m_pCardList = list;
@@ -687,7 +689,8 @@ void CPersImportPage::SetCardList(CPersCardList* list) {
 }
 
 CUnitImportPage::CUnitImportPage(CardImportSources sources, QWidget* parent)
-    : CCardImportPage(kUnitKind, std::make_unique<UnitCards>(), std::move(sources), parent) {}
+    : CCardImportPage(kUnitKind, std::make_unique<UnitCards>(), std::move(sources), parent) {
+}
 
 void CUnitImportPage::SetCardList(CUnitCardList* list) {
     m_pCardList = list;

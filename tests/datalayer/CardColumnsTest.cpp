@@ -78,7 +78,7 @@ TEST(CardColumnsTest, TablesRunInIdOrderWithTheirFlags) {
             EXPECT_EQ(columns[i].id, static_cast<int>(i));
         EXPECT_EQ(columns[0].flags, 0x180u);
         EXPECT_EQ(columns[0].width, 0);
-        EXPECT_EQ(columns[31].flags, 0x1E0u); // the stars are an image
+        EXPECT_EQ(columns[31].flags, 0x1E0u);     // the stars are an image
         EXPECT_EQ(columns[27].flags & 0x40u, 0u); // the state letters are text
     }
 }

@@ -1,9 +1,9 @@
 // The card selection sheet and its picker pages, driven as a user would: the
 // rows each mode shows, the folder, initial and keyword filters, deleting,
 // the own card, what OK hands back, and the pick buttons of the edit sheets.
+#include "edit/CardImportSheet.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
-#include "edit/CardImportSheet.h"
 #include "edit/EditResource.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
