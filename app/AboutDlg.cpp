@@ -15,17 +15,17 @@
 #include <QVBoxLayout>
 
 CAboutDlg::CAboutDlg(const std::string& caption, QWidget* parent)
-    : QDialog(parent), forum_(new CLinkLabel(this)), website_(new CLinkLabel(this)),
-      mail_(new CLinkLabel(this)), notes_(new QPlainTextEdit(this)), version_(new QLabel(this)),
-      title_(new QLabel(this)) {
+    : QDialog(parent), m_forum(new CLinkLabel(this)), m_website(new CLinkLabel(this)),
+      m_mail(new CLinkLabel(this)), m_notes(new QPlainTextEdit(this)), m_version(new QLabel(this)),
+      m_title(new QLabel(this)) {
     setResourceId(this, IDD_ABOUTBOX);
     setFont(dialogFont());
     setWindowTitle(toQString(caption));
 
     auto* logo = new QLabel(this);
     logo->setPixmap(QPixmap::fromImage(LoadResBitmap(IDB_ABOUT_LOGO)));
-    setResourceId(title_, IDC_ABOUT_TITLE);
-    setResourceId(version_, IDC_ABOUT_VERSION);
+    setResourceId(m_title, IDC_ABOUT_TITLE);
+    setResourceId(m_version, IDC_ABOUT_VERSION);
 
     auto* close = new QPushButton(toQString("关  闭"), this);
     setResourceId(close, IDCANCEL);
@@ -37,9 +37,9 @@ CAboutDlg::CAboutDlg(const std::string& caption, QWidget* parent)
         int id;
         const char* text;
     } links[] = {
-        {website_, IDC_ABOUT_WEBSITE, "需要信息,访问网站"},
-        {forum_, IDC_ABOUT_FORUM, "如有疑问,进入论坛"},
-        {mail_, IDC_ABOUT_MAIL, "如有疑问,请发邮件"},
+        {m_website, IDC_ABOUT_WEBSITE, "需要信息,访问网站"},
+        {m_forum, IDC_ABOUT_FORUM, "如有疑问,进入论坛"},
+        {m_mail, IDC_ABOUT_MAIL, "如有疑问,请发邮件"},
     };
     for (const auto& link : links) {
         setResourceId(link.label, link.id);
@@ -50,7 +50,7 @@ CAboutDlg::CAboutDlg(const std::string& caption, QWidget* parent)
     const struct {
         CLinkLabel* label;
         const char* address;
-    } addresses[] = {{mail_, makerMail}, {forum_, makerForum}, {website_, makerWebsite}};
+    } addresses[] = {{m_mail, kMakerMail}, {m_forum, kMakerForum}, {m_website, kMakerWebsite}};
     for (const auto& link : addresses) {
         link.label->SetAutoSize(false);
         link.label->SetUrl(link.address);
@@ -59,38 +59,38 @@ CAboutDlg::CAboutDlg(const std::string& caption, QWidget* parent)
     }
 
     auto* notesFrame = new QGroupBox(toQString("特殊说明"), this);
-    setResourceId(notes_, IDC_ABOUT_NOTES);
-    notes_->setReadOnly(true);
-    notes_->setMinimumHeight(60);
-    (new QVBoxLayout(notesFrame))->addWidget(notes_);
+    setResourceId(m_notes, IDC_ABOUT_NOTES);
+    m_notes->setReadOnly(true);
+    m_notes->setMinimumHeight(60);
+    (new QVBoxLayout(notesFrame))->addWidget(m_notes);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(logo, 0, 0, 3, 1, Qt::AlignTop);
-    grid->addWidget(title_, 0, 1);
-    grid->addWidget(version_, 1, 1);
+    grid->addWidget(m_title, 0, 1);
+    grid->addWidget(m_version, 1, 1);
     grid->addWidget(close, 0, 2);
-    grid->addWidget(website_, 1, 2);
-    grid->addWidget(forum_, 2, 2);
-    grid->addWidget(mail_, 3, 2);
+    grid->addWidget(m_website, 1, 2);
+    grid->addWidget(m_forum, 2, 2);
+    grid->addWidget(m_mail, 3, 2);
     grid->addWidget(notesFrame, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    setTabOrder(close, website_);
-    setTabOrder(website_, forum_);
-    setTabOrder(forum_, mail_);
-    setTabOrder(mail_, notes_);
+    setTabOrder(close, m_website);
+    setTabOrder(m_website, m_forum);
+    setTabOrder(m_forum, m_mail);
+    setTabOrder(m_mail, m_notes);
     setMinimumWidth(420);
 }
 
 void CAboutDlg::SetTitle(const std::string& title) {
-    title_->setText(toQString(title));
+    m_title->setText(toQString(title));
 }
 
 void CAboutDlg::SetVersion(const std::string& version) {
-    version_->setText(toQString(version));
+    m_version->setText(toQString(version));
 }
 
 void CAboutDlg::SetNotes(const std::string& notes) {
     QString text = toQString(notes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    notes_->setPlainText(text);
+    m_notes->setPlainText(text);
 }

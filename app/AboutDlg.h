@@ -18,15 +18,15 @@ public:
     void SetVersion(const std::string& version);
     void SetNotes(const std::string& notes);
 
-    CLinkLabel* WebsiteLink() const { return website_; }
-    CLinkLabel* ForumLink() const { return forum_; }
-    CLinkLabel* MailLink() const { return mail_; }
+    CLinkLabel* WebsiteLink() const { return m_website; }
+    CLinkLabel* ForumLink() const { return m_forum; }
+    CLinkLabel* MailLink() const { return m_mail; }
 
 private:
-    CLinkLabel* forum_;
-    CLinkLabel* website_;
-    CLinkLabel* mail_;
-    QPlainTextEdit* notes_;
-    QLabel* version_;
-    QLabel* title_;
+    CLinkLabel* m_forum;
+    CLinkLabel* m_website;
+    CLinkLabel* m_mail;
+    QPlainTextEdit* m_notes;
+    QLabel* m_version;
+    QLabel* m_title;
 };

@@ -4,6 +4,7 @@
 #include "app/LocalUserForm.h"
 #include "app/LoginDlg.h"
 #include "app/NewUserDlg.h"
+#include "Pallix/src/GbkText.h"
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
@@ -29,12 +30,7 @@ constexpr char kProductName[] = "Velmoran";
 constexpr char kMakerName[] = "Halvex";
 constexpr char kGoodbye[] = "谢谢使用本软件,欢迎下次光临!";
 
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
+using gbk::format;
 
 void tip(const std::string& text) {
     showMessageBox(text, "提示", msgbox::Icon::Information);

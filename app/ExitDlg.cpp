@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 CExitDlg::CExitDlg(const std::string& caption, QWidget* parent)
-    : QDialog(parent), question_(new QLabel(toQString("您确认要退出[Velmoran]吗?"), this)) {
+    : QDialog(parent), m_question(new QLabel(toQString("您确认要退出[Velmoran]吗?"), this)) {
     setResourceId(this, IDD_EXIT);
     setFont(dialogFont());
     setWindowTitle(toQString(caption));
 
-    setResourceId(question_, IDC_EXIT_QUESTION);
-    question_->setAlignment(Qt::AlignCenter);
+    setResourceId(m_question, IDC_EXIT_QUESTION);
+    m_question->setAlignment(Qt::AlignCenter);
     auto* hint = new QLabel(toQString("请选择是(Y)或否(N)?"), this);
     setResourceId(hint, IDC_EXIT_HINT);
     hint->setAlignment(Qt::AlignCenter);
@@ -38,7 +38,7 @@ CExitDlg::CExitDlg(const std::string& caption, QWidget* parent)
     (new QVBoxLayout(frame))->addWidget(picture);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(question_, 0, 0);
+    grid->addWidget(m_question, 0, 0);
     grid->addWidget(yes, 0, 1);
     grid->addWidget(hint, 1, 0);
     grid->addWidget(no, 1, 1);
@@ -48,7 +48,7 @@ CExitDlg::CExitDlg(const std::string& caption, QWidget* parent)
 }
 
 void CExitDlg::SetQuestion(const std::string& question) {
-    question_->setText(toQString(question));
+    m_question->setText(toQString(question));
 }
 
 // The hint names the keys, so they answer too.

@@ -15,5 +15,5 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* question_;
+    QLabel* m_question;
 };

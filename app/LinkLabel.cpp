@@ -1,6 +1,7 @@
 #include "app/LinkLabel.h"
 
 #include "platform/qt/GbkQt.h"
+#include "Pallix/src/GbkText.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
@@ -10,13 +11,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
-#include <cstdio>
 
 namespace {
 
 // Result codes of a failed opening, as the error texts know them.
-constexpr int resultAccessDenied = 5;
-constexpr int resultNoAssociation = 31;
+constexpr int kResultAccessDenied = 5;
+constexpr int kResultNoAssociation = 31;
 
 // Only web and mail addresses are handed on: a label never starts a program
 // or opens a local file, whatever text it was given.
@@ -38,39 +38,39 @@ CLinkLabel::CLinkLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void CLinkLabel::SetText(const std::string& text) {
-    setText(toQString(text.empty() ? address_ : text));
-    if (address_.empty())
-        address_ = text;
-    setToolTip(toQString(address_));
+    setText(toQString(text.empty() ? m_address : text));
+    if (m_address.empty())
+        m_address = text;
+    setToolTip(toQString(m_address));
     fitSize();
 }
 
 void CLinkLabel::SetUrl(const std::string& address) {
-    address_ = address;
+    m_address = address;
     if (text().isEmpty())
-        setText(toQString(address_));
+        setText(toQString(m_address));
     fitSize();
-    setToolTip(toQString(address_));
+    setToolTip(toQString(m_address));
 }
 
 void CLinkLabel::SetColours(const QColor& link, const QColor& visited) {
-    linkColour_ = link;
-    visitedColour_ = visited;
+    m_linkColour = link;
+    m_visitedColour = visited;
     refresh();
 }
 
 void CLinkLabel::SetVisited(bool visited) {
-    visited_ = visited;
+    m_visited = visited;
     refresh();
 }
 
 void CLinkLabel::SetUnderline(bool underline) {
-    underline_ = underline;
+    m_underline = underline;
     refresh();
 }
 
 void CLinkLabel::SetAutoSize(bool autoSize) {
-    autoSize_ = autoSize;
+    m_autoSize = autoSize;
     fitSize();
 }
 
@@ -80,16 +80,16 @@ void CLinkLabel::SetLinkCursor(const QCursor& cursor) {
 
 void CLinkLabel::refresh() {
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, visited_ ? visitedColour_ : linkColour_);
+    pal.setColor(QPalette::WindowText, m_visited ? m_visitedColour : m_linkColour);
     setPalette(pal);
     QFont f = font();
-    f.setUnderline(underline_);
+    f.setUnderline(m_underline);
     setFont(f);
     update();
 }
 
 void CLinkLabel::fitSize() {
-    if (!autoSize_) {
+    if (!m_autoSize) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         return;
     }
@@ -121,18 +121,16 @@ std::string CLinkLabel::ErrorText(int result) {
     for (const auto& r : reasons)
         if (r.result == result)
             return text + r.reason;
-    char unknown[64];
-    std::snprintf(unknown, sizeof unknown, "Unknown Error (%d) occurred.", result);
-    return text + unknown;
+    return text + gbk::format("Unknown Error (%d) occurred.", result);
 }
 
 bool CLinkLabel::Open() {
-    const QUrl url(toQString(address_).trimmed(), QUrl::StrictMode);
+    const QUrl url(toQString(m_address).trimmed(), QUrl::StrictMode);
     int failure = 0;
     if (!url.isValid() || !isOpenableAddress(url))
-        failure = resultAccessDenied;
+        failure = kResultAccessDenied;
     else if (!QDesktopServices::openUrl(url))
-        failure = resultNoAssociation;
+        failure = kResultNoAssociation;
     if (failure == 0) {
         SetVisited(true);
         return true;

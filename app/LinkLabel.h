@@ -14,10 +14,10 @@ public:
 
     // address is GBK; an empty address opens the label's own text.
     void SetUrl(const std::string& address);
-    const std::string& Url() const { return address_; }
+    const std::string& Url() const { return m_address; }
     void SetColours(const QColor& link, const QColor& visited);
     void SetVisited(bool visited);
-    bool Visited() const { return visited_; }
+    bool Visited() const { return m_visited; }
     void SetUnderline(bool underline);
     void SetAutoSize(bool autoSize);
     void SetLinkCursor(const QCursor& cursor);
@@ -38,10 +38,10 @@ private:
     void refresh();
     void fitSize();
 
-    QColor linkColour_{0, 0, 238};
-    QColor visitedColour_{85, 26, 139};
-    bool visited_ = false;
-    bool underline_ = true;
-    bool autoSize_ = true;
-    std::string address_;
+    QColor m_linkColour{0, 0, 238};
+    QColor m_visitedColour{85, 26, 139};
+    bool m_visited = false;
+    bool m_underline = true;
+    bool m_autoSize = true;
+    std::string m_address;
 };

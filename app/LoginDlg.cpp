@@ -17,15 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace {
 
 std::string tooManyAttemptsText() {
-    char text[128];
-    std::snprintf(text, sizeof text, "你已经尝试登录%d次, 无权再进行登录.",
-                  CLoginDlg::kMaxAttempts);
-    return text;
+    return gbk::format("你已经尝试登录%d次, 无权再进行登录.", CLoginDlg::kMaxAttempts);
 }
 
 std::array<char, 4> userTagOf(const std::string& name) {

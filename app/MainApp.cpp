@@ -19,6 +19,7 @@
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "res/resource.h"
+#include "Pallix/src/GbkText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,13 +50,7 @@ void frameworkBox(const std::string& text) {
     showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
 }
 
-std::string format(const char* pattern, const char* value) {
-    std::string text(pattern);
-    const auto at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
+using gbk::format;
 
 // What keeps the data folder from taking a file, and where, for the user.
 std::string dataFolderProblemText(int error, const fs::path& folder) {

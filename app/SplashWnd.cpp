@@ -11,19 +11,19 @@
 
 CSplashWnd::CSplashWnd(QWidget* parent, int bitmapId)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      picture_(LoadResBitmap(bitmapId)), text_("初始化开始...") {
+      m_picture(LoadResBitmap(bitmapId)), m_text("初始化开始...") {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setWindowTitle(toQString(text_));
+    setWindowTitle(toQString(m_text));
     setCursor(Qt::WaitCursor);
-    if (picture_.isNull())
+    if (m_picture.isNull())
         return;
-    setFixedSize(picture_.size());
+    setFixedSize(m_picture.size());
     QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - picture_.width()) / 2,
-             area.top() + (area.height() - picture_.height()) / 2);
+        move(area.left() + (area.width() - m_picture.width()) / 2,
+             area.top() + (area.height() - m_picture.height()) / 2);
     }
     show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -37,22 +37,22 @@ void CSplashWnd::SetText(const std::string& text) {
     if (!IsCreated())
         return;
     show();
-    if (text == text_)
+    if (text == m_text)
         return;
-    text_ = text;
+    m_text = text;
     if (isVisible())
         repaint();
 }
 
 void CSplashWnd::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, picture_);
-    if (text_.empty())
+    p.drawImage(0, 0, m_picture);
+    if (m_text.empty())
         return;
     const QRect line(16, height() - 20, width() - 32, 20);
     p.setFont(font());
     p.setPen(QColor(96, 0, 0));
-    const QString shown = fontMetrics().elidedText(toQString(text_), Qt::ElideRight, line.width());
+    const QString shown = fontMetrics().elidedText(toQString(m_text), Qt::ElideRight, line.width());
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

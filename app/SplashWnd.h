@@ -12,16 +12,16 @@ public:
     CSplashWnd(QWidget* parent, int bitmapId);
     ~CSplashWnd() override;
 
-    bool IsCreated() const { return !picture_.isNull(); }
+    bool IsCreated() const { return !m_picture.isNull(); }
     // GBK text; an unchanged text does not repaint.
     void SetText(const std::string& text);
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QImage picture_;
-    std::string text_;
+    QImage m_picture;
+    std::string m_text;
 };

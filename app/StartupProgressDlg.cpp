@@ -11,23 +11,23 @@
 
 CStartupProgressDlg::CStartupProgressDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      upper_(new QProgressBar(this)), lower_(new QProgressBar(this)) {
+      m_upper(new QProgressBar(this)), m_lower(new QProgressBar(this)) {
     setResourceId(this, IDD_STARTUP_PROGRESS);
     setModal(false);
     setFont(dialogFont());
     setWindowTitle(toQString("[Velmoran]正在启动,请稍侯..."));
-    setResourceId(upper_, IDC_PROGRESS_UPPER);
-    setResourceId(lower_, IDC_PROGRESS_LOWER);
-    for (QProgressBar* bar : {upper_, lower_}) {
+    setResourceId(m_upper, IDC_PROGRESS_UPPER);
+    setResourceId(m_lower, IDC_PROGRESS_LOWER);
+    for (QProgressBar* bar : {m_upper, m_lower}) {
         bar->setTextVisible(false);
         bar->setRange(0, 100);
         bar->setValue(0);
     }
-    upper_->setMinimumHeight(30);
-    lower_->setMinimumHeight(20);
+    m_upper->setMinimumHeight(30);
+    m_lower->setMinimumHeight(20);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(upper_);
-    layout->addWidget(lower_);
+    layout->addWidget(m_upper);
+    layout->addWidget(m_lower);
     setMinimumWidth(460);
 }
 
@@ -42,12 +42,12 @@ void CStartupProgressDlg::SetPos(Bar bar, int pos) {
 }
 
 void CStartupProgressDlg::SetStep(Bar bar, int step) {
-    steps_[bar] = step;
+    m_steps[bar] = step;
 }
 
 void CStartupProgressDlg::StepIt(Bar bar) {
     QProgressBar* b = ProgressBar(bar);
-    int next = b->value() + steps_[bar];
+    int next = b->value() + m_steps[bar];
     if (next > b->maximum())
         next = b->minimum() + (next - b->maximum());
     SetPos(bar, next);

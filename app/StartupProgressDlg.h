@@ -13,7 +13,7 @@ public:
 
     explicit CStartupProgressDlg(QWidget* parent = nullptr);
 
-    QProgressBar* ProgressBar(Bar bar) const { return bar == Upper ? upper_ : lower_; }
+    QProgressBar* ProgressBar(Bar bar) const { return bar == Upper ? m_upper : m_lower; }
     void SetRange(Bar bar, int lower, int upper);
     void SetPos(Bar bar, int pos);
     void SetStep(Bar bar, int step);
@@ -26,7 +26,7 @@ protected:
     void reject() override {} // Escape does not stop the work either
 
 private:
-    QProgressBar* upper_;
-    QProgressBar* lower_;
-    int steps_[2] = {10, 10};
+    QProgressBar* m_upper;
+    QProgressBar* m_lower;
+    int m_steps[2] = {10, 10};
 };

@@ -214,13 +214,13 @@ std::string filterChars(std::string_view text, int charClass, std::string_view c
 
 int checkMobileNumber(std::string_view text) {
     if (text.size() != 11)
-        return -101;
+        return kMobileBadLength;
     for (char c : text)
         if (c < '0' || c > '9')
-            return -102;
+            return kMobileNotDigits;
     if (text[0] != '1')
-        return -103;
-    return 1;
+        return kMobileBadFirstDigit;
+    return kMobileOk;
 }
 
 int getIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -16,14 +16,7 @@
 
 namespace {
 
-std::string format(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    char text[4200];
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    return text;
-}
+using gbk::format;
 
 struct Failure {
     long long code;

@@ -427,7 +427,7 @@ void CCardImportPage::ensureInitialized() {
 
 void CCardImportPage::fillTree() {
     m_treeImages = std::make_unique<CImageList>();
-    CreateImageListFromBitmap(*m_treeImages, IDB_FOLDER_IMAGES, stripMaskColour, 16);
+    CreateImageListFromBitmap(*m_treeImages, IDB_FOLDER_IMAGES, kStripMaskColour, 16);
     const QIcon icon = m_treeImages->count() > 1 ? m_treeImages->icon(1) : QIcon();
 
     m_tree->blockSignals(true);

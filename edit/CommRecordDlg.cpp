@@ -4,6 +4,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,53 +22,53 @@ constexpr int kMaxContent = 1024;
 } // namespace
 
 CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent)
-    : QDialog(parent), context_(std::move(context)), date_(new QDateEdit(this)), way_(new QComboBox(this)),
-      subject_(new QLineEdit(this)), content_(new QPlainTextEdit(this)),
-      ok_(new QPushButton(toQString("确  定"), this)) {
+    : QDialog(parent), m_context(std::move(context)), m_date(new QDateEdit(this)),
+      m_way(new QComboBox(this)), m_subject(new QLineEdit(this)),
+      m_content(new QPlainTextEdit(this)), m_ok(new QPushButton(toQString("确  定"), this)) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString(caption));
-    setResourceId(date_, kDateId);
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setResourceId(way_, kWayId);
-    setResourceId(subject_, kSubjectId);
-    subject_->setMaxLength(kMaxSubject);
-    setResourceId(content_, kContentId);
-    setResourceId(ok_, 1);
-    ok_->setDefault(true);
+    setResourceId(m_date, kDateId);
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setResourceId(m_way, kWayId);
+    setResourceId(m_subject, kSubjectId);
+    m_subject->setMaxLength(kMaxSubject);
+    setResourceId(m_content, kContentId);
+    setResourceId(m_ok, IDOK);
+    m_ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取  消"), this);
-    setResourceId(cancel, 2);
+    setResourceId(cancel, IDCANCEL);
 
     auto* form = new QFormLayout;
-    form->addRow(toQString("日期:"), date_);
-    form->addRow(toQString("方式:"), way_);
-    form->addRow(toQString("主题:"), subject_);
-    form->addRow(toQString("内容:"), content_);
+    form->addRow(toQString("日期:"), m_date);
+    form->addRow(toQString("方式:"), m_way);
+    form->addRow(toQString("主题:"), m_subject);
+    form->addRow(toQString("内容:"), m_content);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok_);
+    buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     resize(420, 300);
-    connect(ok_, &QPushButton::clicked, this, &CCommRecordDlg::onOk);
+    connect(m_ok, &QPushButton::clicked, this, &CCommRecordDlg::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CCommRecordDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (started_ || event->spontaneous())
+    if (m_started || event->spontaneous())
         return;
-    started_ = true;
-    way_->clear();
-    for (const std::string& way : context_.valueList(VL::MsgType))
-        way_->addItem(toQString(way));
+    m_started = true;
+    m_way->clear();
+    for (const std::string& way : m_context.valueList(VL::MsgType))
+        m_way->addItem(toQString(way));
     if (m_nMode == 2) {
-        date_->setDate(QDate::currentDate());
-        way_->setCurrentIndex(way_->count() > 0 ? 0 : -1);
-        subject_->clear();
-        content_->clear();
+        m_date->setDate(QDate::currentDate());
+        m_way->setCurrentIndex(m_way->count() > 0 ? 0 : -1);
+        m_subject->clear();
+        m_content->clear();
         return;
     }
     QDate day = QDate::currentDate();
@@ -77,41 +78,42 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
         if (stored.isValid() && stored.year() >= 1970 && stored.year() <= 2038)
             day = stored;
     }
-    date_->setDate(day);
-    int at = way_->findText(toQString(m_strWay), Qt::MatchExactly);
+    m_date->setDate(day);
+    int at = m_way->findText(toQString(m_strWay), Qt::MatchExactly);
     if (at < 0) {
-        way_->insertItem(0, toQString(m_strWay));
+        m_way->insertItem(0, toQString(m_strWay));
         at = 0;
     }
-    way_->setCurrentIndex(at);
-    subject_->setText(toQString(m_strSubject));
-    content_->setPlainText(toQString(m_strContent));
+    m_way->setCurrentIndex(at);
+    m_subject->setText(toQString(m_strSubject));
+    m_content->setPlainText(toQString(m_strContent));
     if (m_nMode != 1) {
-        date_->setEnabled(false);
-        way_->setEnabled(false);
-        subject_->setReadOnly(true);
-        content_->setReadOnly(true);
-        ok_->setEnabled(false);
+        m_date->setEnabled(false);
+        m_way->setEnabled(false);
+        m_subject->setReadOnly(true);
+        m_content->setReadOnly(true);
+        m_ok->setEnabled(false);
     }
 }
 
 void CCommRecordDlg::onOk() {
     if (m_nMode != 1 && m_nMode != 2)
         return;
-    m_strDate = date_->date().isValid()
-                    ? date_->date().toString(QStringLiteral("yyyyMMdd")).toStdString()
+    m_strDate = m_date->date().isValid()
+                    ? m_date->date().toString(QStringLiteral("yyyyMMdd")).toStdString()
                     : std::string();
-    m_strWay = gbk::trim(fromQString(way_->currentText()));
-    m_strSubject = gbk::trim(fromQString(subject_->text()));
-    m_strContent = gbk::trim(fromQString(content_->toPlainText().left(kMaxContent)));
-    subject_->setText(toQString(m_strSubject));
-    content_->setPlainText(toQString(m_strContent));
+    m_strWay = gbk::trim(fromQString(m_way->currentText()));
+    m_strSubject = gbk::trim(fromQString(m_subject->text()));
+    m_strContent = gbk::trim(fromQString(m_content->toPlainText().left(kMaxContent)));
+    m_subject->setText(toQString(m_strSubject));
+    m_content->setPlainText(toQString(m_strContent));
     const char* refusal = m_strDate.empty()      ? "[日期]不能为空!"
                           : m_strWay.empty()     ? "[方式]不能为空!"
                           : m_strSubject.empty() ? "[主题]不能为空!"
                                                  : nullptr;
     if (refusal) {
-        showMessageBox(refusal, context_.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+        showMessageBox(refusal, m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0,
+                       this);
         return;
     }
     accept();

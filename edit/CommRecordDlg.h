@@ -39,11 +39,11 @@ protected:
 private:
     void onOk();
 
-    EditContext context_;
-    QDateEdit* date_;
-    QComboBox* way_;
-    QLineEdit* subject_;
-    QPlainTextEdit* content_;
-    QPushButton* ok_;
-    bool started_ = false;
+    EditContext m_context;
+    QDateEdit* m_date;
+    QComboBox* m_way;
+    QLineEdit* m_subject;
+    QPlainTextEdit* m_content;
+    QPushButton* m_ok;
+    bool m_started = false;
 };

@@ -1,5 +1,9 @@
 #include "edit/NamecardCommon.h"
 
+#include "edit/EditPage.h"
+#include "edit/ValueListEditor.h"
+#include "data/ValueList.h"
+
 #include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/ResourceId.h"
@@ -100,5 +104,37 @@ void setToolTips(QWidget* page, std::initializer_list<std::pair<int, const char*
     for (const auto& [id, tip] : tips) {
         if (QWidget* w = findByResourceId<QWidget>(page, id))
             w->setToolTip(toQString(tip));
+    }
+}
+
+void copyFromOtherCard(CEditPage& page, std::span<const CardCopyRule> rules,
+                       const std::function<std::string(int field)>& source,
+                       const CardCopyControls& controls) {
+    for (const CardCopyRule& rule : rules) {
+        const std::string value = source(rule.source);
+        switch (rule.how) {
+        case CopyHow::Replace: page.field(rule.target) = value; break;
+        case CopyHow::AppendText: {
+            std::string& text = page.field(rule.target);
+            if (!value.empty() && text.find(value) == std::string::npos) {
+                if (!text.empty())
+                    text += ' ';
+                text += value;
+            }
+            break;
+        }
+        case CopyHow::MergeList: {
+            CValueList values;
+            values.Parse(kListBlank, value);
+            CValueListEditor* editor = controls.list(rule.target);
+            std::string item;
+            for (int i = 0; i < values.GetCount(); ++i) {
+                if (values.GetAt(i, item))
+                    editor->appendIfMissing(item);
+            }
+            break;
+        }
+        case CopyHow::SelectCombo: selectOrInsert(controls.combo(rule.target), value); break;
+        }
     }
 }

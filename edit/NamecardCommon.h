@@ -2,12 +2,16 @@
 // Pieces both name-card pages build from: combo boxes seeded from the cards,
 // control locking and tooltips by resource id.
 #include <QString>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+class CEditPage;
+class CValueListEditor;
 class QComboBox;
 class QWidget;
 
@@ -27,3 +31,26 @@ void selectOrInsert(QComboBox* combo, std::string_view text);
 // Disables buttons and combo boxes, makes edits read-only, by resource id.
 void lockControls(QWidget* page, std::initializer_list<int> ids);
 void setToolTips(QWidget* page, std::initializer_list<std::pair<int, const char*>> tips);
+
+// "Copy from the other card": how one field of the card named on the page
+// reaches the page.
+enum class CopyHow {
+    Replace,     // the page's field takes the other card's text
+    AppendText,  // added after a blank unless the field already contains it
+    MergeList,   // each item the page's list lacks is appended
+    SelectCombo, // the combo box shows the text, inserted when missing
+};
+struct CardCopyRule {
+    int target; // field of the page's card
+    int source; // field of the other card
+    CopyHow how;
+};
+// The controls that show the list and combo fields of a page.
+struct CardCopyControls {
+    std::function<CValueListEditor*(int field)> list;
+    std::function<QComboBox*(int field)> combo;
+};
+// Applies the rules in order; source gives the other card's fields.
+void copyFromOtherCard(CEditPage& page, std::span<const CardCopyRule> rules,
+                       const std::function<std::string(int field)>& source,
+                       const CardCopyControls& controls);

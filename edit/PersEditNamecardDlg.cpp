@@ -48,6 +48,18 @@ const ValueListTexts kMobileTexts = {"增加移动电话",
                                      "请选中需要修改的手机号!",
                                      "请选中需要下移的手机号!"};
 
+// "复制单位名片信息": the company card's fields this card takes.
+const CardCopyRule kCopyFromCompany[] = {
+    {PF_CARD_ADDRESS, UF_ADDRESS, CopyHow::Replace},
+    {PF_CARD_POSTCODE, UF_POSTCODE, CopyHow::Replace},
+    {PF_FAX, UF_FAX, CopyHow::Replace},
+    {PF_PHONE, UF_PHONE, CopyHow::Replace},
+    {PF_WEBSITE, UF_WEBSITE, CopyHow::Replace},
+    {PF_EMAIL, UF_EMAIL, CopyHow::MergeList},
+    {PF_MOBILE, UF_MOBILE, CopyHow::MergeList},
+    {PF_IM, UF_IM, CopyHow::MergeList},
+};
+
 // Draws the page's photo in the frame of the photo group.
 class CPhotoView : public QWidget {
 public:
@@ -407,23 +419,13 @@ void CPersEditNamecardDlg::onCopyCompany() {
                        msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }
-    field(PF_CARD_ADDRESS) = m_context.cardField(1, found, UF_ADDRESS);
-    field(PF_CARD_POSTCODE) = m_context.cardField(1, found, UF_POSTCODE);
-    field(PF_FAX) = m_context.cardField(1, found, UF_FAX);
-    field(PF_PHONE) = m_context.cardField(1, found, UF_PHONE);
-    field(PF_WEBSITE) = m_context.cardField(1, found, UF_WEBSITE);
-    const auto merge = [&](CValueListEditor* editor, int unitField) {
-        CValueList values;
-        values.Parse(kListBlank, m_context.cardField(1, found, unitField));
-        std::string item;
-        for (int i = 0; i < values.GetCount(); ++i) {
-            if (values.GetAt(i, item))
-                editor->appendIfMissing(item);
-        }
-    };
-    merge(m_emails, UF_EMAIL);
-    merge(m_mobiles, UF_MOBILE);
-    merge(m_ims, UF_IM);
+    copyFromOtherCard(
+        *this, kCopyFromCompany,
+        [this, found](int unitField) { return m_context.cardField(1, found, unitField); },
+        {[this](int persField) {
+             return persField == PF_EMAIL ? m_emails : persField == PF_MOBILE ? m_mobiles : m_ims;
+         },
+         {}});
     refreshEdits();
 }
 

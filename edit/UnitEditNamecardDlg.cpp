@@ -25,6 +25,22 @@
 
 using namespace namecard;
 
+namespace {
+// "复制联系人名片信息": the contact's personal card fields this card takes.
+const CardCopyRule kCopyFromContact[] = {
+    {UF_ADDRESS, PF_CARD_ADDRESS, CopyHow::Replace},
+    {UF_POSTCODE, PF_CARD_POSTCODE, CopyHow::Replace},
+    {UF_FAX, PF_FAX, CopyHow::Replace},
+    {UF_PHONE, PF_PHONE, CopyHow::Replace},
+    {UF_WEBSITE, PF_WEBSITE, CopyHow::Replace},
+    {UF_MOBILE, PF_MOBILE, CopyHow::AppendText},
+    {UF_EMAIL, PF_EMAIL, CopyHow::MergeList},
+    {UF_IM, PF_IM, CopyHow::MergeList},
+    {UF_DEPARTMENT, PF_DEPARTMENT, CopyHow::SelectCombo},
+    {UF_POSITION, PF_POSITION, CopyHow::SelectCombo},
+};
+} // namespace
+
 CUnitEditNamecardDlg::CUnitEditNamecardDlg(const EditContext& context, QWidget* parent)
     : CEditPage("名片信息", IDD_UNIT_NAMECARD,
                 {UF_NAME, UF_SHORT_NAME, UF_ALIAS, UF_ADDRESS, UF_POSTCODE, UF_PHONE, UF_FAX,
@@ -266,30 +282,10 @@ void CUnitEditNamecardDlg::onCopyContact() {
                        msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }
-    field(UF_ADDRESS) = m_context.cardField(0, found, PF_CARD_ADDRESS);
-    field(UF_POSTCODE) = m_context.cardField(0, found, PF_CARD_POSTCODE);
-    field(UF_FAX) = m_context.cardField(0, found, PF_FAX);
-    field(UF_PHONE) = m_context.cardField(0, found, PF_PHONE);
-    field(UF_WEBSITE) = m_context.cardField(0, found, PF_WEBSITE);
-    const std::string mobiles = m_context.cardField(0, found, PF_MOBILE);
-    std::string& mobile = field(UF_MOBILE);
-    if (!mobiles.empty() && mobile.find(mobiles) == std::string::npos) {
-        if (!mobile.empty())
-            mobile += ' ';
-        mobile += mobiles;
-    }
-    const auto merge = [&](CValueListEditor* editor, int persField) {
-        CValueList values;
-        values.Parse(kListBlank, m_context.cardField(0, found, persField));
-        std::string item;
-        for (int i = 0; i < values.GetCount(); ++i) {
-            if (values.GetAt(i, item))
-                editor->appendIfMissing(item);
-        }
-    };
-    merge(m_emails, PF_EMAIL);
-    merge(m_ims, PF_IM);
-    selectOrInsert(m_department, m_context.cardField(0, found, PF_DEPARTMENT));
-    selectOrInsert(m_position, m_context.cardField(0, found, PF_POSITION));
+    copyFromOtherCard(
+        *this, kCopyFromContact,
+        [this, found](int persField) { return m_context.cardField(0, found, persField); },
+        {[this](int unitField) { return unitField == UF_EMAIL ? m_emails : m_ims; },
+         [this](int unitField) { return unitField == UF_DEPARTMENT ? m_department : m_position; }});
     refreshEdits();
 }

@@ -6,25 +6,25 @@
 template <class List>
 class CCardCollectionSource final : public IRecordSource {
 public:
-    explicit CCardCollectionSource(const List& list) : list_(list) {}
+    explicit CCardCollectionSource(const List& list) : m_list(list) {}
 
-    int count() const override { return list_.GetCount(); }
+    int count() const override { return m_list.GetCount(); }
     int numberAt(int index) const override {
-        const auto* card = list_.GetAt(index);
+        const auto* card = m_list.GetAt(index);
         return card ? card->GetUID() : -1;
     }
     bool shownAt(int index) const override {
-        const auto* card = list_.GetAt(index);
+        const auto* card = m_list.GetAt(index);
         return card && card->GetMark() != 0;
     }
-    int indexOfNumber(int number) const override { return list_.PositionOfUID(number); }
+    int indexOfNumber(int number) const override { return m_list.PositionOfUID(number); }
     std::string_view fieldAt(int index, int field) const override {
-        const auto* card = list_.GetAt(index);
+        const auto* card = m_list.GetAt(index);
         return card ? card->GetField(field) : std::string_view();
     }
 
 private:
-    const List& list_;
+    const List& m_list;
 };
 
 // Marks every card outside the recycle bin shown, as the "[所有@]" folder

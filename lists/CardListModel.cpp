@@ -18,24 +18,24 @@
 #include <numeric>
 
 CCardListModel::CCardListModel(const ListFields& fields, QObject* parent)
-    : QAbstractTableModel(parent), fields_(fields), clock_([] { return std::time(nullptr); }),
-      filter_([this](const IRecordSource& s, int index, const std::string& tab) {
-          return listrules::passesLetterTab(tab, s.fieldAt(index, fields_.searchKeyField));
+    : QAbstractTableModel(parent), m_fields(fields), m_clock([] { return std::time(nullptr); }),
+      m_filter([this](const IRecordSource& s, int index, const std::string& tab) {
+          return listrules::passesLetterTab(tab, s.fieldAt(index, m_fields.searchKeyField));
       }) {
 }
 
 void CCardListModel::rebuild(const std::string& tab) {
     beginResetModel();
-    numbers_.clear();
-    hints_.clear();
-    if (source_) {
-        int n = source_->count();
+    m_numbers.clear();
+    m_hints.clear();
+    if (m_source) {
+        int n = m_source->count();
         for (int i = 0; i < n; ++i) {
-            int number = source_->numberAt(i);
-            if (number < 0 || !source_->shownAt(i) || !filter_(*source_, i, tab))
+            int number = m_source->numberAt(i);
+            if (number < 0 || !m_source->shownAt(i) || !m_filter(*m_source, i, tab))
                 continue;
-            numbers_.push_back(number);
-            hints_.push_back(i);
+            m_numbers.push_back(number);
+            m_hints.push_back(i);
         }
     }
     applySort();
@@ -44,24 +44,24 @@ void CCardListModel::rebuild(const std::string& tab) {
 
 void CCardListModel::clear() {
     beginResetModel();
-    numbers_.clear();
-    hints_.clear();
-    sorted_ = false;
+    m_numbers.clear();
+    m_hints.clear();
+    m_sorted = false;
     endResetModel();
 }
 
 void CCardListModel::insertAtTop(int number) {
     beginInsertRows({}, 0, 0);
-    numbers_.insert(numbers_.begin(), number);
-    sorted_ = false;
-    hints_.insert(hints_.begin(), source_ ? source_->indexOfNumber(number) : -1);
+    m_numbers.insert(m_numbers.begin(), number);
+    m_sorted = false;
+    m_hints.insert(m_hints.begin(), m_source ? m_source->indexOfNumber(number) : -1);
     endInsertRows();
 }
 
 void CCardListModel::refreshRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
-    sorted_ = false;
+    m_sorted = false;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -69,8 +69,8 @@ void CCardListModel::removeRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
     beginRemoveRows({}, row, row);
-    numbers_.erase(numbers_.begin() + row);
-    hints_.erase(hints_.begin() + row);
+    m_numbers.erase(m_numbers.begin() + row);
+    m_hints.erase(m_hints.begin() + row);
     endRemoveRows();
 }
 
@@ -95,8 +95,8 @@ void CCardListModel::removeRowsAt(std::vector<int> rows) {
     if (runs.size() <= kMaxRunsOneByOne) {
         for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
             beginRemoveRows({}, it->first, it->second);
-            numbers_.erase(numbers_.begin() + it->first, numbers_.begin() + it->second + 1);
-            hints_.erase(hints_.begin() + it->first, hints_.begin() + it->second + 1);
+            m_numbers.erase(m_numbers.begin() + it->first, m_numbers.begin() + it->second + 1);
+            m_hints.erase(m_hints.begin() + it->first, m_hints.begin() + it->second + 1);
             endRemoveRows();
         }
         return;
@@ -106,44 +106,44 @@ void CCardListModel::removeRowsAt(std::vector<int> rows) {
     beginResetModel();
     size_t out = 0;
     size_t next = 0;
-    for (size_t r = 0; r < numbers_.size(); ++r) {
+    for (size_t r = 0; r < m_numbers.size(); ++r) {
         if (next < rows.size() && static_cast<size_t>(rows[next]) == r) {
             ++next;
             continue;
         }
-        numbers_[out] = numbers_[r];
-        hints_[out] = hints_[r];
+        m_numbers[out] = m_numbers[r];
+        m_hints[out] = m_hints[r];
         ++out;
     }
-    numbers_.resize(out);
-    hints_.resize(out);
+    m_numbers.resize(out);
+    m_hints.resize(out);
     endResetModel();
 }
 
 int CCardListModel::numberOfRow(int row) const {
-    return row >= 0 && row < rowCount() ? numbers_[row] : -1;
+    return row >= 0 && row < rowCount() ? m_numbers[row] : -1;
 }
 
 int CCardListModel::cardIndexOfRow(int row) const {
-    if (!source_ || row < 0 || row >= rowCount())
+    if (!m_source || row < 0 || row >= rowCount())
         return -1;
-    int hint = hints_[row];
-    if (hint >= 0 && hint < source_->count() && source_->numberAt(hint) == numbers_[row])
+    int hint = m_hints[row];
+    if (hint >= 0 && hint < m_source->count() && m_source->numberAt(hint) == m_numbers[row])
         return hint;
-    hints_[row] = source_->indexOfNumber(numbers_[row]);
-    return hints_[row];
+    m_hints[row] = m_source->indexOfNumber(m_numbers[row]);
+    return m_hints[row];
 }
 
 int CCardListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(numbers_.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_numbers.size());
 }
 
 int CCardListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(fields_.columns.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_fields.columns.size());
 }
 
 std::string CCardListModel::cellText(int card, const ListColumn& column) const {
-    std::string_view field = source_->fieldAt(card, column.field);
+    std::string_view field = m_source->fieldAt(card, column.field);
     if (column.kind == ListColumn::Sex)
         return std::string(listrules::sexText(field));
     return std::string(field);
@@ -181,30 +181,30 @@ QVariant CCardListModel::data(const QModelIndex& index, int role) const {
     int card = cardIndexOfRow(index.row());
     if (card < 0)
         return {};
-    const ListColumn& column = fields_.columns[index.column()];
+    const ListColumn& column = m_fields.columns[index.column()];
     bool stars = column.kind == ListColumn::Stars;
     switch (role) {
     case Qt::DisplayRole: return stars ? QVariant() : toQString(cellText(card, column));
     case gridrole::Picture:
-        return stars ? QVariant(listrules::starCount(source_->fieldAt(card, column.field)))
+        return stars ? QVariant(listrules::starCount(m_source->fieldAt(card, column.field)))
                      : QVariant();
     case Qt::DecorationRole:
         if (stars) {
-            int n = listrules::starCount(source_->fieldAt(card, column.field));
+            int n = listrules::starCount(m_source->fieldAt(card, column.field));
             if (n > 0)
                 return starPixmap(n);
         }
         return {};
     case Qt::FontRole:
-        if (!stars && listrules::isRecentlyModified(source_->fieldAt(card, fields_.modifiedField),
-                                                    clock_())) {
+        if (!stars && listrules::isRecentlyModified(m_source->fieldAt(card, m_fields.modifiedField),
+                                                    m_clock())) {
             QFont font;
             font.setBold(true);
             return font;
         }
         return {};
     case Qt::ForegroundRole:
-        if (!stars && listrules::isMarkedImportant(source_->fieldAt(card, fields_.stateField)))
+        if (!stars && listrules::isMarkedImportant(m_source->fieldAt(card, m_fields.stateField)))
             return QBrush(importantRowColour(QApplication::palette().color(QPalette::Base)));
         return {};
     default: return {};
@@ -222,9 +222,9 @@ QVariant CCardListModel::headerData(int section, Qt::Orientation orientation, in
     if (section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole)
-        return toQString(fields_.columns[section].title);
+        return toQString(m_fields.columns[section].title);
     if (role == Qt::UserRole)
-        return fields_.columns[section].field;
+        return m_fields.columns[section].field;
     return {};
 }
 
@@ -237,11 +237,11 @@ void CCardListModel::sort(int column, Qt::SortOrder order) {
     column = column >= 0 && column < columnCount() ? column : -1;
     // The table view asks twice for one sort from code; the rows are in that
     // order already.
-    if (column == sortColumn_ && order == sortOrder_ && sorted_)
+    if (column == m_sortColumn && order == m_sortOrder && m_sorted)
         return;
-    sortColumn_ = column;
-    sortOrder_ = order;
-    if (sortColumn_ < 0)
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (m_sortColumn < 0)
         return;
     // A reset and the selection put back by the owner cost one pass; moving
     // every persistent index of a large selection through a layout change
@@ -254,32 +254,32 @@ void CCardListModel::sort(int column, Qt::SortOrder order) {
 }
 
 std::vector<int> CCardListModel::applySort() {
-    std::vector<int> order(numbers_.size());
+    std::vector<int> order(m_numbers.size());
     std::iota(order.begin(), order.end(), 0);
-    sorted_ = true;
-    if (sortColumn_ < 0 || !source_ || numbers_.empty())
+    m_sorted = true;
+    if (m_sortColumn < 0 || !m_source || m_numbers.empty())
         return order;
-    const ListColumn& column = fields_.columns[sortColumn_];
+    const ListColumn& column = m_fields.columns[m_sortColumn];
     // The cards are read in the order they stand in the collection: after an
     // earlier sort the rows would visit them all over memory.
-    std::vector<std::pair<int, int>> walk(numbers_.size());
+    std::vector<std::pair<int, int>> walk(m_numbers.size());
     for (size_t r = 0; r < walk.size(); ++r)
-        walk[r] = {hints_[r], static_cast<int>(r)};
+        walk[r] = {m_hints[r], static_cast<int>(r)};
     std::sort(walk.begin(), walk.end());
     CSortKeys keys;
-    keys.reserve(numbers_.size());
-    std::vector<int> keyOfRow(numbers_.size());
+    keys.reserve(m_numbers.size());
+    std::vector<int> keyOfRow(m_numbers.size());
     for (auto [hint, r] : walk) {
         keyOfRow[r] = static_cast<int>(keys.size());
         int card = cardIndexOfRow(r);
         if (card < 0) {
             keys.addRaw({});
         } else if (column.kind == ListColumn::Stars) {
-            const char stars =
-                static_cast<char>('0' + listrules::starCount(source_->fieldAt(card, column.field)));
+            const char stars = static_cast<char>(
+                '0' + listrules::starCount(m_source->fieldAt(card, column.field)));
             keys.addRaw(std::string_view(&stars, 1));
         } else {
-            std::string_view text = source_->fieldAt(card, column.field);
+            std::string_view text = m_source->fieldAt(card, column.field);
             keys.add(column.kind == ListColumn::Sex ? listrules::sexText(text) : text);
         }
     }
@@ -291,7 +291,7 @@ std::vector<int> CCardListModel::applySort() {
         std::string_view key;
         int row;
     };
-    std::vector<Entry> entries(numbers_.size());
+    std::vector<Entry> entries(m_numbers.size());
     for (size_t r = 0; r < entries.size(); ++r) {
         std::string_view key = keys[static_cast<size_t>(keyOfRow[r])];
         uint64_t head = 0;
@@ -302,21 +302,21 @@ std::vector<int> CCardListModel::applySort() {
     auto less = [](const Entry& a, const Entry& b) {
         return a.head != b.head ? a.head < b.head : a.key < b.key;
     };
-    if (sortOrder_ == Qt::DescendingOrder)
+    if (m_sortOrder == Qt::DescendingOrder)
         std::stable_sort(entries.begin(), entries.end(),
                          [&less](const Entry& a, const Entry& b) { return less(b, a); });
     else
         std::stable_sort(entries.begin(), entries.end(), less);
 
-    std::vector<int> numbers(numbers_.size());
-    std::vector<int> hints(numbers_.size());
+    std::vector<int> numbers(m_numbers.size());
+    std::vector<int> hints(m_numbers.size());
     for (size_t r = 0; r < entries.size(); ++r) {
         order[r] = entries[r].row;
-        numbers[r] = numbers_[order[r]];
-        hints[r] = hints_[order[r]];
+        numbers[r] = m_numbers[order[r]];
+        hints[r] = m_hints[order[r]];
     }
-    numbers_ = std::move(numbers);
-    hints_ = std::move(hints);
+    m_numbers = std::move(numbers);
+    m_hints = std::move(hints);
     return order;
 }
 

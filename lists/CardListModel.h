@@ -43,11 +43,11 @@ public:
 
     CCardListModel(const ListFields& fields, QObject* parent = nullptr);
 
-    void setSource(const IRecordSource* source) { source_ = source; }
-    const IRecordSource* source() const { return source_; }
-    void setClock(Clock clock) { clock_ = std::move(clock); }
-    void setTabFilter(TabFilter filter) { filter_ = std::move(filter); }
-    const ListFields& fields() const { return fields_; }
+    void setSource(const IRecordSource* source) { m_source = source; }
+    const IRecordSource* source() const { return m_source; }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setTabFilter(TabFilter filter) { m_filter = std::move(filter); }
+    const ListFields& fields() const { return m_fields; }
 
     // Every shown record that passes the tab, in collection order, then sorted
     // again by the user's column.
@@ -66,8 +66,8 @@ public:
     int numberOfRow(int row) const;
     // The collection index of the row's card; -1 when the card is gone.
     int cardIndexOfRow(int row) const;
-    int sortColumn() const { return sortColumn_; }
-    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -88,15 +88,15 @@ private:
     std::vector<int> applySort();
     std::string cellText(int cardIndex, const ListColumn& column) const;
 
-    ListFields fields_;
-    const IRecordSource* source_ = nullptr;
-    Clock clock_;
-    TabFilter filter_;
-    std::vector<int> numbers_;
-    mutable std::vector<int> hints_; // collection index last seen for each row
-    int sortColumn_ = -1;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    bool sorted_ = false; // the rows stand in the order of the sort column
+    ListFields m_fields;
+    const IRecordSource* m_source = nullptr;
+    Clock m_clock;
+    TabFilter m_filter;
+    std::vector<int> m_numbers;
+    mutable std::vector<int> m_hints; // collection index last seen for each row
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sorted = false; // the rows stand in the order of the sort column
 };
 
 // A 40 x 16 row of one to five stars.

@@ -1,11 +1,13 @@
 #include "lists/CardListView.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/UnitCard.h"
 #include "lists/CollationKey.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -13,7 +15,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <cstdio>
 
 namespace {
 
@@ -63,74 +64,77 @@ const ListColumn kUnitColumns[] = {{"名称", 200, UF_NAME},
                                    {"城市", 100, UF_CITY}};
 
 const ListButton kPersButtons[] = {
-    {6003, "+", "新增个人名片", 32797},
-    {6004, "-", "删除当前选中的所有个人名片", 32799},
-    {6005, "改", "修改当前选中的第1条个人名片", 32798},
-    {6006, "<左>", "显示或隐藏左边导航窗口", 32827},
-    {6007, "<下>", "显示或隐藏下边详细信息", 32921},
-    {6008, "短", "给当前选中的所有个人名片发送短信", 33130},
-    {6009, "邮", "给当前选中的所有个人名片发送邮件", 33011},
-    {6010, "网", "打开当前选中的第1条个人名片的网站", 33012},
-    {6011, "记", "给当前选中的第1条个人名片增加沟通记录", 33013},
-    {6012, "[移]", "移动当前选中的所有个人名片到其它文件夹或地区", 32894}};
+    {IDC_LIST_BUTTON1, "+", "新增个人名片", ID_ADD_PERS_CARD},
+    {IDC_LIST_BUTTON2, "-", "删除当前选中的所有个人名片", ID_DELETE_PERS_CARD},
+    {IDC_LIST_BUTTON3, "改", "修改当前选中的第1条个人名片", ID_EDIT_PERS_CARD},
+    {IDC_LIST_BUTTON4, "<左>", "显示或隐藏左边导航窗口", ID_TOGGLE_NAVIGATION},
+    {IDC_LIST_BUTTON5, "<下>", "显示或隐藏下边详细信息", ID_TOGGLE_DETAILS},
+    {IDC_LIST_BUTTON6, "短", "给当前选中的所有个人名片发送短信", ID_SEND_NEW_SMS},
+    {IDC_LIST_BUTTON7, "邮", "给当前选中的所有个人名片发送邮件", ID_MAIL_PERS_CARDS},
+    {IDC_LIST_BUTTON8, "网", "打开当前选中的第1条个人名片的网站", ID_OPEN_PERS_CARD_WEBSITE},
+    {IDC_LIST_BUTTON9, "记", "给当前选中的第1条个人名片增加沟通记录", ID_ADD_PERS_COMM_RECORD},
+    {IDC_LIST_BUTTON10, "[移]", "移动当前选中的所有个人名片到其它文件夹或地区",
+     ID_MOVE_PERS_CARDS}};
 
 const ListButton kUnitButtons[] = {
-    {6003, "+", "新增单位名片", 32849},
-    {6004, "-", "删除当前选中的所有单位名片", 32853},
-    {6005, "改", "修改当前选中的第1条单位名片", 32851},
-    {6006, "<左>", "显示或隐藏左边导航窗口", 32827},
-    {6007, "<下>", "显示或隐藏下边详细信息", 32921},
-    {6008, "短", "给当前选中的所有单位名片发送短信", 33130},
-    {6009, "邮", "给当前选中的所有单位名片发送邮件", 33015},
-    {6010, "网", "打开当前选中的第1条单位名片的网站", 33016},
-    {6011, "记", "给当前选中的第1条单位名片增加沟通记录", 33017},
-    {6012, "[移]", "移动当前选中的所有单位名片到其它文件夹或地区", 32895}};
+    {IDC_LIST_BUTTON1, "+", "新增单位名片", ID_ADD_UNIT_CARD},
+    {IDC_LIST_BUTTON2, "-", "删除当前选中的所有单位名片", ID_DELETE_UNIT_CARD},
+    {IDC_LIST_BUTTON3, "改", "修改当前选中的第1条单位名片", ID_EDIT_UNIT_CARD},
+    {IDC_LIST_BUTTON4, "<左>", "显示或隐藏左边导航窗口", ID_TOGGLE_NAVIGATION},
+    {IDC_LIST_BUTTON5, "<下>", "显示或隐藏下边详细信息", ID_TOGGLE_DETAILS},
+    {IDC_LIST_BUTTON6, "短", "给当前选中的所有单位名片发送短信", ID_SEND_NEW_SMS},
+    {IDC_LIST_BUTTON7, "邮", "给当前选中的所有单位名片发送邮件", ID_MAIL_UNIT_CARDS},
+    {IDC_LIST_BUTTON8, "网", "打开当前选中的第1条单位名片的网站", ID_OPEN_UNIT_CARD_WEBSITE},
+    {IDC_LIST_BUTTON9, "记", "给当前选中的第1条单位名片增加沟通记录", ID_ADD_UNIT_COMM_RECORD},
+    {IDC_LIST_BUTTON10, "[移]", "移动当前选中的所有单位名片到其它文件夹或地区",
+     ID_MOVE_UNIT_CARDS}};
 
-const ListMenuItem kPersMenu[] = {{33145, "发送新短信", 33130},
-                                  {32806, "发送邮件", 33011},
-                                  {32942, "打开网站", 33012},
-                                  {32967, "新增沟通记录", 33013},
+// The popup's own item ids (their objectNames) and the frame command each sends.
+const ListMenuItem kPersMenu[] = {{33145, "发送新短信", ID_SEND_NEW_SMS},
+                                  {32806, "发送邮件", ID_MAIL_PERS_CARDS},
+                                  {32942, "打开网站", ID_OPEN_PERS_CARD_WEBSITE},
+                                  {32967, "新增沟通记录", ID_ADD_PERS_COMM_RECORD},
                                   {0, nullptr, 0},
-                                  {32878, "增加名片", 32797},
-                                  {32879, "增加拷贝", 32823},
-                                  {31807, "修改名片", 32798},
-                                  {32880, "查看名片", 32826},
-                                  {32881, "删除名片", 32799},
-                                  {32955, "批量设置属性", 32954},
+                                  {32878, "增加名片", ID_ADD_PERS_CARD},
+                                  {32879, "增加拷贝", ID_ADD_PERS_CARD_COPY},
+                                  {31807, "修改名片", ID_EDIT_PERS_CARD},
+                                  {32880, "查看名片", ID_VIEW_PERS_CARD},
+                                  {32881, "删除名片", ID_DELETE_PERS_CARD},
+                                  {32955, "批量设置属性", ID_BATCH_SET_PERS_CARDS},
                                   {0, nullptr, 0},
-                                  {32909, "查看所属单位名片", 32912},
-                                  {32857, "查找所属单位名片", 33024},
+                                  {32909, "查看所属单位名片", ID_VIEW_PERS_CARD_UNIT},
+                                  {32857, "查找所属单位名片", ID_FIND_PERS_CARD_UNITS},
                                   {0, nullptr, 0},
-                                  {33036, "查找当前同事", 33116},
-                                  {32858, "查找所有同事", 33118},
-                                  {32859, "查找关联个人名片", 33121},
-                                  {33026, "查找关联单位名片", 33124},
-                                  {33147, "查找关联短信", 33134},
+                                  {33036, "查找当前同事", ID_FIND_CURRENT_COLLEAGUES},
+                                  {32858, "查找所有同事", ID_FIND_ALL_COLLEAGUES},
+                                  {32859, "查找关联个人名片", ID_FIND_RELATED_PERS_CARDS},
+                                  {33026, "查找关联单位名片", ID_FIND_RELATED_UNIT_CARDS},
+                                  {33147, "查找关联短信", ID_FIND_SMS_OF_CARDS},
                                   {0, nullptr, 0},
-                                  {32896, "移动到...", 32894},
-                                  {32866, "复制所选", 0}};
+                                  {32896, "移动到...", ID_MOVE_PERS_CARDS},
+                                  {CCardListView::kCopyCommand, "复制所选", 0}};
 
-const ListMenuItem kUnitMenu[] = {{33146, "发送新短信", 33130},
-                                  {32932, "发送邮件", 33015},
-                                  {32943, "打开网址", 33016},
-                                  {32982, "新增沟通记录", 33017},
+const ListMenuItem kUnitMenu[] = {{33146, "发送新短信", ID_SEND_NEW_SMS},
+                                  {32932, "发送邮件", ID_MAIL_UNIT_CARDS},
+                                  {32943, "打开网址", ID_OPEN_UNIT_CARD_WEBSITE},
+                                  {32982, "新增沟通记录", ID_ADD_UNIT_COMM_RECORD},
                                   {0, nullptr, 0},
-                                  {32882, "增加名片", 32849},
-                                  {32883, "增加拷贝", 32850},
-                                  {32884, "修改名片", 32851},
-                                  {32885, "查看名片", 32852},
-                                  {32886, "删除名片", 32853},
-                                  {32957, "批量设置属性", 32956},
+                                  {32882, "增加名片", ID_ADD_UNIT_CARD},
+                                  {32883, "增加拷贝", ID_ADD_UNIT_CARD_COPY},
+                                  {32884, "修改名片", ID_EDIT_UNIT_CARD},
+                                  {32885, "查看名片", ID_VIEW_UNIT_CARD},
+                                  {32886, "删除名片", ID_DELETE_UNIT_CARD},
+                                  {32957, "批量设置属性", ID_BATCH_SET_UNIT_CARDS},
                                   {0, nullptr, 0},
-                                  {32910, "查看联系人个人名片", 32911},
-                                  {32861, "查找联系人个人名片", 33025},
+                                  {32910, "查看联系人个人名片", ID_VIEW_UNIT_CARD_CONTACT},
+                                  {32861, "查找联系人个人名片", ID_FIND_UNIT_CARD_CONTACTS},
                                   {0, nullptr, 0},
-                                  {32862, "查找所属员工", 33123},
-                                  {33048, "查找上下级单位名片", 33125},
-                                  {33148, "查找关联短信", 33134},
+                                  {32862, "查找所属员工", ID_FIND_EMPLOYEES},
+                                  {33048, "查找上下级单位名片", ID_FIND_PARENT_CHILD_UNITS},
+                                  {33148, "查找关联短信", ID_FIND_SMS_OF_CARDS},
                                   {0, nullptr, 0},
-                                  {32897, "移动到...", 32895},
-                                  {32866, "复制所选", 0}};
+                                  {32897, "移动到...", ID_MOVE_UNIT_CARDS},
+                                  {CCardListView::kCopyCommand, "复制所选", 0}};
 
 const ListViewTraits kPersTraits{
     {kPersColumns, PF_MODIFIED_DATE, PF_STATE, PF_SEARCH_KEY, PF_IMPORTANCE},
@@ -138,7 +142,7 @@ const ListViewTraits kPersTraits{
     kPersMenu,
     kLetterTabs,
     kLetterTips,
-    32798,
+    ID_EDIT_PERS_CARD,
     "请选择个人名片(支持多选)."};
 
 const ListViewTraits kUnitTraits{
@@ -147,7 +151,7 @@ const ListViewTraits kUnitTraits{
     kUnitMenu,
     kLetterTabs,
     kLetterTips,
-    32851,
+    ID_EDIT_UNIT_CARD,
     "请选择单位名片(支持多选)."};
 
 constexpr int kButtonWidth = 32;
@@ -156,10 +160,10 @@ constexpr int kButtonHeight = 22;
 } // namespace
 
 CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
-    : QWidget(parent), traits_(traits), model_(new CCardListModel(traits.fields, this)),
-      grid_(new CMyExtGridWnd(this)), tabs_(new CMyExtTabWnd(this)) {
+    : QWidget(parent), m_traits(traits), m_model(new CCardListModel(traits.fields, this)),
+      m_grid(new CMyExtGridWnd(this)), m_tabs(new CMyExtTabWnd(this)) {
     int y = 2;
-    for (const ListButton& b : traits_.buttons) {
+    for (const ListButton& b : m_traits.buttons) {
         // The short caption is the button's face: the column is too narrow
         // for a picture beside it.
         auto* button = new QPushButton(toQString(b.caption), this);
@@ -169,65 +173,65 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
         button->setFocusPolicy(Qt::NoFocus);
         int command = b.command;
         connect(button, &QPushButton::clicked, this, [this, command] { send(command); });
-        buttons_.push_back(button);
+        m_buttons.push_back(button);
         y += kButtonHeight + 2;
     }
-    grid_->setModel(model_);
+    m_grid->setModel(m_model);
     int col = 0;
-    for (const ListColumn& c : traits_.fields.columns)
-        grid_->setColumnWidth(col++, c.width);
-    grid_->verticalHeader()->setFixedWidth(60);
-    grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    grid_->horizontalHeader()->setSortIndicatorShown(true);
-    grid_->setSortingEnabled(true);
-    connect(grid_, &CGridWndBase::gridEvent, this, &CCardListView::onGridEvent);
-    connect(model_, &CCardListModel::aboutToReorder, this, &CCardListView::keepSelection);
-    connect(model_, &CCardListModel::reordered, this, &CCardListView::restoreSelection);
+    for (const ListColumn& c : m_traits.fields.columns)
+        m_grid->setColumnWidth(col++, c.width);
+    m_grid->verticalHeader()->setFixedWidth(60);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->setSortingEnabled(true);
+    connect(m_grid, &CGridWndBase::gridEvent, this, &CCardListView::onGridEvent);
+    connect(m_model, &CCardListModel::aboutToReorder, this, &CCardListView::keepSelection);
+    connect(m_model, &CCardListModel::reordered, this, &CCardListView::restoreSelection);
 
-    setResourceId(tabs_, kTabsId);
-    tabs_->blockSignals(true);
-    for (size_t i = 0; i < traits_.tabs.size(); ++i) {
-        tabs_->addTab(toQString(traits_.tabs[i]));
-        tabs_->setTabToolTip(static_cast<int>(i), toQString(traits_.tabTips[i]));
+    setResourceId(m_tabs, kTabsId);
+    m_tabs->blockSignals(true);
+    for (size_t i = 0; i < m_traits.tabs.size(); ++i) {
+        m_tabs->addTab(toQString(m_traits.tabs[i]));
+        m_tabs->setTabToolTip(static_cast<int>(i), toQString(m_traits.tabTips[i]));
     }
-    tabs_->blockSignals(false);
-    connect(tabs_, &CMyExtTabWnd::tabEvent, this, [this] { RefreshList(0); });
+    m_tabs->blockSignals(false);
+    connect(m_tabs, &CMyExtTabWnd::tabEvent, this, [this] { RefreshList(0); });
     ShowRowCount();
     // Here rather than in the user's first sort, which has to answer at once.
     loadCollation();
 }
 
 void CCardListView::send(int command) {
-    if (host_.sendCommand)
-        host_.sendCommand(command);
+    if (m_host.sendCommand)
+        m_host.sendCommand(command);
 }
 
 void CCardListView::RefreshList(int resetTab) {
     if (resetTab == 1)
-        tabs_->SelectTab(0);
-    int tab = tabs_->currentIndex();
-    std::string tabText = tab >= 0 ? fromQString(tabs_->tabText(tab)) : std::string();
-    model_->rebuild(tabText);
+        m_tabs->SelectTab(0);
+    int tab = m_tabs->currentIndex();
+    std::string tabText = tab >= 0 ? fromQString(m_tabs->tabText(tab)) : std::string();
+    m_model->rebuild(tabText);
     ShowRowCount();
     ShowCardDetails(-1);
-    if (host_.updateStatusBar)
-        host_.updateStatusBar();
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
 }
 
 void CCardListView::RefreshCurrentTab() {
-    if (tabs_->currentIndex() >= 0)
+    if (m_tabs->currentIndex() >= 0)
         RefreshList(0);
 }
 
 void CCardListView::InsertCardRow(int cardNumber) {
-    if (cardNumber < 0 || !model_->source() || model_->source()->indexOfNumber(cardNumber) < 0)
+    if (cardNumber < 0 || !m_model->source() || m_model->source()->indexOfNumber(cardNumber) < 0)
         return;
-    model_->insertAtTop(cardNumber);
+    m_model->insertAtTop(cardNumber);
     ShowRowCount();
 }
 
 void CCardListView::UpdateRow(int row) {
-    model_->refreshRow(row);
+    m_model->refreshRow(row);
 }
 
 void CCardListView::RemoveRows(const std::vector<int>& rows) {
@@ -235,43 +239,42 @@ void CCardListView::RemoveRows(const std::vector<int>& rows) {
         return;
     // A reset of the model drops the scroll position; the user stays where
     // the removed rows were.
-    const int scroll = grid_->verticalScrollBar()->value();
-    model_->removeRowsAt(rows);
-    grid_->verticalScrollBar()->setValue(scroll);
+    const int scroll = m_grid->verticalScrollBar()->value();
+    m_model->removeRowsAt(rows);
+    m_grid->verticalScrollBar()->setValue(scroll);
     ShowRowCount();
-    if (host_.updateStatusBar)
-        host_.updateStatusBar();
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
 }
 
 void CCardListView::ShowRowCount() {
-    grid_->SetCornerText(QStringLiteral("(%1)").arg(model_->rowCount()));
+    m_grid->SetCornerText(QStringLiteral("(%1)").arg(m_model->rowCount()));
 }
 
 void CCardListView::ShowCardDetails(int cardIndex) {
-    if (host_.showCardDetails)
-        host_.showCardDetails(cardIndex);
+    if (m_host.showCardDetails)
+        m_host.showCardDetails(cardIndex);
 }
 
 void CCardListView::onClickOrKey() {
-    QModelIndex focus = grid_->currentIndex();
+    QModelIndex focus = m_grid->currentIndex();
     if (!focus.isValid())
         return;
-    int number = grid_->GetRowID(focus.row());
-    int card = model_->cardIndexOfRow(focus.row());
+    int number = m_grid->GetRowID(focus.row());
+    int card = m_model->cardIndexOfRow(focus.row());
     if (card < 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "名片库中没有找到该名片UID (%d)!", number);
-        showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox(gbk::format("名片库中没有找到该名片UID (%d)!", number), "提示",
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }
     ShowCardDetails(card);
-    if (host_.updateStatusBar)
-        host_.updateStatusBar();
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
 }
 
 std::unique_ptr<QMenu> CCardListView::buildContextMenu() {
     auto menu = std::make_unique<QMenu>();
-    for (const ListMenuItem& item : traits_.menu) {
+    for (const ListMenuItem& item : m_traits.menu) {
         if (item.id == 0) {
             menu->addSeparator();
             continue;
@@ -281,10 +284,10 @@ std::unique_ptr<QMenu> CCardListView::buildContextMenu() {
         // The item runs the command it names here, whatever the frame maps to
         // the item's own id.
         if (item.command == 0) {
-            connect(action, &QAction::triggered, this, [this] { grid_->CopySelectedRows(); });
+            connect(action, &QAction::triggered, this, [this] { m_grid->CopySelectedRows(); });
         } else {
             int command = item.command;
-            action->setEnabled(!host_.commandEnabled || host_.commandEnabled(command));
+            action->setEnabled(!m_host.commandEnabled || m_host.commandEnabled(command));
             connect(action, &QAction::triggered, this, [this, command] { send(command); });
         }
     }
@@ -295,7 +298,7 @@ void CCardListView::onGridEvent(int id) {
     switch (id) {
     case GridClick:
     case GridKeyUp: onClickOrKey(); break;
-    case GridDoubleClick: send(traits_.doubleClickCommand); break;
+    case GridDoubleClick: send(m_traits.doubleClickCommand); break;
     case GridContextMenu: {
         std::unique_ptr<QMenu> menu = buildContextMenu();
         menu->exec(QCursor::pos());
@@ -303,8 +306,8 @@ void CCardListView::onGridEvent(int id) {
     }
     case GridBeginDrag:
         // Nothing in the program takes a drop, so a drag of cards ends as it began.
-        if (grid_->GetSelectedRowCount() == 0)
-            showMessageBox(traits_.dragWithoutSelection, "提示", msgbox::Icon::None,
+        if (m_grid->GetSelectedRowCount() == 0)
+            showMessageBox(m_traits.dragWithoutSelection, "提示", msgbox::Icon::None,
                            msgbox::Buttons::Ok, 0, this);
         break;
     default: break;
@@ -312,24 +315,24 @@ void CCardListView::onGridEvent(int id) {
 }
 
 void CCardListView::keepSelection() {
-    keptRows_ = grid_->SelectedRows();
-    QModelIndex current = grid_->currentIndex();
-    keptCurrent_ =
+    m_keptRows = m_grid->SelectedRows();
+    QModelIndex current = m_grid->currentIndex();
+    m_keptCurrent =
         current.isValid() ? std::pair{current.row(), current.column()} : std::pair{-1, 0};
 }
 
 void CCardListView::restoreSelection(const std::vector<int>& oldRowOfNewRow) {
     std::vector<char> wasSelected(oldRowOfNewRow.size(), 0);
-    for (int row : keptRows_)
+    for (int row : m_keptRows)
         if (row >= 0 && static_cast<size_t>(row) < wasSelected.size())
             wasSelected[static_cast<size_t>(row)] = 1;
-    keptRows_.clear();
+    m_keptRows.clear();
     const int rows = static_cast<int>(oldRowOfNewRow.size());
-    const int lastColumn = model_->columnCount() - 1;
+    const int lastColumn = m_model->columnCount() - 1;
     QItemSelection selection;
     int current = -1;
     for (int r = 0; r < rows;) {
-        if (oldRowOfNewRow[r] == keptCurrent_.first)
+        if (oldRowOfNewRow[r] == m_keptCurrent.first)
             current = r;
         if (!wasSelected[static_cast<size_t>(oldRowOfNewRow[r])]) {
             ++r;
@@ -339,17 +342,17 @@ void CCardListView::restoreSelection(const std::vector<int>& oldRowOfNewRow) {
         int end = r;
         while (end + 1 < rows && wasSelected[static_cast<size_t>(oldRowOfNewRow[end + 1])]) {
             ++end;
-            if (oldRowOfNewRow[end] == keptCurrent_.first)
+            if (oldRowOfNewRow[end] == m_keptCurrent.first)
                 current = end;
         }
-        selection.select(model_->index(r, 0), model_->index(end, lastColumn));
+        selection.select(m_model->index(r, 0), m_model->index(end, lastColumn));
         r = end + 1;
     }
     if (!selection.isEmpty())
-        grid_->selectionModel()->select(selection, QItemSelectionModel::Select);
+        m_grid->selectionModel()->select(selection, QItemSelectionModel::Select);
     if (current >= 0)
-        grid_->selectionModel()->setCurrentIndex(model_->index(current, keptCurrent_.second),
-                                                 QItemSelectionModel::NoUpdate);
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(current, m_keptCurrent.second),
+                                                  QItemSelectionModel::NoUpdate);
 }
 
 void CCardListView::resizeEvent(QResizeEvent* event) {
@@ -361,8 +364,8 @@ void CCardListView::resizeEvent(QResizeEvent* event) {
     int left = 2 + kButtonWidth + 2;
     int tabHeight = 30;
     int right = std::max(w, left);
-    grid_->setGeometry(left, 0, right - left, std::max(h - tabHeight, 0));
-    tabs_->setGeometry(left, std::max(h - tabHeight, 0), right - left, tabHeight);
+    m_grid->setGeometry(left, 0, right - left, std::max(h - tabHeight, 0));
+    m_tabs->setGeometry(left, std::max(h - tabHeight, 0), right - left, tabHeight);
 }
 
 CPersListView::CPersListView(QWidget* parent) : CCardListView(kPersTraits, parent) {

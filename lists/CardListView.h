@@ -52,8 +52,8 @@ public:
 
     CCardListView(const ListViewTraits& traits, QWidget* parent = nullptr);
 
-    void setSource(const IRecordSource* source) { model_->setSource(source); }
-    void setHost(ListViewHost host) { host_ = std::move(host); }
+    void setSource(const IRecordSource* source) { m_model->setSource(source); }
+    void setHost(ListViewHost host) { m_host = std::move(host); }
 
     void RefreshList(int resetTab);
     void RefreshCurrentTab();
@@ -65,9 +65,9 @@ public:
     void ShowRowCount();
     void ShowCardDetails(int cardIndex);
 
-    CMyExtGridWnd* grid() const { return grid_; }
-    CCardListModel* model() const { return model_; }
-    CMyExtTabWnd* tabs() const { return tabs_; }
+    CMyExtGridWnd* grid() const { return m_grid; }
+    CCardListModel* model() const { return m_model; }
+    CMyExtTabWnd* tabs() const { return m_tabs; }
     int navigationMode = -1;
 
     // The context menu as it is shown; for tests and the grid event.
@@ -83,15 +83,15 @@ private:
     void keepSelection();
     void restoreSelection(const std::vector<int>& oldRowOfNewRow);
 
-    ListViewTraits traits_;
-    ListViewHost host_;
-    CCardListModel* model_;
-    CMyExtGridWnd* grid_;
-    CMyExtTabWnd* tabs_;
-    std::vector<QWidget*> buttons_;
+    ListViewTraits m_traits;
+    ListViewHost m_host;
+    CCardListModel* m_model;
+    CMyExtGridWnd* m_grid;
+    CMyExtTabWnd* m_tabs;
+    std::vector<QWidget*> m_buttons;
     // The selection across a sort: rows before it, and the current cell.
-    std::vector<int> keptRows_;
-    std::pair<int, int> keptCurrent_{-1, 0};
+    std::vector<int> m_keptRows;
+    std::pair<int, int> m_keptCurrent{-1, 0};
 };
 
 class CPersListView : public CCardListView {

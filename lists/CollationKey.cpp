@@ -101,18 +101,18 @@ void appendKey(std::string_view text, std::u16string& wide, std::string& out) {
 } // namespace
 
 void CSortKeys::reserve(size_t count) {
-    ends_.reserve(count);
-    bytes_.reserve(count * 24);
+    m_ends.reserve(count);
+    m_bytes.reserve(count * 24);
 }
 
 void CSortKeys::add(std::string_view text) {
-    appendKey(text, wide_, bytes_);
-    ends_.push_back(static_cast<uint32_t>(bytes_.size()));
+    appendKey(text, m_wide, m_bytes);
+    m_ends.push_back(static_cast<uint32_t>(m_bytes.size()));
 }
 
 void CSortKeys::addRaw(std::string_view bytes) {
-    bytes_.append(bytes);
-    ends_.push_back(static_cast<uint32_t>(bytes_.size()));
+    m_bytes.append(bytes);
+    m_ends.push_back(static_cast<uint32_t>(m_bytes.size()));
 }
 
 std::string collationKey(std::string_view text) {

@@ -17,15 +17,15 @@ public:
     // Appends bytes that are their own key (numbers, pictures).
     void addRaw(std::string_view bytes);
     std::string_view operator[](size_t i) const {
-        const uint32_t begin = i > 0 ? ends_[i - 1] : 0;
-        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+        const uint32_t begin = i > 0 ? m_ends[i - 1] : 0;
+        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
     }
-    size_t size() const { return ends_.size(); }
+    size_t size() const { return m_ends.size(); }
 
 private:
-    std::string bytes_;
-    std::vector<uint32_t> ends_;
-    std::u16string wide_; // scratch
+    std::string m_bytes;
+    std::vector<uint32_t> m_ends;
+    std::u16string m_wide; // scratch
 };
 
 // The key of one text, as CSortKeys::add makes it.

@@ -46,41 +46,41 @@ QListWidgetItem* item(const std::string& name, int data) {
 // --- column order -----------------------------------------------------------
 
 CGfxColumnOrderDlg::CGfxColumnOrderDlg(QWidget* parent, CGfxColumnManager* manager)
-    : QDialog(parent), manager_(manager) {
+    : QDialog(parent), m_manager(manager) {
     setResourceId(this, gfxids::kOrderDialog);
     setWindowTitle(toQString("定制列和显示次序"));
-    hidden_ = named(new QListWidget(this), gfxids::kHiddenList);
-    shown_ = named(new QListWidget(this), gfxids::kShownList);
-    hidden_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    shown_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ok_ = button(this, gfxids::kOk, "确定");
+    m_hidden = named(new QListWidget(this), gfxids::kHiddenList);
+    m_shown = named(new QListWidget(this), gfxids::kShownList);
+    m_hidden->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_shown->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_ok = button(this, gfxids::kOk, "确定");
     auto* cancel = button(this, gfxids::kCancel, "取消");
-    add_ = button(this, gfxids::kAddButton, "增加 ->");
-    remove_ = button(this, gfxids::kRemoveButton, "<- 删除");
-    up_ = button(this, gfxids::kUpButton, "向上移动");
-    down_ = button(this, gfxids::kDownButton, "向下移动");
-    ok_->setDefault(true);
-    for (QPushButton* b : {ok_, add_, remove_, up_, down_})
+    m_add = button(this, gfxids::kAddButton, "增加 ->");
+    m_remove = button(this, gfxids::kRemoveButton, "<- 删除");
+    m_up = button(this, gfxids::kUpButton, "向上移动");
+    m_down = button(this, gfxids::kDownButton, "向下移动");
+    m_ok->setDefault(true);
+    for (QPushButton* b : {m_ok, m_add, m_remove, m_up, m_down})
         b->setEnabled(false);
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(toQString("未显示列名"), this));
-    left->addWidget(hidden_);
+    left->addWidget(m_hidden);
     auto* middle = new QVBoxLayout;
     middle->addSpacing(20);
-    middle->addWidget(add_);
-    middle->addWidget(remove_);
+    middle->addWidget(m_add);
+    middle->addWidget(m_remove);
     middle->addStretch();
     auto* moveRow = new QHBoxLayout;
-    moveRow->addWidget(up_);
-    moveRow->addWidget(down_);
+    moveRow->addWidget(m_up);
+    moveRow->addWidget(m_down);
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(toQString("显示列名和顺序"), this));
-    right->addWidget(shown_);
+    right->addWidget(m_shown);
     right->addLayout(moveRow);
     auto* buttons = new QVBoxLayout;
     buttons->addSpacing(20);
-    buttons->addWidget(ok_);
+    buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
@@ -90,118 +90,120 @@ CGfxColumnOrderDlg::CGfxColumnOrderDlg(QWidget* parent, CGfxColumnManager* manag
     layout->addLayout(buttons, 0);
     resize(560, 300);
 
-    for (const CGfxColumnDef& def : manager_->definitions()) {
+    for (const CGfxColumnDef& def : m_manager->definitions()) {
         const std::string name = def.displayName();
-        if (!name.empty() && !manager_->IsShown(def.id))
+        if (!name.empty() && !m_manager->IsShown(def.id))
             insertSorted(item(name, def.id));
     }
-    for (int id : manager_->order()) {
-        const CGfxColumnDef* def = manager_->definition(id);
+    for (int id : m_manager->order()) {
+        const CGfxColumnDef* def = m_manager->definition(id);
         if (def && !def->displayName().empty())
-            shown_->addItem(item(def->displayName(), id));
+            m_shown->addItem(item(def->displayName(), id));
     }
 
-    connect(add_, &QPushButton::clicked, this, &CGfxColumnOrderDlg::addSelected);
-    connect(remove_, &QPushButton::clicked, this, &CGfxColumnOrderDlg::removeSelected);
-    connect(hidden_, &QListWidget::itemDoubleClicked, this, &CGfxColumnOrderDlg::addSelected);
-    connect(shown_, &QListWidget::itemDoubleClicked, this, &CGfxColumnOrderDlg::removeSelected);
-    connect(up_, &QPushButton::clicked, this, [this] { move(-1); });
-    connect(down_, &QPushButton::clicked, this, [this] { move(1); });
-    connect(hidden_, &QListWidget::itemSelectionChanged, this,
-            [this] { add_->setEnabled(!hidden_->selectedItems().isEmpty()); });
-    connect(shown_, &QListWidget::itemSelectionChanged, this, &CGfxColumnOrderDlg::updateShownButtons);
-    connect(ok_, &QPushButton::clicked, this, &CGfxColumnOrderDlg::accept);
+    connect(m_add, &QPushButton::clicked, this, &CGfxColumnOrderDlg::addSelected);
+    connect(m_remove, &QPushButton::clicked, this, &CGfxColumnOrderDlg::removeSelected);
+    connect(m_hidden, &QListWidget::itemDoubleClicked, this, &CGfxColumnOrderDlg::addSelected);
+    connect(m_shown, &QListWidget::itemDoubleClicked, this, &CGfxColumnOrderDlg::removeSelected);
+    connect(m_up, &QPushButton::clicked, this, [this] { move(-1); });
+    connect(m_down, &QPushButton::clicked, this, [this] { move(1); });
+    connect(m_hidden, &QListWidget::itemSelectionChanged, this,
+            [this] { m_add->setEnabled(!m_hidden->selectedItems().isEmpty()); });
+    connect(m_shown, &QListWidget::itemSelectionChanged, this,
+            &CGfxColumnOrderDlg::updateShownButtons);
+    connect(m_ok, &QPushButton::clicked, this, &CGfxColumnOrderDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CGfxColumnOrderDlg::reject);
 }
 
 void CGfxColumnOrderDlg::insertSorted(QListWidgetItem* it) {
     const std::string key = collationKey(fromQString(it->text()));
     int at = 0;
-    while (at < hidden_->count() && collationKey(fromQString(hidden_->item(at)->text())) <= key)
+    while (at < m_hidden->count() && collationKey(fromQString(m_hidden->item(at)->text())) <= key)
         ++at;
-    hidden_->insertItem(at, it);
+    m_hidden->insertItem(at, it);
 }
 
 void CGfxColumnOrderDlg::addSelected() {
     // From the lowest entry up: several entries arrive in reverse order.
-    for (int row = hidden_->count() - 1; row >= 0; --row) {
-        if (hidden_->item(row)->isSelected())
-            shown_->addItem(hidden_->takeItem(row));
+    for (int row = m_hidden->count() - 1; row >= 0; --row) {
+        if (m_hidden->item(row)->isSelected())
+            m_shown->addItem(m_hidden->takeItem(row));
     }
-    ok_->setEnabled(true);
-    add_->setEnabled(!hidden_->selectedItems().isEmpty());
+    m_ok->setEnabled(true);
+    m_add->setEnabled(!m_hidden->selectedItems().isEmpty());
 }
 
 void CGfxColumnOrderDlg::removeSelected() {
-    for (int row = shown_->count() - 1; row >= 0; --row) {
-        if (shown_->item(row)->isSelected()) {
-            QListWidgetItem* it = shown_->takeItem(row);
+    for (int row = m_shown->count() - 1; row >= 0; --row) {
+        if (m_shown->item(row)->isSelected()) {
+            QListWidgetItem* it = m_shown->takeItem(row);
             it->setSelected(false);
             insertSorted(it);
         }
     }
-    ok_->setEnabled(true);
+    m_ok->setEnabled(true);
     updateShownButtons();
 }
 
 void CGfxColumnOrderDlg::move(int step) {
-    if (shown_->selectedItems().size() != 1)
+    if (m_shown->selectedItems().size() != 1)
         return;
-    ok_->setEnabled(true);
-    const int row = shown_->currentRow();
+    m_ok->setEnabled(true);
+    const int row = m_shown->currentRow();
     const int to = row + step;
-    if (row >= 0 && to >= 0 && to < shown_->count()) {
-        QListWidgetItem* it = shown_->takeItem(row);
-        shown_->insertItem(to, it);
-        shown_->setCurrentItem(it);
+    if (row >= 0 && to >= 0 && to < m_shown->count()) {
+        QListWidgetItem* it = m_shown->takeItem(row);
+        m_shown->insertItem(to, it);
+        m_shown->setCurrentItem(it);
         it->setSelected(true);
     }
     updateShownButtons();
 }
 
 void CGfxColumnOrderDlg::updateShownButtons() {
-    const QList<QListWidgetItem*> selected = shown_->selectedItems();
-    remove_->setEnabled(!selected.isEmpty());
-    const int row = selected.size() == 1 ? shown_->row(selected.front()) : -1;
-    up_->setEnabled(row > 0);
-    down_->setEnabled(row >= 0 && row < shown_->count() - 1);
+    const QList<QListWidgetItem*> selected = m_shown->selectedItems();
+    m_remove->setEnabled(!selected.isEmpty());
+    const int row = selected.size() == 1 ? m_shown->row(selected.front()) : -1;
+    m_up->setEnabled(row > 0);
+    m_down->setEnabled(row >= 0 && row < m_shown->count() - 1);
 }
 
 void CGfxColumnOrderDlg::accept() {
-    if (shown_->count() == 0) {
-        showMessageBox("可显示列名不能为空.", "Velmoran", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
-                       this);
+    if (m_shown->count() == 0) {
+        showMessageBox("可显示列名不能为空.", "Velmoran", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
     // The hidden first column (id 0) is never listed and always leads.
     std::vector<int> order{0};
-    for (int row = 0; row < shown_->count(); ++row)
-        order.push_back(shown_->item(row)->data(kIdRole).toInt());
-    manager_->SetColumnOrder(order);
+    for (int row = 0; row < m_shown->count(); ++row)
+        order.push_back(m_shown->item(row)->data(kIdRole).toInt());
+    m_manager->SetColumnOrder(order);
     QDialog::accept();
 }
 
 // --- column format ----------------------------------------------------------
 
 CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* manager)
-    : QDialog(parent), manager_(manager), working_(std::make_unique<CGfxColumnManager>(*manager)) {
+    : QDialog(parent), m_manager(manager),
+      m_working(std::make_unique<CGfxColumnManager>(*manager)) {
     setResourceId(this, gfxids::kFormatDialog);
     setWindowTitle(toQString("定制列显示格式"));
-    columns_ = named(new QListWidget(this), gfxids::kShownList);
-    format_ = named(new QComboBox(this), gfxids::kFormatCombo);
-    format_->setEnabled(false);
-    editorKind_ = named(new QLabel(this), gfxids::kEditorKind);
-    name_ = named(new QLineEdit(this), gfxids::kNameEdit);
-    label2_ = named(new QLineEdit(this), gfxids::kLabel2Edit);
-    label2_->setEnabled(false);
-    width_ = named(new QLineEdit(this), gfxids::kWidthEdit);
-    left_ = named(new QRadioButton(toQString("左对齐"), this), gfxids::kAlignLeft);
-    centre_ = named(new QRadioButton(toQString("居中"), this), gfxids::kAlignCentre);
-    right_ = named(new QRadioButton(toQString("右对齐"), this), gfxids::kAlignRight);
-    alignGroup_ = new QButtonGroup(this);
-    alignGroup_->addButton(left_, 0);
-    alignGroup_->addButton(centre_, 2);
-    alignGroup_->addButton(right_, 1);
+    m_columns = named(new QListWidget(this), gfxids::kShownList);
+    m_format = named(new QComboBox(this), gfxids::kFormatCombo);
+    m_format->setEnabled(false);
+    m_editorKind = named(new QLabel(this), gfxids::kEditorKind);
+    m_name = named(new QLineEdit(this), gfxids::kNameEdit);
+    m_label2 = named(new QLineEdit(this), gfxids::kLabel2Edit);
+    m_label2->setEnabled(false);
+    m_width = named(new QLineEdit(this), gfxids::kWidthEdit);
+    m_left = named(new QRadioButton(toQString("左对齐"), this), gfxids::kAlignLeft);
+    m_centre = named(new QRadioButton(toQString("居中"), this), gfxids::kAlignCentre);
+    m_right = named(new QRadioButton(toQString("右对齐"), this), gfxids::kAlignRight);
+    m_alignGroup = new QButtonGroup(this);
+    m_alignGroup->addButton(m_left, 0);
+    m_alignGroup->addButton(m_centre, 2);
+    m_alignGroup->addButton(m_right, 1);
     auto* ok = button(this, gfxids::kOk, "确定");
     auto* cancel = button(this, gfxids::kCancel, "取消");
     ok->setDefault(true);
@@ -209,28 +211,28 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
     auto* fields = new QGroupBox(this);
     auto* grid = new QGridLayout(fields);
     grid->addWidget(new QLabel(toQString("格式"), fields), 0, 0);
-    grid->addWidget(format_, 0, 1, 1, 3);
-    grid->addWidget(editorKind_, 1, 1, 1, 3);
+    grid->addWidget(m_format, 0, 1, 1, 3);
+    grid->addWidget(m_editorKind, 1, 1, 1, 3);
     grid->addWidget(new QLabel(toQString("显示名称："), fields), 2, 0);
-    grid->addWidget(name_, 2, 1, 1, 3);
+    grid->addWidget(m_name, 2, 1, 1, 3);
     auto* label2 = new QLabel(toQString("Label &2:"), fields);
-    label2->setBuddy(label2_);
+    label2->setBuddy(m_label2);
     grid->addWidget(label2, 3, 0);
-    grid->addWidget(label2_, 3, 1, 1, 3);
+    grid->addWidget(m_label2, 3, 1, 1, 3);
     grid->addWidget(new QLabel(toQString("宽度："), fields), 4, 0);
-    grid->addWidget(width_, 4, 1);
+    grid->addWidget(m_width, 4, 1);
     grid->addWidget(new QLabel(toQString("字符"), fields), 4, 2);
     grid->addWidget(new QLabel(toQString("对齐方式"), fields), 5, 0);
     auto* aligns = new QHBoxLayout;
-    aligns->addWidget(left_);
-    aligns->addWidget(centre_);
-    aligns->addWidget(right_);
+    aligns->addWidget(m_left);
+    aligns->addWidget(m_centre);
+    aligns->addWidget(m_right);
     grid->addLayout(aligns, 5, 1, 1, 3);
     grid->setRowStretch(6, 1);
-    width_->setMaximumWidth(110);
+    m_width->setMaximumWidth(110);
     auto* listBox = new QVBoxLayout;
     listBox->addWidget(new QLabel(toQString("可用列名"), this));
-    listBox->addWidget(columns_);
+    listBox->addWidget(m_columns);
     auto* top = new QHBoxLayout;
     top->addLayout(listBox, 2);
     top->addWidget(fields, 5);
@@ -244,87 +246,89 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
     layout->addLayout(buttons);
     resize(540, 280);
 
-    const auto& defs = working_->definitions();
-    for (int id : working_->order()) {
-        const int index = working_->FindColumn(id);
+    const auto& defs = m_working->definitions();
+    for (int id : m_working->order()) {
+        const int index = m_working->FindColumn(id);
         if (index >= 0 && !defs[size_t(index)].displayName().empty())
-            columns_->addItem(item(defs[size_t(index)].displayName(), index));
+            m_columns->addItem(item(defs[size_t(index)].displayName(), index));
     }
-    connect(columns_, &QListWidget::currentRowChanged, this, [this] { showColumn(); });
-    connect(alignGroup_, &QButtonGroup::idClicked, this, &CGfxColumnFormatDlg::setAlignment);
-    connect(width_, &QLineEdit::editingFinished, this, [this] {
-        if (width_->isEnabled())
+    connect(m_columns, &QListWidget::currentRowChanged, this, [this] { showColumn(); });
+    connect(m_alignGroup, &QButtonGroup::idClicked, this, &CGfxColumnFormatDlg::setAlignment);
+    connect(m_width, &QLineEdit::editingFinished, this, [this] {
+        if (m_width->isEnabled())
             takeWidth();
     });
-    connect(name_, &QLineEdit::editingFinished, this, &CGfxColumnFormatDlg::takeName);
+    connect(m_name, &QLineEdit::editingFinished, this, &CGfxColumnFormatDlg::takeName);
     connect(ok, &QPushButton::clicked, this, &CGfxColumnFormatDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CGfxColumnFormatDlg::reject);
-    if (columns_->count() > 0)
-        columns_->setCurrentRow(0);
+    if (m_columns->count() > 0)
+        m_columns->setCurrentRow(0);
     showColumn();
 }
 
 CGfxColumnFormatDlg::~CGfxColumnFormatDlg() = default;
 
 int CGfxColumnFormatDlg::AverageCharWidth() const {
-    return std::max(1, fontMetrics().horizontalAdvance(QStringLiteral("AbCdEfGhIj MnOpQrStUvWxYz")) / 26);
+    return std::max(
+        1, fontMetrics().horizontalAdvance(QStringLiteral("AbCdEfGhIj MnOpQrStUvWxYz")) / 26);
 }
 
 int CGfxColumnFormatDlg::selectedDefinition() const {
-    const QListWidgetItem* it = columns_->currentItem();
+    const QListWidgetItem* it = m_columns->currentItem();
     return it ? it->data(kIdRole).toInt() : -1;
 }
 
 void CGfxColumnFormatDlg::showColumn() {
-    editorKind_->clear();
-    alignGroup_->setExclusive(false);
-    for (QAbstractButton* b : alignGroup_->buttons())
+    m_editorKind->clear();
+    m_alignGroup->setExclusive(false);
+    for (QAbstractButton* b : m_alignGroup->buttons())
         b->setChecked(false);
-    alignGroup_->setExclusive(true);
-    format_->clear();
+    m_alignGroup->setExclusive(true);
+    m_format->clear();
     const int index = selectedDefinition();
     if (index < 0) {
-        name_->clear();
-        width_->clear();
+        m_name->clear();
+        m_width->clear();
         return;
     }
-    const CGfxColumnDef& def = working_->definitions()[size_t(index)];
-    width_->setText(QString::number(def.width / AverageCharWidth()));
-    name_->setText(toQString(def.displayName()));
-    label2_->clear();
+    const CGfxColumnDef& def = m_working->definitions()[size_t(index)];
+    m_width->setText(QString::number(def.width / AverageCharWidth()));
+    m_name->setText(toQString(def.displayName()));
+    m_label2->clear();
     const bool image = def.dwdata & gfxcol::kImage;
     if (image) {
-        format_->addItem(QStringLiteral("Image"));
-        centre_->setChecked(true);
+        m_format->addItem(QStringLiteral("Image"));
+        m_centre->setChecked(true);
     } else {
-        format_->addItem(QStringLiteral("Text"), 0);
-        format_->addItem(QStringLiteral("Numeric"), 8);
-        format_->addItem(QStringLiteral("Valute"), 16);
-        format_->setCurrentIndex((def.dwdata & gfxcol::kNumeric)    ? 1
-                                 : (def.dwdata & gfxcol::kCurrency) ? 2
-                                                                    : 0);
-        editorKind_->setText((def.dwdata & gfxcol::kDropList)   ? QStringLiteral("Drop list")
-                             : (def.dwdata & gfxcol::kDropDown) ? QStringLiteral("Drop down list")
-                             : (def.dwdata & gfxcol::kEdit)     ? QStringLiteral("Edit")
-                                                                : QString());
-        (def.align == 1 ? right_ : def.align == 2 ? centre_ : left_)->setChecked(true);
+        m_format->addItem(QStringLiteral("Text"), 0);
+        m_format->addItem(QStringLiteral("Numeric"), 8);
+        m_format->addItem(QStringLiteral("Valute"), 16);
+        m_format->setCurrentIndex((def.dwdata & gfxcol::kNumeric)    ? 1
+                                  : (def.dwdata & gfxcol::kCurrency) ? 2
+                                                                     : 0);
+        m_editorKind->setText((def.dwdata & gfxcol::kDropList)   ? QStringLiteral("Drop list")
+                              : (def.dwdata & gfxcol::kDropDown) ? QStringLiteral("Drop down list")
+                              : (def.dwdata & gfxcol::kEdit)     ? QStringLiteral("Edit")
+                                                                 : QString());
+        (def.align == 1 ? m_right : def.align == 2 ? m_centre : m_left)->setChecked(true);
     }
-    for (QWidget* w : {static_cast<QWidget*>(left_), static_cast<QWidget*>(centre_),
-                       static_cast<QWidget*>(right_), static_cast<QWidget*>(width_)})
+    for (QWidget* w : {static_cast<QWidget*>(m_left), static_cast<QWidget*>(m_centre),
+                       static_cast<QWidget*>(m_right), static_cast<QWidget*>(m_width)})
         w->setEnabled(!image);
 }
 
 void CGfxColumnFormatDlg::setAlignment(int align) {
     const int index = selectedDefinition();
     if (index >= 0)
-        working_->definitions()[size_t(index)].align = align;
+        m_working->definitions()[size_t(index)].align = align;
 }
 
 bool CGfxColumnFormatDlg::takeWidth() {
     bool number = false;
-    const int chars = width_->text().trimmed().toInt(&number);
+    const int chars = m_width->text().trimmed().toInt(&number);
     if (!number) {
-        showMessageBox("请输入一个整数。", "Velmoran", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("请输入一个整数。", "Velmoran", msgbox::Icon::Warning, msgbox::Buttons::Ok,
+                       0, this);
         return false;
     }
     if (chars < 0 || chars > 1024) {
@@ -334,28 +338,28 @@ bool CGfxColumnFormatDlg::takeWidth() {
     }
     const int index = selectedDefinition();
     if (index >= 0)
-        working_->definitions()[size_t(index)].width = AverageCharWidth() * chars;
+        m_working->definitions()[size_t(index)].width = AverageCharWidth() * chars;
     return true;
 }
 
 void CGfxColumnFormatDlg::takeName() {
     const int index = selectedDefinition();
-    const std::string name = fromQString(name_->text());
+    const std::string name = fromQString(m_name->text());
     if (index < 0 || name.empty())
         return; // an empty name keeps the old one
-    CGfxColumnDef& def = working_->definitions()[size_t(index)];
+    CGfxColumnDef& def = m_working->definitions()[size_t(index)];
     if (def.dwdata & gfxcol::kImage)
         def.descr = name;
     else
         def.text = name;
-    if (QListWidgetItem* it = columns_->currentItem())
-        it->setText(name_->text());
+    if (QListWidgetItem* it = m_columns->currentItem())
+        it->setText(m_name->text());
 }
 
 void CGfxColumnFormatDlg::accept() {
-    if (width_->isEnabled() && !takeWidth())
+    if (m_width->isEnabled() && !takeWidth())
         return;
     takeName();
-    manager_->SwapDefinitions(*working_);
+    m_manager->SwapDefinitions(*m_working);
     QDialog::accept();
 }

@@ -29,14 +29,14 @@ private:
     void updateShownButtons();
     void insertSorted(QListWidgetItem* item);
 
-    CGfxColumnManager* manager_;
-    QListWidget* hidden_;
-    QListWidget* shown_;
-    QPushButton* ok_;
-    QPushButton* add_;
-    QPushButton* remove_;
-    QPushButton* up_;
-    QPushButton* down_;
+    CGfxColumnManager* m_manager;
+    QListWidget* m_hidden;
+    QListWidget* m_shown;
+    QPushButton* m_ok;
+    QPushButton* m_add;
+    QPushButton* m_remove;
+    QPushButton* m_up;
+    QPushButton* m_down;
 };
 
 class CGfxColumnFormatDlg : public QDialog {
@@ -57,16 +57,16 @@ private:
     void setAlignment(int align);
     int selectedDefinition() const;
 
-    CGfxColumnManager* manager_;
-    std::unique_ptr<CGfxColumnManager> working_;
-    QListWidget* columns_;
-    QComboBox* format_;
-    QLabel* editorKind_;
-    QLineEdit* name_;
-    QLineEdit* label2_;
-    QLineEdit* width_;
-    QRadioButton* left_;
-    QRadioButton* centre_;
-    QRadioButton* right_;
-    QButtonGroup* alignGroup_;
+    CGfxColumnManager* m_manager;
+    std::unique_ptr<CGfxColumnManager> m_working;
+    QListWidget* m_columns;
+    QComboBox* m_format;
+    QLabel* m_editorKind;
+    QLineEdit* m_name;
+    QLineEdit* m_label2;
+    QLineEdit* m_width;
+    QRadioButton* m_left;
+    QRadioButton* m_centre;
+    QRadioButton* m_right;
+    QButtonGroup* m_alignGroup;
 };

@@ -31,18 +31,18 @@ int CGfxColumnManager::AddColumn(int id, std::optional<std::string_view> text,
         def.textdt = std::string(*textdt);
     if (descr)
         def.descr = std::string(*descr);
-    defs_.push_back(std::move(def));
-    return static_cast<int>(defs_.size()) - 1;
+    m_defs.push_back(std::move(def));
+    return static_cast<int>(m_defs.size()) - 1;
 }
 
 bool CGfxColumnManager::SetColumnOrder(std::span<const int> ids) {
-    order_.assign(ids.begin(), ids.end());
-    return !order_.empty();
+    m_order.assign(ids.begin(), ids.end());
+    return !m_order.empty();
 }
 
 int CGfxColumnManager::FindColumn(int id) const {
-    for (size_t i = 0; i < defs_.size(); ++i) {
-        if (defs_[i].id == id)
+    for (size_t i = 0; i < m_defs.size(); ++i) {
+        if (m_defs[i].id == id)
             return static_cast<int>(i);
     }
     return -1;
@@ -50,23 +50,23 @@ int CGfxColumnManager::FindColumn(int id) const {
 
 const CGfxColumnDef* CGfxColumnManager::definition(int id) const {
     const int i = FindColumn(id);
-    return i < 0 ? nullptr : &defs_[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &m_defs[static_cast<size_t>(i)];
 }
 
 CGfxColumnDef* CGfxColumnManager::definition(int id) {
     const int i = FindColumn(id);
-    return i < 0 ? nullptr : &defs_[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &m_defs[static_cast<size_t>(i)];
 }
 
 bool CGfxColumnManager::IsShown(int id) const {
-    return std::find(order_.begin(), order_.end(), id) != order_.end();
+    return std::find(m_order.begin(), m_order.end(), id) != m_order.end();
 }
 
 bool CGfxColumnManager::ApplyToList(CGfxListCtrl& list) const {
     if (!list.GetHeaderCtrl())
         return false;
     std::vector<CGfxColumnDef> shown;
-    for (int id : order_) {
+    for (int id : m_order) {
         if (const CGfxColumnDef* def = definition(id))
             shown.push_back(*def);
     }
@@ -88,7 +88,7 @@ bool CGfxColumnManager::ReadFromList(const CGfxListCtrl& list) {
         if (CGfxColumnDef* def = definition(id))
             def->width = header->sectionSize(logical);
     }
-    order_ = std::move(order);
+    m_order = std::move(order);
     return true;
 }
 
@@ -115,11 +115,11 @@ void CGfxColumnManager::LoadLayout(const LayoutReader& reader) {
     const int numDef = reader.getInt("NumDef", 0);
     if (numDef <= 0)
         return;
-    order_.clear();
+    m_order.clear();
     for (int i = 0; i < numDef; ++i) {
         const int id = reader.getInt(key("DefColId %d", i), -1);
         if (id >= 0)
-            order_.push_back(id);
+            m_order.push_back(id);
     }
     const int defNum = reader.getInt("DefNum", -1);
     for (int i = 0; i < defNum; ++i) {
@@ -132,8 +132,8 @@ void CGfxColumnManager::LoadLayout(const LayoutReader& reader) {
         def->image = reader.getInt(key("ColDef_image_%d", i), def->image);
         // A layout is prepared outside the program: it may change how a
         // column sorts or looks, never whether its cells can be edited.
-        const auto stored =
-            static_cast<uint32_t>(reader.getInt(key("ColDef_dwdata_%d", i), static_cast<int>(def->dwdata)));
+        const auto stored = static_cast<uint32_t>(
+            reader.getInt(key("ColDef_dwdata_%d", i), static_cast<int>(def->dwdata)));
         def->dwdata = (stored & ~gfxcol::kEditors) | (def->dwdata & gfxcol::kEditors);
         def->text = reader.getString(key("ColDef_text_%d", i));
         def->textdt = reader.getString(key("ColDef_textdt_%d", i));
@@ -144,13 +144,15 @@ void CGfxColumnManager::LoadLayout(const LayoutReader& reader) {
 void CGfxColumnManager::LoadFromProfile(std::string_view name) {
     const std::string section = "cfg\\" + std::string(name);
     CAppProfile profile;
-    LayoutReader reader{
-        [&](const std::string& k, int def) { return leadingInt(profile.getString(section, k), def); },
-        [&](const std::string& k) { return profile.getString(section, k); }};
+    LayoutReader reader{[&](const std::string& k, int def) {
+                            return leadingInt(profile.getString(section, k), def);
+                        },
+                        [&](const std::string& k) { return profile.getString(section, k); }};
     LoadLayout(reader);
 }
 
-void CGfxColumnManager::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile) {
+void CGfxColumnManager::LoadFromIni(std::string_view section,
+                                    const std::filesystem::path& iniFile) {
     LayoutReader reader{
         [&](const std::string& k, int def) { return profile::getInt(iniFile, section, k, def); },
         [&](const std::string& k) { return profile::getString(iniFile, section, k, ""); }};

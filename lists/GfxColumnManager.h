@@ -16,14 +16,14 @@ class CGfxListCtrl;
 
 // Column flags (CGfxColumnDef::dwdata).
 namespace gfxcol {
-inline constexpr uint32_t kDropList = 0x1;   // edited with a list-only combo
-inline constexpr uint32_t kDropDown = 0x2;   // edited with an editable combo
-inline constexpr uint32_t kEdit = 0x4;       // edited with a text editor
-inline constexpr uint32_t kNumeric = 0x8;    // sorts by whole number
-inline constexpr uint32_t kCurrency = 0x10;  // sorts as an amount ('.' removed)
-inline constexpr uint32_t kSortable = 0x20;  // a header click sorts it
-inline constexpr uint32_t kImage = 0x40;     // the cell shows an image
-inline constexpr uint32_t kNoArrow = 0x80;   // no sort arrow in the header
+inline constexpr uint32_t kDropList = 0x1;  // edited with a list-only combo
+inline constexpr uint32_t kDropDown = 0x2;  // edited with an editable combo
+inline constexpr uint32_t kEdit = 0x4;      // edited with a text editor
+inline constexpr uint32_t kNumeric = 0x8;   // sorts by whole number
+inline constexpr uint32_t kCurrency = 0x10; // sorts as an amount ('.' removed)
+inline constexpr uint32_t kSortable = 0x20; // a header click sorts it
+inline constexpr uint32_t kImage = 0x40;    // the cell shows an image
+inline constexpr uint32_t kNoArrow = 0x80;  // no sort arrow in the header
 inline constexpr uint32_t kFixedWidth = 0x100;
 inline constexpr uint32_t kHeaderImage = 0x200; // header shows `image`
 inline constexpr uint32_t kEditors = kDropList | kDropDown | kEdit;
@@ -81,15 +81,15 @@ public:
     void LoadFromIni(std::string_view section, const std::filesystem::path& iniFile);
     void LoadLayout(const LayoutReader& reader);
 
-    const std::vector<CGfxColumnDef>& definitions() const { return defs_; }
-    std::vector<CGfxColumnDef>& definitions() { return defs_; }
-    const std::vector<int>& order() const { return order_; }
+    const std::vector<CGfxColumnDef>& definitions() const { return m_defs; }
+    std::vector<CGfxColumnDef>& definitions() { return m_defs; }
+    const std::vector<int>& order() const { return m_order; }
     const CGfxColumnDef* definition(int id) const;
     CGfxColumnDef* definition(int id);
     // Hands the definitions over between a working copy and the real one.
-    void SwapDefinitions(CGfxColumnManager& other) { defs_.swap(other.defs_); }
+    void SwapDefinitions(CGfxColumnManager& other) { m_defs.swap(other.m_defs); }
 
 private:
-    std::vector<CGfxColumnDef> defs_;
-    std::vector<int> order_;
+    std::vector<CGfxColumnDef> m_defs;
+    std::vector<int> m_order;
 };

@@ -16,82 +16,83 @@ CGfxHeaderCtrl::CGfxHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
 }
 
 int CGfxHeaderCtrl::SetSortColumn(int column, bool ascending) {
-    const int previous = sortColumn_;
-    sortColumn_ = column;
-    ascending_ = ascending;
+    const int previous = m_sortColumn;
+    m_sortColumn = column;
+    m_ascending = ascending;
     const int id = ColumnId(column);
     if (ascending)
-        ascendingIds_.insert(id);
+        m_ascendingIds.insert(id);
     else
-        ascendingIds_.erase(id);
+        m_ascendingIds.erase(id);
     updateArrow();
     return previous;
 }
 
 bool CGfxHeaderCtrl::IsSortAscending(int column) const {
-    return ascendingIds_.count(ColumnId(column)) > 0;
+    return m_ascendingIds.count(ColumnId(column)) > 0;
 }
 
 void CGfxHeaderCtrl::ClearSortColumn() {
-    sortColumn_ = -1;
+    m_sortColumn = -1;
     updateArrow();
 }
 
 void CGfxHeaderCtrl::EnableDrag(bool enable) {
-    dragEnabled_ = enable;
+    m_dragEnabled = enable;
     setSectionsMovable(enable);
 }
 
 void CGfxHeaderCtrl::SetColumns(std::vector<int> ids, std::vector<uint32_t> flags) {
     // The sorted column is remembered by id across the new set of columns.
-    const int sortedId = sortColumn_ >= 0 ? ColumnId(sortColumn_) : -1;
-    ids_ = std::move(ids);
-    flags_ = std::move(flags);
-    sortColumn_ = -1;
-    for (size_t i = 0; i < ids_.size(); ++i) {
-        if (flags_[i] & gfxcol::kSortable)
-            ascendingIds_.insert(ids_[i]);
-        if (sortedId >= 0 && ids_[i] == sortedId && sortColumn_ < 0)
-            sortColumn_ = static_cast<int>(i);
+    const int sortedId = m_sortColumn >= 0 ? ColumnId(m_sortColumn) : -1;
+    m_ids = std::move(ids);
+    m_flags = std::move(flags);
+    m_sortColumn = -1;
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        if (m_flags[i] & gfxcol::kSortable)
+            m_ascendingIds.insert(m_ids[i]);
+        if (sortedId >= 0 && m_ids[i] == sortedId && m_sortColumn < 0)
+            m_sortColumn = static_cast<int>(i);
         setSectionResizeMode(static_cast<int>(i),
-                             (flags_[i] & gfxcol::kFixedWidth) ? Fixed : Interactive);
+                             (m_flags[i] & gfxcol::kFixedWidth) ? Fixed : Interactive);
     }
     updateArrow();
 }
 
 int CGfxHeaderCtrl::ColumnId(int column) const {
-    return column >= 0 && size_t(column) < ids_.size() ? ids_[size_t(column)] : -1;
+    return column >= 0 && size_t(column) < m_ids.size() ? m_ids[size_t(column)] : -1;
 }
 
 uint32_t CGfxHeaderCtrl::ColumnFlags(int column) const {
-    return column >= 0 && size_t(column) < flags_.size() ? flags_[size_t(column)] : 0;
+    return column >= 0 && size_t(column) < m_flags.size() ? m_flags[size_t(column)] : 0;
 }
 
 void CGfxHeaderCtrl::updateArrow() {
-    const bool arrow = sortColumn_ >= 0 && !(ColumnFlags(sortColumn_) & gfxcol::kNoArrow);
+    const bool arrow = m_sortColumn >= 0 && !(ColumnFlags(m_sortColumn) & gfxcol::kNoArrow);
     setSortIndicatorShown(arrow);
     // The styles draw "descending" as the arrow pointing up.
-    setSortIndicator(arrow ? sortColumn_ : -1, ascending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    setSortIndicator(arrow ? m_sortColumn : -1,
+                     m_ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void CGfxHeaderCtrl::onSectionMoved(int, int, int) {
-    if (fixing_)
+    if (m_fixing)
         return;
     // The first column stays first: dragging it does nothing, and a column
     // dropped before it lands right after it.
     const int firstAt = visualIndex(0);
     if (firstAt > 0) {
-        fixing_ = true;
+        m_fixing = true;
         moveSection(firstAt, 0);
-        fixing_ = false;
+        m_fixing = false;
     }
 }
 
 void CGfxHeaderCtrl::onSectionResized(int logical, int oldSize, int newSize) {
-    if (fixing_ || !enforceMinimum_ || newSize >= kMinimumWidth || visualIndex(logical) == 0 ||
+    if (m_fixing || !m_enforceMinimum || newSize >= kMinimumWidth || visualIndex(logical) == 0 ||
         isSectionHidden(logical))
         return;
-    fixing_ = true;
+    m_fixing = true;
     resizeSection(logical, oldSize);
-    fixing_ = false;
+    m_fixing = false;
 }

@@ -20,11 +20,11 @@ public:
     int SetSortColumn(int column, bool ascending);
     // The direction the column was last sorted in (or preset to).
     bool IsSortAscending(int column) const;
-    int SortColumn() const { return sortColumn_; }
+    int SortColumn() const { return m_sortColumn; }
     void ClearSortColumn();
 
     void EnableDrag(bool enable);
-    bool DragEnabled() const { return dragEnabled_; }
+    bool DragEnabled() const { return m_dragEnabled; }
 
     // Set by the list when its columns are applied: id and flags of each
     // logical column. Sortable columns start as "last sorted ascending", so
@@ -34,20 +34,20 @@ public:
     uint32_t ColumnFlags(int column) const;
 
     // While the list sets widths itself, the minimum is not enforced.
-    void SetEnforceMinimum(bool on) { enforceMinimum_ = on; }
+    void SetEnforceMinimum(bool on) { m_enforceMinimum = on; }
 
 private:
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void updateArrow();
 
-    std::vector<int> ids_;
-    std::vector<uint32_t> flags_;
+    std::vector<int> m_ids;
+    std::vector<uint32_t> m_flags;
     // By column id, so a moved or re-applied column keeps its direction.
-    std::set<int> ascendingIds_;
-    int sortColumn_ = -1;
-    bool ascending_ = false;
-    bool dragEnabled_ = true;
-    bool enforceMinimum_ = true;
-    bool fixing_ = false;
+    std::set<int> m_ascendingIds;
+    int m_sortColumn = -1;
+    bool m_ascending = false;
+    bool m_dragEnabled = true;
+    bool m_enforceMinimum = true;
+    bool m_fixing = false;
 };

@@ -37,44 +37,44 @@ public:
         int headerImage = -1;
     };
 
-    explicit CGfxListModel(CGfxListCtrl* list) : QAbstractTableModel(list), list_(list) {}
+    explicit CGfxListModel(CGfxListCtrl* list) : QAbstractTableModel(list), m_list(list) {}
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+        return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
     }
 
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.isValid() && (columns_[size_t(index.column())].flags & gfxcol::kEditors))
+        if (index.isValid() && (m_columns[size_t(index.column())].flags & gfxcol::kEditors))
             f |= Qt::ItemIsEditable;
         return f;
     }
 
     void setColumns(std::vector<Column> columns) {
         beginResetModel();
-        columns_ = std::move(columns);
+        m_columns = std::move(columns);
         endResetModel();
     }
     const Column* column(int c) const {
-        return c >= 0 && size_t(c) < columns_.size() ? &columns_[size_t(c)] : nullptr;
+        return c >= 0 && size_t(c) < m_columns.size() ? &m_columns[size_t(c)] : nullptr;
     }
     void setHeaderImage(int c, int image) {
-        if (c < 0 || size_t(c) >= columns_.size())
+        if (c < 0 || size_t(c) >= m_columns.size())
             return;
-        columns_[size_t(c)].headerImage = image;
+        m_columns[size_t(c)].headerImage = image;
         emit headerDataChanged(Qt::Horizontal, c, c);
     }
 
-    void reserve(int count) { rows_.reserve(static_cast<size_t>(std::max(count, 0))); }
+    void reserve(int count) { m_rows.reserve(static_cast<size_t>(std::max(count, 0))); }
     int insertRow(int index, int64_t data) {
         index = std::clamp(index, 0, rowCount());
         beginInsertRows({}, index, index);
-        rows_.insert(rows_.begin() + index, Row{data, {}});
+        m_rows.insert(m_rows.begin() + index, Row{data, {}});
         endInsertRows();
         return index;
     }
@@ -82,35 +82,35 @@ public:
         if (index < 0 || index >= rowCount())
             return false;
         beginRemoveRows({}, index, index);
-        rows_.erase(rows_.begin() + index);
+        m_rows.erase(m_rows.begin() + index);
         endRemoveRows();
         return true;
     }
     void clearRows() {
         beginResetModel();
-        rows_.clear();
+        m_rows.clear();
         endResetModel();
     }
     void setRows(std::vector<int64_t> data) {
         beginResetModel();
-        rows_.clear();
-        rows_.reserve(data.size());
+        m_rows.clear();
+        m_rows.reserve(data.size());
         for (int64_t d : data)
-            rows_.push_back(Row{d, {}});
+            m_rows.push_back(Row{d, {}});
         endResetModel();
     }
     int64_t itemData(int row) const {
-        return row >= 0 && row < rowCount() ? rows_[size_t(row)].data : 0;
+        return row >= 0 && row < rowCount() ? m_rows[size_t(row)].data : 0;
     }
     void setItemData(int row, int64_t data) {
         if (row >= 0 && row < rowCount())
-            rows_[size_t(row)].data = data;
+            m_rows[size_t(row)].data = data;
     }
 
     const std::string* itemText(int row, int id) const {
         if (row < 0 || row >= rowCount())
             return nullptr;
-        for (const auto& [key, text] : rows_[size_t(row)].texts) {
+        for (const auto& [key, text] : m_rows[size_t(row)].texts) {
             if (key == id)
                 return &text;
         }
@@ -119,8 +119,9 @@ public:
     void setItemText(int row, int id, std::string_view text) {
         if (row < 0 || row >= rowCount())
             return;
-        auto& texts = rows_[size_t(row)].texts;
-        auto it = std::find_if(texts.begin(), texts.end(), [id](const auto& t) { return t.first == id; });
+        auto& texts = m_rows[size_t(row)].texts;
+        auto it =
+            std::find_if(texts.begin(), texts.end(), [id](const auto& t) { return t.first == id; });
         if (it != texts.end())
             it->second = text;
         else
@@ -130,26 +131,26 @@ public:
     void clearItemText(int row, int id) {
         if (row < 0 || row >= rowCount())
             return;
-        std::erase_if(rows_[size_t(row)].texts, [id](const auto& t) { return t.first == id; });
+        std::erase_if(m_rows[size_t(row)].texts, [id](const auto& t) { return t.first == id; });
         rowChanged(row);
     }
     void rowChanged(int row) {
-        if (!columns_.empty())
+        if (!m_columns.empty())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
 
     void reorder(const std::vector<int>& oldRowOfNewRow) {
-        if (oldRowOfNewRow.size() != rows_.size())
+        if (oldRowOfNewRow.size() != m_rows.size())
             return;
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         std::vector<Row> rows;
-        rows.reserve(rows_.size());
-        std::vector<int> newRowOfOld(rows_.size());
+        rows.reserve(m_rows.size());
+        std::vector<int> newRowOfOld(m_rows.size());
         for (size_t n = 0; n < oldRowOfNewRow.size(); ++n) {
-            rows.push_back(std::move(rows_[size_t(oldRowOfNewRow[n])]));
+            rows.push_back(std::move(m_rows[size_t(oldRowOfNewRow[n])]));
             newRowOfOld[size_t(oldRowOfNewRow[n])] = static_cast<int>(n);
         }
-        rows_ = std::move(rows);
+        m_rows = std::move(rows);
         const QModelIndexList persistent = persistentIndexList();
         QModelIndexList moved;
         moved.reserve(persistent.size());
@@ -166,44 +167,45 @@ private:
     };
 
     bool isImageCell(int c) const {
-        return (list_->GetGfxStyle() & GLS_IMAGECELLS) && (columns_[size_t(c)].flags & gfxcol::kImage);
+        return (m_list->GetGfxStyle() & GLS_IMAGECELLS) &&
+               (m_columns[size_t(c)].flags & gfxcol::kImage);
     }
     // The owner's font and colour of a cell; with GLS_ROWEXINFO the answer for
     // the first column holds for the whole row.
     bool itemInfo(const QModelIndex& index, CGfxExInfo& info) const {
-        const uint32_t style = list_->GetGfxStyle();
+        const uint32_t style = m_list->GetGfxStyle();
         if (!(style & GLS_EXINFO))
             return false;
         info.kind = NTEX_ITEMINFO;
-        info.controlId = list_->ControlId();
+        info.controlId = m_list->ControlId();
         info.row = index.row();
-        info.columnId = columns_[size_t((style & GLS_ROWEXINFO) ? 0 : index.column())].id;
-        info.itemData = rows_[size_t(index.row())].data;
+        info.columnId = m_columns[size_t((style & GLS_ROWEXINFO) ? 0 : index.column())].id;
+        info.itemData = m_rows[size_t(index.row())].data;
         info.flags = 0;
-        return list_->QueryExInfo(info);
+        return m_list->QueryExInfo(info);
     }
 
-    CGfxListCtrl* list_;
-    std::vector<Column> columns_;
-    std::vector<Row> rows_;
+    CGfxListCtrl* m_list;
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;
 };
 
 QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const Column& column = columns_[size_t(index.column())];
+    const Column& column = m_columns[size_t(index.column())];
     switch (role) {
     case Qt::DisplayRole:
         if (isImageCell(index.column()))
             return {};
-        return toQString(list_->GetCellText(index.row(), index.column()));
+        return toQString(m_list->GetCellText(index.row(), index.column()));
     case Qt::DecorationRole: {
-        const CImageList* images = list_->CellImageList();
+        const CImageList* images = m_list->CellImageList();
         if (!isImageCell(index.column()) || !images)
             return {};
         // The cell's text numbers the image; a text without a number shows
         // image 0, an empty text none (a card without stars shows no star).
-        const std::string text = list_->GetCellText(index.row(), index.column());
+        const std::string text = m_list->GetCellText(index.row(), index.column());
         if (text.empty())
             return {};
         const int64_t n = gfxLeadingNumber(text);
@@ -214,7 +216,7 @@ QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
     case Qt::FontRole: {
         CGfxExInfo info;
         if (itemInfo(index, info))
-            return list_->AnsweredFont(info);
+            return m_list->AnsweredFont(info);
         return {};
     }
     case Qt::ForegroundRole: {
@@ -229,20 +231,18 @@ QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
                                                     : Qt::AlignLeft;
         return QVariant::fromValue(h | Qt::AlignVCenter);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const Column& column = columns_[size_t(section)];
-    const CImageList* images = list_->HeaderImageList();
+    const Column& column = m_columns[size_t(section)];
+    const CImageList* images = m_list->HeaderImageList();
     const bool imageItem = column.headerImage >= 0;
     switch (role) {
-    case Qt::DisplayRole:
-        return imageItem ? QVariant() : QVariant(toQString(column.text));
+    case Qt::DisplayRole: return imageItem ? QVariant() : QVariant(toQString(column.text));
     case Qt::DecorationRole:
         // A missing image leaves the item empty.
         if (imageItem && images && column.headerImage < images->count())
@@ -254,8 +254,7 @@ QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int
                                                     : Qt::AlignLeft;
         return QVariant::fromValue(h | Qt::AlignVCenter);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -264,28 +263,28 @@ QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int
 
 class CGfxCellDelegate : public QStyledItemDelegate {
 public:
-    explicit CGfxCellDelegate(CGfxListCtrl* list) : QStyledItemDelegate(list), list_(list) {}
+    explicit CGfxCellDelegate(CGfxListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         // The first column is never shortened; the others end in an ellipsis.
-        const bool first = list_->horizontalHeader()->visualIndex(index.column()) == 0;
+        const bool first = m_list->horizontalHeader()->visualIndex(index.column()) == 0;
         option->textElideMode = first ? Qt::ElideNone : Qt::ElideRight;
         option->decorationAlignment = first ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
         const QVariant colour = index.data(Qt::ForegroundRole);
         if (colour.isValid())
             option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
         // The current cell of the focused row stands apart from the highlight.
-        if ((list_->GetGfxStyle() & GLS_CURRENTCELL) && index == list_->currentIndex())
+        if ((m_list->GetGfxStyle() & GLS_CURRENTCELL) && index == m_list->currentIndex())
             option->state &= ~QStyle::State_Selected;
         option->state &= ~QStyle::State_HasFocus;
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const uint32_t style = list_->GetGfxStyle();
+        const uint32_t style = m_list->GetGfxStyle();
         // The view has already laid the row's highlight under the cell.
-        if ((style & GLS_CURRENTCELL) && index == list_->currentIndex())
+        if ((style & GLS_CURRENTCELL) && index == m_list->currentIndex())
             painter->fillRect(option.rect, option.palette.color(QPalette::Active, QPalette::Base));
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
@@ -297,13 +296,13 @@ public:
         if (style & GLS_OWNERSEPARATOR) {
             CGfxExDrawInfo info;
             info.kind = NTEX_SEPARATOR;
-            info.controlId = list_->ControlId();
+            info.controlId = m_list->ControlId();
             info.row = index.row();
-            info.columnId = list_->GetColumnId(index.column());
-            info.itemData = list_->GetItemData(index.row());
+            info.columnId = m_list->GetColumnId(index.column());
+            info.itemData = m_list->GetItemData(index.row());
             info.painter = painter;
             info.rect = r;
-            ownerDrew = list_->QueryExInfo(info);
+            ownerDrew = m_list->QueryExInfo(info);
         }
         if (!ownerDrew && (style & GLS_HORZGRID))
             painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
@@ -312,9 +311,9 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
-        const auto& pending = list_->pending_;
+        const auto& pending = m_list->m_pending;
         QWidget* editor = nullptr;
-        const CGfxListModel::Column* column = list_->model_->column(index.column());
+        const CGfxListModel::Column* column = m_list->m_model->column(index.column());
         if (pending.kind == 0) {
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
@@ -338,7 +337,7 @@ public:
             editor = combo;
         }
         setResourceId(editor, gfxids::kCellEditor);
-        editor->setFont(pending.answered ? list_->AnsweredFont(pending.info) : list_->font());
+        editor->setFont(pending.answered ? m_list->AnsweredFont(pending.info) : m_list->font());
         if (pending.answered && (pending.info.flags & GFX_TEXTCOLOUR)) {
             QPalette palette = editor->palette();
             palette.setColor(QPalette::Text, pending.info.textColour);
@@ -370,13 +369,14 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (editor->property("gfxInitial").isValid())
             return; // set once, when the editor opens
-        const QString initial = toQString(list_->GetCellText(index.row(), index.column()));
+        const QString initial = toQString(m_list->GetCellText(index.row(), index.column()));
         editor->setProperty("gfxInitial", initial);
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             edit->setText(initial);
             if (editor->property("gfxClickThrough").toBool()) {
                 // The caret lands where the user clicked.
-                edit->setCursorPosition(edit->cursorPositionAt(edit->mapFromGlobal(QCursor::pos())));
+                edit->setCursorPosition(
+                    edit->cursorPositionAt(edit->mapFromGlobal(QCursor::pos())));
             } else {
                 edit->selectAll();
             }
@@ -396,14 +396,14 @@ public:
             return;
         // Commit once: the focus loss that follows finds the text unchanged.
         editor->setProperty("gfxInitial", text);
-        list_->OnEndLabelEdit(editor->property("gfxRow").toInt(),
-                              editor->property("gfxColumn").toInt(), fromQString(text));
+        m_list->OnEndLabelEdit(editor->property("gfxRow").toInt(),
+                               editor->property("gfxColumn").toInt(), fromQString(text));
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex&) const override {
         QRect r = option.rect.adjusted(1, 0, -1, -1);
-        r.setRight(std::min(r.right(), list_->viewport()->width() - 1));
+        r.setRight(std::min(r.right(), m_list->viewport()->width() - 1));
         editor->setGeometry(r);
     }
 
@@ -428,7 +428,7 @@ protected:
                     const int column = editor->property("gfxColumn").toInt();
                     emit commitData(editor);
                     emit closeEditor(editor, NoHint);
-                    list_->OnCellNavigate(code, row, column);
+                    m_list->OnCellNavigate(code, row, column);
                     return true;
                 }
             }
@@ -471,15 +471,15 @@ private:
         return -1;
     }
 
-    CGfxListCtrl* list_;
+    CGfxListCtrl* m_list;
 };
 
 // ---------------------------------------------------------------------------
 
 CGfxListCtrl::CGfxListCtrl(QWidget* parent)
-    : QTableView(parent), model_(new CGfxListModel(this)), header_(new CGfxHeaderCtrl(this)) {
-    setHorizontalHeader(header_);
-    setModel(model_);
+    : QTableView(parent), m_model(new CGfxListModel(this)), m_header(new CGfxHeaderCtrl(this)) {
+    setHorizontalHeader(m_header);
+    setModel(m_model);
     setItemDelegate(new CGfxCellDelegate(this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(ExtendedSelection);
@@ -491,31 +491,33 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(rowHeight_);
+    verticalHeader()->setDefaultSectionSize(m_rowHeight);
     // Selected rows stay highlighted when the list loses the focus.
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
-    bold_ = font();
-    bold_.setWeight(QFont::Bold);
-    italic_ = font();
-    italic_.setItalic(true);
-    underline_ = font();
-    underline_.setUnderline(true);
+    m_bold = font();
+    m_bold.setWeight(QFont::Bold);
+    m_italic = font();
+    m_italic.setItalic(true);
+    m_underline = font();
+    m_underline.setUnderline(true);
 
-    header_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header_, &QHeaderView::customContextMenuRequested, this,
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QHeaderView::customContextMenuRequested, this,
             [this](QPoint pos) { ShowHeaderMenu(pos); });
-    connect(header_, &QHeaderView::sectionClicked, this, [this](int column) { OnColumnClick(column); });
+    connect(m_header, &QHeaderView::sectionClicked, this,
+            [this](int column) { OnColumnClick(column); });
     // A selected row's highlight reaches past the last column: repaint whole rows.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (style_ & GLS_FULLWIDTHROWS)
+        if (m_style & GLS_FULLWIDTHROWS)
             viewport()->update();
     });
     auto hideTip = [this] {
-        if (style_ & GLS_CELLTIPS)
+        if (m_style & GLS_CELLTIPS)
             CGfxListTip::Hide();
     };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, hideTip);
@@ -529,42 +531,43 @@ const char* CGfxListCtrl::EmptyListText() {
 }
 
 CGfxListCtrl& CGfxListCtrl::EnableColumnDrag(bool enable) {
-    header_->EnableDrag(enable);
+    m_header->EnableDrag(enable);
     return *this;
 }
 
 CGfxListCtrl& CGfxListCtrl::EnableHeaderMenu(bool enable) {
-    headerMenu_ = enable;
+    m_headerMenu = enable;
     return *this;
 }
 
 CGfxColumnManager& CGfxListCtrl::CreateColumnManager() {
-    manager_ = std::make_unique<CGfxColumnManager>();
-    return *manager_;
+    m_manager = std::make_unique<CGfxColumnManager>();
+    return *m_manager;
 }
 
 CGfxListCtrl& CGfxListCtrl::SetCellImageList(const CImageList* images) {
-    cellImages_ = images;
+    m_cellImages = images;
     viewport()->update();
     return *this;
 }
 
 CGfxListCtrl& CGfxListCtrl::SetHeaderImageList(const CImageList* images) {
-    headerImages_ = images;
-    header_->viewport()->update();
+    m_headerImages = images;
+    m_header->viewport()->update();
     return *this;
 }
 
 void CGfxListCtrl::ModifyGfxStyle(uint32_t remove, uint32_t add, int) {
-    style_ = (style_ & ~remove) | add;
-    setVerticalScrollBarPolicy((style_ & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy((style_ & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn
-                                                              : Qt::ScrollBarAsNeeded);
+    m_style = (m_style & ~remove) | add;
+    setVerticalScrollBarPolicy((m_style & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn
+                                                             : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy((m_style & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn
+                                                               : Qt::ScrollBarAsNeeded);
     viewport()->update();
 }
 
 bool CGfxListCtrl::ApplyColumns() {
-    return manager_ && manager_->ApplyToList(*this);
+    return m_manager && m_manager->ApplyToList(*this);
 }
 
 void CGfxListCtrl::SetColumns(const std::vector<CGfxColumnDef>& shown) {
@@ -577,99 +580,99 @@ void CGfxListCtrl::SetColumns(const std::vector<CGfxColumnDef>& shown) {
         flags.push_back(def.dwdata);
     }
     // A new set of columns shows them in their own order again.
-    for (int v = 0; v < header_->count(); ++v) {
-        if (header_->logicalIndex(v) != v)
-            header_->moveSection(header_->visualIndex(v), v);
+    for (int v = 0; v < m_header->count(); ++v) {
+        if (m_header->logicalIndex(v) != v)
+            m_header->moveSection(m_header->visualIndex(v), v);
     }
-    model_->setColumns(std::move(columns));
-    header_->SetEnforceMinimum(false);
-    header_->SetColumns(std::move(ids), std::move(flags));
+    m_model->setColumns(std::move(columns));
+    m_header->SetEnforceMinimum(false);
+    m_header->SetColumns(std::move(ids), std::move(flags));
     for (size_t i = 0; i < shown.size(); ++i) {
-        header_->resizeSection(static_cast<int>(i), shown[i].width);
+        m_header->resizeSection(static_cast<int>(i), shown[i].width);
         if (shown[i].dwdata & gfxcol::kHeaderImage)
             SetHeaderItemImage(static_cast<int>(i), shown[i].image);
     }
-    header_->SetEnforceMinimum(true);
+    m_header->SetEnforceMinimum(true);
     viewport()->update();
 }
 
 void CGfxListCtrl::SetRowHeight(int height, bool alternate) {
     if (alternate) {
-        altRowHeight_ = height;
+        m_altRowHeight = height;
         return;
     }
-    rowHeight_ = height;
+    m_rowHeight = height;
     verticalHeader()->setDefaultSectionSize(height);
 }
 
 CGfxListCtrl& CGfxListCtrl::SetItemTextCallback(TextCallback callback) {
-    textCallback_ = std::move(callback);
+    m_textCallback = std::move(callback);
     viewport()->update();
     return *this;
 }
 
 CGfxListCtrl& CGfxListCtrl::SetCellInfoCallback(ExInfoCallback callback) {
-    exInfoCallback_ = std::move(callback);
+    m_exInfoCallback = std::move(callback);
     viewport()->update();
     return *this;
 }
 
 void CGfxListCtrl::ReserveRows(int count) {
-    model_->reserve(count);
+    m_model->reserve(count);
 }
 
 int CGfxListCtrl::InsertRow(int index, int64_t itemData) {
     if (index < 0 || index > GetRowCount())
         return -1;
-    return model_->insertRow(index, itemData);
+    return m_model->insertRow(index, itemData);
 }
 
 bool CGfxListCtrl::DeleteRow(int index) {
-    return model_->removeRowAt(index);
+    return m_model->removeRowAt(index);
 }
 
 void CGfxListCtrl::SetRows(std::vector<int64_t> itemData) {
-    model_->setRows(std::move(itemData));
+    m_model->setRows(std::move(itemData));
 }
 
 void CGfxListCtrl::DeleteAllRows() {
-    model_->clearRows();
+    m_model->clearRows();
 }
 
 int CGfxListCtrl::GetRowCount() const {
-    return model_->rowCount();
+    return m_model->rowCount();
 }
 
 int64_t CGfxListCtrl::GetItemData(int row) const {
-    return model_->itemData(row);
+    return m_model->itemData(row);
 }
 
 void CGfxListCtrl::SetItemData(int row, int64_t itemData) {
-    model_->setItemData(row, itemData);
+    m_model->setItemData(row, itemData);
 }
 
 void CGfxListCtrl::SetItemText(int row, int column, std::string_view text) {
     if (column >= 0 && column < GetColumnCount())
-        model_->setItemText(row, GetColumnId(column), text);
+        m_model->setItemText(row, GetColumnId(column), text);
 }
 
 std::string CGfxListCtrl::GetItemText(int row, int column) const {
     if (column < 0 || column >= GetColumnCount())
         return {};
-    const std::string* text = model_->itemText(row, GetColumnId(column));
+    const std::string* text = m_model->itemText(row, GetColumnId(column));
     return text ? *text : std::string();
 }
 
 std::string CGfxListCtrl::GetCellText(int row, int column) const {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
         return {};
-    if (textCallback_)
-        return textCallback_(row, GetColumnId(column), GetItemData(row));
+    if (m_textCallback)
+        return m_textCallback(row, GetColumnId(column), GetItemData(row));
     return GetItemText(row, column);
 }
 
 int CGfxListCtrl::GetColumnId(int column) const {
-    const CGfxListModel::Column* c = model_->column(column);
+    const CGfxListModel::Column* c = m_model->column(column);
     return c ? c->id : -1;
 }
 
@@ -682,11 +685,11 @@ int CGfxListCtrl::FindColumnById(int id) const {
 }
 
 int CGfxListCtrl::GetColumnCount() const {
-    return model_->columnCount();
+    return m_model->columnCount();
 }
 
 uint32_t CGfxListCtrl::ColumnFlags(int column) const {
-    const CGfxListModel::Column* c = model_->column(column);
+    const CGfxListModel::Column* c = m_model->column(column);
     return c ? c->flags : 0;
 }
 
@@ -702,11 +705,11 @@ int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
 }
 
 QRect CGfxListCtrl::GetCellRect(int row, int column) const {
-    return visualRect(model_->index(row, column));
+    return visualRect(m_model->index(row, column));
 }
 
 void CGfxListCtrl::SetHeaderItemImage(int column, int image) {
-    model_->setHeaderImage(column, image);
+    m_model->setHeaderImage(column, image);
 }
 
 std::vector<int> CGfxListCtrl::SelectedRows() const {
@@ -729,7 +732,8 @@ int CGfxListCtrl::CurrentColumn() const {
 void CGfxListCtrl::SetCurrentColumn(int column) {
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
     if (row >= 0 && column >= 0 && column < GetColumnCount())
-        selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                          QItemSelectionModel::NoUpdate);
 }
 
 void CGfxListCtrl::SelectRow(int row, bool clearOthers) {
@@ -739,7 +743,7 @@ void CGfxListCtrl::SelectRow(int row, bool clearOthers) {
     auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
     if (clearOthers)
         flags |= QItemSelectionModel::Clear;
-    selectionModel()->setCurrentIndex(model_->index(row, column), flags);
+    selectionModel()->setCurrentIndex(m_model->index(row, column), flags);
 }
 
 std::string CGfxListCtrl::RowsText(bool selectedOnly) const {
@@ -759,7 +763,7 @@ std::string CGfxListCtrl::RowsText(bool selectedOnly) const {
         for (int pos = 0; pos < columns; ++pos) {
             if (pos > 0)
                 text += '\t';
-            text += GetCellText(row, header_->logicalIndex(pos));
+            text += GetCellText(row, m_header->logicalIndex(pos));
         }
     }
     return text;
@@ -780,42 +784,39 @@ void CGfxListCtrl::SortByColumn(int column, bool ascending) {
     if (column < 0 || column >= GetColumnCount())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    header_->SetSortColumn(column, ascending);
+    m_header->SetSortColumn(column, ascending);
     const uint32_t flags = ColumnFlags(column);
     CGfxListSorter sorter(*this, column, flags & gfxcol::kNumeric, flags & gfxcol::kCurrency);
     sorter.Sort(ascending);
     const int first = FirstSelectedRow();
     if (first >= 0)
-        scrollTo(model_->index(first, std::max(CurrentColumn(), 0)), EnsureVisible);
+        scrollTo(m_model->index(first, std::max(CurrentColumn(), 0)), EnsureVisible);
     QApplication::restoreOverrideCursor();
 }
 
 void CGfxListCtrl::ReorderRows(const std::vector<int>& oldRowOfNewRow) {
-    model_->reorder(oldRowOfNewRow);
+    m_model->reorder(oldRowOfNewRow);
 }
 
 void CGfxListCtrl::OnColumnClick(int column) {
-    if (!(style_ & GLS_SORT))
+    if (!(m_style & GLS_SORT))
         return;
-    if (manager_) {
-        const CGfxColumnDef* def = manager_->definition(GetColumnId(column));
+    if (m_manager) {
+        const CGfxColumnDef* def = m_manager->definition(GetColumnId(column));
         if (def && !(def->dwdata & gfxcol::kSortable))
             return;
     }
-    menuColumn_ = column;
-    SortByColumn(column, !header_->IsSortAscending(column));
+    m_menuColumn = column;
+    SortByColumn(column, !m_header->IsSortAscending(column));
 }
 
 bool CGfxListCtrl::CommandEnabled(int id) const {
     switch (id) {
     case gfxids::kColumnOrder:
-    case gfxids::kColumnFormat:
-        return manager_ != nullptr;
+    case gfxids::kColumnFormat: return m_manager != nullptr;
     case gfxids::kSortAscending:
-    case gfxids::kSortDescending:
-        return (style_ & GLS_SORT) != 0;
-    default:
-        return false;
+    case gfxids::kSortDescending: return (m_style & GLS_SORT) != 0;
+    default: return false;
     }
 }
 
@@ -823,15 +824,15 @@ void CGfxListCtrl::OnCommand(int id) {
     switch (id) {
     case gfxids::kColumnOrder:
     case gfxids::kColumnFormat: {
-        if (!manager_)
+        if (!m_manager)
             return;
-        manager_->ReadFromList(*this);
+        m_manager->ReadFromList(*this);
         bool ok = false;
         if (id == gfxids::kColumnOrder) {
-            CGfxColumnOrderDlg dialog(this, manager_.get());
+            CGfxColumnOrderDlg dialog(this, m_manager.get());
             ok = dialog.exec() == QDialog::Accepted;
         } else {
-            CGfxColumnFormatDlg dialog(this, manager_.get());
+            CGfxColumnFormatDlg dialog(this, m_manager.get());
             ok = dialog.exec() == QDialog::Accepted;
         }
         if (ok)
@@ -841,25 +842,24 @@ void CGfxListCtrl::OnCommand(int id) {
     case gfxids::kSortAscending:
     case gfxids::kSortDescending: {
         setFocus();
-        if (menuColumn_ < 0 || menuColumn_ >= GetColumnCount() || !(style_ & GLS_SORT))
+        if (m_menuColumn < 0 || m_menuColumn >= GetColumnCount() || !(m_style & GLS_SORT))
             return;
-        if (manager_) {
-            const CGfxColumnDef* def = manager_->definition(GetColumnId(menuColumn_));
+        if (m_manager) {
+            const CGfxColumnDef* def = m_manager->definition(GetColumnId(m_menuColumn));
             if (def && !(def->dwdata & gfxcol::kSortable))
                 return;
         }
-        SortByColumn(menuColumn_, id == gfxids::kSortAscending);
+        SortByColumn(m_menuColumn, id == gfxids::kSortAscending);
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
 void CGfxListCtrl::ShowHeaderMenu(QPoint headerPos) {
-    if (!headerMenu_)
+    if (!m_headerMenu)
         return;
-    menuColumn_ = header_->logicalIndexAt(headerPos);
+    m_menuColumn = m_header->logicalIndexAt(headerPos);
     COwnerDrawMenu menu(this);
     menu.AppendItem(gfxids::kSortAscending, "升序排序");
     menu.AppendItem(gfxids::kSortDescending, "降序排序");
@@ -867,7 +867,7 @@ void CGfxListCtrl::ShowHeaderMenu(QPoint headerPos) {
     menu.AppendItem(gfxids::kColumnOrder, "定制列显示次序");
     menu.AppendItem(gfxids::kColumnFormat, "定制列显示格式");
     menu.UpdateMenuState([this](int id) { return CommandEnabled(id); });
-    if (const int id = menu.Track(header_->mapToGlobal(headerPos)))
+    if (const int id = menu.Track(m_header->mapToGlobal(headerPos)))
         OnCommand(id);
 }
 
@@ -889,10 +889,10 @@ bool CGfxListCtrl::EditCell(int row, int column, bool clickThrough) {
 }
 
 bool CGfxListCtrl::EnsureColumnVisible(int column) {
-    if (column < 0 || column >= GetColumnCount() || header_->sectionSize(column) < 5)
+    if (column < 0 || column >= GetColumnCount() || m_header->sectionSize(column) < 5)
         return false;
-    const int left = header_->sectionViewportPosition(column);
-    const int right = left + header_->sectionSize(column);
+    const int left = m_header->sectionViewportPosition(column);
+    const int right = left + m_header->sectionSize(column);
     QScrollBar* bar = horizontalScrollBar();
     if (left < 0)
         bar->setValue(bar->value() + left);
@@ -904,21 +904,21 @@ bool CGfxListCtrl::EnsureColumnVisible(int column) {
 bool CGfxListCtrl::openEditor(int row, int column, PendingEdit edit) {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
         return false;
-    scrollTo(model_->index(row, column));
+    scrollTo(m_model->index(row, column));
     EnsureColumnVisible(column);
-    if (header_->sectionSize(column) <= 4)
+    if (m_header->sectionSize(column) <= 4)
         return false;
-    if (style_ & GLS_EXINFO) {
+    if (m_style & GLS_EXINFO) {
         edit.info.kind = NTEX_ITEMINFO;
-        edit.info.controlId = controlId_;
+        edit.info.controlId = m_controlId;
         edit.info.row = row;
         edit.info.columnId = GetColumnId(column);
         edit.info.itemData = GetItemData(row);
         edit.info.flags = 0;
         edit.answered = QueryExInfo(edit.info);
     }
-    pending_ = std::move(edit);
-    const QModelIndex index = model_->index(row, column);
+    m_pending = std::move(edit);
+    const QModelIndex index = m_model->index(row, column);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     QTableView::edit(index);
     return indexWidget(index) != nullptr || state() == EditingState;
@@ -936,7 +936,7 @@ bool CGfxListCtrl::EditCellCombo(int row, int column, bool editable, bool clickT
         return false;
     CGfxExInfo request;
     request.kind = NTEX_COMBOLIST;
-    request.controlId = controlId_;
+    request.controlId = m_controlId;
     request.row = row;
     request.columnId = GetColumnId(column);
     request.itemData = GetItemData(row);
@@ -951,7 +951,8 @@ bool CGfxListCtrl::EditCellCombo(int row, int column, bool editable, bool clickT
 }
 
 void CGfxListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+    if (hint != QAbstractItemDelegate::EditNextItem &&
+        hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
         return;
     }
@@ -969,15 +970,15 @@ void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
         // to the next cell that has an editor.
         const int step = code == 0 ? 1 : -1;
         int r = row;
-        int pos = header_->visualIndex(column) + step;
+        int pos = m_header->visualIndex(column) + step;
         while (r >= 0 && r < rows) {
             for (; pos >= 0 && pos < columns; pos += step) {
-                const int c = header_->logicalIndex(pos);
+                const int c = m_header->logicalIndex(pos);
                 if (!HasEditor(c))
                     continue;
                 const std::vector<int> selected = SelectedRows();
                 const bool clear = selected.size() == 1 && selected.front() != r;
-                const QModelIndex index = model_->index(r, c);
+                const QModelIndex index = m_model->index(r, c);
                 auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
                 if (clear)
                     flags |= QItemSelectionModel::Clear;
@@ -991,11 +992,12 @@ void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
         return;
     }
     if (code == 2 || code == 3) {
-        const int pos = currentIndex().isValid() ? header_->visualIndex(currentIndex().column()) : -1;
+        const int pos =
+            currentIndex().isValid() ? m_header->visualIndex(currentIndex().column()) : -1;
         const int next = code == 2 ? pos - 1 : pos + 1;
         if (pos >= 0 && next >= 0 && next < columns) {
-            SetCurrentColumn(header_->logicalIndex(next));
-            EnsureColumnVisible(header_->logicalIndex(next));
+            SetCurrentColumn(m_header->logicalIndex(next));
+            EnsureColumnVisible(m_header->logicalIndex(next));
             viewport()->update();
         }
         return;
@@ -1009,19 +1011,19 @@ void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
         auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
         if (clear)
             flags |= QItemSelectionModel::Clear;
-        selectionModel()->setCurrentIndex(model_->index(next, currentIndex().column()), flags);
+        selectionModel()->setCurrentIndex(m_model->index(next, currentIndex().column()), flags);
     }
 }
 
 void CGfxListCtrl::OnEndLabelEdit(int row, int column, const std::string& text) {
     std::vector<int> rows = SelectedRows();
-    const bool many = (style_ & GLS_EDITSELECTION) && rows.size() > 1;
+    const bool many = (m_style & GLS_EDITSELECTION) && rows.size() > 1;
     if (!many)
         rows = {row};
     for (int r : rows) {
         CGfxExInfo info;
         info.kind = NTEX_SETTEXT;
-        info.controlId = controlId_;
+        info.controlId = m_controlId;
         info.row = r;
         info.columnId = GetColumnId(column);
         info.itemData = GetItemData(r);
@@ -1029,25 +1031,25 @@ void CGfxListCtrl::OnEndLabelEdit(int row, int column, const std::string& text) 
         if (QueryExInfo(info))
             SetItemText(r, column, info.text);
         else
-            model_->clearItemText(r, GetColumnId(column)); // asked from the owner again
+            m_model->clearItemText(r, GetColumnId(column)); // asked from the owner again
     }
     if (many)
         setFocus();
 }
 
 bool CGfxListCtrl::QueryExInfo(CGfxExInfo& info) const {
-    return exInfoCallback_ && exInfoCallback_(info);
+    return m_exInfoCallback && m_exInfoCallback(info);
 }
 
 QFont CGfxListCtrl::AnsweredFont(const CGfxExInfo& info) const {
     if (info.flags & GFX_FONT)
         return info.font;
     if (info.flags & GFX_BOLD)
-        return bold_;
+        return m_bold;
     if (info.flags & GFX_ITALIC)
-        return italic_;
+        return m_italic;
     if (info.flags & GFX_UNDERLINE)
-        return underline_;
+        return m_underline;
     return font();
 }
 
@@ -1057,7 +1059,7 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     QPainter painter(viewport());
     if (GetRowCount() == 0) {
-        if (showEmptyText_) {
+        if (m_showEmptyText) {
             painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
             painter.drawText(viewport()->rect().adjusted(0, 2, 0, 0),
                              Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
@@ -1065,20 +1067,20 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
         }
         return;
     }
-    if (!(style_ & GLS_FULLWIDTHROWS) || GetColumnCount() == 0)
+    if (!(m_style & GLS_FULLWIDTHROWS) || GetColumnCount() == 0)
         return;
     // Rows reach the right edge when the columns end before it.
-    const int last = header_->logicalIndex(GetColumnCount() - 1);
-    const int x = header_->sectionViewportPosition(last) + header_->sectionSize(last);
+    const int last = m_header->logicalIndex(GetColumnCount() - 1);
+    const int x = m_header->sectionViewportPosition(last) + m_header->sectionSize(last);
     if (x >= viewport()->width())
         return;
     const int first = rowAt(0);
     const int end = rowAt(viewport()->height() - 1);
     for (int r = std::max(first, 0); r <= (end < 0 ? GetRowCount() - 1 : end); ++r) {
         const QRect row(x, rowViewportPosition(r), viewport()->width() - x, rowHeight(r));
-        if (selectionModel()->isSelected(model_->index(r, 0)))
+        if (selectionModel()->isSelected(m_model->index(r, 0)))
             painter.fillRect(row, palette().color(QPalette::Active, QPalette::Highlight));
-        if (style_ & GLS_HORZGRID) {
+        if (m_style & GLS_HORZGRID) {
             painter.setPen(QColor(192, 192, 192));
             painter.drawLine(row.left(), row.bottom(), row.right(), row.bottom());
         }
@@ -1086,7 +1088,7 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
 }
 
 void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
-    if (style_ & GLS_CELLTIPS)
+    if (m_style & GLS_CELLTIPS)
         CGfxListTip::Hide();
     const int key = event->key();
     if (state() == EditingState) {
@@ -1095,12 +1097,12 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const int row = FirstSelectedRow();
-        if ((style_ & GLS_ENTEREDIT) && row >= 0 && HasEditor(CurrentColumn())) {
+        if ((m_style & GLS_ENTEREDIT) && row >= 0 && HasEditor(CurrentColumn())) {
             EditCell(row, CurrentColumn(), false);
             event->accept();
             return;
         }
-        if (style_ & GLS_ENTERDBLCLK) {
+        if (m_style & GLS_ENTERDBLCLK) {
             // Taken here, so the dialog's default button does not see it.
             emit itemDoubleClicked(row);
             event->accept();
@@ -1124,7 +1126,7 @@ void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     const QModelIndex hit = indexAt(event->position().toPoint());
     const bool wasFocused = hit.isValid() && currentIndex().isValid() &&
                             currentIndex().row() == hit.row() &&
-                            selectionModel()->isSelected(model_->index(hit.row(), 0));
+                            selectionModel()->isSelected(m_model->index(hit.row(), 0));
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     QTableView::mousePressEvent(event);
@@ -1142,7 +1144,7 @@ void CGfxListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool CGfxListCtrl::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        if (style_ & GLS_CELLTIPS)
+        if (m_style & GLS_CELLTIPS)
             showCellTip(static_cast<QHelpEvent*>(event)->pos());
         return true;
     }
@@ -1151,7 +1153,8 @@ bool CGfxListCtrl::viewportEvent(QEvent* event) {
 
 void CGfxListCtrl::showCellTip(QPoint pos) {
     const QModelIndex index = indexAt(pos);
-    if (!index.isValid() || ((style_ & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage))) {
+    if (!index.isValid() ||
+        ((m_style & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage))) {
         CGfxListTip::Hide();
         return;
     }

@@ -82,10 +82,10 @@ struct CGfxExInfo {
     int row = -1;
     int columnId = -1;
     int64_t itemData = 0;
-    uint32_t flags = 0;   // NTEX_ITEMINFO answer
-    QColor textColour;    // with GFX_TEXTCOLOUR
-    QFont font;           // with GFX_FONT
-    std::string text;     // the cell's text; NTEX_SETTEXT: the new text, the owner may change it
+    uint32_t flags = 0; // NTEX_ITEMINFO answer
+    QColor textColour;  // with GFX_TEXTCOLOUR
+    QFont font;         // with GFX_FONT
+    std::string text;   // the cell's text; NTEX_SETTEXT: the new text, the owner may change it
     std::vector<std::string> choices; // NTEX_COMBOLIST: filled by the owner
 };
 
@@ -109,10 +109,10 @@ public:
     // --- set-up ---
     CGfxListCtrl& EnableColumnDrag(bool enable);
     CGfxListCtrl& EnableHeaderMenu(bool enable);
-    bool HeaderMenuEnabled() const { return headerMenu_; }
+    bool HeaderMenuEnabled() const { return m_headerMenu; }
     // Replaces the list's column manager with a new empty one.
     CGfxColumnManager& CreateColumnManager();
-    CGfxColumnManager* ColumnManager() const { return manager_.get(); }
+    CGfxColumnManager* ColumnManager() const { return m_manager.get(); }
     CGfxListCtrl& SetCellImageList(const CImageList* images);
     CGfxListCtrl& SetHeaderImageList(const CImageList* images);
     // Kept for owners written against the set-up sequence; the control is
@@ -120,14 +120,14 @@ public:
     void InitControl() {}
     // Clears the bits to remove, sets the bits to add, repaints.
     void ModifyGfxStyle(uint32_t remove, uint32_t add, int flags = 0);
-    uint32_t GetGfxStyle() const { return style_; }
+    uint32_t GetGfxStyle() const { return m_style; }
     // Puts the manager's shown columns into the list; false without a manager.
     bool ApplyColumns();
     void SetRowHeight(int height, bool alternate = false);
     CGfxListCtrl& SetItemTextCallback(TextCallback callback);
     CGfxListCtrl& SetCellInfoCallback(ExInfoCallback callback);
     // The control id the owner sees in its requests.
-    void SetControlId(int id) { controlId_ = id; }
+    void SetControlId(int id) { m_controlId = id; }
 
     // --- rows and cells ---
     // Room for count rows ahead of filling the list.
@@ -154,7 +154,7 @@ public:
     int HitTestCell(QPoint point, int* column = nullptr) const;
     QRect GetCellRect(int row, int column) const;
     void SetHeaderItemImage(int column, int image);
-    CGfxHeaderCtrl* GetHeaderCtrl() const { return header_; }
+    CGfxHeaderCtrl* GetHeaderCtrl() const { return m_header; }
 
     // --- selection and current cell ---
     std::vector<int> SelectedRows() const; // ascending
@@ -178,8 +178,8 @@ public:
     // --- commands of the header menu (110 to 113) ---
     void OnCommand(int id);
     bool CommandEnabled(int id) const;
-    void SetMenuColumn(int column) { menuColumn_ = column; }
-    int MenuColumn() const { return menuColumn_; }
+    void SetMenuColumn(int column) { m_menuColumn = column; }
+    int MenuColumn() const { return m_menuColumn; }
     // Shows the header menu for a header position (menu column -1 outside
     // every section).
     void ShowHeaderMenu(QPoint headerPos);
@@ -201,9 +201,9 @@ public:
 
     // Asks the owner; false when unanswered (or there is no callback).
     bool QueryExInfo(CGfxExInfo& info) const;
-    int ControlId() const { return controlId_; }
-    const CImageList* CellImageList() const { return cellImages_; }
-    const CImageList* HeaderImageList() const { return headerImages_; }
+    int ControlId() const { return m_controlId; }
+    const CImageList* CellImageList() const { return m_cellImages; }
+    const CImageList* HeaderImageList() const { return m_headerImages; }
     // The list's own fonts for the owner's answers.
     QFont AnsweredFont(const CGfxExInfo& info) const;
 
@@ -230,7 +230,7 @@ protected:
     // A header click; a report list passes it to its owner instead.
     virtual void OnColumnClick(int column);
     // A report list paints nothing into an empty list.
-    bool showEmptyText_ = true;
+    bool m_showEmptyText = true;
 
 private:
     friend class CGfxCellDelegate;
@@ -244,19 +244,19 @@ private:
     bool openEditor(int row, int column, PendingEdit edit);
     void showCellTip(QPoint pos);
 
-    CGfxListModel* model_;
-    CGfxHeaderCtrl* header_;
-    std::unique_ptr<CGfxColumnManager> manager_;
-    TextCallback textCallback_;
-    ExInfoCallback exInfoCallback_;
-    const CImageList* cellImages_ = nullptr;
-    const CImageList* headerImages_ = nullptr;
-    uint32_t style_ = GLS_DEFAULT;
-    int controlId_ = -1;
-    int rowHeight_ = kDefaultRowHeight;
-    int altRowHeight_ = 16;
-    int menuColumn_ = -1;
-    bool headerMenu_ = true;
-    PendingEdit pending_;
-    QFont bold_, italic_, underline_;
+    CGfxListModel* m_model;
+    CGfxHeaderCtrl* m_header;
+    std::unique_ptr<CGfxColumnManager> m_manager;
+    TextCallback m_textCallback;
+    ExInfoCallback m_exInfoCallback;
+    const CImageList* m_cellImages = nullptr;
+    const CImageList* m_headerImages = nullptr;
+    uint32_t m_style = GLS_DEFAULT;
+    int m_controlId = -1;
+    int m_rowHeight = kDefaultRowHeight;
+    int m_altRowHeight = 16;
+    int m_menuColumn = -1;
+    bool m_headerMenu = true;
+    PendingEdit m_pending;
+    QFont m_bold, m_italic, m_underline;
 };

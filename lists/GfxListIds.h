@@ -1,7 +1,9 @@
 #pragma once
 // Command, dialog and control ids of the general list control, its column
 // dialogs and the small shared controls. They are the list's own: the header
-// and editor menus send them back to the control that showed the menu.
+// and editor menus send them back to the control that showed the menu. The
+// framework's edit commands and buttons come from the program's own tables.
+#include "res/resource.h"
 
 namespace gfxids {
 
@@ -14,11 +16,11 @@ inline constexpr int kSortDescending = 113;
 inline constexpr int kCellEditor = 114;
 // Report list menu.
 inline constexpr int kCopyCell = 121;
-inline constexpr int kEditCopy = 57634;
+inline constexpr int kEditCopy = ID_EDIT_COPY;
 // Editor menu.
-inline constexpr int kEditUndo = 57643;
-inline constexpr int kEditCut = 57635;
-inline constexpr int kEditPaste = 57637;
+inline constexpr int kEditUndo = ID_EDIT_UNDO;
+inline constexpr int kEditCut = ID_EDIT_CUT;
+inline constexpr int kEditPaste = ID_EDIT_PASTE;
 // List box menu.
 inline constexpr int kListCopy = 33055;
 inline constexpr int kListSelectAll = 33056;
@@ -44,7 +46,7 @@ inline constexpr int kAlignCentre = 1020;
 inline constexpr int kAlignLeft = 1021;
 inline constexpr int kEditorKind = 1022;
 
-inline constexpr int kOk = 1;
-inline constexpr int kCancel = 2;
+inline constexpr int kOk = IDOK;
+inline constexpr int kCancel = IDCANCEL;
 
 } // namespace gfxids

@@ -42,7 +42,8 @@ std::vector<int> gfxSortOrder(std::span<const std::string> texts, GfxSortKind ki
         for (const std::string& text : texts)
             keys.add(text);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return ascending ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+            return ascending ? keys[size_t(a)] < keys[size_t(b)]
+                             : keys[size_t(b)] < keys[size_t(a)];
         });
     } else {
         std::vector<int64_t> numbers;
@@ -59,14 +60,15 @@ std::vector<int> gfxSortOrder(std::span<const std::string> texts, GfxSortKind ki
 }
 
 CGfxListSorter::CGfxListSorter(CGfxListCtrl& list, int column, bool numeric, bool currency)
-    : list_(list),
-      kind_(currency ? GfxSortKind::Currency : numeric ? GfxSortKind::Numeric : GfxSortKind::Text) {
+    : m_list(list), m_kind(currency  ? GfxSortKind::Currency
+                           : numeric ? GfxSortKind::Numeric
+                                     : GfxSortKind::Text) {
     const int rows = list.GetRowCount();
-    texts_.reserve(static_cast<size_t>(rows));
+    m_texts.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row)
-        texts_.push_back(list.GetCellText(row, column));
+        m_texts.push_back(list.GetCellText(row, column));
 }
 
 void CGfxListSorter::Sort(bool ascending) {
-    list_.ReorderRows(gfxSortOrder(texts_, kind_, ascending));
+    m_list.ReorderRows(gfxSortOrder(m_texts, m_kind, ascending));
 }

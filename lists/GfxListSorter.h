@@ -20,8 +20,7 @@ int64_t gfxLeadingNumber(std::string_view text);
 int64_t gfxCurrencyNumber(std::string_view text);
 
 // The old row of each new row. Equal keys compare equal and keep their order.
-std::vector<int> gfxSortOrder(std::span<const std::string> texts, GfxSortKind kind,
-                              bool ascending);
+std::vector<int> gfxSortOrder(std::span<const std::string> texts, GfxSortKind kind, bool ascending);
 
 class CGfxListSorter {
 public:
@@ -30,7 +29,7 @@ public:
     void Sort(bool ascending);
 
 private:
-    CGfxListCtrl& list_;
-    GfxSortKind kind_;
-    std::vector<std::string> texts_;
+    CGfxListCtrl& m_list;
+    GfxSortKind m_kind;
+    std::vector<std::string> m_texts;
 };

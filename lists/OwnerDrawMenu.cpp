@@ -8,10 +8,11 @@
 #include <QClipboard>
 #include <QLineEdit>
 
-COwnerDrawMenu::COwnerDrawMenu(QWidget* owner) : menu_(owner) {}
+COwnerDrawMenu::COwnerDrawMenu(QWidget* owner) : m_menu(owner) {
+}
 
 QAction* COwnerDrawMenu::AppendItem(int id, std::string_view gbkText, bool enabled) {
-    QAction* action = menu_.addAction(toQString(gbkText));
+    QAction* action = m_menu.addAction(toQString(gbkText));
     setResourceId(action, id);
     action->setData(id);
     action->setEnabled(enabled);
@@ -19,22 +20,22 @@ QAction* COwnerDrawMenu::AppendItem(int id, std::string_view gbkText, bool enabl
 }
 
 void COwnerDrawMenu::AppendSeparator() {
-    menu_.addSeparator();
+    m_menu.addSeparator();
 }
 
 void COwnerDrawMenu::SetDefaultItem(int id) {
-    menu_.setDefaultAction(Item(id));
+    m_menu.setDefaultAction(Item(id));
 }
 
 void COwnerDrawMenu::UpdateMenuState(const std::function<bool(int id)>& enabled) {
-    for (QAction* action : menu_.actions()) {
+    for (QAction* action : m_menu.actions()) {
         if (!action->isSeparator())
             action->setEnabled(enabled(action->data().toInt()));
     }
 }
 
 QAction* COwnerDrawMenu::Item(int id) const {
-    for (QAction* action : menu_.actions()) {
+    for (QAction* action : m_menu.actions()) {
         if (!action->isSeparator() && action->data().toInt() == id)
             return action;
     }
@@ -42,7 +43,7 @@ QAction* COwnerDrawMenu::Item(int id) const {
 }
 
 int COwnerDrawMenu::Track(QPoint globalPos) {
-    QAction* chosen = menu_.exec(globalPos);
+    QAction* chosen = m_menu.exec(globalPos);
     return chosen ? chosen->data().toInt() : 0;
 }
 

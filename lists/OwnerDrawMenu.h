@@ -23,12 +23,12 @@ public:
     void UpdateMenuState(const std::function<bool(int id)>& enabled);
     QAction* Item(int id) const;
 
-    QMenu& menu() { return menu_; }
+    QMenu& menu() { return m_menu; }
     // Shows the menu at a screen position; the chosen command, 0 for none.
     int Track(QPoint globalPos);
 
 private:
-    QMenu menu_;
+    QMenu m_menu;
 };
 
 // The edit menu of the cell editors: "撤销&U", "剪切&T", "拷贝&C", "粘贴&P",

@@ -9,7 +9,7 @@
 #include <QContextMenuEvent>
 
 CReportListCtrl::CReportListCtrl(QWidget* parent) : CGfxListCtrl(parent) {
-    showEmptyText_ = false;
+    m_showEmptyText = false;
 }
 
 void CReportListCtrl::OnColumnClick(int column) {

@@ -12,38 +12,38 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) {
-            pressed_ = true;
-            offset_ = pick(e->position().toPoint());
+            m_pressed = true;
+            m_offset = pick(e->position().toPoint());
         }
         QSplitterHandle::mousePressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (!pressed_ || !(e->buttons() & Qt::LeftButton))
+        if (!m_pressed || !(e->buttons() & Qt::LeftButton))
             return QSplitterHandle::mouseMoveEvent(e);
         QPoint inSplitter = splitter()->mapFromGlobal(e->globalPosition().toPoint());
-        int pos = std::max(pick(inSplitter), CMyExtSplitterWnd::kMinimumFromEdge) - offset_;
+        int pos = std::max(pick(inSplitter), CMyExtSplitterWnd::kMinimumFromEdge) - m_offset;
         moveSplitter(pos);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        pressed_ = false;
+        m_pressed = false;
         QSplitterHandle::mouseReleaseEvent(e);
     }
 
 private:
     int pick(QPoint p) const { return orientation() == Qt::Horizontal ? p.x() : p.y(); }
-    bool pressed_ = false;
-    int offset_ = 0;
+    bool m_pressed = false;
+    int m_offset = 0;
 };
 
 class ArrowHandle : public QSplitterHandle {
 public:
     ArrowHandle(Qt::Orientation o, CCollapsibleSplitterWnd* parent)
-        : QSplitterHandle(o, parent), owner_(parent) {
+        : QSplitterHandle(o, parent), m_owner(parent) {
         setMouseTracking(true);
     }
 
     QRect arrowRect() const {
-        if (owner_->mode() == 0)
+        if (m_owner->mode() == 0)
             return {};
         if (orientation() == Qt::Horizontal)
             return {0, height() / 2 - 25, width(), 50};
@@ -57,10 +57,10 @@ protected:
         if (r.isEmpty())
             return;
         QPainter p(this);
-        p.fillRect(r, hover_ ? QColor(96, 96, 96) : QColor(176, 176, 176));
+        p.fillRect(r, m_hover ? QColor(96, 96, 96) : QColor(176, 176, 176));
         // The arrow points where the handle sends the bar.
-        int mode = owner_->mode();
-        bool collapsed = owner_->isCollapsed();
+        int mode = m_owner->mode();
+        bool collapsed = m_owner->isCollapsed();
         bool towardsStart = (mode == 1 || mode == 3) != collapsed;
         QPolygon tri;
         QPoint c = r.center();
@@ -77,49 +77,49 @@ protected:
         p.drawPolygon(tri);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        onHandleAtPress_ = arrowRect().contains(e->position().toPoint());
-        if (!onHandleAtPress_)
+        m_onHandleAtPress = arrowRect().contains(e->position().toPoint());
+        if (!m_onHandleAtPress)
             QSplitterHandle::mousePressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         bool over = arrowRect().contains(e->position().toPoint());
-        if (over != hover_) {
-            hover_ = over;
+        if (over != m_hover) {
+            m_hover = over;
             setCursor(
                 over ? Qt::ArrowCursor
                      : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
             update();
         }
-        if (!onHandleAtPress_)
+        if (!m_onHandleAtPress)
             QSplitterHandle::mouseMoveEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::RightButton) {
-            owner_->ReverseMode();
+            m_owner->ReverseMode();
             update();
             return;
         }
         bool onHandle = arrowRect().contains(e->position().toPoint());
-        bool pressedOnHandle = onHandleAtPress_;
-        onHandleAtPress_ = false;
+        bool pressedOnHandle = m_onHandleAtPress;
+        m_onHandleAtPress = false;
         if (!pressedOnHandle) {
             QSplitterHandle::mouseReleaseEvent(e);
             return;
         }
         // Pressed on the handle and released elsewhere: neither drag nor toggle.
         if (onHandle)
-            owner_->Toggle();
+            m_owner->Toggle();
         update();
     }
     void leaveEvent(QEvent*) override {
-        hover_ = false;
+        m_hover = false;
         update();
     }
 
 private:
-    CCollapsibleSplitterWnd* owner_;
-    bool hover_ = false;
-    bool onHandleAtPress_ = false;
+    CCollapsibleSplitterWnd* m_owner;
+    bool m_hover = false;
+    bool m_onHandleAtPress = false;
 };
 } // namespace
 
@@ -135,40 +135,40 @@ QSplitterHandle* CMyExtSplitterWnd::createHandle() {
 void CMyExtSplitterWnd::hidePane(int index) {
     if (index < 0 || index >= count())
         return;
-    hidden_ = index;
-    keptSizes_ = sizes();
+    m_hidden = index;
+    m_keptSizes = sizes();
     widget(index)->hide();
 }
 
 void CMyExtSplitterWnd::showPane(int recalc) {
-    if (hidden_ < 0)
+    if (m_hidden < 0)
         return;
-    int index = hidden_;
-    hidden_ = -1;
+    int index = m_hidden;
+    m_hidden = -1;
     widget(index)->show();
-    if (recalc && keptSizes_.size() == count()) {
+    if (recalc && m_keptSizes.size() == count()) {
         // The others give back what the hidden pane had.
         QList<int> now = sizes();
         int total = 0;
         for (int i = 0; i < count(); ++i)
             if (i != index)
                 total += now[i];
-        QList<int> restored = keptSizes_;
+        QList<int> restored = m_keptSizes;
         int keptOthers = 0;
         for (int i = 0; i < count(); ++i)
             if (i != index)
-                keptOthers += keptSizes_[i];
+                keptOthers += m_keptSizes[i];
         if (keptOthers > 0 && total > 0)
             for (int i = 0; i < count(); ++i)
                 if (i != index)
-                    restored[i] = keptSizes_[i] * (total - keptSizes_[index]) / keptOthers;
+                    restored[i] = m_keptSizes[i] * (total - m_keptSizes[index]) / keptOthers;
         setSizes(restored);
     }
 }
 
 CCollapsibleSplitterWnd::CCollapsibleSplitterWnd(int mode, QWidget* parent)
     : QSplitter(mode >= 3 ? Qt::Vertical : Qt::Horizontal, parent),
-      mode_(mode >= 0 && mode <= 4 ? mode : 0) {
+      m_mode(mode >= 0 && mode <= 4 ? mode : 0) {
     setHandleWidth(8);
     setChildrenCollapsible(true);
 }
@@ -178,38 +178,38 @@ QSplitterHandle* CCollapsibleSplitterWnd::createHandle() {
 }
 
 void CCollapsibleSplitterWnd::Toggle() {
-    if (mode_ == 0)
+    if (m_mode == 0)
         return;
-    collapsed_ ? Restore() : Collapse();
+    m_collapsed ? Restore() : Collapse();
 }
 
 void CCollapsibleSplitterWnd::Collapse() {
-    if (collapsed_ || count() < 2)
+    if (m_collapsed || count() < 2)
         return;
-    collapsed_ = true;
+    m_collapsed = true;
     QList<int> s = sizes();
-    savedSize_ = s[0];
+    m_savedSize = s[0];
     int total = s[0] + s[1];
-    bool first = mode_ == 1 || mode_ == 3;
+    bool first = m_mode == 1 || m_mode == 3;
     setSizes({first ? 0 : total, first ? total : 0});
     if (handle(1))
         handle(1)->update();
 }
 
 void CCollapsibleSplitterWnd::Restore() {
-    if (!collapsed_ || count() < 2)
+    if (!m_collapsed || count() < 2)
         return;
-    collapsed_ = false;
+    m_collapsed = false;
     QList<int> s = sizes();
     int total = s[0] + s[1];
-    setSizes({savedSize_, std::max(total - savedSize_, 0)});
+    setSizes({m_savedSize, std::max(total - m_savedSize, 0)});
     if (handle(1))
         handle(1)->update();
 }
 
 void CCollapsibleSplitterWnd::ReverseMode() {
     static const int reversed[5] = {0, 2, 1, 4, 3};
-    mode_ = reversed[mode_];
+    m_mode = reversed[m_mode];
 }
 
 CMyExtTabWnd::CMyExtTabWnd(QWidget* parent) : QTabBar(parent) {

@@ -17,7 +17,7 @@ public:
     void ShowColumn(int recalc) { showPane(recalc); }
     void HideRow(int row) { hidePane(row); }
     void ShowRow(int recalc) { showPane(recalc); }
-    int hiddenPane() const { return hidden_; }
+    int hiddenPane() const { return m_hidden; }
 
 protected:
     QSplitterHandle* createHandle() override;
@@ -26,8 +26,8 @@ private:
     void hidePane(int index);
     void showPane(int recalc);
 
-    int hidden_ = -1;
-    QList<int> keptSizes_;
+    int m_hidden = -1;
+    QList<int> m_keptSizes;
 };
 
 class CCollapsibleSplitterWnd : public QSplitter {
@@ -37,8 +37,8 @@ public:
     // collapses the right pane; 3 horizontal bar, top; 4 horizontal bar, bottom.
     explicit CCollapsibleSplitterWnd(int mode, QWidget* parent = nullptr);
 
-    int mode() const { return mode_; }
-    bool isCollapsed() const { return collapsed_; }
+    int mode() const { return m_mode; }
+    bool isCollapsed() const { return m_collapsed; }
     void Toggle();
     void Collapse();
     void Restore();
@@ -49,9 +49,9 @@ protected:
     QSplitterHandle* createHandle() override;
 
 private:
-    int mode_;
-    bool collapsed_ = false;
-    int savedSize_ = 10;
+    int m_mode;
+    bool m_collapsed = false;
+    int m_savedSize = 10;
 };
 
 // The tab strip under a list. It reports every selection, also of the tab

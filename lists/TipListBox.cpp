@@ -65,11 +65,8 @@ void CTipListBox::OnCommand(int id) {
         if (IsMultipleSelection())
             selectAll();
         break;
-    case gfxids::kListSelectNone:
-        clearSelection();
-        break;
-    default:
-        break;
+    case gfxids::kListSelectNone: clearSelection(); break;
+    default: break;
     }
 }
 

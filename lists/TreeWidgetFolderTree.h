@@ -7,11 +7,11 @@
 
 class CTreeWidgetFolderTree final : public IFolderTree {
 public:
-    explicit CTreeWidgetFolderTree(QTreeWidget& tree) : tree_(tree) {}
+    explicit CTreeWidgetFolderTree(QTreeWidget& tree) : m_tree(tree) {}
 
     std::vector<Item*> children(Item* parent) const override {
         std::vector<Item*> out;
-        QTreeWidgetItem* p = parent ? widgetItem(parent) : tree_.invisibleRootItem();
+        QTreeWidgetItem* p = parent ? widgetItem(parent) : m_tree.invisibleRootItem();
         for (int i = 0; i < p->childCount(); ++i)
             out.push_back(item(p->child(i)));
         return out;
@@ -22,7 +22,7 @@ public:
     }
     std::string text(Item* it) const override { return fromQString(widgetItem(it)->text(0)); }
     Item* insertChild(Item* parent, std::string_view text, int, int) override {
-        QTreeWidgetItem* p = parent ? widgetItem(parent) : tree_.invisibleRootItem();
+        QTreeWidgetItem* p = parent ? widgetItem(parent) : m_tree.invisibleRootItem();
         auto* child = new QTreeWidgetItem(p);
         child->setText(0, toQString(text));
         return item(child);
@@ -32,5 +32,5 @@ public:
     static Item* item(QTreeWidgetItem* it) { return reinterpret_cast<Item*>(it); }
 
 private:
-    QTreeWidget& tree_;
+    QTreeWidget& m_tree;
 };

@@ -17,6 +17,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
+#include "res/CommandIds.h"
 
 #include <QAction>
 #include <QDate>
@@ -27,30 +28,8 @@
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace {
-
-// The pattern with its "%s" filled in order.
-std::string fillIn(const char* pattern, const std::string& a, const std::string& b = {}) {
-    std::string out = pattern;
-    size_t at = out.find("%s");
-    if (at != std::string::npos) {
-        out.replace(at, 2, a);
-        at = out.find("%s", at + a.size());
-        if (at != std::string::npos)
-            out.replace(at, 2, b);
-    }
-    return out;
-}
-
-std::string fillInCount(const char* pattern, int n) {
-    std::string out = pattern;
-    size_t at = out.find("%d");
-    if (at != std::string::npos)
-        out.replace(at, 2, std::to_string(n));
-    return out;
-}
 
 struct FieldPair {
     int to;
@@ -203,9 +182,9 @@ struct CardCommandImpl {
 
     CCardCommands& self;
 
-    CMainFrame& frame() const { return self.frame_; }
-    const EditContext& sheets() const { return self.data_.sheets; }
-    CMainWorkspaceWnd& ws() const { return *self.frame_.workspace(); }
+    CMainFrame& frame() const { return self.m_frame; }
+    const EditContext& sheets() const { return self.m_data.sheets; }
+    CMainWorkspaceWnd& ws() const { return *self.m_frame.workspace(); }
     CCardListView& view() const {
         if constexpr (K::page == 0)
             return *ws().persListView();
@@ -214,28 +193,28 @@ struct CardCommandImpl {
     }
     List& list() const {
         if constexpr (K::page == 0)
-            return *self.data_.pers;
+            return *self.m_data.pers;
         else
-            return *self.data_.unit;
+            return *self.m_data.unit;
     }
 
     // The folders the pickers show, as the navigation pane has them now.
     CardImportSources pickerSources() const {
         CardImportSources sources;
-        sources.folders = {self.data_.folders[0], self.data_.folders[1]};
+        sources.folders = {self.m_data.folders[0], self.m_data.folders[1]};
         sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
                                    cardnav::userFolderTree(ws(), 1)};
         sources.context = sheets();
-        if (self.data_.pickerSettings)
-            self.data_.pickerSettings(sources);
+        if (self.m_data.pickerSettings)
+            self.m_data.pickerSettings(sources);
         return sources;
     }
 
     // What the edit sheets' pick buttons choose from: the open store's cards.
     CardPickSource pickSource() const {
         CardPickSource source;
-        source.pers = self.data_.pers;
-        source.unit = self.data_.unit;
+        source.pers = self.m_data.pers;
+        source.unit = self.m_data.unit;
         source.sources = pickerSources();
         return source;
     }
@@ -259,10 +238,8 @@ struct CardCommandImpl {
             tell(K::singleMany, msgbox::Icon::Warning);
         Card* card = list().FindByUID(sel.numbers.front());
         if (!card) {
-            char text[96];
-            std::snprintf(text, sizeof text, "名片库中没有找到该名片UID (%d)!",
-                          sel.numbers.front());
-            tell(text, msgbox::Icon::Warning);
+            tell(gbk::format("名片库中没有找到该名片UID (%d)!", sel.numbers.front()),
+                 msgbox::Icon::Warning);
             return nullptr;
         }
         if (row)
@@ -299,8 +276,8 @@ struct CardCommandImpl {
             if (value.empty())
                 break;
             std::array<std::string, 3> custom;
-            if (self.data_.customClassNames)
-                custom = self.data_.customClassNames(K::page);
+            if (self.m_data.customClassNames)
+                custom = self.m_data.customClassNames(K::page);
             int customAt = 0;
             for (const CategoryRoot& r : K::roots) {
                 const std::string title = r.title ? r.title : custom[customAt++];
@@ -359,7 +336,8 @@ struct CardCommandImpl {
             return;
         if (other.list().FindNextByName(key, 0, 1) >= 0)
             return;
-        if (ask(fillIn(question, std::string(card.GetField(K::fName)), key)) != msgbox::IdYes)
+        if (ask(gbk::format(question, std::string(card.GetField(K::fName)).c_str(), key.c_str())) !=
+            msgbox::IdYes)
             return;
         typename O::Card made;
         for (const FieldPair& p : K::toOther)
@@ -449,8 +427,9 @@ struct CardCommandImpl {
     void offerRename(const std::string& oldName, const std::string& newName) {
         if (gbk::equalsNoCase(oldName, newName))
             return;
-        if (ask(fillIn("该单位名片名称已改变([%s]-->[%s]),需要修改对应个人名片的单位名称吗?(Y/N)",
-                       oldName, newName)) != msgbox::IdYes)
+        if (ask(gbk::format(
+                "该单位名片名称已改变([%s]-->[%s]),需要修改对应个人名片的单位名称吗?(Y/N)",
+                oldName.c_str(), newName.c_str())) != msgbox::IdYes)
             return;
         CardCommandImpl<PersKind> pers{self};
         {
@@ -475,7 +454,7 @@ struct CardCommandImpl {
                 ? "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[%d]条名片,请确认(Y/"
                   "N)?"
                 : "删除后的名片将放入[回收站],需要时可以恢复!\r\n现需要删除[%d]条名片,请确认(Y/N)?";
-        if (ask(fillInCount(question, static_cast<int>(sel->size()))) != msgbox::IdYes)
+        if (ask(gbk::format(question, static_cast<int>(sel->size()))) != msgbox::IdYes)
             return;
         deleteRows(*sel, forGood);
     }
@@ -501,7 +480,7 @@ struct CardCommandImpl {
         std::optional<CardSelection> sel = selection();
         if (!sel || !cardnav::showsRecycleBin(ws(), K::page))
             return;
-        if (ask(fillInCount(
+        if (ask(gbk::format(
                 "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[%d]条名片,请确认(Y/N)?",
                 static_cast<int>(sel->size()))) != msgbox::IdYes)
             return;
@@ -564,10 +543,10 @@ struct CardCommandImpl {
         if (!sel)
             return;
         MoveToSources sources;
-        sources.folders = self.data_.folders;
+        sources.folders = self.m_data.folders;
         sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
                                    cardnav::userFolderTree(ws(), 1), ws().smsFolderTree()};
-        sources.regions = self.data_.regions;
+        sources.regions = self.m_data.regions;
         CMoveToDlg dlg(&frame(), sources);
         dlg.SetMode(K::page + 1, CMoveToDlg::MoveToLocation);
         if (dlg.DoModal() != QDialog::Accepted)
@@ -746,9 +725,9 @@ struct CardCommandImpl {
             std::string list;
             for (const std::string& a : failed)
                 list += (list.empty() ? "" : ", ") + a;
-            tell(
-                fillIn("以下网址无法打开(只支持http和https网址,或系统没有可用的浏览器):\n%s", list),
-                msgbox::Icon::Warning);
+            tell(gbk::format("以下网址无法打开(只支持http和https网址,或系统没有可用的浏览器):\n%s",
+                             list.c_str()),
+                 msgbox::Icon::Warning);
         } else if (opened == 0) {
             tell(K::noWebsite);
         }
@@ -769,8 +748,8 @@ struct CardCommandImpl {
             return;
         const std::string field(card->GetField(K::fRecords));
         if (hasCommRecord(field, *record)) {
-            showMessageBox("该沟通记录已经存在,不能重复增加!", sheets().appTitle, msgbox::Icon::None,
-                           msgbox::Buttons::Ok, 0, &frame());
+            showMessageBox("该沟通记录已经存在,不能重复增加!", sheets().appTitle,
+                           msgbox::Icon::None, msgbox::Buttons::Ok, 0, &frame());
             return;
         }
         std::string text;
@@ -797,9 +776,7 @@ struct CardCommandImpl {
             tell(K::noMail);
             return;
         }
-        char counts[128];
-        std::snprintf(counts, sizeof counts, K::mailCounts, m.cards, m.addresses);
-        tell(counts);
+        tell(gbk::format(K::mailCounts, m.cards, m.addresses));
         if (!shellopen::openMail({m.to, m.cc, m.subject, m.body}))
             tell("无法启动系统的邮件程序,请检查是否设置了默认的邮件程序.", msgbox::Icon::Warning);
     }
@@ -832,10 +809,10 @@ struct CardCommandImpl {
 };
 
 CCardCommands::CCardCommands(CMainFrame& frame, CardCommandData data)
-    : frame_(frame), data_(std::move(data)) {
+    : m_frame(frame), m_data(std::move(data)) {
     askCommRecord = [this](const std::string& caption,
                            QWidget* parent) -> std::optional<CommRecord> {
-        CCommRecordDlg dlg(data_.sheets, caption, parent);
+        CCommRecordDlg dlg(m_data.sheets, caption, parent);
         dlg.m_nMode = 2;
         if (dlg.DoModal() != QDialog::Accepted)
             return std::nullopt;
@@ -870,7 +847,7 @@ void CCardCommands::OnViewPersCard() {
     persOf(*this).viewSelected();
 }
 void CCardCommands::OnViewMyPersCard() {
-    persOf(*this).viewCard(*data_.pers->GetOwnCard(), PersKind::viewMineCaption);
+    persOf(*this).viewCard(*m_data.pers->GetOwnCard(), PersKind::viewMineCaption);
 }
 void CCardCommands::OnEditMyPersCard() {
     persOf(*this).editMine();
@@ -919,7 +896,7 @@ void CCardCommands::OnViewUnitCard() {
     unitOf(*this).viewSelected();
 }
 void CCardCommands::OnViewMyUnitCard() {
-    unitOf(*this).viewCard(*data_.unit->GetOwnCard(), UnitKind::viewMineCaption);
+    unitOf(*this).viewCard(*m_data.unit->GetOwnCard(), UnitKind::viewMineCaption);
 }
 void CCardCommands::OnEditMyUnitCard() {
     unitOf(*this).editMine();
@@ -957,7 +934,7 @@ void CCardCommands::OnMarkImportant() {
 }
 
 void CCardCommands::OnImportance(const char* value) {
-    const int page = frame_.workspace()->currentIndex();
+    const int page = m_frame.workspace()->currentIndex();
     if (page == 0)
         persOf(*this).mark(value);
     else if (page == 1)
@@ -966,31 +943,33 @@ void CCardCommands::OnImportance(const char* value) {
 
 void CCardCommands::deleteSelected(int page, bool forGood) {
     if (page == 0)
-        persOf(*this).deleteRows(CardSelection::of(*frame_.workspace()->persListView()), forGood);
+        persOf(*this).deleteRows(CardSelection::of(*m_frame.workspace()->persListView()), forGood);
     else
-        unitOf(*this).deleteRows(CardSelection::of(*frame_.workspace()->unitListView()), forGood);
+        unitOf(*this).deleteRows(CardSelection::of(*m_frame.workspace()->unitListView()), forGood);
 }
 
 void CCardCommands::restoreSelected(int page) {
     if (page == 0)
-        persOf(*this).restoreRows(CardSelection::of(*frame_.workspace()->persListView()));
+        persOf(*this).restoreRows(CardSelection::of(*m_frame.workspace()->persListView()));
     else
-        unitOf(*this).restoreRows(CardSelection::of(*frame_.workspace()->unitListView()));
+        unitOf(*this).restoreRows(CardSelection::of(*m_frame.workspace()->unitListView()));
 }
 
 void CCardCommands::batchSetSelected(const CPersCard& scratch) {
-    persOf(*this).batchRows(CardSelection::of(*frame_.workspace()->persListView()), scratch);
+    persOf(*this).batchRows(CardSelection::of(*m_frame.workspace()->persListView()), scratch);
 }
 
 void CCardCommands::batchSetSelected(const CUnitCard& scratch) {
-    unitOf(*this).batchRows(CardSelection::of(*frame_.workspace()->unitListView()), scratch);
+    unitOf(*this).batchRows(CardSelection::of(*m_frame.workspace()->unitListView()), scratch);
 }
 
 void CCardCommands::moveSelected(int page, int kind, const std::vector<std::string>& names) {
     if (page == 0)
-        persOf(*this).moveRows(CardSelection::of(*frame_.workspace()->persListView()), kind, names);
+        persOf(*this).moveRows(CardSelection::of(*m_frame.workspace()->persListView()), kind,
+                               names);
     else
-        unitOf(*this).moveRows(CardSelection::of(*frame_.workspace()->unitListView()), kind, names);
+        unitOf(*this).moveRows(CardSelection::of(*m_frame.workspace()->unitListView()), kind,
+                               names);
 }
 
 namespace {
@@ -1066,7 +1045,7 @@ bool hasCommRecord(const std::string& recordsField, const CommRecord& record) {
 
 CardMail CCardCommands::buildMail(int page) const {
     CardMail m;
-    CMainWorkspaceWnd& ws = *frame_.workspace();
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
     CCardListView& view =
         page == 0 ? static_cast<CCardListView&>(*ws.persListView()) : *ws.unitListView();
     CardSelection sel = CardSelection::of(view);
@@ -1091,7 +1070,7 @@ CardMail CCardCommands::buildMail(int page) const {
     };
     for (int number : sel.numbers) {
         if (page == 0) {
-            const CPersCard* c = data_.pers->FindByUID(number);
+            const CPersCard* c = m_data.pers->FindByUID(number);
             if (!c)
                 continue;
             std::vector<std::string> addresses = take(c->GetField(PF_EMAIL));
@@ -1104,7 +1083,7 @@ CardMail CCardCommands::buildMail(int page) const {
                                                                       : c->GetField(PF_NAME));
             appendListed(texts[3], c->GetField(PF_COMPANY));
         } else {
-            const CUnitCard* c = data_.unit->FindByUID(number);
+            const CUnitCard* c = m_data.unit->FindByUID(number);
             if (!c)
                 continue;
             std::vector<std::string> addresses = take(c->GetField(UF_EMAIL));
@@ -1126,65 +1105,66 @@ CardMail CCardCommands::buildMail(int page) const {
         m.body = texts[1] + "(部门:" + texts[2] + (m.cc.empty() ? ",职务:" : ",职务") + texts[3] +
                  "),您好";
     }
-    m.body += "\r\n\r\n" + mailSignature(*data_.pers->GetOwnCard(), getDateText(1));
+    m.body += "\r\n\r\n" + mailSignature(*m_data.pers->GetOwnCard(), getDateText(1));
     return m;
 }
 
 std::vector<CCardCommands::Command> CCardCommands::commands() {
     auto onPage = [this](int page) {
-        return
-            [this, page](QAction* a) { a->setEnabled(frame_.workspace()->currentIndex() == page); };
+        return [this, page](QAction* a) {
+            a->setEnabled(m_frame.workspace()->currentIndex() == page);
+        };
     };
     auto onCardPages = [this](QAction* a) {
-        a->setEnabled(frame_.workspace()->currentIndex() != 2);
+        a->setEnabled(m_frame.workspace()->currentIndex() != 2);
     };
     auto recycleBin = [this](int page) {
         return [this, page](QAction* a) {
-            a->setEnabled(frame_.workspace()->currentIndex() == page &&
-                          cardnav::showsRecycleBin(*frame_.workspace(), page));
+            a->setEnabled(m_frame.workspace()->currentIndex() == page &&
+                          cardnav::showsRecycleBin(*m_frame.workspace(), page));
         };
     };
     std::vector<Command> list = {
-        {33011, [this] { OnMailPersCards(); }, onPage(0)},
-        {33012, [this] { OnOpenPersCardWebsite(); }, onPage(0)},
-        {33013, [this] { OnAddPersCommRecord(); }, onPage(0)},
-        {32797, [this] { OnAddPersCard(); }, onPage(0)},
-        {32823, [this] { OnAddPersCardCopy(); }, onPage(0)},
-        {32798, [this] { OnEditPersCard(); }, onPage(0)},
-        {32826, [this] { OnViewPersCard(); }, onPage(0)},
-        {32799, [this] { OnDeletePersCard(); }, onPage(0)},
-        {32954, [this] { OnBatchSetPersCards(); }, onPage(0)},
-        {32824, [this] { OnRestorePersCard(); }, recycleBin(0)},
-        {33024, [this] { OnFindPersCardUnits(); }, onPage(0)},
-        {32912, [this] { OnViewPersCardUnit(); }, onPage(0)},
-        {32802, [this] { OnViewMyPersCard(); }, {}},
-        {32803, [this] { OnEditMyPersCard(); }, {}},
-        {33062, [this] { OnCopyMyPersCard(); }, onPage(0)},
-        {32894, [this] { OnMovePersCards(); }, onPage(0)},
+        {ID_MAIL_PERS_CARDS, [this] { OnMailPersCards(); }, onPage(0)},
+        {ID_OPEN_PERS_CARD_WEBSITE, [this] { OnOpenPersCardWebsite(); }, onPage(0)},
+        {ID_ADD_PERS_COMM_RECORD, [this] { OnAddPersCommRecord(); }, onPage(0)},
+        {ID_ADD_PERS_CARD, [this] { OnAddPersCard(); }, onPage(0)},
+        {ID_ADD_PERS_CARD_COPY, [this] { OnAddPersCardCopy(); }, onPage(0)},
+        {ID_EDIT_PERS_CARD, [this] { OnEditPersCard(); }, onPage(0)},
+        {ID_VIEW_PERS_CARD, [this] { OnViewPersCard(); }, onPage(0)},
+        {ID_DELETE_PERS_CARD, [this] { OnDeletePersCard(); }, onPage(0)},
+        {ID_BATCH_SET_PERS_CARDS, [this] { OnBatchSetPersCards(); }, onPage(0)},
+        {ID_RESTORE_PERS_CARD, [this] { OnRestorePersCard(); }, recycleBin(0)},
+        {ID_FIND_PERS_CARD_UNITS, [this] { OnFindPersCardUnits(); }, onPage(0)},
+        {ID_VIEW_PERS_CARD_UNIT, [this] { OnViewPersCardUnit(); }, onPage(0)},
+        {ID_VIEW_MY_PERS_CARD, [this] { OnViewMyPersCard(); }, {}},
+        {ID_EDIT_MY_PERS_CARD, [this] { OnEditMyPersCard(); }, {}},
+        {ID_COPY_MY_PERS_CARD, [this] { OnCopyMyPersCard(); }, onPage(0)},
+        {ID_MOVE_PERS_CARDS, [this] { OnMovePersCards(); }, onPage(0)},
 
-        {33015, [this] { OnMailUnitCards(); }, onPage(1)},
-        {33016, [this] { OnOpenUnitCardWebsite(); }, onPage(1)},
-        {33017, [this] { OnAddUnitCommRecord(); }, onPage(1)},
-        {32849, [this] { OnAddUnitCard(); }, onPage(1)},
-        {32850, [this] { OnAddUnitCardCopy(); }, onPage(1)},
-        {32851, [this] { OnEditUnitCard(); }, onPage(1)},
-        {32852, [this] { OnViewUnitCard(); }, onPage(1)},
-        {32853, [this] { OnDeleteUnitCard(); }, onPage(1)},
-        {32956, [this] { OnBatchSetUnitCards(); }, onPage(1)},
-        {32825, [this] { OnRestoreUnitCard(); }, recycleBin(1)},
-        {33025, [this] { OnFindUnitCardContacts(); }, onPage(1)},
-        {32911, [this] { OnViewUnitCardContact(); }, onPage(1)},
-        {32854, [this] { OnViewMyUnitCard(); }, {}},
-        {32855, [this] { OnEditMyUnitCard(); }, {}},
-        {33063, [this] { OnCopyMyUnitCard(); }, onPage(1)},
-        {32895, [this] { OnMoveUnitCards(); }, onPage(1)},
+        {ID_MAIL_UNIT_CARDS, [this] { OnMailUnitCards(); }, onPage(1)},
+        {ID_OPEN_UNIT_CARD_WEBSITE, [this] { OnOpenUnitCardWebsite(); }, onPage(1)},
+        {ID_ADD_UNIT_COMM_RECORD, [this] { OnAddUnitCommRecord(); }, onPage(1)},
+        {ID_ADD_UNIT_CARD, [this] { OnAddUnitCard(); }, onPage(1)},
+        {ID_ADD_UNIT_CARD_COPY, [this] { OnAddUnitCardCopy(); }, onPage(1)},
+        {ID_EDIT_UNIT_CARD, [this] { OnEditUnitCard(); }, onPage(1)},
+        {ID_VIEW_UNIT_CARD, [this] { OnViewUnitCard(); }, onPage(1)},
+        {ID_DELETE_UNIT_CARD, [this] { OnDeleteUnitCard(); }, onPage(1)},
+        {ID_BATCH_SET_UNIT_CARDS, [this] { OnBatchSetUnitCards(); }, onPage(1)},
+        {ID_RESTORE_UNIT_CARD, [this] { OnRestoreUnitCard(); }, recycleBin(1)},
+        {ID_FIND_UNIT_CARD_CONTACTS, [this] { OnFindUnitCardContacts(); }, onPage(1)},
+        {ID_VIEW_UNIT_CARD_CONTACT, [this] { OnViewUnitCardContact(); }, onPage(1)},
+        {ID_VIEW_MY_UNIT_CARD, [this] { OnViewMyUnitCard(); }, {}},
+        {ID_EDIT_MY_UNIT_CARD, [this] { OnEditMyUnitCard(); }, {}},
+        {ID_COPY_MY_UNIT_CARD, [this] { OnCopyMyUnitCard(); }, onPage(1)},
+        {ID_MOVE_UNIT_CARDS, [this] { OnMoveUnitCards(); }, onPage(1)},
 
-        {32922, [this] { OnMarkImportant(); }, onCardPages},
+        {ID_MARK_IMPORTANT, [this] { OnMarkImportant(); }, onCardPages},
     };
     static const char* const kStars[] = {"1", "2", "3", "4", "5", ""};
     for (int i = 0; i < 6; ++i) {
         const char* value = kStars[i];
-        list.push_back({32936 + i, [this, value] { OnImportance(value); }, onCardPages});
+        list.push_back({ID_IMPORTANCE1 + i, [this, value] { OnImportance(value); }, onCardPages});
     }
     return list;
 }
@@ -1229,7 +1209,7 @@ void markCards(List& list, const SystemFolder& folder, int stateField, int modif
 } // namespace
 
 void CCardCommands::installSystemFolders() {
-    CMainWorkspaceWnd& ws = *frame_.workspace();
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
     for (int page = 0; page < 2; ++page) {
         QTreeWidget* tree = cardnav::systemFolderTree(ws, page);
         if (!tree || tree->topLevelItemCount() > 0)
@@ -1253,13 +1233,13 @@ void CCardCommands::installSystemFolders() {
                     if (text != f.text)
                         continue;
                     if (page == 0)
-                        markCards(*data_.pers, f, PF_STATE, PF_MODIFIED_DATE, PF_ENTRY_DATE);
+                        markCards(*m_data.pers, f, PF_STATE, PF_MODIFIED_DATE, PF_ENTRY_DATE);
                     else
-                        markCards(*data_.unit, f, UF_STATE, UF_MODIFIED_DATE, UF_ENTRY_DATE);
+                        markCards(*m_data.unit, f, UF_STATE, UF_MODIFIED_DATE, UF_ENTRY_DATE);
                 }
                 view->navigationMode = cardnav::SystemFolders;
                 view->RefreshList(1);
-                frame_.UpdateCommandUI();
+                m_frame.UpdateCommandUI();
             });
     }
 }

@@ -69,7 +69,7 @@ public:
     };
     std::vector<Command> commands();
 
-    const CardCommandData& data() const { return data_; }
+    const CardCommandData& data() const { return m_data; }
 
     // Where the record dialog and the browse of several matches are asked;
     // tests and the later dialogs replace them.
@@ -135,8 +135,8 @@ private:
     template <class T>
     friend struct CardCommandImpl;
 
-    CMainFrame& frame_;
-    CardCommandData data_;
+    CMainFrame& m_frame;
+    CardCommandData m_data;
 };
 
 // The signature of the user's own card as the mail body ends with it.

@@ -19,24 +19,24 @@ constexpr int kProgressFrom = 2000;
 constexpr int kStepEvery = 512;
 } // namespace
 
-CardProgress::CardProgress(QWidget* parent, int total) : total_(total) {
+CardProgress::CardProgress(QWidget* parent, int total) : m_total(total) {
     if (total < kProgressFrom)
         return;
-    dialog_ = std::make_unique<QProgressDialog>(parent);
-    dialog_->setObjectName(QStringLiteral("cardProgress"));
-    dialog_->setCancelButton(nullptr);
-    dialog_->setRange(0, total);
-    dialog_->setMinimumDuration(500);
-    dialog_->setWindowModality(Qt::WindowModal);
-    dialog_->setValue(0);
+    m_dialog = std::make_unique<QProgressDialog>(parent);
+    m_dialog->setObjectName(QStringLiteral("cardProgress"));
+    m_dialog->setCancelButton(nullptr);
+    m_dialog->setRange(0, total);
+    m_dialog->setMinimumDuration(500);
+    m_dialog->setWindowModality(Qt::WindowModal);
+    m_dialog->setValue(0);
 }
 
 CardProgress::~CardProgress() {
-    if (dialog_)
-        dialog_->setValue(total_);
+    if (m_dialog)
+        m_dialog->setValue(m_total);
 }
 
 void CardProgress::step(int done) {
-    if (dialog_ && done % kStepEvery == 0)
-        dialog_->setValue(done);
+    if (m_dialog && done % kStepEvery == 0)
+        m_dialog->setValue(done);
 }

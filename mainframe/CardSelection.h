@@ -27,6 +27,6 @@ public:
     void step(int done);
 
 private:
-    std::unique_ptr<QProgressDialog> dialog_;
-    int total_;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    int m_total;
 };

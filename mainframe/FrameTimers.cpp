@@ -1,5 +1,7 @@
 #include "mainframe/FrameTimers.h"
 
+#include "Pallix/src/GbkText.h"
+
 #include <cstdio>
 
 namespace frametimers {
@@ -9,12 +11,7 @@ const char* const kProduct = "Velmoran";
 constexpr int kMajor = 6;
 constexpr int kMinor = 0;
 
-std::string format(const char* pattern, auto... args) {
-    int n = std::snprintf(nullptr, 0, pattern, args...);
-    std::string out(n > 0 ? n : 0, '\0');
-    std::snprintf(out.data(), out.size() + 1, pattern, args...);
-    return out;
-}
+using gbk::format;
 } // namespace
 
 std::string timeStamp(std::time_t when) {
@@ -57,17 +54,17 @@ std::vector<BackupJob> BackupState::dueBackups(const std::filesystem::path& fold
     for (int i = 0; i < 3; ++i) {
         std::string name = backupFileName(static_cast<Family>(i), stamp);
         std::filesystem::path path = folder / name;
-        if (path.string() == last_[i])
+        if (path.string() == m_last[i])
             continue;
-        last_[i] = path.string();
+        m_last[i] = path.string();
         jobs.push_back({path, name, failures[i]});
     }
     return jobs;
 }
 
 BackupJob BackupState::nextRotation(const std::filesystem::path& folder) {
-    rotation_ = (rotation_ + 1) % 10;
-    std::string name = rotationFileName(rotation_);
+    m_rotation = (m_rotation + 1) % 10;
+    std::string name = rotationFileName(m_rotation);
     return {folder / name, name, "[%s]: 执行智能备份10时出错[%s]!\n个人名片=%d 单位名片=%d"};
 }
 

@@ -47,11 +47,11 @@ public:
                                       const std::string& stamp);
     // The next rotating backup: 01, 02, ... 09, 00, 01 ...
     BackupJob nextRotation(const std::filesystem::path& folder);
-    int rotationCounter() const { return rotation_; }
+    int rotationCounter() const { return m_rotation; }
 
 private:
-    std::string last_[3];
-    int rotation_ = 0;
+    std::string m_last[3];
+    int m_rotation = 0;
 };
 
 // The balloon text of a failed write: display time, file name and the counts.
@@ -72,13 +72,13 @@ std::string dottedPath(const std::vector<std::string>& itemThenParents);
 // runs; the work is tried again at the next tick.
 class BusyGuard {
 public:
-    explicit BusyGuard(int& depth) : depth_(depth) { ++depth_; }
-    ~BusyGuard() { --depth_; }
+    explicit BusyGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~BusyGuard() { --m_depth; }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
-    int& depth_;
+    int& m_depth;
 };
 
 } // namespace frametimers

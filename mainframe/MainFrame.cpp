@@ -50,34 +50,34 @@ struct Accelerator {
 
 const std::vector<ThemeSpec>& themeTable() {
     static const std::vector<ThemeSpec> table = {
-        {32771, "Visual Studio 2010风格", "皮肤切换为VS 2010风格", "Fusion", 0xd6dbe9, 0xffffff,
-         0x3399ff, 0x1e1e1e},
-        {32772, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5, 0xffffff,
-         0x316ac5, 0x000000},
-        {32774, "Office 2010黑色风格", "皮肤切换为Office 2010黑色风格", "Fusion", 0x4b4b4b,
-         0x3a3a3a, 0xf5c04a, 0xf0f0f0},
-        {32775, "Office 2010银色风格", "皮肤切换为Office 2010银色风格", "Fusion", 0xe9edf1,
-         0xffffff, 0xfcd97b, 0x000000},
-        {32776, "Office 2010蓝色风格", "皮肤切换为Office 2010蓝色风格", "Fusion", 0xcfddee,
-         0xffffff, 0xfcd97b, 0x1e395b},
-        {32777, "Office 2010普通风格", "皮肤切换为Office 2010普通风格", "Fusion", 0xf0f0f0,
-         0xffffff, 0xfbdb7f, 0x000000},
-        {32778, "Office 2007银色风格", "皮肤切换为Office 2007银色风格", "Fusion", 0xdde1e6,
-         0xffffff, 0xffd55a, 0x000000},
-        {32779, "Office 2007黑曜风格", "皮肤切换为Office 2007黑曜风格", "Fusion", 0x535353,
-         0x3c3c3c, 0xffd55a, 0xffffff},
-        {32780, "Office 2007月蓝风格", "皮肤切换为Office 2007月蓝风格", "Fusion", 0xbfdbff,
-         0xffffff, 0xffd55a, 0x15428b},
-        {32781, "Office 2007普通风格", "皮肤切换为Office 2007普通风格", "Fusion", 0xe3e8f0,
-         0xffffff, 0xffd55a, 0x000000},
-        {32782, "Office 2003风格", "皮肤切换为Office 2003风格", "Windows", 0xc3daf9, 0xffffff,
-         0xffc669, 0x000000},
-        {32783, "Office 2003风格(无XP)", "皮肤切换为Office 2003风格(无XP)", "Windows", 0xd4d0c8,
-         0xffffff, 0x0a246a, 0x000000},
-        {32784, "Office XP风格", "皮肤切换为Office XP风格", "Windows", 0xdbd8d1, 0xffffff, 0xb6bdd2,
-         0x000000},
-        {32785, "Windows XP风格", "皮肤切换为Windows XP风格", "Windows", 0xece9d8, 0xffffff,
-         0x316ac5, 0x000000},
+        {ID_THEME_STUDIO2010, "Visual Studio 2010风格", "皮肤切换为VS 2010风格", "Fusion", 0xd6dbe9,
+         0xffffff, 0x3399ff, 0x1e1e1e},
+        {ID_THEME_STUDIO2008, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5,
+         0xffffff, 0x316ac5, 0x000000},
+        {ID_THEME_OFFICE2010_BLACK, "Office 2010黑色风格", "皮肤切换为Office 2010黑色风格",
+         "Fusion", 0x4b4b4b, 0x3a3a3a, 0xf5c04a, 0xf0f0f0},
+        {ID_THEME_OFFICE2010_SILVER, "Office 2010银色风格", "皮肤切换为Office 2010银色风格",
+         "Fusion", 0xe9edf1, 0xffffff, 0xfcd97b, 0x000000},
+        {ID_THEME_OFFICE2010_BLUE, "Office 2010蓝色风格", "皮肤切换为Office 2010蓝色风格", "Fusion",
+         0xcfddee, 0xffffff, 0xfcd97b, 0x1e395b},
+        {ID_THEME_OFFICE2010, "Office 2010普通风格", "皮肤切换为Office 2010普通风格", "Fusion",
+         0xf0f0f0, 0xffffff, 0xfbdb7f, 0x000000},
+        {ID_THEME_OFFICE2007_SILVER, "Office 2007银色风格", "皮肤切换为Office 2007银色风格",
+         "Fusion", 0xdde1e6, 0xffffff, 0xffd55a, 0x000000},
+        {ID_THEME_OFFICE2007_OBSIDIAN, "Office 2007黑曜风格", "皮肤切换为Office 2007黑曜风格",
+         "Fusion", 0x535353, 0x3c3c3c, 0xffd55a, 0xffffff},
+        {ID_THEME_OFFICE2007_LUNA_BLUE, "Office 2007月蓝风格", "皮肤切换为Office 2007月蓝风格",
+         "Fusion", 0xbfdbff, 0xffffff, 0xffd55a, 0x15428b},
+        {ID_THEME_OFFICE2007, "Office 2007普通风格", "皮肤切换为Office 2007普通风格", "Fusion",
+         0xe3e8f0, 0xffffff, 0xffd55a, 0x000000},
+        {ID_THEME_OFFICE2003, "Office 2003风格", "皮肤切换为Office 2003风格", "Windows", 0xc3daf9,
+         0xffffff, 0xffc669, 0x000000},
+        {ID_THEME_OFFICE2003_NO_XP, "Office 2003风格(无XP)", "皮肤切换为Office 2003风格(无XP)",
+         "Windows", 0xd4d0c8, 0xffffff, 0x0a246a, 0x000000},
+        {ID_THEME_OFFICE_XP, "Office XP风格", "皮肤切换为Office XP风格", "Windows", 0xdbd8d1,
+         0xffffff, 0xb6bdd2, 0x000000},
+        {ID_THEME_WINDOWS_XP, "Windows XP风格", "皮肤切换为Windows XP风格", "Windows", 0xece9d8,
+         0xffffff, 0x316ac5, 0x000000},
     };
     return table;
 }
@@ -135,30 +135,30 @@ QPalette themePalette(const ThemeSpec& t) {
 }
 
 CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), host_(std::move(host)) {
-    if (!host_.clock)
-        host_.clock = [] { return std::time(nullptr); };
+    : QMainWindow(parent), m_settings(settings), m_host(std::move(host)) {
+    if (!m_host.clock)
+        m_host.clock = [] { return std::time(nullptr); };
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
-    setResourceId(this, 128);
+    setResourceId(this, IDR_MAINFRAME);
 
-    workspace_ = new CMainWorkspaceWnd(this, host_.buildStep);
-    setResourceId(workspace_, 0xE900);
-    setCentralWidget(workspace_);
-    popup_ = std::make_unique<CMessagePopupDlg>();
+    m_workspace = new CMainWorkspaceWnd(this, m_host.buildStep);
+    setResourceId(m_workspace, IDW_WORKSPACE);
+    setCentralWidget(m_workspace);
+    m_popup = std::make_unique<CMessagePopupDlg>();
     ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
                           [this](int command) {
-                              auto it = handlers_.find(command);
-                              return it != handlers_.end();
+                              auto it = m_handlers.find(command);
+                              return it != m_handlers.end();
                           },
                           [this] { UpdateStatusBar(); },
                           {}};
-    workspace_->persListView()->setHost(listHost);
-    workspace_->persListView()->setSource(host_.pers);
-    workspace_->unitListView()->setHost(listHost);
-    workspace_->unitListView()->setSource(host_.unit);
+    m_workspace->persListView()->setHost(listHost);
+    m_workspace->persListView()->setSource(m_host.pers);
+    m_workspace->unitListView()->setHost(listHost);
+    m_workspace->unitListView()->setSource(m_host.unit);
 
-    if (host_.cards.pers && host_.cards.unit)
-        cardCommands_ = std::make_unique<CCardCommands>(*this, host_.cards);
+    if (m_host.cards.pers && m_host.cards.unit)
+        m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
     buildHandlers();
     buildActions();
     buildMenus();
@@ -167,40 +167,40 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     buildTray();
     restoreProfile();
     armTimers();
-    for (const std::string& text : settings_.findTextList)
-        searchBox_->addItem(toQString(text));
-    searchBox_->setCurrentIndex(-1);
+    for (const std::string& text : m_settings.findTextList)
+        m_searchBox->addItem(toQString(text));
+    m_searchBox->setCurrentIndex(-1);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (host_.saveAtSessionEnd) {
+        if (m_host.saveAtSessionEnd) {
             auto guard = busy();
-            host_.saveAtSessionEnd();
+            m_host.saveAtSessionEnd();
         }
     });
-    if (cardCommands_)
-        cardCommands_->installSystemFolders();
-    workspace_->persListView()->RefreshList(1);
-    workspace_->unitListView()->RefreshList(1);
-    connect(workspace_, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
+    if (m_cardCommands)
+        m_cardCommands->installSystemFolders();
+    m_workspace->persListView()->RefreshList(1);
+    m_workspace->unitListView()->RefreshList(1);
+    connect(m_workspace, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
     // The toolbar shows its buttons' states without a menu being opened.
     UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame() {
-    for (auto& [id, timer] : timers_)
+    for (auto& [id, timer] : m_timers)
         timer->stop();
-    if (tray_)
-        tray_->hide();
+    if (m_tray)
+        m_tray->hide();
 }
 
 QAction* CMainFrame::action(int id) const {
-    auto it = actions_.find(id);
-    return it == actions_.end() ? nullptr : it->second;
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
 }
 
 void CMainFrame::buildActions() {
     auto make = [this](int id, const char* text, const char* prompt) {
-        if (actions_.count(id))
+        if (m_actions.count(id))
             return;
         auto* a = new QAction(toQString(text), this);
         setResourceId(a, id);
@@ -229,7 +229,7 @@ void CMainFrame::buildActions() {
         if (QIcon icon = commandIcon(id, swatch); !icon.isNull())
             a->setIcon(icon);
         connect(a, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
-        actions_[id] = a;
+        m_actions[id] = a;
     };
     for (const MenuEntry& e : mainMenuEntries())
         if (e.kind == MenuEntry::Item)
@@ -238,33 +238,25 @@ void CMainFrame::buildActions() {
         if (e.kind == MenuEntry::Item)
             make(e.id, e.text, e.prompt);
     for (const ThemeSpec& t : themeTable()) {
-        actions_[t.id]->setCheckable(true);
-        actions_[t.id]->setToolTip(toQString(t.tooltip));
+        m_actions[t.id]->setCheckable(true);
+        m_actions[t.id]->setToolTip(toQString(t.tooltip));
     }
-    for (int id : {CMD_TOGGLE_NAVIGATION, CMD_TOGGLE_DETAILS, CMD_VIEW_TOOLBAR, CMD_VIEW_STATUSBAR})
-        actions_[id]->setCheckable(true);
+    for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+        m_actions[id]->setCheckable(true);
 
     // Accelerator table 128, with the key hints of menu items that have no
     // table entry of their own (F1, Ctrl+P).
-    const Accelerator keys[] = {{QKeySequence("Ctrl+S"), 32872},
-                                {QKeySequence("F8"), 32901},
-                                {QKeySequence("F9"), CMD_GOTO_PERS},
-                                {QKeySequence("F10"), CMD_GOTO_UNIT},
-                                {QKeySequence("F11"), CMD_GOTO_SMS},
-                                {QKeySequence("Ctrl+A"), CMD_SELECT_ALL},
-                                {QKeySequence("Ctrl+U"), CMD_SELECT_NONE},
-                                {QKeySequence("Ctrl+C"), CMD_EDIT_COPY},
-                                {QKeySequence("Ctrl+Ins"), CMD_EDIT_COPY},
-                                {QKeySequence("Ctrl+V"), CMD_EDIT_PASTE},
-                                {QKeySequence("Shift+Ins"), CMD_EDIT_PASTE},
-                                {QKeySequence("Ctrl+X"), CMD_EDIT_CUT},
-                                {QKeySequence("Shift+Del"), CMD_EDIT_CUT},
-                                {QKeySequence("Ctrl+Z"), CMD_EDIT_UNDO},
-                                {QKeySequence("Alt+Backspace"), CMD_EDIT_UNDO},
-                                {QKeySequence("F6"), CMD_NEXT_PANE},
-                                {QKeySequence("Shift+F6"), CMD_PREV_PANE},
-                                {QKeySequence("F1"), 57670},
-                                {QKeySequence("Ctrl+P"), 57607}};
+    const Accelerator keys[] = {
+        {QKeySequence("Ctrl+S"), ID_FILE_SAVE},        {QKeySequence("F8"), ID_REFRESH},
+        {QKeySequence("F9"), ID_GOTO_PERS_PAGE},       {QKeySequence("F10"), ID_GOTO_UNIT_PAGE},
+        {QKeySequence("F11"), ID_GOTO_SMS_PAGE},       {QKeySequence("Ctrl+A"), ID_SELECT_ALL},
+        {QKeySequence("Ctrl+U"), ID_SELECT_NONE},      {QKeySequence("Ctrl+C"), ID_EDIT_COPY},
+        {QKeySequence("Ctrl+Ins"), ID_EDIT_COPY},      {QKeySequence("Ctrl+V"), ID_EDIT_PASTE},
+        {QKeySequence("Shift+Ins"), ID_EDIT_PASTE},    {QKeySequence("Ctrl+X"), ID_EDIT_CUT},
+        {QKeySequence("Shift+Del"), ID_EDIT_CUT},      {QKeySequence("Ctrl+Z"), ID_EDIT_UNDO},
+        {QKeySequence("Alt+Backspace"), ID_EDIT_UNDO}, {QKeySequence("F6"), ID_NEXT_PANE},
+        {QKeySequence("Shift+F6"), ID_PREV_PANE},      {QKeySequence("F1"), ID_HELP_TOPICS},
+        {QKeySequence("Ctrl+P"), ID_FILE_PRINT}};
     for (const Accelerator& k : keys) {
         // Keys that a menu item shows are that item's own shortcut.
         if (QAction* a = action(k.id); a && a->shortcut() == k.key)
@@ -290,186 +282,187 @@ void CMainFrame::buildMenus() {
         }
         case MenuEntry::End: stack.pop_back(); break;
         case MenuEntry::Separator: stack.back()->addSeparator(); break;
-        case MenuEntry::Item: stack.back()->addAction(actions_[e.id]); break;
+        case MenuEntry::Item: stack.back()->addAction(m_actions[e.id]); break;
         }
     }
-    setResourceId(menuBar(), 101);
+    setResourceId(menuBar(), IDW_MENU_BAR);
 }
 
 void CMainFrame::buildToolBars() {
-    mainToolBar_ = addToolBar(toQString("工具栏"));
-    setResourceId(mainToolBar_, 0xE800);
-    mainToolBar_->setObjectName(QStringLiteral("59392"));
-    mainToolBar_->setIconSize(QSize(16, 16));
+    m_mainToolBar = addToolBar(toQString("工具栏"));
+    setResourceId(m_mainToolBar, IDW_MAIN_TOOLBAR);
+    m_mainToolBar->setIconSize(QSize(16, 16));
     for (int id : mainToolBarIds()) {
         if (id == 0) {
-            mainToolBar_->addSeparator();
-        } else if (id == CMD_SEARCH_BOX) {
-            searchBox_ = new QComboBox(mainToolBar_);
-            setResourceId(searchBox_, CMD_SEARCH_BOX);
-            searchBox_->setEditable(true);
-            searchBox_->setInsertPolicy(QComboBox::NoInsert);
-            searchBox_->setFixedWidth(180);
-            searchBox_->setMaxVisibleItems(25);
-            searchBox_->setToolTip(toQString("请输入用于搜索或定位的关键词"));
-            searchBox_->lineEdit()->installEventFilter(this);
-            mainToolBar_->addWidget(searchBox_);
+            m_mainToolBar->addSeparator();
+        } else if (id == ID_SEARCH_BOX) {
+            m_searchBox = new QComboBox(m_mainToolBar);
+            setResourceId(m_searchBox, ID_SEARCH_BOX);
+            m_searchBox->setEditable(true);
+            m_searchBox->setInsertPolicy(QComboBox::NoInsert);
+            m_searchBox->setFixedWidth(180);
+            m_searchBox->setMaxVisibleItems(25);
+            m_searchBox->setToolTip(toQString("请输入用于搜索或定位的关键词"));
+            m_searchBox->lineEdit()->installEventFilter(this);
+            m_mainToolBar->addWidget(m_searchBox);
         } else {
-            mainToolBar_->addAction(actions_[id]);
+            m_mainToolBar->addAction(m_actions[id]);
         }
     }
     // Three buttons carry their text beside the picture.
-    for (auto [id, text] : {std::pair{32814, "搜索"}, {32813, "定位"}, {32815, "高级搜索"}}) {
-        actions_[id]->setIconText(toQString(text));
-        if (QWidget* w = mainToolBar_->widgetForAction(actions_[id]))
+    for (auto [id, text] : {std::pair{ID_QUICK_SEARCH, "搜索"},
+                            {ID_QUICK_LOCATE, "定位"},
+                            {ID_ADVANCED_SEARCH, "高级搜索"}}) {
+        m_actions[id]->setIconText(toQString(text));
+        if (QWidget* w = m_mainToolBar->widgetForAction(m_actions[id]))
             if (auto* b = qobject_cast<QToolButton*>(w))
                 b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    commandToolBar_ = addToolBar(QStringLiteral("176"));
-    commandToolBar_->setObjectName(QStringLiteral("176"));
+    m_commandToolBar = addToolBar(resourceName(IDR_COMMAND_TOOLBAR));
+    setResourceId(m_commandToolBar, IDR_COMMAND_TOOLBAR);
     for (int id : commandToolBarIds())
         if (QAction* a = action(id))
-            commandToolBar_->addAction(a);
-    commandToolBar_->hide();
+            m_commandToolBar->addAction(a);
+    m_commandToolBar->hide();
 }
 
 void CMainFrame::buildStatusBar() {
     QStatusBar* bar = statusBar();
-    setResourceId(bar, 0xE801);
+    setResourceId(bar, IDW_STATUS_BAR);
     for (int i = 1; i < 4; ++i) {
-        panes_[i] = new QLabel(bar);
-        panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
-        panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panes[i] = new QLabel(bar);
+        m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
+        m_panes[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    panes_[1]->setMinimumWidth(160);
-    panes_[3]->setMinimumWidth(200);
-    bar->addPermanentWidget(panes_[1]);
-    bar->addPermanentWidget(panes_[2]);
-    bar->addPermanentWidget(panes_[3]);
+    m_panes[1]->setMinimumWidth(160);
+    m_panes[3]->setMinimumWidth(200);
+    bar->addPermanentWidget(m_panes[1]);
+    bar->addPermanentWidget(m_panes[2]);
+    bar->addPermanentWidget(m_panes[3]);
 }
 
 void CMainFrame::setTrayAvailable(bool available) {
-    trayAvailable_ = available;
-    if (tray_)
-        tray_->setVisible(available);
+    m_trayAvailable = available;
+    if (m_tray)
+        m_tray->setVisible(available);
 }
 
 void CMainFrame::buildTray() {
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
-    tray_ = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY));
-    trayMenu_ = std::make_unique<QMenu>();
-    trayMenu_->setTitle(QStringLiteral("APPTASKBAR"));
+    m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    m_tray = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY));
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->setTitle(QStringLiteral("APPTASKBAR"));
     for (const MenuEntry& e : trayMenuEntries()) {
         if (e.kind == MenuEntry::Separator)
-            trayMenu_->addSeparator();
+            m_trayMenu->addSeparator();
         else
-            trayMenu_->addAction(actions_[e.id]);
+            m_trayMenu->addAction(m_actions[e.id]);
     }
-    trayMenu_->setDefaultAction(actions_[CMD_TRAY_SHOW]);
-    connect(trayMenu_.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
-    tray_->setContextMenu(trayMenu_.get());
-    tray_->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
-    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+    m_trayMenu->setDefaultAction(m_actions[ID_TRAY_SHOW_WINDOW]);
+    connect(m_trayMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    m_tray->setContextMenu(m_trayMenu.get());
+    m_tray->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // The menu's default item answers a double click only.
                 if (reason == QSystemTrayIcon::DoubleClick)
-                    OnCmdMsg(CMD_TRAY_SHOW);
+                    OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
-    if (trayAvailable_)
-        tray_->show();
+    if (m_trayAvailable)
+        m_tray->show();
 }
 
 void CMainFrame::buildHandlers() {
-    handlers_[CMD_TRAY_SHOW] = {[this] { showFromTray(); }, {}};
-    handlers_[CMD_TRAY_HIDE] = {[this] {
-                                    if (settings_.windowState == 2)
-                                        hideToTray();
-                                },
-                                [this](QAction* a) { a->setEnabled(trayShown()); }};
-    handlers_[CMD_TRAY_ABOUT] = {[this] { OnCmdMsg(CMD_APP_ABOUT); }, {}};
-    handlers_[CMD_TRAY_EXIT] = {[this] {
-                                    OnCmdMsg(CMD_TRAY_SHOW);
-                                    settings_.exitRequest = 2;
+    m_handlers[ID_TRAY_SHOW_WINDOW] = {[this] { showFromTray(); }, {}};
+    m_handlers[ID_TRAY_HIDE_WINDOW] = {[this] {
+                                           if (m_settings.windowState == 2)
+                                               hideToTray();
+                                       },
+                                       [this](QAction* a) { a->setEnabled(trayShown()); }};
+    m_handlers[ID_TRAY_ABOUT] = {[this] { OnCmdMsg(ID_APP_ABOUT); }, {}};
+    m_handlers[ID_TRAY_EXIT] = {[this] {
+                                    OnCmdMsg(ID_TRAY_SHOW_WINDOW);
+                                    m_settings.exitRequest = 2;
                                     close();
                                 },
                                 {}};
-    handlers_[CMD_APP_EXIT] = {[this] {
-                                   settings_.exitRequest = 1;
+    m_handlers[ID_APP_EXIT] = {[this] {
+                                   m_settings.exitRequest = 1;
                                    close();
                                },
                                {}};
-    if (host_.about)
-        handlers_[CMD_APP_ABOUT] = {[this] { host_.about(); }, {}};
-    if (host_.printSetup)
-        handlers_[57606] = {[this] { host_.printSetup(); }, {}};
-    if (host_.saveAll)
-        handlers_[CMD_FILE_SAVE] = {[this] {
+    if (m_host.about)
+        m_handlers[ID_APP_ABOUT] = {[this] { m_host.about(); }, {}};
+    if (m_host.printSetup)
+        m_handlers[ID_FILE_PRINT_SETUP] = {[this] { m_host.printSetup(); }, {}};
+    if (m_host.saveAll)
+        m_handlers[ID_FILE_SAVE] = {[this] {
                                         // Its retry question waits for the user: no
                                         // timer may write meanwhile.
                                         auto guard = busy();
-                                        host_.saveAll();
+                                        m_host.saveAll();
                                     },
                                     {}};
-    if (host_.changeLocalUser)
-        handlers_[CMD_CHANGE_LOCAL_USER] = {[this] { host_.changeLocalUser(); }, {}};
-    handlers_[CMD_GOTO_PERS] = {[this] { gotoPage(0); }, {}};
-    handlers_[CMD_GOTO_UNIT] = {[this] { gotoPage(1); }, {}};
-    handlers_[CMD_GOTO_SMS] = {[this] { gotoPage(2); }, {}};
-    handlers_[CMD_SEARCH_BOX] = {[] {}, {}};
-    handlers_[CMD_REFRESH] = {[this] {
-                                  int page = workspace_->currentIndex();
+    if (m_host.changeLocalUser)
+        m_handlers[ID_CHANGE_LOCAL_USER] = {[this] { m_host.changeLocalUser(); }, {}};
+    m_handlers[ID_GOTO_PERS_PAGE] = {[this] { gotoPage(0); }, {}};
+    m_handlers[ID_GOTO_UNIT_PAGE] = {[this] { gotoPage(1); }, {}};
+    m_handlers[ID_GOTO_SMS_PAGE] = {[this] { gotoPage(2); }, {}};
+    m_handlers[ID_SEARCH_BOX] = {[] {}, {}};
+    m_handlers[ID_REFRESH] = {[this] {
+                                  int page = m_workspace->currentIndex();
                                   if (page == 0)
-                                      workspace_->persListView()->RefreshCurrentTab();
+                                      m_workspace->persListView()->RefreshCurrentTab();
                                   else if (page == 1)
-                                      workspace_->unitListView()->RefreshCurrentTab();
+                                      m_workspace->unitListView()->RefreshCurrentTab();
                               },
                               {}};
-    handlers_[CMD_TOGGLE_NAVIGATION] = {
+    m_handlers[ID_TOGGLE_NAVIGATION] = {
         [this] { toggleNavigation(); },
-        [this](QAction* a) { a->setChecked(navShown_[workspace_->currentIndex()]); }};
-    handlers_[CMD_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
+        [this](QAction* a) { a->setChecked(m_navShown[m_workspace->currentIndex()]); }};
+    m_handlers[ID_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
                                      [this](QAction* a) {
-                                         int page = workspace_->currentIndex();
+                                         int page = m_workspace->currentIndex();
                                          a->setEnabled(page != 2);
-                                         a->setChecked(page != 2 && detailShown_[page]);
+                                         a->setChecked(page != 2 && m_detailShown[page]);
                                      }};
     auto grid = [this]() -> CMyExtGridWnd* {
-        int page = workspace_->currentIndex();
+        int page = m_workspace->currentIndex();
         if (page == 0)
-            return workspace_->persListView()->grid();
+            return m_workspace->persListView()->grid();
         if (page == 1)
-            return workspace_->unitListView()->grid();
+            return m_workspace->unitListView()->grid();
         return nullptr;
     };
-    handlers_[CMD_SELECT_ALL] = {[grid] {
+    m_handlers[ID_SELECT_ALL] = {[grid] {
                                      if (CMyExtGridWnd* g = grid())
                                          g->selectAll();
                                  },
                                  {}};
-    handlers_[CMD_SELECT_NONE] = {[grid] {
+    m_handlers[ID_SELECT_NONE] = {[grid] {
                                       if (CMyExtGridWnd* g = grid())
                                           g->clearSelection();
                                   },
                                   {}};
-    handlers_[CMD_VIEW_TOOLBAR] = {
-        [this] { mainToolBar_->setVisible(!mainToolBar_->isVisible()); },
-        [this](QAction* a) { a->setChecked(mainToolBar_->isVisible()); }};
-    handlers_[CMD_VIEW_STATUSBAR] = {
+    m_handlers[ID_VIEW_TOOLBAR] = {
+        [this] { m_mainToolBar->setVisible(!m_mainToolBar->isVisible()); },
+        [this](QAction* a) { a->setChecked(m_mainToolBar->isVisible()); }};
+    m_handlers[ID_VIEW_STATUS_BAR] = {
         [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
-    if (cardCommands_)
-        for (CCardCommands::Command& c : cardCommands_->commands())
-            handlers_[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_cardCommands)
+        for (CCardCommands::Command& c : m_cardCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
-        handlers_[id] = {[this, id] { applyTheme(id); },
-                         [this, id](QAction* a) { a->setChecked(theme_ == id); }};
+        m_handlers[id] = {[this, id] { applyTheme(id); },
+                          [this, id](QAction* a) { a->setChecked(m_theme == id); }};
     }
 }
 
 bool CMainFrame::OnCmdMsg(int id) {
-    auto it = handlers_.find(id);
-    if (it == handlers_.end())
+    auto it = m_handlers.find(id);
+    if (it == m_handlers.end())
         return false;
     it->second.run();
     return true;
@@ -477,12 +470,12 @@ bool CMainFrame::OnCmdMsg(int id) {
 
 void CMainFrame::OnAccelerator(int id) {
     switch (id) {
-    case CMD_EDIT_COPY:
-    case CMD_EDIT_CUT:
-    case CMD_EDIT_PASTE:
-    case CMD_EDIT_UNDO: editFocusedControl(id); return;
-    case CMD_NEXT_PANE:
-    case CMD_PREV_PANE: moveFocusToPane(id == CMD_NEXT_PANE); return;
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_UNDO: editFocusedControl(id); return;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE: moveFocusToPane(id == ID_NEXT_PANE); return;
     default: OnCmdMsg(id); return;
     }
 }
@@ -495,16 +488,16 @@ bool CMainFrame::editFocusedControl(int id) {
         return false;
     for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
         if (auto* grid = qobject_cast<CGridWndBase*>(w)) {
-            if (id == CMD_EDIT_COPY)
+            if (id == ID_EDIT_COPY)
                 grid->CopySelectedRows();
-            return id == CMD_EDIT_COPY;
+            return id == ID_EDIT_COPY;
         }
     }
     auto apply = [id](auto* edit) {
         switch (id) {
-        case CMD_EDIT_COPY: edit->copy(); break;
-        case CMD_EDIT_CUT: edit->cut(); break;
-        case CMD_EDIT_PASTE: edit->paste(); break;
+        case ID_EDIT_COPY: edit->copy(); break;
+        case ID_EDIT_CUT: edit->cut(); break;
+        case ID_EDIT_PASTE: edit->paste(); break;
         default: edit->undo(); break;
         }
         return true;
@@ -520,7 +513,7 @@ bool CMainFrame::editFocusedControl(int id) {
 
 // F6 and Shift+F6 walk the panes of the page shown: navigation, list, details.
 void CMainFrame::moveFocusToPane(bool forward) {
-    int page = workspace_->currentIndex();
+    int page = m_workspace->currentIndex();
     if (page < 0)
         return;
     std::vector<QWidget*> panes;
@@ -528,15 +521,15 @@ void CMainFrame::moveFocusToPane(bool forward) {
         if (w && w->isVisibleTo(w->window()) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
             panes.push_back(w);
     };
-    add(workspace_->navigationPane(page)->currentWidget());
+    add(m_workspace->navigationPane(page)->currentWidget());
     if (page == 0)
-        add(workspace_->persListView()->grid());
+        add(m_workspace->persListView()->grid());
     else if (page == 1)
-        add(workspace_->unitListView()->grid());
+        add(m_workspace->unitListView()->grid());
     else
-        add(workspace_->smsListView());
+        add(m_workspace->smsListView());
     if (page < 2)
-        add(workspace_->detailTabs(page));
+        add(m_workspace->detailTabs(page));
     if (panes.empty())
         return;
     QWidget* focus = QApplication::focusWidget();
@@ -550,9 +543,9 @@ void CMainFrame::moveFocusToPane(bool forward) {
 }
 
 void CMainFrame::UpdateCommandUI() {
-    for (auto& [id, a] : actions_) {
-        auto it = handlers_.find(id);
-        if (it == handlers_.end()) {
+    for (auto& [id, a] : m_actions) {
+        auto it = m_handlers.find(id);
+        if (it == m_handlers.end()) {
             // Commands whose work is not in the program yet stay visible, disabled.
             a->setEnabled(false);
             continue;
@@ -564,41 +557,41 @@ void CMainFrame::UpdateCommandUI() {
 }
 
 void CMainFrame::gotoPage(int page) {
-    if (workspace_->currentIndex() == page)
+    if (m_workspace->currentIndex() == page)
         return;
-    workspace_->setCurrentIndex(page);
+    m_workspace->setCurrentIndex(page);
     UpdateStatusBar();
 }
 
 void CMainFrame::toggleNavigation() {
-    int page = workspace_->currentIndex();
+    int page = m_workspace->currentIndex();
     if (page < 0)
         return;
-    CMyExtSplitterWnd* s = workspace_->pageSplitter(page);
-    if (navShown_[page])
+    CMyExtSplitterWnd* s = m_workspace->pageSplitter(page);
+    if (m_navShown[page])
         s->HideColumn(0);
     else
         s->ShowColumn(1);
-    navShown_[page] = !navShown_[page];
+    m_navShown[page] = !m_navShown[page];
 }
 
 void CMainFrame::toggleDetails() {
-    int page = workspace_->currentIndex();
+    int page = m_workspace->currentIndex();
     if (page < 0 || page > 1)
         return;
-    CMyExtSplitterWnd* s = workspace_->listSplitter(page);
-    if (detailShown_[page])
+    CMyExtSplitterWnd* s = m_workspace->listSplitter(page);
+    if (m_detailShown[page])
         s->HideRow(1);
     else
         s->ShowRow(1);
-    detailShown_[page] = !detailShown_[page];
+    m_detailShown[page] = !m_detailShown[page];
 }
 
 void CMainFrame::applyTheme(int id) {
     for (const ThemeSpec& t : themeTable()) {
         if (t.id != id)
             continue;
-        theme_ = id;
+        m_theme = id;
         if (QStyle* style = QStyleFactory::create(QString::fromLatin1(t.style)))
             QApplication::setStyle(style);
         QApplication::setPalette(themePalette(t));
@@ -609,19 +602,19 @@ void CMainFrame::applyTheme(int id) {
 
 void CMainFrame::restoreProfile() {
     QSettings s = profile();
-    int theme = s.value(QStringLiteral("Theme/Current"), int(CMD_THEME_FIRST)).toInt();
+    int theme = s.value(QStringLiteral("Theme/Current"), ID_THEME_STUDIO2010).toInt();
     bool known = false;
     for (const ThemeSpec& t : themeTable())
         known = known || t.id == theme;
-    applyTheme(known ? theme : int(CMD_THEME_FIRST));
-    savedPlacement_ = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
+    applyTheme(known ? theme : ID_THEME_STUDIO2010);
+    m_savedPlacement = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
     restoreState(s.value(QStringLiteral("Frame/BarState")).toByteArray());
-    commandToolBar_->hide();
+    m_commandToolBar->hide();
 }
 
 void CMainFrame::saveProfile() {
     QSettings s = profile();
-    s.setValue(QStringLiteral("Theme/Current"), theme_);
+    s.setValue(QStringLiteral("Theme/Current"), m_theme);
     s.setValue(QStringLiteral("Frame/Geometry"), saveGeometry());
     s.setValue(QStringLiteral("Frame/BarState"), saveState());
 }
@@ -631,13 +624,13 @@ void CMainFrame::armTimers() {
         auto* t = new QTimer(this);
         t->setInterval(ms);
         connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
-        timers_[id] = t;
+        m_timers[id] = t;
         // The server message pull is armed by its own work when it comes.
         if (id != frametimers::FirstPull && id != frametimers::Pull)
             t->start();
     };
-    if (settings_.interval4AutoSave > 0)
-        arm(frametimers::AutoSave, settings_.interval4AutoSave * 60000);
+    if (m_settings.interval4AutoSave > 0)
+        arm(frametimers::AutoSave, m_settings.interval4AutoSave * 60000);
     arm(frametimers::FirstPull, 15000);
     arm(frametimers::Pull, 1800000);
     arm(frametimers::Backups, 60000);
@@ -646,24 +639,24 @@ void CMainFrame::armTimers() {
 }
 
 int CMainFrame::persCount() const {
-    return host_.pers ? host_.pers->count() : 0;
+    return m_host.pers ? m_host.pers->count() : 0;
 }
 int CMainFrame::unitCount() const {
-    return host_.unit ? host_.unit->count() : 0;
+    return m_host.unit ? m_host.unit->count() : 0;
 }
 std::string CMainFrame::netName() const {
-    return host_.ownNetName ? host_.ownNetName() : "";
+    return m_host.ownNetName ? m_host.ownNetName() : "";
 }
 
 bool CMainFrame::trayShown() const {
-    return trayAvailable_ && tray_ && tray_->isVisible();
+    return m_trayAvailable && m_tray && m_tray->isVisible();
 }
 
 void CMainFrame::balloon(const std::string& text, bool saveFailed) {
     std::string title = frametimers::balloonTitle();
-    balloons_.emplace_back(title, text);
-    if (trayShown() && tray_->supportsMessages()) {
-        tray_->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
+    m_balloons.emplace_back(title, text);
+    if (trayShown() && m_tray->supportsMessages()) {
+        m_tray->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
         return;
     }
     // No balloon can show: the status bar keeps the failure, and a store that
@@ -676,7 +669,7 @@ void CMainFrame::balloon(const std::string& text, bool saveFailed) {
 }
 
 void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
-    int rc = host_.writeStore ? host_.writeStore(job.path) : -1;
+    int rc = m_host.writeStore ? m_host.writeStore(job.path) : -1;
     if (rc < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
                                             unitCount()),
@@ -684,15 +677,16 @@ void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& wh
 }
 
 void CMainFrame::OnTimer(int id) {
-    std::string stamp = frametimers::timeStamp(host_.clock());
+    std::string stamp = frametimers::timeStamp(m_host.clock());
     std::string when = frametimers::displayTime(stamp);
     switch (id) {
     case frametimers::Status:
         UpdateCommandUI();
         UpdateStatusBar();
-        panes_[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));
-        if (tray_)
-            tray_->setToolTip(toQString(frametimers::trayTip(netName(), persCount(), unitCount())));
+        m_panes[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));
+        if (m_tray)
+            m_tray->setToolTip(
+                toQString(frametimers::trayTip(netName(), persCount(), unitCount())));
         break;
     case frametimers::AutoSave:
     case frametimers::Backups:
@@ -702,19 +696,20 @@ void CMainFrame::OnTimer(int id) {
             return;
         auto guard = busy();
         if (id == frametimers::AutoSave) {
-            backup({host_.storePath, "Velmoran.VD2",
+            backup({m_host.storePath, "Velmoran.VD2",
                     "[%s]: 执行自动保存名片时出错[%s]!\n个人名片=%d 单位名片=%d"},
                    when, true);
         } else if (id == frametimers::Backups) {
-            for (const frametimers::BackupJob& job : backups_.dueBackups(host_.backupFolder, stamp))
+            for (const frametimers::BackupJob& job :
+                 m_backups.dueBackups(m_host.backupFolder, stamp))
                 backup(job, when);
         } else {
-            backup(backups_.nextRotation(host_.backupFolder), when);
+            backup(m_backups.nextRotation(m_host.backupFolder), when);
         }
         break;
     }
     case frametimers::FirstPull:
-        if (auto it = timers_.find(id); it != timers_.end())
+        if (auto it = m_timers.find(id); it != m_timers.end())
             it->second->stop();
         break;
     default: break;
@@ -724,23 +719,23 @@ void CMainFrame::OnTimer(int id) {
 QString CMainFrame::statusPaneText(int pane) const {
     if (pane == 0)
         return statusBar()->currentMessage();
-    return pane > 0 && pane < 4 ? panes_[pane]->text() : QString();
+    return pane > 0 && pane < 4 ? m_panes[pane]->text() : QString();
 }
 
 void CMainFrame::UpdateStatusBar() {
-    int page = workspace_ ? workspace_->currentIndex() : -1;
+    int page = m_workspace ? m_workspace->currentIndex() : -1;
     std::string counter = "记录: 0/0(0)";
     std::string nav = "未知:?";
     if (page == 0 || page == 1) {
-        CCardListView* view = page == 0 ? static_cast<CCardListView*>(workspace_->persListView())
-                                        : workspace_->unitListView();
+        CCardListView* view = page == 0 ? static_cast<CCardListView*>(m_workspace->persListView())
+                                        : m_workspace->unitListView();
         CMyExtGridWnd* g = view->grid();
         std::vector<int> rows = g->SelectedRows();
         counter =
             frametimers::recordCounterText(rows.empty() ? -1 : rows.front(), g->model()->rowCount(),
                                            static_cast<int>(rows.size()));
         std::string path;
-        if (QTreeWidget* tree = workspace_->cardTree(page, view->navigationMode)) {
+        if (QTreeWidget* tree = m_workspace->cardTree(page, view->navigationMode)) {
             std::vector<std::string> items;
             for (QTreeWidgetItem* item = tree->currentItem(); item; item = item->parent())
                 items.push_back(fromQString(item->text(0)));
@@ -749,11 +744,11 @@ void CMainFrame::UpdateStatusBar() {
         nav = frametimers::navigationText(view->navigationMode, path);
     } else if (page == 2) {
         counter = frametimers::recordCounterText(-1, 0, 0);
-        QTreeWidgetItem* item = workspace_->smsFolderTree()->currentItem();
+        QTreeWidgetItem* item = m_workspace->smsFolderTree()->currentItem();
         nav = "文件夹:" + (item ? fromQString(item->text(0)) : std::string());
     }
-    panes_[1]->setText(toQString(counter));
-    panes_[2]->setText(toQString(nav));
+    m_panes[1]->setText(toQString(counter));
+    m_panes[2]->setText(toQString(nav));
 }
 
 void CMainFrame::hideToTray() {
@@ -762,12 +757,12 @@ void CMainFrame::hideToTray() {
         showMinimized();
         return;
     }
-    settings_.windowState = 1;
+    m_settings.windowState = 1;
     hide();
 }
 
 void CMainFrame::showFromTray() {
-    settings_.windowState = 2;
+    m_settings.windowState = 2;
     if (isMinimized())
         showNormal();
     show();
@@ -778,37 +773,37 @@ void CMainFrame::showFromTray() {
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && trayShown()) {
-        settings_.windowState = 1;
+        m_settings.windowState = 1;
         QTimer::singleShot(0, this, [this] { hide(); });
     }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (searchBox_ && watched == searchBox_->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (m_searchBox && watched == m_searchBox->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            OnCmdMsg(32814);
+            OnCmdMsg(ID_QUICK_SEARCH);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 bool CMainFrame::closeRule() {
     auto confirm = [this] {
-        if (!settings_.ifPromptOnExit)
+        if (!m_settings.ifPromptOnExit)
             return true;
-        if (host_.confirmExit)
-            return host_.confirmExit();
+        if (m_host.confirmExit)
+            return m_host.confirmExit();
         return showMessageBox("您确认要退出[Velmoran]吗?",
                               "谢谢使用[Velmoran]:", msgbox::Icon::Question,
                               msgbox::Buttons::OkCancel, msgbox::IdOk, this) == msgbox::IdOk;
     };
-    if (forceExit_)
+    if (m_forceExit)
         return true;
-    if (settings_.exitRequest == 1 || settings_.exitRequest == 2) {
-        settings_.exitRequest = 0;
+    if (m_settings.exitRequest == 1 || m_settings.exitRequest == 2) {
+        m_settings.exitRequest = 0;
         return confirm();
     }
-    switch (settings_.operateOnClose) {
+    switch (m_settings.operateOnClose) {
     case 2: hideToTray(); return false;
     case 1: return confirm();
     default: break;
@@ -818,18 +813,18 @@ bool CMainFrame::closeRule() {
         "退出系统(N).",
         "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes, this);
     if (answer == msgbox::IdYes) {
-        settings_.operateOnClose = 2;
+        m_settings.operateOnClose = 2;
         hideToTray();
         return false;
     }
-    settings_.operateOnClose = 1;
+    m_settings.operateOnClose = 1;
     return confirm();
 }
 
 void CMainFrame::writeSearchHistory() {
-    settings_.findTextList.clear();
-    for (int i = 0; i < searchBox_->count() && i < 50; ++i)
-        settings_.findTextList.push_back(fromQString(searchBox_->itemText(i)));
+    m_settings.findTextList.clear();
+    for (int i = 0; i < m_searchBox->count() && i < 50; ++i)
+        m_settings.findTextList.push_back(fromQString(m_searchBox->itemText(i)));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -838,17 +833,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     writeSearchHistory();
-    if (host_.beforeClose)
-        host_.beforeClose();
+    if (m_host.beforeClose)
+        m_host.beforeClose();
     saveProfile();
-    for (auto& [id, timer] : timers_)
+    for (auto& [id, timer] : m_timers)
         timer->stop();
-    if (tray_)
-        tray_->hide();
+    if (m_tray)
+        m_tray->hide();
     event->accept();
 }
 
 void CMainFrame::closeForShutdown() {
-    forceExit_ = true;
+    m_forceExit = true;
     close();
 }

@@ -5,6 +5,7 @@
 #include "lists/CardListModel.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
+#include "res/CommandIds.h"
 
 #include <QMainWindow>
 #include <QPalette>
@@ -70,36 +71,6 @@ struct FrameHost {
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    enum Command {
-        CMD_TRAY_SHOW = 32810,
-        CMD_TRAY_HIDE = 32790,
-        CMD_TRAY_ABOUT = 32795,
-        CMD_TRAY_EXIT = 32796,
-        CMD_APP_EXIT = 57665,
-        CMD_APP_ABOUT = 57664,
-        CMD_FILE_SAVE = 32872,
-        CMD_CHANGE_LOCAL_USER = 32871,
-        CMD_GOTO_PERS = 32861,
-        CMD_GOTO_UNIT = 32862,
-        CMD_GOTO_SMS = 33131,
-        CMD_SEARCH_BOX = 32806,
-        CMD_REFRESH = 32901,
-        CMD_TOGGLE_NAVIGATION = 32827,
-        CMD_TOGGLE_DETAILS = 32921,
-        CMD_SELECT_ALL = 57642,
-        CMD_SELECT_NONE = 32953,
-        CMD_EDIT_COPY = 57634,
-        CMD_EDIT_CUT = 57635,
-        CMD_EDIT_PASTE = 57637,
-        CMD_EDIT_UNDO = 57643,
-        CMD_NEXT_PANE = 57680,
-        CMD_PREV_PANE = 57681,
-        CMD_VIEW_TOOLBAR = 59392,
-        CMD_VIEW_STATUSBAR = 59393,
-        CMD_THEME_FIRST = 32771,
-        CMD_THEME_LAST = 32785,
-    };
-
     CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -116,30 +87,30 @@ public:
     void OnTimer(int id);
     QString statusPaneText(int pane) const;
 
-    CMainWorkspaceWnd* workspace() const { return workspace_; }
-    CCardCommands* cardCommands() const { return cardCommands_.get(); }
-    CMessagePopupDlg* popupNotice() const { return popup_.get(); }
-    QComboBox* searchBox() const { return searchBox_; }
-    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
-    bool trayAvailable() const { return trayAvailable_; }
+    CMainWorkspaceWnd* workspace() const { return m_workspace; }
+    CCardCommands* cardCommands() const { return m_cardCommands.get(); }
+    CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
+    QComboBox* searchBox() const { return m_searchBox; }
+    QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
+    bool trayAvailable() const { return m_trayAvailable; }
     // A notification area exists and the icon stands in it: only then can the
     // window hide there and come back.
     bool trayShown() const;
     // For tests and desktops without a notification area.
     void setTrayAvailable(bool available);
-    const frametimers::BackupState& backupState() const { return backups_; }
-    int currentTheme() const { return theme_; }
+    const frametimers::BackupState& backupState() const { return m_backups; }
+    int currentTheme() const { return m_theme; }
     // A placement saved by an earlier run, which the first show keeps.
-    bool hasSavedPlacement() const { return savedPlacement_; }
-    bool isNavigationShown(int page) const { return navShown_[page]; }
-    bool isDetailShown(int page) const { return detailShown_[page]; }
+    bool hasSavedPlacement() const { return m_savedPlacement; }
+    bool isNavigationShown(int page) const { return m_navShown[page]; }
+    bool isDetailShown(int page) const { return m_detailShown[page]; }
     // Balloons shown, newest last (title, text).
-    const std::vector<std::pair<std::string, std::string>>& balloons() const { return balloons_; }
+    const std::vector<std::pair<std::string, std::string>>& balloons() const { return m_balloons; }
 
     // Held by commands that change the collections and by every save: the
     // timers skip their work while it is held and try again at the next tick.
-    frametimers::BusyGuard busy() { return frametimers::BusyGuard(busyDepth_); }
-    bool isBusy() const { return busyDepth_ > 0; }
+    frametimers::BusyGuard busy() { return frametimers::BusyGuard(m_busyDepth); }
+    bool isBusy() const { return m_busyDepth > 0; }
 
     // Ends the program as File > Exit would, without questions (SIGTERM).
     void closeForShutdown();
@@ -184,29 +155,29 @@ private:
     int unitCount() const;
     std::string netName() const;
 
-    FrameSettings& settings_;
-    FrameHost host_;
-    CMainWorkspaceWnd* workspace_ = nullptr;
-    std::unique_ptr<CMessagePopupDlg> popup_;
-    std::unique_ptr<CCardCommands> cardCommands_;
-    std::map<int, Handler> handlers_;
-    std::map<int, QAction*> actions_;
-    QToolBar* mainToolBar_ = nullptr;
-    QToolBar* commandToolBar_ = nullptr;
-    QComboBox* searchBox_ = nullptr;
-    QLabel* panes_[4] = {};
-    std::unique_ptr<QSystemTrayIcon> tray_;
-    std::unique_ptr<QMenu> trayMenu_;
-    bool trayAvailable_ = false;
-    std::map<int, QTimer*> timers_;
-    frametimers::BackupState backups_;
-    int busyDepth_ = 0;
-    int theme_ = CMD_THEME_FIRST;
-    bool navShown_[3] = {true, true, true};
-    bool detailShown_[2] = {true, true};
-    bool forceExit_ = false;
-    bool savedPlacement_ = false;
-    std::vector<std::pair<std::string, std::string>> balloons_;
+    FrameSettings& m_settings;
+    FrameHost m_host;
+    CMainWorkspaceWnd* m_workspace = nullptr;
+    std::unique_ptr<CMessagePopupDlg> m_popup;
+    std::unique_ptr<CCardCommands> m_cardCommands;
+    std::map<int, Handler> m_handlers;
+    std::map<int, QAction*> m_actions;
+    QToolBar* m_mainToolBar = nullptr;
+    QToolBar* m_commandToolBar = nullptr;
+    QComboBox* m_searchBox = nullptr;
+    QLabel* m_panes[4] = {};
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_trayMenu;
+    bool m_trayAvailable = false;
+    std::map<int, QTimer*> m_timers;
+    frametimers::BackupState m_backups;
+    int m_busyDepth = 0;
+    int m_theme = ID_THEME_STUDIO2010;
+    bool m_navShown[3] = {true, true, true};
+    bool m_detailShown[2] = {true, true};
+    bool m_forceExit = false;
+    bool m_savedPlacement = false;
+    std::vector<std::pair<std::string, std::string>> m_balloons;
 };
 
 // Theme commands 32771 to 32785 (no 32773): the Qt style and palette of each.

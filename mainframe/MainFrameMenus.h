@@ -13,5 +13,5 @@ struct MenuEntry {
 
 std::span<const MenuEntry> mainMenuEntries();
 std::span<const MenuEntry> trayMenuEntries();
-std::span<const int> mainToolBarIds();    // 0: separator, 32806: the search box
+std::span<const int> mainToolBarIds();    // 0: separator; ID_SEARCH_BOX: the search box
 std::span<const int> commandToolBarIds(); // the hidden second toolbar

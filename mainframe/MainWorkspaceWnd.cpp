@@ -58,25 +58,25 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent,
 
 QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
-    pageSplitter_[page] = outer;
+    m_pageSplitter[page] = outer;
     auto* nav = new QToolBox;
-    nav_[page] = nav;
+    m_nav[page] = nav;
     for (int t = 0; t < 4; ++t) {
-        trees_[page][t] = makeTree(t == FolderTree);
-        nav->addItem(trees_[page][t], toQString(kTreeCaptions[t]));
+        m_trees[page][t] = makeTree(t == FolderTree);
+        nav->addItem(m_trees[page][t], toQString(kTreeCaptions[t]));
     }
     nav->setCurrentIndex(SysFolderTree);
     outer->addWidget(nav);
 
     auto* inner = new CMyExtSplitterWnd(Qt::Vertical);
-    listSplitter_[page] = inner;
+    m_listSplitter[page] = inner;
     if (page == PersPage)
-        inner->addWidget(persList_ = new CPersListView);
+        inner->addWidget(m_persList = new CPersListView);
     else
-        inner->addWidget(unitList_ = new CUnitListView);
+        inner->addWidget(m_unitList = new CUnitListView);
 
     auto* tabs = new QTabWidget;
-    detailTabs_[page] = tabs;
+    m_detailTabs[page] = tabs;
     tabs->setTabPosition(QTabWidget::South);
     const DetailTab* list = page == PersPage ? kPersDetailTabs : kUnitDetailTabs;
     int n = page == PersPage ? 4 : 3;
@@ -86,12 +86,12 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
         tabs->setTabToolTip(i, toQString(list[i].tip));
     }
     if (page == PersPage) {
-        persDetailSplitter_ = new CCollapsibleSplitterWnd(2);
-        persDetailSplitter_->addWidget(tabs);
-        photo_ = new QLabel;
-        photo_->setObjectName("photo");
-        persDetailSplitter_->addWidget(photo_);
-        inner->addWidget(persDetailSplitter_);
+        m_persDetailSplitter = new CCollapsibleSplitterWnd(2);
+        m_persDetailSplitter->addWidget(tabs);
+        m_photo = new QLabel;
+        m_photo->setObjectName("photo");
+        m_persDetailSplitter->addWidget(m_photo);
+        inner->addWidget(m_persDetailSplitter);
     } else {
         inner->addWidget(tabs);
     }
@@ -102,15 +102,15 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
 
 QWidget* CMainWorkspaceWnd::buildSMSPage() {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
-    pageSplitter_[SMSPage] = outer;
+    m_pageSplitter[SMSPage] = outer;
     auto* nav = new QToolBox;
-    nav_[SMSPage] = nav;
-    smsFolderTree_ = makeTree(false);
-    nav->addItem(smsFolderTree_, toQString("文件夹"));
+    m_nav[SMSPage] = nav;
+    m_smsFolderTree = makeTree(false);
+    nav->addItem(m_smsFolderTree, toQString("文件夹"));
     outer->addWidget(nav);
-    smsList_ = new QWidget;
-    smsList_->setObjectName("smsList");
-    outer->addWidget(smsList_);
+    m_smsList = new QWidget;
+    m_smsList->setObjectName("smsList");
+    outer->addWidget(m_smsList);
     outer->setStretchFactor(1, 1);
     return outer;
 }
@@ -121,13 +121,13 @@ QTreeWidget* CMainWorkspaceWnd::cardTree(int page, int mode) const {
     static constexpr int kTreeOfMode[4] = {SysFolderTree, FolderTree, RegionTree, RelationTree};
     if (page < 0 || page > 1 || mode < 0 || mode > 3)
         return nullptr;
-    return trees_[page][kTreeOfMode[mode]];
+    return m_trees[page][kTreeOfMode[mode]];
 }
 
 void CMainWorkspaceWnd::showEvent(QShowEvent* event) {
     QTabWidget::showEvent(event);
-    if (!sized_) {
-        sized_ = true;
+    if (!m_sized) {
+        m_sized = true;
         QTimer::singleShot(0, this, &CMainWorkspaceWnd::applyInitialSizes);
     }
 }
@@ -138,8 +138,8 @@ void CMainWorkspaceWnd::applyInitialSizes() {
     int listHeight = h * 3 / 4;
     int detailWidth = w - 300;
     for (int page = 0; page < 3; ++page)
-        pageSplitter_[page]->setSizes({kNavigationWidth, w - kNavigationWidth});
+        m_pageSplitter[page]->setSizes({kNavigationWidth, w - kNavigationWidth});
     for (int page = 0; page < 2; ++page)
-        listSplitter_[page]->setSizes({listHeight, h - listHeight});
-    persDetailSplitter_->setSizes({detailWidth, w - kNavigationWidth - detailWidth});
+        m_listSplitter[page]->setSizes({listHeight, h - listHeight});
+    m_persDetailSplitter->setSizes({detailWidth, w - kNavigationWidth - detailWidth});
 }

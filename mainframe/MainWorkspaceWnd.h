@@ -26,19 +26,19 @@ public:
     explicit CMainWorkspaceWnd(QWidget* parent = nullptr,
                                const std::function<void(const std::string&)>& step = {});
 
-    CPersListView* persListView() const { return persList_; }
-    CUnitListView* unitListView() const { return unitList_; }
+    CPersListView* persListView() const { return m_persList; }
+    CUnitListView* unitListView() const { return m_unitList; }
     // The navigation tree of a card page by navigation mode (0 system
     // folders, 1 folders, 2 regions, 3 relations).
     QTreeWidget* cardTree(int page, int mode) const;
-    QTreeWidget* smsFolderTree() const { return smsFolderTree_; }
-    QToolBox* navigationPane(int page) const { return nav_[page]; }
-    CMyExtSplitterWnd* pageSplitter(int page) const { return pageSplitter_[page]; }
-    CMyExtSplitterWnd* listSplitter(int page) const { return listSplitter_[page]; }
-    QTabWidget* detailTabs(int page) const { return detailTabs_[page]; }
-    CCollapsibleSplitterWnd* persDetailSplitter() const { return persDetailSplitter_; }
-    QWidget* photoView() const { return photo_; }
-    QWidget* smsListView() const { return smsList_; }
+    QTreeWidget* smsFolderTree() const { return m_smsFolderTree; }
+    QToolBox* navigationPane(int page) const { return m_nav[page]; }
+    CMyExtSplitterWnd* pageSplitter(int page) const { return m_pageSplitter[page]; }
+    CMyExtSplitterWnd* listSplitter(int page) const { return m_listSplitter[page]; }
+    QTabWidget* detailTabs(int page) const { return m_detailTabs[page]; }
+    CCollapsibleSplitterWnd* persDetailSplitter() const { return m_persDetailSplitter; }
+    QWidget* photoView() const { return m_photo; }
+    QWidget* smsListView() const { return m_smsList; }
 
     // The first sizes, once the window has its real size.
     void applyInitialSizes();
@@ -50,16 +50,16 @@ private:
     QWidget* buildCardPage(int page);
     QWidget* buildSMSPage();
 
-    std::array<CMyExtSplitterWnd*, 3> pageSplitter_{};
-    std::array<CMyExtSplitterWnd*, 2> listSplitter_{};
-    std::array<QToolBox*, 3> nav_{};
-    std::array<std::array<QTreeWidget*, 4>, 2> trees_{};
-    std::array<QTabWidget*, 2> detailTabs_{};
-    CCollapsibleSplitterWnd* persDetailSplitter_ = nullptr;
-    QWidget* photo_ = nullptr;
-    CPersListView* persList_ = nullptr;
-    CUnitListView* unitList_ = nullptr;
-    QTreeWidget* smsFolderTree_ = nullptr;
-    QWidget* smsList_ = nullptr;
-    bool sized_ = false;
+    std::array<CMyExtSplitterWnd*, 3> m_pageSplitter{};
+    std::array<CMyExtSplitterWnd*, 2> m_listSplitter{};
+    std::array<QToolBox*, 3> m_nav{};
+    std::array<std::array<QTreeWidget*, 4>, 2> m_trees{};
+    std::array<QTabWidget*, 2> m_detailTabs{};
+    CCollapsibleSplitterWnd* m_persDetailSplitter = nullptr;
+    QWidget* m_photo = nullptr;
+    CPersListView* m_persList = nullptr;
+    CUnitListView* m_unitList = nullptr;
+    QTreeWidget* m_smsFolderTree = nullptr;
+    QWidget* m_smsList = nullptr;
+    bool m_sized = false;
 };

@@ -1,9 +1,10 @@
 #include "mainframe/MessagePopupDlg.h"
 
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
-    setResourceId(this, 179);
+    setResourceId(this, IDD_MESSAGE_POPUP);
     setModal(false);
     hide();
 }

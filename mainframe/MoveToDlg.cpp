@@ -24,7 +24,7 @@ const char kUnknownFolder[] = "(未知?)";
 // Every node shows image 1 of the strip, and image 2 while selected.
 QIcon nodeIcon() {
     CImageList images;
-    if (!CreateImageListFromBitmap(images, IDB_FOLDER_IMAGES, stripMaskColour, 16) ||
+    if (!CreateImageListFromBitmap(images, IDB_FOLDER_IMAGES, kStripMaskColour, 16) ||
         images.count() < 3)
         return {};
     QIcon icon(QPixmap::fromImage(images.images[1]));
@@ -46,29 +46,29 @@ QTreeWidgetItem* addChild(QTreeWidgetItem* parent, const std::string& text) {
 } // namespace
 
 CMoveToDlg::CMoveToDlg(QWidget* parent, MoveToSources sources)
-    : QDialog(parent), sources_(sources), tree_(new QTreeWidget(this)),
-      ok_(new QPushButton(toQString("移  动"), this)) {
+    : QDialog(parent), m_sources(sources), m_tree(new QTreeWidget(this)),
+      m_ok(new QPushButton(toQString("移  动"), this)) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString("移动或复制到以下位置："));
-    setResourceId(tree_, kTreeId);
-    tree_->setHeaderHidden(true);
-    setResourceId(ok_, 1);
-    ok_->setDefault(true);
+    setResourceId(m_tree, kTreeId);
+    m_tree->setHeaderHidden(true);
+    setResourceId(m_ok, IDOK);
+    m_ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取  消"), this);
-    setResourceId(cancel, 2);
+    setResourceId(cancel, IDCANCEL);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(ok_);
+    buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(tree_, 1);
+    layout->addWidget(m_tree, 1);
     layout->addLayout(buttons);
     resize(420, 360);
-    connect(ok_, &QPushButton::clicked, this, &CMoveToDlg::onOk);
+    connect(m_ok, &QPushButton::clicked, this, &CMoveToDlg::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tree_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { ok_->setEnabled(item && item->parent()); });
-    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { m_ok->setEnabled(item && item->parent()); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->parent() && item->childCount() == 0)
             onOk();
     });
@@ -83,51 +83,51 @@ void CMoveToDlg::SetMode(int treeKind, int mode) {
 
 void CMoveToDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!filled_ && !event->spontaneous()) {
-        filled_ = true;
+    if (!m_filled && !event->spontaneous()) {
+        m_filled = true;
         fill();
     }
 }
 
 void CMoveToDlg::fill() {
-    ok_->setEnabled(false);
+    m_ok->setEnabled(false);
     switch (m_nMode) {
     case MoveToLocation:
         setWindowTitle(toQString("移动到以下位置:"));
-        ok_->setText(toQString("移  动"));
+        m_ok->setText(toQString("移  动"));
         break;
     case MoveToFolder:
         setWindowTitle(toQString("移动到以下文件夹:"));
-        ok_->setText(toQString("移  动"));
+        m_ok->setText(toQString("移  动"));
         break;
     default:
         setWindowTitle(toQString("插入到以下文件夹:"));
-        ok_->setText(toQString("插  入"));
+        m_ok->setText(toQString("插  入"));
         break;
     }
-    tree_->clear();
-    auto* folders = new QTreeWidgetItem(tree_);
+    m_tree->clear();
+    auto* folders = new QTreeWidgetItem(m_tree);
     folders->setText(0, toQString(kFolderRoot));
     if (m_nMode == Insert)
         addChild(folders, kUnknownFolder);
 
     const int kind = m_nTreeKind >= 1 && m_nTreeKind <= 3 ? m_nTreeKind : PersFolders;
-    if (CFolderPathList* list = sources_.folders[kind - 1]) {
+    if (CFolderPathList* list = m_sources.folders[kind - 1]) {
         // The folders as the navigation pane shows them now, so that one
         // made a moment ago is offered. A tree that was never filled has not
         // even its "[未知?]" item and would empty the list.
-        if (QTreeWidget* nav = sources_.navigationTrees[kind - 1];
+        if (QTreeWidget* nav = m_sources.navigationTrees[kind - 1];
             nav && nav->topLevelItemCount() > 0)
             list->RebuildFromTree(CTreeWidgetFolderTree(*nav));
-        CTreeWidgetFolderTree view(*tree_);
+        CTreeWidgetFolderTree view(*m_tree);
         list->FillTree(view, CTreeWidgetFolderTree::item(folders), 1, 2);
     }
     folders->setExpanded(true);
 
-    if (m_nMode != Insert && kind != SMSFolders && sources_.regions) {
-        auto* regions = new QTreeWidgetItem(tree_);
+    if (m_nMode != Insert && kind != SMSFolders && m_sources.regions) {
+        auto* regions = new QTreeWidgetItem(m_tree);
         regions->setText(0, toQString(kRegionRoot));
-        const C3LArray& tree = *sources_.regions;
+        const C3LArray& tree = *m_sources.regions;
         for (const std::string& country : tree.GetLevel1List()) {
             QTreeWidgetItem* c = addChild(regions, country);
             const C3LArray::StringList* provinces = tree.GetLevel2List(country);
@@ -142,12 +142,12 @@ void CMoveToDlg::fill() {
         }
     }
     const QIcon icon = nodeIcon();
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
-        setIcons(tree_->topLevelItem(i), icon);
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        setIcons(m_tree->topLevelItem(i), icon);
 }
 
 void CMoveToDlg::onOk() {
-    QTreeWidgetItem* item = tree_->currentItem();
+    QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || !item->parent())
         return;
     m_nResultKind = None;

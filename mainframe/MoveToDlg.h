@@ -47,7 +47,7 @@ public:
     int m_nTreeKind = PersFolders;
     int m_nMode = Insert;
 
-    QTreeWidget* tree() const { return tree_; }
+    QTreeWidget* tree() const { return m_tree; }
     // The folder path of a folder result: the names from the top, joined by ".".
     std::string folderPath() const;
 
@@ -58,8 +58,8 @@ private:
     void fill();
     void onOk();
 
-    MoveToSources sources_;
-    QTreeWidget* tree_;
-    QPushButton* ok_;
-    bool filled_ = false;
+    MoveToSources m_sources;
+    QTreeWidget* m_tree;
+    QPushButton* m_ok;
+    bool m_filled = false;
 };

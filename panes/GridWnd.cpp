@@ -14,27 +14,27 @@
 #include <algorithm>
 
 CGridWndBase::CGridWndBase(bool primary, QWidget* parent)
-    : QTableView(parent), primary_(primary), corner_(new QLabel(this)) {
+    : QTableView(parent), m_primary(primary), m_corner(new QLabel(this)) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setCornerButtonEnabled(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    corner_->setObjectName("corner");
-    corner_->setAlignment(Qt::AlignCenter);
-    corner_->setText("(0)");
+    m_corner->setObjectName("corner");
+    m_corner->setAlignment(Qt::AlignCenter);
+    m_corner->setText("(0)");
 }
 
 void CGridWndBase::SetCornerText(const QString& text) {
-    corner_->setText(text);
+    m_corner->setText(text);
 }
 
 void CGridWndBase::updateGeometries() {
     QTableView::updateGeometries();
     int w = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
     int h = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
-    corner_->setGeometry(frameWidth(), frameWidth(), std::max(w, 1), std::max(h, 1));
-    corner_->raise();
+    m_corner->setGeometry(frameWidth(), frameWidth(), std::max(w, 1), std::max(h, 1));
+    m_corner->raise();
 }
 
 std::vector<int> CGridWndBase::SelectedRows() const {
@@ -103,20 +103,20 @@ void CGridWndBase::post(int id) {
 }
 
 void CGridWndBase::mousePressEvent(QMouseEvent* event) {
-    if (primary_ && event->button() == Qt::LeftButton)
+    if (m_primary && event->button() == Qt::LeftButton)
         post(GridClick);
     QTableView::mousePressEvent(event);
 }
 
 void CGridWndBase::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        post(primary_ ? GridDoubleClick : Grid2DoubleClick);
+        post(m_primary ? GridDoubleClick : Grid2DoubleClick);
     QTableView::mouseDoubleClickEvent(event);
 }
 
 void CGridWndBase::contextMenuEvent(QContextMenuEvent* event) {
     // Header sections are their own widgets; this sees the data area only.
-    post(primary_ ? GridContextMenu : Grid2ContextMenu);
+    post(m_primary ? GridContextMenu : Grid2ContextMenu);
     event->accept();
 }
 

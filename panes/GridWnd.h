@@ -40,7 +40,7 @@ public:
     // Puts the selected rows on the clipboard or says that none is selected.
     void CopySelectedRows();
     void SetCornerText(const QString& text);
-    QString CornerText() const { return corner_->text(); }
+    QString CornerText() const { return m_corner->text(); }
 
 signals:
     // Posted: the owner handles it after the grid has finished the event.
@@ -53,10 +53,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateGeometries() override;
 
-    bool primary_;
+    bool m_primary;
 
 private:
-    QLabel* corner_;
+    QLabel* m_corner;
 };
 
 class CMyExtGridWnd : public CGridWndBase {

@@ -14,14 +14,14 @@
 
 namespace {
 
-const QColor ink(40, 52, 120);
-const QColor paper(250, 250, 255);
-const QColor accent(200, 60, 40);
+const QColor kInk(40, 52, 120);
+const QColor kPaper(250, 250, 255);
+const QColor kAccent(200, 60, 40);
 
 // A business card with a face and three text lines, the program's emblem.
 void drawCard(QPainter& p, const QRectF& r, const QColor& edge) {
     p.setPen(QPen(edge, std::max(1.0, r.width() / 24)));
-    p.setBrush(paper);
+    p.setBrush(kPaper);
     p.drawRoundedRect(r, r.width() / 12, r.width() / 12);
     const qreal u = r.width() / 10;
     p.setPen(Qt::NoPen);
@@ -38,7 +38,7 @@ QImage logo() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     drawCard(p, QRectF(10, 4, 46, 30), QColor(120, 140, 200));
-    drawCard(p, QRectF(3, 24, 50, 34), ink);
+    drawCard(p, QRectF(3, 24, 50, 34), kInk);
     return image;
 }
 
@@ -54,19 +54,19 @@ QImage banner(int width, int height, const char* title, const char* subtitle) {
     const qreal cardW = std::min(height * 0.9, width * 0.3);
     drawCard(p, QRectF(width - cardW * 1.5, height * 0.12, cardW, cardW * 0.62),
              QColor(110, 130, 200));
-    drawCard(p, QRectF(width - cardW * 1.2, height * 0.32, cardW, cardW * 0.62), ink);
+    drawCard(p, QRectF(width - cardW * 1.2, height * 0.32, cardW, cardW * 0.62), kInk);
     QFont font = dialogFont();
     font.setBold(true);
     font.setPixelSize(std::max(12, std::min(height / 5, width / 11)));
     p.setFont(font);
-    p.setPen(ink);
+    p.setPen(kInk);
     p.drawText(QRectF(height * 0.2, height * 0.1, width - cardW * 1.6, height * 0.4),
                Qt::AlignLeft | Qt::AlignVCenter, toQString(title));
     if (subtitle) {
         font.setBold(false);
         font.setPixelSize(std::max(10, height / 10));
         p.setFont(font);
-        p.setPen(accent);
+        p.setPen(kAccent);
         p.drawText(QRectF(height * 0.2, height * 0.5, width - cardW * 1.4, height * 0.3),
                    Qt::AlignLeft | Qt::AlignVCenter, toQString(subtitle));
     }
@@ -97,7 +97,7 @@ void drawGlyph(QPainter& p, int index, int x) {
         p.drawRoundedRect(x + 3, 7, 9, 7, 3, 3);
         break;
     default: // card
-        p.setBrush(paper);
+        p.setBrush(kPaper);
         p.drawRect(x + 1, 3, 13, 10);
         p.setBrush(c);
         p.drawRect(x + 3, 5, 4, 4);
@@ -109,7 +109,7 @@ void drawGlyph(QPainter& p, int index, int x) {
 
 QImage strip(int count) {
     QImage image(16 * count, 16, QImage::Format_RGB32);
-    image.fill(QColor::fromRgb(stripMaskColour));
+    image.fill(QColor::fromRgb(kStripMaskColour));
     QPainter p(&image);
     for (int i = 0; i < count; ++i)
         drawGlyph(p, i, 16 * i);
@@ -172,7 +172,7 @@ QIcon LoadResIcon(int id) {
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        drawCard(p, QRectF(size * 0.05, size * 0.2, size * 0.9, size * 0.6), ink);
+        drawCard(p, QRectF(size * 0.05, size * 0.2, size * 0.9, size * 0.6), kInk);
         p.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }
@@ -223,52 +223,73 @@ struct IconDef {
 };
 
 const IconDef kIcons[] = {
-    {32872, Glyph::Save, Badge::None},       {57607, Glyph::Print, Badge::None},
-    {57664, Glyph::About, Badge::None},      {32795, Glyph::About, Badge::None},
-    {57670, Glyph::Help, Badge::None},       {32827, Glyph::NavPane, Badge::None},
-    {32921, Glyph::DetailPane, Badge::None}, {32901, Glyph::Refresh, Badge::None},
-    {32771, Glyph::Theme, Badge::None},      {32774, Glyph::Theme, Badge::None},
-    {32776, Glyph::Theme, Badge::None},      {32814, Glyph::Search, Badge::None},
-    {32813, Glyph::Locate, Badge::None},     {32815, Glyph::AdvSearch, Badge::None},
-    {32797, Glyph::PersCard, Badge::Add},    {32849, Glyph::UnitCard, Badge::Add},
-    {32799, Glyph::PersCard, Badge::Remove}, {32853, Glyph::UnitCard, Badge::Remove},
-    {32798, Glyph::PersCard, Badge::Edit},   {32851, Glyph::UnitCard, Badge::Edit},
-    {32823, Glyph::CardCopy, Badge::Add},    {32850, Glyph::CardCopy, Badge::Add},
-    {33132, Glyph::PersCard, Badge::Find},   {33133, Glyph::UnitCard, Badge::Find},
-    {33121, Glyph::PersCard, Badge::Link},   {33124, Glyph::UnitCard, Badge::Link},
-    {33151, Glyph::Sms, Badge::Remove},      {33130, Glyph::Sms, Badge::None},
-    {33135, Glyph::Sms, Badge::Resend},      {33011, Glyph::Mail, Badge::None},
-    {33015, Glyph::Mail, Badge::None},       {33012, Glyph::Web, Badge::None},
-    {33016, Glyph::Web, Badge::None},        {33013, Glyph::Record, Badge::None},
-    {33017, Glyph::Record, Badge::None},     {33064, Glyph::Birthday, Badge::None},
-    {32984, Glyph::Settings, Badge::None},   {32946, Glyph::Region, Badge::None},
-    {33052, Glyph::Merge, Badge::None},      {32904, Glyph::Backup, Badge::None},
-    {32894, Glyph::Move, Badge::None},       {32895, Glyph::Move, Badge::None},
+    {ID_FILE_SAVE, Glyph::Save, Badge::None},
+    {ID_FILE_PRINT, Glyph::Print, Badge::None},
+    {ID_APP_ABOUT, Glyph::About, Badge::None},
+    {ID_TRAY_ABOUT, Glyph::About, Badge::None},
+    {ID_HELP_TOPICS, Glyph::Help, Badge::None},
+    {ID_TOGGLE_NAVIGATION, Glyph::NavPane, Badge::None},
+    {ID_TOGGLE_DETAILS, Glyph::DetailPane, Badge::None},
+    {ID_REFRESH, Glyph::Refresh, Badge::None},
+    {ID_THEME_STUDIO2010, Glyph::Theme, Badge::None},
+    {ID_THEME_OFFICE2010_BLACK, Glyph::Theme, Badge::None},
+    {ID_THEME_OFFICE2010_BLUE, Glyph::Theme, Badge::None},
+    {ID_QUICK_SEARCH, Glyph::Search, Badge::None},
+    {ID_QUICK_LOCATE, Glyph::Locate, Badge::None},
+    {ID_ADVANCED_SEARCH, Glyph::AdvSearch, Badge::None},
+    {ID_ADD_PERS_CARD, Glyph::PersCard, Badge::Add},
+    {ID_ADD_UNIT_CARD, Glyph::UnitCard, Badge::Add},
+    {ID_DELETE_PERS_CARD, Glyph::PersCard, Badge::Remove},
+    {ID_DELETE_UNIT_CARD, Glyph::UnitCard, Badge::Remove},
+    {ID_EDIT_PERS_CARD, Glyph::PersCard, Badge::Edit},
+    {ID_EDIT_UNIT_CARD, Glyph::UnitCard, Badge::Edit},
+    {ID_ADD_PERS_CARD_COPY, Glyph::CardCopy, Badge::Add},
+    {ID_ADD_UNIT_CARD_COPY, Glyph::CardCopy, Badge::Add},
+    {ID_FIND_PERS_CARDS_OF_SMS, Glyph::PersCard, Badge::Find},
+    {ID_FIND_UNIT_CARDS_OF_SMS, Glyph::UnitCard, Badge::Find},
+    {ID_FIND_RELATED_PERS_CARDS, Glyph::PersCard, Badge::Link},
+    {ID_FIND_RELATED_UNIT_CARDS, Glyph::UnitCard, Badge::Link},
+    {ID_DELETE_SMS, Glyph::Sms, Badge::Remove},
+    {ID_SEND_NEW_SMS, Glyph::Sms, Badge::None},
+    {ID_RESEND_SMS, Glyph::Sms, Badge::Resend},
+    {ID_MAIL_PERS_CARDS, Glyph::Mail, Badge::None},
+    {ID_MAIL_UNIT_CARDS, Glyph::Mail, Badge::None},
+    {ID_OPEN_PERS_CARD_WEBSITE, Glyph::Web, Badge::None},
+    {ID_OPEN_UNIT_CARD_WEBSITE, Glyph::Web, Badge::None},
+    {ID_ADD_PERS_COMM_RECORD, Glyph::Record, Badge::None},
+    {ID_ADD_UNIT_COMM_RECORD, Glyph::Record, Badge::None},
+    {ID_BIRTHDAY_REMINDER, Glyph::Birthday, Badge::None},
+    {ID_SYSTEM_OPTIONS, Glyph::Settings, Badge::None},
+    {ID_REGION_SETTINGS, Glyph::Region, Badge::None},
+    {ID_MERGE_CARDS, Glyph::Merge, Badge::None},
+    {ID_BACKUP_ALL, Glyph::Backup, Badge::None},
+    {ID_MOVE_PERS_CARDS, Glyph::Move, Badge::None},
+    {ID_MOVE_UNIT_CARDS, Glyph::Move, Badge::None},
 };
 
-const QColor outline(60, 66, 84);
-const QColor blue(52, 110, 200);
-const QColor green(46, 150, 70);
-const QColor red(205, 55, 45);
-const QColor amber(232, 170, 40);
+const QColor kOutline(60, 66, 84);
+const QColor kBlue(52, 110, 200);
+const QColor kGreen(46, 150, 70);
+const QColor kRed(205, 55, 45);
+const QColor kAmber(232, 170, 40);
 
 QPen pen(const QColor& c, qreal w = 1) {
     return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 void card(QPainter& p, const QRectF& r) {
-    p.setPen(pen(outline));
-    p.setBrush(paper);
+    p.setPen(pen(kOutline));
+    p.setBrush(kPaper);
     p.drawRoundedRect(r, 1.5, 1.5);
 }
 
 void personCard(QPainter& p) {
     card(p, QRectF(0.5, 2.5, 14, 10));
     p.setPen(Qt::NoPen);
-    p.setBrush(blue);
+    p.setBrush(kBlue);
     p.drawEllipse(QRectF(2.5, 4, 3.5, 3.5));
     p.drawRoundedRect(QRectF(2, 7.5, 4.5, 3.5), 1.5, 1.5);
-    p.setBrush(outline.lighter(160));
+    p.setBrush(kOutline.lighter(160));
     p.drawRect(QRectF(8, 5, 5, 1));
     p.drawRect(QRectF(8, 7.5, 4, 1));
 }
@@ -276,14 +297,14 @@ void personCard(QPainter& p) {
 void unitCard(QPainter& p) {
     card(p, QRectF(0.5, 2.5, 14, 10));
     p.setPen(pen(QColor(150, 90, 40)));
-    p.setBrush(amber);
+    p.setBrush(kAmber);
     p.drawRect(QRectF(2.5, 4.5, 4, 6));
     p.setPen(Qt::NoPen);
-    p.setBrush(paper);
+    p.setBrush(kPaper);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 2; ++col)
             p.drawRect(QRectF(3.5 + col * 1.5, 5.5 + row * 2, 1, 1));
-    p.setBrush(outline.lighter(160));
+    p.setBrush(kOutline.lighter(160));
     p.drawRect(QRectF(8, 5, 5, 1));
     p.drawRect(QRectF(8, 7.5, 4, 1));
 }
@@ -293,17 +314,17 @@ void magnifier(QPainter& p, const QRectF& lens, qreal handle) {
     const QPointF c = lens.center();
     const qreal d = lens.width() / 2 * 0.72;
     p.drawLine(QPointF(c.x() + d, c.y() + d), QPointF(c.x() + d * 2.2, c.y() + d * 2.2));
-    p.setPen(pen(outline, 1.2));
+    p.setPen(pen(kOutline, 1.2));
     p.setBrush(QColor(200, 225, 250));
     p.drawEllipse(lens);
 }
 
 void window(QPainter& p) {
-    p.setPen(pen(outline));
-    p.setBrush(paper);
+    p.setPen(pen(kOutline));
+    p.setBrush(kPaper);
     p.drawRect(QRectF(1.5, 2.5, 13, 11));
     p.setPen(Qt::NoPen);
-    p.setBrush(blue);
+    p.setBrush(kBlue);
     p.drawRect(QRectF(2, 3, 12, 2));
 }
 
@@ -325,14 +346,14 @@ void drawBadge(QPainter& p, Badge badge) {
     p.drawEllipse(r.adjusted(-0.5, -0.5, 0.5, 0.5));
     switch (badge) {
     case Badge::Add:
-        p.setBrush(green);
+        p.setBrush(kGreen);
         p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(pen(Qt::white, 1.5));
         p.drawLine(QPointF(c.x() - 2, c.y()), QPointF(c.x() + 2, c.y()));
         p.drawLine(QPointF(c.x(), c.y() - 2), QPointF(c.x(), c.y() + 2));
         break;
     case Badge::Remove:
-        p.setBrush(red);
+        p.setBrush(kRed);
         p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(pen(Qt::white, 1.5));
         p.drawLine(QPointF(c.x() - 1.6, c.y() - 1.6), QPointF(c.x() + 1.6, c.y() + 1.6));
@@ -341,20 +362,20 @@ void drawBadge(QPainter& p, Badge badge) {
     case Badge::Edit:
         p.setPen(pen(QColor(150, 90, 40), 2.2));
         p.drawLine(QPointF(9.5, 14.5), QPointF(14.5, 9.5));
-        p.setPen(pen(amber, 1.2));
+        p.setPen(pen(kAmber, 1.2));
         p.drawLine(QPointF(10, 14), QPointF(14, 10));
-        p.setPen(pen(outline, 1.2));
+        p.setPen(pen(kOutline, 1.2));
         p.drawPoint(QPointF(9, 15));
         break;
     case Badge::Find: magnifier(p, QRectF(8.5, 8.5, 4.5, 4.5), 1.8); break;
     case Badge::Resend:
-        p.setPen(pen(green, 1.5));
+        p.setPen(pen(kGreen, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(9.5, 9.5, 5, 5), 90 * 16, 270 * 16);
-        arrowHead(p, QPointF(12, 9.5), QPointF(1, 0), green);
+        arrowHead(p, QPointF(12, 9.5), QPointF(1, 0), kGreen);
         break;
     case Badge::Link:
-        p.setPen(pen(blue, 1.4));
+        p.setPen(pen(kBlue, 1.4));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(8.5, 10, 4, 2.5), 1.2, 1.2);
         p.drawRoundedRect(QRectF(11.5, 12, 4, 2.5), 1.2, 1.2);
@@ -366,34 +387,34 @@ void drawBadge(QPainter& p, Badge badge) {
 void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
     switch (glyph) {
     case Glyph::Save:
-        p.setPen(pen(blue.darker(150)));
-        p.setBrush(blue);
+        p.setPen(pen(kBlue.darker(150)));
+        p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1, 1);
         p.setPen(Qt::NoPen);
-        p.setBrush(paper);
+        p.setBrush(kPaper);
         p.drawRect(QRectF(4, 2, 8, 5));
-        p.setBrush(blue.darker(130));
+        p.setBrush(kBlue.darker(130));
         p.drawRect(QRectF(9, 3, 2, 3));
         p.setBrush(QColor(210, 215, 225));
         p.drawRect(QRectF(4, 9.5, 8, 5));
         break;
     case Glyph::Print:
-        p.setPen(pen(outline));
-        p.setBrush(paper);
+        p.setPen(pen(kOutline));
+        p.setBrush(kPaper);
         p.drawRect(QRectF(4.5, 1.5, 7, 5));
         p.setBrush(QColor(150, 156, 170));
         p.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1, 1);
-        p.setBrush(paper);
+        p.setBrush(kPaper);
         p.drawRect(QRectF(4.5, 9.5, 7, 5));
         p.drawLine(QPointF(6, 11.5), QPointF(10, 11.5));
         p.setPen(Qt::NoPen);
-        p.setBrush(green);
+        p.setBrush(kGreen);
         p.drawRect(QRectF(11.5, 7, 1.5, 1.5));
         break;
     case Glyph::About:
     case Glyph::Help: {
         p.setPen(Qt::NoPen);
-        p.setBrush(blue);
+        p.setBrush(kBlue);
         p.drawEllipse(QRectF(1, 1, 14, 14));
         p.setBrush(Qt::white);
         if (glyph == Glyph::About) {
@@ -417,18 +438,18 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
     case Glyph::DetailPane:
         window(p);
         p.setPen(Qt::NoPen);
-        p.setBrush(amber);
+        p.setBrush(kAmber);
         p.drawRect(glyph == Glyph::NavPane ? QRectF(2, 5, 4, 8) : QRectF(2, 9.5, 12, 3.5));
-        p.setPen(pen(outline.lighter(170)));
+        p.setPen(pen(kOutline.lighter(170)));
         p.drawLine(QPointF(8, 7.5), QPointF(12, 7.5));
         break;
     case Glyph::Refresh:
-        p.setPen(pen(green, 1.8));
+        p.setPen(pen(kGreen, 1.8));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(2.5, 2.5, 11, 11), 20 * 16, 140 * 16);
         p.drawArc(QRectF(2.5, 2.5, 11, 11), 200 * 16, 140 * 16);
-        arrowHead(p, QPointF(13, 6.5), QPointF(0, 1), green);
-        arrowHead(p, QPointF(3, 9.5), QPointF(0, -1), green);
+        arrowHead(p, QPointF(13, 6.5), QPointF(0, 1), kGreen);
+        arrowHead(p, QPointF(3, 9.5), QPointF(0, -1), kGreen);
         break;
     case Glyph::Theme: {
         QPainterPath palette;
@@ -440,7 +461,7 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         p.setBrush(c);
         p.drawPath(palette.subtracted(thumb));
         p.setPen(Qt::NoPen);
-        const QColor dots[] = {red, amber, green, QColor(60, 120, 230)};
+        const QColor dots[] = {kRed, kAmber, kGreen, QColor(60, 120, 230)};
         const QPointF at[] = {{4.5, 7}, {6.5, 4.3}, {10, 4.3}, {5, 10.3}};
         for (int i = 0; i < 4; ++i) {
             p.setBrush(dots[i]);
@@ -450,7 +471,7 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
     }
     case Glyph::Search: magnifier(p, QRectF(1.5, 1.5, 9, 9), 2.6); break;
     case Glyph::Locate:
-        p.setPen(pen(red, 1.4));
+        p.setPen(pen(kRed, 1.4));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
         p.drawLine(QPointF(8, 0.5), QPointF(8, 4.5));
@@ -458,14 +479,14 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         p.drawLine(QPointF(0.5, 8), QPointF(4.5, 8));
         p.drawLine(QPointF(11.5, 8), QPointF(15.5, 8));
         p.setPen(Qt::NoPen);
-        p.setBrush(red);
+        p.setBrush(kRed);
         p.drawEllipse(QPointF(8, 8), 1.6, 1.6);
         break;
     case Glyph::AdvSearch:
-        p.setPen(pen(outline));
-        p.setBrush(paper);
+        p.setPen(pen(kOutline));
+        p.setBrush(kPaper);
         p.drawRect(QRectF(5.5, 0.5, 10, 13));
-        p.setPen(pen(blue));
+        p.setPen(pen(kBlue));
         for (qreal y : {3.5, 6.5, 9.5})
             p.drawLine(QPointF(8, y), QPointF(13.5, y));
         magnifier(p, QRectF(1, 6, 6.5, 6.5), 2.2);
@@ -487,8 +508,8 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         tail.lineTo(3.5, 14.5);
         tail.lineTo(8, 11);
         tail.closeSubpath();
-        p.setPen(pen(green.darker(140)));
-        p.setBrush(green);
+        p.setPen(pen(kGreen.darker(140)));
+        p.setBrush(kGreen);
         p.drawPath(bubble.united(tail));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
@@ -497,14 +518,14 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         break;
     }
     case Glyph::Mail:
-        p.setPen(pen(outline));
+        p.setPen(pen(kOutline));
         p.setBrush(QColor(255, 244, 210));
         p.drawRect(QRectF(1.5, 3.5, 13, 9));
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF({{1.5, 3.5}, {8, 9}, {14.5, 3.5}}));
         break;
     case Glyph::Web:
-        p.setPen(pen(blue.darker(140)));
+        p.setPen(pen(kBlue.darker(140)));
         p.setBrush(QColor(120, 180, 240));
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
         p.setBrush(Qt::NoBrush);
@@ -514,13 +535,13 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         p.drawLine(QPointF(3, 11.5), QPointF(13, 11.5));
         break;
     case Glyph::Record:
-        p.setPen(pen(outline));
+        p.setPen(pen(kOutline));
         p.setBrush(QColor(255, 240, 170));
         p.drawRect(QRectF(2.5, 1.5, 11, 13));
-        p.setPen(pen(blue.lighter(130)));
+        p.setPen(pen(kBlue.lighter(130)));
         for (qreal y : {5.5, 8.5, 11.5})
             p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
-        p.setPen(pen(red, 1.2));
+        p.setPen(pen(kRed, 1.2));
         for (qreal x : {5.0, 8.0, 11.0})
             p.drawLine(QPointF(x, 0.5), QPointF(x, 2.5));
         break;
@@ -528,12 +549,12 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         p.setPen(pen(QColor(170, 60, 110)));
         p.setBrush(QColor(240, 150, 190));
         p.drawRect(QRectF(2.5, 8.5, 11, 6));
-        p.setBrush(paper);
+        p.setBrush(kPaper);
         p.drawRect(QRectF(2.5, 8.5, 11, 2));
-        p.setPen(pen(blue, 1.5));
+        p.setPen(pen(kBlue, 1.5));
         p.drawLine(QPointF(8, 4.5), QPointF(8, 8));
         p.setPen(Qt::NoPen);
-        p.setBrush(amber);
+        p.setBrush(kAmber);
         p.drawEllipse(QRectF(6.8, 0.8, 2.4, 3.4));
         break;
     case Glyph::Settings: {
@@ -547,7 +568,7 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         }
         p.restore();
         p.drawEllipse(QPointF(8, 8), 5.2, 5.2);
-        p.setBrush(paper);
+        p.setBrush(kPaper);
         p.drawEllipse(QPointF(8, 8), 2, 2);
         break;
     }
@@ -556,8 +577,8 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         pin.moveTo(8, 15);
         pin.cubicTo(2, 8, 2.5, 1, 8, 1);
         pin.cubicTo(13.5, 1, 14, 8, 8, 15);
-        p.setPen(pen(red.darker(150)));
-        p.setBrush(red);
+        p.setPen(pen(kRed.darker(150)));
+        p.setBrush(kRed);
         p.drawPath(pin);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
@@ -568,32 +589,32 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& swatch) {
         card(p, QRectF(0.5, 0.5, 6, 4.5));
         card(p, QRectF(0.5, 11, 6, 4.5));
         card(p, QRectF(9.5, 5.5, 6, 5));
-        p.setPen(pen(green, 1.5));
+        p.setPen(pen(kGreen, 1.5));
         p.drawLine(QPointF(4, 5.5), QPointF(7, 8));
         p.drawLine(QPointF(4, 10.5), QPointF(7, 8));
-        arrowHead(p, QPointF(7.2, 8), QPointF(1, 0), green);
+        arrowHead(p, QPointF(7.2, 8), QPointF(1, 0), kGreen);
         break;
     case Glyph::Backup:
         p.setPen(pen(QColor(140, 90, 40)));
         p.setBrush(QColor(210, 160, 90));
         p.drawRect(QRectF(1.5, 6.5, 13, 8));
         p.drawRect(QRectF(0.5, 4.5, 15, 2));
-        p.setBrush(paper);
+        p.setBrush(kPaper);
         p.drawRect(QRectF(5.5, 8.5, 5, 2));
-        p.setPen(pen(blue, 1.8));
+        p.setPen(pen(kBlue, 1.8));
         p.drawLine(QPointF(8, 0.5), QPointF(8, 2.5));
-        arrowHead(p, QPointF(8, 2.5), QPointF(0, 1), blue);
+        arrowHead(p, QPointF(8, 2.5), QPointF(0, 1), kBlue);
         break;
     case Glyph::Move:
         p.setPen(pen(QColor(170, 120, 20)));
-        p.setBrush(amber);
+        p.setBrush(kAmber);
         p.drawRect(QRectF(0.5, 4.5, 12, 9));
         p.drawRect(QRectF(0.5, 3, 5, 1.5));
         p.setPen(pen(Qt::white, 3.2));
         p.drawLine(QPointF(6, 9), QPointF(11, 9));
-        p.setPen(pen(green, 1.8));
+        p.setPen(pen(kGreen, 1.8));
         p.drawLine(QPointF(6, 9), QPointF(11, 9));
-        arrowHead(p, QPointF(11.5, 9), QPointF(1, 0), green);
+        arrowHead(p, QPointF(11.5, 9), QPointF(1, 0), kGreen);
         break;
     }
 }

@@ -8,7 +8,7 @@
 #include <QRgb>
 
 // Image strips put this colour where the picture is transparent.
-inline constexpr QRgb stripMaskColour = qRgb(255, 0, 255);
+inline constexpr QRgb kStripMaskColour = qRgb(255, 0, 255);
 
 // A null image for an id the program has no bitmap for.
 QImage LoadResBitmap(int id);

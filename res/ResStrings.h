@@ -6,6 +6,6 @@
 std::string LoadResString(int id);
 
 // The maker's addresses: web site, forum and support mail.
-inline constexpr const char* makerWebsite = "https://www.halvex.example/velmoran/";
-inline constexpr const char* makerForum = "https://bbs.halvex.example/velmoran/";
-inline constexpr const char* makerMail = "mailto:support@halvex.example";
+inline constexpr const char* kMakerWebsite = "https://www.halvex.example/velmoran/";
+inline constexpr const char* kMakerForum = "https://bbs.halvex.example/velmoran/";
+inline constexpr const char* kMakerMail = "mailto:support@halvex.example";

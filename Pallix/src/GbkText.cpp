@@ -1,6 +1,8 @@
 #include "Pallix/src/GbkText.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <iconv.h>
 
 namespace gbk {
@@ -9,10 +11,10 @@ namespace {
 // One converter per direction and thread, opened on first use.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -22,16 +24,16 @@ public:
     std::string run(const char* in, size_t inLength, std::string_view replacement,
                     size_t unitBytes) {
         std::string out;
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
             return out;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         out.resize(inLength * 4 + 16);
         char* src = const_cast<char*>(in);
         size_t srcLeft = inLength;
         char* dst = out.data();
         size_t dstLeft = out.size();
         while (srcLeft > 0) {
-            if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
+            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
                 break;
             if (errno == E2BIG) {
                 const size_t used = out.size() - dstLeft;
@@ -54,14 +56,14 @@ public:
             const size_t skip = std::min(unitBytes, srcLeft);
             src += skip;
             srcLeft -= skip;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         }
         out.resize(out.size() - dstLeft);
         return out;
     }
 
 private:
-    iconv_t cd_;
+    iconv_t m_cd;
 };
 
 Converter& converter(int which) {
@@ -216,6 +218,20 @@ size_t safePrefixLength(std::string_view text, size_t maxBytes) {
         i += step;
     }
     return i;
+}
+
+std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(out.data(), out.size() + 1, pattern, again);
+    va_end(again);
+    return out;
 }
 
 } // namespace gbk

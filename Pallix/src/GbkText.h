@@ -51,4 +51,9 @@ inline std::string_view safePrefix(std::string_view text, size_t maxBytes) {
     return text.substr(0, safePrefixLength(text, maxBytes));
 }
 
+// printf into a string of any length, so a long GBK text is never cut inside
+// a double-byte character. The compiler checks the arguments of literal
+// patterns.
+[[nodiscard]] std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
 } // namespace gbk

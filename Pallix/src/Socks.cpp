@@ -84,12 +84,12 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
     uint16_t port = 0;
     if (!resolvePort(service, protocol, port)) {
         DebugLog("Can't get \"%s\" service entry!", service);
-        return -101;
+        return kSockUnknownService;
     }
     in_addr address{};
     if (!resolveHost(host, address)) {
         DebugLog("Can't get \"%s\" host entry!", host);
-        return -121;
+        return kSockUnknownHost;
     }
     const bool udp = protocol && std::strcmp(protocol, "udp") == 0;
     const int sock =
@@ -97,7 +97,7 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
     if (sock < 0) {
         DebugLog("Can't create socket!");
         DebugLog("ConnectToSock::WSAGetLastError()=%d.", errno);
-        return -103;
+        return kSockNoSocket;
     }
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -108,7 +108,7 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
         DebugLog("Can't connect to \"%s,%s\"!", host, service);
         DebugLog("ConnectToSock::WSAGetLastError()=%d.", error);
         close(sock);
-        return -122;
+        return kSockConnectFailed;
     }
     return sock;
 }

@@ -1,6 +1,12 @@
 #pragma once
-// Client connections by host and service text. Codes: -101 unknown service,
-// -121 unknown host, -103 no socket, -122 connection failed (or timed out).
+// Client connections by host and service text: a socket, or a negative code.
+
+enum SockError {
+    kSockUnknownService = -101,
+    kSockNoSocket = -103,
+    kSockUnknownHost = -121,
+    kSockConnectFailed = -122, // or timed out
+};
 
 // How long a connect may take before it counts as failed; a dead gateway host
 // must not hold a caller for minutes.

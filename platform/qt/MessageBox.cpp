@@ -114,16 +114,16 @@ int showTopmostMessageBox(const std::string& text, const std::string& caption, m
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() {
-    previous_ = msgbox::setResponder([this](const msgbox::Call& call) {
-        calls_.push_back(call);
-        if (script_.empty())
+    m_previous = msgbox::setResponder([this](const msgbox::Call& call) {
+        m_calls.push_back(call);
+        if (m_script.empty())
             return call.defaultButton;
-        const int reply = script_.front();
-        script_.pop_front();
+        const int reply = m_script.front();
+        m_script.pop_front();
         return reply;
     });
 }
 
 ScriptedMessageBoxes::~ScriptedMessageBoxes() {
-    msgbox::setResponder(std::move(previous_));
+    msgbox::setResponder(std::move(m_previous));
 }

@@ -58,11 +58,11 @@ public:
     ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
     ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
 
-    void answer(int reply) { script_.push_back(reply); }
-    const std::vector<msgbox::Call>& calls() const { return calls_; }
+    void answer(int reply) { m_script.push_back(reply); }
+    const std::vector<msgbox::Call>& calls() const { return m_calls; }
 
 private:
-    std::deque<int> script_;
-    std::vector<msgbox::Call> calls_;
-    msgbox::Responder previous_;
+    std::deque<int> m_script;
+    std::vector<msgbox::Call> m_calls;
+    msgbox::Responder m_previous;
 };

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int replyTimeoutMs = 2000;
+constexpr int kReplyTimeoutMs = 2000;
 
 QString lockPath(const fs::path& dataFolder) {
     return QString::fromStdString((dataFolder / ".velmoran.lock").string());
@@ -42,7 +42,7 @@ QString CSingleInstance::serverName(const fs::path& dataFolder) {
 CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) {
     std::error_code ec;
     fs::create_directories(dataFolder, ec);
-    folderError_ = 0;
+    m_folderError = 0;
     const QString name = serverName(dataFolder);
     auto lock = std::make_unique<QLockFile>(lockPath(dataFolder));
     lock->setStaleLockTime(0); // a lock is stale only when its process is gone
@@ -52,9 +52,9 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
         // hold the file (full, read-only, not ours) keeps its reason for the
         // user, and a lock named after the folder in the temporary folder
         // stands for it, so one instance still runs.
-        folderError_ = folderWriteError(dataFolder);
-        if (folderError_ == 0)
-            folderError_ = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
+        m_folderError = folderWriteError(dataFolder);
+        if (m_folderError == 0)
+            m_folderError = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
         lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(name + ".lock"));
         lock->setStaleLockTime(0);
         locked = lock->tryLock(0);
@@ -66,7 +66,7 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
         // shows. The wait runs the event loop, so it works within one process too.
         QLocalSocket socket;
         QEventLoop loop;
-        QTimer::singleShot(replyTimeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
         connect(&socket, &QLocalSocket::connected, &loop, [&socket] {
             socket.write("raise\n");
             socket.flush();
@@ -79,19 +79,19 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
         socket.connectToServer(name);
         loop.exec();
         if (socket.canReadLine())
-            otherStage_ = socket.readLine().trimmed() == "login" ? Stage::Login : Stage::Main;
+            m_otherStage = socket.readLine().trimmed() == "login" ? Stage::Login : Stage::Main;
         socket.abort();
         return Result::HeldByOther;
     }
-    lock_ = std::move(lock);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name)) {
+    m_lock = std::move(lock);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
         // We hold the lock, so a socket left by that name belongs to a dead process.
         QLocalServer::removeServer(name);
-        server_->listen(name);
+        m_server->listen(name);
     }
-    connect(server_, &QLocalServer::newConnection, this, &CSingleInstance::answer);
+    connect(m_server, &QLocalServer::newConnection, this, &CSingleInstance::answer);
     return Result::Acquired;
 }
 
@@ -112,13 +112,13 @@ int folderWriteError(const fs::path& folder) {
 }
 
 void CSingleInstance::answer() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
             socket->readAll();
-            socket->write(stage_ == Stage::Login ? "login\n" : "main\n");
+            socket->write(m_stage == Stage::Login ? "login\n" : "main\n");
             socket->flush();
             emit raiseRequested();
         });

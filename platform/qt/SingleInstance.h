@@ -34,10 +34,10 @@ public:
     bool acquire(const std::filesystem::path& dataFolder) {
         return tryAcquire(dataFolder) == Result::Acquired;
     }
-    int folderError() const { return folderError_; }
+    int folderError() const { return m_folderError; }
 
-    Stage otherStage() const { return otherStage_; }
-    void setStage(Stage stage) { stage_ = stage; }
+    Stage otherStage() const { return m_otherStage; }
+    void setStage(Stage stage) { m_stage = stage; }
 
     static QString serverName(const std::filesystem::path& dataFolder);
 
@@ -47,11 +47,11 @@ signals:
 private:
     void answer();
 
-    std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
-    Stage stage_ = Stage::Login;
-    Stage otherStage_ = Stage::Main;
-    int folderError_ = 0;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    Stage m_stage = Stage::Login;
+    Stage m_otherStage = Stage::Main;
+    int m_folderError = 0;
 };
 
 // Why a folder cannot take a new file, as an errno value: ENOSPC, EDQUOT,

@@ -1,6 +1,7 @@
 #include "data/CardFileHeader.h"
 #include "Pallix/src/Crypt.h"
 #include "data/StoreKeys.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +18,15 @@ namespace {
 
 class CardFileHeaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vm_header_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        const fs::path p = dir_ / name;
+        const fs::path p = m_dir / name;
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         return p;
     }
 
-    fs::path dir_;
+    TempDir m_dir;
 };
 
 // A plausible header of a store with one record of 24 bytes.
@@ -251,8 +244,8 @@ TEST_F(CardFileHeaderTest, ReadFileHeaderCodes) {
         EXPECT_EQ(c.code, readFileHeader(m, std::span<const unsigned char>(c.bytes))) << c.what;
     }
     CCardFileHeader h;
-    EXPECT_EQ(-1201, readFileHeader(h, dir_ / "missing.vd2"));
-    EXPECT_EQ(-1201, readFileHeader(h, dir_));
+    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir / "missing.vd2"));
+    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir.path()));
 }
 
 TEST_F(CardFileHeaderTest, ReadLeavesTheRecordAloneOnOpenAndLengthFailures) {
@@ -260,15 +253,15 @@ TEST_F(CardFileHeaderTest, ReadLeavesTheRecordAloneOnOpenAndLengthFailures) {
     h.recordCount = 4242;
     std::vector<unsigned char> v1(40, 0);
     v1[0] = 0x10;
-    EXPECT_EQ(-1202, readFileHeader(h, write("short.vd2", v1)));
-    EXPECT_EQ(-1201, readFileHeader(h, dir_ / "missing.vd2"));
+    EXPECT_EQ(kHeaderFileTooShort, readFileHeader(h, write("short.vd2", v1)));
+    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir / "missing.vd2"));
     EXPECT_EQ(4242, h.recordCount);
 
     // A validation failure still hands back what was decoded.
     CCardFileHeader stored = sampleHeader();
     stored.recordCount = 7;
     std::vector<unsigned char> bytes = image(stored, stored.fileLength + 3);
-    EXPECT_EQ(-1106, readFileHeader(h, write("long.vd2", bytes)));
+    EXPECT_EQ(kHeaderBadFileLength, readFileHeader(h, write("long.vd2", bytes)));
     EXPECT_EQ(7, h.recordCount);
     EXPECT_EQ(stored.fileID, h.fileID);
 }
@@ -291,7 +284,7 @@ TEST_F(CardFileHeaderTest, CheckByteCoversTheFirst128BytesOfAVersion3Header) {
             CCardFileHeader h;
             const int code = readFileHeader(h, std::span<const unsigned char>(bytes));
             if (c.caught)
-                EXPECT_EQ(-1109, code) << c.offset << " " << value;
+                EXPECT_EQ(kHeaderBadCheckByte, code) << c.offset << " " << value;
             else
                 EXPECT_EQ(kCardFileHeaderSize, code) << c.offset << " " << value;
         }

@@ -1,6 +1,7 @@
 #include "data/DataHelpers.h"
 
 #include "Pallix/src/GbkText.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +162,10 @@ TEST(MobileNumberTest, CodesInOrder) {
         const char* text;
         int code;
     } cases[] = {
-        {"13812345678", 1},    {"1381234567", -101},  {" 13812345678", -101}, {"1381234567a", -102},
-        {"138 1234567", -102}, {"23812345678", -103}, {"a3812345678", -102},  {"", -101},
+        {"13812345678", kMobileOk},         {"1381234567", kMobileBadLength},
+        {" 13812345678", kMobileBadLength}, {"1381234567a", kMobileNotDigits},
+        {"138 1234567", kMobileNotDigits},  {"23812345678", kMobileBadFirstDigit},
+        {"a3812345678", kMobileNotDigits},  {"", kMobileBadLength},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.code, checkMobileNumber(c.text)) << c.text;
@@ -194,9 +197,8 @@ TEST(SearchKeyTest, InitialsAndSyllables) {
 }
 
 TEST(IniWrappersTest, IntAndStringWithTheirBuffers) {
-    char tmpl[] = "/tmp/vmhelpers.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    const fs::path ini = fs::path(tmpl) / "Velmoran.INI";
+    TempDir dir;
+    const fs::path ini = dir / "Velmoran.INI";
 
     EXPECT_EQ(-444, getIniInt(ini, "General", "Count", -444));
     EXPECT_EQ("", getIniString(ini, "General", "Name"));
@@ -215,7 +217,6 @@ TEST(IniWrappersTest, IntAndStringWithTheirBuffers) {
     std::ifstream in(ini, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(0u, bytes.find("[General]\r\nCount=-12\r\nName=a"));
-    fs::remove_all(tmpl);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "data/FolderPathList.h"
+#include "data/ThreeLevelIni.h"
 #include "tests/support/MemoryFolderTree.h"
 #include "platform/PrivateProfile.h"
 #include "tests/support/TempDir.h"
@@ -197,7 +198,8 @@ TEST(FolderPathListTest, LegacyIniGivesLeavesInKeyOrder) {
     EXPECT_EQ(1, single.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", dir / "one.ini"));
     EXPECT_EQ((Paths{"客户.北京"}), single.GetPaths());
 
-    EXPECT_EQ(-444, single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
+    EXPECT_EQ(threelevel::kMissingCount,
+              single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
     EXPECT_EQ(1, single.GetCount());
 }
 

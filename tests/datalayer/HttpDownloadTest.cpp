@@ -1,5 +1,6 @@
 #include "data/DataHelpers.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,40 +23,40 @@ namespace {
 // reply and closes, so a reply shorter than its Content-Length is cut off.
 class CannedServer {
 public:
-    explicit CannedServer(std::string reply) : reply_(std::move(reply)) {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    explicit CannedServer(std::string reply) : m_reply(std::move(reply)) {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t len = sizeof a;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        listen(listener_, 1);
-        thread_ = std::thread([this] { serve(); });
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listener, 1);
+        m_thread = std::thread([this] { serve(); });
     }
     ~CannedServer() {
-        shutdown(listener_, SHUT_RDWR);
-        thread_.join();
-        close(listener_);
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
     }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-    const std::string& request() const { return request_; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+    const std::string& request() const { return m_request; }
 
 private:
     void serve() {
-        const int s = accept(listener_, nullptr, nullptr);
+        const int s = accept(m_listener, nullptr, nullptr);
         if (s < 0)
             return;
         char buf[4096];
-        while (request_.find("\r\n\r\n") == std::string::npos) {
+        while (m_request.find("\r\n\r\n") == std::string::npos) {
             const ssize_t n = recv(s, buf, sizeof buf, 0);
             if (n <= 0)
                 break;
-            request_.append(buf, static_cast<size_t>(n));
+            m_request.append(buf, static_cast<size_t>(n));
         }
-        for (size_t done = 0; done < reply_.size();) {
-            const ssize_t n = send(s, reply_.data() + done, reply_.size() - done, MSG_NOSIGNAL);
+        for (size_t done = 0; done < m_reply.size();) {
+            const ssize_t n = send(s, m_reply.data() + done, m_reply.size() - done, MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             done += static_cast<size_t>(n);
@@ -63,11 +64,11 @@ private:
         close(s);
     }
 
-    std::string reply_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::string request_;
+    std::string m_reply;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::string m_request;
 };
 
 const char* const kLastModified = "Last-Modified: Fri, 25 Mar 2011 06:30:00 GMT\r\n";
@@ -90,27 +91,24 @@ protected:
         // Loopback only, whatever proxy the machine is set up with.
         setenv("no_proxy", "127.0.0.1", 1);
         setenv("NO_PROXY", "127.0.0.1", 1);
-        char tmpl[] = "/tmp/vmdownload.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir_ = tmpl;
-        target_ = dir_ / "autoupdate.dat";
+        m_target = m_dir / "autoupdate.dat";
     }
-    void TearDown() override { fs::remove_all(dir_); }
     size_t entries() const {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+        return static_cast<size_t>(std::distance(fs::directory_iterator(m_dir.path()), {}));
     }
     std::string readTarget() const {
-        std::ifstream in(target_, std::ios::binary);
+        std::ifstream in(m_target, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path dir_, target_;
+    TempDir m_dir;
+    fs::path m_target;
 };
 
 TEST_F(HttpDownloadTest, GoodBodyLandsWhole) {
     const std::string body = binaryBody(100000);
     CannedServer server(ok("Content-Length: 100000\r\n", body));
     std::string error;
-    EXPECT_EQ(100000, downloadHttpFile(server.host(), "/files/new.dat", target_, error));
+    EXPECT_EQ(100000, downloadHttpFile(server.host(), "/files/new.dat", m_target, error));
     EXPECT_EQ(body, readTarget());
     EXPECT_EQ(1u, entries());
     EXPECT_EQ(0u, server.request().find("GET /files/new.dat HTTP/1.1\r\n"));
@@ -120,7 +118,7 @@ TEST_F(HttpDownloadTest, GoodBodyLandsWhole) {
 TEST_F(HttpDownloadTest, EmptyFileCreatesNothing) {
     CannedServer server(ok("Content-Length: 0\r\n", ""));
     std::string error;
-    EXPECT_EQ(0, downloadHttpFile(server.host(), "/empty.txt", target_, error));
+    EXPECT_EQ(0, downloadHttpFile(server.host(), "/empty.txt", m_target, error));
     EXPECT_EQ(0u, entries());
 }
 
@@ -146,10 +144,10 @@ TEST_F(HttpDownloadTest, FailuresGiveCodeAndMessageAndLeaveTheOldFile) {
         {"", -3030, "获取响应包头失败(QueryInfoStatusCode)"},
     };
     for (const auto& c : cases) {
-        std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old contents";
+        std::ofstream(m_target, std::ios::binary | std::ios::trunc) << "old contents";
         CannedServer server(c.reply);
         std::string error;
-        EXPECT_EQ(c.code, downloadHttpFile(server.host(), "/files/a b.txt", target_, error, 4096))
+        EXPECT_EQ(c.code, downloadHttpFile(server.host(), "/files/a b.txt", m_target, error, 4096))
             << c.message;
         EXPECT_EQ(c.message, error);
         EXPECT_EQ("old contents", readTarget()) << c.message;
@@ -184,7 +182,7 @@ TEST_F(HttpDownloadTest, ConnectionAndRequestErrors) {
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_EQ(c.code, downloadHttpFile(c.host, c.path, target_, error)) << c.host;
+        EXPECT_EQ(c.code, downloadHttpFile(c.host, c.path, m_target, error)) << c.host;
         EXPECT_EQ(c.message, error) << c.host;
     }
     EXPECT_EQ(0u, entries());
@@ -238,11 +236,11 @@ private:
 TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
     // Two bytes a second once kept a download (and the thread waiting on it)
     // alive for half an hour; below 1 KB/s for 30 seconds it now ends.
-    std::ofstream(target_, std::ios::binary) << "old contents";
+    std::ofstream(m_target, std::ios::binary) << "old contents";
     TricklingServer server;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", target_, error));
+    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", m_target, error));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::seconds(25)) << "a slow start is not given up at once";
     EXPECT_LT(took, std::chrono::seconds(60));
@@ -254,21 +252,21 @@ TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
 TEST_F(HttpDownloadTest, MissingLocalFolderGives3040) {
     CannedServer server(ok("Content-Length: 3\r\n", "abc"));
     std::string error;
-    const fs::path target = dir_ / "missing" / "f.dat";
+    const fs::path target = m_dir / "missing" / "f.dat";
     EXPECT_EQ(-3040, downloadHttpFile(server.host(), "/f.dat", target, error));
     EXPECT_EQ("创建本地文件失败(" + target.string() + ")", error);
 }
 
 TEST_F(HttpDownloadTest, DiskFullPartWayLeavesTheOldFile) {
     {
-        std::ofstream(target_, std::ios::binary) << "old";
+        std::ofstream(m_target, std::ios::binary) << "old";
     }
     const std::string body = binaryBody(100000);
     CannedServer server(ok("Content-Length: 100000\r\n", body));
     std::string error;
     {
         const AtomicFileFailAfter full(50000);
-        EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/files/new.dat", target_, error));
+        EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/files/new.dat", m_target, error));
     }
     EXPECT_EQ("软件运行发生异常(" + std::string(std::strerror(ENOSPC)) + ")", error);
     EXPECT_EQ("old", readTarget());

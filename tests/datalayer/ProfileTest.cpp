@@ -1,5 +1,6 @@
 #include "platform/PrivateProfile.h"
 #include "tests/support/SealedFolder.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,27 +38,23 @@ const fs::path kWindowsIni = fs::path(VELMORAN_TEST_DATA) / "ini" / "windows.ini
 
 class ProfileFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vmini.XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(tmpl.data()));
-        dir_ = tmpl;
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
+    // A test may take the write permission away; give it back for the clean-up.
     void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
+        fs::permissions(m_dir.path(), fs::perms::owner_all, fs::perm_options::add);
     }
     fs::path copyFixture(const std::string& name = "Velmoran.INI") {
-        const fs::path p = dir_ / name;
+        const fs::path p = m_dir / name;
         fs::copy_file(kWindowsIni, p);
         return p;
     }
     std::vector<std::string> dirEntries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::directory_iterator(m_dir.path()))
             names.push_back(e.path().filename().string());
         return names;
     }
-    fs::path dir_;
+    TempDir m_dir;
 };
 
 struct ReadCase {
@@ -249,7 +246,7 @@ TEST_F(ProfileFiles, RoundTripsWindowsFileByteForByte) {
 }
 
 TEST_F(ProfileFiles, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
-    const fs::path ini = dir_ / "new.ini";
+    const fs::path ini = m_dir / "new.ini";
     EXPECT_EQ("d", profile::getString(ini, "S", "k", "d"));
     EXPECT_EQ(-444, profile::getInt(ini, "S", "Count", -444));
     EXPECT_TRUE(profile::deleteKey(ini, "S", "k"));
@@ -257,11 +254,11 @@ TEST_F(ProfileFiles, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
 
     EXPECT_TRUE(profile::writeString(ini, "S", "k", "v"));
     EXPECT_EQ("[S]\r\nk=v\r\n", readBytes(ini));
-    EXPECT_FALSE(profile::writeString(dir_ / "no" / "such.ini", "S", "k", "v"));
+    EXPECT_FALSE(profile::writeString(m_dir / "no" / "such.ini", "S", "k", "v"));
 }
 
 TEST_F(ProfileFiles, SeesChangesMadeByOthers) {
-    const fs::path ini = dir_ / "shared.ini";
+    const fs::path ini = m_dir / "shared.ini";
     writeBytes(ini, "[S]\r\nk=1\r\n");
     EXPECT_EQ("1", profile::getString(ini, "S", "k", ""));
     // Same size, and an older time stamp: still noticed.
@@ -270,8 +267,8 @@ TEST_F(ProfileFiles, SeesChangesMadeByOthers) {
     ASSERT_EQ(0, utimensat(AT_FDCWD, ini.c_str(), times, 0));
     EXPECT_EQ("2", profile::getString(ini, "S", "k", ""));
     // Replaced by rename, as another program saving atomically does.
-    writeBytes(dir_ / "other.ini", "[S]\r\nk=3\r\n");
-    fs::rename(dir_ / "other.ini", ini);
+    writeBytes(m_dir / "other.ini", "[S]\r\nk=3\r\n");
+    fs::rename(m_dir / "other.ini", ini);
     EXPECT_EQ("3", profile::getString(ini, "S", "k", ""));
     EXPECT_TRUE(profile::writeString(ini, "S", "j", "4"));
     EXPECT_EQ("[S]\r\nk=3\r\nj=4\r\n", readBytes(ini));
@@ -303,7 +300,7 @@ TEST_F(ProfileFiles, ReadOnlyOrFullFolderRefusesWrite) {
     const std::string original = readBytes(copyFixture());
     for (const auto kind : {SealedFolder::Kind::ReadOnly, SealedFolder::Kind::Full}) {
         SealedFolder sealed(kind, [&](const fs::path& folder) {
-            fs::copy_file(dir_ / "Velmoran.INI", folder / "Velmoran.INI");
+            fs::copy_file(m_dir.path() / "Velmoran.INI", folder / "Velmoran.INI");
         });
         if (!sealed.available()) {
             std::cout << "[ SKIPPED  ] no folder of this kind can be made here\n";

@@ -158,9 +158,9 @@ TEST(SmsListTest, NumbersAndLookups) {
     EXPECT_EQ(7, list.Add(record, 3));
     EXPECT_EQ(8, list.Add(record, -1));
     ASSERT_EQ(4, list.GetCount());
-    EXPECT_EQ("138", list.GetAt(0)->GetField(0));
-    EXPECT_EQ("张三", list.GetAt(0)->GetField(1));
-    EXPECT_EQ("手工", list.GetAt(0)->GetField(7));
+    EXPECT_EQ("138", list.GetAt(0)->GetField(CSMSRecord::Mobiles));
+    EXPECT_EQ("张三", list.GetAt(0)->GetField(CSMSRecord::Names));
+    EXPECT_EQ("手工", list.GetAt(0)->GetField(CSMSRecord::Source));
     EXPECT_EQ(nullptr, list.GetAt(4));
     EXPECT_EQ(nullptr, list.GetAt(-1));
     EXPECT_EQ(list.GetAt(2), list.FindByUID(3));
@@ -218,7 +218,7 @@ TEST(SmsListTest, LoadSkipsBlankLinesAndTakesBareLineEnds) {
     writeWholeFile(file, "1,a,x\r\n\r\n   \r\n2,b,y\n3,c,z");
     CSMSList list;
     ASSERT_EQ(3, list.LoadFromFile(file));
-    EXPECT_EQ("z", list.GetAt(2)->GetField(2));
+    EXPECT_EQ("z", list.GetAt(2)->GetField(CSMSRecord::Content));
     EXPECT_EQ(3, list.GetAt(2)->GetUID());
 }
 

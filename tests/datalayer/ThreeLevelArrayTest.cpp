@@ -1,4 +1,5 @@
 #include "data/ThreeLevelArray.h"
+#include "data/ThreeLevelIni.h"
 #include "platform/PrivateProfile.h"
 #include "tests/support/TempDir.h"
 
@@ -102,8 +103,8 @@ TEST(ThreeLevelArrayTest, LoadFromIni) {
 
     // Without the level-1 count nothing is read; default prefixes are Top/Mid/Bot.
     C3LArray other;
-    EXPECT_EQ(-444, other.LoadFromIni("Country_Province_City", ini));
-    EXPECT_EQ(-444, loadRegions(other, dir / "missing.ini"));
+    EXPECT_EQ(threelevel::kMissingCount, other.LoadFromIni("Country_Province_City", ini));
+    EXPECT_EQ(threelevel::kMissingCount, loadRegions(other, dir / "missing.ini"));
     EXPECT_TRUE(other.GetLevel1List().empty());
 }
 

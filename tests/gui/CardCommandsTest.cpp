@@ -168,7 +168,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "新人"); });
-        frame->OnCmdMsg(32797);
+        frame->OnCmdMsg(ID_ADD_PERS_CARD);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
     }
@@ -192,7 +192,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
     {
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "同事甲"); });
-        frame->OnCmdMsg(32797);
+        frame->OnCmdMsg(ID_ADD_PERS_CARD);
         runModal(script);
     }
     added = session.persCards().GetAt(session.persCards().GetCount() - 1);
@@ -228,7 +228,7 @@ TEST_F(CardCommandsTest, MissingCompanyIsOfferedOnlyWhenNoCardNamesIt) {
             ModalScript::type(s, IDC_PN_COMPANY, "ACME");
             typeAndOk(s, IDC_PN_NAME, "王五");
         });
-        frame->OnCmdMsg(32797);
+        frame->OnCmdMsg(ID_ADD_PERS_CARD);
         runModal(script);
         bool asked = false;
         for (const msgbox::Call& call : boxes.calls())
@@ -264,7 +264,7 @@ TEST_F(CardCommandsTest, YesToTheOfferOpensTheCompanySheetFilledFromThePerson) {
             unitName = ModalScript::text(s, IDC_UN_NAME);
             ModalScript::click(s, IDOK);
         });
-    frame->OnCmdMsg(32798);
+    frame->OnCmdMsg(ID_EDIT_PERS_CARD);
     runModal(script);
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(unitName, toQString("ACME"));
@@ -293,7 +293,7 @@ TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
             ModalScript::type(s, IDC_UN_CONTACT, "张三");
             typeAndOk(s, IDC_UN_NAME, "甲公司");
         });
-        frame->OnCmdMsg(32849);
+        frame->OnCmdMsg(ID_ADD_UNIT_CARD);
         runModal(script);
         EXPECT_TRUE(boxes.calls().empty());
     }
@@ -313,7 +313,7 @@ TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
             personName = ModalScript::text(s, IDC_PN_NAME);
             ModalScript::click(s, IDOK);
         });
-    frame->OnCmdMsg(32849);
+    frame->OnCmdMsg(ID_ADD_UNIT_CARD);
     runModal(script);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text,
@@ -338,7 +338,7 @@ TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) 
     boxes.answer(msgbox::IdYes);
     ModalScript script;
     script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_UN_NAME, "ACME Ltd"); });
-    frame->OnCmdMsg(32851);
+    frame->OnCmdMsg(ID_EDIT_UNIT_CARD);
     runModal(script);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text,
@@ -353,7 +353,7 @@ TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) 
     ScriptedMessageBoxes quiet;
     ModalScript again;
     again.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_UN_NAME, "acme ltd"); });
-    frame->OnCmdMsg(32851);
+    frame->OnCmdMsg(ID_EDIT_UNIT_CARD);
     runModal(again);
     EXPECT_TRUE(quiet.calls().empty());
 }
@@ -371,7 +371,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
         numbers.push_back(pers({{PF_NAME, "卡"}, {PF_STATE, c.before}}));
     open();
     view(0).grid()->selectAll();
-    frame->OnCmdMsg(32922);
+    frame->OnCmdMsg(ID_MARK_IMPORTANT);
     for (size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(field(session.persCards().FindByUID(numbers[i]), PF_STATE), marks[i].after)
             << marks[i].before;
@@ -387,7 +387,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
-        frame->OnCmdMsg(32799);
+        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text,
                   "删除后的名片将放入[回收站],需要时可以恢复!\r\n现需要删除[2]条名片,请确认(Y/N)?");
@@ -401,16 +401,16 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
 
     // Restore is live only in the recycle bin.
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->action(32824)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_RESTORE_PERS_CARD)->isEnabled());
     showRecycleBin(0);
     frame->UpdateCommandUI();
-    EXPECT_TRUE(frame->action(32824)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_RESTORE_PERS_CARD)->isEnabled());
     ASSERT_EQ(view(0).model()->rowCount(), 2);
     select(0, {de});
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
-        frame->OnCmdMsg(32824);
+        frame->OnCmdMsg(ID_RESTORE_PERS_CARD);
         EXPECT_EQ(
             boxes.calls()[0].text,
             "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[1]条名片,请确认(Y/N)?");
@@ -422,7 +422,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
-        frame->OnCmdMsg(32799);
+        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
         EXPECT_EQ(
             boxes.calls()[0].text,
             "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[1]条名片,请确认(Y/N)?");
@@ -439,8 +439,8 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
     open();
     {
         ScriptedMessageBoxes boxes;
-        frame->OnCmdMsg(32798);
-        frame->OnCmdMsg(32799);
+        frame->OnCmdMsg(ID_EDIT_PERS_CARD);
+        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
         ASSERT_EQ(boxes.calls().size(), 2u);
         EXPECT_EQ(boxes.calls()[0].text, "请选择个人名片(不支持多选).");
         EXPECT_EQ(boxes.calls()[1].text, "请选择个人名片(支持多选).");
@@ -452,7 +452,7 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "改名"); });
-        frame->OnCmdMsg(32798);
+        frame->OnCmdMsg(ID_EDIT_PERS_CARD);
         runModal(script);
         ASSERT_GE(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, "你选择了多条个人名片,但只能操作第1条选中的个人名片!");
@@ -467,15 +467,15 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
     // card's view and modify everywhere.
     ws->setCurrentIndex(1);
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->action(32797)->isEnabled());
-    EXPECT_TRUE(frame->action(32802)->isEnabled());
-    EXPECT_TRUE(frame->action(32803)->isEnabled());
-    EXPECT_TRUE(frame->action(32849)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_ADD_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_VIEW_MY_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_EDIT_MY_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_ADD_UNIT_CARD)->isEnabled());
     ws->setCurrentIndex(2);
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->action(32922)->isEnabled());
-    EXPECT_FALSE(frame->action(32938)->isEnabled());
-    EXPECT_TRUE(frame->action(32854)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_MARK_IMPORTANT)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_IMPORTANCE3)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_VIEW_MY_UNIT_CARD)->isEnabled());
 }
 
 TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApart) {
@@ -492,7 +492,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
             okEnabled = findByResourceId<QPushButton>(s, IDOK)->isEnabled();
             static_cast<QDialog*>(s)->reject();
         });
-        frame->OnCmdMsg(32802);
+        frame->OnCmdMsg(ID_VIEW_MY_PERS_CARD);
         runModal(script);
         EXPECT_TRUE(script.finished());
     }
@@ -502,7 +502,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
     {
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, ""); });
-        frame->OnCmdMsg(32803);
+        frame->OnCmdMsg(ID_EDIT_MY_PERS_CARD);
         runModal(script);
     }
     EXPECT_EQ(field(session.persCards().GetOwnCard(), PF_NAME), "");
@@ -512,7 +512,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
     {
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "副本"); });
-        frame->OnCmdMsg(33062);
+        frame->OnCmdMsg(ID_COPY_MY_PERS_CARD);
         runModal(script);
     }
     ASSERT_EQ(session.persCards().GetCount(), 1);
@@ -526,16 +526,16 @@ TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
     const int c = pers({{PF_NAME, "丙"}, {PF_IMPORTANCE, "1"}});
     open();
     select(0, {a, b});
-    frame->OnCmdMsg(32938);
+    frame->OnCmdMsg(ID_IMPORTANCE3);
     EXPECT_EQ(field(session.persCards().FindByUID(a), PF_IMPORTANCE), "3");
     EXPECT_EQ(field(session.persCards().FindByUID(b), PF_IMPORTANCE), "3");
     EXPECT_EQ(field(session.persCards().FindByUID(c), PF_IMPORTANCE), "1");
-    frame->OnCmdMsg(32941);
+    frame->OnCmdMsg(ID_IMPORTANCE_NONE);
     EXPECT_EQ(field(session.persCards().FindByUID(a), PF_IMPORTANCE), "");
     // An empty company list says so and changes nothing.
     ws->setCurrentIndex(1);
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(32922);
+    frame->OnCmdMsg(ID_MARK_IMPORTANT);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "请选中单位名片,支持多选.");
 }
@@ -640,7 +640,7 @@ TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
         tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
         ModalScript::click(d, 1);
     });
-    frame->OnCmdMsg(32894);
+    frame->OnCmdMsg(ID_MOVE_PERS_CARDS);
     runModal(script);
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(script.unexpected().empty());
@@ -665,7 +665,7 @@ TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
         return true;
     });
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(33011);
+    frame->OnCmdMsg(ID_MAIL_PERS_CARDS);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "发送邮件的个人名片=2,邮件地址=3.");
     EXPECT_EQ(opened.scheme(), "mailto");
@@ -683,7 +683,7 @@ TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
     // A failed start is told.
     shellopen::setOpener([](const QUrl&) { return false; });
     ScriptedMessageBoxes failing;
-    frame->OnCmdMsg(33011);
+    frame->OnCmdMsg(ID_MAIL_PERS_CARDS);
     ASSERT_EQ(failing.calls().size(), 2u);
     EXPECT_EQ(failing.calls()[1].icon, msgbox::Icon::Warning);
 }
@@ -731,13 +731,13 @@ TEST_F(CardCommandsTest, WebsiteOpensEveryAddressAndTellsAFailure) {
         return true;
     });
     select(0, {a});
-    frame->OnCmdMsg(33012);
+    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
     EXPECT_EQ(opened, (std::vector<QString>{"http://www.a.cn", "http://b.cn", "https://c.cn"}));
     ScriptedMessageBoxes boxes;
     select(0, {b});
-    frame->OnCmdMsg(33012);
+    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
     select(0, {c});
-    frame->OnCmdMsg(33012);
+    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
     EXPECT_EQ(boxes.calls()[1].text, "选中的个人名片没有网址,请补充或重新选择.");
@@ -764,12 +764,12 @@ TEST_F(CardCommandsTest, ACommunicationRecordIsRefusedOnlyWhenTheSameRecordIsThe
         return std::optional<CommRecord>(next);
     };
     select(0, {p});
-    frame->OnCmdMsg(33013);
+    frame->OnCmdMsg(ID_ADD_PERS_COMM_RECORD);
     CValueList after;
     after.Parse(kListRecords, session.persCards().FindByUID(p)->GetField(PF_CONTACT_RECORDS));
     EXPECT_EQ(after.GetCount(), 2);
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(33013);
+    frame->OnCmdMsg(ID_ADD_PERS_COMM_RECORD);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "该沟通记录已经存在,不能重复增加!");
 }
@@ -792,7 +792,7 @@ TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOp
         ModalScript::type(s, IDC_PN_WEBSITE, "www.new.cn");
         ModalScript::click(s, IDOK);
     });
-    frame->OnCmdMsg(32954);
+    frame->OnCmdMsg(ID_BATCH_SET_PERS_CARDS);
     runModal(script);
     ASSERT_TRUE(script.finished());
     for (int n : {a, b}) {
@@ -834,7 +834,8 @@ TEST_F(CardCommandsTest, BatchSetOverAThousandOfAHundredThousandCardsStaysRespon
     for (int i = 0; i < session.persCards().GetCount(); ++i)
         changed += session.persCards().GetAt(i)->GetField(PF_INDUSTRY) == "机械";
     EXPECT_EQ(changed, 1000);
-    EXPECT_EQ(field(session.persCards().FindByUID(v.model()->numberOfRow(100)), PF_INDUSTRY), "机械");
+    EXPECT_EQ(field(session.persCards().FindByUID(v.model()->numberOfRow(100)), PF_INDUSTRY),
+              "机械");
     EXPECT_EQ(field(session.persCards().FindByUID(v.model()->numberOfRow(101)), PF_INDUSTRY), "");
 }
 
@@ -847,7 +848,7 @@ TEST_F(CardCommandsTest, FindOwningCompaniesMarksTheLastSearch) {
     const int other = unit({{UF_NAME, "无关"}, {UF_STATE, "S"}});
     open();
     select(0, {p1, p2});
-    frame->OnCmdMsg(33024);
+    frame->OnCmdMsg(ID_FIND_PERS_CARD_UNITS);
     EXPECT_EQ(ws->currentIndex(), 1);
     EXPECT_EQ(field(session.unitCards().FindByUID(east), UF_STATE), "S");
     EXPECT_EQ(field(session.unitCards().FindByUID(far), UF_STATE), "S");
@@ -898,13 +899,13 @@ TEST_F(CardCommandsTest, ViewOwningCompanyByOtherTitles) {
             shown = s->windowTitle() + "|" + ModalScript::text(s, IDC_UN_NAME);
             static_cast<QDialog*>(s)->reject();
         });
-        frame->OnCmdMsg(32912);
+        frame->OnCmdMsg(ID_VIEW_PERS_CARD_UNIT);
         runModal(script);
     }
     EXPECT_EQ(shown, toQString("查看所属单位名片:|远华科技"));
     select(0, {q});
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(32912);
+    frame->OnCmdMsg(ID_VIEW_PERS_CARD_UNIT);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "在单位名片库中没有找到当前个人名片的所属单位.");
 }

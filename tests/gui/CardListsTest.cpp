@@ -9,6 +9,8 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/MessageBox.h"
 #include "lists/SplitterWnd.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -167,7 +169,7 @@ TEST_F(CardListsTest, SortPagesPanesCopyAndStatusBar) {
     emit list->grid()->gridEvent(GridClick);
     QApplication::processEvents();
     std::unique_ptr<QMenu> menu = list->buildContextMenu();
-    menu->findChild<QAction*>("32866")->trigger();
+    menu->findChild<QAction*>(resourceName(CCardListView::kCopyCommand))->trigger();
     const std::string copied = fromQString(QApplication::clipboard()->text());
     const std::string firstRow = copied.substr(0, copied.find("\r\n"));
     EXPECT_EQ(firstRow.substr(0, firstRow.find('\t', firstRow.find('\t') + 1)), "张三\t3");
@@ -178,30 +180,30 @@ TEST_F(CardListsTest, SortPagesPanesCopyAndStatusBar) {
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 1/4(2)");
 
     // Pages: F10 shows the company list and its own counter.
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_UNIT);
+    frame->OnCmdMsg(ID_GOTO_UNIT_PAGE);
     EXPECT_EQ(frame->workspace()->currentIndex(), 1);
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/1(0)");
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_PERS);
+    frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 1/4(2)");
 
     // The list's own buttons hide and show the navigation and the details.
     QWidget* nav = frame->workspace()->navigationPane(0);
     QWidget* details = frame->workspace()->persDetailSplitter();
-    list->findChild<QPushButton*>("6006")->click();
+    list->findChild<QPushButton*>(resourceName(IDC_LIST_NAVIGATION))->click();
     EXPECT_TRUE(nav->isHidden());
-    list->findChild<QPushButton*>("6007")->click();
+    list->findChild<QPushButton*>(resourceName(IDC_LIST_DETAILS))->click();
     EXPECT_TRUE(details->isHidden());
-    list->findChild<QPushButton*>("6006")->click();
-    list->findChild<QPushButton*>("6007")->click();
+    list->findChild<QPushButton*>(resourceName(IDC_LIST_NAVIGATION))->click();
+    list->findChild<QPushButton*>(resourceName(IDC_LIST_DETAILS))->click();
     EXPECT_FALSE(nav->isHidden());
     EXPECT_FALSE(details->isHidden());
 
     // The side buttons show their texts, whole.
-    const std::pair<const char*, const char*> faces[] = {
-        {"6003", "+"},  {"6004", "-"},  {"6005", "改"}, {"6006", "<左>"}, {"6007", "<下>"},
-        {"6008", "短"}, {"6009", "邮"}, {"6010", "网"}, {"6011", "记"},   {"6012", "[移]"}};
-    for (auto [id, face] : faces) {
-        auto* button = list->findChild<QPushButton*>(id);
+    const char* const faces[] = {"+", "-", "改", "<左>", "<下>", "短", "邮", "网", "记", "[移]"};
+    for (int i = 0; i < 10; ++i) {
+        const int id = IDC_LIST_BUTTON1 + i;
+        const char* face = faces[i];
+        auto* button = list->findChild<QPushButton*>(resourceName(id));
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(fromQString(button->text()), face) << id;
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 4)

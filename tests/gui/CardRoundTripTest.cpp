@@ -32,13 +32,13 @@ namespace {
 class CardRoundTripTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        session_.settingsStore().list(VL::PersIM).items = {"QQ", "MSN"};
-        initFileHeader(header_);
-        makeUserTag(header_.userTag.data(), "tester", 6);
-        makePasswordTag(header_.passwordTag.data(), "secret", 6);
-        makeSessionKey(header_.sessionKey.data(), "secret", 6, header_.userTag.data(), 4);
-        std::memcpy(header_.fileID.data(), "EditTest", 8);
-        path_ = fs::path(dir_.path().toStdString()) / "Velmoran.VD2";
+        m_session.settingsStore().list(VL::PersIM).items = {"QQ", "MSN"};
+        initFileHeader(m_header);
+        makeUserTag(m_header.userTag.data(), "tester", 6);
+        makePasswordTag(m_header.passwordTag.data(), "secret", 6);
+        makeSessionKey(m_header.sessionKey.data(), "secret", 6, m_header.userTag.data(), 4);
+        std::memcpy(m_header.fileID.data(), "EditTest", 8);
+        m_path = fs::path(m_dir.path().toStdString()) / "Velmoran.VD2";
     }
 
     // Types into an edit, a multi-line edit or the edit part of a combo box.
@@ -83,17 +83,17 @@ protected:
     // Writes the collections to the store and reads them into fresh ones.
     void saveAndRead(const CPersCardList& pers, const CUnitCardList& units, CPersCardList& persIn,
                      CUnitCardList& unitsIn) {
-        ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
+        ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
         CCardFileHeader read;
-        ASSERT_GT(readFileHeader(read, path_), 0);
-        read.sessionKey = header_.sessionKey;
-        ASSERT_EQ(readFileData(persIn, unitsIn, path_, read), pers.GetCount() + units.GetCount());
+        ASSERT_GT(readFileHeader(read, m_path), 0);
+        read.sessionKey = m_header.sessionKey;
+        ASSERT_EQ(readFileData(persIn, unitsIn, m_path, read), pers.GetCount() + units.GetCount());
     }
 
-    QTemporaryDir dir_;
-    fs::path path_;
-    CCardFileHeader header_;
-    CCardStoreSession session_;
+    QTemporaryDir m_dir;
+    fs::path m_path;
+    CCardFileHeader m_header;
+    CCardStoreSession m_session;
 };
 
 TEST_F(CardRoundTripTest, PersonalCardFromTheSheetReadsBackFieldByField) {
@@ -107,7 +107,7 @@ TEST_F(CardRoundTripTest, PersonalCardFromTheSheetReadsBackFieldByField) {
     templ.SetField(PF_COUNTRY, "中国");
     templ.SetField(PF_CONTACT_RECORDS, "~$}20240101 $#电话 $#问候 $#内容");
     templ.SetField(PF_NOTES, "第一行\r\n第二行");
-    CPersEditSheet sheet(session_.editContext(), "增加个人名片拷贝");
+    CPersEditSheet sheet(m_session.editContext(), "增加个人名片拷贝");
     sheet.SetMode(1);
     sheet.LoadFromCard(templ);
     sheet.show();
@@ -164,7 +164,7 @@ TEST_F(CardRoundTripTest, CompanyCardFromTheSheetReadsBackFieldByField) {
     templ.SetField(UF_ANNIVERSARIES, "~$}20000101 $#公历 $#成立");
     templ.SetField(UF_CONTACT_RECORDS, "~$}20240101 $#会议 $#洽谈 $#");
     templ.SetField(UF_NOTES, "备注\r\n两行");
-    CUnitEditSheet sheet(session_.editContext(), "增加单位名片");
+    CUnitEditSheet sheet(m_session.editContext(), "增加单位名片");
     sheet.SetMode(1);
     sheet.LoadFromCard(templ);
     sheet.show();

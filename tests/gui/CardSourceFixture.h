@@ -8,13 +8,13 @@
 
 class VectorRecordSource : public IRecordSource {
 public:
-    explicit VectorRecordSource(int fieldCount = 82) : fieldCount_(fieldCount) {}
+    explicit VectorRecordSource(int fieldCount = 82) : m_fieldCount(fieldCount) {}
 
     // Returns the new card's number.
     int add(std::map<int, std::string> fields) {
         Card c;
-        c.number = next_++;
-        c.fields.resize(fieldCount_);
+        c.number = m_next++;
+        c.fields.resize(m_fieldCount);
         for (auto& [k, v] : fields)
             c.fields[k] = v;
         cards.push_back(std::move(c));
@@ -40,6 +40,6 @@ public:
     std::vector<Card> cards;
 
 private:
-    int fieldCount_;
-    int next_ = 1;
+    int m_fieldCount;
+    int m_next = 1;
 };

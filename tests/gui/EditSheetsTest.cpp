@@ -34,12 +34,12 @@ protected:
         existing.SetField(PF_NAME, "张三");
         existing.SetField(PF_ALIAS, "Zhang San");
         existing.SetField(PF_POSITION, "首席顾问");
-        session_.persCards().Add(existing, -1);
+        m_session.persCards().Add(existing, -1);
         CUnitCard company;
         company.SetField(UF_NAME, "甲公司");
-        session_.unitCards().Add(company, -1);
+        m_session.unitCards().Add(company, -1);
     }
-    EditContext context() const { return session_.editContext(); }
+    EditContext context() const { return m_session.editContext(); }
 
     static void typeName(QWidget& sheet, int id, const char* name) {
         findByResourceId<QLineEdit>(&sheet, id)->setText(toQString(name));
@@ -58,7 +58,7 @@ protected:
         return n;
     }
 
-    CCardStoreSession session_;
+    CCardStoreSession m_session;
 };
 
 TEST_F(EditSheetsTest, NewCardWithBlankNameIsRefusedAndSheetStaysOpen) {
@@ -96,7 +96,7 @@ TEST_F(EditSheetsTest, DuplicateNameOrAliasAsksWithNoAsDefault) {
 
 TEST_F(EditSheetsTest, ModifyWithUnchangedNameAsksNothing) {
     ScriptedMessageBoxes boxes;
-    CPersCard card = *session_.persCards().GetAt(0);
+    CPersCard card = *m_session.persCards().GetAt(0);
     CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
@@ -111,7 +111,7 @@ TEST_F(EditSheetsTest, ViewModeDisablesOkAndLocksEveryField) {
     ScriptedMessageBoxes boxes;
     CPersEditSheet pers(context(), "查看个人名片");
     pers.SetMode(0);
-    pers.LoadFromCard(*session_.persCards().GetAt(0));
+    pers.LoadFromCard(*m_session.persCards().GetAt(0));
     pers.show();
     EXPECT_FALSE(findByResourceId<QPushButton>(&pers, IDOK)->isEnabled());
     for (QLineEdit* edit : pers.findChildren<QLineEdit*>()) {
@@ -284,6 +284,80 @@ TEST_F(EditSheetsTest, BatchSetAsksAtOkAndAppliesOnlyFilledFields) {
     EXPECT_EQ(target.GetField(PF_CARD_ID), "");
 }
 
+// "Copy from the other card" on both name-card pages: the other card's fields
+// replace, join or merge into the page's, and a second copy adds nothing.
+TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
+    ScriptedMessageBoxes boxes;
+    CUnitCard company;
+    company.SetField(UF_NAME, "丙公司");
+    company.SetField(UF_ADDRESS, "北京");
+    company.SetField(UF_POSTCODE, "100000");
+    company.SetField(UF_FAX, "010-9");
+    company.SetField(UF_PHONE, "010-8");
+    company.SetField(UF_WEBSITE, "http://bing.example");
+    company.SetField(UF_EMAIL, "a@bing.example b@bing.example");
+    company.SetField(UF_MOBILE, "13900000001");
+    company.SetField(UF_IM, "QQ=1");
+    m_session.unitCards().Add(company, -1);
+    CPersCard contact;
+    contact.SetField(PF_NAME, "李四");
+    contact.SetField(PF_CARD_ADDRESS, "上海");
+    contact.SetField(PF_CARD_POSTCODE, "200000");
+    contact.SetField(PF_MOBILE, "13800000001");
+    contact.SetField(PF_DEPARTMENT, "销售部");
+    contact.SetField(PF_POSITION, "经理");
+    contact.SetField(PF_EMAIL, "li@x.example");
+    contact.SetField(PF_IM, "MSN=li");
+    m_session.persCards().Add(contact, -1);
+
+    CPersCard persStart;
+    persStart.SetField(PF_FAX, "old");
+    persStart.SetField(PF_EMAIL, "a@bing.example");
+    CPersEditSheet pers(context(), "增加个人名片");
+    pers.SetMode(1);
+    pers.LoadFromCard(persStart);
+    pers.show();
+    typeName(pers, IDC_PN_NAME, "王五");
+    typeName(pers, IDC_PN_COMPANY, "丙公司");
+    for (int i = 0; i < 2; ++i)
+        findByResourceId<QPushButton>(&pers, IDC_PN_COPY_COMPANY)->click();
+    pressOk(pers);
+    ASSERT_EQ(pers.result(), QDialog::Accepted);
+    CPersCard persCard;
+    pers.SaveToCard(persCard);
+    EXPECT_EQ(persCard.GetField(PF_CARD_ADDRESS), "北京");
+    EXPECT_EQ(persCard.GetField(PF_CARD_POSTCODE), "100000");
+    EXPECT_EQ(persCard.GetField(PF_FAX), "010-9");
+    EXPECT_EQ(persCard.GetField(PF_PHONE), "010-8");
+    EXPECT_EQ(persCard.GetField(PF_WEBSITE), "http://bing.example");
+    EXPECT_EQ(persCard.GetField(PF_EMAIL), "a@bing.example b@bing.example");
+    EXPECT_EQ(persCard.GetField(PF_MOBILE), "13900000001");
+    EXPECT_EQ(persCard.GetField(PF_IM), "QQ=1");
+
+    CUnitCard unitStart;
+    unitStart.SetField(UF_MOBILE, "13900000009");
+    CUnitEditSheet unit(context(), "增加单位名片");
+    unit.SetMode(1);
+    unit.LoadFromCard(unitStart);
+    unit.show();
+    typeName(unit, IDC_UN_NAME, "丁公司");
+    typeName(unit, IDC_UN_CONTACT, "李四");
+    for (int i = 0; i < 2; ++i)
+        findByResourceId<QPushButton>(&unit, IDC_UN_COPY_CONTACT)->click();
+    pressOk(unit);
+    ASSERT_EQ(unit.result(), QDialog::Accepted);
+    CUnitCard unitCard;
+    unit.SaveToCard(unitCard);
+    EXPECT_EQ(unitCard.GetField(UF_ADDRESS), "上海");
+    EXPECT_EQ(unitCard.GetField(UF_POSTCODE), "200000");
+    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 13800000001");
+    EXPECT_EQ(unitCard.GetField(UF_DEPARTMENT), "销售部");
+    EXPECT_EQ(unitCard.GetField(UF_POSITION), "经理");
+    EXPECT_EQ(unitCard.GetField(UF_EMAIL), "li@x.example");
+    EXPECT_EQ(unitCard.GetField(UF_IM), "MSN=li");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(EditSheetsTest, CompanySheetRefusesEmptyNameWithItsOwnText) {
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdNo);
@@ -334,9 +408,9 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
 // item stays whole in its list and a save keeps the field as it was.
 TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
     ScriptedMessageBoxes boxes;
-    session_.persCards().RemoveAll();
-    session_.unitCards().RemoveAll();
-    addSampleCards(session_.persCards(), session_.unitCards());
+    m_session.persCards().RemoveAll();
+    m_session.unitCards().RemoveAll();
+    addSampleCards(m_session.persCards(), m_session.unitCards());
     const auto listed = [](QWidget& sheet, int id) {
         std::vector<std::string> items;
         auto* list = findByResourceId<QListWidget>(&sheet, id);
@@ -346,7 +420,7 @@ TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
     };
     const std::vector<std::string> im = {"MSN=velmoran@example.com"};
 
-    const CPersCard pers = *session_.persCards().GetAt(0);
+    const CPersCard pers = *m_session.persCards().GetAt(0);
     CPersEditSheet persSheet(context(), "修改个人名片");
     persSheet.SetMode(2);
     persSheet.LoadFromCard(pers);
@@ -358,7 +432,7 @@ TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
     for (int f : {PF_IM, PF_EMAIL, PF_WEBSITE})
         EXPECT_EQ(persSaved.GetField(f), pers.GetField(f)) << f;
 
-    const CUnitCard unit = *session_.unitCards().GetAt(0);
+    const CUnitCard unit = *m_session.unitCards().GetAt(0);
     CUnitEditSheet unitSheet(context(), "修改单位名片");
     unitSheet.SetMode(2);
     unitSheet.LoadFromCard(unit);
@@ -493,7 +567,7 @@ TEST_F(EditSheetsTest, PersonalViewModeLocksEveryButtonToo) {
     ScriptedMessageBoxes boxes;
     CPersEditSheet sheet(context(), "查看个人名片");
     sheet.SetMode(0);
-    sheet.LoadFromCard(*session_.persCards().GetAt(0));
+    sheet.LoadFromCard(*m_session.persCards().GetAt(0));
     sheet.show();
     expectEverythingLocked(sheet);
 }

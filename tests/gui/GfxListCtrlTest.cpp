@@ -38,7 +38,8 @@ void setUp(CGfxListCtrl& list, int count, const std::vector<std::vector<std::str
     std::vector<int> order{0};
     for (int id = 1; id <= count; ++id) {
         const uint32_t extra = size_t(id - 1) < extraFlags.size() ? extraFlags[size_t(id - 1)] : 0;
-        columns.AddColumn(id, "C" + std::to_string(id), std::nullopt, 0, 60, gfxcol::kSortable | extra);
+        columns.AddColumn(id, "C" + std::to_string(id), std::nullopt, 0, 60,
+                          gfxcol::kSortable | extra);
         order.push_back(id);
     }
     columns.SetColumnOrder(order);
@@ -84,12 +85,16 @@ TEST(GfxSort, LeadingNumbersReadAsTheCLibraryReadsThem) {
         int64_t number;
         int64_t currency;
     };
-    const Case cases[] = {
-        {"12.5", 12, 125},          {"1.234", 1, 1234},      {"1,200", 1, 1},
-        {" -7 and words", -7, -7},  {"x", 0, 0},             {"", 0, 0},
-        {"+42abc", 42, 42},         {"13912345678", 13912345678, 13912345678},
-        {"99999999999999999999", INT64_MAX, INT64_MAX},
-        {"-99999999999999999999", INT64_MIN, INT64_MIN}};
+    const Case cases[] = {{"12.5", 12, 125},
+                          {"1.234", 1, 1234},
+                          {"1,200", 1, 1},
+                          {" -7 and words", -7, -7},
+                          {"x", 0, 0},
+                          {"", 0, 0},
+                          {"+42abc", 42, 42},
+                          {"13912345678", 13912345678, 13912345678},
+                          {"99999999999999999999", INT64_MAX, INT64_MAX},
+                          {"-99999999999999999999", INT64_MIN, INT64_MIN}};
     for (const Case& c : cases) {
         EXPECT_EQ(gfxLeadingNumber(c.text), c.number) << c.text;
         EXPECT_EQ(gfxCurrencyNumber(c.text), c.currency) << c.text;
@@ -114,8 +119,7 @@ TEST(GfxSort, OrdersByKindAndKeepsEqualRowsInPlace) {
 
 TEST(GfxSort, HeaderClicksSortByTheColumnsKindAndRowsKeepTheirData) {
     CGfxListCtrl list;
-    setUp(list, 3, {{"b", "10", "x"}, {"a", "x", "y"}, {"c", "9", "z"}},
-          {0, gfxcol::kNumeric, 0});
+    setUp(list, 3, {{"b", "10", "x"}, {"a", "x", "y"}, {"c", "9", "z"}}, {0, gfxcol::kNumeric, 0});
     // Column 3 cannot be sorted by a click.
     list.ColumnManager()->definitions()[3].dwdata &= ~gfxcol::kSortable;
     list.ApplyColumns();
@@ -309,7 +313,8 @@ TEST(GfxList, StyleWordAndEnterAsDoubleClick) {
 
     setUp(list, 1, {{"a"}});
     std::vector<int> doubleClicks;
-    QObject::connect(&list, &CGfxListCtrl::itemDoubleClicked, [&](int r) { doubleClicks.push_back(r); });
+    QObject::connect(&list, &CGfxListCtrl::itemDoubleClicked,
+                     [&](int r) { doubleClicks.push_back(r); });
     QTest::keyClick(&list, Qt::Key_Return);
     EXPECT_EQ(doubleClicks, std::vector<int>{-1});
     list.SelectRow(0);
@@ -714,7 +719,8 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
         list->setCurrentRow(1);
         EXPECT_FALSE(width->isEnabled());
         EXPECT_TRUE(findByResourceId<QRadioButton>(&dialog, gfxids::kAlignCentre)->isChecked());
-        EXPECT_EQ(findByResourceId<QComboBox>(&dialog, gfxids::kFormatCombo)->currentText(), "Image");
+        EXPECT_EQ(findByResourceId<QComboBox>(&dialog, gfxids::kFormatCombo)->currentText(),
+                  "Image");
         name->setText("photo");
         emit name->editingFinished();
         list->setCurrentRow(0);

@@ -3,6 +3,8 @@
 #include "platform/qt/GbkQt.h"
 #include "panes/GridWnd.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/CommandIds.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -177,12 +179,19 @@ TEST_F(PersListTest, ClickOnARowWhoseCardIsGoneWarns) {
 
 TEST_F(PersListTest, ContextMenuRunsTheCommandsItNames) {
     std::vector<int> sent;
-    view.setHost({[&](int id) { sent.push_back(id); }, [](int id) { return id != 32797; }, {}, {}});
+    // The personal list's own ids of "发送邮件" and "增加名片".
+    constexpr int mailItem = 32806;
+    constexpr int addItem = 32878;
+    view.setHost({[&](int id) { sent.push_back(id); },
+                  [](int id) { return id != ID_ADD_PERS_CARD; },
+                  {},
+                  {}});
     std::unique_ptr<QMenu> menu = view.buildContextMenu();
-    QAction* mail = menu->findChild<QAction*>("32806");
+    QAction* mail = menu->findChild<QAction*>(resourceName(mailItem));
     ASSERT_NE(mail, nullptr);
     mail->trigger();
     // The item's own id is the frame's search box id; the item sends its mail command.
-    EXPECT_EQ(sent, (std::vector<int>{33011}));
-    EXPECT_FALSE(menu->findChild<QAction*>("32878")->isEnabled());
+    static_assert(mailItem == ID_SEARCH_BOX);
+    EXPECT_EQ(sent, (std::vector<int>{ID_MAIL_PERS_CARDS}));
+    EXPECT_FALSE(menu->findChild<QAction*>(resourceName(addItem))->isEnabled());
 }

@@ -133,10 +133,9 @@ TEST(OwnerDrawMenu, TheEditMenuFollowsTheEditorsState) {
         COwnerDrawMenu menu;
         BuildEditMenu(menu, edit);
         EXPECT_EQ(menu.Item(gfxids::kEditCut)->text(), toQString("剪切&T"));
-        return std::vector<bool>{menu.Item(gfxids::kEditUndo)->isEnabled(),
-                                 menu.Item(gfxids::kEditCut)->isEnabled(),
-                                 menu.Item(gfxids::kEditCopy)->isEnabled(),
-                                 menu.Item(gfxids::kEditPaste)->isEnabled()};
+        return std::vector<bool>{
+            menu.Item(gfxids::kEditUndo)->isEnabled(), menu.Item(gfxids::kEditCut)->isEnabled(),
+            menu.Item(gfxids::kEditCopy)->isEnabled(), menu.Item(gfxids::kEditPaste)->isEnabled()};
     };
     EXPECT_EQ(states(), (std::vector<bool>{false, false, false, true}));
     edit.selectAll();

@@ -148,26 +148,26 @@ std::vector<std::string> texts(const ScriptedMessageBoxes& boxes) {
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("VELMORAN_DATA_DIR", dir_.path().toLocal8Bit());
-        app_.session().paths() = buildAppPaths(folder());
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("VELMORAN_DATA_DIR", m_dir.path().toLocal8Bit());
+        m_app.session().paths() = buildAppPaths(folder());
     }
     void TearDown() override { qunsetenv("VELMORAN_DATA_DIR"); }
-    fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+    fs::path folder() const { return fs::path(m_dir.path().toStdString()); }
     fs::path store() const { return folder() / "Velmoran.VD2"; }
     void useFixture(const char* name) { fs::copy_file(kFixtures / name, store()); }
 
     // The store opening of one start, played by script; the script must be
     // used up. The saves that follow belong to its run.
     int open(ModalScript& script) {
-        app_.m_loggedIn = 0;
-        const int result = app_.OpenCardStore();
+        m_app.m_loggedIn = 0;
+        const int result = m_app.OpenCardStore();
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(script.unexpected().empty());
-        loggedIn_ = app_.m_loggedIn;
+        m_loggedIn = m_app.m_loggedIn;
         return result;
     }
-    int save() { return app_.SaveCardStore(); }
+    int save() { return m_app.SaveCardStore(); }
     // The files of the data folder whose names start with prefix.
     std::vector<fs::path> filesStartingWith(const std::string& prefix) const {
         std::vector<fs::path> found;
@@ -177,13 +177,13 @@ protected:
         return found;
     }
 
-    CPersCardList& persCards() { return app_.session().persCards(); }
-    CUnitCardList& unitCards() { return app_.session().unitCards(); }
-    CAppSettings& settings() { return app_.session().settings(); }
+    CPersCardList& persCards() { return m_app.session().persCards(); }
+    CUnitCardList& unitCards() { return m_app.session().unitCards(); }
+    CAppSettings& settings() { return m_app.session().settings(); }
 
-    QTemporaryDir dir_;
-    CMainApp app_{argc, argv};
-    int loggedIn_ = 0;
+    QTemporaryDir m_dir;
+    CMainApp m_app{argc, argv};
+    int m_loggedIn = 0;
 };
 
 } // namespace
@@ -217,7 +217,7 @@ TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
             })
         .on(IDD_NEW_USER, newUser("  ZhangSan ", " pw-1 "));
     ASSERT_EQ(open(script), 1);
-    EXPECT_EQ(loggedIn_, 1);
+    EXPECT_EQ(m_loggedIn, 1);
 
     EXPECT_EQ(caption, toQString("必须设置[Velmoran]"));
     EXPECT_EQ(prefilledName, toQString(systemUserName()));
@@ -312,7 +312,7 @@ TEST_F(LoginTest, FiveWrongLoginsLeaveOnlyTheExitButton) {
         script.on(IDD_LOGIN, login("tester", password));
     script.on(IDD_LOGIN, quit);
     EXPECT_EQ(open(script), 0);
-    EXPECT_EQ(loggedIn_, 0);
+    EXPECT_EQ(m_loggedIn, 0);
 
     EXPECT_EQ(caption, toQString("欢迎使用[Velmoran]"));
     EXPECT_EQ(prefilled, QStringLiteral("tester"));
@@ -413,7 +413,7 @@ TEST_F(LoginTest, UnreadableHeaderAsksWithItsLineAndNoQuitsLeavingTheFile) {
         EXPECT_EQ(question.icon, msgbox::Icon::Question);
         EXPECT_EQ(question.defaultButton, msgbox::IdNo);
         EXPECT_EQ(readAll(store()), c.bytes);
-        EXPECT_EQ(loggedIn_, 0);
+        EXPECT_EQ(m_loggedIn, 0);
     }
 }
 
@@ -499,7 +499,7 @@ TEST_F(LoginTest, DamagedRecordsLoadTheRestAndKeepTheFileAsItWas) {
     ModalScript script;
     script.on(IDD_LOGIN, login("tester", "secret"));
     ASSERT_EQ(open(script), 1);
-    EXPECT_EQ(loggedIn_, 1);
+    EXPECT_EQ(m_loggedIn, 1);
     EXPECT_EQ(persCards().GetCount() + unitCards().GetCount(), 4);
     const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
     ASSERT_EQ(kept.size(), 1u);
@@ -524,7 +524,7 @@ TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
     ModalScript script;
     script.on(IDD_NEW_USER, quit);
     EXPECT_EQ(open(script), 0);
-    EXPECT_EQ(loggedIn_, 0);
+    EXPECT_EQ(m_loggedIn, 0);
     EXPECT_EQ(texts(boxes), std::vector<std::string>{kGoodbye});
     EXPECT_FALSE(fs::exists(store()));
 }

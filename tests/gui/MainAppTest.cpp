@@ -50,13 +50,13 @@ char* argv[] = {arg0, nullptr};
 class DataFolderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("VELMORAN_DATA_DIR", dir_.path().toLocal8Bit());
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("VELMORAN_DATA_DIR", m_dir.path().toLocal8Bit());
     }
     void TearDown() override { qunsetenv("VELMORAN_DATA_DIR"); }
-    fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+    fs::path folder() const { return fs::path(m_dir.path().toStdString()); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 // Logs in without a store, so start-up needs no login dialog.
@@ -258,7 +258,7 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     EXPECT_EQ(caption, toQString("关于[Velmoran]"));
     EXPECT_EQ(title, QStringLiteral("Velmoran Velmoran"));
     EXPECT_EQ(version, toQString("版本: 6.0-b20110325"));
-    EXPECT_FALSE(app.OnCommand(32872));
+    EXPECT_FALSE(app.OnCommand(ID_FILE_SAVE));
     app.ExitInstance();
 }
 

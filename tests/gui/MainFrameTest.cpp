@@ -8,6 +8,7 @@
 #include "platform/qt/MessageBox.h"
 #include "mainframe/MessagePopupDlg.h"
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 #include "lists/SplitterWnd.h"
 
 #include <QApplication>
@@ -95,14 +96,14 @@ TEST_F(MainFrameTest, FirstCloseBoxAsksOnceAndRemembersTheAnswer) {
         EXPECT_FALSE(frame->isVisible());
     }
     // File > Exit bypasses the close-box rule, after the confirmation.
-    frame->OnCmdMsg(CMainFrame::CMD_TRAY_SHOW);
+    frame->OnCmdMsg(ID_TRAY_SHOW_WINDOW);
     EXPECT_EQ(settings.windowState, 2);
     confirmAnswer = false;
-    frame->OnCmdMsg(CMainFrame::CMD_APP_EXIT);
+    frame->OnCmdMsg(ID_APP_EXIT);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(settings.exitRequest, 0);
     confirmAnswer = true;
-    frame->OnCmdMsg(CMainFrame::CMD_APP_EXIT);
+    frame->OnCmdMsg(ID_APP_EXIT);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(confirmations, 2);
 }
@@ -126,7 +127,7 @@ TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(settings.windowState, 2);
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->action(CMainFrame::CMD_TRAY_HIDE)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_TRAY_HIDE_WINDOW)->isEnabled());
     // Minimising only minimises: the window stays in the task bar.
     frame->showMinimized();
     QCoreApplication::processEvents();
@@ -200,27 +201,27 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
     }
     ws->persListView()->navigationMode = 1;
 
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_UNIT);
+    frame->OnCmdMsg(ID_GOTO_UNIT_PAGE);
     EXPECT_EQ(ws->currentIndex(), 1);
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/1(0)");
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
+    frame->OnCmdMsg(ID_GOTO_SMS_PAGE);
     EXPECT_EQ(fromQString(frame->statusPaneText(2)), "文件夹:");
     frame->UpdateCommandUI();
-    EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_TOGGLE_DETAILS)->isEnabled());
     // Commands of later work stay in the menus, disabled.
-    EXPECT_FALSE(frame->action(32797)->isEnabled());
-    EXPECT_TRUE(frame->action(CMainFrame::CMD_REFRESH)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_ADD_PERS_CARD)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_REFRESH)->isEnabled());
 
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_PERS);
+    frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
     QWidget* nav = ws->navigationPane(0);
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_NAVIGATION);
+    frame->OnCmdMsg(ID_TOGGLE_NAVIGATION);
     EXPECT_TRUE(nav->isHidden());
     EXPECT_FALSE(frame->isNavigationShown(0));
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_NAVIGATION);
+    frame->OnCmdMsg(ID_TOGGLE_NAVIGATION);
     EXPECT_FALSE(nav->isHidden());
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_DETAILS);
+    frame->OnCmdMsg(ID_TOGGLE_DETAILS);
     EXPECT_TRUE(ws->persDetailSplitter()->isHidden());
-    frame->OnCmdMsg(CMainFrame::CMD_TOGGLE_DETAILS);
+    frame->OnCmdMsg(ID_TOGGLE_DETAILS);
     EXPECT_FALSE(ws->persDetailSplitter()->isHidden());
 }
 
@@ -246,17 +247,17 @@ TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
 }
 
 TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
-    frame->OnCmdMsg(32779);
-    EXPECT_EQ(frame->currentTheme(), 32779);
+    frame->OnCmdMsg(ID_THEME_OFFICE2007_OBSIDIAN);
+    EXPECT_EQ(frame->currentTheme(), ID_THEME_OFFICE2007_OBSIDIAN);
     settings.operateOnClose = 1;
     settings.ifPromptOnExit = 0;
     ASSERT_TRUE(frame->close());
     frame.reset();
     FrameSettings again;
     CMainFrame next(again, FrameHost{});
-    EXPECT_EQ(next.currentTheme(), 32779);
+    EXPECT_EQ(next.currentTheme(), ID_THEME_OFFICE2007_OBSIDIAN);
     EXPECT_TRUE(next.hasSavedPlacement());
-    next.OnCmdMsg(32771);
+    next.OnCmdMsg(ID_THEME_STUDIO2010);
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
     next.close();
@@ -285,9 +286,9 @@ TEST(MainFrameBuildTest, TheSplashHearsEachPageAsItIsBuilt) {
 }
 
 TEST_F(MainFrameTest, MenuItemsShowTheirKeysAndTheirPrompts) {
-    const std::pair<int, const char*> keys[] = {{32872, "Ctrl+S"}, {57607, "Ctrl+P"},
-                                                {32901, "F8"},     {57642, "Ctrl+A"},
-                                                {32953, "Ctrl+U"}, {57670, "F1"}};
+    const std::pair<int, const char*> keys[] = {
+        {ID_FILE_SAVE, "Ctrl+S"},  {ID_FILE_PRINT, "Ctrl+P"},  {ID_REFRESH, "F8"},
+        {ID_SELECT_ALL, "Ctrl+A"}, {ID_SELECT_NONE, "Ctrl+U"}, {ID_HELP_TOPICS, "F1"}};
     for (auto [id, key] : keys) {
         EXPECT_EQ(frame->action(id)->shortcut(), QKeySequence(QString::fromLatin1(key))) << id;
         EXPECT_FALSE(frame->action(id)->text().contains('\t')) << id;
@@ -298,15 +299,15 @@ TEST_F(MainFrameTest, MenuItemsShowTheirKeysAndTheirPrompts) {
         const char* status;
         const char* tip;
     } prompts[] = {
-        {32901, "重新显示名片", "刷新显示"},
-        {32827, "显示或隐藏名片导航信息", "显隐导航信息"},
-        {32921, "显示或隐藏名片详细信息", "显隐详细信息"},
-        {32922, "将当前选中名片标记为重点或正常", "标记为重点/正常"},
-        {32936, "将当前选中名片标记为一星级", "标记为一星级"},
-        {32940, "将当前选中名片标记为五星级", "标记为五星级"},
-        {32941, "将当前选中名片标记为无", "标记为无"},
-        {57642, "选择所有名片", "选择全部"},
-        {32953, "不选择所有名片", "不选择全部"},
+        {ID_REFRESH, "重新显示名片", "刷新显示"},
+        {ID_TOGGLE_NAVIGATION, "显示或隐藏名片导航信息", "显隐导航信息"},
+        {ID_TOGGLE_DETAILS, "显示或隐藏名片详细信息", "显隐详细信息"},
+        {ID_MARK_IMPORTANT, "将当前选中名片标记为重点或正常", "标记为重点/正常"},
+        {ID_IMPORTANCE1, "将当前选中名片标记为一星级", "标记为一星级"},
+        {ID_IMPORTANCE5, "将当前选中名片标记为五星级", "标记为五星级"},
+        {ID_IMPORTANCE_NONE, "将当前选中名片标记为无", "标记为无"},
+        {ID_SELECT_ALL, "选择所有名片", "选择全部"},
+        {ID_SELECT_NONE, "不选择所有名片", "不选择全部"},
     };
     for (const auto& p : prompts) {
         EXPECT_EQ(fromQString(frame->action(p.id)->statusTip()), p.status) << p.id;
@@ -364,12 +365,12 @@ TEST_F(MainFrameTest, DialogsKeepTheirColourAndFontInEveryTheme) {
         EXPECT_EQ(dialog.font().family(), QApplication::font().family()) << theme.id;
         EXPECT_EQ(dialog.font().pointSize(), 10) << theme.id;
     }
-    frame->OnCmdMsg(CMainFrame::CMD_THEME_FIRST);
+    frame->OnCmdMsg(ID_THEME_STUDIO2010);
 }
 
 TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
-    frame->OnCmdMsg(32872);
-    frame->OnCmdMsg(32871);
+    frame->OnCmdMsg(ID_FILE_SAVE);
+    frame->OnCmdMsg(ID_CHANGE_LOCAL_USER);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(savedWhileBusy);
     EXPECT_TRUE(written.empty());
@@ -394,24 +395,24 @@ TEST_F(MainFrameTest, SearchHistoryIsInTheSettingsBeforeTheyAreWrittenBack) {
 
 TEST_F(MainFrameTest, ToolbarButtonsShowTheirStateWithoutAMenuOpened) {
     // Print and quick search have no work yet; refresh and save do.
-    EXPECT_FALSE(frame->action(57607)->isEnabled());
-    EXPECT_FALSE(frame->action(32814)->isEnabled());
-    EXPECT_TRUE(frame->action(CMainFrame::CMD_REFRESH)->isEnabled());
-    EXPECT_TRUE(frame->action(CMainFrame::CMD_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_FILE_PRINT)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_QUICK_SEARCH)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_REFRESH)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_FILE_SAVE)->isEnabled());
     // The status tick keeps the check marks current as the page changes.
-    frame->OnCmdMsg(CMainFrame::CMD_GOTO_SMS);
+    frame->OnCmdMsg(ID_GOTO_SMS_PAGE);
     frame->OnTimer(frametimers::Status);
-    EXPECT_FALSE(frame->action(CMainFrame::CMD_TOGGLE_DETAILS)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_TOGGLE_DETAILS)->isEnabled());
 }
 
 TEST_F(MainFrameTest, PopupNoticeWindowIsOwnedHiddenAndApart) {
     QPointer<QDialog> popup = frame->popupNotice();
     ASSERT_TRUE(popup);
-    EXPECT_EQ(popup->objectName(), QStringLiteral("179"));
+    EXPECT_EQ(popup->objectName(), resourceName(IDD_MESSAGE_POPUP));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(popup->parentWidget(), nullptr);
     // Hiding the frame to the tray leaves the popup where it stands.
-    frame->OnCmdMsg(CMainFrame::CMD_TRAY_HIDE);
+    frame->OnCmdMsg(ID_TRAY_HIDE_WINDOW);
     EXPECT_FALSE(frame->isVisible());
     frame.reset();
     EXPECT_TRUE(popup.isNull());
@@ -468,11 +469,11 @@ int paintedPixels(const QIcon& icon, int size) {
 } // namespace
 
 TEST_F(MainFrameTest, EveryToolbarCommandHasItsOwnPictureAndKeepsItsText) {
-    auto* bar = frame->findChild<QToolBar*>(QStringLiteral("59392"));
+    auto* bar = frame->findChild<QToolBar*>(resourceName(IDW_MAIN_TOOLBAR));
     ASSERT_NE(bar, nullptr);
     std::map<QByteArray, int> seen; // picture bytes -> command, to catch a shared drawing
     for (int id : mainToolBarIds()) {
-        if (id == 0 || id == CMainFrame::CMD_SEARCH_BOX)
+        if (id == 0 || id == ID_SEARCH_BOX)
             continue;
         SCOPED_TRACE(id);
         QAction* a = frame->action(id);
@@ -490,7 +491,8 @@ TEST_F(MainFrameTest, EveryToolbarCommandHasItsOwnPictureAndKeepsItsText) {
         EXPECT_FALSE(a->statusTip().isEmpty());
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
         ASSERT_NE(button, nullptr);
-        const bool besideText = id == 32813 || id == 32814 || id == 32815;
+        const bool besideText =
+            id == ID_QUICK_LOCATE || id == ID_QUICK_SEARCH || id == ID_ADVANCED_SEARCH;
         EXPECT_EQ(button->toolButtonStyle(),
                   besideText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     }
@@ -500,7 +502,7 @@ TEST_F(MainFrameTest, ListToolButtonsShowAPictureOrTheirCaption) {
     const auto views = frame->findChildren<CCardListView*>();
     ASSERT_FALSE(views.isEmpty());
     for (CCardListView* view : views)
-        for (int id = 6003; id <= 6012; ++id) {
+        for (int id = IDC_LIST_BUTTON1; id <= IDC_LIST_BUTTON10; ++id) {
             SCOPED_TRACE(id);
             auto* button = findByResourceId<QPushButton>(view, id);
             ASSERT_NE(button, nullptr);

@@ -22,18 +22,18 @@ public:
     using Action = std::function<void(QWidget*)>;
 
     ModalScript() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.start();
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
     }
 
     ModalScript& on(int dialogId, Action action) {
-        steps_.push_back({dialogId, std::move(action)});
+        m_steps.push_back({dialogId, std::move(action)});
         return *this;
     }
-    bool finished() const { return steps_.empty(); }
+    bool finished() const { return m_steps.empty(); }
     // Resource ids of the dialogs that came up with no step for them.
-    const std::vector<QString>& unexpected() const { return unexpected_; }
+    const std::vector<QString>& unexpected() const { return m_unexpected; }
 
     static void type(QWidget* dialog, int id, const char* gbkText) {
         findByResourceId<QLineEdit>(dialog, id)->setText(toQString(gbkText));
@@ -53,38 +53,38 @@ private:
 
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (pending_)
+        if (m_pending)
             return;
         if (!modal) {
-            waited_ = 0;
+            m_waited = 0;
             return;
         }
-        if (!steps_.empty() && modal->objectName() == resourceName(steps_.front().dialogId)) {
-            waited_ = 0;
-            Step step = std::move(steps_.front());
-            steps_.pop_front();
+        if (!m_steps.empty() && modal->objectName() == resourceName(m_steps.front().dialogId)) {
+            m_waited = 0;
+            Step step = std::move(m_steps.front());
+            m_steps.pop_front();
             // Run outside the timer: an action that opens a nested dialog
             // would otherwise stop this timer until the dialog closed.
             QPointer<QWidget> target(modal);
-            pending_ = true;
+            m_pending = true;
             QTimer::singleShot(0, [this, target, action = std::move(step.action)] {
-                pending_ = false;
+                m_pending = false;
                 if (target)
                     action(target);
             });
             return;
         }
-        if (++waited_ > 400) {
-            waited_ = 0;
-            unexpected_.push_back(modal->objectName());
+        if (++m_waited > 400) {
+            m_waited = 0;
+            m_unexpected.push_back(modal->objectName());
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();
         }
     }
 
-    QTimer timer_;
-    std::deque<Step> steps_;
-    std::vector<QString> unexpected_;
-    int waited_ = 0;
-    bool pending_ = false;
+    QTimer m_timer;
+    std::deque<Step> m_steps;
+    std::vector<QString> m_unexpected;
+    int m_waited = 0;
+    bool m_pending = false;
 };

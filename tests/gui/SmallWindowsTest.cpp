@@ -69,7 +69,7 @@ TEST(ImageListTest, StripIsCutIntoWholeImagesOfTheGivenWidth) {
         QImage strip(c.stripWidth, 16, QImage::Format_RGB32);
         strip.fill(Qt::white);
         CImageList list;
-        const int result = CreateImageListFromBitmap(list, strip, stripMaskColour, c.imageWidth);
+        const int result = CreateImageListFromBitmap(list, strip, kStripMaskColour, c.imageWidth);
         SCOPED_TRACE(c.stripWidth);
         if (c.expected < 0) {
             EXPECT_EQ(result, 0);
@@ -84,11 +84,11 @@ TEST(ImageListTest, StripIsCutIntoWholeImagesOfTheGivenWidth) {
 
 TEST(ImageListTest, MaskColourBecomesTransparentAndImagesKeepTheirOwnPixels) {
     QImage strip(32, 16, QImage::Format_RGB32);
-    strip.fill(QColor::fromRgb(stripMaskColour));
+    strip.fill(QColor::fromRgb(kStripMaskColour));
     strip.setPixel(3, 4, qRgb(10, 20, 30));  // inside image 0
     strip.setPixel(20, 5, qRgb(40, 50, 60)); // inside image 1 at x 4
     CImageList list;
-    ASSERT_EQ(CreateImageListFromBitmap(list, strip, stripMaskColour, 16), 1);
+    ASSERT_EQ(CreateImageListFromBitmap(list, strip, kStripMaskColour, 16), 1);
     EXPECT_EQ(qAlpha(list.images[0].pixel(0, 0)), 0);
     EXPECT_EQ(list.images[0].pixel(3, 4), qRgb(10, 20, 30));
     EXPECT_EQ(list.images[1].pixel(4, 5), qRgb(40, 50, 60));
@@ -98,11 +98,11 @@ TEST(ImageListTest, MaskColourBecomesTransparentAndImagesKeepTheirOwnPixels) {
 
 TEST(ImageListTest, ProgramStripsGiveTheTreesTheirImageCounts) {
     CImageList tree, folders, none;
-    EXPECT_EQ(CreateImageListFromBitmap(tree, IDB_TREE_IMAGES, stripMaskColour, 16), 1);
+    EXPECT_EQ(CreateImageListFromBitmap(tree, IDB_TREE_IMAGES, kStripMaskColour, 16), 1);
     EXPECT_EQ(tree.count(), 12);
-    EXPECT_EQ(CreateImageListFromBitmap(folders, IDB_FOLDER_IMAGES, stripMaskColour, 16), 1);
+    EXPECT_EQ(CreateImageListFromBitmap(folders, IDB_FOLDER_IMAGES, kStripMaskColour, 16), 1);
     EXPECT_EQ(folders.count(), 4);
-    EXPECT_EQ(CreateImageListFromBitmap(none, 4242, stripMaskColour, 16), 0);
+    EXPECT_EQ(CreateImageListFromBitmap(none, 4242, kStripMaskColour, 16), 0);
 }
 
 TEST(LinkLabelTest, EmptyAddressOrTextTakesTheOther) {
