@@ -32,7 +32,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -44,15 +43,6 @@ const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 void addColumns(CGfxColumnManager& columns, std::span<const CardColumnInfo> table) {
     for (const CardColumnInfo& c : table)
         columns.AddColumn(c.id, c.title, std::nullopt, 0, c.width, c.flags);
-}
-
-// One "%s" of a message filled with a text.
-std::string withText(const char* pattern, const std::string& text) {
-    std::string out(pattern);
-    const size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, text);
-    return out;
 }
 
 void tell(const std::string& text, QWidget* parent) {
@@ -635,8 +625,9 @@ void CCardImportPage::OnDelete() {
         const int row = selected - removed;
         if (ask) {
             const std::string name = m_list->GetCellText(row, 1);
-            if (showMessageBox(withText(m_kind.deleteOne, name), "请选择", msgbox::Icon::Question,
-                               msgbox::Buttons::YesNo, msgbox::IdNo, this) != msgbox::IdYes) {
+            if (showMessageBox(gbk::format(m_kind.deleteOne, name.c_str()), "请选择",
+                               msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
+                               this) != msgbox::IdYes) {
                 updateStatus(true);
                 continue;
             }
@@ -667,13 +658,10 @@ void CCardImportPage::updateStatus(bool recordForm) {
     const int first = selected.empty() ? 0 : selected.front() + 1;
     const int rows = m_list->GetRowCount();
     const int count = static_cast<int>(selected.size());
-    char buffer[160];
     if (recordForm || !m_kind.countAllInStatus)
-        std::snprintf(buffer, sizeof buffer, "记录: %d/%d(%d)", first, rows, count);
+        m_strStatus = gbk::format("记录: %d/%d(%d)", first, rows, count);
     else
-        std::snprintf(buffer, sizeof buffer, "当前: %d/%d(%d) 所有: %d", first, rows, count,
-                      m_cards->count());
-    m_strStatus = buffer;
+        m_strStatus = gbk::format("当前: %d/%d(%d) 所有: %d", first, rows, count, m_cards->count());
     m_status->setText(toQString(m_strStatus));
 }
 
