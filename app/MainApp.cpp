@@ -82,15 +82,15 @@ std::string appVersionText() {
 
 CMainApp::CMainApp(int& argc, char** argv) {
     if (!QApplication::instance())
-        ownApp_ = std::make_unique<QApplication>(argc, argv);
+        m_ownApp = std::make_unique<QApplication>(argc, argv);
 }
 
 CMainApp::~CMainApp() {
     if (g_app == this)
         g_app = nullptr;
-    delete mainWindow_.data();
-    progress_.reset();
-    collator_.reset();
+    delete m_mainWindow.data();
+    m_progress.reset();
+    m_collator.reset();
 }
 
 fs::path CMainApp::ProgramFolder() const {
@@ -113,10 +113,10 @@ int CMainApp::InitInstance() {
     QApplication::setWindowIcon(LoadResIcon(IDI_APPTRAY));
     // (Menu animation and shadows are the desktop's own here.)
 
-    collator_ = std::make_unique<CTextCollator>();
-    progress_ = std::make_unique<CStartupProgressDlg>();
-    progress_->SetStep(CStartupProgressDlg::Upper, 1);
-    progress_->SetStep(CStartupProgressDlg::Lower, 1);
+    m_collator = std::make_unique<CTextCollator>();
+    m_progress = std::make_unique<CStartupProgressDlg>();
+    m_progress->SetStep(CStartupProgressDlg::Upper, 1);
+    m_progress->SetStep(CStartupProgressDlg::Lower, 1);
     ResetState();
 
     const fs::path dataFolder = findDataFolder(ProgramFolder());
@@ -126,31 +126,31 @@ int CMainApp::InitInstance() {
         showMessageBox("获取当前文件夹名称时出错!", "提示", msgbox::Icon::Information);
         return 0;
     }
-    session_.paths() = buildAppPaths(dataFolder);
+    m_session.paths() = buildAppPaths(dataFolder);
 
-    instance_ = std::make_unique<CSingleInstance>();
-    const CSingleInstance::Result held = instance_->tryAcquire(dataFolder);
+    m_instance = std::make_unique<CSingleInstance>();
+    const CSingleInstance::Result held = m_instance->tryAcquire(dataFolder);
     if (held == CSingleInstance::Result::HeldByOther) {
         // Above the other instance's window, whose login dialog stays on top.
-        showTopmostMessageBox(instance_->otherStage() == CSingleInstance::Stage::Login
+        showTopmostMessageBox(m_instance->otherStage() == CSingleInstance::Stage::Login
                                   ? "Velmoran已处于登录状态,不允许重复运行!!!"
                                   : "Velmoran已处于运行状态,不允许重复运行!!!",
                               LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
-        instance_.reset();
+        m_instance.reset();
         return 0;
     }
-    if (const int error = instance_->folderError()) {
+    if (const int error = m_instance->folderError()) {
         // A full or read-only data folder is no second instance: say what is
         // wrong and where, then run as far as the folder allows.
         const bool stop = held == CSingleInstance::Result::Failed;
         frameworkBox(dataFolderProblemText(error, dataFolder) +
                      (stop ? "Velmoran无法运行." : "Velmoran可以运行,但名片和设置的修改将无法保存."));
         if (stop) {
-            instance_.reset();
+            m_instance.reset();
             return 0;
         }
     }
-    connect(instance_.get(), &CSingleInstance::raiseRequested, this,
+    connect(m_instance.get(), &CSingleInstance::raiseRequested, this,
             &CMainApp::bringFrontWindowForward);
 
     CAppProfile profile;
@@ -159,7 +159,7 @@ int CMainApp::InitInstance() {
 
     LoadSettings();
 
-    instance_->setStage(CSingleInstance::Stage::Login);
+    m_instance->setStage(CSingleInstance::Stage::Login);
     if (!OpenCardStore())
         return 0;
 
@@ -167,8 +167,8 @@ int CMainApp::InitInstance() {
 
     if (!CreateMainFrame())
         return 0;
-    instance_->setStage(CSingleInstance::Stage::Main);
-    SetFrontWindow(mainWindow_);
+    m_instance->setStage(CSingleInstance::Stage::Main);
+    SetFrontWindow(m_mainWindow);
     return 1;
 }
 
@@ -177,10 +177,10 @@ int CMainApp::ExitInstance() {
         SaveCardStore();
         SaveSettings();
     }
-    if (progress_)
-        progress_->hide();
-    progress_.reset();
-    instance_.reset();
+    if (m_progress)
+        m_progress->hide();
+    m_progress.reset();
+    m_instance.reset();
     return 0;
 }
 
@@ -195,18 +195,18 @@ int CMainApp::Run() {
 int CMainApp::CompareText(const std::string& a, const std::string& b) const {
     if (&a == &b)
         return 0;
-    if (!collator_)
+    if (!m_collator)
         return a == b ? 0 : (a < b ? -1 : 1);
-    return collator_->compare(a, b);
+    return m_collator->compare(a, b);
 }
 
 int CMainApp::ResetState() {
-    session_.ResetState();
+    m_session.ResetState();
     return 1;
 }
 
 void CMainApp::OnAppAbout() {
-    CAboutDlg about(format("关于[%s]", "Velmoran"), mainWindow_);
+    CAboutDlg about(format("关于[%s]", "Velmoran"), m_mainWindow);
     about.SetNotes(std::string("  本软件特点: 绿色软件,自由软件.\r\n") +
                    "  免费使用,长期升级. 无须安装,可随意移动文件夹.\r\n");
     about.SetTitle(std::string("Velmoran") + " " + "Velmoran");
@@ -218,7 +218,7 @@ bool CMainApp::OnCommand(int id) {
     switch (id) {
     case ID_APP_ABOUT: OnAppAbout(); return true;
     case ID_FILE_PRINT_SETUP: {
-        QPageSetupDialog dialog(Printer(), mainWindow_);
+        QPageSetupDialog dialog(Printer(), m_mainWindow);
         dialog.exec();
         return true;
     }
@@ -227,26 +227,26 @@ bool CMainApp::OnCommand(int id) {
 }
 
 int CMainApp::LoadSettings() {
-    return session_.LoadSettings();
+    return m_session.LoadSettings();
 }
 
 int CMainApp::SaveSettings() {
-    return session_.SaveSettings();
+    return m_session.SaveSettings();
 }
 
 int CMainApp::OpenCardStore() {
-    if (!session_.Open([this](QWidget* window) { SetFrontWindow(window); }))
+    if (!m_session.Open([this](QWidget* window) { SetFrontWindow(window); }))
         return 0;
     m_loggedIn = 1;
     return 1;
 }
 
 int CMainApp::SaveCardStore() {
-    return session_.Save();
+    return m_session.Save();
 }
 
 int CMainApp::ChangeLocalUser() {
-    return session_.ChangeUser(MainWindow());
+    return m_session.ChangeUser(MainWindow());
 }
 
 int CMainApp::SetupShellIntegration() {
@@ -254,23 +254,23 @@ int CMainApp::SetupShellIntegration() {
 }
 
 bool CMainApp::CreateMainFrame() {
-    CAppSettings& s = session_.settings();
-    frameSettings_.operateOnClose = s.OperateOnClose;
-    frameSettings_.ifPromptOnExit = s.IfPromptOnExit;
-    frameSettings_.interval4AutoSave = s.Interval4AutoSave;
-    frameSettings_.windowState = 2;
-    frameSettings_.findTextList = session_.settingsStore().list(VL::FindTextList).items;
+    CAppSettings& s = m_session.settings();
+    m_frameSettings.operateOnClose = s.OperateOnClose;
+    m_frameSettings.ifPromptOnExit = s.IfPromptOnExit;
+    m_frameSettings.interval4AutoSave = s.Interval4AutoSave;
+    m_frameSettings.windowState = 2;
+    m_frameSettings.findTextList = m_session.settingsStore().list(VL::FindTextList).items;
     FrameHost host;
     host.about = [this] { OnCommand(ID_APP_ABOUT); };
     host.printSetup = [this] { OnCommand(ID_FILE_PRINT_SETUP); };
     host.beforeClose = [this] {
-        CAppSettings& settings = session_.settings();
-        settings.OperateOnClose = frameSettings_.operateOnClose;
-        settings.windowState = frameSettings_.windowState;
-        session_.settingsStore().list(VL::FindTextList).items = frameSettings_.findTextList;
+        CAppSettings& settings = m_session.settings();
+        settings.OperateOnClose = m_frameSettings.operateOnClose;
+        settings.windowState = m_frameSettings.windowState;
+        m_session.settingsStore().list(VL::FindTextList).items = m_frameSettings.findTextList;
     };
     host.confirmExit = [this] {
-        CExitDlg dlg(format("谢谢使用[%s]:", "Velmoran"), mainWindow_);
+        CExitDlg dlg(format("谢谢使用[%s]:", "Velmoran"), m_mainWindow);
         dlg.SetQuestion(format("您确认要退出[%s]吗?", "Velmoran"));
         return dlg.exec() == QDialog::Accepted;
     };
@@ -280,38 +280,38 @@ bool CMainApp::CreateMainFrame() {
         SaveSettings();
     };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
-    host.pers = &session_.persSource();
-    host.unit = &session_.unitSource();
-    CSettingsStore& store = session_.settingsStore();
-    host.cards.pers = &session_.persCards();
-    host.cards.unit = &session_.unitCards();
+    host.pers = &m_session.persSource();
+    host.unit = &m_session.unitSource();
+    CSettingsStore& store = m_session.settingsStore();
+    host.cards.pers = &m_session.persCards();
+    host.cards.unit = &m_session.unitCards();
     host.cards.regions = &store.regions;
     host.cards.folders = {&store.persFolders, &store.unitFolders, &store.smsFolders};
     host.cards.customClassNames = [this](int page) {
-        const CAppSettings& settings = session_.settings();
+        const CAppSettings& settings = m_session.settings();
         const std::string* names = page == 0 ? settings.PersMyClass : settings.UnitMyClass;
         return std::array<std::string, 3>{names[0], names[1], names[2]};
     };
     host.cards.pickerSettings = [this](CardImportSources& sources) {
-        const CAppSettings& settings = session_.settings();
+        const CAppSettings& settings = m_session.settings();
         sources.showSubfolders = settings.IfShowSubfolder4FolderTree != 0;
         sources.columnsFromIni = settings.From4CardColumnInfo != 0;
-        sources.iniFile = session_.paths().settingsPath;
+        sources.iniFile = m_session.paths().settingsPath;
     };
-    host.cards.sheets = session_.editContext();
+    host.cards.sheets = m_session.editContext();
     host.ownNetName = [this] {
-        return std::string(session_.persCards().GetOwnCard()->GetField(PF_NET_NAME));
+        return std::string(m_session.persCards().GetOwnCard()->GetField(PF_NET_NAME));
     };
-    host.storePath = session_.paths().storePath;
-    host.backupFolder = session_.paths().backupFolder;
+    host.storePath = m_session.paths().storePath;
+    host.backupFolder = m_session.paths().backupFolder;
     host.writeStore = [this](const fs::path& path) {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)
             return static_cast<int>(kSaveCannotCreate);
-        return session_.WriteTo(path);
+        return m_session.WriteTo(path);
     };
     // Until the navigation trees choose, a start lists every card.
-    showAllCards(session_.persCards(), session_.unitCards());
+    showAllCards(m_session.persCards(), m_session.unitCards());
     // The splash follows the building of the window, page by page.
     auto splash = std::make_unique<CSplashWnd>(nullptr, IDB_SPLASH);
     host.buildStep = [shown = QPointer<CSplashWnd>(splash.get())](const std::string& text) {
@@ -320,12 +320,12 @@ bool CMainApp::CreateMainFrame() {
         shown->SetText(text);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    auto* frame = new CMainFrame(frameSettings_, std::move(host));
+    auto* frame = new CMainFrame(m_frameSettings, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));
     frame->setFont(dialogFont());
     installTerminationHandler([frame] { frame->closeForShutdown(); });
-    mainWindow_ = frame;
+    m_mainWindow = frame;
 
     splash->SetText("初始化结束!!!");
     // Maximised the first time; afterwards as the user left it.
@@ -339,17 +339,17 @@ bool CMainApp::CreateMainFrame() {
 }
 
 QPrinter* CMainApp::Printer() {
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    return printer_.get();
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
 }
 
 void CMainApp::SetFrontWindow(QWidget* window) {
-    frontWindow_ = window;
+    m_frontWindow = window;
 }
 
 void CMainApp::bringFrontWindowForward() {
-    QWidget* window = frontWindow_ ? frontWindow_.data() : mainWindow_.data();
+    QWidget* window = m_frontWindow ? m_frontWindow.data() : m_mainWindow.data();
     if (!window)
         return;
     if (window->isMinimized() || !window->isVisible())

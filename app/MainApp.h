@@ -57,13 +57,13 @@ public:
     virtual int SetupShellIntegration();
 
     // The open store, its paths and settings.
-    CCardStoreSession& session() { return session_; }
-    const CCardStoreSession& session() const { return session_; }
+    CCardStoreSession& session() { return m_session; }
+    const CCardStoreSession& session() const { return m_session; }
 
-    CStartupProgressDlg* ProgressDlg() const { return progress_.get(); }
+    CStartupProgressDlg* ProgressDlg() const { return m_progress.get(); }
     // The printer and page the user chose in the print set-up, for printing.
     QPrinter* Printer();
-    QWidget* MainWindow() const { return mainWindow_; }
+    QWidget* MainWindow() const { return m_mainWindow; }
     // The window a second start brings forward (the login, then the main window).
     void SetFrontWindow(QWidget* window);
 
@@ -79,17 +79,17 @@ protected:
 private:
     void bringFrontWindowForward();
 
-    std::unique_ptr<QApplication> ownApp_;
-    CCardStoreSession session_;
+    std::unique_ptr<QApplication> m_ownApp;
+    CCardStoreSession m_session;
     // The frame works on its own copy of the window and close settings and
     // hands them back before it closes.
-    FrameSettings frameSettings_;
-    std::unique_ptr<CStartupProgressDlg> progress_;
-    std::unique_ptr<CTextCollator> collator_;
-    std::unique_ptr<CSingleInstance> instance_;
-    std::unique_ptr<QPrinter> printer_;
-    QPointer<QWidget> mainWindow_;
-    QPointer<QWidget> frontWindow_;
+    FrameSettings m_frameSettings;
+    std::unique_ptr<CStartupProgressDlg> m_progress;
+    std::unique_ptr<CTextCollator> m_collator;
+    std::unique_ptr<CSingleInstance> m_instance;
+    std::unique_ptr<QPrinter> m_printer;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<QWidget> m_frontWindow;
 };
 
 // The application object of this process (set when start-up begins).

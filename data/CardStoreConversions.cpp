@@ -32,23 +32,23 @@ std::string oldContactRecord(const std::string& date, const std::string& way,
 template <class Card>
 class FieldEdit {
 public:
-    explicit FieldEdit(Card& card) : card_(card) {}
+    explicit FieldEdit(Card& card) : m_card(card) {}
     ~FieldEdit() {
-        for (auto& [index, text] : fields_)
-            card_.SetField(index, text);
+        for (auto& [index, text] : m_fields)
+            m_card.SetField(index, text);
     }
     FieldEdit(const FieldEdit&) = delete;
     FieldEdit& operator=(const FieldEdit&) = delete;
     std::string& operator()(int index) {
-        auto it = fields_.find(index);
-        if (it == fields_.end())
-            it = fields_.emplace(index, std::string(card_.GetField(index))).first;
+        auto it = m_fields.find(index);
+        if (it == m_fields.end())
+            it = m_fields.emplace(index, std::string(m_card.GetField(index))).first;
         return it->second;
     }
 
 private:
-    Card& card_;
-    std::map<int, std::string> fields_;
+    Card& m_card;
+    std::map<int, std::string> m_fields;
 };
 
 } // namespace

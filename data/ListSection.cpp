@@ -36,24 +36,24 @@ ListSection::ListSection(const std::filesystem::path& file, std::string_view sec
     : ListSection(profile::sectionEntries(file, section)) {
 }
 
-ListSection::ListSection(std::vector<profile::Entry> entries) : entries_(std::move(entries)) {
-    first_.reserve(entries_.size());
-    for (const profile::Entry& e : entries_)
-        first_.try_emplace(gbk::toLower(e.key), &e);
+ListSection::ListSection(std::vector<profile::Entry> entries) : m_entries(std::move(entries)) {
+    m_first.reserve(m_entries.size());
+    for (const profile::Entry& e : m_entries)
+        m_first.try_emplace(gbk::toLower(e.key), &e);
 }
 
 int ListSection::getInt(std::string_view key, int def) const {
-    const auto it = first_.find(gbk::toLower(gbk::trim(key)));
-    return it == first_.end() ? def : profile::parseInt(it->second->value, def);
+    const auto it = m_first.find(gbk::toLower(gbk::trim(key)));
+    return it == m_first.end() ? def : profile::parseInt(it->second->value, def);
 }
 
 const ListSection::Groups& ListSection::groups(std::string_view prefix) const {
     const std::string head = gbk::toLower(prefix) + "value";
-    const auto found = byPrefix_.find(head);
-    if (found != byPrefix_.end())
+    const auto found = m_byPrefix.find(head);
+    if (found != m_byPrefix.end())
         return found->second;
-    Groups& groups = byPrefix_[head];
-    for (const auto& [key, entry] : first_) {
+    Groups& groups = m_byPrefix[head];
+    for (const auto& [key, entry] : m_first) {
         if (key.size() <= head.size() || key.compare(0, head.size(), head) != 0)
             continue;
         size_t used = 0;

@@ -40,10 +40,10 @@ private:
     using Groups = std::unordered_map<std::string, std::vector<Numbered>>;
     const Groups& groups(std::string_view prefix) const;
 
-    std::vector<profile::Entry> entries_;
+    std::vector<profile::Entry> m_entries;
     // Lower-case key -> the entry a read finds (the first of that name).
-    std::unordered_map<std::string, const profile::Entry*> first_;
-    mutable std::unordered_map<std::string, Groups> byPrefix_;
+    std::unordered_map<std::string, const profile::Entry*> m_first;
+    mutable std::unordered_map<std::string, Groups> m_byPrefix;
 };
 
 } // namespace inilist

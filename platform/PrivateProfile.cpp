@@ -121,7 +121,7 @@ Document Document::parse(std::string_view bytes) {
             line.eol.assign(bytes.substr(end, nl + 1 - end));
             pos = nl + 1;
         }
-        d.lines_.push_back(std::move(line));
+        d.m_lines.push_back(std::move(line));
     }
     d.reindex();
     return d;
@@ -130,10 +130,10 @@ Document Document::parse(std::string_view bytes) {
 std::string Document::serialize() const {
     std::string out;
     size_t total = 0;
-    for (const Line& l : lines_)
+    for (const Line& l : m_lines)
         total += l.text.size() + l.eol.size();
     out.reserve(total);
-    for (const Line& l : lines_) {
+    for (const Line& l : m_lines) {
         out += l.text;
         out += l.eol;
     }
@@ -141,34 +141,34 @@ std::string Document::serialize() const {
 }
 
 void Document::reindex() {
-    sections_.clear();
-    sectionIndex_.clear();
+    m_sections.clear();
+    m_sectionIndex.clear();
     // Lines before the first section belong to no section and are never read.
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const ParsedLine p = parseLine(lines_[i].text);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const ParsedLine p = parseLine(m_lines[i].text);
         if (p.kind == Kind::Section) {
-            if (!sections_.empty())
-                sections_.back().end = i;
+            if (!m_sections.empty())
+                m_sections.back().end = i;
             Section s;
             s.name.assign(p.name);
             s.header = i;
             s.lastKey = i;
-            sectionIndex_.try_emplace(gbk::toLower(p.name), sections_.size());
-            sections_.push_back(std::move(s));
-        } else if (p.kind == Kind::Key && !sections_.empty()) {
-            Section& s = sections_.back();
+            m_sectionIndex.try_emplace(gbk::toLower(p.name), m_sections.size());
+            m_sections.push_back(std::move(s));
+        } else if (p.kind == Kind::Key && !m_sections.empty()) {
+            Section& s = m_sections.back();
             s.lastKey = i;
             s.keyLines.push_back(i);
             s.keys.try_emplace(gbk::toLower(p.name), i);
         }
     }
-    if (!sections_.empty())
-        sections_.back().end = lines_.size();
+    if (!m_sections.empty())
+        m_sections.back().end = m_lines.size();
 }
 
 const Document::Section* Document::findSection(std::string_view name) const {
-    const auto it = sectionIndex_.find(gbk::toLower(trimView(name)));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    const auto it = m_sectionIndex.find(gbk::toLower(trimView(name)));
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
 }
 
 std::optional<size_t> Document::findKeyLine(const Section& s, std::string_view key) const {
@@ -185,7 +185,7 @@ std::optional<std::string> Document::find(std::string_view section, std::string_
     const auto line = findKeyLine(*s, key);
     if (!line)
         return std::nullopt;
-    return unquote(parseLine(lines_[*line].text).value);
+    return unquote(parseLine(m_lines[*line].text).value);
 }
 
 std::string Document::getString(std::string_view section, std::string_view key,
@@ -221,9 +221,9 @@ int parseInt(std::string_view v, int def) {
 }
 
 void Document::insertLine(size_t at, std::string text) {
-    if (at > 0 && lines_[at - 1].eol.empty())
-        lines_[at - 1].eol = "\r\n";
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), "\r\n"});
+    if (at > 0 && m_lines[at - 1].eol.empty())
+        m_lines[at - 1].eol = "\r\n";
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), "\r\n"});
 }
 
 bool Document::setString(std::string_view section, std::string_view key, std::string_view value) {
@@ -243,43 +243,43 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
     if (!s && (headerLine.kind != Kind::Section || headerLine.name != sec)) {
         // A name that does not read back as a section header (a lone lead
         // byte before the "]"): the lines go in and the index is rebuilt.
-        insertLine(lines_.size(), header);
-        insertLine(lines_.size(), k + "=" + v);
+        insertLine(m_lines.size(), header);
+        insertLine(m_lines.size(), k + "=" + v);
     } else if (!s) {
         // A new section goes at the end, where it shifts nothing.
-        if (!sections_.empty())
-            sections_.back().end = lines_.size();
+        if (!m_sections.empty())
+            m_sections.back().end = m_lines.size();
         Section added;
         added.name = sec;
-        added.header = lines_.size();
-        insertLine(lines_.size(), header);
-        added.lastKey = lines_.size();
-        insertLine(lines_.size(), k + "=" + v);
-        added.end = lines_.size();
+        added.header = m_lines.size();
+        insertLine(m_lines.size(), header);
+        added.lastKey = m_lines.size();
+        insertLine(m_lines.size(), k + "=" + v);
+        added.end = m_lines.size();
         added.keyLines.push_back(added.lastKey);
         added.keys.emplace(gbk::toLower(k), added.lastKey);
-        sectionIndex_.try_emplace(gbk::toLower(sec), sections_.size());
-        sections_.push_back(std::move(added));
-        ++revision_;
+        m_sectionIndex.try_emplace(gbk::toLower(sec), m_sections.size());
+        m_sections.push_back(std::move(added));
+        ++m_revision;
         return true;
     } else if (const auto line = findKeyLine(*s, k)) {
-        Line& l = lines_[*line];
+        Line& l = m_lines[*line];
         const ParsedLine p = parseLine(l.text);
         // A value that already reads back the same keeps its line as it is.
         if (p.value == v || unquote(p.value) == v)
             return true;
         l.text = l.text.substr(0, p.valueBegin) + v;
-        ++revision_;
+        ++m_revision;
         return true;
     } else {
         // A new key of a known section: the index follows the one inserted
         // line instead of parsing the file again, so writing a list of
         // thousands of new keys costs no more than the lines it adds.
         const size_t at = s->lastKey + 1;
-        const size_t own = static_cast<size_t>(s - sections_.data());
+        const size_t own = static_cast<size_t>(s - m_sections.data());
         insertLine(at, k + "=" + v);
-        for (size_t j = own + 1; j < sections_.size(); ++j) {
-            Section& later = sections_[j];
+        for (size_t j = own + 1; j < m_sections.size(); ++j) {
+            Section& later = m_sections[j];
             ++later.header;
             ++later.end;
             ++later.lastKey;
@@ -288,15 +288,15 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
             for (auto& entry : later.keys)
                 ++entry.second;
         }
-        Section& section = sections_[own];
+        Section& section = m_sections[own];
         ++section.end;
         section.lastKey = at;
         section.keyLines.push_back(at);
         section.keys.try_emplace(gbk::toLower(k), at);
-        ++revision_;
+        ++m_revision;
         return true;
     }
-    ++revision_;
+    ++m_revision;
     reindex();
     return true;
 }
@@ -308,8 +308,8 @@ bool Document::removeKey(std::string_view section, std::string_view key) {
     const auto line = findKeyLine(*s, key);
     if (!line)
         return true;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*line));
-    ++revision_;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*line));
+    ++m_revision;
     reindex();
     return true;
 }
@@ -318,17 +318,17 @@ bool Document::removeSection(std::string_view section) {
     const Section* s = findSection(section);
     if (!s)
         return true;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s->header),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(s->end));
-    ++revision_;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(s->header),
+                 m_lines.begin() + static_cast<std::ptrdiff_t>(s->end));
+    ++m_revision;
     reindex();
     return true;
 }
 
 std::vector<std::string> Document::sectionNames() const {
     std::vector<std::string> names;
-    names.reserve(sections_.size());
-    for (const Section& s : sections_)
+    names.reserve(m_sections.size());
+    for (const Section& s : m_sections)
         names.push_back(s.name);
     return names;
 }
@@ -337,7 +337,7 @@ std::vector<std::string> Document::keyNames(std::string_view section) const {
     std::vector<std::string> names;
     if (const Section* s = findSection(section))
         for (size_t line : s->keyLines)
-            names.emplace_back(parseLine(lines_[line].text).name);
+            names.emplace_back(parseLine(m_lines[line].text).name);
     return names;
 }
 
@@ -346,7 +346,7 @@ std::vector<Entry> Document::entries(std::string_view section) const {
     if (const Section* s = findSection(section)) {
         out.reserve(s->keyLines.size());
         for (size_t line : s->keyLines) {
-            const ParsedLine p = parseLine(lines_[line].text);
+            const ParsedLine p = parseLine(m_lines[line].text);
             out.push_back({std::string(p.name), unquote(p.value)});
         }
     }
@@ -531,13 +531,13 @@ std::vector<Entry> sectionEntries(const std::filesystem::path& file, std::string
     return readFile(file, [&](const Document& d) { return d.entries(section); });
 }
 
-Batch::Batch(std::filesystem::path file) : file_(std::move(file)) {
+Batch::Batch(std::filesystem::path file) : m_file(std::move(file)) {
     const std::lock_guard lock(cacheMutex);
-    const std::string path = cacheKey(file_);
+    const std::string path = cacheKey(m_file);
     CacheEntry scratch;
     CacheEntry* e = &entryFor(path, scratch);
     if (e == &scratch) {
-        open_ = false; // unreadable: writes go straight to (and fail on) the file
+        m_open = false; // unreadable: writes go straight to (and fail on) the file
         return;
     }
     ++e->batchDepth;
@@ -548,11 +548,11 @@ Batch::~Batch() {
 }
 
 bool Batch::commit() {
-    if (!open_)
+    if (!m_open)
         return true;
-    open_ = false;
+    m_open = false;
     const std::lock_guard lock(cacheMutex);
-    const std::string path = cacheKey(file_);
+    const std::string path = cacheKey(m_file);
     const auto it = cache.find(path);
     if (it == cache.end())
         return false;

@@ -65,8 +65,8 @@ public:
     bool commit();
 
 private:
-    std::filesystem::path file_;
-    bool open_ = true;
+    std::filesystem::path m_file;
+    bool m_open = true;
 };
 
 // One INI file's bytes held in memory and edited line by line. The file
@@ -96,7 +96,7 @@ public:
 
     // Grows with every change of the bytes; equal before and after an edit
     // means there is nothing to write.
-    unsigned long revision() const { return revision_; }
+    unsigned long revision() const { return m_revision; }
 
 private:
     struct Line {
@@ -117,10 +117,10 @@ private:
     std::optional<size_t> findKeyLine(const Section& s, std::string_view key) const;
     void insertLine(size_t at, std::string text);
 
-    std::vector<Line> lines_;
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, size_t> sectionIndex_; // lower-case name -> first section
-    unsigned long revision_ = 0;
+    std::vector<Line> m_lines;
+    std::vector<Section> m_sections;
+    std::unordered_map<std::string, size_t> m_sectionIndex; // lower-case name -> first section
+    unsigned long m_revision = 0;
 };
 
 } // namespace profile

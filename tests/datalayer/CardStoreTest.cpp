@@ -82,30 +82,30 @@ CCardFileHeader openFixture(const fs::path& p, int* headerCode = nullptr) {
 
 class CardStoreTest : public ::testing::Test {
 protected:
-    void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
+    void TearDown() override { fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add); }
 
-    // Reads a store written with header_'s password.
+    // Reads a store written with m_header's password.
     int load(const fs::path& p, CPersCardList& pers, CUnitCardList& units,
              CardStoreReadReport* report = nullptr) {
         CCardFileHeader h;
         const int code = readFileHeader(h, p);
         if (code < 0)
             return code;
-        h.sessionKey = header_.sessionKey;
+        h.sessionKey = m_header.sessionKey;
         return readFileData(pers, units, p, h, {}, report);
     }
 
     std::vector<fs::path> folderEntries() const {
         std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::directory_iterator(m_dir))
             out.push_back(e.path().filename());
         return out;
     }
 
-    TempDir temp_;
-    const fs::path dir_ = temp_.path();
-    const fs::path path_ = dir_ / "Velmoran.VD2";
-    CCardFileHeader header_ = userHeader("tester", "secret");
+    TempDir m_temp;
+    const fs::path m_dir = m_temp.path();
+    const fs::path m_path = m_dir / "Velmoran.VD2";
+    CCardFileHeader m_header = userHeader("tester", "secret");
 };
 
 TEST_F(CardStoreTest, RoundTripKeepsFieldsOrderAndOwnCards) {
@@ -125,14 +125,14 @@ TEST_F(CardStoreTest, RoundTripKeepsFieldsOrderAndOwnCards) {
     CUnitCard mine = company("本公司", "LD=me001");
     units.SetOwnCard(mine);
 
-    const int length = save2File(header_, pers, units, path_);
+    const int length = save2File(m_header, pers, units, m_path);
     ASSERT_GT(length, 0);
-    EXPECT_EQ(static_cast<uintmax_t>(length), fs::file_size(path_));
+    EXPECT_EQ(static_cast<uintmax_t>(length), fs::file_size(m_path));
 
     CPersCardList pers2;
     CUnitCardList units2;
     CardStoreReadReport report;
-    ASSERT_EQ(6, load(path_, pers2, units2, &report));
+    ASSERT_EQ(6, load(m_path, pers2, units2, &report));
     EXPECT_EQ(0, report.undecipherable);
     EXPECT_EQ(0, report.skipped);
     ASSERT_EQ(3, pers2.GetCount());
@@ -164,9 +164,9 @@ TEST_F(CardStoreTest, OneCardFileIsHeaderPlusOnePaddedRecord) {
             sawWholeBlock = true;
         }
         ASSERT_EQ(kCardFileHeaderSize + padded,
-                  save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}));
+                  save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}));
 
-        const Bytes file = readBytes(path_);
+        const Bytes file = readBytes(m_path);
         ASSERT_EQ(static_cast<size_t>(kCardFileHeaderSize + padded), file.size());
         EXPECT_EQ(0x30, file[0]);
         EXPECT_EQ(0x21, file[1]); // enciphered, triple DES
@@ -185,7 +185,7 @@ TEST_F(CardStoreTest, OneCardFileIsHeaderPlusOnePaddedRecord) {
         EXPECT_EQ(expect[3], head[3]); // the entry count
         unsigned char dataKey[16];
         for (int i = 0; i < 2; ++i)
-            TripleDesBlock(kDesDecipher, file.data() + 20 + 8 * i, header_.sessionKey.data(),
+            TripleDesBlock(kDesDecipher, file.data() + 20 + 8 * i, m_header.sessionKey.data(),
                            dataKey + 8 * i);
         unsigned char key[16];
         for (int j = 0; j < 16; ++j)
@@ -198,7 +198,7 @@ TEST_F(CardStoreTest, OneCardFileIsHeaderPlusOnePaddedRecord) {
 
         CPersCardList back;
         CUnitCardList noUnits;
-        EXPECT_EQ(1, load(path_, back, noUnits)) << noteLength;
+        EXPECT_EQ(1, load(m_path, back, noUnits)) << noteLength;
     }
     EXPECT_TRUE(sawWholeBlock);
 }
@@ -208,15 +208,15 @@ TEST_F(CardStoreTest, SeventyThousandRecordsUseTheHighCountByte) {
     CUnitCardList units;
     for (int i = 0; i < 70000; ++i)
         pers.Add(person("N" + std::to_string(i), "LD-" + std::to_string(10000 + i)), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
-    const Bytes file = readBytes(path_);
+    ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+    const Bytes file = readBytes(m_path);
     EXPECT_EQ(1, file[64]);
     EXPECT_EQ(0x11, file[8]);
     EXPECT_EQ(0x70, file[9]);
 
     CPersCardList back;
     CUnitCardList noUnits;
-    ASSERT_EQ(70000, load(path_, back, noUnits));
+    ASSERT_EQ(70000, load(m_path, back, noUnits));
     // Batches deciphered in parallel still land in file order.
     for (int i = 0; i < 70000; i += 997)
         ASSERT_EQ("N" + std::to_string(i), back.GetAt(i)->GetField(PF_NAME));
@@ -231,18 +231,18 @@ TEST_F(CardStoreTest, EmptySelectionWritesTwelveByteRecordsTheReaderPassesOver) 
     units.Add(company("丙公司"), -1);
     const std::vector<int> none;
     const int length =
-        save2File(header_, pers, units, path_,
+        save2File(m_header, pers, units, m_path,
                   {.ownPers = 0, .ownUnit = 0, .persFields = std::span<const int>(none)});
     const int unitPacked = units.GetAt(0)->Encode(nullptr, 0);
     ASSERT_EQ(kCardFileHeaderSize + 2 * 12 + unitPacked + 8 - ((unitPacked - 4) % 8), length);
-    const Bytes file = readBytes(path_);
+    const Bytes file = readBytes(m_path);
     EXPECT_EQ(12, (file[1025] << 8) | file[1026]);
     EXPECT_EQ(0, file[1027]);
 
     CPersCardList back;
     CUnitCardList backUnits;
     CardStoreReadReport report;
-    EXPECT_EQ(1, load(path_, back, backUnits, &report));
+    EXPECT_EQ(1, load(m_path, back, backUnits, &report));
     EXPECT_EQ(0, back.GetCount());
     EXPECT_EQ("丙公司", backUnits.GetAt(0)->GetField(UF_NAME));
     EXPECT_EQ(2, report.skipped);
@@ -257,12 +257,12 @@ TEST_F(CardStoreTest, SelectionKeepsTheOwnCardMarker) {
     pers.SetOwnCard(me);
     pers.Add(person("张三"), -1);
     const std::vector<int> nameOnly = {1};
-    ASSERT_GT(save2File(header_, pers, units, path_,
+    ASSERT_GT(save2File(m_header, pers, units, m_path,
                         {.ownUnit = 0, .persFields = std::span<const int>(nameOnly)}),
               0);
     CPersCardList back;
     CUnitCardList noUnits;
-    ASSERT_EQ(2, load(path_, back, noUnits));
+    ASSERT_EQ(2, load(m_path, back, noUnits));
     EXPECT_EQ("我自己", back.GetOwnCard()->GetField(PF_NAME));
     EXPECT_EQ("", back.GetOwnCard()->GetField(PF_MOBILE));
     EXPECT_EQ("张三", back.GetAt(0)->GetField(PF_NAME));
@@ -273,16 +273,16 @@ TEST_F(CardStoreTest, SelectionKeepsTheOwnCardMarker) {
 TEST_F(CardStoreTest, NamelessOwnCardIsWrittenButNotRead) {
     CPersCardList pers; // the own card holds only its marker
     CUnitCardList units;
-    const int length = save2File(header_, pers, units, path_, {.ownUnit = 0});
+    const int length = save2File(m_header, pers, units, m_path, {.ownUnit = 0});
     ASSERT_GT(length, kCardFileHeaderSize);
-    EXPECT_EQ(1, readBytes(path_)[1027]); // one entry: the marker
+    EXPECT_EQ(1, readBytes(m_path)[1027]); // one entry: the marker
 
     CPersCardList back;
     CUnitCardList noUnits;
     CPersCard mine = person("原来的我");
     back.SetOwnCard(mine);
     CardStoreReadReport report;
-    EXPECT_EQ(0, load(path_, back, noUnits, &report));
+    EXPECT_EQ(0, load(m_path, back, noUnits, &report));
     EXPECT_EQ("原来的我", back.GetOwnCard()->GetField(PF_NAME));
     EXPECT_EQ(1, report.skipped);
 }
@@ -291,34 +291,34 @@ TEST_F(CardStoreTest, EmptyStoreHeaderIsRefusedAndHeaderOnlyFileReadsNothing) {
     CPersCardList pers;
     CUnitCardList units;
     ASSERT_EQ(kCardFileHeaderSize,
-              save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}));
+              save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}));
     CCardFileHeader h;
-    EXPECT_EQ(kHeaderNoRecords, readFileHeader(h, path_));
+    EXPECT_EQ(kHeaderNoRecords, readFileHeader(h, m_path));
     // Whatever its count says, a file of a header alone holds no cards.
     h.recordCount = 5;
-    h.sessionKey = header_.sessionKey;
-    EXPECT_EQ(0, readFileData(pers, units, path_, h));
+    h.sessionKey = m_header.sessionKey;
+    EXPECT_EQ(0, readFileData(pers, units, m_path, h));
 }
 
 TEST_F(CardStoreTest, PasswordReplacesTagAndKey) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("王五"), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_,
+    ASSERT_GT(save2File(m_header, pers, units, m_path,
                         {.ownPers = 0, .ownUnit = 0, .password = std::string_view("exportpw")}),
               0);
     CCardFileHeader h;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, m_path));
     char tag[4];
     makePasswordTag(tag, "exportpw", 8);
     EXPECT_EQ(0, std::memcmp(tag, h.passwordTag.data(), 4));
-    EXPECT_EQ(header_.userTag, h.userTag);
-    EXPECT_EQ(header_.fileID, h.fileID);
+    EXPECT_EQ(m_header.userTag, h.userTag);
+    EXPECT_EQ(m_header.fileID, h.fileID);
 
     CPersCardList back;
     CUnitCardList noUnits;
     makeSessionKey(h.sessionKey.data(), "exportpw", 8, h.userTag.data(), 4);
-    EXPECT_EQ(1, readFileData(back, noUnits, path_, h));
+    EXPECT_EQ(1, readFileData(back, noUnits, m_path, h));
 }
 
 TEST_F(CardStoreTest, WrongPasswordReportsUndecipherableRecords) {
@@ -326,14 +326,14 @@ TEST_F(CardStoreTest, WrongPasswordReportsUndecipherableRecords) {
     CUnitCardList units;
     for (int i = 0; i < 200; ++i)
         pers.Add(person("卡" + std::to_string(i)), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
     CCardFileHeader h;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, m_path));
     makeSessionKey(h.sessionKey.data(), "wrong!", 6, h.userTag.data(), 4);
     CPersCardList back;
     CUnitCardList noUnits;
     CardStoreReadReport report;
-    const int loaded = readFileData(back, noUnits, path_, h, {}, &report);
+    const int loaded = readFileData(back, noUnits, m_path, h, {}, &report);
     // A wrong key passes the padding test by chance at most for a few records.
     EXPECT_LT(loaded, 10);
     EXPECT_GT(report.undecipherable, 180);
@@ -348,10 +348,10 @@ TEST_F(CardStoreTest, DamagedRecordFailsAloneAndTheRestLoad) {
     CUnitCardList units;
     for (const char* name : {"甲", "乙", "丙"})
         pers.Add(person(name), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
     std::string bytes;
     {
-        std::ifstream in(path_, std::ios::binary);
+        std::ifstream in(m_path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Walk to the second record by the lengths in the heads; damage the
@@ -363,12 +363,12 @@ TEST_F(CardStoreTest, DamagedRecordFailsAloneAndTheRestLoad) {
     };
     at += recordLength(at);
     bytes[at + recordLength(at) - 1] ^= 0x5A;
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(m_path, std::ios::binary | std::ios::trunc) << bytes;
 
     CPersCardList back;
     CUnitCardList noUnits;
     CardStoreReadReport report;
-    const int loaded = load(path_, back, noUnits, &report);
+    const int loaded = load(m_path, back, noUnits, &report);
     ASSERT_EQ(2, loaded);
     EXPECT_EQ(1, report.unreadable());
     EXPECT_FALSE(report.looksLikeWrongKey(loaded));
@@ -380,14 +380,14 @@ TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("赵六"), -1);
-    CCardFileHeader h = header_;
+    CCardFileHeader h = m_header;
     std::memcpy(h.smsMobile.data(), "13912345678", 11);
     std::memcpy(h.smsPassword.data(), "0123456789abcdef", 16);
     h.reservedBlock[10] = 0x42;
     h.extendedBlock[500] = 0x43;
-    ASSERT_GT(save2File(h, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(save2File(h, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
     CCardFileHeader back;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(back, path_));
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(back, m_path));
     EXPECT_EQ(h.smsMobile, back.smsMobile);
     EXPECT_EQ(h.smsPassword, back.smsPassword);
     EXPECT_EQ(0x42, back.reservedBlock[10]);
@@ -403,9 +403,9 @@ TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {
     }
     EXPECT_NE(0, std::memcmp(dataKey, builtin, 16));
     // Two saves of the same cards use two data keys.
-    const Bytes first = readBytes(path_);
-    ASSERT_GT(save2File(h, pers, units, path_, {.ownPers = 0, .ownUnit = 0}), 0);
-    EXPECT_NE(first, readBytes(path_));
+    const Bytes first = readBytes(m_path);
+    ASSERT_GT(save2File(h, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+    EXPECT_NE(first, readBytes(m_path));
 }
 
 TEST_F(CardStoreTest, ProgressStepsPerRecord) {
@@ -415,16 +415,16 @@ TEST_F(CardStoreTest, ProgressStepsPerRecord) {
         pers.Add(person("卡" + std::to_string(i)), -1);
     units.Add(company("单位"), -1);
     int steps = 0;
-    ASSERT_GT(save2File(header_, pers, units, path_, {.progress = [&steps] { ++steps; }}), 0);
+    ASSERT_GT(save2File(m_header, pers, units, m_path, {.progress = [&steps] { ++steps; }}), 0);
     EXPECT_EQ(8, steps); // the two own cards carry their marker
 
     CCardFileHeader h;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, path_));
-    h.sessionKey = header_.sessionKey;
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, m_path));
+    h.sessionKey = m_header.sessionKey;
     steps = 0;
     CPersCardList back;
     CUnitCardList backUnits;
-    EXPECT_EQ(6, readFileData(back, backUnits, path_, h, [&steps] { ++steps; }));
+    EXPECT_EQ(6, readFileData(back, backUnits, m_path, h, [&steps] { ++steps; }));
     EXPECT_EQ(8, steps); // including the two nameless own cards passed over
 }
 
@@ -432,8 +432,8 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("旧卡"), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_), 0);
-    const Bytes old = readBytes(path_);
+    ASSERT_GT(save2File(m_header, pers, units, m_path), 0);
+    const Bytes old = readBytes(m_path);
 
     // A card whose record would overflow the 16-bit record length.
     CPersCard huge = person("大卡片");
@@ -441,39 +441,39 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     huge.SetField(PF_HOME_ADDRESS, std::string(30000, 'y'));
     pers.Add(huge, -1);
     CardStoreSaveReport report;
-    EXPECT_EQ(kSaveRecordTooLarge, save2File(header_, pers, units, path_, {.report = &report}));
+    EXPECT_EQ(kSaveRecordTooLarge, save2File(m_header, pers, units, m_path, {.report = &report}));
     EXPECT_EQ("大卡片", report.refusedCardName);
     EXPECT_EQ(0, report.refusedCardKind);
-    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(old, readBytes(m_path));
     EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
 
     // The largest record that fits is written and read back.
     pers.GetAt(1)->SetField(PF_HOME_ADDRESS, "");
-    EXPECT_GT(save2File(header_, pers, units, path_), 0);
+    EXPECT_GT(save2File(m_header, pers, units, m_path), 0);
     CPersCardList back;
     CUnitCardList noUnits;
-    EXPECT_EQ(2, load(path_, back, noUnits));
+    EXPECT_EQ(2, load(m_path, back, noUnits));
     EXPECT_EQ(40000u, back.GetAt(1)->GetField(PF_NOTES).size());
-    writeBytes(path_, old);
+    writeBytes(m_path, old);
 
     // The target cannot be replaced: everything was written, the rename fails.
-    const fs::path blocked = dir_ / "blocked.vd2";
+    const fs::path blocked = m_dir / "blocked.vd2";
     fs::create_directories(blocked / "inside");
     report = {};
-    EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, blocked, {.report = &report}));
+    EXPECT_EQ(kSaveWriteFailed, save2File(m_header, pers, units, blocked, {.report = &report}));
     EXPECT_FALSE(report.errorText.empty());
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 
     // A folder that does not exist.
-    EXPECT_EQ(kSaveCannotCreate, save2File(header_, pers, units, dir_ / "no" / "x.vd2"));
+    EXPECT_EQ(kSaveCannotCreate, save2File(m_header, pers, units, m_dir / "no" / "x.vd2"));
 
     // A read-only folder (root writes anyway, so only as a user).
     if (::geteuid() != 0) {
-        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(kSaveCannotCreate, save2File(header_, pers, units, path_));
-        fs::permissions(dir_, fs::perms::owner_all);
+        fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(kSaveCannotCreate, save2File(m_header, pers, units, m_path));
+        fs::permissions(m_dir, fs::perms::owner_all);
     }
-    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(old, readBytes(m_path));
     std::vector<fs::path> entries = folderEntries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ((std::vector<fs::path>{"Velmoran.VD2", "blocked.vd2"}), entries);
@@ -493,18 +493,18 @@ TEST_F(CardStoreTest, ThreadedSaveFailingPartWayLeavesTheOldFile) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("旧卡"), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_), 0);
-    const Bytes old = readBytes(path_);
+    ASSERT_GT(save2File(m_header, pers, units, m_path), 0);
+    const Bytes old = readBytes(m_path);
     addManyCards(pers, 20000, 200);
 
     // The disk fills up after the first megabyte.
     {
         const AtomicFileFailAfter full(1 << 20);
         CardStoreSaveReport report;
-        EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, path_, {.report = &report}));
+        EXPECT_EQ(kSaveWriteFailed, save2File(m_header, pers, units, m_path, {.report = &report}));
         EXPECT_FALSE(report.errorText.empty());
     }
-    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(old, readBytes(m_path));
     EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
 
     // A worker fails: a card changes under the save, far behind the batches
@@ -519,10 +519,10 @@ TEST_F(CardStoreTest, ThreadedSaveFailingPartWayLeavesTheOldFile) {
         changed = true;
     };
     EXPECT_EQ(kSaveWriteFailed,
-              save2File(header_, many, units, path_, {.progress = change, .report = &report}));
+              save2File(m_header, many, units, m_path, {.progress = change, .report = &report}));
     EXPECT_TRUE(changed);
     EXPECT_EQ("a card changed while it was being saved", report.errorText);
-    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(old, readBytes(m_path));
     EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
 }
 
@@ -530,16 +530,16 @@ TEST_F(CardStoreTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("卡片"), -1);
-    ASSERT_GT(save2File(header_, pers, units, path_), 0);
-    const Bytes old = readBytes(path_);
+    ASSERT_GT(save2File(m_header, pers, units, m_path), 0);
+    const Bytes old = readBytes(m_path);
     // What saves killed by an earlier instance left, and one of another file.
     const auto earlier = std::chrono::system_clock::now() - std::chrono::hours(1);
     const auto leave = [&](const char* name) {
-        writeBytes(dir_ / name, Bytes(1000, 0x55));
+        writeBytes(m_dir / name, Bytes(1000, 0x55));
         const auto secs =
             std::chrono::duration_cast<std::chrono::seconds>(earlier.time_since_epoch());
         const timespec times[2] = {{secs.count(), 0}, {secs.count(), 0}};
-        ::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0);
+        ::utimensat(AT_FDCWD, (m_dir / name).c_str(), times, 0);
     };
     leave("Velmoran.VD2.tmp-Ab12Cd");
     leave("Velmoran.VD2.tmp-Ef34Gh");
@@ -548,17 +548,17 @@ TEST_F(CardStoreTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
     // A failed save removes those of its own file.
     {
         const AtomicFileFailAfter full(100);
-        EXPECT_EQ(kSaveWriteFailed, save2File(header_, pers, units, path_));
+        EXPECT_EQ(kSaveWriteFailed, save2File(m_header, pers, units, m_path));
     }
-    EXPECT_EQ(old, readBytes(path_));
+    EXPECT_EQ(old, readBytes(m_path));
     std::vector<fs::path> entries = folderEntries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ((std::vector<fs::path>{"Velmoran.INI.tmp-Ij56Kl", "Velmoran.VD2"}), entries);
 
     // The start removes every one older than the running instance, and only those.
     leave("Velmoran.VD2.tmp-Mn78Op");
-    writeBytes(dir_ / "Velmoran.VD2.tmp-Qr90St", Bytes(10, 1)); // a save under way
-    EXPECT_EQ(2, removeStaleSaveFiles(dir_));
+    writeBytes(m_dir / "Velmoran.VD2.tmp-Qr90St", Bytes(10, 1)); // a save under way
+    EXPECT_EQ(2, removeStaleSaveFiles(m_dir));
     entries = folderEntries();
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ((std::vector<fs::path>{"Velmoran.VD2", "Velmoran.VD2.tmp-Qr90St"}), entries);

@@ -88,8 +88,8 @@ TEST(FolderPathListTest, FillTreeMergesNamesIgnoringCaseAndSkipsSystemPaths) {
     list.FillTree(tree, nullptr, 3, 4);
     EXPECT_EQ("客户(北京(朝阳),上海),Team(a,B),x(y)", tree.outline());
     const auto top = tree.children(nullptr);
-    EXPECT_EQ(3, MemoryFolderTree::node_(top[0])->image);
-    EXPECT_EQ(4, MemoryFolderTree::node_(top[0])->selectedImage);
+    EXPECT_EQ(3, MemoryFolderTree::asNode(top[0])->image);
+    EXPECT_EQ(4, MemoryFolderTree::asNode(top[0])->selectedImage);
 
     // Under a given parent item, and reusing what is there.
     MemoryFolderTree::Item* root = tree.add(nullptr, "[所有]");

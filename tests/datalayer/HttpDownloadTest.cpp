@@ -193,27 +193,27 @@ TEST_F(HttpDownloadTest, ConnectionAndRequestErrors) {
 class TricklingServer {
 public:
     TricklingServer() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t len = sizeof a;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        listen(listener_, 1);
-        thread_ = std::thread([this] { serve(); });
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        listen(m_listener, 1);
+        m_thread = std::thread([this] { serve(); });
     }
     ~TricklingServer() {
-        shutdown(listener_, SHUT_RDWR);
-        thread_.join();
-        close(listener_);
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
     }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
 
 private:
     void serve() {
-        const int s = accept(listener_, nullptr, nullptr);
+        const int s = accept(m_listener, nullptr, nullptr);
         if (s < 0)
             return;
         char buf[4096];
@@ -228,9 +228,9 @@ private:
         close(s);
     }
 
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
 };
 
 TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {

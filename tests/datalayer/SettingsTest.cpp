@@ -15,8 +15,8 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    fs::path ini() const { return dir_ / "Velmoran.INI"; }
-    fs::path sys() const { return dir_ / "Velmoran.SYS"; }
+    fs::path ini() const { return m_dir / "Velmoran.INI"; }
+    fs::path sys() const { return m_dir / "Velmoran.SYS"; }
 
     // Writes a file from GBK lines as a user's editor would leave it.
     static void writeFile(const fs::path& path, std::initializer_list<std::string> lines) {
@@ -27,7 +27,7 @@ protected:
 
     void load(CSettingsStore& store) const { LoadSettingsFiles(store, ini(), sys()); }
 
-    TempDir dir_;
+    TempDir m_dir;
 };
 
 using Items = std::vector<std::string>;

@@ -15,16 +15,16 @@ public:
             [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
             ::_exit(1);
         };
-        ::sigaction(SIGALRM, &action, &previous_);
+        ::sigaction(SIGALRM, &action, &m_previous);
         ::alarm(seconds);
     }
     ~Deadline() {
         ::alarm(0);
-        ::sigaction(SIGALRM, &previous_, nullptr);
+        ::sigaction(SIGALRM, &m_previous, nullptr);
     }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
 
 private:
-    struct sigaction previous_ {};
+    struct sigaction m_previous {};
 };

@@ -19,30 +19,30 @@ public:
 
     std::vector<Item*> children(Item* parent) const override {
         std::vector<Item*> out;
-        for (Node* node : parent ? node_(parent)->children : m_top) {
-            out.push_back(item_(node));
+        for (Node* node : parent ? asNode(parent)->children : m_top) {
+            out.push_back(asItem(node));
         }
         return out;
     }
-    Item* parent(Item* item) const override { return item_(node_(item)->parent); }
-    std::string text(Item* item) const override { return node_(item)->text; }
+    Item* parent(Item* item) const override { return asItem(asNode(item)->parent); }
+    std::string text(Item* item) const override { return asNode(item)->text; }
     Item* insertChild(Item* parent, std::string_view text, int image, int selectedImage) override {
         Node& node =
-            m_nodes.emplace_back(Node{std::string(text), node_(parent), {}, image, selectedImage});
-        (parent ? node_(parent)->children : m_top).push_back(&node);
-        return item_(&node);
+            m_nodes.emplace_back(Node{std::string(text), asNode(parent), {}, image, selectedImage});
+        (parent ? asNode(parent)->children : m_top).push_back(&node);
+        return asItem(&node);
     }
 
     // Builds nested items: add(nullptr, "客户") then add(that, "北京").
     Item* add(Item* parent, std::string_view text) { return insertChild(parent, text, 0, 0); }
-    static Node* node_(Item* item) { return reinterpret_cast<Node*>(item); }
-    static Item* item_(Node* node) { return reinterpret_cast<Item*>(node); }
+    static Node* asNode(Item* item) { return reinterpret_cast<Node*>(item); }
+    static Item* asItem(Node* node) { return reinterpret_cast<Item*>(node); }
 
     // "a(b(c),d)" style outline of the whole tree, for comparisons.
-    std::string outline() const { return outline_(m_top); }
+    std::string outline() const { return outlineOf(m_top); }
 
 private:
-    static std::string outline_(const std::vector<Node*>& nodes) {
+    static std::string outlineOf(const std::vector<Node*>& nodes) {
         std::string out;
         for (const Node* node : nodes) {
             if (!out.empty()) {
@@ -50,7 +50,7 @@ private:
             }
             out += node->text;
             if (!node->children.empty()) {
-                out += '(' + outline_(node->children) + ')';
+                out += '(' + outlineOf(node->children) + ')';
             }
         }
         return out;

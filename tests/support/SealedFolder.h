@@ -26,46 +26,46 @@ public:
         std::string tmpl = (std::filesystem::temp_directory_path() / "vm_sealed_XXXXXX").string();
         if (!::mkdtemp(tmpl.data()))
             return;
-        path_ = tmpl;
+        m_path = tmpl;
         if (::geteuid() == 0) {
             if (!privateMounts() ||
-                ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+                ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0)
                 return;
-            mounted_ = true;
+            m_mounted = true;
             if (prepare)
-                prepare(path_);
+                prepare(m_path);
             if (kind == Kind::ReadOnly)
-                ready_ = ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                m_ready = ::mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
                                  nullptr) == 0;
             else
-                ready_ = fill();
+                m_ready = fill();
         } else if (kind == Kind::ReadOnly) {
             if (prepare)
-                prepare(path_);
+                prepare(m_path);
             std::error_code ec;
-            std::filesystem::permissions(path_,
+            std::filesystem::permissions(m_path,
                                          std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_exec,
                                          ec);
-            ready_ = !ec;
+            m_ready = !ec;
         }
     }
     ~SealedFolder() {
-        if (path_.empty())
+        if (m_path.empty())
             return;
         std::error_code ec;
-        if (mounted_)
-            ::umount2(path_.c_str(), MNT_DETACH);
+        if (m_mounted)
+            ::umount2(m_path.c_str(), MNT_DETACH);
         else
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
+            std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(m_path, ec);
     }
     SealedFolder(const SealedFolder&) = delete;
     SealedFolder& operator=(const SealedFolder&) = delete;
 
-    bool available() const { return ready_; }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    bool available() const { return m_ready; }
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
 
 private:
     // Once per process: a mount namespace of its own whose mounts do not
@@ -76,7 +76,7 @@ private:
         return ok;
     }
     bool fill() const {
-        const std::string name = (path_ / ".filler").string();
+        const std::string name = (m_path / ".filler").string();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0)
             return false;
@@ -93,7 +93,7 @@ private:
         return full;
     }
 
-    std::filesystem::path path_;
-    bool mounted_ = false;
-    bool ready_ = false;
+    std::filesystem::path m_path;
+    bool m_mounted = false;
+    bool m_ready = false;
 };
