@@ -41,9 +41,9 @@ namespace {
 
 CMainApp* g_app = nullptr;
 
-constexpr int versionMajor = 6;
-constexpr int versionMinor = 0;
-constexpr long versionBuild = 20110325;
+constexpr int kVersionMajor = 6;
+constexpr int kVersionMinor = 0;
+constexpr long kVersionBuild = 20110325;
 
 // The framework's own boxes carry the application title.
 void frameworkBox(const std::string& text) {
@@ -76,7 +76,7 @@ CMainApp* theApp() {
 
 std::string appVersionText() {
     char text[64];
-    std::snprintf(text, sizeof text, "%d.%d-b%ld", versionMajor, versionMinor, versionBuild);
+    std::snprintf(text, sizeof text, "%d.%d-b%ld", kVersionMajor, kVersionMinor, kVersionBuild);
     return text;
 }
 

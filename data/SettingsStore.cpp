@@ -13,11 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* general = "General";
-constexpr const char* regionSection = "Country_Province_City";
-constexpr int missingCount = -444;
+constexpr const char* kGeneral = "General";
+constexpr const char* kRegionSection = "Country_Province_City";
+constexpr int kMissingCount = -444;
 // Values are read as into a 512-byte buffer.
-constexpr size_t valueBytes = 511;
+constexpr size_t kValueBytes = 511;
 
 // ---- [General] ----
 
@@ -40,11 +40,11 @@ struct GeneralKey {
     const char* textDefault = "";
 };
 
-constexpr int persTags[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   13,  14,  15,  16,
+constexpr int kPersTags[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   13,  14,  15,  16,
                             18,  19,  20,  161, 162, 163, 166, 167, 173, 169, 121, 122, 123,
                             124, 125, 126, 127, 128, 129, 51,  52,  53,  54,  55,  56,  57,
                             58,  72,  60,  64,  65,  66,  69,  71,  201, 205, 103};
-constexpr int unitTags[] = {1,   2,   3,   5,   6,   7,   8,   9,   10,  11, 12,
+constexpr int kUnitTags[] = {1,   2,   3,   5,   6,   7,   8,   9,   10,  11, 12,
                             13,  14,  15,  16,  17,  51,  52,  53,  54,  55, 201,
                             103, 121, 122, 123, 124, 125, 126, 127, 128, 129};
 
@@ -130,25 +130,25 @@ int applyRule(const GeneralKey& key, int value) {
     case Rule::Bool: return value != 0 ? 1 : 0;
     case Rule::Range: return value < key.lo || value > key.hi ? key.fallback : value;
     case Rule::AtLeast: return value < key.lo ? key.fallback : value;
-    case Rule::PersTag: return isOneOf(value, persTags) ? value : 1;
-    case Rule::UnitTag: return isOneOf(value, unitTags) ? value : 1;
+    case Rule::PersTag: return isOneOf(value, kPersTags) ? value : 1;
+    case Rule::UnitTag: return isOneOf(value, kUnitTags) ? value : 1;
     default: return value;
     }
 }
 
 std::string readValue(const fs::path& file, std::string_view section, std::string_view key) {
     const std::string raw = getIniString(file, section, key, "");
-    return gbk::trim(gbk::safePrefix(raw, valueBytes));
+    return gbk::trim(gbk::safePrefix(raw, kValueBytes));
 }
 
 void loadGeneral(CAppSettings& s, const fs::path& ini) {
     for (const GeneralKey& key : generalKeys()) {
         if (key.number) {
-            s.*key.number = applyRule(key, getIniInt(ini, general, key.name, key.def));
+            s.*key.number = applyRule(key, getIniInt(ini, kGeneral, key.name, key.def));
             if (key.number == &CAppSettings::IfAutoStart)
                 s.rememberName = 1;
         } else {
-            std::string value = readValue(ini, general, key.name);
+            std::string value = readValue(ini, kGeneral, key.name);
             if (key.rule == Rule::Class && value.empty())
                 value = key.textDefault;
             key.text(s) = std::move(value);
@@ -168,15 +168,15 @@ void saveGeneral(CAppSettings& s, const fs::path& ini) {
     order.insert(order.begin() + 4, login);
     for (const GeneralKey* key : order) {
         if (key->number)
-            writeIniInt(ini, general, key->name, s.*key->number);
+            writeIniInt(ini, kGeneral, key->name, s.*key->number);
         else
-            writeIniString(ini, general, key->name, key->text(s));
+            writeIniString(ini, kGeneral, key->name, key->text(s));
     }
 }
 
 // ---- value lists ----
 
-const char* const sections[valueListCount] = {
+const char* const kSections[valueListCount] = {
     "Relation2Own",   "Relation2Other", "Relation2Unit",      "PersCatalog",    "UnitCatalog",
     "UnitKind",       "UnitCustomType", "FindTextList",       "SMSKeyword",     "MsgType",
     "PersMyClass",    "PersInterest",   "PersMyClassEx1",     "PersMyClassEx2", "PersMyClassEx3",
@@ -190,7 +190,7 @@ const char* const sections[valueListCount] = {
 void readList(std::vector<std::string>& items, const fs::path& file, std::string_view section,
               int maxCount = -1) {
     const inilist::ListSection keys(file, section);
-    int count = keys.getInt("Count", missingCount);
+    int count = keys.getInt("Count", kMissingCount);
     if (count <= 0)
         return;
     if (maxCount >= 0)
@@ -220,7 +220,7 @@ void writeListIfModified(CSettingsStore& store, VL id, const fs::path& file) {
 }
 
 void loadFolders(CFolderPathList& folders, const char* section, const fs::path& ini) {
-    if (getIniInt(ini, section, "Count", missingCount) < 1)
+    if (getIniInt(ini, section, "Count", kMissingCount) < 1)
         folders.LoadLegacyIni(section, "Root", "Parent", "Son", ini);
     else
         folders.LoadFromIni(section, ini);
@@ -228,14 +228,14 @@ void loadFolders(CFolderPathList& folders, const char* section, const fs::path& 
 
 // ---- built-in defaults ----
 
-const char* const phoneLocationDefault = "https://www.baidu.com/s?wd=[%1]";
+const char* const kPhoneLocationDefault = "https://www.baidu.com/s?wd=[%1]";
 
 struct Province {
     const char* name;
     std::initializer_list<const char*> cities;
 };
 
-const Province provinces[] = {
+const Province kProvinces[] = {
     {"北京市", {}},
     {"上海市", {}},
     {"天津市", {}},
@@ -275,7 +275,7 @@ const Province provinces[] = {
 void addDefaultRegions(C3LArray& regions) {
     for (const char* country : {"中国", "美国", "韩国", "日本", "英国", "法国", "德国"})
         regions.AddLevel1(country);
-    for (const Province& p : provinces) {
+    for (const Province& p : kProvinces) {
         regions.AddLevel2("中国", p.name);
         for (const char* city : p.cities)
             regions.AddLevel3("中国", p.name, city);
@@ -292,7 +292,7 @@ void addDefaultFolders(CFolderPathList& folders, std::initializer_list<const cha
 } // namespace
 
 const char* valueListSection(VL list) {
-    return sections[static_cast<int>(list)];
+    return kSections[static_cast<int>(list)];
 }
 
 std::vector<std::string> builtInValues(VL list) {
@@ -366,7 +366,7 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
     if (fs::exists(ini, ec)) {
         for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
             readList(store.list(id).items, ini, valueListSection(id));
-        store.regions.LoadFromIni(regionSection, ini, "Country", "Province", "City");
+        store.regions.LoadFromIni(kRegionSection, ini, "Country", "Province", "City");
         loadFolders(store.persFolders, "PersFolder", ini);
         loadFolders(store.unitFolders, "UnitFolder", ini);
         store.smsFolders.LoadFromIni("SMSFolder", ini);
@@ -390,7 +390,7 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
         for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
             readListIfEmpty(store, id, sys);
         if (store.regions.JoinLevel1(';').empty())
-            store.regions.LoadFromIni(regionSection, sys, "Country", "Province", "City");
+            store.regions.LoadFromIni(kRegionSection, sys, "Country", "Province", "City");
         for (VL id : {VL::PersCatalog, VL::UnitCatalog, VL::UnitKind, VL::UnitCustomType,
                       VL::PersIM, VL::MsgType})
             readListIfEmpty(store, id, sys);
@@ -401,7 +401,7 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
     }
 
     if (store.phoneLocationUrl.empty())
-        store.phoneLocationUrl = phoneLocationDefault;
+        store.phoneLocationUrl = kPhoneLocationDefault;
     for (int i = 0; i < valueListCount; ++i) {
         CChoiceList& list = store.lists[i];
         if (list.items.empty())
@@ -422,7 +422,7 @@ int SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
         writeListIfModified(store, id, ini);
     if (store.regionsModified == 1) {
         store.regionsModified = 0;
-        store.regions.SaveToIni(regionSection, ini, "Country", "Province", "City");
+        store.regions.SaveToIni(kRegionSection, ini, "Country", "Province", "City");
     }
     store.persFoldersModified = store.unitFoldersModified = store.smsFoldersModified = 0;
     store.persFolders.SaveToIni("PersFolder", ini);
