@@ -1,5 +1,7 @@
 #include "app/MainApp.h"
 
+#include "edit/CardImportPage.h"
+
 #include "app/AboutDlg.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/AppProfile.h"
@@ -289,6 +291,12 @@ bool CMainApp::CreateMainFrame() {
         const CAppSettings& settings = m_session.settings();
         const std::string* names = page == 0 ? settings.PersMyClass : settings.UnitMyClass;
         return std::array<std::string, 3>{names[0], names[1], names[2]};
+    };
+    host.cards.pickerSettings = [this](CardImportSources& sources) {
+        const CAppSettings& settings = m_session.settings();
+        sources.showSubfolders = settings.IfShowSubfolder4FolderTree != 0;
+        sources.columnsFromIni = settings.From4CardColumnInfo != 0;
+        sources.iniFile = m_session.paths().settingsPath;
     };
     host.cards.sheets = m_session.editContext();
     host.ownNetName = [this] {

@@ -67,6 +67,11 @@ void CCardEditSheet::SetMode(int mode) {
     onModeSet();
 }
 
+void CCardEditSheet::SetCardPicker(const CardPickSource* picker) {
+    for (CEditPage* page : m_pages)
+        page->m_picker = picker;
+}
+
 void CCardEditSheet::loadFields(const CardFields& card) {
     for (CEditPage* page : m_pages) {
         for (const int index : page->fieldIndexes())

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CEditPage;
+struct CardPickSource;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -41,6 +42,9 @@ public:
                    QWidget* parent, int firstPage);
 
     void SetMode(int mode);
+    // The cards the pick buttons choose from; kept by the caller while the
+    // sheet runs. Set before DoModal.
+    void SetCardPicker(const CardPickSource* picker);
     int GetMode() const { return m_nMode; }
     int DoModal() { return exec(); }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct CardPickSource;
+
 class CEditPage : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
     virtual void OnModeSet() {}
 
     int m_nMode = 0;
+    // What the page's pick buttons choose from; none leaves them disabled.
+    const CardPickSource* m_picker = nullptr;
 
 protected:
     virtual void OnInitPage() {}

@@ -2,6 +2,8 @@
 
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
+#include "edit/CardImportSheet.h"
+#include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "edit/EditCommon.h"
 #include "edit/EditResource.h"
@@ -57,8 +59,6 @@ const CardCopyRule kCopyFromCompany[] = {
     {PF_MOBILE, UF_MOBILE, CopyHow::MergeList},
     {PF_IM, UF_IM, CopyHow::MergeList},
 };
-
-const char kPickerLater[] = "(名片选择功能尚未提供)";
 
 // Draws the page's photo in the frame of the photo group.
 class CPhotoView : public QWidget {
@@ -184,9 +184,8 @@ void CPersEditNamecardDlg::buildControls() {
     right->addWidget(label(this, "名片邮编"), row, 0);
     right->addWidget(m_postcode, row++, 1, 1, 2);
 
-    // The card picker comes with its own sheet; until then these wait.
-    for (QPushButton* b : {companyPick, titlesPick})
-        b->setEnabled(false);
+    connect(companyPick, &QPushButton::clicked, this, [this] { onPickCompany(false); });
+    connect(titlesPick, &QPushButton::clicked, this, [this] { onPickCompany(true); });
     connect(copyCompany, &QPushButton::clicked, this, &CPersEditNamecardDlg::onCopyCompany);
     connect(photoAdd, &QPushButton::clicked, this, &CPersEditNamecardDlg::onChoosePhoto);
     connect(photoRemove, &QPushButton::clicked, this, &CPersEditNamecardDlg::removePhoto);
@@ -260,7 +259,11 @@ void CPersEditNamecardDlg::OnInitPage() {
     m_ims->load(field(PF_IM));
     refreshPhoto();
 
-    const std::string later = std::string("从所有单位名片中查找并选择") + kPickerLater;
+    // Without company cards to choose from the pick buttons have nothing to do.
+    if (!m_picker || !m_picker->unit) {
+        for (int id : {IDC_PN_COMPANY_PICK, IDC_PN_OTHER_TITLES_PICK})
+            findByResourceId<QWidget>(this, id)->setEnabled(false);
+    }
     setToolTips(
         this,
         {{IDC_PN_NAME, "姓名"},
@@ -279,8 +282,8 @@ void CPersEditNamecardDlg::OnInitPage() {
          {IDC_PN_WEBSITE, "网址,多个时用空格分隔"},
          {IDC_PN_ADDRESS, "名片地址"},
          {IDC_PN_POSTCODE, "名片邮编"},
-         {IDC_PN_COMPANY_PICK, later.c_str()},
-         {IDC_PN_OTHER_TITLES_PICK, later.c_str()},
+         {IDC_PN_COMPANY_PICK, "从所有单位名片中查找并选择"},
+         {IDC_PN_OTHER_TITLES_PICK, "从所有单位名片中查找并选择"},
          {IDC_PN_COPY_COMPANY, "根据单位名称,从单位名片中查找并复制该名片信息"},
          {IDC_PN_PHOTO_ADD, "从图片文件选择照片(只支持单张照片,新照片将覆盖旧照片)"},
          {IDC_PN_PHOTO_REMOVE, "删除照片"},
@@ -357,6 +360,48 @@ void CPersEditNamecardDlg::onNameLeft() {
     if (m_context.findCardByName(0, name) >= 0)
         showMessageBox("个人名片姓名[" + name + "]已存在,请确认该名片是否为重名名片!", "提示",
                        msgbox::Icon::Information, msgbox::Buttons::Ok, 0, this);
+}
+
+void CPersEditNamecardDlg::onPickCompany(bool otherTitles) {
+    if (!m_picker || !m_picker->unit)
+        return;
+    CUnitCardList& cards = *m_picker->unit;
+    const auto chosen = pickUnitCards("请选择:单位名片", cards, m_picker->sources, window());
+    if (!chosen)
+        return;
+    updateFieldsFromEdits();
+    if (chosen->empty()) {
+        showMessageBox("没有选择单位名片,请重新选择.", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    std::string names;
+    for (const int uid : *chosen) {
+        const CUnitCard* card = cards.FindByUID(uid);
+        if (!card)
+            continue;
+        const std::string name(card->GetField(UF_NAME));
+        if (!otherTitles) {
+            names = name;
+            break;
+        }
+        if (!name.empty())
+            names += (names.empty() ? "" : "; ") + name;
+    }
+    if (names.empty()) {
+        showMessageBox("选择的单位名片无效,请重新选择.", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    if (otherTitles) {
+        std::string& titles = field(PF_OTHER_TITLES);
+        if (!titles.empty())
+            titles += "; ";
+        titles += names;
+    } else {
+        field(PF_COMPANY) = names;
+    }
+    refreshEdits();
 }
 
 void CPersEditNamecardDlg::onCopyCompany() {

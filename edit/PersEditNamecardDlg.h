@@ -45,6 +45,8 @@ private:
     void refreshEdits();
     void onNameLeft();
     void onCopyCompany();
+    // The company, or with otherTitles the other titles, from chosen company cards.
+    void onPickCompany(bool otherTitles);
     void onChoosePhoto();
     void onPreviewPhoto();
     void refreshPhoto();

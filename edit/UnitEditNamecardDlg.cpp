@@ -2,6 +2,8 @@
 
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
+#include "edit/CardImportSheet.h"
+#include "data/CardList.h"
 #include "edit/EditCommon.h"
 #include "edit/EditResource.h"
 #include "platform/qt/GbkQt.h"
@@ -115,8 +117,7 @@ void CUnitEditNamecardDlg::buildControls() {
     right->addWidget(label(this, "邮编"), row, 0);
     right->addWidget(m_postcode, row++, 1, 1, 2);
 
-    // The card picker comes with its own sheet; until then this waits.
-    contactPick->setEnabled(false);
+    connect(contactPick, &QPushButton::clicked, this, &CUnitEditNamecardDlg::onPickContact);
     connect(copyContact, &QPushButton::clicked, this, &CUnitEditNamecardDlg::onCopyContact);
 }
 
@@ -177,6 +178,9 @@ void CUnitEditNamecardDlg::OnInitPage() {
     m_ims->load(field(UF_IM));
     refreshEdits();
 
+    // Without personal cards to choose from the pick button has nothing to do.
+    if (!m_picker || !m_picker->pers)
+        findByResourceId<QWidget>(this, IDC_UN_CONTACT_PICK)->setEnabled(false);
     setToolTips(this, {{IDC_UN_NAME, "名称"},
                        {IDC_UN_SHORT_NAME, "简称"},
                        {IDC_UN_ALIAS, "别名"},
@@ -193,7 +197,7 @@ void CUnitEditNamecardDlg::OnInitPage() {
                        {IDC_UN_WEBSITE, "网址,多个时用空格分隔"},
                        {IDC_UN_ADDRESS, "名片地址"},
                        {IDC_UN_POSTCODE, "名片邮编"},
-                       {IDC_UN_CONTACT_PICK, "从所有个人名片中查找并选择(名片选择功能尚未提供)"},
+                       {IDC_UN_CONTACT_PICK, "从所有个人名片中查找并选择"},
                        {IDC_UN_COPY_CONTACT, "根据联系人姓名,从个人名片中查找并复制该名片信息"},
                        {IDC_UN_EMAIL_ADD, "新增电子邮件"},
                        {IDC_UN_EMAIL_DEL, "删除当前选中的电子邮件"},
@@ -232,6 +236,35 @@ void CUnitEditNamecardDlg::onNameLeft() {
     if (m_context.findCardByName(1, name) >= 0)
         showMessageBox("单位名片名称[" + name + "]已存在,请确认该名片是否为重名名片!", "提示",
                        msgbox::Icon::Information, msgbox::Buttons::Ok, 0, this);
+}
+
+void CUnitEditNamecardDlg::onPickContact() {
+    if (!m_picker || !m_picker->pers)
+        return;
+    CPersCardList& cards = *m_picker->pers;
+    const auto chosen = pickPersCards("请选择:个人名片", cards, m_picker->sources, window());
+    if (!chosen)
+        return;
+    updateFieldsFromEdits();
+    if (chosen->empty()) {
+        showMessageBox("没有选择个人名片,请重新选择.", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    std::string name;
+    for (const int uid : *chosen) {
+        if (const CPersCard* card = cards.FindByUID(uid)) {
+            name = card->GetField(PF_NAME);
+            break;
+        }
+    }
+    if (name.empty()) {
+        showMessageBox("选择的个人名片无效,请重新选择.", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
+        return;
+    }
+    field(UF_CONTACT) = name;
+    refreshEdits();
 }
 
 void CUnitEditNamecardDlg::onCopyContact() {

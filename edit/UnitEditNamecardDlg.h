@@ -27,6 +27,7 @@ private:
     void refreshEdits();
     void onNameLeft();
     void onCopyContact();
+    void onPickContact();
 
     const EditContext& m_context;
     QLineEdit* m_name = nullptr;

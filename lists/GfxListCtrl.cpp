@@ -91,6 +91,14 @@ public:
         m_rows.clear();
         endResetModel();
     }
+    void setRows(std::vector<int64_t> data) {
+        beginResetModel();
+        m_rows.clear();
+        m_rows.reserve(data.size());
+        for (int64_t d : data)
+            m_rows.push_back(Row{d, {}});
+        endResetModel();
+    }
     int64_t itemData(int row) const {
         return row >= 0 && row < rowCount() ? m_rows[size_t(row)].data : 0;
     }
@@ -195,8 +203,12 @@ QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
         const CImageList* images = m_list->CellImageList();
         if (!isImageCell(index.column()) || !images)
             return {};
-        // The cell's text numbers the image; a text without a number shows image 0.
-        const int64_t n = gfxLeadingNumber(m_list->GetCellText(index.row(), index.column()));
+        // The cell's text numbers the image; a text without a number shows
+        // image 0, an empty text none (a card without stars shows no star).
+        const std::string text = m_list->GetCellText(index.row(), index.column());
+        if (text.empty())
+            return {};
+        const int64_t n = gfxLeadingNumber(text);
         if (n < 0 || n >= images->count())
             return {};
         return QPixmap::fromImage(images->images[static_cast<int>(n)]);
@@ -617,6 +629,10 @@ int CGfxListCtrl::InsertRow(int index, int64_t itemData) {
 
 bool CGfxListCtrl::DeleteRow(int index) {
     return m_model->removeRowAt(index);
+}
+
+void CGfxListCtrl::SetRows(std::vector<int64_t> itemData) {
+    m_model->setRows(std::move(itemData));
 }
 
 void CGfxListCtrl::DeleteAllRows() {

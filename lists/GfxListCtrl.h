@@ -133,6 +133,9 @@ public:
     // Room for count rows ahead of filling the list.
     void ReserveRows(int count);
     int InsertRow(int index, int64_t itemData);
+    // Replaces every row at once, in the given order: a list of many
+    // thousand rows fills without one insertion per row.
+    void SetRows(std::vector<int64_t> itemData);
     bool DeleteRow(int index);
     void DeleteAllRows();
     int GetRowCount() const;

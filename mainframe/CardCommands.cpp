@@ -5,6 +5,7 @@
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
 #include "edit/CommRecordDlg.h"
+#include "edit/CardImportSheet.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/CardListView.h"
@@ -221,6 +222,27 @@ struct CardCommandImpl {
             return *self.m_data.unit;
     }
 
+    // The folders the pickers show, as the navigation pane has them now.
+    CardImportSources pickerSources() const {
+        CardImportSources sources;
+        sources.folders = {self.m_data.folders[0], self.m_data.folders[1]};
+        sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
+                                   cardnav::userFolderTree(ws(), 1)};
+        sources.context = sheets();
+        if (self.m_data.pickerSettings)
+            self.m_data.pickerSettings(sources);
+        return sources;
+    }
+
+    // What the edit sheets' pick buttons choose from: the open store's cards.
+    CardPickSource pickSource() const {
+        CardPickSource source;
+        source.pers = self.m_data.pers;
+        source.unit = self.m_data.unit;
+        source.sources = pickerSources();
+        return source;
+    }
+
     int ask(const std::string& text) const {
         return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
                               msgbox::IdYes, &frame());
@@ -311,6 +333,8 @@ struct CardCommandImpl {
     void add(const char* caption, const Card* model, bool withPrefill) {
         Sheet sheet(sheets(), caption, &frame());
         sheet.SetMode(1);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         Card start;
         if (model)
             start.CopyFields(*model);
@@ -345,6 +369,8 @@ struct CardCommandImpl {
         other.prefill(made);
         typename O::Sheet sheet(sheets(), O::addCaption, &frame());
         sheet.SetMode(1);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(made);
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -382,6 +408,8 @@ struct CardCommandImpl {
     void editMine() {
         Sheet sheet(sheets(), K::editMineCaption, &frame());
         sheet.SetMode(3);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(*list().GetOwnCard());
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -398,6 +426,8 @@ struct CardCommandImpl {
         const std::string oldName(card->GetField(K::fName));
         Sheet sheet(sheets(), K::editCaption, &frame());
         sheet.SetMode(2);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(*card);
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -502,6 +532,8 @@ struct CardCommandImpl {
         Card scratch;
         Sheet sheet(sheets(), K::batchCaption, &frame());
         sheet.SetMode(4);
+        const CardPickSource picker = pickSource();
+        sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(scratch);
         if (sheet.DoModal() != QDialog::Accepted)
             return;
@@ -674,22 +706,26 @@ struct CardCommandImpl {
             tell(K::viewLookupNone);
             return;
         }
-        auto show = [this](typename O::Card& c) {
+        if (found.size() == 1) {
             typename O::Sheet sheet(sheets(), K::viewLookupCaption, &frame());
             sheet.SetMode(0);
-            sheet.LoadFromCard(c);
+            sheet.LoadFromCard(found.front());
             sheet.DoModal();
-        };
-        if (found.size() == 1) {
-            show(found.front());
             return;
         }
-        // Several: a list to browse, each card opening in a view-only sheet.
-        std::vector<std::string> names;
+        // Several: the selection sheet over copies of them, to browse.
+        typename O::List copies;
         for (const auto& c : found)
-            names.emplace_back(c.GetField(O::fName));
-        browseCardNames(&frame(), K::viewLookupCaption, names,
-                        [&found, &show](size_t i) { show(found[i]); });
+            copies.Add(c, -1);
+        CCardImportSheet sheet(K::viewLookupCaption, &frame(), 0, pickerSources());
+        if constexpr (O::page == 0) {
+            sheet.SetPersCardList(&copies);
+            sheet.SetMode(10);
+        } else {
+            sheet.SetUnitCardList(&copies);
+            sheet.SetMode(20);
+        }
+        sheet.DoModal();
     }
 
     void website() {

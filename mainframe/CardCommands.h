@@ -19,6 +19,7 @@ class CPersCardList;
 class CUnitCardList;
 class C3LArray;
 class CFolderPathList;
+struct CardImportSources;
 class QAction;
 class QWidget;
 
@@ -34,6 +35,9 @@ struct CardCommandData {
     std::function<std::array<std::string, 3>(int page)> customClassNames;
     // What the card sheets and the record dialog are opened with.
     EditContext sheets;
+    // The card pickers' settings: whether a folder lists its sub-folders'
+    // cards, and where stored column layouts are read from.
+    std::function<void(CardImportSources&)> pickerSettings;
 };
 
 // One communication record as the record dialog returns it.

@@ -8,10 +8,12 @@
 #include "data/ThreeLevelArray.h"
 #include "data/ValueList.h"
 #include "edit/EditPage.h"
+#include "edit/CardImportSheet.h"
 #include "edit/EditResource.h"
 #include "edit/PersEditSheet.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -855,6 +857,33 @@ TEST_F(CardCommandsTest, FindOwningCompaniesMarksTheLastSearch) {
     EXPECT_EQ(view(1).model()->rowCount(), 2);
     EXPECT_EQ(cardnav::systemFolderTree(*ws, 1)->currentItem()->text(0),
               toQString(cardnav::kLastSearchItem));
+}
+
+TEST_F(CardCommandsTest, SeveralOwningCompaniesOpenInTheSelectionSheetToBrowse) {
+    unit({{UF_NAME, "远华科技"}});
+    unit({{UF_NAME, "远华贸易"}, {UF_ALIAS, "远华"}});
+    const int p = pers({{PF_NAME, "甲"}, {PF_COMPANY, "远华"}});
+    open();
+    select(0, {p});
+    int mode = -1;
+    int rows = -1;
+    QString title;
+    {
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, [&](QWidget* s) {
+            auto* sheet = static_cast<CCardImportSheet*>(s);
+            mode = sheet->GetMode();
+            rows = sheet->unitPage().list()->GetRowCount();
+            title = sheet->windowTitle();
+            sheet->reject();
+        });
+        frame->OnCmdMsg(32912);
+        runModal(script);
+    }
+    EXPECT_EQ(mode, 20);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(title, toQString("查看所属单位名片:"));
+    EXPECT_EQ(session.unitCards().GetCount(), 2); // the sheet browsed copies
 }
 
 TEST_F(CardCommandsTest, ViewOwningCompanyByOtherTitles) {

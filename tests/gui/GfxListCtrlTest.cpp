@@ -353,7 +353,7 @@ TEST(GfxList, ImageCellsAndHeaderImagesComeFromTheImageLists) {
         images.images.push_back(image);
     }
     CGfxListCtrl list;
-    setUp(list, 2, {{"2", "x"}, {"none", "y"}, {"7", "z"}},
+    setUp(list, 2, {{"2", "x"}, {"none", "y"}, {"7", "z"}, {"", "w"}},
           {gfxcol::kImage | gfxcol::kHeaderImage, 0});
     list.ColumnManager()->definitions()[1].image = 1;
     list.ColumnManager()->definitions()[2].dwdata |= gfxcol::kHeaderImage;
@@ -367,6 +367,8 @@ TEST(GfxList, ImageCellsAndHeaderImagesComeFromTheImageLists) {
     // A text without a number shows image 0; a number beyond the list, none.
     EXPECT_EQ(pixel(model->index(1, 1).data(Qt::DecorationRole)), qRgb(255, 0, 0));
     EXPECT_FALSE(model->index(2, 1).data(Qt::DecorationRole).isValid());
+    // An empty text shows no image at all.
+    EXPECT_FALSE(model->index(3, 1).data(Qt::DecorationRole).isValid());
     // Without GLS_IMAGECELLS the cell shows its text.
     list.ModifyGfxStyle(GLS_IMAGECELLS, 0);
     EXPECT_EQ(model->index(0, 1).data().toString(), "2");
