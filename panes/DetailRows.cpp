@@ -15,7 +15,7 @@ namespace {
 
 using enum Value;
 
-constexpr AttributeSpec kPersonal[] = {
+constexpr AttributeDef kPersonal[] = {
     {"姓名", PF_NAME},
     {"单位", PF_COMPANY},
     {"部门", PF_DEPARTMENT},
@@ -76,7 +76,7 @@ constexpr AttributeSpec kPersonal[] = {
     {"重要性", PF_IMPORTANCE, Stars},
 };
 
-constexpr AttributeSpec kCompany[] = {
+constexpr AttributeDef kCompany[] = {
     {"名称", UF_NAME},
     {"简称", UF_SHORT_NAME},
     {"别名", UF_ALIAS},
@@ -134,24 +134,24 @@ std::string builtValue(Value kind, std::string_view field) {
 }
 
 template <class Card>
-std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeSpec> specs,
+std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef> defs,
                                  const std::array<std::string, 3>& custom) {
     std::vector<AttributeRow> rows;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const AttributeSpec& spec = specs[i];
-        const std::string_view field = card.GetField(spec.field);
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const AttributeDef& def = defs[i];
+        const std::string_view field = card.GetField(def.field);
         if (i > 0 && field.empty())
             continue;
-        std::string value = builtValue(spec.value, field);
+        std::string value = builtValue(def.value, field);
         if (i > 0 && value.empty())
             continue;
         std::string label;
-        if (spec.label) {
-            label = spec.label;
+        if (def.label) {
+            label = def.label;
         } else {
-            label = gbk::trim(custom[static_cast<size_t>(spec.customSlot)]);
+            label = gbk::trim(custom[static_cast<size_t>(def.customSlot)]);
             if (label.empty())
-                label = kDefaultCustom[spec.customSlot];
+                label = kDefaultCustom[def.customSlot];
         }
         rows.push_back({std::move(label), std::move(value)});
     }
@@ -224,11 +224,11 @@ RelatedCards relatedCards(const CUnitCardList& cards, std::string_view name,
     return relatedOf(cards, name, cardId, UF_CARD_ID);
 }
 
-std::span<const AttributeSpec> personalAttributes() {
+std::span<const AttributeDef> personalAttributes() {
     return kPersonal;
 }
 
-std::span<const AttributeSpec> companyAttributes() {
+std::span<const AttributeDef> companyAttributes() {
     return kCompany;
 }
 

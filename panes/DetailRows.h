@@ -20,7 +20,7 @@ namespace detail {
 // How an attribute's value is made from its field.
 enum class Value { Plain, Sex, Birthday, State, Source, Stars };
 
-struct AttributeSpec {
+struct AttributeDef {
     const char* label; // nullptr: the custom category name of customSlot
     int field;
     Value value = Value::Plain;
@@ -29,8 +29,8 @@ struct AttributeSpec {
 
 // The attribute tables in their fixed order; the first row (the name) is
 // shown even when empty.
-std::span<const AttributeSpec> personalAttributes();
-std::span<const AttributeSpec> companyAttributes();
+std::span<const AttributeDef> personalAttributes();
+std::span<const AttributeDef> companyAttributes();
 
 struct AttributeRow {
     std::string label;

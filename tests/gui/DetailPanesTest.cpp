@@ -100,7 +100,7 @@ TEST(DetailRows, EmptyCardShowsTheNameRowOnly) {
 
 TEST(DetailRows, EveryListedFieldGivesItsRowInTableOrder) {
     CPersCard pers;
-    for (const detail::AttributeSpec& s : detail::personalAttributes())
+    for (const detail::AttributeDef& s : detail::personalAttributes())
         pers.SetField(s.field, "1");
     pers.SetField(PF_BIRTHDAY, "1975-5-3");
     pers.SetField(PF_STATE, "E");
@@ -112,7 +112,7 @@ TEST(DetailRows, EveryListedFieldGivesItsRowInTableOrder) {
     EXPECT_EQ(rows[39].label, "家庭亲属");
 
     CUnitCard unit;
-    for (const detail::AttributeSpec& s : detail::companyAttributes())
+    for (const detail::AttributeDef& s : detail::companyAttributes())
         unit.SetField(s.field, "1");
     unit.SetField(UF_STATE, "D");
     CDlgUnitDetailInfo pane;
