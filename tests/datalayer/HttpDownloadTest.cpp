@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -19,11 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A one-shot HTTP server on loopback: takes one request, sends the canned
-// reply and closes, so a reply shorter than its Content-Length is cut off.
-class CannedServer {
+// One connection on a loopback port, answered by the handler on its own
+// thread; the handler gets the accepted socket and must not close it.
+class LoopbackServer {
 public:
-    explicit CannedServer(std::string reply) : m_reply(std::move(reply)) {
+    explicit LoopbackServer(std::function<void(int)> handler) : m_handler(std::move(handler)) {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -33,21 +34,39 @@ public:
         getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
         listen(m_listener, 1);
-        m_thread = std::thread([this] { serve(); });
+        m_thread = std::thread([this] {
+            const int s = accept(m_listener, nullptr, nullptr);
+            if (s < 0)
+                return;
+            m_handler(s);
+            close(s);
+        });
     }
-    ~CannedServer() {
+    ~LoopbackServer() {
         shutdown(m_listener, SHUT_RDWR);
         m_thread.join();
         close(m_listener);
     }
     std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    std::function<void(int)> m_handler;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// A one-shot HTTP server: takes one request, sends the canned reply and
+// closes, so a reply shorter than its Content-Length is cut off.
+class CannedServer {
+public:
+    explicit CannedServer(std::string reply)
+        : m_reply(std::move(reply)), m_server([this](int s) { serve(s); }) {}
+    std::string host() const { return m_server.host(); }
     const std::string& request() const { return m_request; }
 
 private:
-    void serve() {
-        const int s = accept(m_listener, nullptr, nullptr);
-        if (s < 0)
-            return;
+    void serve(int s) {
         char buf[4096];
         while (m_request.find("\r\n\r\n") == std::string::npos) {
             const ssize_t n = recv(s, buf, sizeof buf, 0);
@@ -61,14 +80,11 @@ private:
                 break;
             done += static_cast<size_t>(n);
         }
-        close(s);
     }
 
     std::string m_reply;
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
     std::string m_request;
+    LoopbackServer m_server; // last: its thread may use the members above
 };
 
 const char* const kLastModified = "Last-Modified: Fri, 25 Mar 2011 06:30:00 GMT\r\n";
@@ -192,30 +208,11 @@ TEST_F(HttpDownloadTest, ConnectionAndRequestErrors) {
 // second, until the client goes or 75 seconds have passed.
 class TricklingServer {
 public:
-    TricklingServer() {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        listen(m_listener, 1);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~TricklingServer() {
-        shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
-        close(m_listener);
-    }
-    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+    TricklingServer() : m_server([](int s) { serve(s); }) {}
+    std::string host() const { return m_server.host(); }
 
 private:
-    void serve() {
-        const int s = accept(m_listener, nullptr, nullptr);
-        if (s < 0)
-            return;
+    static void serve(int s) {
         char buf[4096];
         recv(s, buf, sizeof buf, 0);
         const std::string head = ok("Content-Length: 1000\r\n", "");
@@ -225,12 +222,9 @@ private:
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        close(s);
     }
 
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
+    LoopbackServer m_server;
 };
 
 TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
