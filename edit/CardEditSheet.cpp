@@ -2,6 +2,7 @@
 
 #include "data/DataHelpers.h"
 #include "edit/EditPage.h"
+#include "edit/EditCommon.h"
 #include "edit/EditResource.h"
 #include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
@@ -32,21 +33,10 @@ CCardEditSheet::CCardEditSheet(const SheetKind& kind, EditContext context,
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    m_ok = new QPushButton(toQString("确定"), this);
-    setResourceId(m_ok, IDOK);
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(toQString("取消"), this);
-    setResourceId(cancel, IDCANCEL);
-    m_help = new QPushButton(toQString("帮助"), this);
-    setResourceId(m_help, IDHELP_SHEET);
-    row->addWidget(m_ok);
-    row->addWidget(cancel);
-    row->addWidget(m_help);
-    layout->addLayout(row);
+    const SheetButtons buttons = addSheetButtonRow(this, layout);
+    m_ok = buttons.ok;
+    m_help = buttons.help;
     connect(m_ok, &QPushButton::clicked, this, &CCardEditSheet::onOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_initialised && index >= 0)
             static_cast<CEditPage*>(m_tabs->widget(index))->ensureOpened();

@@ -1,5 +1,6 @@
 #include "edit/CardImportSheet.h"
 
+#include "edit/EditCommon.h"
 #include "edit/EditResource.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -34,21 +35,10 @@ CCardImportSheet::CCardImportSheet(const std::string& caption, QWidget* parent, 
     m_tabs->addTab(m_pagePers, toQString("个人名片"));
     m_tabs->addTab(m_pageUnit, toQString("单位名片"));
 
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    m_ok = new QPushButton(toQString("确定"), this);
-    setResourceId(m_ok, IDOK);
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(toQString("取消"), this);
-    setResourceId(cancel, IDCANCEL);
-    m_help = new QPushButton(toQString("帮助"), this);
-    setResourceId(m_help, IDHELP_SHEET);
-    row->addWidget(m_ok);
-    row->addWidget(cancel);
-    row->addWidget(m_help);
-    layout->addLayout(row);
+    const SheetButtons buttons = addSheetButtonRow(this, layout);
+    m_ok = buttons.ok;
+    m_help = buttons.help;
     connect(m_ok, &QPushButton::clicked, this, &CCardImportSheet::onOk);
-    connect(cancel, &QPushButton::clicked, this, &CCardImportSheet::reject);
     resize(820, 520);
 }
 

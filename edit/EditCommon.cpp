@@ -1,9 +1,16 @@
 #include "edit/EditCommon.h"
 
+#include "edit/EditResource.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
+
 #include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QValidator>
@@ -88,4 +95,23 @@ void setTextOf(QPlainTextEdit* edit, std::string_view text) {
     QString shown = toQString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     edit->setPlainText(shown);
+}
+
+SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    SheetButtons b;
+    b.ok = new QPushButton(toQString("确定"), sheet);
+    setResourceId(b.ok, IDOK);
+    b.ok->setDefault(true);
+    auto* cancel = new QPushButton(toQString("取消"), sheet);
+    setResourceId(cancel, IDCANCEL);
+    b.help = new QPushButton(toQString("帮助"), sheet);
+    setResourceId(b.help, IDHELP_SHEET);
+    row->addWidget(b.ok);
+    row->addWidget(cancel);
+    row->addWidget(b.help);
+    layout->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    return b;
 }

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
+class QBoxLayout;
 class QComboBox;
+class QDialog;
+class QPushButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -24,3 +27,11 @@ std::string textOf(const QPlainTextEdit* edit);
 std::string textOf(const QComboBox* combo);
 void setTextOf(QLineEdit* edit, std::string_view text);
 void setTextOf(QPlainTextEdit* edit, std::string_view text);
+
+// The OK / Cancel / Help row under a sheet's tabs: OK is the default button,
+// Cancel rejects the sheet; the caller connects OK and Help.
+struct SheetButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* help = nullptr;
+};
+SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout);
