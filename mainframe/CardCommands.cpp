@@ -23,7 +23,6 @@
 #include <QAction>
 #include <QDate>
 #include <QDialog>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolBox>
@@ -170,29 +169,6 @@ void removeLetter(std::string& state, char letter) {
 
 bool hasLetter(std::string_view state, char letter) {
     return state.find(letter) != std::string_view::npos;
-}
-
-// A list of card names to browse; activating one runs show with its index.
-void browseCardNames(QWidget* parent, const std::string& caption,
-                     const std::vector<std::string>& names,
-                     const std::function<void(size_t)>& show) {
-    QDialog list(parent);
-    list.setObjectName(QStringLiteral("matches"));
-    list.setWindowTitle(toQString(caption));
-    auto* view = new QListWidget(&list);
-    for (const std::string& name : names)
-        view->addItem(toQString(name));
-    view->setCurrentRow(0);
-    auto* close = new QPushButton(toQString("关  闭"), &list);
-    auto* layout = new QVBoxLayout(&list);
-    layout->addWidget(view);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    QObject::connect(close, &QPushButton::clicked, &list, &QDialog::reject);
-    QObject::connect(view, &QListWidget::itemActivated, &list, [view, &show](QListWidgetItem*) {
-        show(static_cast<size_t>(view->currentRow()));
-    });
-    list.resize(320, 360);
-    list.exec();
 }
 
 } // namespace
@@ -713,12 +689,20 @@ struct CardCommandImpl {
             sheet.DoModal();
             return;
         }
-        // Several: the selection sheet over copies of them, to browse.
-        typename O::List copies;
+        typename O::List several;
         for (const auto& c : found)
-            copies.Add(c, -1);
-        CCardImportSheet sheet(K::viewLookupCaption, &frame(), 0, pickerSources());
-        if constexpr (O::page == 0) {
+            several.Add(c, -1);
+        CardCommandImpl<O>{self}.browse(several, K::viewLookupCaption);
+    }
+
+    // Several cards of this kind to browse: the selection sheet over copies,
+    // so nothing done in it reaches the collections.
+    void browse(const List& cards, const std::string& caption) {
+        List copies;
+        for (int i = 0; i < cards.GetCount(); ++i)
+            copies.Add(*cards.GetAt(i), -1);
+        CCardImportSheet sheet(caption, &frame(), 0, pickerSources());
+        if constexpr (K::page == 0) {
             sheet.SetPersCardList(&copies);
             sheet.SetMode(10);
         } else {
@@ -927,23 +911,12 @@ void CCardCommands::ViewCardSheet(const CUnitCard& card, const std::string& capt
     unitOf(*this).viewCard(card, caption);
 }
 
-template <class List>
-static void browseList(CCardCommands& self, QWidget* parent, const List& cards,
-                       const std::string& caption) {
-    std::vector<std::string> names;
-    for (int i = 0; i < cards.GetCount(); ++i)
-        names.emplace_back(cards.GetAt(i)->GetField(0));
-    browseCardNames(parent, caption, names, [&](size_t i) {
-        self.ViewCardSheet(*cards.GetAt(static_cast<int>(i)), caption);
-    });
-}
-
 void CCardCommands::BrowseCards(const CPersCardList& cards, const std::string& caption) {
-    browseList(*this, &m_frame, cards, caption);
+    persOf(*this).browse(cards, caption);
 }
 
 void CCardCommands::BrowseCards(const CUnitCardList& cards, const std::string& caption) {
-    browseList(*this, &m_frame, cards, caption);
+    unitOf(*this).browse(cards, caption);
 }
 
 void CCardCommands::OnViewMyUnitCard() {
