@@ -48,7 +48,7 @@ struct CommRecord {
     std::string content;
 };
 
-// The e-mail of Part's card selection: recipients, subject and body, and
+// The e-mail built from a card selection: recipients, subject and body, and
 // the counts the user is told.
 struct CardMail {
     std::vector<std::string> to, cc;
