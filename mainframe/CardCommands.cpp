@@ -641,14 +641,7 @@ struct CardCommandImpl {
     }
 
     void showLastSearch(int page) {
-        ws().setCurrentIndex(page);
-        if (QToolBox* nav = ws().navigationPane(page))
-            nav->setCurrentIndex(CMainWorkspaceWnd::SysFolderTree);
-        cardnav::selectLastSearchItem(ws(), page);
-        CCardListView* v =
-            page == 0 ? static_cast<CCardListView*>(ws().persListView()) : ws().unitListView();
-        v->navigationMode = cardnav::SystemFolders;
-        v->RefreshList(1);
+        cardnav::showLastSearchResult(ws(), page);
         frame().UpdateStatusBar();
     }
 

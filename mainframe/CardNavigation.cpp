@@ -106,4 +106,15 @@ void selectLastSearchItem(CMainWorkspaceWnd& ws, int page) {
     tree->setCurrentItem(found.front());
 }
 
+void showLastSearchResult(CMainWorkspaceWnd& ws, int page) {
+    ws.setCurrentIndex(page);
+    if (QToolBox* nav = ws.navigationPane(page))
+        nav->setCurrentIndex(CMainWorkspaceWnd::SysFolderTree);
+    selectLastSearchItem(ws, page);
+    CCardListView* view =
+        page == 0 ? static_cast<CCardListView*>(ws.persListView()) : ws.unitListView();
+    view->navigationMode = SystemFolders;
+    view->RefreshList(1);
+}
+
 } // namespace cardnav

@@ -31,6 +31,9 @@ bool showsRecycleBin(const CMainWorkspaceWnd& ws, int page);
 // Selects "[上次搜索]" of the page's system folders (when the tree has it),
 // without letting the tree filter the list itself.
 void selectLastSearchItem(CMainWorkspaceWnd& ws, int page);
+// Shows a page's last-search result: the page with its first navigation page
+// ("常用操作"), "[上次搜索]" selected and the list refreshed under its first tab.
+void showLastSearchResult(CMainWorkspaceWnd& ws, int page);
 
 inline constexpr const char* kRecycleBinItem = "[回收站]";
 inline constexpr const char* kLastSearchItem = "[上次搜索]";

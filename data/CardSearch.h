@@ -1,0 +1,148 @@
+#pragma once
+// The searches over a whole card collection: the last-search marks ("S" and
+// the display mark), the duplicate search and the birthday and colleague
+// rules the relation tools test cards by. Plain C++ over the collections;
+// the window commands decide what to search for and show the result.
+#include "data/CardList.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cardsearch {
+
+template <class Card>
+constexpr int stateFieldOf() {
+    if constexpr (std::is_same_v<Card, CPersCard>)
+        return PF_STATE;
+    else
+        return UF_STATE;
+}
+
+// Runs work(begin, end) over [0, count) in pieces on the machine's cores,
+// and returns when every piece is done. work must only touch its own range.
+void parallelFor(size_t count, const std::function<void(size_t begin, size_t end)>& work);
+
+// The cards of a collection in order, read once on the calling thread (a
+// look-up by position may tidy the collection, which no worker may do).
+template <class Card>
+std::vector<Card*> cardsOf(CCardList<Card>& list) {
+    std::vector<Card*> cards;
+    cards.reserve(static_cast<size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (Card* c = list.GetAt(i))
+            cards.push_back(c);
+    return cards;
+}
+
+// Removes every "S" from the state letters; true when it holds "D".
+bool clearSearchLetter(std::string& state);
+
+// A new last-search result: every card loses its display mark and its "S";
+// each card outside the recycle bin for which found(card) holds gets mark 1
+// and one "S". found runs on several threads at once and must only read.
+// Returns the number of cards found.
+template <class Card>
+int markLastSearch(CCardList<Card>& list, const std::function<bool(const Card&)>& found) {
+    constexpr int stateField = stateFieldOf<Card>();
+    std::vector<Card*> cards = cardsOf(list);
+    std::vector<char> hits(cards.size(), 0);
+    parallelFor(cards.size(), [&](size_t begin, size_t end) {
+        std::string state;
+        for (size_t i = begin; i < end; ++i) {
+            Card& card = *cards[i];
+            card.SetMark(0);
+            state.assign(card.GetField(stateField));
+            const bool deleted = clearSearchLetter(state);
+            if (!deleted && found(card)) {
+                card.SetMark(1);
+                state += 'S';
+                hits[i] = 1;
+            }
+            if (state.size() != card.GetField(stateField).size())
+                card.SetField(stateField, state);
+        }
+    });
+    int count = 0;
+    for (char h : hits)
+        count += h;
+    return count;
+}
+
+// The same over the cards with these numbers only (the cards a list shows):
+// every card of the collection loses its marks first, and the cards named
+// are tested whether in the recycle bin or not.
+template <class Card>
+int markLastSearchAmong(CCardList<Card>& list, const std::vector<int>& numbers,
+                        const std::function<bool(const Card&)>& found) {
+    markLastSearch<Card>(list, [](const Card&) { return false; });
+    constexpr int stateField = stateFieldOf<Card>();
+    std::vector<Card*> named;
+    named.reserve(numbers.size());
+    for (int n : numbers)
+        if (Card* c = list.FindByUID(n))
+            named.push_back(c);
+    std::vector<char> hits(named.size(), 0);
+    parallelFor(named.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            hits[i] = found(*named[i]) ? 1 : 0;
+    });
+    int count = 0;
+    for (size_t i = 0; i < named.size(); ++i) {
+        // A number listed twice marks its card once.
+        if (!hits[i] || named[i]->GetMark() == 1)
+            continue;
+        named[i]->SetMark(1);
+        named[i]->SetField(stateField, std::string(named[i]->GetField(stateField)) + "S");
+        ++count;
+    }
+    return count;
+}
+
+// The criteria of the duplicate search; those a card kind lacks are ignored.
+struct SameCardCriteria {
+    bool name = false;
+    bool mobile = false;
+    bool email = false;
+    bool im = false;
+    bool company = false;   // personal cards only
+    bool homePhone = false; // personal cards only
+    bool idNumber = false;  // personal cards only
+    bool any() const { return name || mobile || email || im || company || homePhone || idNumber; }
+};
+
+struct SameCardResult {
+    int groups = 0;
+    int total = 0;
+};
+
+// Marks the duplicate groups of the collection as its last-search result.
+// In collection order, each card outside the recycle bin and in no group yet
+// takes into its group every later card in no group yet (recycle bin or not)
+// for which every chosen criterion holds; a card with a partner joins its own
+// group. Each card is parsed once and candidates are found by their keys, so
+// the result is that of comparing every pair, without the n² work.
+// progress(done, total) is called now and then from the calling thread.
+SameCardResult findSameCards(CPersCardList& list, const SameCardCriteria& criteria,
+                             const std::function<void(int done, int total)>& progress = {});
+SameCardResult findSameCards(CUnitCardList& list, const SameCardCriteria& criteria,
+                             const std::function<void(int done, int total)>& progress = {});
+
+// The birthday range of the manual birthday reminder: months 1-12, days 0-31,
+// the end not before the start.
+struct BirthdayRange {
+    bool lunar = false;
+    int startMonth = 1, startDay = 0, endMonth = 12, endDay = 31;
+};
+// Whether a birthday field falls into the range. With the lunar flag a
+// birthday that holds only its solar date is compared by the lunar date of
+// that day.
+bool birthdayInRange(std::string_view birthdayField, const BirthdayRange& range);
+
+// From a relation circle (the personal card's "他的人脉" field): the names of
+// companies the person works for, and the names of colleagues.
+void colleagueTexts(std::string_view relationCircle, std::vector<std::string>& companyTexts,
+                    std::vector<std::string>& colleagueNames);
+
+} // namespace cardsearch

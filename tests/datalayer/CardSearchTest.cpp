@@ -1,0 +1,320 @@
+// The collection searches: last-search marks, the duplicate groups (checked
+// against the plain every-pair comparison), birthday ranges and the
+// colleague texts of a relation circle.
+#include "data/CardSearch.h"
+
+#include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
+#include "data/ValueList.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace {
+
+using Fields = std::map<int, std::string>;
+
+template <class List>
+int add(List& list, const Fields& fields) {
+    typename std::remove_reference_t<decltype(*list.GetAt(0))> card;
+    for (const auto& [f, v] : fields)
+        card.SetField(f, v);
+    return list.Add(card, -1);
+}
+
+template <class List>
+std::string stateOf(List& list, int number, int field) {
+    return std::string(list.FindByUID(number)->GetField(field));
+}
+
+TEST(CardSearchTest, LastSearchMarksReplaceTheOldResultAndSkipTheRecycleBin) {
+    CPersCardList list;
+    const int a = add(list, {{PF_NAME, "张三"}, {PF_STATE, "SE"}});
+    const int b = add(list, {{PF_NAME, "李四"}, {PF_STATE, "D"}});
+    const int c = add(list, {{PF_NAME, "王五"}, {PF_STATE, "SSD"}});
+    // Enough cards for the work to be spread over several threads.
+    for (int i = 0; i < 20000; ++i)
+        add(list, {{PF_NAME, i % 1000 == 0 ? "李四" : "某某"}, {PF_STATE, "S"}});
+
+    const int found = cardsearch::markLastSearch<CPersCard>(
+        list, [](const CPersCard& card) { return card.MatchKeyword("李四", 0) == 1; });
+    EXPECT_EQ(found, 20);
+    EXPECT_EQ(stateOf(list, a, PF_STATE), "E");
+    EXPECT_EQ(stateOf(list, b, PF_STATE), "D");
+    EXPECT_EQ(stateOf(list, c, PF_STATE), "D");
+    EXPECT_EQ(list.FindByUID(b)->GetMark(), 0);
+    int marked = 0;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CPersCard* card = list.GetAt(i);
+        const std::string state(card->GetField(PF_STATE));
+        EXPECT_LE(std::count(state.begin(), state.end(), 'S'), 1);
+        marked += card->GetMark();
+    }
+    EXPECT_EQ(marked, 20);
+
+    // Nothing found clears the previous result.
+    EXPECT_EQ(cardsearch::markLastSearch<CPersCard>(list, [](const CPersCard&) { return false; }),
+              0);
+    for (int i = 0; i < list.GetCount(); ++i)
+        EXPECT_EQ(list.GetAt(i)->GetField(PF_STATE).find('S'), std::string_view::npos);
+}
+
+TEST(CardSearchTest, SearchAmongShownCardsTestsRecycleBinCards) {
+    CUnitCardList list;
+    const int a = add(list, {{UF_NAME, "甲公司"}, {UF_STATE, "D"}});
+    const int b = add(list, {{UF_NAME, "甲公司分部"}, {UF_STATE, "S"}});
+    const int c = add(list, {{UF_NAME, "乙公司"}});
+    const int n = cardsearch::markLastSearchAmong<CUnitCard>(
+        list, {a, c, 999}, [](const CUnitCard& card) { return card.MatchKeyword("公司", 0) == 1; });
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(stateOf(list, a, UF_STATE), "DS");
+    EXPECT_EQ(stateOf(list, b, UF_STATE), "");
+    EXPECT_EQ(stateOf(list, c, UF_STATE), "S");
+}
+
+TEST(CardSearchTest, PersonalScopesFiveAndSixSearchTheirGroups) {
+    CPersCard card;
+    card.SetField(PF_NET_NAME, "飞鸟");
+    card.SetField(PF_NOTES, "羽毛球");
+    EXPECT_EQ(card.MatchKeyword("飞鸟", 5), 1);
+    EXPECT_EQ(card.MatchKeyword("羽毛球", 5), 0);
+    EXPECT_EQ(card.MatchKeyword("羽毛球", 6), 1);
+    EXPECT_EQ(card.MatchKeyword("飞鸟", 6), 0);
+}
+
+cardsearch::SameCardCriteria only(bool cardsearch::SameCardCriteria::*flag) {
+    cardsearch::SameCardCriteria c;
+    c.*flag = true;
+    return c;
+}
+
+TEST(CardSearchTest, ThreeCardsOfOneNameFormOneGroup) {
+    CPersCardList list;
+    add(list, {{PF_NAME, "Zhang Wei"}});
+    add(list, {{PF_NAME, "李四"}});
+    add(list, {{PF_NAME, "ZHANG WEI"}});
+    add(list, {{PF_NAME, "zhang wei"}});
+    add(list, {{PF_NAME, ""}});
+    add(list, {{PF_NAME, ""}});
+    const auto r = cardsearch::findSameCards(list, only(&cardsearch::SameCardCriteria::name));
+    EXPECT_EQ(r.groups, 1);
+    EXPECT_EQ(r.total, 3);
+    for (int i : {0, 2, 3}) {
+        EXPECT_EQ(list.GetAt(i)->GetField(PF_STATE), "S");
+        EXPECT_EQ(list.GetAt(i)->GetMark(), 1);
+    }
+    EXPECT_EQ(list.GetAt(1)->GetMark(), 0);
+    EXPECT_EQ(list.GetAt(4)->GetMark(), 0);
+}
+
+TEST(CardSearchTest, EveryTickedCriterionMustHold) {
+    CPersCardList list;
+    add(list, {{PF_NAME, "张三"}});
+    add(list, {{PF_NAME, "张三"}});
+    cardsearch::SameCardCriteria both;
+    both.name = both.mobile = true;
+    EXPECT_EQ(cardsearch::findSameCards(list, both).total, 0);
+}
+
+TEST(CardSearchTest, ListFieldsSplitWithTheirOwnCode) {
+    // Mobiles are stored blank-separated: one number in common is enough, on
+    // both card kinds; numbers compare by their digits.
+    CPersCardList pers;
+    add(pers, {{PF_MOBILE, "13900001111 13800002222"}});
+    add(pers, {{PF_MOBILE, "138-0000-2222 13700003333"}});
+    EXPECT_EQ(cardsearch::findSameCards(pers, only(&cardsearch::SameCardCriteria::mobile)).total,
+              2);
+    CUnitCardList unit;
+    add(unit, {{UF_EMAIL, "a@x.cn B@Y.CN"}});
+    add(unit, {{UF_EMAIL, "b@y.cn"}});
+    add(unit, {{UF_EMAIL, "c@y.cn"}});
+    const auto r = cardsearch::findSameCards(unit, only(&cardsearch::SameCardCriteria::email));
+    EXPECT_EQ(r.groups, 1);
+    EXPECT_EQ(r.total, 2);
+}
+
+TEST(CardSearchTest, NumbersCompareByDigits) {
+    CPersCardList list;
+    add(list, {{PF_HOME_PHONE, "(010) 6543-2100"}});
+    add(list, {{PF_HOME_PHONE, "010-65432100"}});
+    add(list, {{PF_HOME_PHONE, "无"}});
+    add(list, {{PF_HOME_PHONE, "none"}});
+    const auto r = cardsearch::findSameCards(list, only(&cardsearch::SameCardCriteria::homePhone));
+    EXPECT_EQ(r.groups, 1);
+    EXPECT_EQ(r.total, 2);
+    EXPECT_EQ(list.GetAt(2)->GetMark(), 0);
+}
+
+TEST(CardSearchTest, RecycleBinCardJoinsButNeverLeadsAGroup) {
+    CPersCardList list;
+    add(list, {{PF_NAME, "甲"}, {PF_STATE, "D"}});
+    add(list, {{PF_NAME, "甲"}, {PF_STATE, "D"}});
+    EXPECT_EQ(cardsearch::findSameCards(list, only(&cardsearch::SameCardCriteria::name)).total, 0);
+    add(list, {{PF_NAME, "甲"}});
+    const auto r = cardsearch::findSameCards(list, only(&cardsearch::SameCardCriteria::name));
+    // The card outside the bin comes last: the bin cards before it lead nothing
+    // and it has no later partner.
+    EXPECT_EQ(r.total, 0);
+    CPersCardList second;
+    add(second, {{PF_NAME, "甲"}});
+    add(second, {{PF_NAME, "甲"}, {PF_STATE, "D"}});
+    EXPECT_EQ(cardsearch::findSameCards(second, only(&cardsearch::SameCardCriteria::name)).total,
+              2);
+    EXPECT_EQ(second.GetAt(1)->GetField(PF_STATE), "DS");
+}
+
+TEST(CardSearchTest, CompanyCardsIgnoreThePersonalCriteria) {
+    CUnitCardList list;
+    add(list, {{UF_NAME, "甲"}});
+    add(list, {{UF_NAME, "甲"}});
+    cardsearch::SameCardCriteria c;
+    c.name = c.company = c.homePhone = c.idNumber = true;
+    EXPECT_EQ(cardsearch::findSameCards(list, c).total, 2);
+}
+
+// The every-pair comparison the grouping must agree with, written plainly.
+struct PairwiseOracle {
+    static bool listHolds(std::string_view a, std::string_view b, bool digits) {
+        if (a.empty() || b.empty())
+            return false;
+        CValueList la, lb;
+        la.Parse(kListBlank, a);
+        lb.Parse(kListBlank, b);
+        std::string item;
+        for (int k = 0; k < lb.GetCount(); ++k) {
+            lb.GetAt(k, item);
+            if (digits ? la.ContainsNormalized(item) : la.Contains(item, 1))
+                return true;
+        }
+        return false;
+    }
+    static bool digitsEqual(std::string_view a, std::string_view b) {
+        const std::string da = filterChars(a, 1);
+        return !a.empty() && !b.empty() && !da.empty() && da == filterChars(b, 1);
+    }
+    static bool textEqual(std::string_view a, std::string_view b) {
+        return !a.empty() && !b.empty() && gbk::equalsNoCase(a, b);
+    }
+    static bool same(const CPersCard& a, const CPersCard& b, const cardsearch::SameCardCriteria& c) {
+        return (!c.name || textEqual(a.GetField(PF_NAME), b.GetField(PF_NAME))) &&
+               (!c.company || textEqual(a.GetField(PF_COMPANY), b.GetField(PF_COMPANY))) &&
+               (!c.mobile || listHolds(a.GetField(PF_MOBILE), b.GetField(PF_MOBILE), true)) &&
+               (!c.email || listHolds(a.GetField(PF_EMAIL), b.GetField(PF_EMAIL), false)) &&
+               (!c.im || listHolds(a.GetField(PF_IM), b.GetField(PF_IM), false)) &&
+               (!c.homePhone || digitsEqual(a.GetField(PF_HOME_PHONE), b.GetField(PF_HOME_PHONE))) &&
+               (!c.idNumber || digitsEqual(a.GetField(PF_ID_NUMBER), b.GetField(PF_ID_NUMBER)));
+    }
+    static std::vector<int> marks(CPersCardList& list, const cardsearch::SameCardCriteria& c,
+                                  cardsearch::SameCardResult& r) {
+        const int n = list.GetCount();
+        std::vector<int> mark(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            const CPersCard& a = *list.GetAt(i);
+            if (mark[i] || a.GetField(PF_STATE).find('D') != std::string_view::npos)
+                continue;
+            bool partner = false;
+            for (int j = i + 1; j < n; ++j) {
+                if (mark[j] || !same(a, *list.GetAt(j), c))
+                    continue;
+                mark[j] = 1;
+                ++r.total;
+                partner = true;
+            }
+            if (partner) {
+                mark[i] = 1;
+                ++r.groups;
+                ++r.total;
+            }
+        }
+        return mark;
+    }
+};
+
+TEST(CardSearchTest, GroupsAgreeWithTheEveryPairComparison) {
+    std::mt19937 random(7);
+    auto pick = [&random](std::initializer_list<const char*> items) {
+        return std::string(items.begin()[random() % items.size()]);
+    };
+    CPersCardList list;
+    for (int i = 0; i < 600; ++i) {
+        add(list, {{PF_NAME, pick({"张三", "李四", "Wang", "WANG", "", "赵六"})},
+                   {PF_COMPANY, pick({"甲", "乙", "", "丙"})},
+                   {PF_MOBILE, pick({"", "139 138", "138-0", "137", "139", "x"})},
+                   {PF_EMAIL, pick({"", "a@b", "A@B c@d", "c@d", "e@f"})},
+                   {PF_IM, pick({"", "QQ =1", "qq =1 MSN =m", "MSN =M"})},
+                   {PF_HOME_PHONE, pick({"", "1-2", "12", "无", "3"})},
+                   {PF_ID_NUMBER, pick({"", "110", "1 10", "220", "-"})},
+                   {PF_STATE, pick({"", "", "", "D", "S"})}});
+    }
+    for (int mask = 1; mask < 128; mask += 5) {
+        cardsearch::SameCardCriteria c;
+        c.name = mask & 1;
+        c.mobile = mask & 2;
+        c.email = mask & 4;
+        c.im = mask & 8;
+        c.company = mask & 16;
+        c.homePhone = mask & 32;
+        c.idNumber = mask & 64;
+        cardsearch::SameCardResult expected;
+        const std::vector<int> marks = PairwiseOracle::marks(list, c, expected);
+        const cardsearch::SameCardResult got = cardsearch::findSameCards(list, c);
+        EXPECT_EQ(got.groups, expected.groups) << "criteria " << mask;
+        EXPECT_EQ(got.total, expected.total) << "criteria " << mask;
+        for (int i = 0; i < list.GetCount(); ++i)
+            ASSERT_EQ(list.GetAt(i)->GetMark(), marks[static_cast<size_t>(i)])
+                << "criteria " << mask << " card " << i;
+    }
+}
+
+TEST(CardSearchTest, BirthdayRanges) {
+    using cardsearch::BirthdayRange;
+    struct Case {
+        const char* birthday;
+        BirthdayRange range;
+        bool found;
+    };
+    const Case cases[] = {
+        {"1970-12-25", {false, 12, 20, 12, 31}, true},
+        {"1970-12-25", {false, 12, 26, 12, 31}, false},
+        {"1970-12", {false, 12, 26, 12, 31}, true},
+        {"1970-12-00", {false, 12, 26, 12, 31}, true},
+        {"1970-11-30", {false, 11, 15, 12, 10}, true},
+        {"1970-11-10", {false, 11, 15, 12, 10}, false},
+        {"1970-12-11", {false, 11, 15, 12, 10}, false},
+        {"1970-12-05", {false, 11, 15, 12, 10}, true},
+        {"1970-06-01", {false, 3, 0, 9, 0}, true},
+        {"1970-03-01", {false, 3, 0, 3, 31}, true},
+        {"", {false, 1, 0, 12, 31}, false},
+        {"1970", {false, 1, 0, 12, 31}, false},
+        // Only a lunar date: never found by the solar date, found by the lunar.
+        {" @1970-08-15", {false, 1, 0, 12, 31}, false},
+        {" @1970-08-15", {true, 8, 15, 8, 15}, true},
+        {"1970-09-15 @1970-08-15", {true, 9, 15, 9, 15}, false},
+        // Only the solar date: the lunar search takes the lunar date of that day
+        // (2023-09-29 is the 15th of the 8th lunar month).
+        {"2023-09-29", {true, 8, 15, 8, 15}, true},
+        {"1800-09-29", {true, 1, 0, 12, 31}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cardsearch::birthdayInRange(c.birthday, c.range), c.found) << c.birthday;
+}
+
+TEST(CardSearchTest, ColleagueTextsOfARelationCircle) {
+    CValueList circle;
+    circle.AddFields(0, {"同事", "张三", "个人", "", "ID1"});
+    circle.AddFields(0, {"前共事者", "李四", "男", "", ""});
+    circle.AddFields(0, {"任职", "甲公司", "单位", "", ""});
+    circle.AddFields(0, {"客户", "乙公司", "单位", "", ""});
+    circle.AddFields(0, {"同事", "", "个人", "", ""});
+    circle.AddFields(0, {"工作过", "丙公司", "个人", "", ""});
+    std::string text;
+    circle.Join(kListRecords, text);
+    std::vector<std::string> companies, colleagues;
+    cardsearch::colleagueTexts(text, companies, colleagues);
+    EXPECT_EQ(companies, (std::vector<std::string>{"甲公司"}));
+    EXPECT_EQ(colleagues, (std::vector<std::string>{"张三", "李四"}));
+}
+
+} // namespace

@@ -1,0 +1,592 @@
+// The search commands and relation tools of the main window, driven as a
+// user would: the search box, the dialogs through ModalScript, the questions
+// through the message-box seam.
+#include "mainframe/SearchCommands.h"
+
+#include "app/CardStoreSession.h"
+#include "data/CardList.h"
+#include "data/FolderPathList.h"
+#include "data/ThreeLevelArray.h"
+#include "data/ValueList.h"
+#include "edit/BirthdaySearchDlg.h"
+#include "edit/CardImportSheet.h"
+#include "lists/AutoCompleteCombo.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
+#include "mainframe/AdvancedFindDlg.h"
+#include "mainframe/CardNavigation.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/SameCardDlg.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/CommandIds.h"
+#include "res/resource.h"
+#include "tests/gui/ModalScript.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fields = std::map<int, std::string>;
+
+class SearchCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.pers = &persSource;
+        host.unit = &unitSource;
+        host.cards.pers = &session.persCards();
+        host.cards.unit = &session.unitCards();
+        host.cards.regions = &regions;
+        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
+        host.cards.sheets = session.editContext();
+    }
+    void TearDown() override { frame.reset(); }
+
+    template <class List>
+    static int add(List& list, const Fields& fields) {
+        typename std::remove_reference_t<decltype(*list.GetAt(0))> card;
+        for (const auto& [f, v] : fields)
+            card.SetField(f, v);
+        const int number = list.Add(card, -1);
+        // Shown as under "[所有@]": every card outside the recycle bin.
+        list.FindByUID(number)->SetMark(card.GetField(stateOf(card)).find('D') ==
+                                                std::string_view::npos
+                                            ? 1
+                                            : 0);
+        return number;
+    }
+    static int stateOf(const CPersCard&) { return PF_STATE; }
+    static int stateOf(const CUnitCard&) { return UF_STATE; }
+    int pers(const Fields& f) { return add(session.persCards(), f); }
+    int unit(const Fields& f) { return add(session.unitCards(), f); }
+
+    void open() {
+        frame = std::make_unique<CMainFrame>(settings, host);
+        frame->show();
+        ws = frame->workspace();
+        QApplication::processEvents();
+    }
+    CCardListView& view(int page) const {
+        return page == 0 ? static_cast<CCardListView&>(*ws->persListView()) : *ws->unitListView();
+    }
+    void select(int page, std::initializer_list<int> numbers) {
+        CCardListView& v = view(page);
+        v.grid()->clearSelection();
+        for (int n : numbers)
+            for (int r = 0; r < v.model()->rowCount(); ++r)
+                if (v.model()->numberOfRow(r) == n)
+                    v.grid()->selectionModel()->select(v.model()->index(r, 0),
+                                                       QItemSelectionModel::Select |
+                                                           QItemSelectionModel::Rows);
+    }
+    // The card numbers the list shows, top first.
+    std::vector<int> shown(int page) const {
+        std::vector<int> numbers;
+        for (int r = 0; r < view(page).model()->rowCount(); ++r)
+            numbers.push_back(view(page).model()->numberOfRow(r));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+    std::string persState(int number) {
+        return std::string(session.persCards().FindByUID(number)->GetField(PF_STATE));
+    }
+    std::string unitState(int number) {
+        return std::string(session.unitCards().FindByUID(number)->GetField(UF_STATE));
+    }
+    std::string selectedSystemFolder(int page) const {
+        QTreeWidgetItem* item = cardnav::systemFolderTree(*ws, page)->currentItem();
+        return item ? fromQString(item->text(0)) : std::string();
+    }
+    // Back to every card outside the recycle bin, as a click on "[所有@]".
+    void showAll(int page) {
+        QTreeWidget* tree = cardnav::systemFolderTree(*ws, page);
+        tree->setCurrentItem(tree->findItems(toQString("[所有@]"), Qt::MatchExactly)[0]);
+        QApplication::processEvents();
+    }
+    void typeKeyword(const char* text) { frame->searchBox()->setEditText(toQString(text)); }
+    static void runModal(ModalScript& script) {
+        for (int i = 0; i < 400 && !script.finished(); ++i)
+            QTest::qWait(5);
+    }
+    std::vector<std::string> history() const {
+        std::vector<std::string> items;
+        for (int i = 0; i < frame->searchBox()->count(); ++i)
+            items.push_back(fromQString(frame->searchBox()->itemText(i)));
+        return items;
+    }
+
+    CCardStoreSession session;
+    C3LArray regions;
+    CFolderPathList persFolders, unitFolders, smsFolders;
+    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
+    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    FrameHost host;
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CMainWorkspaceWnd* ws = nullptr;
+};
+
+TEST_F(SearchCommandsTest, QuickSearchMarksTheResultAndKeepsOneHistoryEntry) {
+    const int a = pers({{PF_NAME, "张三"}, {PF_NOTES, "Trade Fair"}});
+    const int b = pers({{PF_NAME, "李四"}, {PF_NOTES, "trade fair"}, {PF_STATE, "D"}});
+    const int c = pers({{PF_NAME, "王五"}, {PF_STATE, "S"}});
+    open();
+    ScriptedMessageBoxes boxes;
+    typeKeyword("  trade ");
+    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(persState(a), "S");
+    EXPECT_EQ(persState(b), "D");
+    EXPECT_EQ(persState(c), "");
+    EXPECT_EQ(shown(0), (std::vector<int>{a}));
+    EXPECT_EQ(selectedSystemFolder(0), cardnav::kLastSearchItem);
+    EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
+
+    typeKeyword("TRADE");
+    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
+    EXPECT_EQ(persState(a), "S");
+
+    // Nothing found: the old result goes, the message comes over an empty list.
+    typeKeyword("没有");
+    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "没有满足条件的个人名片!");
+    EXPECT_EQ(persState(a), "");
+    EXPECT_TRUE(shown(0).empty());
+    EXPECT_EQ(history(), (std::vector<std::string>{"没有", "trade"}));
+
+    typeKeyword("   ");
+    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    EXPECT_EQ(boxes.calls().back().text, "请输入搜索关键字!");
+    EXPECT_EQ(history().size(), 2u);
+}
+
+TEST_F(SearchCommandsTest, QuickLocateWalksTheMatchesWithoutWrapping) {
+    std::vector<int> numbers;
+    for (const char* name : {"甲一", "乙", "甲二", "丙"})
+        numbers.push_back(pers({{PF_NAME, name}}));
+    open();
+    CCardListView& v = view(0);
+    auto nameOfSelected = [&] {
+        const int row = v.grid()->FirstSelectedRow();
+        return row < 0 ? std::string()
+                       : std::string(session.persCards()
+                                         .FindByUID(v.model()->numberOfRow(row))
+                                         ->GetField(PF_NAME));
+    };
+    ScriptedMessageBoxes boxes;
+    v.grid()->clearSelection();
+    typeKeyword("甲");
+    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    const std::string first = nameOfSelected();
+    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    const std::string second = nameOfSelected();
+    EXPECT_EQ(first.substr(0, std::string("甲").size()), "甲");
+    EXPECT_EQ(second.substr(0, std::string("甲").size()), "甲");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(v.grid()->GetSelectedRowCount(), 1);
+    EXPECT_TRUE(boxes.calls().empty());
+    // Past the last match: told, and the selection stays.
+    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "已查找到最后一条记录!");
+    // The last row selected: told at once.
+    select(0, {v.model()->numberOfRow(v.model()->rowCount() - 1)});
+    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    EXPECT_EQ(boxes.calls().size(), 2u);
+    // Disabled on the SMS page, as advanced search is; quick search is not.
+    ws->setCurrentIndex(2);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(ID_QUICK_LOCATE)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_ADVANCED_SEARCH)->isEnabled());
+    EXPECT_TRUE(frame->action(ID_QUICK_SEARCH)->isEnabled());
+}
+
+TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_NET_NAME, "飞鸟"}});
+    const int b = pers({{PF_NAME, "乙"}, {PF_NOTES, "飞鸟"}});
+    const int d = pers({{PF_NAME, "丁"}, {PF_NET_NAME, "飞鸟"}, {PF_STATE, "D"}});
+    open();
+    frame->searchBox()->addItem(toQString("旧词"));
+    typeKeyword("飞鸟");
+    QString caption;
+    int ranges = 0;
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* dlg) {
+            caption = dlg->windowTitle();
+            auto* range = findByResourceId<QComboBox>(dlg, CAdvancedFindDlg::kFieldRange);
+            ranges = range->count();
+            EXPECT_EQ(range->currentText(), toQString("名片信息"));
+            EXPECT_TRUE(findByResourceId<QRadioButton>(dlg, CAdvancedFindDlg::kCurrentCards)
+                            ->isChecked());
+            auto* keyword = findByResourceId<CAutoCompleteCombo>(dlg, CAdvancedFindDlg::kKeyword);
+            EXPECT_EQ(keyword->Text(), "飞鸟");
+            EXPECT_EQ(keyword->count(), 2);
+            findByResourceId<QRadioButton>(dlg, CAdvancedFindDlg::kAllCards)->setChecked(true);
+            range->setCurrentText(toQString("网络沟通"));
+            ModalScript::click(dlg, IDOK);
+        });
+        frame->OnCmdMsg(ID_ADVANCED_SEARCH);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    EXPECT_EQ(caption, toQString("高级查找:"));
+    EXPECT_EQ(ranges, 9);
+    EXPECT_EQ(persState(a), "S");
+    EXPECT_EQ(persState(b), "");
+    EXPECT_EQ(persState(d), "D");
+    EXPECT_EQ(history(), (std::vector<std::string>{"飞鸟", "旧词"}));
+
+    // Over the cards shown while the recycle bin is shown: its cards are tested.
+    QTreeWidget* tree = cardnav::systemFolderTree(*ws, 0);
+    tree->setCurrentItem(tree->findItems(toQString(cardnav::kRecycleBinItem), Qt::MatchExactly)[0]);
+    QApplication::processEvents();
+    {
+        ModalScript script;
+        script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* dlg) {
+            findByResourceId<QComboBox>(dlg, CAdvancedFindDlg::kFieldRange)
+                ->setCurrentText(toQString("所有信息"));
+            ModalScript::click(dlg, IDOK);
+        });
+        frame->OnCmdMsg(ID_ADVANCED_SEARCH);
+        runModal(script);
+    }
+    EXPECT_EQ(persState(d), "DS");
+    EXPECT_EQ(persState(a), "");
+    EXPECT_EQ(shown(0), (std::vector<int>{d}));
+    EXPECT_EQ(session.persCards().FindByUID(d)->GetMark(), 1);
+
+    // Cancel changes nothing; an empty keyword keeps the dialog open.
+    typeKeyword("新词");
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* dlg) {
+            findByResourceId<CAutoCompleteCombo>(dlg, CAdvancedFindDlg::kKeyword)->SetText("  ");
+            ModalScript::click(dlg, IDOK);
+            EXPECT_TRUE(dlg->isVisible());
+            ModalScript::click(dlg, IDCANCEL);
+        });
+        frame->OnCmdMsg(ID_ADVANCED_SEARCH);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "要查找的文字不能为空或空格!");
+    }
+    EXPECT_EQ(history().size(), 2u);
+    EXPECT_EQ(persState(d), "DS");
+}
+
+TEST(AdvancedFindScopes, FieldRangesGiveTheirScopes) {
+    EXPECT_EQ(CAdvancedFindDlg::scopeOf("网络沟通", false), 5);
+    EXPECT_EQ(CAdvancedFindDlg::scopeOf("网络沟通", true), 3);
+    EXPECT_EQ(CAdvancedFindDlg::scopeOf("附件备注", false), 6);
+    EXPECT_EQ(CAdvancedFindDlg::scopeOf("上级单位", true), 12);
+    EXPECT_EQ(CAdvancedFindDlg::scopeOf("他的人脉", false), 3);
+    EXPECT_EQ(CAdvancedFindDlg::scopeOf("他的人脉", true), -1);
+}
+
+TEST_F(SearchCommandsTest, BirthdayReminderFindsTheRange) {
+    const int christmas = pers({{PF_NAME, "甲"}, {PF_BIRTHDAY, "1970-12-25"}});
+    const int december = pers({{PF_NAME, "乙"}, {PF_BIRTHDAY, "1980-12"}});
+    const int lunarOnly = pers({{PF_NAME, "丙"}, {PF_BIRTHDAY, " @1970-12-28"}});
+    open();
+    auto run = [&](const char* sm, const char* sd, bool lunar) {
+        ModalScript script;
+        script.on(CBirthdaySearchDlg::kDialogId, [=](QWidget* dlg) {
+            ModalScript::type(dlg, CBirthdaySearchDlg::kStartMonth, sm);
+            ModalScript::type(dlg, CBirthdaySearchDlg::kStartDay, sd);
+            ModalScript::type(dlg, CBirthdaySearchDlg::kEndMonth, "12");
+            ModalScript::type(dlg, CBirthdaySearchDlg::kEndDay, "31");
+            findByResourceId<QCheckBox>(dlg, CBirthdaySearchDlg::kLunar)->setChecked(lunar);
+            ModalScript::click(dlg, IDOK);
+        });
+        frame->OnCmdMsg(ID_BIRTHDAY_REMINDER);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+    };
+    run("12", "20", false);
+    EXPECT_EQ(shown(0), (std::vector<int>{christmas, december}));
+    ScriptedMessageBoxes boxes;
+    run("12", "26", false);
+    EXPECT_EQ(shown(0), (std::vector<int>{december}));
+    run("12", "26", true);
+    EXPECT_EQ(shown(0), (std::vector<int>{lunarOnly}));
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST(BirthdaySearchDlgTest, RangesAndQuickSettings) {
+    struct Step {
+        QDate today;
+        const char *startMonth, *startDay, *endMonth, *endDay, *days;
+        int radio;
+        int button;
+        const char* message; // nullptr: none
+        const char *wantStartMonth, *wantStartDay, *wantEndMonth, *wantEndDay;
+    };
+    using D = CBirthdaySearchDlg;
+    const Step steps[] = {
+        {{2024, 2, 1}, "2", "28", "", "", "1", D::kForward, D::kQuickSet, nullptr, "2", "28", "2", "29"},
+        {{2023, 2, 1}, "2", "28", "", "", "1", D::kForward, D::kQuickSet, nullptr, "2", "28", "3", "1"},
+        {{2023, 5, 1}, "12", "15", "", "", "40", D::kForward, D::kQuickSet, nullptr, "12", "15", "12", "31"},
+        {{2023, 5, 1}, "", "", "1", "10", "30", D::kBackward, D::kQuickSet, nullptr, "1", "1", "1", "10"},
+        {{2023, 5, 1}, "3", "0", "", "", "365", D::kForward, D::kQuickSet, nullptr, "3", "0", "12", "31"},
+        {{2023, 5, 1}, "3", "1", "", "", "366", D::kForward, D::kQuickSet,
+         "输入天数有问题,允许范围为1-365,请重新输入!", "3", "1", "", ""},
+        {{2023, 5, 1}, "3", "1", "", "", "0", D::kForward, D::kQuickSet,
+         "输入天数有问题,允许范围为1-365,请重新输入!", "3", "1", "", ""},
+        {{2023, 5, 1}, "", "1", "", "", "5", D::kForward, D::kQuickSet, "起始日期不能为空!", "", "1", "", ""},
+        {{2023, 5, 1}, "12", "15", "1", "15", "", D::kForward, IDOK,
+         "终止日期不能小于起始日期,请重新输入!", "12", "15", "1", "15"},
+        {{2023, 5, 1}, "3", "32", "4", "1", "", D::kForward, IDOK, "起始日期有误,请重新输入!", "3", "32", "4", "1"},
+        {{2023, 5, 1}, "3", "0", "4", "1", "", D::kForward, IDOK, nullptr, "3", "0", "4", "1"},
+        {{2023, 5, 1}, "3", "", "4", "1", "", D::kForward, IDOK, "起始日期和终止日期不能为空!", "3", "", "4", "1"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.startMonth) + "/" + s.startDay + " " + s.days);
+        CBirthdaySearchDlg dlg;
+        dlg.today = [d = s.today] { return d; };
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        int result = -1;
+        script.on(D::kDialogId, [&](QWidget* w) {
+            const int ids[5] = {D::kStartMonth, D::kStartDay, D::kEndMonth, D::kEndDay, D::kDays};
+            const char* texts[5] = {s.startMonth, s.startDay, s.endMonth, s.endDay, s.days};
+            for (int i = 0; i < 5; ++i)
+                ModalScript::type(w, ids[i], texts[i]);
+            findByResourceId<QRadioButton>(w, s.radio)->setChecked(true);
+            ModalScript::click(w, s.button);
+            const int want[4] = {D::kStartMonth, D::kStartDay, D::kEndMonth, D::kEndDay};
+            const char* wanted[4] = {s.wantStartMonth, s.wantStartDay, s.wantEndMonth, s.wantEndDay};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(ModalScript::text(w, want[i]), toQString(wanted[i])) << i;
+            if (w->isVisible())
+                static_cast<QDialog*>(w)->reject();
+        });
+        result = dlg.DoModal();
+        if (s.message) {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, s.message);
+            EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+        } else {
+            EXPECT_TRUE(boxes.calls().empty());
+        }
+        EXPECT_EQ(result == QDialog::Accepted, s.button == IDOK && !s.message);
+    }
+}
+
+TEST(BirthdaySearchDlgTest, DefaultRangeIsValidAtTheEndOfTheYear) {
+    for (QDate today : {QDate(2023, 12, 13), QDate(2023, 6, 1), QDate(1800, 1, 1)}) {
+        CBirthdaySearchDlg dlg;
+        dlg.today = [today] { return today; };
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CBirthdaySearchDlg::kDialogId, [](QWidget* w) { ModalScript::click(w, IDOK); });
+        EXPECT_EQ(dlg.DoModal(), QDialog::Accepted) << today.toString().toStdString();
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_LE(dlg.m_nStartMonth * 100 + dlg.m_nStartDay, dlg.m_nEndMonth * 100 + dlg.m_nEndDay);
+    }
+}
+
+TEST_F(SearchCommandsTest, ColleagueSearchesBothWays) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_COMPANY, "华信科技"}});
+    const int inside = pers({{PF_NAME, "乙"}, {PF_OTHER_TITLES, "北京华信科技有限公司董事"}});
+    const int shorter = pers({{PF_NAME, "丙"}, {PF_COMPANY, "华信"}});
+    const int other = pers({{PF_NAME, "丁"}, {PF_COMPANY, "东方贸易"}});
+    CValueList circle;
+    circle.AddFields(0, {"同事", "甲", "个人", "", ""});
+    std::string text;
+    circle.Join(kListRecords, text);
+    const int b = pers({{PF_NAME, "戊"}, {PF_COMPANY, "别家"}, {PF_HIS_RELATIONS, text}});
+    open();
+    select(0, {a});
+    frame->OnCmdMsg(ID_FIND_CURRENT_COLLEAGUES);
+    EXPECT_EQ(shown(0), (std::vector<int>{a, inside, shorter}));
+    select(0, {a});
+    frame->OnCmdMsg(ID_FIND_ALL_COLLEAGUES);
+    EXPECT_EQ(shown(0), (std::vector<int>{a, inside, shorter, b}));
+    EXPECT_EQ(persState(other), "");
+
+    ScriptedMessageBoxes boxes;
+    select(0, {});
+    frame->OnCmdMsg(ID_FIND_CURRENT_COLLEAGUES);
+    EXPECT_EQ(boxes.calls().back().text, "请选择个人名片(支持多选).");
+    // A selected card without company or titles stops before anything is cleared.
+    showAll(0);
+    session.persCards().FindByUID(other)->SetField(PF_COMPANY, "");
+    select(0, {other});
+    frame->OnCmdMsg(ID_FIND_CURRENT_COLLEAGUES);
+    EXPECT_EQ(boxes.calls().back().text,
+              "所选中的个人名片没有[单位名称]和[其它头衔]信息,无法进行查找!");
+    EXPECT_EQ(persState(a), "S");
+}
+
+TEST_F(SearchCommandsTest, EmployeesAndRelatedCardsCrossThePages) {
+    const int company = unit({{UF_NAME, "远华科技"}, {UF_SHORT_NAME, "远华"}});
+    const int worker = pers({{PF_NAME, "甲"}, {PF_COMPANY, "远华"}});
+    const int stranger = pers({{PF_NAME, "乙"}, {PF_COMPANY, "别家"}});
+    const int named = unit({{UF_NAME, "某店"}, {UF_CONTACT, "乙"}});
+    open();
+    ws->setCurrentIndex(1);
+    select(1, {company});
+    frame->OnCmdMsg(ID_FIND_EMPLOYEES);
+    EXPECT_EQ(ws->currentIndex(), 0);
+    EXPECT_EQ(shown(0), (std::vector<int>{worker}));
+
+    showAll(0);
+    select(0, {stranger});
+    frame->OnCmdMsg(ID_FIND_RELATED_UNIT_CARDS);
+    EXPECT_EQ(ws->currentIndex(), 1);
+    EXPECT_EQ(shown(1), (std::vector<int>{named}));
+
+    // Related personal cards: every card holding the name, and the other way.
+    const int mentions = pers({{PF_NAME, "丙"}, {PF_NOTES, "乙的朋友"}});
+    ws->setCurrentIndex(0);
+    showAll(0);
+    select(0, {stranger});
+    frame->OnCmdMsg(ID_FIND_RELATED_PERS_CARDS);
+    EXPECT_EQ(shown(0), (std::vector<int>{stranger, mentions}));
+}
+
+TEST_F(SearchCommandsTest, ParentAndChildCompaniesEachMarkedOnce) {
+    const int x = unit({{UF_NAME, "华信分公司"}, {UF_PARENT, "华信集团"}});
+    const int parent = unit({{UF_NAME, "华信集团"}, {UF_PARENT, "华信分公司"}});
+    const int child = unit({{UF_NAME, "华信分公司二部"}, {UF_PARENT, "华信分公司"}});
+    const int none = unit({{UF_NAME, "东方"}});
+    open();
+    ws->setCurrentIndex(1);
+    select(1, {x});
+    frame->OnCmdMsg(ID_FIND_PARENT_CHILD_UNITS);
+    EXPECT_EQ(shown(1), (std::vector<int>{parent, child}));
+    EXPECT_EQ(unitState(parent), "S");
+    EXPECT_EQ(unitState(child), "S");
+    EXPECT_EQ(unitState(none), "");
+    // The tools stay on their pages.
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->action(ID_FIND_PARENT_CHILD_UNITS)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_FIND_ALL_COLLEAGUES)->isEnabled());
+}
+
+TEST_F(SearchCommandsTest, SameCardsFormOneGroupOfThree) {
+    std::vector<int> same;
+    for (const char* name : {"Zhang", "ZHANG", "李四", "zhang"})
+        same.push_back(pers({{PF_NAME, name}}));
+    open();
+    QString caption;
+    bool companyEnabled = false;
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(CSameCardDlg::kDialogId, [&](QWidget* dlg) {
+            caption = dlg->windowTitle();
+            companyEnabled = findByResourceId<QCheckBox>(dlg, CSameCardDlg::kCompany)->isEnabled();
+            ModalScript::click(dlg, IDOK); // nothing ticked: refused
+            findByResourceId<QCheckBox>(dlg, CSameCardDlg::kName)->setChecked(true);
+            ModalScript::click(dlg, IDOK);
+        });
+        frame->OnCmdMsg(ID_SEARCH_SAME_CARDS);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        ASSERT_EQ(boxes.calls().size(), 3u);
+        EXPECT_EQ(boxes.calls()[0].caption, "请选择");
+        EXPECT_EQ(boxes.calls()[1].text, "请选择查找或合并条件!");
+        EXPECT_EQ(boxes.calls()[2].text,
+                  "[搜索相同名片]个人名片完毕: 相同名片组数=1, 相同名片总数=3.");
+    }
+    EXPECT_EQ(caption, toQString("搜索相同名片:个人名片"));
+    EXPECT_TRUE(companyEnabled);
+    EXPECT_EQ(shown(0), (std::vector<int>{same[0], same[1], same[3]}));
+
+    // On the company page the personal criteria are off.
+    unit({{UF_NAME, "甲"}});
+    ws->setCurrentIndex(1);
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(CSameCardDlg::kDialogId, [&](QWidget* dlg) {
+            caption = dlg->windowTitle();
+            companyEnabled = findByResourceId<QCheckBox>(dlg, CSameCardDlg::kCompany)->isEnabled();
+            ModalScript::click(dlg, IDCANCEL);
+        });
+        frame->OnCmdMsg(ID_SEARCH_SAME_CARDS);
+        runModal(script);
+    }
+    EXPECT_EQ(caption, toQString("搜索相同名片:单位名片"));
+    EXPECT_FALSE(companyEnabled);
+    // Answering No leaves the last result alone.
+    ws->setCurrentIndex(0);
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdNo);
+        frame->OnCmdMsg(ID_SEARCH_SAME_CARDS);
+    }
+    EXPECT_EQ(persState(same[0]), "S");
+}
+
+TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {
+    const int first = pers({{PF_NAME, "张三"}, {PF_MOBILE, "13900000001"}});
+    const int second = pers({{PF_NAME, "张三"}, {PF_EMAIL, "z@x.cn"}});
+    const int third = pers({{PF_NAME, "张三"}, {PF_HOME_PHONE, "010-1"}});
+    const int other = pers({{PF_NAME, "李四"}});
+    open();
+    select(0, {first, second, third});
+    int mode = 0;
+    QString okText;
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes); // delete the first selected card's copy
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, [&](QWidget* s) {
+            auto* sheet = static_cast<CCardImportSheet*>(s);
+            mode = sheet->GetMode();
+            okText = sheet->okButton()->text();
+            CPersImportPage& page = sheet->persPage();
+            page.list()->clearSelection();
+            for (int r = 0; r < page.list()->GetRowCount(); ++r)
+                if (static_cast<int>(page.list()->GetItemData(r)) == first)
+                    page.list()->SelectRow(r, false);
+            page.OnDelete();
+            sheet->okButton()->click();
+        });
+        frame->OnCmdMsg(ID_MERGE_CARDS);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        EXPECT_EQ(boxes.calls().size(), 1u);
+    }
+    EXPECT_EQ(mode, 14);
+    EXPECT_EQ(okText, toQString("合并"));
+    CPersCardList& cards = session.persCards();
+    EXPECT_EQ(cards.GetCount(), 3);
+    ASSERT_NE(cards.FindByUID(first), nullptr);
+    ASSERT_NE(cards.FindByUID(second), nullptr);
+    EXPECT_EQ(cards.FindByUID(third), nullptr);
+    EXPECT_EQ(cards.FindByUID(second)->GetField(PF_HOME_PHONE), "010-1");
+    EXPECT_EQ(cards.FindByUID(first)->GetField(PF_HOME_PHONE), "");
+    EXPECT_EQ(shown(0), (std::vector<int>{first, second, other}));
+    EXPECT_EQ(view(0).grid()->CornerText(), "(3)");
+
+    // Fewer than two selected: refused before the sheet.
+    ScriptedMessageBoxes boxes;
+    select(0, {other});
+    frame->OnCmdMsg(ID_MERGE_CARDS);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选择需要强制合并的个人名片(必须多选).");
+}
+
+} // namespace
