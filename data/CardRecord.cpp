@@ -35,6 +35,10 @@ struct Keyword {
     }
     std::string text;
     std::string fold;
+    bool folds() const { return fold.find('\1') != std::string::npos; }
+    bool allDigits() const {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
 };
 
 inline char upper(char c) {
@@ -58,12 +62,90 @@ bool containsKeyword(std::string_view field, const Keyword& kw) {
     return false;
 }
 
+// Where the keyword's bytes first occur in text at or after from, letters
+// folded as containsKeyword folds them; no character-boundary check.
+size_t findBytes(std::string_view text, const Keyword& kw, bool folds, size_t from) {
+    const size_t m = kw.text.size();
+    if (from > text.size() || text.size() - from < m)
+        return std::string_view::npos;
+    if (!folds) {
+        const void* at = memmem(text.data() + from, text.size() - from, kw.text.data(), m);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data())
+                  : std::string_view::npos;
+    }
+    // Candidates are the places of the first byte (either case of a letter),
+    // found with memchr; the rest is compared folding the letters.
+    const char first = kw.text[0];
+    const char other = kw.fold[0] ? static_cast<char>(first + 32) : first;
+    const char* base = text.data();
+    const size_t last = text.size() - m; // the last start that fits
+    auto next = [&](char c, size_t at) -> size_t {
+        if (at > last)
+            return std::string_view::npos;
+        const void* p = std::memchr(base + at, c, last - at + 1);
+        return p ? static_cast<size_t>(static_cast<const char*>(p) - base) : std::string_view::npos;
+    };
+    size_t a = next(first, from), b = other == first ? std::string_view::npos : next(other, from);
+    while (a != std::string_view::npos || b != std::string_view::npos) {
+        const size_t i = std::min(a, b);
+        if (i == a)
+            a = next(first, i + 1);
+        if (i == b)
+            b = next(other, i + 1);
+        size_t k = 1;
+        while (k < m && (kw.fold[k] ? upper(text[i + k]) : text[i + k]) == kw.text[k])
+            ++k;
+        if (k == m)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// Contains over the fields first..last (but except): the fields lie back to
+// back in one buffer, so one byte search runs over all of them and each hit is
+// then checked to lie inside one field and to start a character.
+bool rangeContains(const CardFieldStore& fields, int first, int last, int except,
+                   const Keyword& kw) {
+    const std::string_view head = fields.GetField(first), tail = fields.GetField(last);
+    const char* begin = head.data();
+    const std::string_view span(begin, static_cast<size_t>(tail.data() + tail.size() - begin));
+    const bool folds = kw.folds();
+    const size_t m = kw.text.size();
+    for (size_t at = findBytes(span, kw, folds, 0); at != std::string_view::npos;
+         at = findBytes(span, kw, folds, at + 1)) {
+        int f = first;
+        std::string_view field = head;
+        while (static_cast<size_t>(field.data() + field.size() - begin) <= at && f < last)
+            field = fields.GetField(++f);
+        const size_t start = static_cast<size_t>(field.data() - begin);
+        if (f == except || at + m > start + field.size())
+            continue;
+        size_t j = start;
+        while (j < at)
+            j += gbk::isLeadByte(static_cast<unsigned char>(span[j])) ? 2 : 1;
+        if (j == at)
+            return true;
+    }
+    return false;
+}
+
 bool digitsContain(std::string_view field, const Keyword& kw) {
-    return !field.empty() && filterChars(field, 1).find(kw.text) != std::string::npos;
+    // The field is reduced to digits, the keyword is not: a keyword with
+    // anything but digits is never found.
+    if (field.empty() || !kw.allDigits())
+        return false;
+    thread_local std::string digits;
+    digits.clear();
+    for (char c : field)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    return digits.find(kw.text) != std::string::npos;
 }
 
 bool mobilesContain(std::string_view field, int code, const Keyword& kw) {
-    if (field.empty())
+    // An item's digits are a run of the field's digits: without a hit in the
+    // whole field no item can have one.
+    if (!digitsContain(field, kw))
         return false;
     CValueList list;
     list.Parse(code, field);
@@ -91,6 +173,8 @@ bool runTest(const KeywordTest& test, const CardFieldStore& fields, const CardSc
     }
     default: break;
     }
+    if (test.kind == KeywordTest::Contains)
+        return rangeContains(fields, test.first, test.last, test.except, kw);
     for (int i = test.first; i <= test.last; ++i) {
         if (i == test.except)
             continue;

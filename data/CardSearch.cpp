@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <thread>
-#include <unordered_map>
 
 namespace cardsearch {
 
@@ -123,46 +122,72 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
 
     std::vector<Card*> cards = cardsOf(list);
     const int n = static_cast<int>(cards.size());
-    const int total = 3 * n;
+    // Four passes over the cards: read the keys, index them, group, mark.
+    // Each pass reports every kChunk cards, so the caller can keep its window
+    // alive between steps of bounded length.
+    constexpr int kChunk = 8192;
+    const int total = 4 * n;
     auto report = [&](int done) {
         if (progress)
             progress(done, total);
     };
     report(0);
 
-    // Clear the old result and read every card's keys, on all cores.
+    // Clear the old result and read every card's keys, a chunk at a time on all cores.
     std::vector<CardKeys> keys(cards.size());
     std::vector<char> deleted(cards.size(), 0);
-    parallelFor(cards.size(), [&](size_t begin, size_t end) {
-        std::string state;
-        for (size_t i = begin; i < end; ++i) {
-            Card& card = *cards[i];
-            card.SetMark(0);
-            state.assign(card.GetField(stateField));
-            deleted[i] = clearSearchLetter(state) ? 1 : 0;
-            if (state.size() != card.GetField(stateField).size())
-                card.SetField(stateField, state);
-            keysOf(card, fields, chosen, keys[i]);
-        }
-    });
-    report(n);
+    for (int from = 0; from < n; from += kChunk) {
+        const size_t first = static_cast<size_t>(from);
+        const size_t count = static_cast<size_t>(std::min(kChunk, n - from));
+        parallelFor(count, [&](size_t begin, size_t end) {
+            std::string state;
+            for (size_t i = first + begin; i < first + end; ++i) {
+                Card& card = *cards[i];
+                card.SetMark(0);
+                state.assign(card.GetField(stateField));
+                deleted[i] = clearSearchLetter(state) ? 1 : 0;
+                if (state.size() != card.GetField(stateField).size())
+                    card.SetField(stateField, state);
+                keysOf(card, fields, chosen, keys[i]);
+            }
+        });
+        report(from + static_cast<int>(count));
+    }
 
-    // Per criterion, the positions of the cards holding each key, ascending.
-    std::array<std::unordered_map<std::string_view, std::vector<int>>, kCriteria> index;
-    for (int c : used) {
-        auto& map = index[static_cast<size_t>(c)];
-        map.reserve(cards.size());
+    // Per criterion, every (key, card position) pair sorted by key, then by
+    // position: the cards sharing a key are one run of it. Sorted vectors
+    // rather than a hash map of lists: a few large blocks instead of a small
+    // allocation per key.
+    struct Posting {
+        std::string_view key;
+        int pos;
+        bool operator<(const Posting& o) const {
+            return key != o.key ? key < o.key : pos < o.pos;
+        }
+    };
+    std::array<std::vector<Posting>, kCriteria> index;
+    for (size_t u = 0; u < used.size(); ++u) {
+        const int c = used[u];
+        auto& postings = index[static_cast<size_t>(c)];
+        postings.reserve(cards.size());
         for (int i = 0; i < n; ++i)
             for (const std::string& k : keys[static_cast<size_t>(i)].keys[static_cast<size_t>(c)])
-                map[k].push_back(i);
+                postings.push_back({k, i});
+        report(n + static_cast<int>(static_cast<size_t>(n) * u / used.size()));
+        std::sort(postings.begin(), postings.end());
     }
     report(2 * n);
+    auto run = [&index](int c, std::string_view key) {
+        const auto& postings = index[static_cast<size_t>(c)];
+        return std::equal_range(postings.begin(), postings.end(), Posting{key, 0},
+                                [](const Posting& a, const Posting& b) { return a.key < b.key; });
+    };
 
     SameCardResult result;
     std::vector<char> grouped(cards.size(), 0);
     std::vector<int> candidates;
     for (int i = 0; i < n; ++i) {
-        if ((i & 4095) == 0)
+        if (i % kChunk == 0)
             report(2 * n + i);
         if (grouped[static_cast<size_t>(i)] || deleted[static_cast<size_t>(i)] || used.empty())
             continue;
@@ -173,8 +198,10 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
         size_t bestSize = 0;
         for (int c : used) {
             size_t size = 0;
-            for (const std::string& k : mine.keys[static_cast<size_t>(c)])
-                size += index[static_cast<size_t>(c)].find(k)->second.size();
+            for (const std::string& k : mine.keys[static_cast<size_t>(c)]) {
+                const auto [from, to] = run(c, k);
+                size += static_cast<size_t>(to - from);
+            }
             if (best < 0 || size < bestSize) {
                 best = c;
                 bestSize = size;
@@ -184,9 +211,11 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
             continue;
         candidates.clear();
         for (const std::string& k : mine.keys[static_cast<size_t>(best)]) {
-            const std::vector<int>& at = index[static_cast<size_t>(best)].find(k)->second;
-            candidates.insert(candidates.end(), std::upper_bound(at.begin(), at.end(), i),
-                              at.end());
+            const auto [from, to] = run(best, k);
+            auto later = std::upper_bound(from, to, i,
+                                          [](int v, const Posting& p) { return v < p.pos; });
+            for (; later != to; ++later)
+                candidates.push_back(later->pos);
         }
         if (mine.keys[static_cast<size_t>(best)].size() > 1) {
             std::sort(candidates.begin(), candidates.end());
@@ -220,6 +249,8 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
     }
 
     for (int i = 0; i < n; ++i) {
+        if (i % kChunk == 0)
+            report(3 * n + i);
         if (!grouped[static_cast<size_t>(i)])
             continue;
         Card& card = *cards[static_cast<size_t>(i)];

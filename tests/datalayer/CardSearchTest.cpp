@@ -318,3 +318,69 @@ TEST(CardSearchTest, ColleagueTextsOfARelationCircle) {
 }
 
 } // namespace
+
+namespace {
+
+// The keyword test of every scope against a plain field-by-field reading of
+// its rules, on random texts that mix ASCII letters, digits and double-byte
+// characters whose trail bytes look like letters.
+bool referenceContains(std::string_view field, const std::string& keyword) {
+    return gbk::findNoCase(field, keyword) != std::string_view::npos;
+}
+
+TEST(CardSearchTest, KeywordTestAgreesWithAFieldByFieldReading) {
+    std::mt19937 random(11);
+    const char* const pieces[] = {"a", "B", "ab", "1", "23", "-", " ", "展", "会", "\x81\x61",
+                                  "\xB0\x41", "A"};
+    auto text = [&](int length) {
+        std::string out;
+        for (int i = 0; i < length; ++i)
+            out += pieces[random() % std::size(pieces)];
+        return out;
+    };
+    const int ranges[][3] = {{1, 0, 19}, {2, 20, 38}, {3, 26, 26}, {4, 39, 61}, {5, 62, 66},
+                             {6, 67, 71}, {11, 1, 18}};
+    for (int round = 0; round < 3000; ++round) {
+        CPersCard card;
+        for (int f = 0; f < CPersCard::kFieldCount; ++f)
+            if (random() % 3 == 0)
+                card.SetField(f, text(static_cast<int>(random() % 5)));
+        const std::string keyword = text(1 + static_cast<int>(random() % 2));
+        const std::string upper = gbk::toUpper(gbk::trim(keyword));
+        if (upper.empty())
+            continue;
+        for (const auto& r : ranges) {
+            bool expected = false;
+            for (int f = r[1]; f <= r[2]; ++f) {
+                if (r[0] == 2 && f == PF_HIS_RELATIONS)
+                    continue;
+                if (r[0] == 11 && f != PF_COMPANY && f != PF_OTHER_TITLES)
+                    continue;
+                expected = expected || referenceContains(card.GetField(f), upper);
+            }
+            if (r[0] == 4)
+                expected = expected ||
+                           filterChars(card.GetField(PF_HOME_PHONE), 1).find(upper) != std::string::npos;
+            if (r[0] == 1 || r[0] == 4)
+                continue; // digit and sex rules checked below with the default scope
+            ASSERT_EQ(card.MatchKeyword(keyword, r[0]), expected ? 1 : 0)
+                << "scope " << r[0] << " keyword " << keyword;
+        }
+        bool all = false;
+        for (int f = 0; f < CPersCard::kFieldCount; ++f)
+            all = all || referenceContains(card.GetField(f), upper);
+        for (int f : {PF_PHONE, PF_FAX, PF_HOME_PHONE})
+            all = all || (!card.GetField(f).empty() &&
+                          filterChars(card.GetField(f), 1).find(upper) != std::string::npos);
+        CValueList mobiles;
+        mobiles.Parse(g_persFields[PF_MOBILE].listCode, card.GetField(PF_MOBILE));
+        std::string item;
+        for (int i = 0; i < mobiles.GetCount(); ++i) {
+            mobiles.GetAt(i, item);
+            all = all || filterChars(item, 1).find(upper) != std::string::npos;
+        }
+        ASSERT_EQ(card.MatchKeyword(keyword, 0), all ? 1 : 0) << "keyword " << keyword;
+    }
+}
+
+} // namespace
