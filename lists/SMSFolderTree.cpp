@@ -1,6 +1,7 @@
 #include "lists/SMSFolderTree.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "data/SMSRecord.h"
 #include "lists/SMSListView.h"

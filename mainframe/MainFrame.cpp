@@ -3,6 +3,9 @@
 #include "data/CardList.h"
 #include "lists/CardListView.h"
 #include "lists/RecordSource.h"
+#include "lists/SMSFolderTree.h"
+#include "lists/SMSListView.h"
+#include "edit/InputInfoDlg.h"
 #include "lists/SplitterWnd.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -169,6 +172,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
 
     if (m_host.cards.pers && m_host.cards.unit)
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
+    buildSmsPage();
     buildPaneHost();
     buildHandlers();
     buildActions();
@@ -426,6 +430,8 @@ void CMainFrame::buildHandlers() {
                                       m_workspace->persListView()->RefreshCurrentTab();
                                   else if (page == 1)
                                       m_workspace->unitListView()->RefreshCurrentTab();
+                                  else if (page == 2)
+                                      m_workspace->smsListView()->RefreshCurrentTab();
                               },
                               {}};
     m_handlers[ID_TOGGLE_NAVIGATION] = {
@@ -443,6 +449,8 @@ void CMainFrame::buildHandlers() {
             return m_workspace->persListView()->grid();
         if (page == 1)
             return m_workspace->unitListView()->grid();
+        if (page == 2)
+            return m_workspace->smsListView()->grid();
         return nullptr;
     };
     m_handlers[ID_SELECT_ALL] = {[grid] {
@@ -463,6 +471,9 @@ void CMainFrame::buildHandlers() {
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
     if (m_cardCommands)
         for (CCardCommands::Command& c : m_cardCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_smsCommands)
+        for (CCardCommands::Command& c : m_smsCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
@@ -538,7 +549,7 @@ void CMainFrame::moveFocusToPane(bool forward) {
     else if (page == 1)
         add(m_workspace->unitListView()->grid());
     else
-        add(m_workspace->smsListView());
+        add(m_workspace->smsListView()->grid());
     if (page < 2)
         add(m_workspace->detailTabs(page));
     if (panes.empty())
@@ -739,6 +750,9 @@ void CMainFrame::buildPaneHost() {
     p.unit = m_host.cards.unit;
     if (!p.customClassNames)
         p.customClassNames = m_host.cards.customClassNames;
+    if (CSmsCommands* sms = m_smsCommands.get())
+        p.composeSms = [sms](const std::vector<std::string>& numbers,
+                             const std::vector<std::string>& names) { sms->composeTo(numbers, names); };
     if (CCardCommands* c = m_cardCommands.get()) {
         p.viewPersCard = [c](const CPersCard& card, const std::string& caption) {
             c->ViewCardSheet(card, caption);
@@ -754,6 +768,37 @@ void CMainFrame::buildPaneHost() {
         };
     }
     m_workspace->setPaneHost(&m_host.panes);
+}
+
+void CMainFrame::buildSmsPage() {
+    CSMSListView* view = m_workspace->smsListView();
+    CSMSFolderTree* tree = m_workspace->smsFolderTree();
+    ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
+                          [this](int command) { return m_handlers.count(command) > 0; },
+                          [this] { UpdateStatusBar(); },
+                          {}};
+    view->setHost(listHost);
+    if (!m_host.sms.sms)
+        return;
+    view->setList(m_host.sms.sms);
+    CSMSFolderTree::Host treeHost;
+    treeHost.list = m_host.sms.sms;
+    treeHost.view = view;
+    treeHost.smsFolder = m_host.sms.smsFolder;
+    treeHost.folders = m_host.sms.smsFolders;
+    treeHost.askName = [this](const std::string& caption, const std::string& label,
+                              const std::string& value) -> std::optional<std::string> {
+        CInputInfoDlg dialog(caption, this);
+        dialog.m_strLabel = label;
+        dialog.m_strValue = value;
+        dialog.m_nMode = 1;
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.m_strValue;
+    };
+    tree->setHost(std::move(treeHost));
+    tree->FillTree();
+    m_smsCommands = std::make_unique<CSmsCommands>(*this, m_host.sms);
 }
 
 void CMainFrame::UpdateStatusBar() {
@@ -777,7 +822,11 @@ void CMainFrame::UpdateStatusBar() {
         }
         nav = frametimers::navigationText(view->navigationMode, path);
     } else if (page == 2) {
-        counter = frametimers::recordCounterText(-1, 0, 0);
+        CMyExtGridWnd* g = m_workspace->smsListView()->grid();
+        std::vector<int> rows = g->SelectedRows();
+        counter =
+            frametimers::recordCounterText(rows.empty() ? -1 : rows.front(), g->model()->rowCount(),
+                                           static_cast<int>(rows.size()));
         QTreeWidgetItem* item = m_workspace->smsFolderTree()->currentItem();
         nav = "文件夹:" + (item ? fromQString(item->text(0)) : std::string());
     }
@@ -867,6 +916,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     writeSearchHistory();
+    if (m_smsCommands)
+        m_smsCommands->rememberFolders();
     if (m_host.beforeClose)
         m_host.beforeClose();
     saveProfile();

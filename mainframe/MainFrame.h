@@ -5,6 +5,7 @@
 #include "lists/CardListModel.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
+#include "mainframe/SmsCommands.h"
 #include "panes/PaneHost.h"
 #include "res/CommandIds.h"
 
@@ -70,6 +71,9 @@ struct FrameHost {
     // The folders the detail panes open attachments and photos from; the
     // frame adds the collections and the sheets.
     PaneHost panes;
+    // The SMS collection, folders and compose set-up; without the collection
+    // the SMS page stays empty and its commands disabled.
+    SmsCommandData sms;
 };
 
 class CMainFrame : public QMainWindow {
@@ -93,6 +97,7 @@ public:
 
     CMainWorkspaceWnd* workspace() const { return m_workspace; }
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
+    CSmsCommands* smsCommands() const { return m_smsCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -137,6 +142,7 @@ private:
     void buildTray();
     void buildHandlers();
     void buildPaneHost();
+    void buildSmsPage();
     void armTimers();
     void restoreProfile();
     void saveProfile();
@@ -165,6 +171,7 @@ private:
     CMainWorkspaceWnd* m_workspace = nullptr;
     std::unique_ptr<CMessagePopupDlg> m_popup;
     std::unique_ptr<CCardCommands> m_cardCommands;
+    std::unique_ptr<CSmsCommands> m_smsCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;
