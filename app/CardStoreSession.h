@@ -7,6 +7,7 @@
 #include "data/AppPaths.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
+#include "data/SMSRecord.h"
 #include "data/SettingsStore.h"
 #include "edit/EditContext.h"
 #include "lists/CardCollectionSource.h"
@@ -34,6 +35,8 @@ public:
     const CPersCardList& persCards() const { return m_persCards; }
     CUnitCardList& unitCards() { return m_unitCards; }
     const CUnitCardList& unitCards() const { return m_unitCards; }
+    // The messages of the SMS folder shown.
+    CSMSList& smsList() { return m_smsList; }
     CCardFileHeader& header() { return m_header; }
     const CCardFileHeader& header() const { return m_header; }
     CAppPaths& paths() { return m_paths; }
@@ -78,6 +81,7 @@ private:
 
     CPersCardList m_persCards;
     CUnitCardList m_unitCards;
+    CSMSList m_smsList;
     CCardFileHeader m_header;
     CAppPaths m_paths;
     CSettingsStore m_settings;

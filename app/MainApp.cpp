@@ -318,6 +318,30 @@ bool CMainApp::CreateMainFrame() {
     host.ownNetName = [this] {
         return std::string(m_session.persCards().GetOwnCard()->GetField(PF_NET_NAME));
     };
+    host.sms.sms = &m_session.smsList();
+    host.sms.smsFolders = &store.smsFolders;
+    host.sms.smsFolder = m_session.paths().smsFolder;
+    {
+        SmsComposeContext& c = host.sms.compose;
+        c.pers = &m_session.persCards();
+        c.unit = &m_session.unitCards();
+        c.settings = &m_session.settings();
+        c.header = &m_session.header();
+        c.gateway = defaultSmsGatewaySettings(m_session.paths().defaultsPath);
+        c.keywordSource.localFile = smsKeywordFilePath();
+        c.loadKeywords = [this] {
+            CSettingsStore& st = m_session.settingsStore();
+            return SmsKeywordState{st.smsKeywordUptTime, st.smsKeywordVer,
+                                   st.list(VL::SMSKeyword).items};
+        };
+        c.storeKeywords = [this](const SmsKeywordState& k) {
+            CSettingsStore& st = m_session.settingsStore();
+            st.smsKeywordUptTime = k.uptTime;
+            st.smsKeywordVer = k.ver;
+            st.list(VL::SMSKeyword).items = k.words;
+        };
+        c.pickerSettings = host.cards.pickerSettings;
+    }
     host.panes.attachmentFolder = m_session.paths().attachFolder;
     host.panes.photoFolder = m_session.paths().photoFolder;
     host.panes.dataFolder = m_session.paths().dataFolder;

@@ -21,6 +21,9 @@ CCardListModel::CCardListModel(const ListFields& fields, QObject* parent)
     : QAbstractTableModel(parent), m_fields(fields), m_clock([] { return std::time(nullptr); }),
       m_filter([this](const IRecordSource& s, int index, const std::string& tab) {
           return listrules::passesLetterTab(tab, s.fieldAt(index, m_fields.searchKeyField));
+      }),
+      m_bold([this](const IRecordSource& s, int index, std::time_t now) {
+          return listrules::isRecentlyModified(s.fieldAt(index, m_fields.modifiedField), now);
       }) {
 }
 
@@ -196,8 +199,7 @@ QVariant CCardListModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::FontRole:
-        if (!stars && listrules::isRecentlyModified(m_source->fieldAt(card, m_fields.modifiedField),
-                                                    m_clock())) {
+        if (!stars && m_bold(*m_source, card, m_clock())) {
             QFont font;
             font.setBold(true);
             return font;

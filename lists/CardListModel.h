@@ -40,6 +40,7 @@ class CCardListModel : public QAbstractTableModel {
 public:
     using Clock = std::function<std::time_t()>;
     using TabFilter = std::function<bool(const IRecordSource&, int index, const std::string& tab)>;
+    using BoldRule = std::function<bool(const IRecordSource&, int index, std::time_t now)>;
 
     CCardListModel(const ListFields& fields, QObject* parent = nullptr);
 
@@ -47,6 +48,8 @@ public:
     const IRecordSource* source() const { return m_source; }
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setTabFilter(TabFilter filter) { m_filter = std::move(filter); }
+    void setBoldRule(BoldRule rule) { m_bold = std::move(rule); }
+    std::time_t now() const { return m_clock(); }
     const ListFields& fields() const { return m_fields; }
 
     // Every shown record that passes the tab, in collection order, then sorted
@@ -92,6 +95,7 @@ private:
     const IRecordSource* m_source = nullptr;
     Clock m_clock;
     TabFilter m_filter;
+    BoldRule m_bold;
     std::vector<int> m_numbers;
     mutable std::vector<int> m_hints; // collection index last seen for each row
     int m_sortColumn = -1;

@@ -143,7 +143,8 @@ const ListViewTraits kPersTraits{
     kLetterTabs,
     kLetterTips,
     ID_EDIT_PERS_CARD,
-    "请选择个人名片(支持多选)."};
+    "请选择个人名片(支持多选).",
+    "名片库中没有找到该名片UID (%d)!"};
 
 const ListViewTraits kUnitTraits{
     {kUnitColumns, UF_MODIFIED_DATE, UF_STATE, UF_SEARCH_KEY, UF_IMPORTANCE},
@@ -152,7 +153,8 @@ const ListViewTraits kUnitTraits{
     kLetterTabs,
     kLetterTips,
     ID_EDIT_UNIT_CARD,
-    "请选择单位名片(支持多选)."};
+    "请选择单位名片(支持多选).",
+    "名片库中没有找到该名片UID (%d)!"};
 
 constexpr int kButtonWidth = 32;
 constexpr int kButtonHeight = 22;
@@ -168,11 +170,15 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
         // for a picture beside it.
         auto* button = new QPushButton(toQString(b.caption), this);
         setResourceId(button, b.id);
-        button->setToolTip(toQString(b.tooltip));
+        if (b.tooltip)
+            button->setToolTip(toQString(b.tooltip));
         button->setGeometry(2, y, kButtonWidth, kButtonHeight);
         button->setFocusPolicy(Qt::NoFocus);
         int command = b.command;
-        connect(button, &QPushButton::clicked, this, [this, command] { send(command); });
+        if (command == 0)
+            button->setEnabled(false);
+        else
+            connect(button, &QPushButton::clicked, this, [this, command] { send(command); });
         m_buttons.push_back(button);
         y += kButtonHeight + 2;
     }
@@ -263,7 +269,7 @@ void CCardListView::onClickOrKey() {
     int number = m_grid->GetRowID(focus.row());
     int card = m_model->cardIndexOfRow(focus.row());
     if (card < 0) {
-        showMessageBox(gbk::format("名片库中没有找到该名片UID (%d)!", number), "提示",
+        showMessageBox(gbk::format(m_traits.missingRecord, number), "提示",
                        msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return;
     }

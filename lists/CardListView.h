@@ -1,7 +1,7 @@
 #pragma once
 // The card lists: a column of tool buttons, the grid and the letter tabs. The
-// personal and company lists (and later the SMS list) are one class set up
-// from a table of buttons, columns and menu items.
+// personal, company and SMS lists are one class set up from a table of
+// buttons, columns and menu items.
 #include "lists/CardListModel.h"
 #include "panes/GridWnd.h"
 #include "lists/SplitterWnd.h"
@@ -15,8 +15,8 @@
 struct ListButton {
     int id;
     const char* caption;
-    const char* tooltip;
-    int command; // the main frame's command
+    const char* tooltip; // nullptr: none
+    int command;         // the main frame's command; 0: a disabled spare button
 };
 
 struct ListMenuItem {
@@ -33,6 +33,7 @@ struct ListViewTraits {
     std::span<const char* const> tabTips;
     int doubleClickCommand;
     const char* dragWithoutSelection; // GBK
+    const char* missingRecord;        // GBK, "%d" takes the row's number
 };
 
 // What the view needs of the main frame: run a command, tell whether one is

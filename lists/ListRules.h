@@ -18,4 +18,14 @@ int starCount(std::string_view importance);
 // Whether the state letters mark the card important (red).
 bool isMarkedImportant(std::string_view state);
 
+// The SMS list's date tabs: "@", "?", "今天", "昨天", "本周", "上周", "本月",
+// "上月", "今年", "去年", "更早". Weeks run Monday to Sunday.
+// The day a message's time names, at local midnight; false when it names none
+// (no date read, a zero part, or an impossible day such as 30 February).
+bool smsDate(std::string_view time, std::time_t& day);
+bool passesSmsDateTab(std::string_view tabText, std::string_view time, std::time_t now);
+// Bold up to three days after the day read from positions 0-3, 4-5 and 6-7,
+// whatever the form, with out-of-range parts carried over.
+bool isRecentSms(std::string_view time, std::time_t now);
+
 } // namespace listrules

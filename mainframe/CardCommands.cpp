@@ -9,6 +9,7 @@
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/CardListView.h"
+#include "lists/SMSFolderTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainFrame.h"

@@ -3,6 +3,9 @@
 #include "data/CardList.h"
 #include "lists/CardListView.h"
 #include "lists/RecordSource.h"
+#include "lists/SMSFolderTree.h"
+#include "lists/SMSListView.h"
+#include "edit/InputInfoDlg.h"
 #include "lists/SplitterWnd.h"
 #include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
@@ -176,6 +179,12 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
         m_searchCommands = std::make_unique<CSearchCommands>(*this, m_host.cards);
     }
+    buildSmsPage();
+    if (m_searchCommands && m_smsCommands)
+        m_searchCommands->smsQuickSearch = [sms = m_smsCommands.get()](const std::string& keyword) {
+            sms->searchFolders(
+                [&keyword](const CSMSRecord& r) { return r.MatchKeyword(keyword, 0) == 1; });
+        };
     buildPaneHost();
     buildNavigationHost();
     buildHandlers();
@@ -434,6 +443,8 @@ void CMainFrame::buildHandlers() {
                                       m_workspace->persListView()->RefreshCurrentTab();
                                   else if (page == 1)
                                       m_workspace->unitListView()->RefreshCurrentTab();
+                                  else if (page == 2)
+                                      m_workspace->smsListView()->RefreshCurrentTab();
                               },
                               {}};
     m_handlers[ID_TOGGLE_NAVIGATION] = {
@@ -451,6 +462,8 @@ void CMainFrame::buildHandlers() {
             return m_workspace->persListView()->grid();
         if (page == 1)
             return m_workspace->unitListView()->grid();
+        if (page == 2)
+            return m_workspace->smsListView()->grid();
         return nullptr;
     };
     m_handlers[ID_SELECT_ALL] = {[grid] {
@@ -474,6 +487,9 @@ void CMainFrame::buildHandlers() {
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     if (m_searchCommands)
         for (CCardCommands::Command& c : m_searchCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_smsCommands)
+        for (CCardCommands::Command& c : m_smsCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
@@ -549,7 +565,7 @@ void CMainFrame::moveFocusToPane(bool forward) {
     else if (page == 1)
         add(m_workspace->unitListView()->grid());
     else
-        add(m_workspace->smsListView());
+        add(m_workspace->smsListView()->grid());
     if (page < 2)
         add(m_workspace->detailTabs(page));
     if (panes.empty())
@@ -750,6 +766,9 @@ void CMainFrame::buildPaneHost() {
     p.unit = m_host.cards.unit;
     if (!p.customClassNames)
         p.customClassNames = m_host.cards.customClassNames;
+    if (CSmsCommands* sms = m_smsCommands.get())
+        p.composeSms = [sms](const std::vector<std::string>& numbers,
+                             const std::vector<std::string>& names) { sms->composeTo(numbers, names); };
     if (CCardCommands* c = m_cardCommands.get()) {
         p.viewPersCard = [c](const CPersCard& card, const std::string& caption) {
             c->ViewCardSheet(card, caption);
@@ -791,6 +810,37 @@ void CMainFrame::buildNavigationHost() {
     m_workspace->setNavigationHost(&m_host.navigation);
 }
 
+void CMainFrame::buildSmsPage() {
+    CSMSListView* view = m_workspace->smsListView();
+    CSMSFolderTree* tree = m_workspace->smsFolderTree();
+    ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
+                          [this](int command) { return m_handlers.count(command) > 0; },
+                          [this] { UpdateStatusBar(); },
+                          {}};
+    view->setHost(listHost);
+    if (!m_host.sms.sms)
+        return;
+    view->setList(m_host.sms.sms);
+    CSMSFolderTree::Host treeHost;
+    treeHost.list = m_host.sms.sms;
+    treeHost.view = view;
+    treeHost.smsFolder = m_host.sms.smsFolder;
+    treeHost.folders = m_host.sms.smsFolders;
+    treeHost.askName = [this](const std::string& caption, const std::string& label,
+                              const std::string& value) -> std::optional<std::string> {
+        CInputInfoDlg dialog(caption, this);
+        dialog.m_strLabel = label;
+        dialog.m_strValue = value;
+        dialog.m_nMode = 1;
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.m_strValue;
+    };
+    tree->setHost(std::move(treeHost));
+    tree->FillTree();
+    m_smsCommands = std::make_unique<CSmsCommands>(*this, m_host.sms);
+}
+
 void CMainFrame::UpdateStatusBar() {
     int page = m_workspace ? m_workspace->currentIndex() : -1;
     std::string counter = "记录: 0/0(0)";
@@ -812,7 +862,11 @@ void CMainFrame::UpdateStatusBar() {
         }
         nav = frametimers::navigationText(view->navigationMode, path);
     } else if (page == 2) {
-        counter = frametimers::recordCounterText(-1, 0, 0);
+        CMyExtGridWnd* g = m_workspace->smsListView()->grid();
+        std::vector<int> rows = g->SelectedRows();
+        counter =
+            frametimers::recordCounterText(rows.empty() ? -1 : rows.front(), g->model()->rowCount(),
+                                           static_cast<int>(rows.size()));
         QTreeWidgetItem* item = m_workspace->smsFolderTree()->currentItem();
         nav = "文件夹:" + (item ? fromQString(item->text(0)) : std::string());
     }
@@ -914,6 +968,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     writeFolderTreesBack();
     writeSearchHistory();
+    if (m_smsCommands)
+        m_smsCommands->rememberFolders();
     if (m_host.beforeClose)
         m_host.beforeClose();
     saveProfile();

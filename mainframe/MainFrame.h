@@ -6,6 +6,7 @@
 #include "lists/NavigationTree.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
+#include "mainframe/SmsCommands.h"
 #include "panes/PaneHost.h"
 #include "res/CommandIds.h"
 
@@ -78,6 +79,9 @@ struct FrameHost {
     NavigationHost navigation;
     // Settings > regions: the region tree editor.
     std::function<void()> regionSettings;
+    // The SMS collection, folders and compose set-up; without the collection
+    // the SMS page stays empty and its commands disabled.
+    SmsCommandData sms;
 };
 
 class CMainFrame : public QMainWindow {
@@ -102,6 +106,7 @@ public:
     CMainWorkspaceWnd* workspace() const { return m_workspace; }
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
     CSearchCommands* searchCommands() const { return m_searchCommands.get(); }
+    CSmsCommands* smsCommands() const { return m_smsCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -147,6 +152,7 @@ private:
     void buildHandlers();
     void buildPaneHost();
     void buildNavigationHost();
+    void buildSmsPage();
     void armTimers();
     void restoreProfile();
     void saveProfile();
@@ -178,6 +184,7 @@ private:
     std::unique_ptr<CMessagePopupDlg> m_popup;
     std::unique_ptr<CCardCommands> m_cardCommands;
     std::unique_ptr<CSearchCommands> m_searchCommands;
+    std::unique_ptr<CSmsCommands> m_smsCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;

@@ -6,6 +6,8 @@
 #include "lists/RegionTree.h"
 #include "lists/RelationTree.h"
 #include "lists/SysFolderTree.h"
+#include "lists/SMSFolderTree.h"
+#include "lists/SMSListView.h"
 #include "panes/DetailPanes.h"
 #include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
@@ -125,10 +127,10 @@ QWidget* CMainWorkspaceWnd::buildSMSPage() {
     m_pageSplitter[SMSPage] = outer;
     auto* nav = new QToolBox;
     m_nav[SMSPage] = nav;
-    m_smsFolderTree = makeTree(false);
+    m_smsFolderTree = new CSMSFolderTree;
     nav->addItem(m_smsFolderTree, toQString("文件夹"));
     outer->addWidget(nav);
-    m_smsList = new QWidget;
+    m_smsList = new CSMSListView;
     m_smsList->setObjectName("smsList");
     outer->addWidget(m_smsList);
     outer->setStretchFactor(1, 1);

@@ -29,6 +29,8 @@ class CFolderTree;
 class CRelationTree;
 class CRegionTree;
 struct NavigationHost;
+class CSMSFolderTree;
+class CSMSListView;
 struct PaneHost;
 
 class CMainWorkspaceWnd : public QTabWidget {
@@ -48,12 +50,12 @@ public:
     // The navigation tree of a card page by navigation mode (0 system
     // folders, 1 folders, 2 regions, 3 relations).
     QTreeWidget* cardTree(int page, int mode) const;
-    QTreeWidget* smsFolderTree() const { return m_smsFolderTree; }
     // The trees of a card page (0 personal, 1 company); nullptr for another page.
     CSysFolderTree* sysFolderTree(int page) const;
     CFolderTree* folderTree(int page) const;
     CRelationTree* relationTree(int page) const;
     CRegionTree* regionTree(int page) const;
+    CSMSFolderTree* smsFolderTree() const { return m_smsFolderTree; }
     QToolBox* navigationPane(int page) const { return m_nav[page]; }
     CMyExtSplitterWnd* pageSplitter(int page) const { return m_pageSplitter[page]; }
     CMyExtSplitterWnd* listSplitter(int page) const { return m_listSplitter[page]; }
@@ -76,7 +78,7 @@ public:
     // Every pane of a page shows the card, or empties for none.
     void ShowPersCard(const CPersCard* card);
     void ShowUnitCard(const CUnitCard* card);
-    QWidget* smsListView() const { return m_smsList; }
+    CSMSListView* smsListView() const { return m_smsList; }
 
     // The first sizes, once the window has its real size.
     void applyInitialSizes();
@@ -104,7 +106,7 @@ private:
     CDlgUnitDetailAttachment* m_unitAttachment = nullptr;
     CPersListView* m_persList = nullptr;
     CUnitListView* m_unitList = nullptr;
-    QTreeWidget* m_smsFolderTree = nullptr;
-    QWidget* m_smsList = nullptr;
+    CSMSFolderTree* m_smsFolderTree = nullptr;
+    CSMSListView* m_smsList = nullptr;
     bool m_sized = false;
 };

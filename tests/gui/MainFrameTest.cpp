@@ -506,7 +506,8 @@ TEST_F(MainFrameTest, ListToolButtonsShowAPictureOrTheirCaption) {
             SCOPED_TRACE(id);
             auto* button = findByResourceId<QPushButton>(view, id);
             ASSERT_NE(button, nullptr);
-            EXPECT_FALSE(button->toolTip().isEmpty());
+            // The SMS list's two spare buttons are disabled and have no tip.
+            EXPECT_TRUE(!button->isEnabled() || !button->toolTip().isEmpty());
             if (button->icon().isNull()) {
                 EXPECT_FALSE(button->text().isEmpty());
             } else {

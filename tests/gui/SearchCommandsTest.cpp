@@ -14,6 +14,7 @@
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/SysFolderTree.h"
 #include "mainframe/AdvancedFindDlg.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/MainFrame.h"
@@ -25,6 +26,11 @@
 #include "res/CommandIds.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/support/TempDir.h"
+#include "data/SMSFolders.h"
+#include "lists/SMSFolderTree.h"
+#include "mainframe/SmsCommands.h"
+#include "sms/SmsFolderFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -110,8 +116,8 @@ protected:
     }
     // Back to every card outside the recycle bin, as a click on "[所有@]".
     void showAll(int page) {
-        QTreeWidget* tree = cardnav::systemFolderTree(*ws, page);
-        tree->setCurrentItem(tree->findItems(toQString("[所有@]"), Qt::MatchExactly)[0]);
+        CSysFolderTree* tree = ws->sysFolderTree(page);
+        tree->OnClick(tree->allItem());
         QApplication::processEvents();
     }
     void typeKeyword(const char* text) { frame->searchBox()->setEditText(toQString(text)); }
@@ -253,8 +259,7 @@ TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
     EXPECT_EQ(history(), (std::vector<std::string>{"飞鸟", "旧词"}));
 
     // Over the cards shown while the recycle bin is shown: its cards are tested.
-    QTreeWidget* tree = cardnav::systemFolderTree(*ws, 0);
-    tree->setCurrentItem(tree->findItems(toQString(cardnav::kRecycleBinItem), Qt::MatchExactly)[0]);
+    ws->sysFolderTree(0)->OnClick(ws->sysFolderTree(0)->recycleBinItem());
     QApplication::processEvents();
     {
         ModalScript script;
@@ -587,6 +592,59 @@ TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {
     frame->OnCmdMsg(ID_MERGE_CARDS);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "请选择需要强制合并的个人名片(必须多选).");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchCommandsTest, QuickSearchOnTheSmsPageGathersEveryTopFolder) {
+    TempDir dir;
+    CSMSList shown;
+    smsFolders.Add("客户");
+    host.sms.sms = &shown;
+    host.sms.smsFolders = &smsFolders;
+    host.sms.smsFolder = dir.path();
+    auto write = [&](const std::string& name, const std::string& file,
+                     std::initializer_list<const char*> contents) {
+        CSMSList list;
+        for (const char* c : contents) {
+            CSMSRecord r;
+            r.SetField(CSMSRecord::Mobiles, "13900000000");
+            r.SetField(CSMSRecord::Content, c);
+            list.Add(r, -1);
+        }
+        ASSERT_TRUE(saveSMSFolderFile(list, {dir.path(), name, file}).ok());
+    };
+    write("[发件箱]", smsSystemFileName(SmsOutbox), {"Hello 甲", "再见"});
+    write("[回收站]", smsSystemFileName(SmsRecycleBin), {"hello 乙"});
+    write("客户", smsFolderFileName("客户"), {"HELLO 丙", "无关"});
+    const SmsFolderRef last{dir.path(), "[上次搜索]", smsSystemFileName(SmsLastSearch)};
+    write(last.name, last.fileName, {"hello 旧结果"});
+    open();
+    ws->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+    typeKeyword("hello");
+    {
+        ScriptedMessageBoxes boxes;
+        frame->OnCmdMsg(ID_QUICK_SEARCH);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    EXPECT_EQ(shown.GetCount(), 3);
+    CSMSList saved;
+    ASSERT_EQ(loadSMSFolderFile(saved, last), 3);
+    EXPECT_EQ(ws->smsFolderTree()->currentItem(), ws->smsFolderTree()->systemItem(SmsLastSearch));
+    EXPECT_EQ(history(), (std::vector<std::string>{"hello"}));
+
+    // Nothing found: the result file goes and the user is told.
+    typeKeyword("没有的词");
+    {
+        ScriptedMessageBoxes boxes;
+        frame->OnCmdMsg(ID_QUICK_SEARCH);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "没有找到满足条件的短信!");
+    }
+    EXPECT_EQ(shown.GetCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(last.file()));
 }
 
 } // namespace

@@ -1,0 +1,293 @@
+#include "lists/SMSFolderTree.h"
+
+#include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
+#include "data/FolderPathList.h"
+#include "data/SMSRecord.h"
+#include "lists/SMSListView.h"
+#include "lists/TreeWidgetFolderTree.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
+#include "res/ResImages.h"
+#include "res/resource.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kUserFolderImage = 2;
+
+void tell(const std::string& text, QWidget* parent, msgbox::Icon icon = msgbox::Icon::Information) {
+    showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent);
+}
+} // namespace
+
+CSMSFolderTree::CSMSFolderTree(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setMouseTracking(true);
+    setIndentation(16);
+    CImageList images;
+    if (CreateImageListFromBitmap(images, IDB_TREE_IMAGES, kStripMaskColour, 16))
+        for (int i = 0; i < images.count() && i < static_cast<int>(m_icons.size()); ++i)
+            m_icons[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(images.images[i]));
+}
+
+CSMSFolderTree::~CSMSFolderTree() = default;
+
+void CSMSFolderTree::FillTree() {
+    clear();
+    for (size_t i = 0; i < kSmsSystemFolders.size(); ++i) {
+        auto* item = new QTreeWidgetItem(this);
+        item->setText(0, toQString(kSmsSystemFolders[i].item));
+        item->setIcon(0, m_icons[static_cast<size_t>(kSmsSystemFolders[i].image)]);
+        m_system[i] = item;
+        m_systemFileNames[i] = smsSystemFileName(static_cast<int>(i));
+    }
+    if (m_host.folders) {
+        const int before = topLevelItemCount();
+        CTreeWidgetFolderTree view(*this);
+        m_host.folders->FillTree(view, nullptr, kUserFolderImage, kUserFolderImage);
+        // The folder list knows no icons: give the new items theirs.
+        auto paint = [this](auto&& self, QTreeWidgetItem* item) -> void {
+            item->setIcon(0, m_icons[kUserFolderImage]);
+            for (int c = 0; c < item->childCount(); ++c)
+                self(self, item->child(c));
+        };
+        for (int i = before; i < topLevelItemCount(); ++i)
+            paint(paint, topLevelItem(i));
+    }
+}
+
+QTreeWidgetItem* CSMSFolderTree::systemItem(int folder) const {
+    return folder >= 0 && folder < 4 ? m_system[static_cast<size_t>(folder)] : nullptr;
+}
+
+int CSMSFolderTree::systemFolderOf(const QTreeWidgetItem* item) const {
+    for (int i = 0; i < 4; ++i)
+        if (item && item == m_system[static_cast<size_t>(i)])
+            return i;
+    return -1;
+}
+
+bool CSMSFolderTree::shows(int systemFolder) const {
+    QTreeWidgetItem* item = currentItem();
+    return item && item == systemItem(systemFolder);
+}
+
+std::string CSMSFolderTree::fileNameOf(const QTreeWidgetItem* item) const {
+    if (!item)
+        return {};
+    const int system = systemFolderOf(item);
+    if (system >= 0)
+        return m_systemFileNames[static_cast<size_t>(system)];
+    return makeSMSFileName(fromQString(item->text(0)));
+}
+
+SmsFolderRef CSMSFolderTree::folderRef(const QTreeWidgetItem* item) const {
+    return {m_host.smsFolder, item ? fromQString(item->text(0)) : std::string(), fileNameOf(item)};
+}
+
+SmsFolderRef CSMSFolderTree::systemFolderRef(int folder) const {
+    QTreeWidgetItem* item = systemItem(folder);
+    if (item)
+        return folderRef(item);
+    return {m_host.smsFolder, folder >= 0 && folder < 4 ? kSmsSystemFolders[static_cast<size_t>(folder)].item : "",
+            smsSystemFileName(folder)};
+}
+
+QTreeWidgetItem* CSMSFolderTree::topLevelFolder(const std::string& text) const {
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (gbk::equalsNoCase(fromQString(topLevelItem(i)->text(0)), text))
+            return topLevelItem(i);
+    return nullptr;
+}
+
+bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
+    if (!item || !m_host.list)
+        return false;
+    const std::string text = fromQString(item->text(0));
+    m_host.list->RemoveAll();
+    const SmsFolderRef folder = folderRef(item);
+    std::string reason;
+    const bool loaded = loadSMSFolderFile(*m_host.list, folder, &reason) >= 0;
+    if (!loaded) {
+        // Whatever was read is dropped: the list shows nothing rather than
+        // another folder's rows under this folder's name.
+        m_host.list->RemoveAll();
+        tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!\n%s", text.c_str(),
+                         folder.fileName.c_str(), reason.c_str()),
+             this, msgbox::Icon::Warning);
+    }
+    if (m_host.view) {
+        m_host.view->navigationMode = 0;
+        m_host.view->RefreshList(1);
+    }
+    return loaded;
+}
+
+void CSMSFolderTree::mousePressEvent(QMouseEvent* event) {
+    // Only the left button chooses a folder; the right one opens the menu on
+    // the folder shown, without choosing another.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (item && item != currentItem())
+        LoadFolder(item);
+    QTreeWidget::mousePressEvent(event);
+}
+
+void CSMSFolderTree::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat())
+        if (QTreeWidgetItem* item = currentItem())
+            LoadFolder(item);
+    QTreeWidget::keyReleaseEvent(event);
+}
+
+std::unique_ptr<QMenu> CSMSFolderTree::buildContextMenu() {
+    auto menu = std::make_unique<QMenu>();
+    for (auto [id, text] : {std::pair{kNewFolder, "新增文件夹"},
+                            {kDeleteFolder, "删除文件夹"},
+                            {kRenameFolder, "修改文件夹"}}) {
+        QAction* a = menu->addAction(toQString(text));
+        setResourceId(a, id);
+        const int command = id;
+        connect(a, &QAction::triggered, this, [this, command] {
+            if (command == kNewFolder)
+                OnNewFolder();
+            else if (command == kDeleteFolder)
+                OnDeleteFolder();
+            else
+                OnRenameFolder();
+        });
+    }
+    return menu;
+}
+
+void CSMSFolderTree::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu = buildContextMenu();
+    menu->exec(event->globalPos());
+}
+
+QTreeWidgetItem* CSMSFolderTree::addFolderItem(QTreeWidgetItem* after, const std::string& text) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, toQString(text));
+    item->setIcon(0, m_icons[kUserFolderImage]);
+    insertTopLevelItem(after ? indexOfTopLevelItem(after) + 1 : topLevelItemCount(), item);
+    return item;
+}
+
+void CSMSFolderTree::OnNewFolder() {
+    if (!m_host.askName)
+        return;
+    std::optional<std::string> name = m_host.askName("增加文件夹", "文件夹名称", "");
+    if (!name)
+        return;
+    if (topLevelFolder(*name)) {
+        tell(gbk::format("文件夹[%s]已经存在,不能重复增加.", name->c_str()), this);
+        return;
+    }
+    QTreeWidgetItem* selected = currentItem();
+    QTreeWidgetItem* after = systemItem(SmsLastSearch);
+    if (selected && systemFolderOf(selected) < 0) {
+        // A nested folder (read from the stored list) puts the new one after
+        // its top-level folder: new folders are always top-level.
+        while (selected->parent())
+            selected = selected->parent();
+        after = selected;
+    }
+    addFolderItem(after, *name);
+}
+
+void CSMSFolderTree::OnDeleteFolder() {
+    QTreeWidgetItem* item = currentItem();
+    if (!item) {
+        tell("请选中文件夹.", this);
+        return;
+    }
+    const std::string text = fromQString(item->text(0));
+    if (systemFolderOf(item) >= 0) {
+        tell(gbk::format("文件夹[%s]为系统文件夹,不能删除.", text.c_str()), this);
+        return;
+    }
+    if (showMessageBox(gbk::format("你确认需要删除文件夹[%s]吗,请确认(Y/N)", text.c_str()),
+                       "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes,
+                       this) != msgbox::IdYes)
+        return;
+    // The folder's file stays: adding the folder again brings its messages back.
+    // No folder is shown afterwards, so that no command files the list shown
+    // under another folder's name.
+    {
+        QSignalBlocker block(this);
+        delete item;
+        setCurrentItem(nullptr);
+        clearSelection();
+    }
+    if (m_host.list)
+        m_host.list->RemoveAll();
+    if (m_host.view)
+        m_host.view->RefreshList(1);
+}
+
+void CSMSFolderTree::OnRenameFolder() {
+    QTreeWidgetItem* item = currentItem();
+    if (!item) {
+        tell("请选中文件夹.", this);
+        return;
+    }
+    const std::string oldText = fromQString(item->text(0));
+    if (systemFolderOf(item) >= 0) {
+        tell(gbk::format("文件夹[%s]为系统文件夹,不能修改.", oldText.c_str()), this);
+        return;
+    }
+    if (!m_host.askName)
+        return;
+    std::optional<std::string> name = m_host.askName("修改文件夹", "文件夹名称", oldText);
+    if (!name)
+        return;
+    const std::string& newText = *name;
+    if (gbk::equalsNoCase(newText, oldText)) {
+        tell(gbk::format("文件夹[%s]没有进行修改.", newText.c_str()), this);
+        return;
+    }
+    QTreeWidgetItem* parent = item->parent() ? item->parent() : invisibleRootItem();
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i) != item &&
+            gbk::equalsNoCase(fromQString(parent->child(i)->text(0)), newText)) {
+            tell(gbk::format("文件夹[%s]已经存在,不能重复增加.", newText.c_str()), this);
+            return;
+        }
+    }
+    const std::string oldName = makeSMSFileName(oldText);
+    const std::string newName = makeSMSFileName(newText);
+    const fs::path oldFile = smsFolderFilePath(m_host.smsFolder, oldName);
+    const fs::path newFile = smsFolderFilePath(m_host.smsFolder, newName);
+    std::error_code ec;
+    if (fs::exists(oldFile, ec)) {
+        // The name's file holds the messages of a folder deleted earlier (or
+        // of a namesake elsewhere in the tree): never write over them.
+        if (fs::exists(newFile, ec)) {
+            tell(gbk::format("文件夹[%s]对应的短信文件[%s]已经存在,不能将文件夹[%s]修改为该名称!",
+                             newText.c_str(), newName.c_str(), oldText.c_str()),
+                 this, msgbox::Icon::Warning);
+            return;
+        }
+        fs::rename(oldFile, newFile, ec);
+        if (ec) {
+            tell(gbk::format("将对应的旧文件名[%s]修改为新文件名[%s]时出错!\n%s", oldName.c_str(),
+                             newName.c_str(), ec.message().c_str()),
+                 this, msgbox::Icon::Warning);
+            return;
+        }
+    }
+    item->setText(0, toQString(newText));
+}

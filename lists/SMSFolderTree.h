@@ -1,0 +1,81 @@
+#pragma once
+// The navigation tree of the SMS page: the four system folders, then the
+// user's SMS folders. Selecting a folder loads its file into the SMS
+// collection and refreshes the SMS list; its menu adds, deletes and renames
+// user folders. The SMS commands and the compose dialog ask it which folder
+// is shown and which file belongs to a folder.
+#include "data/SMSFolders.h"
+
+#include <QIcon>
+#include <QTreeWidget>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CFolderPathList;
+class CSMSList;
+class CSMSListView;
+class QMenu;
+
+class CSMSFolderTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    static constexpr int kNewFolder = 32809;
+    static constexpr int kDeleteFolder = 32810;
+    static constexpr int kRenameFolder = 32811;
+
+    struct Host {
+        CSMSList* list = nullptr;     // the collection the folder is loaded into
+        CSMSListView* view = nullptr; // refreshed after a load
+        std::filesystem::path smsFolder;
+        const CFolderPathList* folders = nullptr; // the user's folders at start
+        // The one-line input dialog with the folder-name rule; none on Cancel.
+        std::function<std::optional<std::string>(const std::string& caption,
+                                                 const std::string& label,
+                                                 const std::string& value)>
+            askName;
+    };
+
+    explicit CSMSFolderTree(QWidget* parent = nullptr);
+    ~CSMSFolderTree() override;
+
+    void setHost(Host host) { m_host = std::move(host); }
+    const Host& host() const { return m_host; }
+
+    void FillTree();
+    // Shows the folder in the SMS list; false when its file could not be read
+    // (the list is then emptied, never left showing another folder's rows).
+    bool LoadFolder(QTreeWidgetItem* item);
+
+    QTreeWidgetItem* systemItem(int folder) const;
+    // 0 to 3 for a system folder's item, -1 for any other.
+    int systemFolderOf(const QTreeWidgetItem* item) const;
+    // Whether the folder shown is that system folder.
+    bool shows(int systemFolder) const;
+    std::string fileNameOf(const QTreeWidgetItem* item) const;
+    SmsFolderRef folderRef(const QTreeWidgetItem* item) const;
+    SmsFolderRef systemFolderRef(int folder) const;
+    // A top-level folder by its text (ignoring case); null when none.
+    QTreeWidgetItem* topLevelFolder(const std::string& text) const;
+
+    void OnNewFolder();
+    void OnDeleteFolder();
+    void OnRenameFolder();
+    std::unique_ptr<QMenu> buildContextMenu();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QTreeWidgetItem* addFolderItem(QTreeWidgetItem* after, const std::string& text);
+
+    Host m_host;
+    std::array<QTreeWidgetItem*, 4> m_system{};
+    std::array<std::string, 4> m_systemFileNames;
+    std::array<QIcon, 12> m_icons;
+};

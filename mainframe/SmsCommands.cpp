@@ -1,0 +1,485 @@
+#include "mainframe/SmsCommands.h"
+
+#include "Pallix/src/GbkText.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "data/FolderPathList.h"
+#include "data/ValueList.h"
+#include "lists/CardListView.h"
+#include "lists/SMSFolderTree.h"
+#include "lists/SMSListView.h"
+#include "lists/TreeWidgetFolderTree.h"
+#include "mainframe/CardNavigation.h"
+#include "mainframe/CardSelection.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/MoveToDlg.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ShellOpen.h"
+#include "res/CommandIds.h"
+#include "res/ResStrings.h"
+#include "sms/SmsFolderFile.h"
+
+#include <QAction>
+#include <QSignalBlocker>
+#include <QToolBox>
+
+namespace {
+
+constexpr int kMaxFindSelection = 100;
+
+void tell(const std::string& text, QWidget* parent, msgbox::Icon icon = msgbox::Icon::None) {
+    showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent);
+}
+
+bool confirm(const std::string& text, QWidget* parent) {
+    return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                          msgbox::IdYes, parent) == msgbox::IdYes;
+}
+
+std::vector<std::string> pieces(int code, std::string_view text) {
+    CValueList list;
+    list.Parse(code, text);
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        std::string item;
+        list.GetAt(i, item);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+struct PersSide {
+    using List = CPersCardList;
+    static constexpr int page = 0;
+    static constexpr int fName = PF_NAME, fMobile = PF_MOBILE, fState = PF_STATE;
+    static constexpr const char* none = "请选择个人名片(支持多选).";
+    static constexpr const char* tooMany = "同时选中的个人名片个数(=%d)不能超过100!";
+    static constexpr const char* noMobile = "所选个人名片中没有[移动电话],无法进行查找!";
+    static constexpr const char* noneFound = "没有满足条件的个人名片!";
+    static List* list(const SmsComposeContext& c) { return c.pers; }
+    static CCardListView* view(CMainWorkspaceWnd& ws) { return ws.persListView(); }
+};
+
+struct UnitSide {
+    using List = CUnitCardList;
+    static constexpr int page = 1;
+    static constexpr int fName = UF_NAME, fMobile = UF_MOBILE, fState = UF_STATE;
+    static constexpr const char* none = "请选择单位名片(支持多选).";
+    static constexpr const char* tooMany = "同时选中的单位名片个数(=%d)不能超过100!";
+    static constexpr const char* noMobile = "所选单位名片中没有[移动电话],无法进行查找!";
+    static constexpr const char* noneFound = "没有满足条件的单位名片!";
+    static List* list(const SmsComposeContext& c) { return c.unit; }
+    static CCardListView* view(CMainWorkspaceWnd& ws) { return ws.unitListView(); }
+};
+
+} // namespace
+
+CSmsCommands::CSmsCommands(CMainFrame& frame, SmsCommandData data)
+    : m_frame(frame), m_data(std::move(data)) {
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    m_data.compose.sms = m_data.sms;
+    m_data.compose.tree = ws.smsFolderTree();
+    m_data.compose.view = ws.smsListView();
+    if (!m_data.compose.sendCommand)
+        m_data.compose.sendCommand = [this](int command) { m_frame.OnCmdMsg(command); };
+    runCompose = [](CSMSSendDlg& dialog) { dialog.DoModal(); };
+    chooseMoveTarget = [this]() -> std::optional<std::string> {
+        MoveToSources sources;
+        sources.folders = {nullptr, nullptr, m_data.smsFolders};
+        sources.navigationTrees = {nullptr, nullptr, m_frame.workspace()->smsFolderTree()};
+        CMoveToDlg dialog(nullptr, sources);
+        dialog.SetMode(CMoveToDlg::SMSFolders, CMoveToDlg::MoveToFolder);
+        if (dialog.DoModal() != QDialog::Accepted || dialog.m_levelNames.empty())
+            return std::nullopt;
+        return dialog.m_levelNames.front();
+    };
+    openPage = [](const std::string& address) { return shellopen::openWebAddress(address); };
+}
+
+CSmsCommands::~CSmsCommands() = default;
+
+std::vector<CCardCommands::Command> CSmsCommands::commands() {
+    auto onPage = [this](std::initializer_list<int> pages) {
+        std::vector<int> list(pages);
+        return [this, list](QAction* a) {
+            const int page = m_frame.workspace()->currentIndex();
+            a->setEnabled(std::find(list.begin(), list.end(), page) != list.end());
+        };
+    };
+    return {
+        {ID_SEND_NEW_SMS, [this] { OnSendNewSMS(); }, {}},
+        {ID_RESEND_SMS, [this] { OnResendSMS(); }, onPage({2})},
+        {ID_VIEW_SMS, [this] { OnViewSMS(); }, onPage({2})},
+        {ID_DELETE_SMS, [this] { OnDeleteSMS(); }, onPage({2})},
+        {ID_SMS_NOTICE, [this] { OnSMSNotice(); }, {}},
+        {ID_BUY_SMS, [this] { OnBuySMS(); }, {}},
+        {ID_QUERY_SMS_BALANCE, [this] { OnQuerySMSBalance(); }, {}},
+        {ID_FIND_PERS_CARDS_OF_SMS, [this] { OnFindPersCardsOfSMS(); }, onPage({2})},
+        {ID_FIND_UNIT_CARDS_OF_SMS, [this] { OnFindUnitCardsOfSMS(); }, onPage({2})},
+        {ID_FIND_SMS_OF_CARDS, [this] { OnFindSMSOfCards(); }, onPage({0, 1})},
+        {ID_MOVE_SMS, [this] { OnMoveSMS(); }, onPage({2})},
+    };
+}
+
+void CSmsCommands::compose(int mode, const std::vector<std::string>& numbers,
+                           const std::vector<std::string>& names, const CSMSRecord* record) {
+    CSMSSendDlg dialog(m_data.compose, nullptr);
+    dialog.m_nMode = mode;
+    dialog.m_lstMobiles = numbers;
+    dialog.m_lstNames = names;
+    dialog.m_pRecord = record;
+    runCompose(dialog);
+}
+
+void CSmsCommands::composeTo(const std::vector<std::string>& numbers,
+                             const std::vector<std::string>& names) {
+    compose(1, numbers, names, nullptr);
+}
+
+void CSmsCommands::OnSendNewSMS() {
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    const int page = ws.currentIndex();
+    if (page != 0 && page != 1) {
+        compose(0, {}, {}, nullptr);
+        return;
+    }
+    CCardListView* view = page == 0 ? PersSide::view(ws) : UnitSide::view(ws);
+    const CardSelection selection = CardSelection::of(*view);
+    if (selection.empty()) {
+        tell(page == 0 ? PersSide::none : UnitSide::none, &m_frame);
+        return;
+    }
+    std::vector<std::string> numbers, names;
+    auto collect = [&](std::string_view mobile, std::string_view name) {
+        for (const std::string& item : pieces(kListBlank, mobile)) {
+            std::string digits = filterChars(item, 1);
+            if (digits.size() > 1 && checkMobileNumber(digits) == 1) {
+                numbers.push_back(std::move(digits));
+                names.emplace_back(name);
+            }
+        }
+    };
+    for (int number : selection.numbers) {
+        if (page == 0) {
+            if (const CPersCard* c = m_data.compose.pers ? m_data.compose.pers->FindByUID(number) : nullptr)
+                collect(c->GetField(PF_MOBILE), c->GetField(PF_NAME));
+        } else if (const CUnitCard* c = m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
+            collect(c->GetField(UF_MOBILE), c->GetField(UF_NAME));
+        }
+    }
+    compose(1, numbers, names, nullptr);
+}
+
+void CSmsCommands::openStored(int mode) {
+    CSMSListView* view = m_frame.workspace()->smsListView();
+    const CardSelection selection = CardSelection::of(*view);
+    if (selection.empty()) {
+        tell("请选择短信(不支持多选).", &m_frame);
+        return;
+    }
+    if (selection.size() > 1)
+        tell(mode == 2 ? "你选择了多条短信,但只能操作第1条选中的短信!"
+                       : "你选择了多条短信,但只能查看第1条选中的短信!",
+             &m_frame, msgbox::Icon::Warning);
+    const CSMSRecord* found = m_data.sms ? m_data.sms->FindByUID(selection.numbers.front()) : nullptr;
+    if (!found) {
+        tell(selection.size() > 1 ? "当前选中的第1条短信有问题,请重新选择."
+                                  : "当前选中的短信有问题,请重新选择.",
+             &m_frame);
+        return;
+    }
+    // The dialog may add to the collection: it works on a copy.
+    const CSMSRecord record(*found);
+    compose(mode, {}, {}, &record);
+}
+
+void CSmsCommands::OnResendSMS() {
+    openStored(2);
+}
+
+void CSmsCommands::OnViewSMS() {
+    openStored(9);
+}
+
+void CSmsCommands::OnDeleteSMS() {
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CSMSListView* view = ws.smsListView();
+    CSMSFolderTree* tree = ws.smsFolderTree();
+    const CardSelection selection = CardSelection::of(*view);
+    if (selection.empty()) {
+        tell("请选择短信(支持多选).", &m_frame);
+        return;
+    }
+    if (tree->shows(SmsLastSearch)) {
+        tell("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", &m_frame);
+        return;
+    }
+    QTreeWidgetItem* current = tree->currentItem();
+    if (!current || !m_data.sms)
+        return;
+    const int count = static_cast<int>(selection.size());
+    const bool purge = tree->shows(SmsRecycleBin);
+    if (!confirm(purge ? gbk::format("文件夹[回收站]中短信删除后将无法恢复,请慎重!!!\r\n"
+                                     "现需要彻底删除[%d]条短信,请确认(Y/N)?",
+                                     count)
+                       : gbk::format("删除后的短信将放入[回收站],需要时可以恢复!\r\n"
+                                     "现需要删除[%d]条短信,请确认(Y/N)?",
+                                     count),
+                 &m_frame))
+        return;
+    auto guard = m_frame.busy();
+    std::vector<int> rows;
+    CSMSList removed;
+    for (size_t i = 0; i < selection.size(); ++i) {
+        const CSMSRecord* r = m_data.sms->FindByUID(selection.numbers[i]);
+        if (!r)
+            continue;
+        rows.push_back(selection.rows[i]);
+        removed.Add(*r, -1);
+    }
+    if (!purge) {
+        // Into the recycle bin first: messages that could not be kept there
+        // stay where they are.
+        const SmsFileResult kept = appendSMSList2FolderFile(removed, tree->systemFolderRef(SmsRecycleBin));
+        if (!kept.ok()) {
+            tell(kept.message, nullptr, msgbox::Icon::Warning);
+            return;
+        }
+    }
+    for (size_t i = 0; i < selection.size(); ++i)
+        m_data.sms->RemoveByUID(selection.numbers[i]);
+    view->RemoveRows(rows);
+    view->ShowRowCount();
+    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, tree->folderRef(current));
+    if (!saved.ok())
+        tell(saved.message, nullptr, msgbox::Icon::Warning);
+}
+
+void CSmsCommands::OnMoveSMS() {
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CSMSListView* view = ws.smsListView();
+    CSMSFolderTree* tree = ws.smsFolderTree();
+    const CardSelection selection = CardSelection::of(*view);
+    if (selection.empty()) {
+        tell("请选择短信(支持多选).", &m_frame);
+        return;
+    }
+    if (tree->shows(SmsLastSearch)) {
+        tell("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", &m_frame);
+        return;
+    }
+    QTreeWidgetItem* current = tree->currentItem();
+    if (!current || !m_data.sms)
+        return;
+    const std::optional<std::string> target = chooseMoveTarget();
+    if (!target)
+        return;
+    const std::string currentText = fromQString(current->text(0));
+    if (*target == currentText) {
+        tell(gbk::format("不能移动短信到相同文件夹[%s].", currentText.c_str()), nullptr,
+             msgbox::Icon::Warning);
+        return;
+    }
+    if (gbk::equalsNoCase(*target, kSmsSystemFolders[SmsLastSearch].item)) {
+        tell(gbk::format("不能移动短信到系统文件夹[%s].", target->c_str()), nullptr,
+             msgbox::Icon::Warning);
+        return;
+    }
+    auto guard = m_frame.busy();
+    std::vector<int> rows;
+    CSMSList moved;
+    for (size_t i = 0; i < selection.size(); ++i) {
+        const CSMSRecord* r = m_data.sms->FindByUID(selection.numbers[i]);
+        if (!r)
+            continue;
+        rows.push_back(selection.rows[i]);
+        moved.Add(*r, -1);
+    }
+    // The target first: messages that could not be written there stay here.
+    const SmsFolderRef targetRef{m_data.smsFolder, *target, smsFolderFileName(*target)};
+    const SmsFileResult kept = appendSMSList2FolderFile(moved, targetRef);
+    if (!kept.ok()) {
+        tell(kept.message, nullptr, msgbox::Icon::Warning);
+        return;
+    }
+    for (size_t i = 0; i < selection.size(); ++i)
+        m_data.sms->RemoveByUID(selection.numbers[i]);
+    view->RemoveRows(rows);
+    view->ShowRowCount();
+    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, tree->folderRef(current));
+    if (!saved.ok())
+        tell(saved.message, nullptr, msgbox::Icon::Warning);
+}
+
+template <class Kind>
+void CSmsCommands::findCardsOfSMS() {
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    const CardSelection selection = CardSelection::of(*ws.smsListView());
+    if (selection.empty()) {
+        tell("请选择短信(支持多选).", &m_frame);
+        return;
+    }
+    if (selection.size() > kMaxFindSelection) {
+        tell(gbk::format("同时选中的短信个数(=%d)不能超过100!", static_cast<int>(selection.size())),
+             &m_frame, msgbox::Icon::Warning);
+        return;
+    }
+    std::vector<std::string> numbers;
+    for (int number : selection.numbers)
+        if (const CSMSRecord* r = m_data.sms ? m_data.sms->FindByUID(number) : nullptr)
+            for (std::string& run : pieces(kListDigitRuns, r->GetField(CSMSRecord::Mobiles)))
+                numbers.push_back(std::move(run));
+    if (numbers.empty()) {
+        tell("所选短信中没有[移动电话],无法进行查找!", &m_frame, msgbox::Icon::Warning);
+        return;
+    }
+    typename Kind::List* list = Kind::list(m_data.compose);
+    if (!list)
+        return;
+    auto guard = m_frame.busy();
+    for (int i = 0; i < list->GetCount(); ++i) {
+        auto* card = list->GetAt(i);
+        if (!card)
+            continue;
+        card->SetMark(0);
+        std::string state(card->GetField(Kind::fState));
+        std::erase(state, 'S');
+        if (state.find('D') == std::string::npos) {
+            for (const std::string& number : numbers) {
+                if (card->MatchKeyword(number, 15)) {
+                    card->SetMark(1);
+                    state += 'S';
+                    break;
+                }
+            }
+        }
+        card->SetField(Kind::fState, state);
+    }
+    ws.setCurrentIndex(Kind::page);
+    ws.navigationPane(Kind::page)->setCurrentIndex(0);
+    cardnav::selectLastSearchItem(ws, Kind::page);
+    CCardListView* view = Kind::view(ws);
+    view->navigationMode = cardnav::SystemFolders;
+    view->RefreshList(1);
+    m_frame.UpdateStatusBar();
+    if (view->model()->rowCount() == 0)
+        tell(Kind::noneFound, &m_frame);
+}
+
+void CSmsCommands::OnFindPersCardsOfSMS() {
+    findCardsOfSMS<PersSide>();
+}
+
+void CSmsCommands::OnFindUnitCardsOfSMS() {
+    findCardsOfSMS<UnitSide>();
+}
+
+void CSmsCommands::OnFindSMSOfCards() {
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    const int page = ws.currentIndex();
+    if ((page != 0 && page != 1) || !m_data.sms)
+        return;
+    const bool pers = page == 0;
+    const CardSelection selection =
+        CardSelection::of(pers ? *PersSide::view(ws) : *UnitSide::view(ws));
+    if (selection.empty()) {
+        tell(pers ? PersSide::none : UnitSide::none, &m_frame);
+        return;
+    }
+    if (selection.size() > kMaxFindSelection) {
+        tell(gbk::format(pers ? PersSide::tooMany : UnitSide::tooMany,
+                         static_cast<int>(selection.size())),
+             &m_frame, msgbox::Icon::Warning);
+        return;
+    }
+    std::vector<std::string> numbers;
+    for (int number : selection.numbers) {
+        std::string_view mobile;
+        if (pers) {
+            if (const CPersCard* c = m_data.compose.pers ? m_data.compose.pers->FindByUID(number) : nullptr)
+                mobile = c->GetField(PF_MOBILE);
+        } else if (const CUnitCard* c = m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
+            mobile = c->GetField(UF_MOBILE);
+        }
+        for (std::string& item : pieces(kListBlank, mobile))
+            numbers.push_back(std::move(item));
+    }
+    if (numbers.empty()) {
+        tell(pers ? PersSide::noMobile : UnitSide::noMobile, &m_frame, msgbox::Icon::Warning);
+        return;
+    }
+    searchFolders([&numbers](const CSMSRecord& r) {
+        for (const std::string& number : numbers)
+            if (r.MatchKeyword(number, 1))
+                return true;
+        return false;
+    });
+}
+
+void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& match) {
+    if (!m_data.sms)
+        return;
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CSMSFolderTree* tree = ws.smsFolderTree();
+    auto guard = m_frame.busy();
+    m_data.sms->RemoveAll();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        if (item == tree->systemItem(SmsLastSearch))
+            continue;
+        const SmsFolderRef folder = tree->folderRef(item);
+        CSMSList loaded;
+        std::string reason;
+        if (loadSMSFolderFile(loaded, folder, &reason) < 0) {
+            tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!\n%s", folder.name.c_str(),
+                             folder.fileName.c_str(), reason.c_str()),
+                 &m_frame, msgbox::Icon::Warning);
+            continue;
+        }
+        for (int m = 0; m < loaded.GetCount(); ++m) {
+            const CSMSRecord* r = loaded.GetAt(m);
+            if (!r)
+                continue;
+            if (match(*r))
+                m_data.sms->Add(*r, -1);
+        }
+    }
+    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch));
+    if (!saved.ok())
+        tell(saved.message, nullptr, msgbox::Icon::Warning);
+    ws.setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+    {
+        // The result is in the collection already: no reload of the folder.
+        QSignalBlocker block(tree);
+        tree->setCurrentItem(tree->systemItem(SmsLastSearch));
+    }
+    CSMSListView* view = ws.smsListView();
+    view->navigationMode = 0;
+    view->RefreshList(1);
+    m_frame.UpdateStatusBar();
+    if (m_data.sms->GetCount() == 0)
+        tell("没有找到满足条件的短信!", &m_frame);
+}
+
+void CSmsCommands::OnSMSNotice() {
+    if (openPage)
+        openPage(std::string(kMakerWebsite) + "aboutsms.htm");
+}
+
+void CSmsCommands::OnBuySMS() {
+    if (openPage)
+        openPage(std::string(kMakerWebsite) + "aboutsmsbuy.htm");
+}
+
+void CSmsCommands::OnQuerySMSBalance() {
+    tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", &m_frame, msgbox::Icon::Warning);
+}
+
+void CSmsCommands::rememberFolders() {
+    CSMSFolderTree* tree = m_frame.workspace()->smsFolderTree();
+    // A tree never filled would empty the list.
+    if (!m_data.smsFolders || !tree || tree->topLevelItemCount() == 0)
+        return;
+    m_data.smsFolders->RebuildFromTree(CTreeWidgetFolderTree(*tree));
+}

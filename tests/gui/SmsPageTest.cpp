@@ -1,0 +1,515 @@
+// The SMS page as a user meets it: the folder tree loading folders and
+// adding, renaming and deleting them, the list with its date tabs, the
+// compose dialog's checks and drafts, and the delete and move commands that
+// keep the folder files in step.
+#include "app/CardStoreSession.h"
+#include "data/DataHelpers.h"
+#include "data/FolderPathList.h"
+#include "lists/SMSFolderTree.h"
+#include "lists/SMSListView.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/SmsCommands.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/CommandIds.h"
+#include "sms/SMSSendDlg.h"
+#include "sms/SmsFolderFile.h"
+#include "tests/support/TempDir.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::time_t at(int y, int m, int d, int hh = 12, int mm = 0) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = m - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = hh;
+    tm.tm_min = mm;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+CSMSRecord message(const char* mobiles, const char* content, const char* time = "20110321093000") {
+    CSMSRecord r;
+    r.SetField(CSMSRecord::Mobiles, mobiles);
+    r.SetField(CSMSRecord::Content, content);
+    r.SetField(CSMSRecord::Direction, "发送");
+    r.SetField(CSMSRecord::Time, time);
+    return r;
+}
+
+std::string content(const CSMSList& list, int i) {
+    return list.GetAt(i)->GetField(CSMSRecord::Content);
+}
+
+// The tree, the list and the collection on their own, over a mysms folder.
+struct SmsPage {
+    TempDir dir;
+    CSMSList list;
+    CFolderPathList folders;
+    CSMSListView view;
+    CSMSFolderTree tree;
+    std::deque<std::optional<std::string>> names; // the input dialog's answers
+
+    SmsPage() {
+        folders.Add("客户");
+        folders.Add("朋友");
+        view.setList(&list);
+        view.setClock([] { return at(2011, 3, 21, 10); });
+        CSMSFolderTree::Host host;
+        host.list = &list;
+        host.view = &view;
+        host.smsFolder = dir.path();
+        host.folders = &folders;
+        host.askName = [this](const std::string&, const std::string&,
+                              const std::string&) -> std::optional<std::string> {
+            if (names.empty())
+                return std::nullopt;
+            auto answer = names.front();
+            names.pop_front();
+            return answer;
+        };
+        tree.setHost(host);
+        tree.FillTree();
+    }
+    QTreeWidgetItem* folder(const char* text) const { return tree.topLevelFolder(text); }
+    void select(QTreeWidgetItem* item) {
+        tree.LoadFolder(item);
+        tree.setCurrentItem(item);
+    }
+    void fill(QTreeWidgetItem* item, std::initializer_list<CSMSRecord> records) {
+        CSMSList l;
+        for (const CSMSRecord& r : records)
+            l.Add(r, -1);
+        ASSERT_TRUE(saveSMSFolderFile(l, tree.folderRef(item)).ok());
+    }
+    std::vector<std::string> topLevelTexts() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            out.push_back(fromQString(tree.topLevelItem(i)->text(0)));
+        return out;
+    }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST(SmsFolderTree, FillsSystemFoldersThenTheUsersAndLoadsOnSelection) {
+    SmsPage page;
+    EXPECT_EQ(Texts({"[草稿箱]", "[发件箱]", "[回收站]", "[上次搜索]", "客户", "朋友"}),
+              page.topLevelTexts());
+    EXPECT_EQ(page.tree.fileNameOf(page.tree.systemItem(SmsOutbox)), makeSMSFileName("(发件箱)"));
+    EXPECT_EQ(page.tree.fileNameOf(page.folder("客户")), makeSMSFileName("客户"));
+    EXPECT_EQ(QStringLiteral("(0)"), page.view.grid()->CornerText());
+
+    page.fill(page.folder("客户"), {message("13800000000", "old", "20100101"),
+                                     message("13900000000", "today")});
+    page.view.tabs()->SelectTab(2); // a tab other than "@" is reset by a load
+    page.select(page.folder("客户"));
+    EXPECT_EQ(2, page.list.GetCount());
+    EXPECT_EQ(0, page.view.tabs()->currentIndex());
+    EXPECT_EQ(QStringLiteral("(2)"), page.view.grid()->CornerText());
+    EXPECT_EQ(0, page.view.navigationMode);
+    // Today's message is bold, the old one not.
+    auto* model = page.view.model();
+    EXPECT_FALSE(model->data(model->index(0, 2), Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(model->data(model->index(1, 2), Qt::FontRole).value<QFont>().bold());
+    // "今天" keeps only today's message; F8 rebuilds with that tab.
+    page.view.tabs()->SelectTab(2);
+    page.view.RefreshCurrentTab();
+    EXPECT_EQ(1, model->rowCount());
+
+    // A folder without a file is empty and gets no file.
+    page.select(page.folder("朋友"));
+    EXPECT_EQ(0, page.list.GetCount());
+    EXPECT_FALSE(std::filesystem::exists(page.tree.folderRef(page.folder("朋友")).file()));
+}
+
+TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheList) {
+    SmsPage page;
+    page.fill(page.folder("客户"), {message("13800000000", "a")});
+    page.select(page.folder("客户"));
+    ASSERT_EQ(1, page.view.model()->rowCount());
+    std::filesystem::create_directory(page.tree.folderRef(page.folder("朋友")).file());
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(page.tree.LoadFolder(page.folder("朋友")));
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ(0u, boxes.calls()[0].text.find("读取文件夹[朋友]对应短信文件["));
+    EXPECT_EQ(0, page.list.GetCount());
+    EXPECT_EQ(0, page.view.model()->rowCount());
+}
+
+TEST(SmsFolderTree, NewFoldersGoAfterTheSelectionAndNamesAreUnique) {
+    SmsPage page;
+    ScriptedMessageBoxes boxes;
+    page.tree.setCurrentItem(page.tree.systemItem(SmsOutbox));
+    page.names = {std::string("工作")};
+    page.tree.OnNewFolder();
+    page.tree.setCurrentItem(page.folder("客户"));
+    page.names = {std::string("家人")};
+    page.tree.OnNewFolder();
+    EXPECT_EQ(Texts({"[草稿箱]", "[发件箱]", "[回收站]", "[上次搜索]", "工作", "客户", "家人", "朋友"}),
+              page.topLevelTexts());
+    page.names = {std::string("KeHu"), std::string("kehu")};
+    page.tree.OnNewFolder();
+    page.tree.OnNewFolder();
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("文件夹[kehu]已经存在,不能重复增加.", boxes.calls()[0].text);
+    // Cancel adds nothing.
+    page.tree.OnNewFolder();
+    EXPECT_EQ(9, page.tree.topLevelItemCount());
+}
+
+TEST(SmsFolderTree, RenameMovesTheFileAndNeverOverwritesAnotherFoldersMessages) {
+    SmsPage page;
+    page.fill(page.folder("客户"), {message("13800000000", "mine")});
+    const auto oldFile = page.tree.folderRef(page.folder("客户")).file();
+    ScriptedMessageBoxes boxes;
+
+    page.tree.setCurrentItem(page.tree.systemItem(SmsDrafts));
+    page.tree.OnRenameFolder();
+    page.tree.setCurrentItem(page.folder("客户"));
+    page.names = {std::string("客户"), std::string("朋友")};
+    page.tree.OnRenameFolder();
+    page.tree.OnRenameFolder();
+    ASSERT_EQ(3u, boxes.calls().size());
+    EXPECT_EQ("文件夹[[草稿箱]]为系统文件夹,不能修改.", boxes.calls()[0].text);
+    EXPECT_EQ("文件夹[客户]没有进行修改.", boxes.calls()[1].text);
+    EXPECT_EQ("文件夹[朋友]已经存在,不能重复增加.", boxes.calls()[2].text);
+
+    // A deleted folder's file under the new name: refused, both files kept.
+    const auto takenFile = smsFolderFilePath(page.dir.path(), makeSMSFileName("旧客户"));
+    writeWholeFile(takenFile, "13700000000,,theirs,发送,,20100101,,\r\n");
+    page.names = {std::string("旧客户")};
+    page.tree.OnRenameFolder();
+    ASSERT_EQ(4u, boxes.calls().size());
+    EXPECT_NE(std::string::npos, boxes.calls()[3].text.find("已经存在"));
+    EXPECT_TRUE(page.folder("客户"));
+    EXPECT_NE(std::string::npos, readWholeFile(takenFile).find("theirs"));
+    EXPECT_NE(std::string::npos, readWholeFile(oldFile).find("mine"));
+
+    page.names = {std::string("大客户")};
+    page.tree.OnRenameFolder();
+    EXPECT_EQ(4u, boxes.calls().size());
+    ASSERT_TRUE(page.folder("大客户"));
+    EXPECT_FALSE(std::filesystem::exists(oldFile));
+    page.select(page.folder("大客户"));
+    ASSERT_EQ(1, page.list.GetCount());
+    EXPECT_EQ("mine", content(page.list, 0));
+}
+
+TEST(SmsFolderTree, DeleteKeepsTheFileSoTheFolderComesBack) {
+    SmsPage page;
+    page.fill(page.folder("客户"), {message("13800000000", "kept")});
+    page.select(page.folder("客户"));
+    ScriptedMessageBoxes boxes;
+    page.tree.setCurrentItem(page.tree.systemItem(SmsRecycleBin));
+    page.tree.OnDeleteFolder();
+    EXPECT_EQ("文件夹[[回收站]]为系统文件夹,不能删除.", boxes.calls().back().text);
+
+    page.tree.setCurrentItem(page.folder("客户"));
+    boxes.answer(msgbox::IdYes);
+    page.tree.OnDeleteFolder();
+    EXPECT_EQ("你确认需要删除文件夹[客户]吗,请确认(Y/N)", boxes.calls().back().text);
+    EXPECT_FALSE(page.folder("客户"));
+    // Nothing is shown under another folder's name afterwards.
+    EXPECT_EQ(nullptr, page.tree.currentItem());
+    EXPECT_EQ(0, page.list.GetCount());
+
+    page.tree.setCurrentItem(page.tree.systemItem(SmsOutbox));
+    page.names = {std::string("客户")};
+    page.tree.OnNewFolder();
+    page.select(page.folder("客户"));
+    ASSERT_EQ(1, page.list.GetCount());
+    EXPECT_EQ("kept", content(page.list, 0));
+}
+
+TEST(SmsListView, InsertPutsAMessageOnTopWhateverTheTabAndSpareButtonsAreOff) {
+    SmsPage page;
+    page.select(page.tree.systemItem(SmsOutbox));
+    page.view.tabs()->SelectTab(2); // 今天
+    page.view.RefreshList(0);
+    const int number = page.list.Add(message("13800000000", "old", "20000101"), -1);
+    page.view.InsertSMSRow(page.list.FindByUID(number));
+    page.view.InsertSMSRow(nullptr);
+    EXPECT_EQ(1, page.view.model()->rowCount());
+    EXPECT_EQ(number, page.view.grid()->GetRowID(0));
+    EXPECT_EQ(QStringLiteral("(1)"), page.view.grid()->CornerText());
+    page.view.RefreshList(0);
+    EXPECT_EQ(0, page.view.model()->rowCount());
+    for (int id : {6011, 6012})
+        EXPECT_FALSE(findByResourceId<QPushButton>(&page.view, id)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPushButton>(&page.view, 6003)->isEnabled());
+}
+
+// The compose dialog over the page, with a registration and a fixed clock.
+struct ComposeFixture : SmsPage {
+    CCardFileHeader header;
+    CAppSettings settings;
+    SmsRunState run;
+    std::time_t now = at(2011, 3, 21, 10);
+
+    ComposeFixture() {
+        std::copy_n("13912345678", 11, header.smsMobile.begin());
+        std::copy_n("secret", 6, header.smsPassword.begin());
+    }
+    SmsComposeContext context() {
+        SmsComposeContext c;
+        c.sms = &list;
+        c.tree = &tree;
+        c.view = &view;
+        c.settings = &settings;
+        c.header = &header;
+        c.run = &run;
+        c.clock = [this] { return now; };
+        return c;
+    }
+    static void type(CSMSSendDlg& dlg, int id, const std::string& gbk) {
+        auto* edit = findByResourceId<QPlainTextEdit>(&dlg, id);
+        edit->setPlainText(toQString(gbk));
+    }
+};
+
+std::string chinese(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += "中";
+    return s;
+}
+
+TEST(SmsCompose, SendChecksStopBeforeAnyRequest) {
+    ComposeFixture f;
+    CSMSSendDlg dlg(f.context());
+    dlg.show();
+    ScriptedMessageBoxes boxes;
+    f.type(dlg, CSMSSendDlg::IdTyped, "13800000000");
+    f.type(dlg, CSMSSendDlg::IdContent, chinese(71));
+    dlg.OnSend();
+    EXPECT_EQ("中英文混合格式时,短信内容长度(71)不能超过70!", boxes.calls().back().text);
+    f.type(dlg, CSMSSendDlg::IdContent, std::string(141, 'a'));
+    dlg.OnSend();
+    EXPECT_EQ("纯英文格式时,短信内容长度(141)不能超过140!", boxes.calls().back().text);
+
+    f.type(dlg, CSMSSendDlg::IdTyped, "1380000000");
+    dlg.OnSend();
+    EXPECT_EQ("您直接输入的移动电话(1380000000)不正确!", boxes.calls().back().text);
+
+    // A repeated typed number asks, default No.
+    f.type(dlg, CSMSSendDlg::IdTyped, "13800000000,13800000000");
+    f.type(dlg, CSMSSendDlg::IdContent, chinese(70));
+    dlg.OnSend();
+    EXPECT_EQ("直接输入框内移动电话(13800000000)有重复,需要继续发送吗?(Y/N)", boxes.calls().back().text);
+    EXPECT_EQ(msgbox::IdNo, boxes.calls().back().defaultButton);
+
+    // Evening and morning: the question names the time; No sends nothing.
+    f.type(dlg, CSMSSendDlg::IdTyped, "13800000000,13900000000");
+    EXPECT_EQ(2, dlg.m_nRecipients);
+    f.now = at(2011, 3, 21, 21, 30);
+    boxes.answer(msgbox::IdNo);
+    dlg.OnSend();
+    EXPECT_NE(std::string::npos, boxes.calls().back().text.find("[21:30]"));
+    EXPECT_NE(std::string::npos, boxes.calls().back().text.find("明早"));
+    f.now = at(2011, 3, 21, 7, 10);
+    boxes.answer(msgbox::IdNo);
+    dlg.OnSend();
+    EXPECT_NE(std::string::npos, boxes.calls().back().text.find("早晨"));
+    EXPECT_FALSE(dlg.isBusy());
+    EXPECT_EQ("13800000000,13900000000", dlg.m_strDestinations);
+    EXPECT_EQ(2, dlg.m_nSendCount);
+}
+
+TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsDrafts));
+    {
+        CSMSSendDlg dlg(f.context());
+        dlg.show();
+        dlg.addRow("13800000000", "张三");
+        dlg.addRow("13900000000", "李四");
+        f.type(dlg, CSMSSendDlg::IdTyped, "13700000000");
+        f.type(dlg, CSMSSendDlg::IdContent, "hello  ");
+        dlg.OnSaveDraft();
+        EXPECT_EQ(QDialog::Accepted, dlg.result());
+    }
+    ASSERT_EQ(1, f.list.GetCount());
+    const CSMSRecord& draft = *f.list.GetAt(0);
+    EXPECT_EQ("13800000000;13900000000#13700000000", draft.GetField(CSMSRecord::Mobiles));
+    EXPECT_EQ("张三;李四", draft.GetField(CSMSRecord::Names));
+    EXPECT_EQ("hello", draft.GetField(CSMSRecord::Content));
+    EXPECT_EQ("草稿", draft.GetField(CSMSRecord::Direction));
+    EXPECT_EQ("20110321100000", draft.GetField(CSMSRecord::Time));
+    EXPECT_EQ(1, f.view.model()->rowCount());
+    CSMSList onDisk;
+    EXPECT_EQ(1, loadSMSFolderFile(onDisk, f.tree.systemFolderRef(SmsDrafts)));
+
+    CSMSSendDlg again(f.context());
+    again.m_nMode = 2;
+    again.m_pRecord = &draft;
+    again.show();
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Rows({{"13800000000", "张三"}, {"13900000000", "李四"}}), again.rows());
+    EXPECT_EQ("13700000000", again.m_strTypedNumbers);
+    EXPECT_EQ(3, again.m_nRecipients);
+
+    // Mode 9 only looks.
+    CSMSSendDlg view(f.context());
+    view.m_nMode = 9;
+    view.m_pRecord = &draft;
+    view.show();
+    for (int id : {CSMSSendDlg::IdSend, CSMSSendDlg::IdDraft, CSMSSendDlg::IdPick})
+        EXPECT_FALSE(findByResourceId<QPushButton>(&view, id)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPlainTextEdit>(&view, CSMSSendDlg::IdContent)->isReadOnly());
+}
+
+TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
+    ComposeFixture f;
+    CSMSRecord sent = message("13800000000;13900000000;13700000000", "hi");
+    sent.SetField(CSMSRecord::Names, "张三");
+    CSMSSendDlg dlg(f.context());
+    dlg.m_nMode = 2;
+    dlg.m_pRecord = &sent;
+    dlg.show();
+    ASSERT_EQ(1u, dlg.rows().size());
+    EXPECT_EQ("13900000000;13700000000", dlg.m_strTypedNumbers);
+    EXPECT_EQ(3, dlg.m_nRecipients);
+}
+
+// The frame's delete and move commands over a real workspace.
+class SmsCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders.Add("客户");
+        host.sms.sms = &session.smsList();
+        host.sms.smsFolders = &folders;
+        host.sms.smsFolder = dir.path();
+        frame = std::make_unique<CMainFrame>(settings, host);
+        frame->show();
+        ws = frame->workspace();
+        tree = ws->smsFolderTree();
+        view = ws->smsListView();
+        ws->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+    }
+    void showOutboxWith(int count) {
+        CSMSList l;
+        for (int i = 0; i < count; ++i)
+            l.Add(message("13800000000", ("m" + std::to_string(i)).c_str()), -1);
+        ASSERT_TRUE(saveSMSFolderFile(l, tree->systemFolderRef(SmsOutbox)).ok());
+        tree->LoadFolder(tree->systemItem(SmsOutbox));
+        tree->setCurrentItem(tree->systemItem(SmsOutbox));
+    }
+    void selectRows(std::initializer_list<int> rows) {
+        view->grid()->clearSelection();
+        for (int r : rows)
+            view->grid()->selectionModel()->select(
+                view->model()->index(r, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    int countIn(int folder) {
+        CSMSList l;
+        return loadSMSFolderFile(l, tree->systemFolderRef(folder));
+    }
+    std::string contentIn(int folder, int i) {
+        CSMSList l;
+        loadSMSFolderFile(l, tree->systemFolderRef(folder));
+        return i < l.GetCount() ? content(l, i) : std::string();
+    }
+
+    TempDir dir;
+    CCardStoreSession session;
+    CFolderPathList folders;
+    FrameHost host;
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CMainWorkspaceWnd* ws = nullptr;
+    CSMSFolderTree* tree = nullptr;
+    CSMSListView* view = nullptr;
+};
+
+TEST_F(SmsCommandsTest, DeleteMovesToTheRecycleBinAndPurgesThere) {
+    showOutboxWith(4);
+    selectRows({0, 2, 3});
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    frame->OnCmdMsg(ID_DELETE_SMS);
+    EXPECT_EQ("删除后的短信将放入[回收站],需要时可以恢复!\r\n现需要删除[3]条短信,请确认(Y/N)?",
+              boxes.calls().back().text);
+    EXPECT_EQ(1, view->model()->rowCount());
+    ASSERT_EQ(1, countIn(SmsOutbox));
+    EXPECT_EQ("m1", contentIn(SmsOutbox, 0));
+    ASSERT_EQ(3, countIn(SmsRecycleBin));
+    EXPECT_EQ("m3", contentIn(SmsRecycleBin, 2));
+
+    // Deleting the last message of a folder deletes its file.
+    selectRows({0});
+    boxes.answer(msgbox::IdYes);
+    frame->OnCmdMsg(ID_DELETE_SMS);
+    EXPECT_FALSE(std::filesystem::exists(tree->systemFolderRef(SmsOutbox).file()));
+
+    tree->LoadFolder(tree->systemItem(SmsRecycleBin));
+    tree->setCurrentItem(tree->systemItem(SmsRecycleBin));
+    selectRows({0});
+    boxes.answer(msgbox::IdYes);
+    frame->OnCmdMsg(ID_DELETE_SMS);
+    EXPECT_NE(std::string::npos, boxes.calls().back().text.find("彻底删除[1]条短信"));
+    EXPECT_EQ(3, countIn(SmsRecycleBin));
+}
+
+TEST_F(SmsCommandsTest, DeleteAndMoveKeepMessagesWhenTheTargetCannotBeWritten) {
+    showOutboxWith(2);
+    std::filesystem::create_directory(tree->systemFolderRef(SmsRecycleBin).file());
+    selectRows({0});
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    frame->OnCmdMsg(ID_DELETE_SMS);
+    EXPECT_NE(std::string::npos, boxes.calls().back().text.find("[回收站]"));
+    EXPECT_EQ(2, session.smsList().GetCount());
+    EXPECT_EQ(2, view->model()->rowCount());
+    EXPECT_EQ(2, countIn(SmsOutbox));
+
+    frame->smsCommands()->chooseMoveTarget = [] { return std::optional<std::string>("客户"); };
+    std::filesystem::create_directory(smsFolderFilePath(dir.path(), makeSMSFileName("客户")));
+    frame->OnCmdMsg(ID_MOVE_SMS);
+    EXPECT_EQ(2, session.smsList().GetCount());
+    EXPECT_EQ(2, countIn(SmsOutbox));
+}
+
+TEST_F(SmsCommandsTest, MoveAppendsToTheTargetAndRefusesTheSameFolderAndLastSearch) {
+    showOutboxWith(3);
+    selectRows({1});
+    ScriptedMessageBoxes boxes;
+    auto& commands = *frame->smsCommands();
+    commands.chooseMoveTarget = [] { return std::optional<std::string>("[发件箱]"); };
+    frame->OnCmdMsg(ID_MOVE_SMS);
+    EXPECT_EQ("不能移动短信到相同文件夹[[发件箱]].", boxes.calls().back().text);
+    commands.chooseMoveTarget = [] { return std::optional<std::string>("[上次搜索]"); };
+    frame->OnCmdMsg(ID_MOVE_SMS);
+    EXPECT_EQ("不能移动短信到系统文件夹[[上次搜索]].", boxes.calls().back().text);
+
+    commands.chooseMoveTarget = [] { return std::optional<std::string>("客户"); };
+    frame->OnCmdMsg(ID_MOVE_SMS);
+    EXPECT_EQ(2, view->model()->rowCount());
+    EXPECT_EQ(2, countIn(SmsOutbox));
+    CSMSList target;
+    loadSMSFolderFile(target, {dir.path(), "客户", makeSMSFileName("客户")});
+    ASSERT_EQ(1, target.GetCount());
+    EXPECT_EQ("m1", content(target, 0));
+}
+
+TEST_F(SmsCommandsTest, LastSearchIsOnlyForLooking) {
+    showOutboxWith(1);
+    tree->setCurrentItem(tree->systemItem(SmsLastSearch));
+    selectRows({0});
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_DELETE_SMS);
+    EXPECT_EQ("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", boxes.calls().back().text);
+    EXPECT_EQ(1, session.smsList().GetCount());
+}
+
+} // namespace
