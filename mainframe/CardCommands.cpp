@@ -10,6 +10,7 @@
 #include "edit/UnitEditSheet.h"
 #include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
+#include "lists/RelationTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainFrame.h"
@@ -35,11 +36,6 @@ namespace {
 struct FieldPair {
     int to;
     int from;
-};
-
-struct CategoryRoot {
-    const char* title; // nullptr: the custom name of that place
-    int field;
 };
 
 struct PersKind;
@@ -88,9 +84,6 @@ struct PersKind {
         "当前个人名片的[单位名称]和[其它头衔]为空,无法进行查找及查看.";
     static constexpr const char* viewLookupNone = "在单位名片库中没有找到当前个人名片的所属单位.";
     static constexpr const char* viewLookupCaption = "查看所属单位名片:";
-    static constexpr CategoryRoot roots[] = {
-        {"我的关系", PF_MY_RELATION}, {"我的分类", PF_MY_CLASS},   {"兴趣爱好", PF_INTERESTS},
-        {nullptr, PF_CUSTOM_CLASS1},  {nullptr, PF_CUSTOM_CLASS2}, {nullptr, PF_CUSTOM_CLASS3}};
     // A company card made from a personal card.
     static constexpr FieldPair toOther[] = {{UF_NAME, PF_COMPANY},
                                             {UF_ADDRESS, PF_CARD_ADDRESS},
@@ -148,10 +141,6 @@ struct UnitKind {
         "当前单位名片的[联系人名称]为空,无法进行查找及查看.";
     static constexpr const char* viewLookupNone = "在个人名片库中没有找到当前单位名片的联系人.";
     static constexpr const char* viewLookupCaption = "查看联系人个人名片:";
-    static constexpr CategoryRoot roots[] = {
-        {"我的关系", UF_MY_RELATION}, {"我的分类", UF_MY_CLASS},   {"销售分类", UF_SALES},
-        {"采购分类", UF_PURCHASES},   {nullptr, UF_CUSTOM_CLASS1}, {nullptr, UF_CUSTOM_CLASS2},
-        {nullptr, UF_CUSTOM_CLASS3}};
     // A personal card made from a company card's contact.
     static constexpr FieldPair toOther[] = {
         {PF_NAME, UF_CONTACT},          {PF_COMPANY, UF_NAME},
@@ -280,7 +269,7 @@ struct CardCommandImpl {
             if (self.m_data.customClassNames)
                 custom = self.m_data.customClassNames(K::page);
             int customAt = 0;
-            for (const CategoryRoot& r : K::roots) {
+            for (const RelationRoot& r : relationRoots(K::page)) {
                 const std::string title = r.title ? r.title : custom[customAt++];
                 // Each root on its own: a custom name equal to a fixed title
                 // fills both fields.
