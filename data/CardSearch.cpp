@@ -125,7 +125,7 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
     // Four passes over the cards: read the keys, index them, group, mark.
     // Each pass reports every kChunk cards, so the caller can keep its window
     // alive between steps of bounded length.
-    constexpr int kChunk = 8192;
+    constexpr int kChunk = 4096;
     const int total = 4 * n;
     auto report = [&](int done) {
         if (progress)
