@@ -209,7 +209,7 @@ void CImportSetFilePage::takeControls() {
 
 bool CImportSetFilePage::validatePage() {
     takeControls();
-    if (m_formatCode == kImportTxtCustom && m_separatorText.empty()) {
+    if (m_formatCode == kImportTxtCustom && !isValidImportSeparator(m_separatorText)) {
         tell("请输入分隔符", this);
         m_separator->setFocus();
         return false;

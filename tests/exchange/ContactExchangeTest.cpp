@@ -262,6 +262,7 @@ TEST(MessengerImportTest, StopsAtAnItemThatIsNoContactOrAFailedCall) {
     for (const Case& c : cases) {
         FakeMessenger m;
         m.hasList = c.hasList;
+        m.createResult = c.create;
         if (!c.empty)
             m.contacts.push_back(FakeMessenger::Contact{"甲", "", {}, true});
         CPersCardList none;

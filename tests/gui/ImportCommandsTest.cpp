@@ -12,6 +12,7 @@
 #include "exchange/ImportResource.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"

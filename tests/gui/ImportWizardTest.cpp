@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QKeyEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,9 +58,11 @@ protected:
     // As the user does it: select the row, then pick an entry of its list.
     void choose(const char* title, const char* entry) {
         CPropertyListBox* list = sheet->fieldPage().mappingList();
-        list->EditRow(rowOf(title));
-        auto* combo = findByResourceId<QComboBox>(list, IDC_PROPERTY_COMBO);
+        const int row = rowOf(title);
+        list->EditRow(row);
+        auto* combo = qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(row, 1)));
         ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->objectName(), resourceName(IDC_PROPERTY_COMBO));
         const int at = combo->findText(toQString(entry));
         ASSERT_GE(at, 0) << entry;
         combo->setCurrentIndex(at);
@@ -119,9 +123,11 @@ TEST_F(ImportWizardTest, TxtChoicesStartOverAtTheCommaOnEachVisit) {
     }
     EXPECT_EQ(sheet->currentId(), CImportPersSheet::FilePage);
     // Only one ASCII character gets in.
-    separator->setText(toQString("東"));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, toQString("東"));
+    QApplication::sendEvent(separator, &typed);
     EXPECT_EQ(separator->text(), QString());
-    separator->setText(QStringLiteral("1"));
+    QTest::keyClicks(separator, QStringLiteral("1"));
+    EXPECT_EQ(separator->text(), QStringLiteral("1"));
     sheet->next();
     EXPECT_EQ(sheet->fieldPage().table().cell(0, 0), "甲");
 }
