@@ -157,11 +157,15 @@ CPropertyListBox::CPropertyListBox(QWidget* parent)
 CPropertyListBox::~CPropertyListBox() = default;
 
 int CPropertyListBox::AddItem(CImportFieldItem* item) {
-    const int row = m_model->add(item);
-    // The split starts in the middle, as the first row is drawn.
-    if (row == 0 && viewport()->width() > 0)
+    return m_model->add(item);
+}
+
+void CPropertyListBox::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (!m_splitPlaced && viewport()->width() > 0) {
+        m_splitPlaced = true;
         setColumnWidth(0, viewport()->width() / 2);
-    return row;
+    }
 }
 
 void CPropertyListBox::RemoveAll() {

@@ -48,8 +48,14 @@ public:
     // What selecting a row does: its value's editor opens.
     void EditRow(int row);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     class Model;
     class Delegate;
     Model* m_model;
+    // The split between name and value starts in the middle, once the list
+    // has its width; afterwards only the user moves it.
+    bool m_splitPlaced = false;
 };

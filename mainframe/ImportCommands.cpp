@@ -55,6 +55,7 @@ const CImportCommands::TextFormat kTxtImport{
 
 std::optional<std::filesystem::path> openFileDialog(const std::string& filter, QWidget* parent) {
     QFileDialog dialog(parent);
+    dialog.setWindowTitle(toQString("打开"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setFileMode(QFileDialog::ExistingFile);
