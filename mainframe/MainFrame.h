@@ -29,6 +29,7 @@ class QToolBar;
 class CMainWorkspaceWnd;
 class CMessagePopupDlg;
 class CSearchCommands;
+class CImportCommands;
 class IRecordSource;
 
 // The settings the frame reads and writes; the application copies them from
@@ -107,6 +108,7 @@ public:
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
     CSearchCommands* searchCommands() const { return m_searchCommands.get(); }
     CSmsCommands* smsCommands() const { return m_smsCommands.get(); }
+    CImportCommands* importCommands() const { return m_importCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -185,6 +187,7 @@ private:
     std::unique_ptr<CCardCommands> m_cardCommands;
     std::unique_ptr<CSearchCommands> m_searchCommands;
     std::unique_ptr<CSmsCommands> m_smsCommands;
+    std::unique_ptr<CImportCommands> m_importCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;
