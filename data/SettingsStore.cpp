@@ -2,6 +2,7 @@
 
 #include "data/DataHelpers.h"
 #include "data/ListSection.h"
+#include "data/ServerMessage.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/PrivateProfile.h"
 
@@ -387,6 +388,7 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
         const std::string url = readValue(sys, "URL", "QueryMP");
         if (!url.empty())
             store.phoneLocationUrl = url;
+        store.messageHost = readValue(sys, "URL", "MessageHost");
         for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
             readListIfEmpty(store, id, sys);
         if (store.regions.JoinLevel1(';').empty())
@@ -402,6 +404,8 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
 
     if (store.phoneLocationUrl.empty())
         store.phoneLocationUrl = kPhoneLocationDefault;
+    if (store.messageHost.empty())
+        store.messageHost = servermsg::kDefaultMessageHost;
     for (int i = 0; i < valueListCount; ++i) {
         CChoiceList& list = store.lists[i];
         if (list.items.empty())
