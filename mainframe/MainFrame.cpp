@@ -169,6 +169,11 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
 
     if (m_host.cards.pers && m_host.cards.unit)
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
+    if (m_host.files.settings)
+        m_fileCommands = std::make_unique<CFileCommands>(*this, m_host.files);
+    if (!m_host.messages.clock)
+        m_host.messages.clock = m_host.clock;
+    m_pull = std::make_unique<CServerMessagePull>(*m_popup, m_host.messages);
     buildPaneHost();
     buildHandlers();
     buildActions();
@@ -464,6 +469,9 @@ void CMainFrame::buildHandlers() {
     if (m_cardCommands)
         for (CCardCommands::Command& c : m_cardCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_fileCommands)
+        for (CFileCommands::Command& c : m_fileCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
         m_handlers[id] = {[this, id] { applyTheme(id); },
@@ -636,9 +644,7 @@ void CMainFrame::armTimers() {
         t->setInterval(ms);
         connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
         m_timers[id] = t;
-        // The server message pull is armed by its own work when it comes.
-        if (id != frametimers::FirstPull && id != frametimers::Pull)
-            t->start();
+        t->start();
     };
     if (m_settings.interval4AutoSave > 0)
         arm(frametimers::AutoSave, m_settings.interval4AutoSave * 60000);
@@ -647,6 +653,43 @@ void CMainFrame::armTimers() {
     arm(frametimers::Backups, 60000);
     arm(frametimers::Rotation, 900000);
     arm(frametimers::Status, 1000);
+}
+
+int CMainFrame::writeStore(const std::filesystem::path& path) const {
+    return m_host.writeStore ? m_host.writeStore(path) : -1;
+}
+
+void CMainFrame::SetAutoSaveInterval(int minutes) {
+    m_settings.interval4AutoSave = minutes;
+    if (auto it = m_timers.find(frametimers::AutoSave); it != m_timers.end()) {
+        it->second->stop();
+        if (minutes <= 0)
+            return;
+        it->second->setInterval(minutes * 60000);
+        it->second->start();
+        return;
+    }
+    if (minutes <= 0)
+        return;
+    auto* t = new QTimer(this);
+    t->setInterval(minutes * 60000);
+    connect(t, &QTimer::timeout, this, [this] { OnTimer(frametimers::AutoSave); });
+    m_timers[frametimers::AutoSave] = t;
+    t->start();
+}
+
+bool CMainFrame::timerActive(int id) const {
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive();
+}
+
+int CMainFrame::timerInterval(int id) const {
+    auto it = m_timers.find(id);
+    return it != m_timers.end() ? it->second->interval() : 0;
+}
+
+void CMainFrame::ImportExchangeFile(const std::filesystem::path& path) {
+    m_pendingImports.push_back(path);
 }
 
 int CMainFrame::persCount() const {
@@ -722,7 +765,9 @@ void CMainFrame::OnTimer(int id) {
     case frametimers::FirstPull:
         if (auto it = m_timers.find(id); it != m_timers.end())
             it->second->stop();
+        m_pull->ServerMessageThreadProc();
         break;
+    case frametimers::Pull: m_pull->ServerMessageThreadProc(); break;
     default: break;
     }
 }

@@ -4,7 +4,9 @@
 // reaches the frame by its numeric id through one table.
 #include "lists/CardListModel.h"
 #include "mainframe/CardCommands.h"
+#include "mainframe/FileCommands.h"
 #include "mainframe/FrameTimers.h"
+#include "mainframe/ServerMessagePull.h"
 #include "panes/PaneHost.h"
 #include "res/CommandIds.h"
 
@@ -70,6 +72,10 @@ struct FrameHost {
     // The folders the detail panes open attachments and photos from; the
     // frame adds the collections and the sheets.
     PaneHost panes;
+    // The File, Settings and Help commands; without settings they stay disabled.
+    FileCommandData files;
+    // Where the server messages come from; without a host there are no pulls.
+    ServerMessageSource messages;
 };
 
 class CMainFrame : public QMainWindow {
@@ -93,7 +99,23 @@ public:
 
     CMainWorkspaceWnd* workspace() const { return m_workspace; }
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
+    CFileCommands* fileCommands() const { return m_fileCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
+    CServerMessagePull* serverMessages() const { return m_pull.get(); }
+    // The close rule, exit prompt and auto-save interval of the run.
+    FrameSettings& frameSettings() { return m_settings; }
+    std::time_t now() const { return m_host.clock(); }
+    // Writes the whole open store to a path; negative on failure.
+    int writeStore(const std::filesystem::path& path) const;
+    // Re-arms the auto-save: one timer, none for 0 minutes.
+    void SetAutoSaveInterval(int minutes);
+    // Whether one of the frame's timers runs, and its period in ms.
+    bool timerActive(int id) const;
+    int timerInterval(int id) const;
+    // An exchange file handed over on the command line (by this start or a
+    // second one): imported once the window is up.
+    void ImportExchangeFile(const std::filesystem::path& path);
+    const std::vector<std::filesystem::path>& pendingImports() const { return m_pendingImports; }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     bool trayAvailable() const { return m_trayAvailable; }
@@ -165,6 +187,9 @@ private:
     CMainWorkspaceWnd* m_workspace = nullptr;
     std::unique_ptr<CMessagePopupDlg> m_popup;
     std::unique_ptr<CCardCommands> m_cardCommands;
+    std::unique_ptr<CFileCommands> m_fileCommands;
+    std::unique_ptr<CServerMessagePull> m_pull;
+    std::vector<std::filesystem::path> m_pendingImports;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;
