@@ -167,8 +167,10 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     m_workspace->unitListView()->setHost(listHost);
     m_workspace->unitListView()->setSource(m_host.unit);
 
-    if (m_host.cards.pers && m_host.cards.unit)
+    if (m_host.cards.pers && m_host.cards.unit) {
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
+        m_exchangeCommands = std::make_unique<CExchangeCommands>(*this, m_host.exchange);
+    }
     buildPaneHost();
     buildHandlers();
     buildActions();
@@ -463,6 +465,9 @@ void CMainFrame::buildHandlers() {
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
     if (m_cardCommands)
         for (CCardCommands::Command& c : m_cardCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_exchangeCommands)
+        for (CCardCommands::Command& c : m_exchangeCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;

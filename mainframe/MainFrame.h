@@ -4,6 +4,7 @@
 // reaches the frame by its numeric id through one table.
 #include "lists/CardListModel.h"
 #include "mainframe/CardCommands.h"
+#include "mainframe/ExchangeCommands.h"
 #include "mainframe/FrameTimers.h"
 #include "panes/PaneHost.h"
 #include "res/CommandIds.h"
@@ -67,6 +68,9 @@ struct FrameHost {
     // The collections the card commands change; without them the card
     // menus stay disabled.
     CardCommandData cards;
+    // The open store's header and the exchange settings of the import and
+    // export commands.
+    ExchangeHost exchange;
     // The folders the detail panes open attachments and photos from; the
     // frame adds the collections and the sheets.
     PaneHost panes;
@@ -93,6 +97,7 @@ public:
 
     CMainWorkspaceWnd* workspace() const { return m_workspace; }
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
+    CExchangeCommands* exchangeCommands() const { return m_exchangeCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -165,6 +170,7 @@ private:
     CMainWorkspaceWnd* m_workspace = nullptr;
     std::unique_ptr<CMessagePopupDlg> m_popup;
     std::unique_ptr<CCardCommands> m_cardCommands;
+    std::unique_ptr<CExchangeCommands> m_exchangeCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;
