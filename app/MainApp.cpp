@@ -369,6 +369,9 @@ bool CMainApp::CreateMainFrame() {
         sources.iniFile = m_session.paths().settingsPath;
     };
     host.cards.sheets = m_session.editContext();
+    host.exchange.storeHeader = &m_session.header();
+    host.exchange.defaultPassword = [this] { return m_session.settings().VMXDefaultPassword; };
+    host.exchange.dataFolder = m_session.paths().dataFolder;
     host.ownNetName = [this] {
         return std::string(m_session.persCards().GetOwnCard()->GetField(PF_NET_NAME));
     };

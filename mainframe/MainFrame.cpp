@@ -167,8 +167,10 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     m_workspace->unitListView()->setHost(listHost);
     m_workspace->unitListView()->setSource(m_host.unit);
 
-    if (m_host.cards.pers && m_host.cards.unit)
+    if (m_host.cards.pers && m_host.cards.unit) {
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
+        m_exchangeCommands = std::make_unique<CExchangeCommands>(*this, m_host.exchange);
+    }
     if (m_host.files.settings)
         m_fileCommands = std::make_unique<CFileCommands>(*this, m_host.files);
     if (!m_host.messages.clock)
@@ -472,6 +474,9 @@ void CMainFrame::buildHandlers() {
     if (m_fileCommands)
         for (CFileCommands::Command& c : m_fileCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_exchangeCommands)
+        for (CCardCommands::Command& c : m_exchangeCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
         m_handlers[id] = {[this, id] { applyTheme(id); },
@@ -689,7 +694,12 @@ int CMainFrame::timerInterval(int id) const {
 }
 
 void CMainFrame::ImportExchangeFile(const std::filesystem::path& path) {
-    m_pendingImports.push_back(path);
+    // From the event loop: the window is up, and a second start's hand-over
+    // is not answered from inside the import's dialogs.
+    QTimer::singleShot(0, this, [this, path] {
+        showFromTray();
+        importExchangeFile(*this, path);
+    });
 }
 
 int CMainFrame::persCount() const {

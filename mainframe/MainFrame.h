@@ -4,6 +4,7 @@
 // reaches the frame by its numeric id through one table.
 #include "lists/CardListModel.h"
 #include "mainframe/CardCommands.h"
+#include "mainframe/ExchangeCommands.h"
 #include "mainframe/FileCommands.h"
 #include "mainframe/FrameTimers.h"
 #include "mainframe/ServerMessagePull.h"
@@ -69,6 +70,9 @@ struct FrameHost {
     // The collections the card commands change; without them the card
     // menus stay disabled.
     CardCommandData cards;
+    // The open store's header and the exchange settings of the import and
+    // export commands.
+    ExchangeHost exchange;
     // The folders the detail panes open attachments and photos from; the
     // frame adds the collections and the sheets.
     PaneHost panes;
@@ -100,6 +104,7 @@ public:
     CMainWorkspaceWnd* workspace() const { return m_workspace; }
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
     CFileCommands* fileCommands() const { return m_fileCommands.get(); }
+    CExchangeCommands* exchangeCommands() const { return m_exchangeCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     CServerMessagePull* serverMessages() const { return m_pull.get(); }
     // The close rule, exit prompt and auto-save interval of the run.
@@ -113,9 +118,8 @@ public:
     bool timerActive(int id) const;
     int timerInterval(int id) const;
     // An exchange file handed over on the command line (by this start or a
-    // second one): imported once the window is up.
+    // second one): imported as the VMX import does, once the window is up.
     void ImportExchangeFile(const std::filesystem::path& path);
-    const std::vector<std::filesystem::path>& pendingImports() const { return m_pendingImports; }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     bool trayAvailable() const { return m_trayAvailable; }
@@ -189,7 +193,7 @@ private:
     std::unique_ptr<CCardCommands> m_cardCommands;
     std::unique_ptr<CFileCommands> m_fileCommands;
     std::unique_ptr<CServerMessagePull> m_pull;
-    std::vector<std::filesystem::path> m_pendingImports;
+    std::unique_ptr<CExchangeCommands> m_exchangeCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;

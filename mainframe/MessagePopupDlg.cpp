@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTitleLink = 1018;
 constexpr int kContentBox = 1015;
@@ -133,6 +135,10 @@ bool CMessagePopupDlg::ShowMessage(const servermsg::Message& m, std::time_t now)
 }
 
 void CMessagePopupDlg::place() {
+    // The window manager's frame counts too: the popup rests with its whole
+    // frame inside the work area. It is known only once the window is framed.
+    m_width = std::max(width(), frameGeometry().width());
+    m_height = std::max(height(), frameGeometry().height());
     move(m_area.left() + m_area.width() - m_width, m_area.top() + m_area.height() - m_step);
 }
 

@@ -162,6 +162,8 @@ void COptionListsDlg::choose(int row) {
     m_nModified = 0;
     m_nCurrent = row;
     m_strTitle = titleOf(row);
+    if (QListWidgetItem* chosen = m_lists->item(row))
+        chosen->setSelected(true);
     enableActions(true);
     m_save->setEnabled(false);
     for (const std::string& item : m_store.list(listOf(row)).items)

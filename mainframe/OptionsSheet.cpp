@@ -175,6 +175,7 @@ CPageOptionsCardinfo::CPageOptionsCardinfo(QWidget* parent) : COptionsPage(paren
     m_daysEdit = new QLineEdit(this);
     setResourceId(m_daysEdit, IDC_OPT_DAYS);
     m_daysEdit->setReadOnly(true);
+    m_daysEdit->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
     m_daysEdit->setMaximumWidth(60);
     daysRow->addWidget(m_daysEdit);
     daysRow->addStretch();
