@@ -433,8 +433,14 @@ bool CMainApp::CreateMainFrame() {
         frame->show();
     else
         frame->showMaximized();
-    // The splash goes once the window is up.
-    QTimer::singleShot(0, splash.release(), &QObject::deleteLater);
+    // The splash goes once the window is up; hidden at once, since a dialog
+    // that opens next (an import handed over on the command line) runs its
+    // own event loop, in which the deletion would wait.
+    CSplashWnd* shown = splash.release();
+    QTimer::singleShot(0, shown, [shown] {
+        shown->hide();
+        shown->deleteLater();
+    });
     return true;
 }
 
