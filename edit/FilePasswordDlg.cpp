@@ -55,7 +55,7 @@ CFilePasswordDlg::CFilePasswordDlg(std::string caption, QWidget* parent)
     m_note = new QPlainTextEdit(group);
     setResourceId(m_note, kNoteId);
     m_note->setReadOnly(true);
-    m_note->setFixedHeight(64);
+    m_note->setFixedHeight(80);
     groupLayout->addWidget(m_note);
 
     auto* layout = new QVBoxLayout(this);
