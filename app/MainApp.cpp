@@ -17,6 +17,7 @@
 #include "res/ResStrings.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/SingleInstance.h"
+#include "platform/ShellIntegration.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "res/resource.h"
@@ -129,8 +130,17 @@ int CMainApp::InitInstance() {
     }
     m_session.paths() = buildAppPaths(dataFolder);
 
+    m_commandLineImport = exchangeFileArgument(QCoreApplication::arguments(), fs::current_path(ec));
     m_instance = std::make_unique<CSingleInstance>();
+    if (!m_commandLineImport.empty())
+        m_instance->setHandOver(QString::fromStdString(m_commandLineImport.string()));
     const CSingleInstance::Result held = m_instance->tryAcquire(dataFolder);
+    if (held == CSingleInstance::Result::HeldByOther && !m_commandLineImport.empty()) {
+        // Opening an exchange file while the program runs: the running
+        // instance imports it; this start has nothing more to do.
+        m_instance.reset();
+        return 0;
+    }
     if (held == CSingleInstance::Result::HeldByOther) {
         // Above the other instance's window, whose login dialog stays on top.
         showTopmostMessageBox(m_instance->otherStage() == CSingleInstance::Stage::Login
@@ -153,6 +163,10 @@ int CMainApp::InitInstance() {
     }
     connect(m_instance.get(), &CSingleInstance::raiseRequested, this,
             &CMainApp::bringFrontWindowForward);
+    connect(m_instance.get(), &CSingleInstance::importRequested, this,
+            [this](const QString& path) { ImportExchangeFile(fs::path(path.toStdString())); });
+    if (!m_commandLineImport.empty())
+        m_pendingImports.push_back(m_commandLineImport);
 
     CAppProfile profile;
     profile.writeString("SYS", "Version", appVersionText());
@@ -170,7 +184,34 @@ int CMainApp::InitInstance() {
         return 0;
     m_instance->setStage(CSingleInstance::Stage::Main);
     SetFrontWindow(m_mainWindow);
+    for (const fs::path& path : std::exchange(m_pendingImports, {}))
+        ImportExchangeFile(path);
     return 1;
+}
+
+fs::path exchangeFileArgument(const QStringList& arguments, const fs::path& folder) {
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] != QLatin1String("-va"))
+            continue;
+        fs::path file(arguments[i + 1].toStdString());
+        if (file.empty())
+            return {};
+        return file.is_absolute() ? file : folder / file;
+    }
+    return {};
+}
+
+void CMainApp::ImportExchangeFile(const fs::path& path) {
+    if (auto* frame = qobject_cast<CMainFrame*>(m_mainWindow.data())) {
+        frame->ImportExchangeFile(path);
+        return;
+    }
+    m_pendingImports.push_back(path);
+}
+
+shell::Target CMainApp::ShellTarget() const {
+    return {fs::path(QCoreApplication::applicationFilePath().toStdString()),
+            m_session.paths().dataFolder};
 }
 
 int CMainApp::ExitInstance() {
@@ -251,6 +292,35 @@ int CMainApp::ChangeLocalUser() {
 }
 
 int CMainApp::SetupShellIntegration() {
+    const CAppSettings& s = m_session.settings();
+    const shell::Target target = ShellTarget();
+    shell::RemoveDesktopShortcut("VelmoranII");
+    shell::RemoveQuickLaunchShortcut("VelmoranII");
+    // The browser toolbar button has no counterpart here: its switch is kept
+    // and does nothing.
+    struct Step {
+        int on;
+        std::function<int()> run;
+        const char* failed;
+    } steps[] = {
+        {s.IfCreateShortcutLink2Desktop,
+         [&] { return shell::CreateDesktopShortcut(target, "Velmoran"); },
+         "在桌面创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.\n对本软件所有功能没有任何影响,"
+         "请放心使用!"},
+        {s.IfCreateShortcutLink2Taskbar,
+         [&] { return shell::CreateQuickLaunchShortcut(target, "Velmoran"); },
+         "在任务条创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.\n对本软件所有功能没有任何影响,"
+         "请放心使用!"},
+        {s.IfAutoStart, [&] { return shell::AddAutoStart(target, "Velmoran"); },
+         "创建自动启动方式失败,可在菜单[设置]-[选项]中取消创建.\n对本软件所有功能没有任何影响,"
+         "请放心使用!"},
+        {s.IfRegisterVMXFileType, [&] { return shell::RegisterVMXFileType(target, "Velmoran"); },
+         "注册VMX文件类型失败,可在菜单[设置]-[选项]中取消注册.\n对本软件所有功能没有任何影响,"
+         "请放心使用!"},
+    };
+    for (const Step& step : steps)
+        if (step.on && step.run() < 0)
+            frameworkBox(step.failed);
     return 1;
 }
 
@@ -300,6 +370,9 @@ bool CMainApp::CreateMainFrame() {
         sources.iniFile = m_session.paths().settingsPath;
     };
     host.cards.sheets = m_session.editContext();
+    host.exchange.storeHeader = &m_session.header();
+    host.exchange.defaultPassword = [this] { return m_session.settings().VMXDefaultPassword; };
+    host.exchange.dataFolder = m_session.paths().dataFolder;
     host.regionSettings = [this] {
         CSettingsStore& store = m_session.settingsStore();
         C3LArrayDlg dlg("修改地区分类:", 3, store.regions, store.regionsModified,
@@ -345,6 +418,30 @@ bool CMainApp::CreateMainFrame() {
     host.panes.attachmentFolder = m_session.paths().attachFolder;
     host.panes.photoFolder = m_session.paths().photoFolder;
     host.panes.dataFolder = m_session.paths().dataFolder;
+    host.files.settings = &store;
+    host.files.dataFolder = m_session.paths().dataFolder;
+    host.files.backupFolder = m_session.paths().backupFolder;
+    host.files.defaultsPath = m_session.paths().defaultsPath;
+    host.files.shellTarget = ShellTarget();
+    RestoreContext& restore = host.files.restore;
+    restore.pers = &m_session.persCards();
+    restore.unit = &m_session.unitCards();
+    restore.header = &m_session.header();
+    restore.backupFolder = m_session.paths().backupFolder;
+    restore.sources.folders = {&store.persFolders, &store.unitFolders};
+    host.cards.pickerSettings(restore.sources);
+    restore.sources.context = m_session.editContext();
+    restore.beginProgress = [this](const std::string& caption, int count) {
+        m_progress->setWindowTitle(toQString(caption));
+        m_progress->SetRange(CStartupProgressDlg::Upper, 0, count);
+        m_progress->SetPos(CStartupProgressDlg::Upper, 0);
+        m_progress->show();
+    };
+    restore.stepProgress = [this] { m_progress->StepIt(CStartupProgressDlg::Upper); };
+    restore.endProgress = [this] { m_progress->hide(); };
+    host.messages.host = store.messageHost;
+    host.messages.startTime = m_session.settings().startTime;
+    host.messages.fileId = [this] { return m_session.header().fileID; };
     host.storePath = m_session.paths().storePath;
     host.backupFolder = m_session.paths().backupFolder;
     host.writeStore = [this](const fs::path& path) {
@@ -376,8 +473,14 @@ bool CMainApp::CreateMainFrame() {
         frame->show();
     else
         frame->showMaximized();
-    // The splash goes once the window is up.
-    QTimer::singleShot(0, splash.release(), &QObject::deleteLater);
+    // The splash goes once the window is up; hidden at once, since a dialog
+    // that opens next (an import handed over on the command line) runs its
+    // own event loop, in which the deletion would wait.
+    CSplashWnd* shown = splash.release();
+    QTimer::singleShot(0, shown, [shown] {
+        shown->hide();
+        shown->deleteLater();
+    });
     return true;
 }
 

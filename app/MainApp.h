@@ -4,6 +4,7 @@
 // through it (the progress dialog, the text collator, the logged-in flag).
 #include "app/CardStoreSession.h"
 #include "mainframe/MainFrame.h"
+#include "platform/ShellIntegration.h"
 #include "platform/qt/TextCollator.h"
 
 #include <QObject>
@@ -55,6 +56,13 @@ public:
     int ChangeLocalUser();
     // Shortcuts, autostart and the file type; each failure reports itself.
     virtual int SetupShellIntegration();
+    // What the desktop entries start: this program, in the data folder.
+    shell::Target ShellTarget() const;
+    // The exchange file named by "-va FILE" on the command line, absolute;
+    // empty without one.
+    const std::filesystem::path& CommandLineImport() const { return m_commandLineImport; }
+    // Hands a file to the frame for import, or keeps it until the frame is up.
+    void ImportExchangeFile(const std::filesystem::path& path);
 
     // The open store, its paths and settings.
     CCardStoreSession& session() { return m_session; }
@@ -90,7 +98,14 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_frontWindow;
+    std::filesystem::path m_commandLineImport;
+    std::vector<std::filesystem::path> m_pendingImports;
 };
+
+// The file of "-va FILE" among the program's arguments (after the program's
+// own name), made absolute against folder; empty without one.
+std::filesystem::path exchangeFileArgument(const QStringList& arguments,
+                                           const std::filesystem::path& folder);
 
 // The application object of this process (set when start-up begins).
 CMainApp* theApp();

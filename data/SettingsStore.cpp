@@ -2,6 +2,8 @@
 
 #include "data/DataHelpers.h"
 #include "data/ListSection.h"
+#include "data/ServerMessage.h"
+#include "data/StoreKeys.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/PrivateProfile.h"
 
@@ -154,6 +156,11 @@ void loadGeneral(CAppSettings& s, const fs::path& ini) {
             key.text(s) = std::move(value);
         }
     }
+    // Read only: a site that wants its own default puts it in the file; the
+    // program never writes a password there.
+    s.VMXDefaultPassword = readValue(ini, kGeneral, "VMXDefaultPassword");
+    if (s.VMXDefaultPassword.empty())
+        s.VMXDefaultPassword = storekeys::kDefaultPassword;
 }
 
 void saveGeneral(CAppSettings& s, const fs::path& ini) {
@@ -391,6 +398,7 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
         const std::string url = readValue(sys, "URL", "QueryMP");
         if (!url.empty())
             store.phoneLocationUrl = url;
+        store.messageHost = readValue(sys, "URL", "MessageHost");
         for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
             readListIfEmpty(store, id, sys);
         if (store.regions.JoinLevel1(';').empty())
@@ -406,6 +414,8 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
 
     if (store.phoneLocationUrl.empty())
         store.phoneLocationUrl = kPhoneLocationDefault;
+    if (store.messageHost.empty())
+        store.messageHost = servermsg::kDefaultMessageHost;
     for (int i = 0; i < valueListCount; ++i) {
         CChoiceList& list = store.lists[i];
         if (list.items.empty())

@@ -65,6 +65,9 @@ struct CSettingsStore {
     std::string smsKeywordUptTime; // "%Y%m%d%H" of the last keyword refresh
     std::string smsKeywordVer;
     std::string phoneLocationUrl; // "[%1]" stands for the number
+    // The host the server messages come from ("name" or "name:port"):
+    // [URL] MessageHost of the defaults file, else the maker's host.
+    std::string messageHost;
 
     CChoiceList& list(VL id) { return lists[static_cast<int>(id)]; }
     const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }

@@ -180,7 +180,13 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
         m_searchCommands = std::make_unique<CSearchCommands>(*this, m_host.cards);
         m_importCommands = std::make_unique<CImportCommands>(*this, m_host.cards);
+        m_exchangeCommands = std::make_unique<CExchangeCommands>(*this, m_host.exchange);
     }
+    if (m_host.files.settings)
+        m_fileCommands = std::make_unique<CFileCommands>(*this, m_host.files);
+    if (!m_host.messages.clock)
+        m_host.messages.clock = m_host.clock;
+    m_pull = std::make_unique<CServerMessagePull>(*m_popup, m_host.messages);
     buildSmsPage();
     if (m_searchCommands && m_smsCommands)
         m_searchCommands->smsQuickSearch = [sms = m_smsCommands.get()](const std::string& keyword) {
@@ -484,18 +490,18 @@ void CMainFrame::buildHandlers() {
     m_handlers[ID_VIEW_STATUS_BAR] = {
         [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
-    if (m_cardCommands)
-        for (CCardCommands::Command& c : m_cardCommands->commands())
-            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
-    if (m_searchCommands)
-        for (CCardCommands::Command& c : m_searchCommands->commands())
-            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
-    if (m_smsCommands)
-        for (CCardCommands::Command& c : m_smsCommands->commands())
-            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
-    if (m_importCommands)
-        for (CCardCommands::Command& c : m_importCommands->commands())
-            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    // Each command group hands over its records; an id belongs to one group.
+    auto addGroup = [this](auto* group) {
+        if (group)
+            for (auto& c : group->commands())
+                m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    };
+    addGroup(m_cardCommands.get());
+    addGroup(m_searchCommands.get());
+    addGroup(m_smsCommands.get());
+    addGroup(m_importCommands.get());
+    addGroup(m_fileCommands.get());
+    addGroup(m_exchangeCommands.get());
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
         m_handlers[id] = {[this, id] { applyTheme(id); },
@@ -668,9 +674,7 @@ void CMainFrame::armTimers() {
         t->setInterval(ms);
         connect(t, &QTimer::timeout, this, [this, id] { OnTimer(id); });
         m_timers[id] = t;
-        // The server message pull is armed by its own work when it comes.
-        if (id != frametimers::FirstPull && id != frametimers::Pull)
-            t->start();
+        t->start();
     };
     if (m_settings.interval4AutoSave > 0)
         arm(frametimers::AutoSave, m_settings.interval4AutoSave * 60000);
@@ -679,6 +683,48 @@ void CMainFrame::armTimers() {
     arm(frametimers::Backups, 60000);
     arm(frametimers::Rotation, 900000);
     arm(frametimers::Status, 1000);
+}
+
+int CMainFrame::writeStore(const std::filesystem::path& path) const {
+    return m_host.writeStore ? m_host.writeStore(path) : -1;
+}
+
+void CMainFrame::SetAutoSaveInterval(int minutes) {
+    m_settings.interval4AutoSave = minutes;
+    if (auto it = m_timers.find(frametimers::AutoSave); it != m_timers.end()) {
+        it->second->stop();
+        if (minutes <= 0)
+            return;
+        it->second->setInterval(minutes * 60000);
+        it->second->start();
+        return;
+    }
+    if (minutes <= 0)
+        return;
+    auto* t = new QTimer(this);
+    t->setInterval(minutes * 60000);
+    connect(t, &QTimer::timeout, this, [this] { OnTimer(frametimers::AutoSave); });
+    m_timers[frametimers::AutoSave] = t;
+    t->start();
+}
+
+bool CMainFrame::timerActive(int id) const {
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive();
+}
+
+int CMainFrame::timerInterval(int id) const {
+    auto it = m_timers.find(id);
+    return it != m_timers.end() ? it->second->interval() : 0;
+}
+
+void CMainFrame::ImportExchangeFile(const std::filesystem::path& path) {
+    // From the event loop: the window is up, and a second start's hand-over
+    // is not answered from inside the import's dialogs.
+    QTimer::singleShot(0, this, [this, path] {
+        showFromTray();
+        importExchangeFile(*this, path);
+    });
 }
 
 int CMainFrame::persCount() const {
@@ -754,7 +800,9 @@ void CMainFrame::OnTimer(int id) {
     case frametimers::FirstPull:
         if (auto it = m_timers.find(id); it != m_timers.end())
             it->second->stop();
+        m_pull->ServerMessageThreadProc();
         break;
+    case frametimers::Pull: m_pull->ServerMessageThreadProc(); break;
     default: break;
     }
 }

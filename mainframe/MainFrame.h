@@ -5,8 +5,11 @@
 #include "lists/CardListModel.h"
 #include "lists/NavigationTree.h"
 #include "mainframe/CardCommands.h"
+#include "mainframe/ExchangeCommands.h"
+#include "mainframe/FileCommands.h"
 #include "mainframe/FrameTimers.h"
 #include "mainframe/SmsCommands.h"
+#include "mainframe/ServerMessagePull.h"
 #include "panes/PaneHost.h"
 #include "res/CommandIds.h"
 
@@ -71,9 +74,16 @@ struct FrameHost {
     // The collections the card commands change; without them the card
     // menus stay disabled.
     CardCommandData cards;
+    // The open store's header and the exchange settings of the import and
+    // export commands.
+    ExchangeHost exchange;
     // The folders the detail panes open attachments and photos from; the
     // frame adds the collections and the sheets.
     PaneHost panes;
+    // The File, Settings and Help commands; without settings they stay disabled.
+    FileCommandData files;
+    // Where the server messages come from; without a host there are no pulls.
+    ServerMessageSource messages;
     // What the navigation trees read of the settings (sub-folder display,
     // option lists); the frame adds the collections, folder lists, regions,
     // the name dialog and its own commands.
@@ -109,7 +119,23 @@ public:
     CSearchCommands* searchCommands() const { return m_searchCommands.get(); }
     CSmsCommands* smsCommands() const { return m_smsCommands.get(); }
     CImportCommands* importCommands() const { return m_importCommands.get(); }
+    CFileCommands* fileCommands() const { return m_fileCommands.get(); }
+    CExchangeCommands* exchangeCommands() const { return m_exchangeCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
+    CServerMessagePull* serverMessages() const { return m_pull.get(); }
+    // The close rule, exit prompt and auto-save interval of the run.
+    FrameSettings& frameSettings() { return m_settings; }
+    std::time_t now() const { return m_host.clock(); }
+    // Writes the whole open store to a path; negative on failure.
+    int writeStore(const std::filesystem::path& path) const;
+    // Re-arms the auto-save: one timer, none for 0 minutes.
+    void SetAutoSaveInterval(int minutes);
+    // Whether one of the frame's timers runs, and its period in ms.
+    bool timerActive(int id) const;
+    int timerInterval(int id) const;
+    // An exchange file handed over on the command line (by this start or a
+    // second one): imported as the VMX import does, once the window is up.
+    void ImportExchangeFile(const std::filesystem::path& path);
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     bool trayAvailable() const { return m_trayAvailable; }
@@ -188,6 +214,9 @@ private:
     std::unique_ptr<CSearchCommands> m_searchCommands;
     std::unique_ptr<CSmsCommands> m_smsCommands;
     std::unique_ptr<CImportCommands> m_importCommands;
+    std::unique_ptr<CFileCommands> m_fileCommands;
+    std::unique_ptr<CServerMessagePull> m_pull;
+    std::unique_ptr<CExchangeCommands> m_exchangeCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;

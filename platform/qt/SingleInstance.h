@@ -36,6 +36,10 @@ public:
     }
     int folderError() const { return m_folderError; }
 
+    // A file for the running instance to import: a start that finds the
+    // folder held hands it over instead of only asking for the window.
+    void setHandOver(const QString& path) { m_handOver = path; }
+
     Stage otherStage() const { return m_otherStage; }
     void setStage(Stage stage) { m_stage = stage; }
 
@@ -43,6 +47,8 @@ public:
 
 signals:
     void raiseRequested();
+    // A second start handed over a file (an absolute path).
+    void importRequested(const QString& path);
 
 private:
     void answer();
@@ -52,6 +58,7 @@ private:
     Stage m_stage = Stage::Login;
     Stage m_otherStage = Stage::Main;
     int m_folderError = 0;
+    QString m_handOver;
 };
 
 // Why a folder cannot take a new file, as an errno value: ENOSPC, EDQUOT,

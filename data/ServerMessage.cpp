@@ -1,0 +1,233 @@
+#include "data/ServerMessage.h"
+
+#include "Pallix/src/GbkText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace servermsg {
+namespace {
+
+using gbk::format;
+
+constexpr int kMajor = 6;
+constexpr int kMinor = 0;
+constexpr long kBuild = 20110325;
+constexpr std::string_view kUpgradePrefix = "软件升级:";
+
+int dayOfMonth(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm.tm_mday;
+}
+
+// The leading integer of a text, 0 when it does not begin with one.
+long leadingInteger(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+} // namespace
+
+std::string replyValue(std::string_view body, std::string_view key) {
+    const std::string pattern = std::string(key) + "=";
+    // Found on character boundaries: a trail byte never starts a key.
+    const size_t at = gbk::find(body, pattern);
+    if (at == std::string_view::npos)
+        return {};
+    const size_t begin = at + pattern.size();
+    const size_t end = body.find('&', begin);
+    return gbk::trim(body.substr(begin, end == std::string_view::npos ? std::string_view::npos
+                                                                      : end - begin));
+}
+
+Message parseReply(std::string_view body) {
+    Message m;
+    if (body.empty())
+        return m;
+    m.mid = replyValue(body, "mid");
+    m.mtype = replyValue(body, "mtype");
+    m.mtitle = replyValue(body, "mtitle");
+    m.mcontent = replyValue(body, "mcontent");
+    m.mmore = replyValue(body, "mmore");
+    m.maction = replyValue(body, "maction");
+    m.murl = replyValue(body, "murl");
+    return m;
+}
+
+std::string requestPath(const std::array<char, 8>& fileId, std::time_t startTime, int pullCount) {
+    std::string uid;
+    for (char c : fileId)
+        uid += format("%02X", static_cast<unsigned char>(c));
+    std::tm tm{};
+    localtime_r(&startTime, &tm);
+    char stime[32];
+    std::strftime(stime, sizeof stime, "%Y%m%d%H%M%S", &tm);
+    return format("/autoupdate.asp?uid=%s&stime=%s&cver=%d.%d-%ld&rnum=%d", uid.c_str(), stime,
+                  kMajor, kMinor, kBuild, pullCount);
+}
+
+bool isUpgradeNotice(std::string_view mtype, std::string* version) {
+    if (mtype.substr(0, kUpgradePrefix.size()) != kUpgradePrefix)
+        return false;
+    if (version)
+        *version = gbk::trim(mtype.substr(kUpgradePrefix.size()));
+    return true;
+}
+
+bool upgradeIsNewer(std::string_view version) {
+    const std::string ours = format("%d.%d.%ld", kMajor, kMinor, kBuild);
+    return std::string_view(ours) < version;
+}
+
+int SeenTable::pullCountFor(std::time_t now) {
+    if (m_pullCount != 0 && dayOfMonth(now) != dayOfMonth(m_lastPull))
+        m_pullCount = 0;
+    return m_pullCount;
+}
+
+void SeenTable::countPull(std::time_t now) {
+    ++m_pullCount;
+    m_lastPull = now;
+}
+
+int SeenTable::find(std::string_view mid) const {
+    for (int i = 0; i < kEntries; ++i)
+        if (m_inUse[i] && gbk::equalsNoCase(m_ids[i], mid))
+            return i;
+    return -1;
+}
+
+bool SeenTable::decide(const Message& message, std::time_t now) {
+    int entry = -1;
+    int freeEntry = -1;
+    for (int i = 0; i < kEntries; ++i) {
+        if (!m_inUse[i]) {
+            freeEntry = i;
+        } else if (gbk::equalsNoCase(m_ids[i], message.mid)) {
+            entry = i;
+            break;
+        }
+    }
+    const bool isNew = entry < 0;
+    if (isNew)
+        entry = freeEntry >= 0 ? freeEntry : 0;
+    m_ids[entry] = message.mid;
+    m_inUse[entry] = true;
+
+    bool show = false;
+    std::string version;
+    if (isUpgradeNotice(message.mtype, &version)) {
+        if (!upgradeIsNewer(version))
+            return false;
+    }
+    if (isNew) {
+        show = true;
+    } else {
+        const long n = leadingInteger(message.maction);
+        if (n >= 1 && n <= 23)
+            show = m_lastShown[entry] + n * 3600 <= now;
+        else if (n == 111)
+            show = dayOfMonth(m_lastShown[entry]) != dayOfMonth(now);
+        else
+            show = true;
+    }
+    if (show)
+        m_lastShown[entry] = now;
+    return show;
+}
+
+namespace {
+
+struct Transfer {
+    std::string body;
+    size_t maxBytes = 0;
+    bool tooLarge = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t.body.size() + n > t.maxBytes) {
+        t.tooLarge = true;
+        return 0;
+    }
+    t.body.append(data, n);
+    return n;
+}
+
+bool validHost(std::string_view host) {
+    const size_t colon = host.find(':');
+    const std::string_view name = host.substr(0, colon);
+    if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                               "0123456789.-") != std::string_view::npos)
+        return false;
+    if (colon == std::string_view::npos)
+        return true;
+    const std::string_view port = host.substr(colon + 1);
+    return !port.empty() && port.size() <= 5 &&
+           port.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+} // namespace
+
+FetchResult fetchServerMessage(const std::string& host, const std::string& path, size_t maxBytes) {
+    FetchResult r;
+    if (!validHost(host) || path.empty() || path.front() != '/' ||
+        path.find_first_of(" \r\n\t#") != std::string::npos) {
+        r.error = "与服务器建立连接失败(GetHttpConnection)";
+        return r;
+    }
+    static std::once_flag ready;
+    std::call_once(ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        r.error = "与服务器建立连接失败(GetHttpConnection)";
+        return r;
+    }
+    Transfer t;
+    t.maxBytes = maxBytes;
+    const std::string url = "http://" + host + path;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Velmoran");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // A pull that hangs must not outlive its turn.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    const CURLcode res = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    r.status = static_cast<int>(status);
+    if (t.tooLarge) {
+        r.status = 0;
+        r.error = format("软件运行发生异常(%s)", "reply too large");
+        return r;
+    }
+    if (res != CURLE_OK) {
+        r.status = 0;
+        if (res == CURLE_SEND_ERROR)
+            r.error = "发送请求包失败(SendRequest).";
+        else
+            r.error = format("软件运行发生异常(%s)", curl_easy_strerror(res));
+        return r;
+    }
+    if (status == 200)
+        r.body = std::move(t.body);
+    else if (status == 404)
+        r.error = format("文件不存在(%s-[404])", path.c_str());
+    else if (status == 0)
+        r.error = "获取响应包头失败(QueryInfoStatusCode)";
+    else
+        r.error = format("服务器内部异常(%d)", r.status);
+    return r;
+}
+
+} // namespace servermsg

@@ -1,0 +1,79 @@
+#pragma once
+// The server message pull: one GET to the maker's host, a reply of
+// "key=value&..." pairs, and the rules that decide with a table of message
+// ids already seen whether the message is shown. The GET runs on a worker
+// (fetchServerMessage); everything with state (the table, the pull count)
+// stays with the caller on its own thread. Texts are GBK, as the server sends.
+#include <array>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace servermsg {
+
+// What one reply carries.
+struct Message {
+    std::string mid, mtype, mtitle, mcontent, mmore, maction, murl;
+};
+
+// The value of key: the first "key=" anywhere in the body up to the next "&"
+// (or the end), trimmed; empty without one. No decoding.
+std::string replyValue(std::string_view body, std::string_view key);
+Message parseReply(std::string_view body);
+
+// "/autoupdate.asp?uid=...&stime=...&cver=6.0-20110325&rnum=N".
+std::string requestPath(const std::array<char, 8>& fileId, std::time_t startTime, int pullCount);
+
+// The offered version of an upgrade notice ("软件升级:" and the version), or
+// nothing when mtype is no upgrade notice.
+bool isUpgradeNotice(std::string_view mtype, std::string* version = nullptr);
+// True when the offered version sorts after ours, byte by byte.
+bool upgradeIsNewer(std::string_view version);
+
+// The table of message ids already seen, the pull count and the last pull:
+// memory only, empty at each start.
+class SeenTable {
+public:
+    static constexpr int kEntries = 50;
+
+    // Counted pulls since the day of the month last changed; the rnum of the
+    // next request at `now`.
+    int pullCountFor(std::time_t now);
+    // A pull got status 200 (whatever the body).
+    void countPull(std::time_t now);
+
+    // Whether the message is shown now; when it is, its entry's last shown
+    // time becomes now. The message takes or finds its entry either way.
+    bool decide(const Message& message, std::time_t now);
+
+    int pullCount() const { return m_pullCount; }
+    // The entry holding an id (ignoring case), or -1.
+    int find(std::string_view mid) const;
+
+private:
+    std::array<std::string, kEntries> m_ids;
+    std::array<std::time_t, kEntries> m_lastShown{};
+    std::array<bool, kEntries> m_inUse{};
+    int m_pullCount = 0;
+    std::time_t m_lastPull = 0;
+};
+
+// The outcome of one GET.
+struct FetchResult {
+    int status = 0;       // the HTTP status; 0 when none came
+    std::string body;     // with status 200
+    std::string error;    // the reason of a failure, never shown
+};
+
+// Replies above this are refused: a notice is a few hundred bytes.
+inline constexpr size_t kMaxReplyBytes = 64 * 1024;
+
+// The GET of host ("name" or "name:port") and path, on the calling thread,
+// with time limits so that no pull hangs. Safe to run on a worker.
+FetchResult fetchServerMessage(const std::string& host, const std::string& path,
+                               size_t maxBytes = kMaxReplyBytes);
+
+// The maker's host when the defaults file names none.
+inline constexpr const char* kDefaultMessageHost = "www.example.com";
+
+} // namespace servermsg

@@ -1,0 +1,177 @@
+#include "exchange/ExchangeFile.h"
+
+#include "data/DataHelpers.h"
+#include "data/StoreKeys.h"
+#include "data/ValueList.h"
+#include "Pallix/src/GbkText.h"
+
+namespace {
+
+template <class Card>
+void keepPlainAttachments(Card& card, int field) {
+    const std::string_view stored = card.GetField(field);
+    if (stored.empty())
+        return;
+    CValueList items;
+    items.Parse(kListRecords, stored);
+    CValueList kept;
+    for (int i = 0; i < items.GetCount(); ++i) {
+        ValueFields f;
+        const int n = items.GetFields(i, f);
+        const std::string name = plainFileName(f[0]);
+        if (name.empty())
+            continue;
+        kept.AddFields(0, {name, n > 1 ? f[1] : "", n > 2 ? f[2] : ""});
+    }
+    std::string out;
+    kept.Join(kListRecords, out);
+    card.SetField(field, out);
+}
+
+template <class Card>
+void renewCollidingId(Card& card, int idField, int kind, std::unordered_set<std::string>& used) {
+    std::string id(card.GetField(idField));
+    if (id.empty())
+        return;
+    int tries = 0;
+    while (used.count(id) && tries++ < 100)
+        id = makeCardID(card.GetField(0), static_cast<int>(used.size()) + 1, kind);
+    card.SetField(idField, id);
+    used.insert(id);
+}
+
+template <class Card>
+std::unordered_set<std::string> idsOf(const CCardList<Card>& cards, int idField) {
+    std::unordered_set<std::string> ids;
+    ids.reserve(static_cast<size_t>(cards.GetCount()) + 1);
+    if (!cards.GetOwnCard()->GetField(idField).empty())
+        ids.emplace(cards.GetOwnCard()->GetField(idField));
+    for (int i = 0; i < cards.GetCount(); ++i) {
+        const std::string_view id = cards.GetAt(i)->GetField(idField);
+        if (!id.empty())
+            ids.emplace(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+std::string_view exchangeDefaultPassword(std::string_view setting) {
+    return setting.empty() ? std::string_view(storekeys::kDefaultPassword) : setting;
+}
+
+int writeExchangeFile(const CCardFileHeader& storeHeader, const CPersCardList& pers,
+                      const CUnitCardList& units, const std::filesystem::path& path,
+                      const ExchangeExportRequest& request, CardStoreSaveReport* report) {
+    CCardFileHeader header = storeHeader;
+    // The SMS account belongs to this installation, not to the cards handed on.
+    header.smsMobile.fill(0);
+    header.smsPassword.fill(0);
+    CardStoreSaveOptions options;
+    options.ownPers = request.ownPers ? 1 : 0;
+    options.ownUnit = request.ownUnit ? 1 : 0;
+    options.persFields = request.persTags;
+    options.unitFields = request.unitTags;
+    options.password = request.password;
+    options.report = report;
+    return save2File(header, pers, units, path, options);
+}
+
+bool unlockExchangeFile(CCardFileHeader& header, std::string_view password) {
+    char tag[4];
+    makePasswordTag(tag, password.data(), static_cast<int>(password.size()));
+    if (header.majorVersion <= 1)
+        makeSessionKey(header.sessionKey.data(), password.data(),
+                       static_cast<int>(password.size()), nullptr, 0);
+    else
+        makeSessionKey(header.sessionKey.data(), password.data(),
+                       static_cast<int>(password.size()), header.userTag.data(), 4);
+    return std::equal(std::begin(tag), std::end(tag), header.passwordTag.begin());
+}
+
+std::string exchangeHeaderError(int code, const CCardFileHeader& header, std::string_view path) {
+    std::string what;
+    switch (code) {
+    case kHeaderCannotOpen: what = "打开文件失败."; break;
+    case kHeaderFileTooShort: what = "文件长度太短."; break;
+    case kHeaderShortRead48: what = "读取文件头失败(1.0文件格式)."; break;
+    case kHeaderShortRead128: what = "读取文件头失败(2.0文件格式)."; break;
+    case kHeaderShortRead1024: what = "读取文件头失败(3.0文件格式)."; break;
+    case kHeaderCannotReadFirstByte: what = "读取文件首字节失败."; break;
+    case kHeaderBadVersion:
+        what = gbk::format("格式版本(v%d.%d)不支持.", header.majorVersion, header.minorVersion);
+        break;
+    case kHeaderBadDataType: what = gbk::format("数据类型(%d)不支持.", header.dataType); break;
+    case kHeaderBadEncryptType:
+        what = gbk::format("加密类型(%d)不支持.", header.encryptType);
+        break;
+    case kHeaderBadFileLength: what = "长度错误."; break;
+    case kHeaderBadCheckByte: what = "文件头完整性错误."; break;
+    default: what = gbk::format("头部出错(未知错误%d).", code); break;
+    }
+    return gbk::format("读取文件[%.*s]错误: ", static_cast<int>(path.size()), path.data()) + what;
+}
+
+bool isOwnExchangeFile(const CCardFileHeader& file, const CCardFileHeader& store) {
+    return file.fileID == store.fileID;
+}
+
+int convertExchangeRelations(CPersCardList& cards, std::string_view ownerName,
+                             std::string_view ownerCardId) {
+    int changed = 0;
+    for (int i = 0; i < cards.GetCount(); ++i) {
+        CPersCard& card = *cards.GetAt(i);
+        const std::string relation = gbk::trim(card.GetField(PF_MY_RELATION));
+        if (relation.empty())
+            continue;
+        CValueList items;
+        items.Parse(kListRecords, card.GetField(PF_HIS_RELATIONS));
+        items.AddFields(0, {relation, ownerName, "个人", "", ownerCardId});
+        std::string joined;
+        items.Join(kListRecords, joined);
+        card.SetField(PF_HIS_RELATIONS, joined);
+        card.SetField(PF_MY_RELATION, "");
+        ++changed;
+    }
+    return changed;
+}
+
+std::string plainFileName(std::string_view name) {
+    const std::string text = gbk::trim(name);
+    // The last component after "/" or "\", found by characters so a trail
+    // byte 0x5C is not taken for a separator.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (gbk::isLeadByte(c) && i + 1 < text.size())
+            ++i;
+        else if (c == '/' || c == '\\' || c == ':')
+            start = i + 1;
+    }
+    std::string base = text.substr(start);
+    if (base.empty() || base == "." || base == "..")
+        return {};
+    for (unsigned char c : base)
+        if (c < 0x20)
+            return {};
+    return base;
+}
+
+void prepareImportedCard(CPersCard& card, std::unordered_set<std::string>& usedIds) {
+    renewCollidingId(card, PF_CARD_ID, 0, usedIds);
+    if (!card.GetField(PF_PHOTO).empty())
+        card.SetField(PF_PHOTO, plainFileName(card.GetField(PF_PHOTO)));
+    keepPlainAttachments(card, PF_ATTACHMENTS);
+}
+
+void prepareImportedCard(CUnitCard& card, std::unordered_set<std::string>& usedIds) {
+    renewCollidingId(card, UF_CARD_ID, 1, usedIds);
+    keepPlainAttachments(card, UF_ATTACHMENTS);
+}
+
+std::unordered_set<std::string> cardIdsOf(const CPersCardList& cards) {
+    return idsOf(cards, PF_CARD_ID);
+}
+std::unordered_set<std::string> cardIdsOf(const CUnitCardList& cards) {
+    return idsOf(cards, UF_CARD_ID);
+}

@@ -1,0 +1,821 @@
+#include "exchange/VCard.h"
+
+#include "data/ValueList.h"
+#include "exchange/TextExport.h"
+#include "Pallix/src/GbkText.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// ---- writing ----
+
+void line(std::string& out, std::string_view head, std::string_view value) {
+    out += head;
+    out += value;
+    out += "\r\n";
+}
+
+// The leading decimal digits of text as a number; -1 when there are none.
+int leadingNumber(std::string_view text) {
+    int value = 0;
+    size_t i = 0;
+    for (; i < text.size() && i < 6 && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
+    return i == 0 ? -1 : value;
+}
+
+void appendTwoDigits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+std::string dateDigits(int year, int month, int day) {
+    std::string out;
+    appendTwoDigits(out, year / 100);
+    appendTwoDigits(out, year % 100);
+    appendTwoDigits(out, month);
+    appendTwoDigits(out, day);
+    return out;
+}
+
+// ---- reading: character sets ----
+
+// Unicode (BMP) to GBK, built once from the converter's own table.
+const std::vector<uint16_t>& unicodeToGbk() {
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> t(65536, 0);
+        std::string pairs;
+        pairs.reserve(126 * 191 * 2);
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F)
+                    continue;
+                pairs += static_cast<char>(lead);
+                pairs += static_cast<char>(trail);
+            }
+        // One conversion of every pair; a pair that does not convert comes
+        // back as one "?" and is left out of the table.
+        for (size_t i = 0; i < pairs.size(); i += 2) {
+            const std::u16string u = gbk::toUtf16(std::string_view(pairs).substr(i, 2));
+            if (u.size() == 1 && u[0] != u'?' && t[u[0]] == 0)
+                t[u[0]] = static_cast<uint16_t>((static_cast<unsigned char>(pairs[i]) << 8) |
+                                                static_cast<unsigned char>(pairs[i + 1]));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Length of the valid UTF-8 sequence at p (0 when invalid), and its code.
+int decodeUtf8(const unsigned char* p, size_t left, uint32_t& code) {
+    const unsigned char c = p[0];
+    int n;
+    if (c < 0x80) {
+        code = c;
+        return 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < static_cast<size_t>(n))
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if ((n == 3 && code < 0x800) || (n == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool isAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// ---- reading: values ----
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string decodeQuotedPrintable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size()) {
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string decodeBase64(std::string_view text) {
+    static const std::array<signed char, 256> table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        return t;
+    }();
+    std::string out;
+    out.reserve(text.size() * 3 / 4);
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const int v = table[static_cast<unsigned char>(c)];
+        if (v < 0)
+            continue; // blanks, padding
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        if (++count == 4) {
+            out += static_cast<char>((bits >> 16) & 0xFF);
+            out += static_cast<char>((bits >> 8) & 0xFF);
+            out += static_cast<char>(bits & 0xFF);
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 3) {
+        out += static_cast<char>((bits >> 10) & 0xFF);
+        out += static_cast<char>((bits >> 2) & 0xFF);
+    } else if (count == 2) {
+        out += static_cast<char>((bits >> 4) & 0xFF);
+    }
+    return out;
+}
+
+// Undoes \, \; \\ \n \N (a line break is CR LF); other backslashes stay.
+std::string unescape(std::string_view text) {
+    if (text.find('\\') == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == 'n' || next == 'N') {
+                out += "\r\n";
+                ++i;
+                continue;
+            }
+            if (next == ',' || next == ';' || next == '\\') {
+                out += next;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The components of a structured value split at unescaped ";" (at most
+// max pieces, the last taking the rest with its separators), unescaped.
+std::vector<std::string> components(std::string_view text, size_t max) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (text[i] == ';' && parts.size() + 1 < max) {
+            parts.push_back(gbk::trim(unescape(text.substr(start, i - start))));
+            start = i + 1;
+        }
+    }
+    parts.push_back(gbk::trim(unescape(text.substr(start))));
+    return parts;
+}
+
+// "20110325", "2011-03-25", "2011-03-25T10:00:00Z": the date, else false.
+bool parseVCardDate(std::string_view value, int& year, int& month, int& day) {
+    std::string digits;
+    for (char c : value) {
+        if (c == 'T' || c == 't')
+            break;
+        if (c == '-')
+            continue;
+        digits += c;
+    }
+    if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    year = std::stoi(digits.substr(0, 4));
+    month = std::stoi(digits.substr(4, 2));
+    day = std::stoi(digits.substr(6, 2));
+    return year > 0 && year < 10000 && month > 0 && month < 13 && day > 0 && day < 32;
+}
+
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return out;
+}
+
+bool nameIs(std::string_view name, const char* wanted) {
+    return gbk::equalsNoCase(name, wanted);
+}
+
+// ---- reading: one chunk of records ----
+
+class Reader {
+public:
+    Reader(bool utf8File) : m_utf8File(utf8File) {}
+
+    std::vector<std::unique_ptr<CPersCard>> cards;
+    int replaced = 0;
+
+    void run(std::string_view text) {
+        size_t at = 0;
+        std::string logical;
+        while (at < text.size()) {
+            // One logical line: folded continuations (a line starting with a
+            // blank or TAB) joined, and quoted-printable soft breaks.
+            size_t end = text.find('\n', at);
+            if (end == std::string_view::npos)
+                end = text.size();
+            logical.assign(stripCr(text.substr(at, end - at)));
+            at = end + 1;
+            const bool qp = isQuotedPrintable(logical);
+            for (;;) {
+                if (at >= text.size())
+                    break;
+                const char first = text[at];
+                if (qp && !logical.empty() && logical.back() == '=') {
+                    logical.pop_back();
+                } else if (first == ' ' || first == '\t') {
+                    ++at; // the fold's one white-space character
+                } else {
+                    break;
+                }
+                size_t next = text.find('\n', at);
+                if (next == std::string_view::npos)
+                    next = text.size();
+                logical += stripCr(text.substr(at, next - at));
+                at = next + 1;
+            }
+            handle(logical);
+        }
+    }
+
+private:
+    static std::string_view stripCr(std::string_view s) {
+        if (!s.empty() && s.back() == '\r')
+            s.remove_suffix(1);
+        return s;
+    }
+
+    static bool isQuotedPrintable(std::string_view lineText) {
+        const size_t colon = lineText.find(':');
+        if (colon == std::string_view::npos)
+            return false;
+        return upperAscii(lineText.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+    }
+
+    std::string toGbk(std::string_view value, const std::string& params) {
+        bool utf8 = m_utf8File;
+        if (params.find("CHARSET=UTF-8") != std::string::npos ||
+            params.find("CHARSET=UTF8") != std::string::npos)
+            utf8 = true;
+        else if (params.find("CHARSET=GB") != std::string::npos)
+            utf8 = false;
+        if (!utf8 || isAscii(value))
+            return std::string(value);
+        return vcard::utf8ToGbk(value, &replaced);
+    }
+
+    void handle(std::string_view raw) {
+        std::string_view lineText = raw;
+        while (!lineText.empty() && (lineText.front() == ' ' || lineText.front() == '\t'))
+            lineText.remove_prefix(1);
+        while (!lineText.empty() && (lineText.back() == ' ' || lineText.back() == '\t'))
+            lineText.remove_suffix(1);
+        if (lineText.size() <= 2)
+            return;
+        const size_t colon = lineText.find(':');
+        if (colon == std::string_view::npos || colon == 0)
+            return;
+        std::string head = gbk::trim(lineText.substr(0, colon));
+        std::string_view rawValue = lineText.substr(colon + 1);
+        // The property name and its group prefix end at the first ";".
+        std::string params;
+        const size_t semi = head.find(';');
+        std::string name = gbk::trim(head.substr(0, semi));
+        if (semi != std::string::npos)
+            params = upperAscii(gbk::trim(head.substr(semi + 1)));
+        const size_t dot = name.find('.');
+        if (dot != std::string::npos)
+            name = gbk::trim(name.substr(dot + 1));
+        if (name.empty())
+            return;
+
+        // The value's transfer encoding, then its character set.
+        std::string decoded;
+        if (params.find("QUOTED-PRINTABLE") != std::string::npos)
+            decoded = decodeQuotedPrintable(rawValue);
+        else if (params.find("ENCODING=B") != std::string::npos ||
+                 params.find("BASE64") != std::string::npos)
+            decoded = nameIs(name, "PHOTO") ? std::string() : decodeBase64(rawValue);
+        else
+            decoded = std::string(rawValue);
+        const std::string value = gbk::trim(toGbk(decoded, params));
+        if (value.empty())
+            return;
+
+        if (nameIs(name, "BEGIN")) {
+            if (nameIs(value, "VCARD")) {
+                m_card = std::make_unique<CPersCard>();
+                m_mobiles.RemoveAll();
+                m_emails.RemoveAll();
+                for (auto& list : m_phones)
+                    list.RemoveAll();
+            }
+            return;
+        }
+        if (!m_card)
+            return;
+        if (nameIs(name, "END")) {
+            if (nameIs(value, "VCARD"))
+                close();
+            return;
+        }
+        property(name, params, value);
+    }
+
+    void close() {
+        std::string joined;
+        if (m_emails.Join(kListCategories, joined) > 0)
+            m_card->SetField(PF_EMAIL, joined);
+        joined.clear();
+        if (m_mobiles.Join(kListCategories, joined) > 0)
+            m_card->SetField(PF_MOBILE, joined);
+        static constexpr int kPhoneFields[3] = {PF_PHONE, PF_HOME_PHONE, PF_FAX};
+        for (int i = 0; i < 3; ++i) {
+            joined.clear();
+            if (m_phones[i].Join(kListCategories, joined) > 0)
+                m_card->SetField(kPhoneFields[i], joined);
+        }
+        if (!m_card->GetField(PF_NAME).empty()) {
+            CPersCardList::PrepareForAdd(*m_card);
+            cards.push_back(std::move(m_card));
+        }
+        m_card.reset();
+    }
+
+    void property(const std::string& name, const std::string& params, const std::string& value) {
+        CPersCard& card = *m_card;
+        auto set = [&](int field) { card.SetField(field, unescape(value)); };
+        const auto has = [&params](const char* word) {
+            return params.find(word) != std::string::npos;
+        };
+        if (nameIs(name, "FN")) {
+            set(PF_NAME);
+        } else if (nameIs(name, "N")) {
+            const std::vector<std::string> parts = components(value, 5);
+            auto part = [&parts](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+            if (card.GetField(PF_NAME).empty())
+                card.SetField(PF_NAME, part(0) + part(1));
+            card.SetField(PF_HONORIFIC, part(3) + part(4));
+        } else if (nameIs(name, "NICKNAME")) {
+            set(PF_NET_NAME);
+        } else if (nameIs(name, "BDAY")) {
+            int y, m, d;
+            if (parseVCardDate(value, y, m, d))
+                card.SetField(PF_BIRTHDAY, gbk::format("%04d-%02d-%02d", y, m, d));
+        } else if (nameIs(name, "ADR")) {
+            const bool work = has("WORK");
+            if (!work && !has("HOME"))
+                return;
+            const std::vector<std::string> parts = components(value, 7);
+            const int fields[5] = {work ? PF_CARD_ADDRESS : PF_HOME_ADDRESS, PF_CITY, PF_PROVINCE,
+                                   work ? PF_CARD_POSTCODE : PF_HOME_POSTCODE, PF_COUNTRY};
+            for (size_t i = 2; i < parts.size() && i < 7; ++i)
+                if (!parts[i].empty())
+                    card.SetField(fields[i - 2], parts[i]);
+        } else if (nameIs(name, "TEL")) {
+            const std::string number = unescape(value);
+            if (has("CELL") || has("PAGER"))
+                m_mobiles.Add(number, has("PREF") ? 1 : 0);
+            else if (has("HOME"))
+                m_phones[1].Add(number);
+            else if (has("FAX"))
+                m_phones[2].Add(number);
+            else
+                m_phones[0].Add(number);
+        } else if (nameIs(name, "EMAIL")) {
+            m_emails.Add(unescape(value), has("PREF") ? 1 : 0);
+        } else if (nameIs(name, "TITLE")) {
+            set(PF_POSITION);
+        } else if (nameIs(name, "ROLE")) {
+            set(PF_TITLE);
+        } else if (nameIs(name, "AGENT")) {
+            set(PF_ASSISTANT);
+        } else if (nameIs(name, "ORG")) {
+            const std::vector<std::string> parts = components(value, 2);
+            card.SetField(PF_COMPANY, parts[0]);
+            if (parts.size() > 1)
+                card.SetField(PF_DEPARTMENT, parts[1]);
+        } else if (nameIs(name, "CATEGORIES")) {
+            set(PF_CATEGORIES);
+        } else if (nameIs(name, "NOTE")) {
+            set(PF_NOTES);
+        } else if (nameIs(name, "REV")) {
+            int y, m, d;
+            if (parseVCardDate(value, y, m, d))
+                card.SetField(PF_MODIFIED_DATE, dateDigits(y, m, d));
+        } else if (nameIs(name, "UID")) {
+            set(PF_CARD_ID);
+        } else if (nameIs(name, "URL")) {
+            set(PF_WEBSITE);
+        } else if (nameIs(name, "X-SEX")) {
+            if (value == "男")
+                card.SetField(PF_SEX, "1");
+            else if (value == "女")
+                card.SetField(PF_SEX, "2");
+        } else if (nameIs(name, "X-IM")) {
+            set(PF_IM);
+        }
+    }
+
+    bool m_utf8File;
+    std::unique_ptr<CPersCard> m_card;
+    CValueList m_mobiles, m_emails;
+    CValueList m_phones[3]; // office, home, fax
+};
+
+// Where the record that holds byte "from" on ends: the start of the next line
+// that begins a record, or the end of the text.
+size_t nextRecordStart(std::string_view text, size_t from) {
+    for (size_t at = text.find('\n', from); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        const std::string_view rest = text.substr(at + 1, 11);
+        if (rest.size() == 11 && gbk::equalsNoCase(rest, "BEGIN:VCARD"))
+            return at + 1;
+    }
+    return text.size();
+}
+
+} // namespace
+
+namespace vcard {
+
+bool looksLikeUtf8(std::string_view bytes) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return true;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool multiByte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t code;
+        const int n = decodeUtf8(p + i, bytes.size() - i, code);
+        if (n == 0)
+            return false;
+        multiByte = true;
+        i += static_cast<size_t>(n);
+    }
+    // Valid UTF-8 beyond ASCII: Chinese text in UTF-8 very often pairs up as
+    // GBK bytes too, while GBK text is almost never valid UTF-8.
+    return multiByte;
+}
+
+std::string utf8ToGbk(std::string_view text, int* replaced) {
+    const std::vector<uint16_t>& table = unicodeToGbk();
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        if (p[i] < 0x80) {
+            out += static_cast<char>(p[i++]);
+            continue;
+        }
+        uint32_t code = 0;
+        const int n = decodeUtf8(p + i, text.size() - i, code);
+        i += n > 0 ? static_cast<size_t>(n) : 1;
+        const uint16_t g = n > 0 && code < 0x10000 ? table[code] : 0;
+        if (code == 0xFEFF && n > 0)
+            continue; // a byte-order mark is no character
+        if (g == 0) {
+            out += '?';
+            if (replaced)
+                ++*replaced;
+            continue;
+        }
+        out += static_cast<char>(g >> 8);
+        out += static_cast<char>(g & 0xFF);
+    }
+    return out;
+}
+
+} // namespace vcard
+
+// ---- writing ----
+
+std::string vcardBirthday(std::string_view birthday) {
+    const size_t first = birthday.find('-');
+    if (first == std::string_view::npos || first == 0)
+        return {};
+    const size_t second = birthday.find('-', first + 1);
+    if (second == std::string_view::npos || second == first + 1)
+        return {};
+    const int year = leadingNumber(birthday);
+    const int month = leadingNumber(birthday.substr(first + 1));
+    const int day = leadingNumber(birthday.substr(second + 1));
+    if (year <= 0 || year >= 10000 || month <= 0 || month >= 13 || day <= 0 || day >= 32)
+        return {};
+    return dateDigits(year, month, day);
+}
+
+void appendPersCardVCF(std::string& out, const CPersCard& card) {
+    out += "BEGIN:vCard\r\nVERSION:3.0\r\nPRODID:Velmoran v6.0-b20110325\r\nCLASS:PUBLIC\r\n";
+    const std::string_view name = card.GetField(PF_NAME);
+    if (!name.empty()) {
+        line(out, "FN:", name);
+        out += "N:";
+        out += name;
+        out += ";\r\n";
+    }
+    if (!card.GetField(PF_HONORIFIC).empty())
+        line(out, "NICKNAME:", card.GetField(PF_HONORIFIC));
+    const std::string bday = vcardBirthday(card.GetField(PF_BIRTHDAY));
+    if (!bday.empty())
+        line(out, "BDAY:", bday);
+    auto address = [&](const char* head, int street, int postcode) {
+        if (card.GetField(street).empty())
+            return;
+        out += head;
+        out += ";;";
+        const int parts[5] = {street, PF_CITY, PF_PROVINCE, postcode, PF_COUNTRY};
+        for (int i = 0; i < 5; ++i) {
+            if (i > 0)
+                out += ';';
+            out += card.GetField(parts[i]);
+        }
+        out += "\r\n";
+    };
+    address("ADR;TYPE=dom,postal,parcel,work:", PF_CARD_ADDRESS, PF_CARD_POSTCODE);
+    address("ADR;TYPE=dom,postal,parcel,home:", PF_HOME_ADDRESS, PF_HOME_POSTCODE);
+    if (!card.GetField(PF_PHONE).empty())
+        line(out, "TEL;TYPE=work,voice:", card.GetField(PF_PHONE));
+    if (!card.GetField(PF_FAX).empty())
+        line(out, "TEL;TYPE=work,fax,voice:", card.GetField(PF_FAX));
+    auto items = [&](int field, const char* firstHead, const char* head) {
+        if (card.GetField(field).empty())
+            return;
+        CValueList list;
+        list.Parse(kListBlank, card.GetField(field));
+        std::string item;
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetAt(i, item) && !item.empty())
+                line(out, i == 0 ? firstHead : head, item);
+    };
+    items(PF_MOBILE, "TEL;TYPE=work,cell,voice,pref:", "TEL;TYPE=work,cell,voice:");
+    if (!card.GetField(PF_HOME_PHONE).empty())
+        line(out, "TEL;TYPE=home,voice:", card.GetField(PF_HOME_PHONE));
+    items(PF_EMAIL, "EMAIL;TYPE=internet,pref:", "EMAIL;TYPE=internet:");
+    if (!card.GetField(PF_POSITION).empty())
+        line(out, "TITLE:", card.GetField(PF_POSITION));
+    if (!card.GetField(PF_TITLE).empty())
+        line(out, "ROLE:", card.GetField(PF_TITLE));
+    if (!card.GetField(PF_ASSISTANT).empty())
+        line(out, "AGENT:", card.GetField(PF_ASSISTANT));
+    if (!card.GetField(PF_COMPANY).empty() || !card.GetField(PF_DEPARTMENT).empty()) {
+        out += "ORG:";
+        out += card.GetField(PF_COMPANY);
+        out += ';';
+        out += card.GetField(PF_DEPARTMENT);
+        out += "\r\n";
+    }
+    if (!card.GetField(PF_CATEGORIES).empty())
+        line(out, "CATEGORIES:", card.GetField(PF_CATEGORIES));
+    const std::string_view notes = card.GetField(PF_NOTES);
+    if (!notes.empty()) {
+        out += "NOTE:";
+        for (size_t i = 0; i < notes.size(); ++i) {
+            if (notes[i] == '\r') {
+                if (i + 1 < notes.size() && notes[i + 1] == '\n')
+                    ++i;
+                out += "\\n";
+            } else if (notes[i] == '\n') {
+                out += "\\n";
+            } else {
+                out += notes[i];
+            }
+        }
+        out += "\r\n";
+    }
+    const std::string_view rev = card.GetField(PF_MODIFIED_DATE);
+    if (rev.size() == 10) {
+        out += "REV:";
+        out += rev.substr(0, 4);
+        out += rev.substr(5, 2);
+        out += rev.substr(8, 2);
+        out += "\r\n";
+    } else if (rev.size() == 8) {
+        line(out, "REV:", rev);
+    }
+    if (!card.GetField(PF_WEBSITE).empty())
+        line(out, "URL:", card.GetField(PF_WEBSITE));
+    const std::string_view sex = card.GetField(PF_SEX);
+    if (!sex.empty() && sex[0] == '1')
+        out += "X-SEX:男\r\n";
+    else if (!sex.empty() && sex[0] == '2')
+        out += "X-SEX:女\r\n";
+    if (!card.GetField(PF_IM).empty())
+        line(out, "X-IM:", card.GetField(PF_IM));
+    out += "END:vCard\r\n";
+}
+
+int writePersCardVCF(const CPersCard& card, std::FILE* file) {
+    std::string record;
+    appendPersCardVCF(record, card);
+    if (!file || std::fwrite(record.data(), 1, record.size(), file) != record.size())
+        return kExportWriteFailed;
+    return 1;
+}
+
+std::string vcardCardFileName(std::string_view stem, std::string_view name, int number) {
+    std::string safe;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (gbk::isLeadByte(c) && i + 1 < name.size()) {
+            safe += name[i];
+            safe += name[++i];
+        } else if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+                   c == '"' || c == '<' || c == '>' || c == '|' || c == 0x7F) {
+            safe += '_';
+        } else {
+            safe += static_cast<char>(c);
+        }
+    }
+    for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
+        safe.replace(at, 2, "_");
+    return gbk::format("%.*s_%s(%d).VCF", static_cast<int>(stem.size()), stem.data(),
+                       safe.c_str(), number);
+}
+
+VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList& cards,
+                                 bool includeOwnCard, bool oneFilePerCard) {
+    VCardExportResult result;
+    auto pathOf = [](const std::string& gbk) { return std::filesystem::path(gbk::toUtf8(gbk)); };
+    const CPersCard* own = cards.GetOwnCard();
+    const bool withOwn = includeOwnCard && !own->GetField(PF_NAME).empty();
+    if (!oneFilePerCard) {
+        ExportFile file(pathOf(gbkPath));
+        if (!file.isOpen()) {
+            result.cannotOpen.push_back(gbkPath);
+            result.errorText = file.errorText();
+            return result;
+        }
+        std::string chunk;
+        int pending = 0;
+        auto flush = [&] {
+            if (file.write(chunk))
+                result.written += pending;
+            chunk.clear();
+            pending = 0;
+        };
+        auto add = [&](const CPersCard& card) {
+            appendPersCardVCF(chunk, card);
+            ++pending;
+            if (chunk.size() > (1u << 20))
+                flush();
+        };
+        if (withOwn)
+            add(*own);
+        for (int i = 0; i < cards.GetCount(); ++i)
+            add(*cards.GetAt(i));
+        flush();
+        if (!file.close()) {
+            result.writeFailed.push_back(gbkPath);
+            result.errorText = file.errorText();
+        }
+        return result;
+    }
+    const std::string stem = gbkPath.size() > 4 ? gbkPath.substr(0, gbkPath.size() - 4) : "";
+    auto one = [&](const CPersCard& card, int number) {
+        const std::string name = vcardCardFileName(stem, card.GetField(PF_NAME), number);
+        ExportFile file(pathOf(name));
+        if (!file.isOpen()) {
+            result.cannotOpen.push_back(name);
+            result.errorText = file.errorText();
+            return;
+        }
+        std::string record;
+        appendPersCardVCF(record, card);
+        if (file.write(record) && file.close()) {
+            ++result.written;
+        } else {
+            result.writeFailed.push_back(name);
+            result.errorText = file.errorText();
+        }
+    };
+    if (withOwn)
+        one(*own, 0);
+    for (int i = 0; i < cards.GetCount(); ++i)
+        one(*cards.GetAt(i), cards.GetAt(i)->GetUID());
+    return result;
+}
+
+// ---- reading ----
+
+int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats,
+                  int threads) {
+    const bool utf8 = vcard::looksLikeUtf8(bytes);
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (utf8)
+        unicodeToGbk(); // built once, before the workers share it
+    if (threads <= 0) {
+        const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+        threads = static_cast<int>(
+            std::min<size_t>(std::min(hw, 8u), std::max<size_t>(1, bytes.size() >> 20)));
+    }
+    // Chunks that each start at a record, read side by side.
+    std::vector<std::string_view> chunks;
+    size_t begin = 0;
+    for (int i = 1; i <= threads && begin < bytes.size(); ++i) {
+        size_t end = i == threads ? bytes.size()
+                                  : nextRecordStart(bytes, std::max(begin, bytes.size() * i /
+                                                                               threads));
+        chunks.push_back(bytes.substr(begin, end - begin));
+        begin = end;
+    }
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (size_t i = 0; i < chunks.size(); ++i)
+        readers.push_back(std::make_unique<Reader>(utf8));
+    if (chunks.size() == 1) {
+        readers[0]->run(chunks[0]);
+    } else {
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < chunks.size(); ++i)
+            workers.emplace_back([&, i] { readers[i]->run(chunks[i]); });
+        for (std::thread& t : workers)
+            t.join();
+    }
+    int added = 0;
+    for (auto& reader : readers) {
+        for (auto& card : reader->cards) {
+            cards.AddPrepared(std::move(card));
+            ++added;
+        }
+        if (stats)
+            stats->replaced += reader->replaced;
+    }
+    if (stats)
+        stats->cards += added;
+    return added;
+}
+
+int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCardReadStats* stats) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    std::string bytes;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return -1;
+    return readVCardData(bytes, cards, stats);
+}

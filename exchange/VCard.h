@@ -1,0 +1,62 @@
+#pragma once
+// vCard files of personal cards. The writer puts out the program's own
+// vCard 3.0 records in GBK; the reader takes those back and the vCard 2.1
+// and 3.0 files other programs write: UTF-8 or GBK text, folded lines,
+// quoted-printable and base64 values, escapes, groups and repeated phones.
+#include "data/CardList.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Appends one record (every line ended by CR LF).
+void appendPersCardVCF(std::string& out, const CPersCard& card);
+// Writes one record to an open file: 1, or -101 when the write failed.
+int writePersCardVCF(const CPersCard& card, std::FILE* file);
+
+// The BDAY value of a birthday field ("2011-3-5 @..." gives "20110305"), or
+// "" when it holds no valid solar date.
+std::string vcardBirthday(std::string_view birthday);
+
+// The file name of one card in the one-file-per-card mode: "%s_%s(%d).VCF"
+// of the stem, the card's name made safe for a file name (no separators, no
+// "..", no control bytes) and its number.
+std::string vcardCardFileName(std::string_view stem, std::string_view name, int number);
+
+struct VCardExportResult {
+    int written = 0;
+    // GBK paths of the files that could not be opened (one file per card:
+    // the other cards still go out), and of a failed write.
+    std::vector<std::string> cannotOpen;
+    std::vector<std::string> writeFailed;
+    std::string errorText;
+};
+
+// Writes the own card (when includeOwnCard and it has a name) and every card
+// of the collection, into the GBK path or, with oneFilePerCard, each into its
+// own file beside it (the path without its last four characters is the stem).
+VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList& cards,
+                                 bool includeOwnCard, bool oneFilePerCard);
+
+struct VCardReadStats {
+    int cards = 0;    // records added
+    int replaced = 0; // characters that GBK cannot hold, written as "?"
+};
+
+// Reads every record of a file's bytes into cards (appended in file order).
+// threads 0 chooses by the size of the text.
+int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats = nullptr,
+                  int threads = 0);
+// Opens the file read-only; -1 when it cannot be opened or read.
+int readVCardFile(const std::filesystem::path& path, CPersCardList& cards,
+                  VCardReadStats* stats = nullptr);
+
+namespace vcard {
+// The whole-text decision: a BOM, or valid UTF-8 with characters beyond
+// ASCII that is not GBK, or that GBK would have to read as odd pairs.
+bool looksLikeUtf8(std::string_view bytes);
+// UTF-8 to GBK; each character GBK cannot hold becomes "?" and is counted.
+std::string utf8ToGbk(std::string_view text, int* replaced = nullptr);
+} // namespace vcard

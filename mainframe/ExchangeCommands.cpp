@@ -1,0 +1,484 @@
+#include "mainframe/ExchangeCommands.h"
+
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "edit/CardImportSheet.h"
+#include "edit/FilePasswordDlg.h"
+#include "edit/PhotoFiles.h"
+#include "exchange/CardExportSheet.h"
+#include "exchange/ExchangeFile.h"
+#include "exchange/TextExport.h"
+#include "lists/CardListView.h"
+#include "mainframe/CardNavigation.h"
+#include "mainframe/CardSelection.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/CommandIds.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <span>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPasswordNote = "  文件保护密码用于对文件进行读取保护.\r\n"
+                                  "  当打开该文件时,必须输入正确的文件保护密码,否则不允许打开.";
+
+std::string pathText(const fs::path& path) {
+    return gbkFromPath(path);
+}
+
+} // namespace
+
+struct CExchangeCommands::Impl {
+    CExchangeCommands& self;
+    CMainFrame& frame;
+    ExchangeHost host;
+
+    CMainWorkspaceWnd& ws() const { return *frame.workspace(); }
+    const CardCommandData& data() const { return frame.cardCommands()->data(); }
+    int page() const { return ws().currentIndex(); }
+
+    int ask(const std::string& text, int defaultButton, QWidget* parent) const {
+        return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                              defaultButton, parent);
+    }
+    void tell(const std::string& text, msgbox::Icon icon, QWidget* parent,
+              const char* caption = "提示") const {
+        showMessageBox(text, caption, icon, msgbox::Buttons::Ok, 0, parent);
+    }
+
+    CardImportSources pickerSources() const {
+        CardImportSources sources;
+        sources.folders = {data().folders[0], data().folders[1]};
+        sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
+                                   cardnav::userFolderTree(ws(), 1)};
+        sources.context = data().sheets;
+        if (data().pickerSettings)
+            data().pickerSettings(sources);
+        return sources;
+    }
+
+    std::vector<int> selectedNumbers(int kind) const {
+        const CCardListView& view =
+            kind == 0 ? static_cast<const CCardListView&>(*ws().persListView())
+                      : static_cast<const CCardListView&>(*ws().unitListView());
+        return CardSelection::of(view).numbers;
+    }
+
+    std::string defaultPassword() const {
+        return std::string(exchangeDefaultPassword(host.defaultPassword ? host.defaultPassword()
+                                                                        : std::string()));
+    }
+
+    std::unique_ptr<CCardExportSheet> wizard(int format, int kind) const {
+        auto sheet = std::make_unique<CCardExportSheet>("导出名片: 个人/单位名片",
+                                                        host.dataFolder, &frame);
+        sheet->exportFormat = format;
+        sheet->cardKind = kind;
+        if (self.browseSaveFile)
+            sheet->browseSaveFile = self.browseSaveFile;
+        return sheet;
+    }
+
+    // ---- VMX ----
+
+    void exportExchangeFile() {
+        const std::vector<int> persSel = selectedNumbers(0);
+        const std::vector<int> unitSel = selectedNumbers(1);
+        if (persSel.empty() && unitSel.empty() &&
+            ask("您没有选中个人名片和单位名片(允许多选), 将只能导出自己的个人名片和单位名片, "
+                "请确认要继续吗? (Y/N)",
+                msgbox::IdNo, &frame) != msgbox::IdYes)
+            return;
+        auto sheet = wizard(kExportVMX, 0);
+        if (sheet->DoModal() != ID_WIZFINISH)
+            return;
+        const CCardExportSelectCardPage& step1 = sheet->selectCards;
+        CPersCardList& livePers = *data().pers;
+        CUnitCardList& liveUnit = *data().unit;
+        CPersCardList pers;
+        CUnitCardList units;
+        if (step1.exportOwnPersCard)
+            pers.SetOwnCard(*livePers.GetOwnCard());
+        std::vector<int> persTaken;
+        if (step1.exportSelectedPersCards)
+            for (int number : persSel) {
+                persTaken.push_back(number);
+                if (const CPersCard* card = livePers.FindByUID(number))
+                    pers.Add(*card);
+            }
+        if (step1.exportContactsOfSelectedUnits)
+            for (int number : unitSel) {
+                const CUnitCard* unit = liveUnit.FindByUID(number);
+                if (!unit || unit->GetField(UF_CONTACT).empty())
+                    continue;
+                const int at = livePers.FindNextByName(unit->GetField(UF_CONTACT), 0, 1);
+                if (at < 0)
+                    continue;
+                const CPersCard* card = livePers.GetAt(at);
+                if (std::find(persTaken.begin(), persTaken.end(), card->GetUID()) ==
+                    persTaken.end())
+                    pers.Add(*card);
+            }
+        if (step1.exportOwnUnitCard)
+            units.SetOwnCard(*liveUnit.GetOwnCard());
+        std::vector<int> unitTaken;
+        if (step1.exportSelectedUnitCards)
+            for (int number : unitSel) {
+                unitTaken.push_back(number);
+                if (const CUnitCard* card = liveUnit.FindByUID(number))
+                    units.Add(*card);
+            }
+        if (step1.exportUnitsOfSelectedPersCards)
+            for (int number : persSel) {
+                const CPersCard* card = livePers.FindByUID(number);
+                if (!card || card->GetField(PF_COMPANY).empty())
+                    continue;
+                const int at = liveUnit.FindNextByName(card->GetField(PF_COMPANY), 0, 1);
+                if (at < 0)
+                    continue;
+                const CUnitCard* unit = liveUnit.GetAt(at);
+                if (std::find(unitTaken.begin(), unitTaken.end(), unit->GetUID()) ==
+                    unitTaken.end())
+                    units.Add(*unit);
+            }
+
+        CCardImportSheet confirm("请确认导出的名片记录: VMX格式", &frame, 0, pickerSources());
+        confirm.SetPersCardList(&pers);
+        confirm.SetUnitCardList(&units);
+        confirm.SetMode(3);
+        if (confirm.DoModal() != QDialog::Accepted)
+            return;
+        const int ownPers = confirm.persPage().m_bIncludeOwnCard == 1 ? 1 : 0;
+        const int ownUnit = confirm.unitPage().m_bIncludeOwnCard == 1 ? 1 : 0;
+        const int persCount = pers.GetCount() + ownPers;
+        const int unitCount = units.GetCount() + ownUnit;
+        if (persCount + unitCount < 1) {
+            tell("选中的名片记录个数为: 0,无法导出.", msgbox::Icon::Critical, &frame);
+            return;
+        }
+
+        std::string password;
+        if (sheet->fileFields.noProtectionPassword) {
+            password = defaultPassword();
+        } else if (std::optional<std::string> typed =
+                       self.askFilePassword("请输入文件保护密码:", kPasswordNote, &frame)) {
+            password = *typed;
+        } else {
+            if (ask("您没有输入保护密码, 该VMX名片文件将失去安全性, 请确认要继续保存吗? (Y/N)",
+                    msgbox::IdNo, &frame) != msgbox::IdYes)
+                return;
+            password = defaultPassword();
+        }
+
+        ExchangeExportRequest request;
+        request.ownPers = ownPers == 1;
+        request.ownUnit = ownUnit == 1;
+        request.persTags = std::span<const int>(sheet->cardFields.persTags);
+        request.unitTags = std::span<const int>(sheet->cardFields.unitTags);
+        request.password = password;
+        CCardFileHeader header;
+        if (host.storeHeader)
+            header = *host.storeHeader;
+        else
+            initFileHeader(header);
+        const int result = writeExchangeFile(header, pers, units,
+                                             pathFromGbk(sheet->exportPath), request);
+        if (result >= 1)
+            tell(gbk::format("名片导出成功: 个人名片=%d,单位名片=%d\n名片文件=[%s]", persCount,
+                             unitCount, sheet->exportPath.c_str()),
+                 msgbox::Icon::None, &frame);
+        else
+            tell(gbk::format("名片导出失败(%d)\n名片文件=[%s]", result, sheet->exportPath.c_str()),
+                 msgbox::Icon::Warning, &frame);
+    }
+
+    int importExchangeFile(const fs::path& path) {
+        std::error_code ec;
+        if (!fs::exists(path, ec))
+            return 0;
+        const std::string shown = pathText(path);
+        CCardFileHeader header;
+        const int headerResult = readFileHeader(header, path);
+        if (headerResult != kCardFileHeaderSizeV1 && headerResult != kCardFileHeaderSizeV2 &&
+            headerResult != kCardFileHeaderSize) {
+            tell(exchangeHeaderError(headerResult, header, shown), msgbox::Icon::Critical, nullptr,
+                 "错误提示");
+            return 0;
+        }
+        if (!unlockExchangeFile(header, defaultPassword())) {
+            bool unlocked = false;
+            for (int tries = 0; tries < 3 && !unlocked; ++tries) {
+                std::optional<std::string> typed =
+                    self.askFilePassword("请输入文件保护密码:", kPasswordNote, nullptr);
+                if (!typed)
+                    tell("文件受密码保护,必须输入密码!", msgbox::Icon::None, nullptr);
+                else if (unlockExchangeFile(header, *typed))
+                    unlocked = true;
+                else
+                    tell("[文件保护密码]不正确,请重新输入...", msgbox::Icon::None, nullptr);
+            }
+            if (!unlocked) {
+                tell("文件保护密码输入次数过多,不允许打开该名片文件.", msgbox::Icon::None,
+                     nullptr);
+                return 0;
+            }
+        }
+
+        CPersCardList pers;
+        CUnitCardList units;
+        const int read = readFileData(pers, units, path, header);
+        if (read < 0) {
+            tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(), read),
+                 msgbox::Icon::Critical, nullptr, "错误提示");
+            return 0;
+        }
+
+        const std::string ownerName(pers.GetOwnCard()->GetField(PF_NAME));
+        const CCardFileHeader* store = host.storeHeader;
+        if (!store || !isOwnExchangeFile(header, *store)) {
+            if (!ownerName.empty() && pers.GetCount() > 0 &&
+                ask(gbk::format("该名片文件来自[%s],建议将个人名片中属性<与自己关系>进行自动转换,"
+                                "你确认需要转换吗?(Y/N)",
+                                ownerName.c_str()),
+                    msgbox::IdYes, nullptr) == msgbox::IdYes)
+                convertExchangeRelations(pers, ownerName, pers.GetOwnCard()->GetField(PF_CARD_ID));
+        } else if (!ownerName.empty()) {
+            tell(gbk::format("该名片文件来自[%s],属于自己保存的个人/单位名片.", ownerName.c_str()),
+                 msgbox::Icon::Information, nullptr);
+        }
+
+        CCardImportSheet confirm("请确认导入的名片记录: VMX格式", &frame, 0, pickerSources());
+        confirm.SetPersCardList(&pers);
+        confirm.SetUnitCardList(&units);
+        confirm.SetMode(1);
+        if (confirm.DoModal() != QDialog::Accepted)
+            return 0;
+
+        auto guard = frame.busy();
+        const std::string today = getDateText(0);
+        int persAdded = 0;
+        int unitAdded = 0;
+        {
+            CPersCardList& live = *data().pers;
+            auto ids = cardIdsOf(live);
+            auto add = [&](CPersCard card) {
+                card.SetField(PF_FOLDER, confirm.m_strPersFolder);
+                card.SetField(PF_ENTRY_DATE, today);
+                card.SetField(PF_MODIFIED_DATE, today);
+                card.SetField(PF_SOURCE, "2");
+                prepareImportedCard(card, ids);
+                live.Add(card);
+                ++persAdded;
+            };
+            if (!pers.GetOwnCard()->GetField(PF_NAME).empty() &&
+                confirm.persPage().m_bIncludeOwnCard == 1) {
+                CPersCard own = *pers.GetOwnCard();
+                own.SetField(PF_MY_RELATION, "");
+                add(own);
+            }
+            for (int i = 0; i < pers.GetCount(); ++i)
+                if (!pers.GetAt(i)->GetField(PF_NAME).empty())
+                    add(*pers.GetAt(i));
+        }
+        {
+            CUnitCardList& live = *data().unit;
+            auto ids = cardIdsOf(live);
+            auto add = [&](CUnitCard card) {
+                card.SetField(UF_FOLDER, confirm.m_strUnitFolder);
+                card.SetField(UF_ENTRY_DATE, today);
+                card.SetField(UF_MODIFIED_DATE, today);
+                card.SetField(UF_SOURCE, "2");
+                prepareImportedCard(card, ids);
+                live.Add(card);
+                ++unitAdded;
+            };
+            if (!units.GetOwnCard()->GetField(UF_NAME).empty() &&
+                confirm.unitPage().m_bIncludeOwnCard == 1) {
+                CUnitCard own = *units.GetOwnCard();
+                own.SetField(UF_MY_RELATION, "");
+                add(own);
+            }
+            for (int i = 0; i < units.GetCount(); ++i)
+                if (!units.GetAt(i)->GetField(UF_NAME).empty())
+                    add(*units.GetAt(i));
+        }
+        tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
+                         "刷新后才显示新导入名片!",
+                         shown.c_str(), persAdded, unitAdded),
+             msgbox::Icon::Information, nullptr);
+        return 1;
+    }
+
+    // ---- CSV and TXT ----
+
+    void exportText(bool txt) {
+        const int kind = page();
+        if (kind != 0 && kind != 1)
+            return;
+        if (selectedNumbers(kind).empty() &&
+            ask(kind == 0 ? "您没有选中个人名片(允许多选), 将只能导出自己的个人名片, "
+                            "请确认要继续吗? (Y/N)"
+                          : "您没有选中单位名片(允许多选), 将只能导出自己的单位名片, "
+                            "请确认要继续吗? (Y/N)",
+                msgbox::IdNo, &frame) != msgbox::IdYes)
+            return;
+        auto sheet = wizard(txt ? kExportTXT : kExportCSV, kind);
+        if (sheet->DoModal() != ID_WIZFINISH)
+            return;
+        const CCardExportSelectCardPage& step1 = sheet->selectCards;
+        const CCardExportSetFileFieldPage& step3 = sheet->fileFields;
+        CPersCardList pers;
+        CUnitCardList units;
+        if (kind == 0) {
+            if (step1.exportOwnPersCard)
+                pers.SetOwnCard(*data().pers->GetOwnCard());
+            if (step1.exportSelectedPersCards)
+                for (int number : selectedNumbers(0))
+                    if (const CPersCard* card = data().pers->FindByUID(number))
+                        pers.Add(*card);
+        } else {
+            if (step1.exportOwnUnitCard)
+                units.SetOwnCard(*data().unit->GetOwnCard());
+            if (step1.exportSelectedUnitCards)
+                for (int number : selectedNumbers(1))
+                    if (const CUnitCard* card = data().unit->FindByUID(number))
+                        units.Add(*card);
+        }
+        CCardImportSheet confirm(txt ? "请确认导出的名片记录: TXT格式"
+                                     : "请确认导出的名片记录: Excel格式(CSV)",
+                                 &frame, kind, pickerSources());
+        if (kind == 0)
+            confirm.SetPersCardList(&pers);
+        else
+            confirm.SetUnitCardList(&units);
+        confirm.SetMode(kind == 0 ? 13 : 23);
+        if (confirm.DoModal() != QDialog::Accepted)
+            return;
+        const int own = (kind == 0 ? confirm.persPage().m_bIncludeOwnCard
+                                   : confirm.unitPage().m_bIncludeOwnCard) == 1;
+        const int count = (kind == 0 ? pers.GetCount() : units.GetCount()) + own;
+        if (count <= 0) {
+            tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, &frame);
+            return;
+        }
+        TextExportOptions options;
+        options.txt = txt;
+        options.separator = step3.separatorChar;
+        options.headerRow = (txt ? step3.txtHeaderRow : step3.csvHeaderRow) != 0;
+        options.sequenceColumn = (txt ? step3.txtSequenceColumn : step3.csvSequenceColumn) != 0;
+        const std::vector<int>& tags =
+            kind == 0 ? sheet->cardFields.persTags : sheet->cardFields.unitTags;
+        options.tags = std::span<const int>(tags);
+        const fs::path path = pathFromGbk(sheet->exportPath);
+        const TextExportResult r = kind == 0 ? exportCardsText(path, pers, own, options)
+                                             : exportCardsText(path, units, own, options);
+        reportTextExport(r, sheet->exportPath,
+                         kind == 0 ? "名片导出成功: 个人名片=[%d]\n名片文件=[%s]!"
+                                   : "名片导出成功: 单位名片=[%d]\n名片文件=[%s]!");
+    }
+
+    void reportTextExport(const TextExportResult& r, const std::string& path,
+                          const char* success) const {
+        if (r.code == kTextExportCannotOpen) {
+            tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", path.c_str()),
+                 msgbox::Icon::Critical, &frame);
+            return;
+        }
+        if (r.code != kTextExportOk) {
+            tell(gbk::format("写文件[%s]时出错: %s", path.c_str(),
+                             gbk::fromUtf8(r.errorText).c_str()),
+                 msgbox::Icon::Critical, &frame, "错误");
+            return;
+        }
+        tell(gbk::format(success, r.written, path.c_str()), msgbox::Icon::Information, &frame);
+    }
+};
+
+CExchangeCommands::CExchangeCommands(CMainFrame& frame, ExchangeHost host)
+    : m_impl(std::make_unique<Impl>(Impl{*this, frame, std::move(host)})) {
+    askFilePassword = [](const std::string& prompt, const std::string& note,
+                         QWidget* parent) -> std::optional<std::string> {
+        CFilePasswordDlg dialog(prompt, parent);
+        dialog.m_strNote = note;
+        if (dialog.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.m_strPassword;
+    };
+    askExchangeFile = [](QWidget* parent) -> fs::path {
+        const QString file = QFileDialog::getOpenFileName(
+            parent, QString(), QString(), toQString("名片交换文件(*.VMX *.vmx)"));
+        return file.isEmpty() ? fs::path() : fs::path(file.toStdString());
+    };
+    askVCardFiles = [](QWidget* parent) {
+        std::vector<fs::path> files;
+        for (const QString& file : QFileDialog::getOpenFileNames(
+                 parent, QString(), QString(), toQString("vCard名片文件(*.VCF *.vcf)")))
+            files.emplace_back(file.toStdString());
+        return files;
+    };
+}
+
+CExchangeCommands::~CExchangeCommands() = default;
+
+std::vector<CCardCommands::Command> CExchangeCommands::commands() {
+    auto cardPages = [this](QAction* a) {
+        const int page = m_impl->page();
+        a->setEnabled(page == 0 || page == 1);
+    };
+    auto persPage = [this](QAction* a) { a->setEnabled(m_impl->page() == 0); };
+    return {
+        {ID_EXPORT_EXCHANGE_FILE, [this] { OnExportExchangeFile(); }, cardPages},
+        {ID_IMPORT_EXCHANGE_FILE, [this] { OnImportExchangeFile(); }, cardPages},
+        {ID_EXPORT_CSV, [this] { OnExportCSV(); }, cardPages},
+        {ID_EXPORT_TXT, [this] { OnExportTXT(); }, cardPages},
+    };
+    (void)persPage;
+}
+
+void CExchangeCommands::OnExportExchangeFile() {
+    m_impl->exportExchangeFile();
+}
+
+void CExchangeCommands::OnImportExchangeFile() {
+    const fs::path path = askExchangeFile ? askExchangeFile(&m_impl->frame) : fs::path();
+    if (!path.empty())
+        ImportExchangeFile(path, 1, 0);
+}
+
+int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int) {
+    return m_impl->importExchangeFile(path);
+}
+
+void CExchangeCommands::OnExportCSV() {
+    m_impl->exportText(false);
+}
+
+void CExchangeCommands::OnExportTXT() {
+    m_impl->exportText(true);
+}
+
+void CExchangeCommands::OnExportVCard() {}
+void CExchangeCommands::OnImportVCard() {}
+void CExchangeCommands::OnExportXIM() {}
+void CExchangeCommands::OnExportXMP() {}
+
+int importExchangeFile(CMainFrame& frame, const fs::path& path) {
+    CExchangeCommands* commands = frame.exchangeCommands();
+    return commands ? commands->ImportExchangeFile(path, 1, 0) : 0;
+}

@@ -1,0 +1,264 @@
+#include "mainframe/FileCommands.h"
+
+#include "Pallix/src/GbkText.h"
+#include "data/ServerMessage.h"
+#include "data/SettingsStore.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/OptionListsDlg.h"
+#include "mainframe/OptionsSheet.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "panes/GridWnd.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ShellOpen.h"
+#include "res/CommandIds.h"
+
+#include <QAbstractItemModel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTableView>
+#include <QTextDocument>
+
+namespace fs = std::filesystem;
+using gbk::format;
+
+namespace {
+
+constexpr const char* kProduct = "Velmoran";
+
+std::string native(const fs::path& path) {
+    return gbk::fromUtf8(path.string());
+}
+
+} // namespace
+
+CFileCommands::CFileCommands(CMainFrame& frame, FileCommandData data)
+    : m_frame(frame), m_data(std::move(data)) {
+    if (!m_data.startProgram)
+        m_data.startProgram = launcher::startProgram;
+}
+
+std::vector<CFileCommands::Command> CFileCommands::commands() {
+    std::vector<Command> list = {
+        {ID_BACKUP_ALL, [this] { OnBackupAll(); }, {}},
+        {ID_RESTORE_ALL, [this] { OnRestoreAll(); }, {}},
+        {ID_FILE_PRINT, [this] { OnFilePrint(); }, {}},
+        {ID_OPTION_LISTS, [this] { OnOptionLists(); }, {}},
+        {ID_PERS_FOLDER_SETTINGS, [this] { OnFolderSettings(); }, {}},
+        {ID_UNIT_FOLDER_SETTINGS, [this] { OnFolderSettings(); }, {}},
+        {ID_SYSTEM_OPTIONS, [this] { OnSystemOptions(); }, {}},
+        {ID_HELP_TOPICS, [this] { OnHelpTopics(); }, {}},
+    };
+    for (int id : {ID_HELP_FAQ, ID_VISIT_HOME_PAGE, ID_VISIT_TUTORIAL})
+        list.push_back({id, [this, id] { OnWebPage(id); }, {}});
+    for (int id : {ID_TOOL_TAX_CALCULATOR, ID_TOOL_MORTGAGE_CALCULATOR,
+                   ID_TOOL_PROGRAMMABLE_CALCULATOR, ID_TOOL_PASSWORD_VIEWER})
+        list.push_back({id, [this, id] { OnTool(id); }, {}});
+    return list;
+}
+
+void CFileCommands::OnBackupAll() {
+    const std::time_t now = m_frame.now();
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char name[64];
+    std::strftime(name, sizeof name, "Velmoran_%y%m%d_%H%M%S.VD2", &tm);
+    const fs::path path = m_data.backupFolder / name;
+    int rc = 0;
+    {
+        auto guard = m_frame.busy();
+        rc = m_frame.writeStore(path);
+    }
+    if (rc < 1)
+        showMessageBox(format("备份名片失败[%d]!", rc), "提示", msgbox::Icon::Critical,
+                       msgbox::Buttons::Ok, 0, &m_frame);
+    else
+        showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()), "提示",
+                       msgbox::Icon::Information, msgbox::Buttons::Ok, 0, &m_frame);
+}
+
+void CFileCommands::OnRestoreAll() {
+    RestoreContext ctx = m_data.restore;
+    CMainWorkspaceWnd* ws = m_frame.workspace();
+    ctx.clearLists = [ws, pers = ctx.pers, unit = ctx.unit] {
+        showAllCards(*pers, *unit);
+        ws->persListView()->RefreshList(1);
+        ws->unitListView()->RefreshList(1);
+    };
+    // No timer may write the store while its cards are being replaced.
+    auto guard = m_frame.busy();
+    CRestoreBackupDlg dlg(std::move(ctx), &m_frame);
+    dlg.DoModal();
+}
+
+QString printableTable(const QAbstractItemModel& model, const QString& title) {
+    QString html = QStringLiteral("<h3>%1</h3><table border=\"1\" cellspacing=\"0\" "
+                                  "cellpadding=\"2\"><tr>")
+                       .arg(title.toHtmlEscaped());
+    for (int c = 0; c < model.columnCount(); ++c)
+        html += QStringLiteral("<th>%1</th>")
+                    .arg(model.headerData(c, Qt::Horizontal).toString().toHtmlEscaped());
+    html += QStringLiteral("</tr>");
+    for (int r = 0; r < model.rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < model.columnCount(); ++c)
+            html += QStringLiteral("<td>%1</td>")
+                        .arg(model.data(model.index(r, c)).toString().toHtmlEscaped());
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+void CFileCommands::OnFilePrint() {
+    CMainWorkspaceWnd* ws = m_frame.workspace();
+    const int page = ws ? ws->currentIndex() : -1;
+    QTableView* view = nullptr;
+    if (page == 0)
+        view = ws->persListView()->grid();
+    else if (page == 1)
+        view = ws->unitListView()->grid();
+    else if (page == 2 && ws->smsListView()) {
+        view = qobject_cast<QTableView*>(ws->smsListView());
+        if (!view)
+            view = ws->smsListView()->findChild<QTableView*>();
+    }
+    if (!view || !view->model())
+        return;
+    const QString html = printableTable(*view->model(), m_frame.windowTitle());
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, &m_frame);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&html](QPrinter* target) {
+                         QTextDocument doc;
+                         doc.setHtml(html);
+                         doc.print(target);
+                     });
+    preview.exec();
+}
+
+void CFileCommands::OnOptionLists() {
+    COptionListsDlg dlg(*m_data.settings, m_data.defaultsPath, &m_frame);
+    dlg.DoModal();
+}
+
+void CFileCommands::OnFolderSettings() {
+    showMessageBox("该功能已升级,请在文件夹窗口中,使用鼠标右键菜单进行设置!", "提示",
+                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, &m_frame);
+}
+
+void CFileCommands::OnSystemOptions() {
+    CAppSettings& s = m_data.settings->settings;
+    FrameSettings& live = m_frame.frameSettings();
+    CSheetOptions sheet("选项", &m_frame, 0);
+    CPageOptionsGeneral& g = sheet.m_pageGeneral;
+    // The frame keeps the close rule, the exit prompt and the auto-save
+    // interval of the run; the sheet starts from them.
+    g.m_closeAction = live.operateOnClose;
+    g.m_desktopShortcut = s.IfCreateShortcutLink2Desktop;
+    g.m_browserButton = s.IfCreateShortcutLink2IE;
+    g.m_quickLaunch = s.IfCreateShortcutLink2Taskbar;
+    g.m_registerVmx = s.IfRegisterVMXFileType;
+    g.m_autoStart = s.IfAutoStart;
+    g.m_rememberName = s.rememberName;
+    g.m_promptOnExit = live.ifPromptOnExit;
+    CPageOptionsCardinfo& c = sheet.m_pageCardinfo;
+    c.m_backupNotice = s.IfShowWhenAutoSave;
+    c.m_minutes = static_cast<unsigned>(live.interval4AutoSave);
+    c.m_days = static_cast<unsigned>(s.Interval4CardStatusNew2Old);
+    c.m_subfolders = s.IfShowSubfolder4FolderTree;
+    c.m_columnsPlace = s.From4CardColumnInfo;
+    CPageOptionsClassinfo& k = sheet.m_pageClassinfo;
+    for (int i = 0; i < 3; ++i) {
+        k.m_persClass[i] = s.PersMyClass[i];
+        k.m_unitClass[i] = s.UnitMyClass[i];
+    }
+    if (sheet.DoModal() != QDialog::Accepted)
+        return;
+
+    s.OperateOnClose = live.operateOnClose = g.m_closeAction;
+    s.IfCreateShortcutLink2Desktop = g.m_desktopShortcut;
+    s.IfCreateShortcutLink2IE = g.m_browserButton;
+    s.IfCreateShortcutLink2Taskbar = g.m_quickLaunch;
+    s.IfRegisterVMXFileType = g.m_registerVmx;
+    s.IfAutoStart = g.m_autoStart;
+    s.rememberName = g.m_rememberName;
+    s.IfPromptOnExit = live.ifPromptOnExit = g.m_promptOnExit;
+    s.IfShowWhenAutoSave = c.m_backupNotice;
+    s.Interval4AutoSave = static_cast<int>(c.m_minutes);
+    s.Interval4CardStatusNew2Old = static_cast<int>(c.m_days);
+    s.IfShowSubfolder4FolderTree = c.m_subfolders;
+    s.From4CardColumnInfo = c.m_columnsPlace;
+    for (int i = 0; i < 3; ++i) {
+        auto named = [i](const std::string& text) {
+            const std::string t = gbk::trim(text);
+            return t.empty() ? format("自定义分类%d", i + 1) : t;
+        };
+        s.PersMyClass[i] = named(k.m_persClass[i]);
+        s.UnitMyClass[i] = named(k.m_unitClass[i]);
+    }
+    m_frame.SetAutoSaveInterval(s.Interval4AutoSave);
+
+    if (s.IfAutoStart != 0) {
+        if (shell::AddAutoStart(m_data.shellTarget, kProduct) < 0)
+            showMessageBox("创建自动启动方式失败!", kProduct, msgbox::Icon::Warning,
+                           msgbox::Buttons::Ok, 0, &m_frame);
+    } else if (shell::RemoveAutoStart(kProduct) < 0) {
+        showMessageBox("删除自动启动方式失败!", kProduct, msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, &m_frame);
+    }
+}
+
+void CFileCommands::OnHelpTopics() {
+    const fs::path help = m_data.dataFolder / "Velmoran.CHM";
+    std::error_code ec;
+    if (!fs::is_regular_file(help, ec)) {
+        showMessageBox(format("帮助文件不存在!\n[%s]", native(help).c_str()), "提示",
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, &m_frame);
+        return;
+    }
+    shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
+}
+
+std::string CFileCommands::webPageOf(int id) {
+    const std::string home = std::string("http://") + servermsg::kDefaultMessageHost;
+    switch (id) {
+    case ID_HELP_FAQ: return home + "/faq.html";
+    case ID_VISIT_TUTORIAL: return home + "/tutorial.html";
+    default: return home + "/";
+    }
+}
+
+void CFileCommands::OnWebPage(int id) {
+    shellopen::openWebAddress(webPageOf(id));
+}
+
+std::string CFileCommands::toolFileOf(int id) {
+    switch (id) {
+    case ID_TOOL_TAX_CALCULATOR: return "TaxCalculator";
+    case ID_TOOL_MORTGAGE_CALCULATOR: return "MortgageCalculator";
+    case ID_TOOL_PROGRAMMABLE_CALCULATOR: return "ProgCalculator";
+    default: return "PasswordViewer";
+    }
+}
+
+std::string CFileCommands::toolFailureText(int result, const std::string& path) {
+    if (result > 32)
+        return {};
+    switch (result) {
+    case 2: return format("文件[%s]不存在!", path.c_str());
+    case 3: return format("目录[%s]不存在!", path.c_str());
+    case 5: return format("文件[%s]拒绝访问!", path.c_str());
+    case 11: return format("文件[%s]格式不对!", path.c_str());
+    default: return format("未知错误[%s]!", path.c_str());
+    }
+}
+
+void CFileCommands::OnTool(int id) {
+    const fs::path path = m_data.dataFolder / toolFileOf(id);
+    const std::string failure = toolFailureText(m_data.startProgram(path), native(path));
+    if (!failure.empty())
+        showMessageBox(failure, "错误", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, &m_frame);
+}

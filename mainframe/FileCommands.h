@@ -1,0 +1,68 @@
+#pragma once
+// The File, Settings and Help commands that concern the whole store and the
+// program: manual backup, restore, print preview, the option lists, the
+// system options, the folder settings notice, the help file, the maker's web
+// pages and the four separate tool programs. The frame registers them in its
+// dispatch table by id.
+#include "mainframe/RestoreBackupDlg.h"
+#include "platform/ShellIntegration.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class QAction;
+class QAbstractItemModel;
+struct CSettingsStore;
+
+// What the commands work on, handed to the frame with its host.
+struct FileCommandData {
+    CSettingsStore* settings = nullptr;
+    std::filesystem::path dataFolder;
+    std::filesystem::path backupFolder;
+    std::filesystem::path defaultsPath;
+    // What the autostart entry starts.
+    shell::Target shellTarget;
+    // The restore dialog's store and services (the frame adds the lists).
+    RestoreContext restore;
+    // Starts a tool program: above 32 when started, else the failure's number.
+    std::function<int(const std::filesystem::path&)> startProgram;
+};
+
+class CFileCommands {
+public:
+    CFileCommands(CMainFrame& frame, FileCommandData data);
+
+    struct Command {
+        int id;
+        std::function<void()> run;
+        std::function<void(QAction*)> update; // empty: always enabled
+    };
+    std::vector<Command> commands();
+
+    void OnBackupAll();
+    void OnRestoreAll();
+    void OnFilePrint();
+    void OnOptionLists();
+    void OnFolderSettings();
+    void OnSystemOptions();
+    void OnHelpTopics();
+    void OnWebPage(int id);
+    void OnTool(int id);
+
+    // The maker's pages and the tools' file names, by command.
+    static std::string webPageOf(int id);
+    static std::string toolFileOf(int id);
+    // The message of a failed start of a tool, or empty for a started one.
+    static std::string toolFailureText(int result, const std::string& path);
+
+private:
+    CMainFrame& m_frame;
+    FileCommandData m_data;
+};
+
+// The rows of a grid as an HTML table, for printing.
+QString printableTable(const QAbstractItemModel& model, const QString& title);

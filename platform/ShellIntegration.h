@@ -1,0 +1,67 @@
+#pragma once
+// The program's place on the desktop: a launcher on the desktop, one among
+// the applications, one that starts it with the session, and the VMX exchange
+// file type with the program as its handler. All of them are desktop entry
+// files and a shared-mime-info package under the user's XDG folders, found
+// from HOME and the XDG_* variables at each call.
+//
+// Every function returns 1 on success and a negative code on failure; none
+// shows anything.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// What the entries start and where.
+struct Target {
+    std::filesystem::path program;    // the executable
+    std::filesystem::path dataFolder; // the working folder
+};
+
+// The folders the entries go to.
+std::filesystem::path desktopFolder();      // XDG_DESKTOP_DIR, else ~/Desktop
+std::filesystem::path applicationsFolder(); // $XDG_DATA_HOME/applications
+std::filesystem::path autostartFolder();    // $XDG_CONFIG_HOME/autostart
+std::filesystem::path mimePackagesFolder(); // $XDG_DATA_HOME/mime/packages
+std::filesystem::path mimeAppsList();       // $XDG_CONFIG_HOME/mimeapps.list
+
+// The MIME type of exchange files and the entry that opens them.
+inline constexpr const char* kVmxMimeType = "application/x-velmoran-vmx";
+inline constexpr const char* kVmxHandlerEntry = "velmoran-vmx.desktop";
+
+// An Exec value: each argument quoted where the Desktop Entry rules ask it,
+// then escaped as a string value. Empty when an argument cannot stand in an
+// Exec line (a control character, or text that is not UTF-8).
+std::string execLine(const std::vector<std::string>& arguments);
+// The value of a string key (Name, Path, Comment): backslash, newline, tab
+// and carriage return escaped. Empty for text that is not UTF-8.
+std::string stringValue(const std::string& text);
+
+// Launchers named linkName + ".desktop". -101: the folder or the entry
+// cannot be made (the program path cannot stand in one), -102: writing it failed.
+int CreateDesktopShortcut(const Target& target, const std::string& linkName);
+int CreateQuickLaunchShortcut(const Target& target, const std::string& linkName);
+// -101 when the file cannot be deleted (missing included).
+int RemoveDesktopShortcut(const std::string& linkName);
+int RemoveQuickLaunchShortcut(const std::string& linkName);
+
+// The session's autostart entry named valueName + ".desktop". -101: the
+// folder, -102: the entry (writing, or deleting an entry that is not there).
+int AddAutoStart(const Target& target, const std::string& valueName);
+int RemoveAutoStart(const std::string& valueName);
+
+// The exchange file type: the MIME package (*.vmx), the handler entry that
+// runs the program with "-va" and the file, and the handler as the type's
+// default. -101/-102 package folder/file, -201/-202 handler folder/file,
+// -302/-303 the default application list (read/write).
+int RegisterVMXFileType(const Target& target, const std::string& productName);
+
+// The desktop's caches (the MIME database, the desktop file index) are
+// refreshed after a registration by running their tools, when installed.
+// Tests replace the runner; it gets the tool's name and its arguments.
+using ToolRunner = std::function<void(const std::string&, const std::vector<std::string>&)>;
+ToolRunner setToolRunner(ToolRunner runner);
+
+} // namespace shell

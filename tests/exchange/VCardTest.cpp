@@ -1,0 +1,254 @@
+#include "exchange/VCard.h"
+
+#include "data/ValueList.h"
+#include "Pallix/src/GbkText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// UTF-8 bytes of a u8 literal (the narrow literals are GBK).
+std::string u8(const char8_t* text) {
+    return std::string(reinterpret_cast<const char*>(text));
+}
+
+CPersCard card(std::initializer_list<std::pair<int, std::string>> fields) {
+    CPersCard c;
+    for (const auto& [f, v] : fields)
+        c.SetField(f, v);
+    return c;
+}
+
+std::string record(const CPersCard& c) {
+    std::string out;
+    appendPersCardVCF(out, c);
+    return out;
+}
+
+// The lines of a record without the four fixed head lines and END.
+std::vector<std::string> body(const CPersCard& c) {
+    std::vector<std::string> lines;
+    std::string text = record(c);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return std::vector<std::string>(lines.begin() + 4, lines.end() - 1);
+}
+
+using Cards = std::unique_ptr<CPersCardList>;
+
+Cards read(const std::string& text, VCardReadStats* stats = nullptr, int threads = 1) {
+    auto cards = std::make_unique<CPersCardList>();
+    readVCardData(text, *cards, stats, threads);
+    return cards;
+}
+
+std::string field(const Cards& cards, int i, int f) {
+    return std::string(cards->GetAt(i)->GetField(f));
+}
+
+TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
+    EXPECT_EQ("BEGIN:vCard\r\nVERSION:3.0\r\nPRODID:Velmoran v6.0-b20110325\r\nCLASS:PUBLIC\r\n"
+              "FN:王五\r\nN:王五;\r\nTEL;TYPE=work,cell,voice,pref:13800000001\r\n"
+              "TEL;TYPE=work,cell,voice:13800000002\r\nEND:vCard\r\n",
+              record(card({{PF_NAME, "王五"}, {PF_MOBILE, "13800000001 13800000002"}})));
+
+    struct Case {
+        int field;
+        const char* value;
+        const char* line; // "" for none
+    } cases[] = {
+        {PF_BIRTHDAY, "1980-3-5 @1980-1-19", "BDAY:19800305"},
+        {PF_BIRTHDAY, "1980-3", ""},
+        {PF_BIRTHDAY, "-3-5", ""},
+        {PF_BIRTHDAY, "0-3-5", ""},
+        {PF_BIRTHDAY, "1980--5", ""},
+        {PF_MODIFIED_DATE, "20110325", "REV:20110325"},
+        {PF_MODIFIED_DATE, "2011-03-25", "REV:20110325"},
+        {PF_MODIFIED_DATE, "2011032", ""},
+        {PF_NOTES, "a\r\nb\rc", "NOTE:a\\nb\\nc"},
+        {PF_SEX, "2", "X-SEX:女"},
+        {PF_SEX, "0", ""},
+        {PF_DEPARTMENT, "销售部", "ORG:;销售部"},
+        {PF_PHONE, "010-1 010-2", "TEL;TYPE=work,voice:010-1 010-2"},
+        {PF_HOME_PHONE, "020-9", "TEL;TYPE=home,voice:020-9"},
+        {PF_EMAIL, "a@x.cn b@x.cn", "EMAIL;TYPE=internet,pref:a@x.cn"},
+        {PF_HONORIFIC, "王总", "NICKNAME:王总"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = body(card({{c.field, c.value}}));
+        if (*c.line)
+            ASSERT_FALSE(lines.empty()) << c.value;
+        EXPECT_EQ(c.line, lines.empty() ? std::string() : lines.front()) << c.value;
+    }
+    // The work address: two empty leading components, the province left empty.
+    EXPECT_EQ((std::vector<std::string>{"ADR;TYPE=dom,postal,parcel,work:;;路1号;广州;;510000;中国"}),
+              body(card({{PF_CARD_ADDRESS, "路1号"},
+                          {PF_CITY, "广州"},
+                          {PF_CARD_POSTCODE, "510000"},
+                          {PF_COUNTRY, "中国"}})));
+}
+
+TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
+    EXPECT_EQ("/d/friends_张三(2).VCF", vcardCardFileName("/d/friends", "张三", 2));
+    EXPECT_EQ("/d/f___etc_x(1).VCF", vcardCardFileName("/d/f", "../etc/x", 1));
+    EXPECT_EQ("/d/f_a_b_c(0).VCF", vcardCardFileName("/d/f", "a\\b:c", 0));
+    // A trail byte 0x5C is part of its character, not a separator.
+    EXPECT_EQ("/d/f_\xB1\x5C(3).VCF", vcardCardFileName("/d/f", "\xB1\x5C", 3));
+
+    const fs::path dir = fs::temp_directory_path() / ("vm_vcf_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    CPersCardList cards;
+    cards.SetOwnCard(card({{PF_NAME, "我"}}));
+    cards.Add(card({{PF_NAME, "甲"}}));
+    cards.Add(card({{PF_NAME, "乙"}}));
+    const std::string stem = gbk::fromUtf8((dir / "friends").string());
+    const VCardExportResult r = exportCardsVCF(stem + ".VCF", cards, true, true);
+    EXPECT_EQ(3, r.written);
+    EXPECT_TRUE(fs::exists(gbk::toUtf8(stem + "_我(0).VCF")));
+    EXPECT_TRUE(fs::exists(gbk::toUtf8(stem + "_甲(1).VCF")));
+    EXPECT_TRUE(fs::exists(gbk::toUtf8(stem + "_乙(2).VCF")));
+    const VCardExportResult missing =
+        exportCardsVCF(gbk::fromUtf8((dir / "no" / "x.VCF").string()), cards, false, false);
+    EXPECT_EQ(0, missing.written);
+    EXPECT_EQ(1u, missing.cannotOpen.size());
+    fs::remove_all(dir);
+}
+
+TEST(VCardImportTest, ExportedCardsComeBack) {
+    CPersCard out = card({{PF_NAME, "王五"},
+                          {PF_HONORIFIC, "王总"},
+                          {PF_BIRTHDAY, "1980-3-5 @1980-1-19"},
+                          {PF_CARD_ADDRESS, "路1号"},
+                          {PF_HOME_ADDRESS, "家"},
+                          {PF_CITY, "广州"},
+                          {PF_PROVINCE, "广东"},
+                          {PF_CARD_POSTCODE, "510000"},
+                          {PF_HOME_POSTCODE, "510001"},
+                          {PF_COUNTRY, "中国"},
+                          {PF_PHONE, "020-1"},
+                          {PF_FAX, "020-2"},
+                          {PF_HOME_PHONE, "020-3"},
+                          {PF_MOBILE, "13800000001 13800000002"},
+                          {PF_EMAIL, "a@x.cn b@x.cn"},
+                          {PF_POSITION, "经理"},
+                          {PF_TITLE, "工程师"},
+                          {PF_ASSISTANT, "小李"},
+                          {PF_COMPANY, "某公司"},
+                          {PF_DEPARTMENT, "销售部"},
+                          {PF_CATEGORIES, "客户"},
+                          {PF_NOTES, "一\r\n二"},
+                          {PF_WEBSITE, "http://x.cn"},
+                          {PF_SEX, "1"},
+                          {PF_IM, "QQ:1"}});
+    const Cards in = read(record(out));
+    ASSERT_EQ(1, in->GetCount());
+    const std::pair<int, const char*> expected[] = {
+        {PF_NAME, "王五"},          {PF_NET_NAME, "王总"},       {PF_HONORIFIC, ""},
+        {PF_BIRTHDAY, "1980-03-05"}, {PF_CARD_ADDRESS, "路1号"}, {PF_HOME_ADDRESS, "家"},
+        {PF_CITY, "广州"},          {PF_PROVINCE, "广东"},       {PF_CARD_POSTCODE, "510000"},
+        {PF_HOME_POSTCODE, "510001"}, {PF_COUNTRY, "中国"},      {PF_PHONE, "020-1"},
+        {PF_FAX, "020-2"},          {PF_HOME_PHONE, "020-3"},    {PF_MOBILE, "13800000001 ;13800000002"},
+        {PF_EMAIL, "a@x.cn ;b@x.cn"}, {PF_POSITION, "经理"},     {PF_TITLE, "工程师"},
+        {PF_ASSISTANT, "小李"},     {PF_COMPANY, "某公司"},      {PF_DEPARTMENT, "销售部"},
+        {PF_CATEGORIES, "客户"},    {PF_NOTES, "一\r\n二"},      {PF_WEBSITE, "http://x.cn"},
+        {PF_SEX, "1"},              {PF_IM, "QQ:1"},
+    };
+    for (const auto& [f, v] : expected)
+        EXPECT_EQ(v, field(in, 0, f)) << f;
+}
+
+TEST(VCardImportTest, PropertyRulesOfTheProgramsOwnFiles) {
+    const Cards cards = read(
+        "NOTE:before any card\r\n"
+        "END:VCARD\r\n" // no card open: nothing
+        "BEGIN:VCARD\r\nN:王;小明;;先生;\r\n"
+        "item1.TEL;type=CELL:139\r\nTEL;TYPE=HOME,FAX:020-8\r\n"
+        "TEL;TYPE=work:1\r\nTEL;TYPE=work:2\r\n"
+        "BDAY:19801305\r\nADR;TYPE=work:;;街;;;;\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nFN:全名\r\nN:王;小明;;先生;\r\nBDAY:1980-03-05\r\n"
+        "ADR;TYPE=WORK:a;b;街;市;省;100;国\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nNOTE:no name\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nFN:never closed\r\n");
+    ASSERT_EQ(2, cards->GetCount());
+    EXPECT_EQ("王小明", field(cards, 0, PF_NAME));
+    EXPECT_EQ("先生", field(cards, 0, PF_HONORIFIC));
+    EXPECT_EQ("139", field(cards, 0, PF_MOBILE));
+    EXPECT_EQ("020-8", field(cards, 0, PF_HOME_PHONE)); // HOME before FAX
+    EXPECT_EQ("", field(cards, 0, PF_FAX));
+    EXPECT_EQ("1 ;2", field(cards, 0, PF_PHONE)); // kept as a list
+    EXPECT_EQ("", field(cards, 0, PF_BIRTHDAY));  // month 13
+    EXPECT_EQ("街", field(cards, 0, PF_CARD_ADDRESS));
+    EXPECT_EQ("", field(cards, 0, PF_CITY));
+    EXPECT_EQ("全名", field(cards, 1, PF_NAME));
+    EXPECT_EQ("先生", field(cards, 1, PF_HONORIFIC));
+    EXPECT_EQ("1980-03-05", field(cards, 1, PF_BIRTHDAY)); // dashes accepted
+    EXPECT_EQ("市", field(cards, 1, PF_CITY));
+    EXPECT_EQ("省", field(cards, 1, PF_PROVINCE));
+    EXPECT_EQ("100", field(cards, 1, PF_CARD_POSTCODE));
+    EXPECT_EQ("国", field(cards, 1, PF_COUNTRY));
+}
+
+TEST(VCardImportTest, RealWorldFiles) {
+    // UTF-8 3.0 with a BOM, folding and escapes, an Apple-style group.
+    VCardReadStats stats;
+    Cards cards = read(u8(u8"\xEF\xBB\xBF"
+                                  u8"BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\n"
+                                  "NOTE:第一行\\n第二\r\n  行\\, 逗号\\; 分号\\\\\r\n"
+                                  "ORG:公司\\;甲;部门\r\n"
+                                  "item2.EMAIL;type=INTERNET;type=pref:z@x.cn\r\n"
+                                  "item2.X-ABLabel:_$!<Other>!$_\r\n"
+                                  "TEL;TYPE=CELL:1\r\nTEL;TYPE=CELL:2\r\n"
+                                  "N:ไทย;;;;\r\nEND:VCARD\r\n"),
+                               &stats);
+    ASSERT_EQ(1, cards->GetCount());
+    EXPECT_EQ("张三", field(cards, 0, PF_NAME));
+    EXPECT_EQ("第一行\r\n第二 行, 逗号; 分号\\", field(cards, 0, PF_NOTES));
+    EXPECT_EQ("公司;甲", field(cards, 0, PF_COMPANY));
+    EXPECT_EQ("部门", field(cards, 0, PF_DEPARTMENT));
+    EXPECT_EQ("z@x.cn", field(cards, 0, PF_EMAIL));
+    EXPECT_EQ("1 ;2", field(cards, 0, PF_MOBILE));
+    EXPECT_EQ(3, stats.replaced); // three Thai letters GBK cannot hold, as "?"
+
+    // 2.1 with quoted-printable: GBK text, and UTF-8 text named by CHARSET.
+    cards = read("BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                 "FN;ENCODING=QUOTED-PRINTABLE:=CD=F5=CE=E5\r\n"
+                 "NOTE;ENCODING=QUOTED-PRINTABLE:line1=0D=0A=\r\nline2\r\nEND:VCARD\r\n" +
+                 std::string("BEGIN:VCARD\r\nVERSION:2.1\r\n") +
+                 "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=9D=8E=E5=9B=9B\r\n" +
+                 "TITLE;CHARSET=UTF-8;ENCODING=BASE64:" + "57uP55CG" + "\r\nEND:VCARD\r\n");
+    ASSERT_EQ(2, cards->GetCount());
+    EXPECT_EQ("王五", field(cards, 0, PF_NAME));
+    EXPECT_EQ("line1\r\nline2", field(cards, 0, PF_NOTES));
+    EXPECT_EQ("李四", field(cards, 1, PF_NAME));
+    EXPECT_EQ("经理", field(cards, 1, PF_POSITION));
+
+    // A GBK file stays GBK.
+    EXPECT_FALSE(vcard::looksLikeUtf8("FN:王五\r\n"));
+    EXPECT_TRUE(vcard::looksLikeUtf8(u8(u8"FN:王五\r\n")));
+    EXPECT_EQ("王五", vcard::utf8ToGbk(u8(u8"王五")));
+}
+
+TEST(VCardImportTest, ChunksReadSideBySideKeepTheFileOrder) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "BEGIN:VCARD\r\nFN:c" + std::to_string(i) + "\r\nNOTE:" + std::string(300, 'x') +
+                "\r\nEND:VCARD\r\n";
+    const Cards one = read(text, nullptr, 1);
+    const Cards many = read(text, nullptr, 5);
+    ASSERT_EQ(3000, one->GetCount());
+    ASSERT_EQ(3000, many->GetCount());
+    for (int i = 0; i < 3000; i += 97)
+        EXPECT_EQ("c" + std::to_string(i), field(many, i, PF_NAME));
+    EXPECT_EQ(-1, readVCardFile("/nonexistent/x.vcf", *one));
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+// The exchange commands driven as a user would: the export wizard and the
+// confirmation sheet through ModalScript, the questions through the
+// message-box seam, the password and file dialogs through their seams.
+#include "mainframe/ExchangeCommands.h"
+#include "app/CardStoreSession.h"
+#include "data/CardList.h"
+#include "data/FolderPathList.h"
+#include "data/StoreKeys.h"
+#include "data/ThreeLevelArray.h"
+#include "data/ValueList.h"
+#include "edit/CardImportSheet.h"
+#include "edit/PhotoFiles.h"
+#include "exchange/CardExportSheet.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "tests/gui/ModalScript.h"
+
+#include "Pallix/src/GbkText.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QWizard>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Fields = std::map<int, std::string>;
+
+class ExchangeCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vm_exch_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        initFileHeader(header);
+        makeFileID(header.fileID.data());
+        makeSessionKey(header.sessionKey.data(), "login", 5, header.userTag.data(), 4);
+        host.pers = &persSource;
+        host.unit = &unitSource;
+        host.cards.pers = &session.persCards();
+        host.cards.unit = &session.unitCards();
+        host.cards.regions = &regions;
+        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
+        host.cards.customClassNames = [](int) { return std::array<std::string, 3>{}; };
+        host.cards.sheets = session.editContext();
+        host.exchange.storeHeader = &header;
+        host.exchange.defaultPassword = [] { return std::string(); };
+        host.exchange.dataFolder = dir;
+    }
+    void TearDown() override {
+        frame.reset();
+        fs::remove_all(dir);
+    }
+
+    template <class List>
+    static int add(List& list, const Fields& fields) {
+        typename std::remove_reference_t<decltype(*list.GetAt(0))> card;
+        for (const auto& [f, v] : fields)
+            card.SetField(f, v);
+        int number = list.Add(card, -1);
+        list.FindByUID(number)->SetMark(1);
+        return number;
+    }
+    int pers(const Fields& f) { return add(session.persCards(), f); }
+    int unit(const Fields& f) { return add(session.unitCards(), f); }
+
+    void open() {
+        frame = std::make_unique<CMainFrame>(settings, host);
+        frame->show();
+        commands = frame->exchangeCommands();
+        ws = frame->workspace();
+        QApplication::processEvents();
+        commands->askFilePassword = [this](const std::string&, const std::string&,
+                                           QWidget*) -> std::optional<std::string> {
+            ++passwordAsked;
+            if (passwords.empty())
+                return std::nullopt;
+            std::optional<std::string> next = passwords.front();
+            passwords.pop_front();
+            return next;
+        };
+    }
+    CCardListView& view(int page) const {
+        return page == 0 ? static_cast<CCardListView&>(*ws->persListView()) : *ws->unitListView();
+    }
+    void select(int page, std::initializer_list<int> numbers) {
+        CCardListView& v = view(page);
+        v.grid()->clearSelection();
+        for (int n : numbers)
+            for (int r = 0; r < v.model()->rowCount(); ++r)
+                if (v.model()->numberOfRow(r) == n)
+                    v.grid()->selectionModel()->select(v.model()->index(r, 0),
+                                                       QItemSelectionModel::Select |
+                                                           QItemSelectionModel::Rows);
+    }
+    static void runModal(ModalScript& script) {
+        for (int i = 0; i < 600 && !script.finished(); ++i)
+            QTest::qWait(5);
+    }
+    // Next, Next, the file name, Finish.
+    static ModalScript::Action wizardTo(std::string name,
+                                        std::function<void(CCardExportSheet&)> step3 = {},
+                                        std::function<void(CCardExportSheet&)> step2 = {}) {
+        return [name, step3, step2](QWidget* w) {
+            auto* sheet = static_cast<CCardExportSheet*>(w);
+            sheet->button(QWizard::NextButton)->click();
+            if (step2)
+                step2(*sheet);
+            sheet->button(QWizard::NextButton)->click();
+            findByResourceId<QLineEdit>(&sheet->fileFields, 1290)->setText(toQString(name));
+            if (step3)
+                step3(*sheet);
+            sheet->button(QWizard::FinishButton)->click();
+        };
+    }
+    static void confirmOk(QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); }
+    static std::string field(const CPersCard* c, int f) { return std::string(c->GetField(f)); }
+
+    fs::path dir;
+    CCardFileHeader header;
+    CCardStoreSession session;
+    C3LArray regions;
+    CFolderPathList persFolders, unitFolders, smsFolders;
+    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
+    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    FrameHost host;
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CExchangeCommands* commands = nullptr;
+    CMainWorkspaceWnd* ws = nullptr;
+    std::deque<std::optional<std::string>> passwords;
+    int passwordAsked = 0;
+};
+
+TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelations) {
+    CPersCard own;
+    own.SetField(PF_NAME, "张三");
+    own.SetField(PF_CARD_ID, "OW-NERID");
+    session.persCards().SetOwnCard(own);
+    const int li = pers({{PF_NAME, "李四"}, {PF_MY_RELATION, "同事"}, {PF_CARD_ID, "LI-SIIDX"},
+                         {PF_PHOTO, "../../x.png"}});
+    pers({{PF_NAME, "不选"}});
+    const int acme = unit({{UF_NAME, "acme"}, {UF_CONTACT, "李四"}});
+    open();
+    select(0, {li});
+    select(1, {acme});
+    ws->setCurrentIndex(0);
+
+    // Export with a protection password.
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        // The relations and the system fields (the card IDs) go too.
+        script.on(CCardExportSheet::kDialogId,
+                  wizardTo("cards", {}, [](CCardExportSheet& s) {
+                      findByResourceId<QAbstractButton>(&s.cardFields, 1277)->click();
+                      findByResourceId<QAbstractButton>(&s.cardFields, 1281)->click();
+                  }));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        passwords = {std::string("pw")};
+        frame->OnCmdMsg(ID_EXPORT_EXCHANGE_FILE);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_EQ(gbk::format("名片导出成功: 个人名片=%d,单位名片=%d\n名片文件=[%s]", 2, 1,
+                              gbkFromPath(dir / "cards.VMX").c_str()),
+                  boxes.calls()[0].text);
+    }
+    const fs::path file = dir / "cards.VMX";
+    ASSERT_TRUE(fs::exists(file));
+
+    // Three wrong tries, Cancel included, end the import.
+    const int before = session.persCards().GetCount();
+    {
+        ScriptedMessageBoxes boxes;
+        passwords = {std::string("x"), std::nullopt, std::string("y")};
+        EXPECT_EQ(0, importExchangeFile(*frame, file));
+        ASSERT_EQ(4u, boxes.calls().size());
+        EXPECT_EQ("[文件保护密码]不正确,请重新输入...", boxes.calls()[0].text);
+        EXPECT_EQ("文件受密码保护,必须输入密码!", boxes.calls()[1].text);
+        EXPECT_EQ("文件保护密码输入次数过多,不允许打开该名片文件.", boxes.calls()[3].text);
+        EXPECT_EQ(before, session.persCards().GetCount());
+    }
+
+    // Right on the third try, from another store: the relations are converted.
+    makeFileID(header.fileID.data());
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        passwords = {std::string("a"), std::string("b"), std::string("pw")};
+        int result = 0;
+        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, file); });
+        runModal(script);
+        QTest::qWait(20);
+        EXPECT_EQ(1, result);
+        ASSERT_GE(boxes.calls().size(), 4u);
+        EXPECT_EQ("该名片文件来自[张三],建议将个人名片中属性<与自己关系>进行自动转换,"
+                  "你确认需要转换吗?(Y/N)",
+                  boxes.calls()[2].text);
+        EXPECT_NE(std::string::npos, boxes.calls().back().text.find("个人名片=[2],单位名片=[1]"));
+    }
+    ASSERT_EQ(before + 2, session.persCards().GetCount());
+    const CPersCard* own2 = session.persCards().GetAt(before);
+    EXPECT_EQ("张三", field(own2, PF_NAME));
+    EXPECT_EQ("", field(own2, PF_MY_RELATION));
+    const CPersCard* li2 = session.persCards().GetAt(before + 1);
+    EXPECT_EQ("李四", field(li2, PF_NAME));
+    EXPECT_EQ("", field(li2, PF_MY_RELATION));
+    EXPECT_EQ("2", field(li2, PF_SOURCE));
+    // The card ID was taken: a new one. The photo keeps its plain name.
+    EXPECT_NE("LI-SIIDX", field(li2, PF_CARD_ID));
+    EXPECT_EQ("x.png", field(li2, PF_PHOTO));
+    CValueList circle;
+    circle.Parse(kListRecords, li2->GetField(PF_HIS_RELATIONS));
+    ValueFields f;
+    ASSERT_EQ(5, circle.GetFields(0, f));
+    EXPECT_EQ("同事", f[0]);
+    EXPECT_EQ("张三", f[1]);
+    EXPECT_EQ("个人", f[2]);
+    EXPECT_EQ("OW-NERID", f[4]);
+}
+
+TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
+    pers({{PF_NAME, "甲"}});
+    open();
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes); // nothing selected: go on
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo("/" + gbkFromPath(dir / "own"),
+                                                        [](CCardExportSheet& s) {
+                                                            findByResourceId<QAbstractButton>(
+                                                                &s.fileFields, 1288)
+                                                                ->click();
+                                                        }));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        frame->OnCmdMsg(ID_EXPORT_EXCHANGE_FILE);
+        runModal(script);
+        EXPECT_EQ(0, passwordAsked);
+        ASSERT_EQ(2u, boxes.calls().size());
+        // No own card has a name: nothing to write.
+        EXPECT_EQ("选中的名片记录个数为: 0,无法导出.", boxes.calls()[1].text);
+    }
+    CPersCard own;
+    own.SetField(PF_NAME, "我");
+    session.persCards().SetOwnCard(own);
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo(gbkFromPath(dir / "own"),
+                                                        [](CCardExportSheet& s) {
+                                                            findByResourceId<QAbstractButton>(
+                                                                &s.fileFields, 1288)
+                                                                ->click();
+                                                        }));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        frame->OnCmdMsg(ID_EXPORT_EXCHANGE_FILE);
+        runModal(script);
+    }
+    ASSERT_TRUE(fs::exists(dir / "own.VMX"));
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        int result = 0;
+        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, dir / "own.VMX"); });
+        runModal(script);
+        QTest::qWait(20);
+        EXPECT_EQ(1, result);
+        EXPECT_EQ(0, passwordAsked);
+        ASSERT_EQ(2u, boxes.calls().size());
+        EXPECT_EQ("该名片文件来自[我],属于自己保存的个人/单位名片.", boxes.calls()[0].text);
+    }
+    // A missing file stops without a word; a bad header names the fault.
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(0, importExchangeFile(*frame, dir / "none.VMX"));
+    std::ofstream(dir / "bad.VMX") << "short";
+    EXPECT_EQ(0, importExchangeFile(*frame, dir / "bad.VMX"));
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("错误提示", boxes.calls()[0].caption);
+}
+
+} // namespace

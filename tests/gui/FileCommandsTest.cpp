@@ -1,0 +1,247 @@
+// The File, Settings and Help commands through the frame's table, the shell
+// integration at start-up and the hand-over of "-va FILE".
+#include "app/MainApp.h"
+#include "data/CardFileHeader.h"
+#include "data/SettingsStore.h"
+#include "data/StoreKeys.h"
+#include "mainframe/FileCommands.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/OptionsSheet.h"
+#include "mainframe/ShellDialogsResource.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/ShellIntegration.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "platform/qt/SingleInstance.h"
+#include "res/CommandIds.h"
+#include "tests/gui/CardSourceFixture.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/support/TempDir.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store.settings.Interval4AutoSave = settings.interval4AutoSave = 15;
+        store.settings.IfAutoStart = 1;
+        store.settings.Interval4CardStatusNew2Old = 3;
+        store.settings.From4CardColumnInfo = 1;
+        for (int i = 0; i < 3; ++i)
+            store.settings.PersMyClass[i] = store.settings.UnitMyClass[i] = "类" + std::to_string(i);
+        FrameHost host;
+        host.pers = &pers;
+        host.unit = &unit;
+        host.clock = [] { return std::time_t(1301616000); };
+        host.writeStore = [this](const fs::path& p) {
+            written.push_back(p);
+            return writeResult;
+        };
+        host.files.settings = &store;
+        host.files.dataFolder = dir.path();
+        host.files.backupFolder = dir / "backup";
+        host.files.shellTarget = {dir / "velmoran", dir.path()};
+        host.files.startProgram = [this](const fs::path& p) {
+            started.push_back(p);
+            return launcher::startProgram(p);
+        };
+        frame = std::make_unique<CMainFrame>(settings, std::move(host));
+    }
+    fs::path autostartEntry() const {
+        return fs::path(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString()) / "autostart" /
+               "Velmoran.desktop";
+    }
+
+    TempDir dir;
+    VectorRecordSource pers, unit{50};
+    CSettingsStore store;
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<fs::path> written;
+    std::vector<fs::path> started;
+    int writeResult = 4096;
+};
+
+TEST_F(FileCommandsTest, SystemOptionsApplyOnOkEvenWithoutChanges) {
+    ModalScript script;
+    script.on(IDD_OPTIONS_SHEET, [](QWidget* w) {
+        auto* sheet = static_cast<CSheetOptions*>(w);
+        sheet->tabs()->setCurrentIndex(1);
+        findByResourceId<QLineEdit>(sheet, IDC_OPT_MINUTES)->setText("30");
+        sheet->tabs()->setCurrentIndex(2);
+        // Ids repeat from page to page: each field is looked for in its page.
+        QWidget* page = &sheet->m_pageClassinfo;
+        findByResourceId<QLineEdit>(page, IDC_OPT_PERS_CLASS[1])->setText("   ");
+        findByResourceId<QLineEdit>(page, IDC_OPT_UNIT_CLASS[0])->setText(toQString(" 伙伴 "));
+        sheet->accept();
+    });
+    ASSERT_TRUE(frame->OnCmdMsg(ID_SYSTEM_OPTIONS));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(store.settings.Interval4AutoSave, 30);
+    EXPECT_EQ(settings.interval4AutoSave, 30);
+    EXPECT_TRUE(frame->timerActive(111));
+    EXPECT_EQ(frame->timerInterval(111), 30 * 60000);
+    EXPECT_EQ(store.settings.PersMyClass[1], "自定义分类2");
+    EXPECT_EQ(store.settings.UnitMyClass[0], "伙伴");
+    EXPECT_EQ(store.settings.From4CardColumnInfo, 1) << "shown and returned as it was";
+    EXPECT_TRUE(fs::exists(autostartEntry()));
+
+    // Autostart off: the entry goes; off again with nothing to remove fails.
+    store.settings.IfAutoStart = 0;
+    ModalScript ok;
+    ok.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
+    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    EXPECT_FALSE(fs::exists(autostartEntry()));
+    ScriptedMessageBoxes boxes;
+    ModalScript again;
+    again.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
+    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "删除自动启动方式失败!");
+}
+
+TEST_F(FileCommandsTest, CancelChangesNothing) {
+    ModalScript script;
+    script.on(IDD_OPTIONS_SHEET, [](QWidget* w) {
+        auto* sheet = static_cast<CSheetOptions*>(w);
+        sheet->tabs()->setCurrentIndex(1);
+        findByResourceId<QLineEdit>(sheet, IDC_OPT_MINUTES)->setText("0");
+        sheet->reject();
+    });
+    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    EXPECT_EQ(store.settings.Interval4AutoSave, 15);
+    EXPECT_FALSE(fs::exists(autostartEntry()));
+}
+
+TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_BACKUP_ALL);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].parent_path(), dir / "backup");
+    std::tm tm{};
+    const std::time_t t = 1301616000;
+    localtime_r(&t, &tm);
+    char name[64];
+    std::strftime(name, sizeof name, "Velmoran_%y%m%d_%H%M%S.VD2", &tm);
+    EXPECT_EQ(written[0].filename().string(), name);
+    writeResult = -1401;
+    frame->OnCmdMsg(ID_BACKUP_ALL);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text.rfind("备份所有个人/单位名片成功!\n[", 0), 0u);
+    EXPECT_EQ(boxes.calls()[1].text, "备份名片失败[-1401]!");
+    EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Critical);
+}
+
+TEST_F(FileCommandsTest, MissingHelpAndToolsSayWhatIsMissing) {
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_HELP_TOPICS);
+    frame->OnCmdMsg(ID_TOOL_TAX_CALCULATOR);
+    writeWholeFile(dir / "PasswordViewer", "not a program");
+    ::chmod((dir / "PasswordViewer").c_str(), 0644);
+    frame->OnCmdMsg(ID_TOOL_PASSWORD_VIEWER);
+    frame->OnCmdMsg(ID_PERS_FOLDER_SETTINGS);
+    const std::string folder = dir.path().string();
+    ASSERT_EQ(boxes.calls().size(), 4u);
+    EXPECT_EQ(boxes.calls()[0].text, "帮助文件不存在!\n[" + folder + "/Velmoran.CHM]");
+    EXPECT_EQ(boxes.calls()[1].text, "文件[" + folder + "/TaxCalculator]不存在!");
+    EXPECT_EQ(boxes.calls()[1].caption, "错误");
+    EXPECT_EQ(boxes.calls()[2].text, "文件[" + folder + "/PasswordViewer]拒绝访问!");
+    EXPECT_EQ(boxes.calls()[3].text, "该功能已升级,请在文件夹窗口中,使用鼠标右键菜单进行设置!");
+    EXPECT_EQ(CFileCommands::toolFailureText(11, "x"), "文件[x]格式不对!");
+    EXPECT_EQ(CFileCommands::toolFailureText(3, "x"), "目录[x]不存在!");
+    EXPECT_EQ(CFileCommands::toolFailureText(33, "x"), "");
+}
+
+TEST_F(FileCommandsTest, FileAndHelpCommandsAreEnabled) {
+    frame->UpdateCommandUI();
+    for (int id : {ID_BACKUP_ALL, ID_RESTORE_ALL, ID_OPTION_LISTS, ID_SYSTEM_OPTIONS,
+                   ID_HELP_TOPICS, ID_TOOL_PASSWORD_VIEWER})
+        if (QAction* a = frame->action(id)) {
+            EXPECT_TRUE(a->isEnabled()) << id;
+        }
+}
+
+TEST(ExchangeArgument, DashVaNamesTheFileMadeAbsolute) {
+    const fs::path here = "/home/u";
+    EXPECT_EQ(exchangeFileArgument({"velmoran", "-va", "/tmp/a b.vmx"}, here), "/tmp/a b.vmx");
+    EXPECT_EQ(exchangeFileArgument({"velmoran", "-va", "x.vmx"}, here), "/home/u/x.vmx");
+    EXPECT_EQ(exchangeFileArgument({"velmoran", "-va"}, here), fs::path());
+    EXPECT_EQ(exchangeFileArgument({"velmoran", "x.vmx"}, here), fs::path());
+}
+
+TEST(SingleInstanceHandOver, ASecondStartHandsItsFileToTheFirst) {
+    TempDir folder;
+    CSingleInstance first;
+    ASSERT_EQ(first.tryAcquire(folder.path()), CSingleInstance::Result::Acquired);
+    first.setStage(CSingleInstance::Stage::Main);
+    QStringList handed;
+    int raised = 0;
+    QObject::connect(&first, &CSingleInstance::importRequested,
+                     [&](const QString& p) { handed << p; });
+    QObject::connect(&first, &CSingleInstance::raiseRequested, [&] { ++raised; });
+    CSingleInstance second;
+    second.setHandOver(QString::fromUtf8("/tmp/名片 1.vmx"));
+    EXPECT_EQ(second.tryAcquire(folder.path()), CSingleInstance::Result::HeldByOther);
+    for (int i = 0; i < 50 && handed.isEmpty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(handed, QStringList{QString::fromUtf8("/tmp/名片 1.vmx")});
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(second.otherStage(), CSingleInstance::Stage::Main);
+}
+
+// Start-up writes the desktop entries as the settings ask, and reports what fails.
+class ShellApp : public CMainApp {
+public:
+    ShellApp() : CMainApp(argc, argv) {}
+    static inline int argc = 1;
+    static inline char arg0[] = "velmoran";
+    static inline char* argv[] = {arg0, nullptr};
+};
+
+TEST(StartupShellIntegration, EntriesFollowTheSwitchesAndFailuresAreShown) {
+    TempDir data;
+    ShellApp app;
+    app.session().paths().dataFolder = data.path();
+    CAppSettings& s = app.session().settings();
+    s.IfCreateShortcutLink2Desktop = 1;
+    s.IfCreateShortcutLink2Taskbar = 0;
+    s.IfCreateShortcutLink2IE = 1;
+    s.IfAutoStart = 0;
+    s.IfRegisterVMXFileType = 1;
+    const fs::path desktop = shell::desktopFolder();
+    fs::create_directories(desktop);
+    writeWholeFile(desktop / "VelmoranII.desktop", "[Desktop Entry]\n");
+    auto old = shell::setToolRunner({});
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(app.SetupShellIntegration(), 1);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_FALSE(fs::exists(desktop / "VelmoranII.desktop"));
+    EXPECT_TRUE(fs::exists(desktop / "Velmoran.desktop"));
+    EXPECT_FALSE(fs::exists(shell::applicationsFolder() / "Velmoran.desktop"));
+    EXPECT_TRUE(fs::exists(shell::applicationsFolder() / shell::kVmxHandlerEntry));
+    EXPECT_FALSE(fs::exists(shell::autostartFolder() / "Velmoran.desktop"));
+
+    // A desktop folder that cannot take the entry: its message, then the rest.
+    fs::remove_all(desktop);
+    writeWholeFile(desktop, "a file");
+    EXPECT_EQ(app.SetupShellIntegration(), 1);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "Velmoran");
+    EXPECT_EQ(boxes.calls()[0].text.rfind("在桌面创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.", 0),
+              0u);
+    fs::remove(desktop);
+    shell::setToolRunner(old);
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The options sheet and the option lists dialog, driven as a user would:
+// pages opened or not, fields typed, buttons clicked, boxes answered.
+#include "data/SettingsStore.h"
+#include "edit/EditResource.h"
+#include "mainframe/OptionListsDlg.h"
+#include "mainframe/OptionsSheet.h"
+#include "mainframe/ShellDialogsResource.h"
+#include "platform/PrivateProfile.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/support/TempDir.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the sheet modally; act runs once it is up.
+int runSheet(CSheetOptions& sheet, const std::function<void()>& act) {
+    QTimer::singleShot(0, &sheet, act);
+    return sheet.exec();
+}
+
+template <class T>
+T* child(QWidget* parent, int id) {
+    T* found = findByResourceId<T>(parent, id);
+    EXPECT_NE(found, nullptr) << id;
+    return found;
+}
+
+void fillMembers(CSheetOptions& sheet) {
+    sheet.m_pageCardinfo.m_days = 77; // out of range: returned untouched unless shown
+    sheet.m_pageCardinfo.m_minutes = 9;
+    sheet.m_pageCardinfo.m_columnsPlace = 1;
+    sheet.m_pageClassinfo.m_persClass[0] = "  客户  ";
+    sheet.m_pageGeneral.m_closeAction = 2;
+}
+
+TEST(OptionsSheetTest, PagesNeverOpenedReturnTheirMembersAsGiven) {
+    CSheetOptions sheet("选项");
+    fillMembers(sheet);
+    bool minimiseChecked = false;
+    ASSERT_EQ(QDialog::Accepted, runSheet(sheet, [&] {
+                  minimiseChecked = child<QRadioButton>(&sheet, IDC_OPT_CLOSE_MINIMISE)->isChecked();
+                  sheet.accept();
+              }));
+    EXPECT_TRUE(minimiseChecked);
+    EXPECT_EQ(sheet.m_pageCardinfo.m_days, 77u);
+    EXPECT_EQ(sheet.m_pageCardinfo.m_minutes, 9u);
+    EXPECT_EQ(sheet.m_pageCardinfo.m_columnsPlace, 1);
+    EXPECT_EQ(sheet.m_pageClassinfo.m_persClass[0], "  客户  ");
+    EXPECT_EQ(sheet.m_pageGeneral.m_closeAction, 2);
+    EXPECT_FALSE(child<QPushButton>(&sheet, 9)->isEnabled()) << "help is off";
+}
+
+TEST(OptionsSheetTest, CloseActionOutsideTheRangeOpensAsAskAndSavesAsZero) {
+    CSheetOptions sheet("选项");
+    sheet.m_pageGeneral.m_closeAction = 7;
+    ASSERT_EQ(QDialog::Accepted, runSheet(sheet, [&] {
+                  EXPECT_TRUE(child<QRadioButton>(&sheet, IDC_OPT_CLOSE_ASK)->isChecked());
+                  sheet.accept();
+              }));
+    EXPECT_EQ(sheet.m_pageGeneral.m_closeAction, 0);
+}
+
+TEST(OptionsSheetTest, BadMinutesKeepTheSheetOpenOnItsPage) {
+    for (const char* typed : {"0", "1441", "abc", ""}) {
+        CSheetOptions sheet("选项");
+        sheet.m_pageCardinfo.m_days = 3;
+        sheet.m_pageCardinfo.m_minutes = 15;
+        ScriptedMessageBoxes boxes;
+        bool stayed = false;
+        runSheet(sheet, [&] {
+            sheet.tabs()->setCurrentIndex(1);
+            sheet.tabs()->setCurrentIndex(2);
+            child<QLineEdit>(&sheet, IDC_OPT_MINUTES)->setText(typed);
+            sheet.accept();
+            stayed = sheet.isVisible() && sheet.tabs()->currentIndex() == 1;
+            child<QLineEdit>(&sheet, IDC_OPT_MINUTES)->setText("30");
+            sheet.accept();
+        });
+        EXPECT_TRUE(stayed) << typed;
+        ASSERT_EQ(boxes.calls().size(), 1u) << typed;
+        EXPECT_EQ(sheet.m_pageCardinfo.m_minutes, 30u);
+        // The third page was shown: its empty names come back as shown.
+        EXPECT_EQ(sheet.m_pageClassinfo.m_persClass[0], "");
+    }
+}
+
+TEST(OptionsSheetTest, DefaultsSetOnlyTheirOwnPage) {
+    CSheetOptions sheet("选项");
+    sheet.m_pageCardinfo.m_days = 5;
+    sheet.m_pageCardinfo.m_minutes = 40;
+    sheet.m_pageCardinfo.m_subfolders = 1;
+    sheet.m_pageCardinfo.m_columnsPlace = 1;
+    sheet.m_pageGeneral.m_autoStart = 0;
+    runSheet(sheet, [&] {
+        sheet.tabs()->setCurrentIndex(1);
+        QWidget* page = &sheet.m_pageCardinfo;
+        child<QPushButton>(page, IDC_OPT_DEFAULTS)->click();
+        EXPECT_FALSE(child<QCheckBox>(page, IDC_OPT_SUBFOLDERS)->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(page, IDC_OPT_COLUMNS_PROFILE)->isChecked());
+        EXPECT_EQ(child<QLineEdit>(page, IDC_OPT_MINUTES)->text(), "15");
+        sheet.accept();
+    });
+    EXPECT_EQ(sheet.m_pageCardinfo.m_days, 3u);
+    EXPECT_EQ(sheet.m_pageCardinfo.m_subfolders, 0);
+    EXPECT_EQ(sheet.m_pageCardinfo.m_columnsPlace, 0);
+    EXPECT_EQ(sheet.m_pageGeneral.m_autoStart, 0);
+}
+
+TEST(OptionsSheetTest, ClassNamesLongerThanTheFileKeepsAreRefused) {
+    CSheetOptions sheet("选项");
+    ScriptedMessageBoxes boxes;
+    runSheet(sheet, [&] {
+        sheet.tabs()->setCurrentIndex(2);
+        // Thirteen double-byte characters: 26 bytes in the settings file.
+        child<QLineEdit>(&sheet.m_pageClassinfo, IDC_OPT_UNIT_CLASS[1])
+            ->setText(toQString("一二三四五六七八九十一二三"));
+        sheet.accept();
+        EXPECT_TRUE(sheet.isVisible());
+        child<QLineEdit>(&sheet.m_pageClassinfo, IDC_OPT_UNIT_CLASS[1])
+            ->setText(toQString("一二三四五六七八九十一二"));
+        sheet.accept();
+    });
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(sheet.m_pageClassinfo.m_unitClass[1], "一二三四五六七八九十一二");
+}
+
+TEST(OptionsSheetTest, RemovingShortcutsReportsEachOutcome) {
+    CSheetOptions sheet("选项");
+    sheet.m_pageGeneral.removeDesktop = [] { return -101; };
+    sheet.m_pageGeneral.removeQuickLaunch = [] { return 1; };
+    ScriptedMessageBoxes boxes;
+    runSheet(sheet, [&] {
+        child<QPushButton>(&sheet, IDC_OPT_REMOVE_SHORTCUTS)->click();
+        sheet.reject();
+    });
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, "删除桌面上快捷方式失败!");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Critical);
+    EXPECT_EQ(boxes.calls()[1].text, "删除任务条快捷方式成功!");
+    EXPECT_EQ(boxes.calls()[1].caption, "提示");
+}
+
+// ---- option lists ----
+
+class OptionListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store.settings.PersMyClass[0] = "我的分类";
+        store.settings.PersMyClass[1] = "自定义分类2";
+        store.settings.PersMyClass[2] = "自定义分类3";
+        for (int i = 0; i < 3; ++i)
+            store.settings.UnitMyClass[i] = "自定义分类" + std::to_string(i + 1);
+        store.list(VL::MsgType).items = {"电话", "ABC", "面谈"};
+        store.list(VL::PersMyClass).items = {"甲"};
+        store.list(VL::PersMyClassEx1).items = {"乙"};
+        store.list(VL::UnitSale).items = {"旧"};
+    }
+    // Runs the dialog; act runs once it is up and closes it.
+    void run(const std::function<void(COptionListsDlg&)>& act) {
+        COptionListsDlg dlg(store, dir / "Velmoran.SYS");
+        QTimer::singleShot(0, &dlg, [&] { act(dlg); });
+        dlg.exec();
+    }
+    static QListWidget* lists(QWidget* d) { return findByResourceId<QListWidget>(d, IDC_OL_LISTS); }
+    static QListWidget* items(QWidget* d) { return findByResourceId<QListWidget>(d, IDC_OL_ITEMS); }
+    static void click(QWidget* d, int id) { findByResourceId<QPushButton>(d, id)->click(); }
+    static std::vector<std::string> shown(QWidget* d) {
+        std::vector<std::string> out;
+        for (int i = 0; i < items(d)->count(); ++i)
+            out.push_back(fromQString(items(d)->item(i)->text()));
+        return out;
+    }
+    // Answers the typed-input dialog with a value.
+    static ModalScript::Action type(const char* value) {
+        return [value](QWidget* w) {
+            ModalScript::type(w, 1005, value);
+            ModalScript::click(w, IDOK);
+        };
+    }
+
+    CSettingsStore store;
+    TempDir dir;
+};
+
+TEST_F(OptionListsTest, DuplicatesAreRefusedIgnoringCase) {
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_INPUT_INFO, type("abc"))
+        .on(IDD_INPUT_INFO, type("abc"))
+        .on(IDD_INPUT_INFO, type("ABC"))
+        .on(IDD_INPUT_INFO, type("传真"));
+    run([&](COptionListsDlg& d) {
+        lists(&d)->setCurrentRow(0);
+        EXPECT_FALSE(findByResourceId<QPushButton>(&d, IDC_OL_SAVE)->isEnabled());
+        click(&d, IDC_OL_ADD); // abc beside ABC
+        items(&d)->setCurrentRow(1);
+        click(&d, IDC_OL_MODIFY); // ABC into abc: the entry finds itself
+        items(&d)->setCurrentRow(1);
+        click(&d, IDC_OL_MODIFY); // into its own text: nothing happens
+        EXPECT_EQ(d.m_nModified, 0);
+        items(&d)->setCurrentRow(0);
+        click(&d, IDC_OL_MODIFY); // 电话 into 传真
+        EXPECT_EQ(d.m_nModified, 1);
+        click(&d, IDC_OL_SAVE);
+        d.reject();
+    });
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, "该沟通记录方式[abc]已经存在,不能重复增加!");
+    EXPECT_EQ(boxes.calls()[1].text, "该沟通记录方式[abc]已经存在,不能重复增加!");
+    EXPECT_EQ(store.list(VL::MsgType).items, (std::vector<std::string>{"传真", "ABC", "面谈"}));
+    EXPECT_EQ(store.list(VL::MsgType).modified, 1);
+}
+
+TEST_F(OptionListsTest, MovesStopAtTheEndsAndNeedASelection) {
+    ScriptedMessageBoxes boxes;
+    run([&](COptionListsDlg& d) {
+        lists(&d)->setCurrentRow(0);
+        click(&d, IDC_OL_UP);
+        items(&d)->setCurrentRow(0);
+        click(&d, IDC_OL_UP);
+        items(&d)->setCurrentRow(2);
+        click(&d, IDC_OL_DOWN);
+        EXPECT_EQ(d.m_nModified, 0);
+        items(&d)->setCurrentRow(0);
+        click(&d, IDC_OL_DOWN);
+        EXPECT_EQ(shown(&d), (std::vector<std::string>{"ABC", "电话", "面谈"}));
+        EXPECT_EQ(items(&d)->currentRow(), 1);
+        boxes.answer(msgbox::IdNo);
+        d.reject();
+    });
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选中需要上移的沟通记录方式!");
+    EXPECT_EQ(boxes.calls()[1].text, "类型[沟通记录方式]已经改变,需要保存吗(Y/N)?");
+    EXPECT_EQ(store.list(VL::MsgType).items, (std::vector<std::string>{"电话", "ABC", "面谈"}));
+}
+
+TEST_F(OptionListsTest, AnEntryEditsItsOwnListWhateverItsTitle) {
+    // The first custom name equals a fixed title: entry 6 reads "我的分类(个人)"
+    // as entry 5 does, and still edits its own list.
+    run([&](COptionListsDlg& d) {
+        EXPECT_EQ(d.titleOf(6), d.titleOf(5));
+        lists(&d)->setCurrentRow(6);
+        EXPECT_EQ(shown(&d), std::vector<std::string>{"乙"});
+        lists(&d)->setCurrentRow(5);
+        EXPECT_EQ(shown(&d), std::vector<std::string>{"甲"});
+        d.reject();
+    });
+}
+
+TEST_F(OptionListsTest, AClickOnEmptySpaceKeepsTheListBeingEdited) {
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_INPUT_INFO, type("新"));
+    run([&](COptionListsDlg& d) {
+        lists(&d)->setCurrentRow(0);
+        click(&d, IDC_OL_ADD);
+        lists(&d)->setCurrentRow(-1);
+        lists(&d)->clearSelection();
+        EXPECT_EQ(shown(&d), (std::vector<std::string>{"电话", "ABC", "面谈", "新"}));
+        click(&d, IDC_OL_SAVE);
+        d.reject();
+    });
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(store.list(VL::MsgType).items,
+              (std::vector<std::string>{"电话", "ABC", "面谈", "新"}));
+}
+
+TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {
+    ScriptedMessageBoxes boxes;
+    // No section: the built-in items; the list keeps its own until saved.
+    boxes.answer(msgbox::IdYes);
+    boxes.answer(msgbox::IdNo);
+    run([&](COptionListsDlg& d) {
+        lists(&d)->setCurrentRow(10);
+        click(&d, IDC_OL_DEFAULTS);
+        EXPECT_EQ(shown(&d), builtInValues(VL::UnitSale));
+        EXPECT_EQ(store.list(VL::UnitSale).items, std::vector<std::string>{"旧"});
+        d.reject();
+    });
+    EXPECT_EQ(store.list(VL::UnitSale).items, std::vector<std::string>{"旧"});
+
+    // A section of blanks counts as none; real values come in their order.
+    profile::writeString(dir / "Velmoran.SYS", "UnitSale", "Count", "3");
+    profile::writeString(dir / "Velmoran.SYS", "UnitSale", "Value1", "  ");
+    boxes.answer(msgbox::IdYes);
+    boxes.answer(msgbox::IdNo);
+    run([&](COptionListsDlg& d) {
+        lists(&d)->setCurrentRow(10);
+        click(&d, IDC_OL_DEFAULTS);
+        EXPECT_EQ(shown(&d), builtInValues(VL::UnitSale));
+        d.reject();
+    });
+    profile::writeString(dir / "Velmoran.SYS", "UnitSale", "Value2", " 批发 ");
+    profile::writeString(dir / "Velmoran.SYS", "UnitSale", "Value3", "零售");
+    boxes.answer(msgbox::IdYes);
+    boxes.answer(msgbox::IdYes);
+    run([&](COptionListsDlg& d) {
+        lists(&d)->setCurrentRow(10);
+        click(&d, IDC_OL_DEFAULTS);
+        d.reject();
+    });
+    EXPECT_EQ(store.list(VL::UnitSale).items, (std::vector<std::string>{"批发", "零售"}));
+    EXPECT_EQ(boxes.calls().back().text, "类型[销售分类(单位)]已经改变,需要保存吗(Y/N)?");
+}
+
+} // namespace

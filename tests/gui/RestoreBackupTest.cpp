@@ -1,0 +1,248 @@
+// The restore dialog over a backup folder of the test's own, and the file
+// password dialog it asks with.
+#include "data/CardFileHeader.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
+#include "data/PersCard.h"
+#include "data/StoreKeys.h"
+#include "data/UnitCard.h"
+#include "edit/CardImportSheet.h"
+#include "edit/FilePasswordDlg.h"
+#include "lists/GfxListCtrl.h"
+#include "mainframe/RestoreBackupDlg.h"
+#include "mainframe/ShellDialogsResource.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/support/TempDir.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A store header under a user name and password, as the login leaves it.
+CCardFileHeader headerFor(const char* user, const char* password) {
+    CCardFileHeader h;
+    initFileHeader(h);
+    makeUserTag(h.userTag.data(), user, static_cast<int>(std::strlen(user)));
+    makePasswordTag(h.passwordTag.data(), password, static_cast<int>(std::strlen(password)));
+    makeSessionKey(h.sessionKey.data(), password, static_cast<int>(std::strlen(password)),
+                   h.userTag.data(), 4);
+    return h;
+}
+
+void addPers(CPersCardList& list, const char* name) {
+    CPersCard card;
+    card.SetField(PF_NAME, name);
+    list.Add(card);
+}
+
+class RestoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(folder);
+        live = headerFor("me", "secret");
+        addPers(pers, "现有");
+        CUnitCard company;
+        company.SetField(UF_NAME, "现有公司");
+        unit.Add(company);
+    }
+    // A backup of three personal cards written under a header.
+    void writeBackup(const char* name, const CCardFileHeader& header) {
+        CPersCardList p;
+        CUnitCardList u;
+        for (const char* n : {"甲", "乙", "丙"})
+            addPers(p, n);
+        ASSERT_GT(save2File(header, p, u, folder / name), 0);
+    }
+    RestoreContext context() {
+        RestoreContext c;
+        c.pers = &pers;
+        c.unit = &unit;
+        c.header = &live;
+        c.backupFolder = folder;
+        c.clearLists = [this] { ++cleared; };
+        return c;
+    }
+    int rowOf(CRestoreBackupDlg& dlg, const std::string& file) {
+        CGfxListCtrl& list = dlg.backupList();
+        for (int r = 0; r < list.GetRowCount(); ++r)
+            if (list.GetItemText(r, CRestoreBackupDlg::FileName) == file)
+                return r;
+        return -1;
+    }
+    void select(CRestoreBackupDlg& dlg, const std::string& file) {
+        const int row = rowOf(dlg, file);
+        ASSERT_GE(row, 0) << file;
+        dlg.backupList().SelectRow(row);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < pers.GetCount(); ++i)
+            out.emplace_back(pers.GetAt(i)->GetField(PF_NAME));
+        return out;
+    }
+
+    TempDir dir;
+    fs::path folder = dir / "backup";
+    CCardFileHeader live;
+    CPersCardList pers;
+    CUnitCardList unit;
+    int cleared = 0;
+};
+
+TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
+    writeBackup("Velmoran_01.VD2", live);
+    writeWholeFile(folder / "readme.txt", "not a store");
+    CRestoreBackupDlg dlg(context());
+    EXPECT_EQ(findByResourceId<QLineEdit>(&dlg, IDC_RB_FOLDER)->text().toStdString(),
+              folder.string());
+    CGfxListCtrl& list = dlg.backupList();
+    ASSERT_EQ(list.GetRowCount(), 2);
+    const int text = rowOf(dlg, "readme.txt");
+    EXPECT_EQ(list.GetItemText(text, CRestoreBackupDlg::Count), "0");
+    EXPECT_EQ(list.GetItemText(text, CRestoreBackupDlg::State), "格式错误");
+    EXPECT_EQ(list.GetItemText(text, CRestoreBackupDlg::Length), "11");
+    const int good = rowOf(dlg, "Velmoran_01.VD2");
+    // Three cards and the two own cards.
+    EXPECT_EQ(list.GetItemText(good, CRestoreBackupDlg::Count), "5");
+    EXPECT_EQ(list.GetItemText(good, CRestoreBackupDlg::State), "有效");
+
+    ScriptedMessageBoxes boxes;
+    dlg.OnRestore(); // nothing selected
+    select(dlg, "readme.txt");
+    dlg.OnRestore();
+    dlg.OnView();
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选择备份文件!");
+    EXPECT_EQ(boxes.calls()[1].text, "您选择的备份文件无效(格式错误或名片记录为0),请重新选择!");
+    EXPECT_EQ(boxes.calls()[2].text, boxes.calls()[1].text);
+    EXPECT_EQ(names(), std::vector<std::string>{"现有"});
+}
+
+TEST_F(RestoreTest, ABackupOfTheSameUserRestoresWithoutAPassword) {
+    writeBackup("Velmoran_01.VD2", live);
+    CRestoreBackupDlg dlg(context());
+    select(dlg, "Velmoran_01.VD2");
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    dlg.OnRestore();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].caption, "请选择");
+    EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdYes);
+    EXPECT_EQ(names(), (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_EQ(unit.GetCount(), 0);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(RestoreTest, AnotherPasswordIsAskedThreeTimesAtMost) {
+    writeBackup("other.VD2", headerFor("you", "other"));
+    CRestoreBackupDlg dlg(context());
+    select(dlg, "other.VD2");
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    auto password = [](const char* text) {
+        return [text](QWidget* w) {
+            ModalScript::type(w, CFilePasswordDlg::kPasswordId, text);
+            ModalScript::type(w, CFilePasswordDlg::kConfirmId, text);
+            ModalScript::click(w, IDOK);
+        };
+    };
+    auto cancel = [](QWidget* w) { ModalScript::click(w, IDCANCEL); };
+    script.on(CFilePasswordDlg::kDialogId, password("wrong"))
+        .on(CFilePasswordDlg::kDialogId, cancel)
+        .on(CFilePasswordDlg::kDialogId, cancel);
+    dlg.OnRestore();
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(boxes.calls().size(), 4u);
+    EXPECT_EQ(boxes.calls()[0].text, "[文件保护密码]不正确,请重新输入...");
+    EXPECT_EQ(boxes.calls()[1].text, "文件受密码保护,必须输入密码!");
+    EXPECT_EQ(boxes.calls()[3].text, "文件保护密码输入次数过多,不允许打开该备份文件.");
+    EXPECT_EQ(names(), std::vector<std::string>{"现有"});
+
+    // The right password opens it.
+    ModalScript again;
+    again.on(CFilePasswordDlg::kDialogId, password("other"));
+    boxes.answer(msgbox::IdYes);
+    dlg.OnRestore();
+    EXPECT_EQ(names(), (std::vector<std::string>{"甲", "乙", "丙"}));
+}
+
+TEST_F(RestoreTest, ABackupThatDoesNotReadWholeLeavesTheCardsInMemory) {
+    // The password tags match but the key does not open the records (a
+    // forged or damaged header): no record deciphers.
+    writeBackup("wrongkey.VD2", live);
+    live.sessionKey = headerFor("me", "another").sessionKey;
+    CRestoreBackupDlg dlg(context());
+    select(dlg, "wrongkey.VD2");
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    dlg.OnRestore();
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].caption, "错误提示");
+    EXPECT_NE(boxes.calls()[1].text.find("条名片记录无法读取"), std::string::npos);
+    EXPECT_EQ(names(), std::vector<std::string>{"现有"});
+    EXPECT_EQ(unit.GetCount(), 1);
+    EXPECT_EQ(cleared, 0);
+}
+
+TEST_F(RestoreTest, ViewShowsTheBackupAndDeleteAsksFirst) {
+    writeBackup("Velmoran_01.VD2", live);
+    CRestoreBackupDlg dlg(context());
+    select(dlg, "Velmoran_01.VD2");
+    ModalScript script;
+    int listed = -1;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        auto* sheet = static_cast<CCardImportSheet*>(w);
+        listed = sheet->m_pPersCardList ? sheet->m_pPersCardList->GetCount() : -1;
+        EXPECT_FALSE(sheet->okButton()->isEnabled());
+        sheet->reject();
+    });
+    dlg.OnView();
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(names(), std::vector<std::string>{"现有"});
+
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdNo);
+    dlg.OnDelete();
+    EXPECT_TRUE(fs::exists(folder / "Velmoran_01.VD2"));
+    EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
+    EXPECT_NE(boxes.calls()[0].text.find("[文件名:Velmoran_01.VD2]\n[备份时间:"), std::string::npos);
+    boxes.answer(msgbox::IdYes);
+    dlg.OnDelete();
+    EXPECT_FALSE(fs::exists(folder / "Velmoran_01.VD2"));
+    EXPECT_EQ(dlg.backupList().GetRowCount(), 0);
+}
+
+TEST(FilePasswordTest, EmptyAndMismatchedPasswordsKeepItOpen) {
+    CFilePasswordDlg dlg("请输入文件保护密码:");
+    dlg.m_strNote = "说明";
+    ScriptedMessageBoxes boxes;
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_EQ(fromQString(dlg.windowTitle()), "请输入文件保护密码:");
+        ModalScript::type(&dlg, CFilePasswordDlg::kPasswordId, "   ");
+        dlg.accept();
+        ModalScript::type(&dlg, CFilePasswordDlg::kPasswordId, "Secret");
+        ModalScript::type(&dlg, CFilePasswordDlg::kConfirmId, "secret");
+        dlg.accept();
+        EXPECT_TRUE(dlg.isVisible());
+        ModalScript::type(&dlg, CFilePasswordDlg::kConfirmId, " Secret ");
+        dlg.accept();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, "[文件密码]不能为空,请输入...");
+    EXPECT_EQ(boxes.calls()[1].text, "[文件密码]与[确认密码]不一致,请重新输入...");
+    EXPECT_EQ(dlg.m_strPassword, "Secret");
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The server message pull against a loopback server, and the popup it fills.
+#include "mainframe/MessagePopupDlg.h"
+#include "mainframe/ServerMessagePull.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
+#include "platform/qt/ShellOpen.h"
+#include "tests/support/LoopbackHttp.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class ServerNoticeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("no_proxy", "127.0.0.1");
+        qputenv("NO_PROXY", "127.0.0.1");
+        ServerMessageSource source;
+        source.host = server.host();
+        source.fileId = [] { return std::array<char, 8>{'\x12', '\x34', 'V', 'M', 0, 0, 0, 1}; };
+        source.startTime = 0;
+        source.clock = [this] { return now; };
+        pull = std::make_unique<CServerMessagePull>(popup, source);
+        QObject::connect(pull.get(), &CServerMessagePull::finished,
+                         [this](int code) { codes.push_back(code); });
+    }
+    // One pull, waited for; its exit code.
+    int pullOnce() {
+        const size_t before = codes.size();
+        EXPECT_TRUE(pull->ServerMessageThreadProc());
+        EXPECT_TRUE(waitFor([&] { return codes.size() > before; }));
+        return codes.empty() ? -99 : codes.back();
+    }
+    QPushButton* link(int id) { return findByResourceId<QPushButton>(&popup, id); }
+
+    LoopbackHttp server;
+    CMessagePopupDlg popup;
+    std::unique_ptr<CServerMessagePull> pull;
+    std::vector<int> codes;
+    std::time_t now = 1301648400; // 2011-04-01 around 09:00
+};
+
+TEST_F(ServerNoticeTest, RepliesFillThePopupAndCountPulls) {
+    server.setReply(LoopbackHttp::ok("mid=7&mtitle=Hello"));
+    EXPECT_EQ(pullOnce(), 0);
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.slidingIn());
+    EXPECT_EQ(link(1018)->text(), "Hello");
+    EXPECT_EQ(fromQString(link(1016)->text()), "了解详情");
+    EXPECT_EQ(fromQString(popup.windowTitle()), CMessagePopupDlg::kDefaultCaption);
+    EXPECT_EQ(popup.linkUrl().toString().toStdString(), CMessagePopupDlg::kDefaultUrl);
+
+    // An empty body counts as a pull and shows nothing.
+    server.setReply(LoopbackHttp::ok(""));
+    EXPECT_EQ(pullOnce(), -1);
+    server.setReply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(pullOnce(), -1);
+    pullOnce();
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_NE(requests[0].find("uid=1234564D00000001&stime="), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find("&cver=6.0-20110325&rnum=0 "), std::string::npos);
+    EXPECT_NE(requests[2].find("&rnum=2 "), std::string::npos) << "the 404 did not count";
+    EXPECT_NE(requests[3].find("&rnum=2 "), std::string::npos);
+}
+
+TEST_F(ServerNoticeTest, ReplyTextsArriveAsGbkAndLinksOnlyOpenTheWeb) {
+    server.setReply(LoopbackHttp::ok("mid=8&mtype=新闻&mtitle=标题&mcontent=内容&mmore=详情"
+                                     "&murl=javascript:alert(1)"));
+    EXPECT_EQ(pullOnce(), 0);
+    EXPECT_EQ(fromQString(popup.windowTitle()), "新闻");
+    EXPECT_EQ(fromQString(findByResourceId<QPlainTextEdit>(&popup, 1015)->toPlainText()), "内容");
+    EXPECT_TRUE(popup.linkUrl().isEmpty());
+    EXPECT_FALSE(link(1016)->isEnabled());
+
+    std::vector<QUrl> opened;
+    auto old = shellopen::setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    link(1018)->click();
+    EXPECT_TRUE(opened.empty());
+    popup.SetLinkUrl("https://example.org/notes?id=3");
+    EXPECT_EQ(link(1018)->toolTip(), "https://example.org/notes?id=3");
+    link(1018)->click();
+    shellopen::setOpener(old);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "https://example.org/notes?id=3");
+}
+
+TEST_F(ServerNoticeTest, SeenMessagesFollowTheirRuleAndTheCloseBoxWaitsForTheSlide) {
+    server.setReply(LoopbackHttp::ok("mid=abc&maction=2"));
+    EXPECT_EQ(pullOnce(), 0);
+    // Closing while it rises does nothing.
+    popup.close();
+    EXPECT_TRUE(popup.slidingIn());
+    EXPECT_TRUE(popup.timerActive(111));
+    ASSERT_TRUE(waitFor([&] { return popup.timerActive(222); }));
+    popup.close();
+    EXPECT_TRUE(popup.timerActive(333));
+    ASSERT_TRUE(waitFor([&] { return !popup.isVisible(); }));
+
+    server.setReply(LoopbackHttp::ok("mid=ABC&maction=2"));
+    now += 3600;
+    pullOnce();
+    EXPECT_FALSE(popup.isVisible()) << "seen an hour ago";
+    now += 3600;
+    pullOnce();
+    EXPECT_TRUE(popup.isVisible());
+}
+
+TEST(ServerNoticeExit, AReplyAfterThePullIsGoneIsDropped) {
+    qputenv("no_proxy", "127.0.0.1");
+    LoopbackHttp server;
+    server.setReply(LoopbackHttp::ok("mid=1"));
+    CMessagePopupDlg popup;
+    {
+        ServerMessageSource source;
+        source.host = server.host();
+        CServerMessagePull pull(popup, source);
+        EXPECT_TRUE(pull.ServerMessageThreadProc());
+    }
+    waitFor([&] { return !server.requests().empty(); }, 5000);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_FALSE(popup.isVisible());
+}
+
+TEST(ServerNoticeHost, NoHostNoPull) {
+    CMessagePopupDlg popup;
+    CServerMessagePull pull(popup, {});
+    EXPECT_FALSE(pull.ServerMessageThreadProc());
+}
+
+} // namespace
