@@ -1,5 +1,7 @@
 #include "mainframe/FileCommands.h"
 
+#include "lists/SMSListView.h"
+
 #include "Pallix/src/GbkText.h"
 #include "data/ServerMessage.h"
 #include "data/SettingsStore.h"
@@ -9,6 +11,7 @@
 #include "mainframe/OptionsSheet.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
+#include "lists/SMSListView.h"
 #include "panes/GridWnd.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/qt/GbkQt.h"
@@ -120,11 +123,8 @@ void CFileCommands::OnFilePrint() {
         view = ws->persListView()->grid();
     else if (page == 1)
         view = ws->unitListView()->grid();
-    else if (page == 2 && ws->smsListView()) {
-        view = qobject_cast<QTableView*>(ws->smsListView());
-        if (!view)
-            view = ws->smsListView()->findChild<QTableView*>();
-    }
+    else if (page == 2 && ws->smsListView())
+        view = ws->smsListView()->grid();
     if (!view || !view->model())
         return;
     const QString html = printableTable(*view->model(), m_frame.windowTitle());
