@@ -74,7 +74,7 @@ public:
         setResourceId(info, 1141);
         info->setReadOnly(true);
         info->setPlainText(toQString(note));
-        info->setFixedHeight(64);
+        info->setFixedHeight(80);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(fields);
         layout->addWidget(info);
