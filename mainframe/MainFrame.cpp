@@ -7,6 +7,7 @@
 #include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "data/FolderPathList.h"
+#include "mainframe/ImportCommands.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MessagePopupDlg.h"
@@ -174,6 +175,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     if (m_host.cards.pers && m_host.cards.unit) {
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
         m_exchangeCommands = std::make_unique<CExchangeCommands>(*this, m_host.exchange);
+        m_importCommands = std::make_unique<CImportCommands>(*this, m_host.cards);
     }
     buildPaneHost();
     buildNavigationHost();
@@ -473,6 +475,9 @@ void CMainFrame::buildHandlers() {
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     if (m_exchangeCommands)
         for (CCardCommands::Command& c : m_exchangeCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_importCommands)
+        for (CCardCommands::Command& c : m_importCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
