@@ -100,6 +100,9 @@ public:
     }
     // All field bytes back to back, in field order.
     std::string_view AllText() const { return m_text; }
+    // Room for this many field bytes, so a reader filling a card field by
+    // field allocates once.
+    void ReserveText(size_t bytes) { m_text.reserve(bytes); }
 
 private:
     std::string m_text;

@@ -501,6 +501,7 @@ void CCardExportSetFileFieldPage::initializePage() {
     }
     for (QAbstractButton* b : m_separators->buttons())
         b->setEnabled(format == kExportTXT);
+    m_customSeparator->setEnabled(format == kExportTXT);
     m_vcard30->setEnabled(format == kExportVCF);
     m_vcard30->setChecked(format == kExportVCF);
     customSeparatorText.clear();

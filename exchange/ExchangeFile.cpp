@@ -63,10 +63,8 @@ std::string_view exchangeDefaultPassword(std::string_view setting) {
 int writeExchangeFile(const CCardFileHeader& storeHeader, const CPersCardList& pers,
                       const CUnitCardList& units, const std::filesystem::path& path,
                       const ExchangeExportRequest& request, CardStoreSaveReport* report) {
-    CCardFileHeader header = storeHeader;
     // The SMS account belongs to this installation, not to the cards handed on.
-    header.smsMobile.fill(0);
-    header.smsPassword.fill(0);
+    const CCardFileHeader header = exchangeFileHeader(storeHeader);
     CardStoreSaveOptions options;
     options.ownPers = request.ownPers ? 1 : 0;
     options.ownUnit = request.ownUnit ? 1 : 0;

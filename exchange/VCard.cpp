@@ -11,6 +11,11 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // ---- writing ----
@@ -307,59 +312,73 @@ private:
         return upperAscii(lineText.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
     }
 
-    std::string toGbk(std::string_view value, const std::string& params) {
+    // The value as GBK: a view of the line when it needs no conversion.
+    std::string_view toGbk(std::string_view value, const std::string& params,
+                           std::string& buffer) {
         bool utf8 = m_utf8File;
-        if (params.find("CHARSET=UTF-8") != std::string::npos ||
-            params.find("CHARSET=UTF8") != std::string::npos)
-            utf8 = true;
-        else if (params.find("CHARSET=GB") != std::string::npos)
-            utf8 = false;
+        if (!params.empty()) {
+            if (params.find("CHARSET=UTF-8") != std::string::npos ||
+                params.find("CHARSET=UTF8") != std::string::npos)
+                utf8 = true;
+            else if (params.find("CHARSET=GB") != std::string::npos)
+                utf8 = false;
+        }
         if (!utf8 || isAscii(value))
-            return std::string(value);
-        return vcard::utf8ToGbk(value, &replaced);
+            return value;
+        buffer = vcard::utf8ToGbk(value, &replaced);
+        return buffer;
     }
 
+    static std::string_view trimView(std::string_view text) {
+        while (!text.empty() && isSpace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
     void handle(std::string_view raw) {
-        std::string_view lineText = raw;
-        while (!lineText.empty() && (lineText.front() == ' ' || lineText.front() == '\t'))
-            lineText.remove_prefix(1);
-        while (!lineText.empty() && (lineText.back() == ' ' || lineText.back() == '\t'))
-            lineText.remove_suffix(1);
+        const std::string_view lineText = trimView(raw);
         if (lineText.size() <= 2)
             return;
         const size_t colon = lineText.find(':');
         if (colon == std::string_view::npos || colon == 0)
             return;
-        std::string head = gbk::trim(lineText.substr(0, colon));
-        std::string_view rawValue = lineText.substr(colon + 1);
+        const std::string_view head = trimView(lineText.substr(0, colon));
+        const std::string_view rawValue = lineText.substr(colon + 1);
         // The property name and its group prefix end at the first ";".
-        std::string params;
+        m_params.clear();
         const size_t semi = head.find(';');
-        std::string name = gbk::trim(head.substr(0, semi));
-        if (semi != std::string::npos)
-            params = upperAscii(gbk::trim(head.substr(semi + 1)));
+        std::string_view name = trimView(head.substr(0, semi));
+        if (semi != std::string_view::npos)
+            m_params = upperAscii(trimView(head.substr(semi + 1)));
         const size_t dot = name.find('.');
-        if (dot != std::string::npos)
-            name = gbk::trim(name.substr(dot + 1));
+        if (dot != std::string_view::npos)
+            name = trimView(name.substr(dot + 1));
         if (name.empty())
             return;
 
         // The value's transfer encoding, then its character set.
-        std::string decoded;
-        if (params.find("QUOTED-PRINTABLE") != std::string::npos)
-            decoded = decodeQuotedPrintable(rawValue);
-        else if (params.find("ENCODING=B") != std::string::npos ||
-                 params.find("BASE64") != std::string::npos)
-            decoded = nameIs(name, "PHOTO") ? std::string() : decodeBase64(rawValue);
-        else
-            decoded = std::string(rawValue);
-        const std::string value = gbk::trim(toGbk(decoded, params));
+        std::string_view decoded = rawValue;
+        if (!m_params.empty()) {
+            if (m_params.find("QUOTED-PRINTABLE") != std::string::npos) {
+                m_decoded = decodeQuotedPrintable(rawValue);
+                decoded = m_decoded;
+            } else if (m_params.find("ENCODING=B") != std::string::npos ||
+                       m_params.find("BASE64") != std::string::npos) {
+                m_decoded = nameIs(name, "PHOTO") ? std::string() : decodeBase64(rawValue);
+                decoded = m_decoded;
+            }
+        }
+        const std::string_view value = trimView(toGbk(decoded, m_params, m_converted));
         if (value.empty())
             return;
 
         if (nameIs(name, "BEGIN")) {
             if (nameIs(value, "VCARD")) {
                 m_card = std::make_unique<CPersCard>();
+                m_card->ReserveText(m_lastSize + 64);
                 m_mobiles.RemoveAll();
                 m_emails.RemoveAll();
                 for (auto& list : m_phones)
@@ -374,7 +393,7 @@ private:
                 close();
             return;
         }
-        property(name, params, value);
+        property(name, m_params, value);
     }
 
     void close() {
@@ -390,6 +409,7 @@ private:
             if (m_phones[i].Join(kListCategories, joined) > 0)
                 m_card->SetField(kPhoneFields[i], joined);
         }
+        m_lastSize = m_card->AllText().size();
         if (!m_card->GetField(PF_NAME).empty()) {
             CPersCardList::PrepareForAdd(*m_card);
             cards.push_back(std::move(m_card));
@@ -397,9 +417,14 @@ private:
         m_card.reset();
     }
 
-    void property(const std::string& name, const std::string& params, const std::string& value) {
+    void property(std::string_view name, const std::string& params, std::string_view value) {
         CPersCard& card = *m_card;
-        auto set = [&](int field) { card.SetField(field, unescape(value)); };
+        auto set = [&](int field) {
+            if (value.find('\\') == std::string_view::npos)
+                card.SetField(field, value);
+            else
+                card.SetField(field, unescape(value));
+        };
         const auto has = [&params](const char* word) {
             return params.find(word) != std::string::npos;
         };
@@ -473,6 +498,8 @@ private:
     }
 
     bool m_utf8File;
+    std::string m_params, m_decoded, m_converted;
+    size_t m_lastSize = 256; // the text of the last card, a guess for the next
     std::unique_ptr<CPersCard> m_card;
     CValueList m_mobiles, m_emails;
     CValueList m_phones[3]; // office, home, fax
@@ -805,17 +832,27 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
 }
 
 int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCardReadStats* stats) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    std::string bytes;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return -1;
-    return readVCardData(bytes, cards, stats);
+    }
+    if (info.st_size == 0) {
+        ::close(fd);
+        return readVCardData({}, cards, stats);
+    }
+    // Mapped read-only: the file is never written, and the reader works on
+    // its bytes without a copy.
+    void* map = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    const int n = readVCardData(
+        std::string_view(static_cast<const char*>(map), static_cast<size_t>(info.st_size)), cards,
+        stats);
+    ::munmap(map, static_cast<size_t>(info.st_size));
+    return n;
 }

@@ -7,6 +7,8 @@
 #include "edit/PhotoFiles.h"
 #include "exchange/CardExportSheet.h"
 #include "exchange/ExchangeFile.h"
+#include "exchange/PhoneBookExport.h"
+#include "exchange/VCard.h"
 #include "exchange/TextExport.h"
 #include "lists/CardListView.h"
 #include "mainframe/CardNavigation.h"
@@ -341,25 +343,10 @@ struct CExchangeCommands::Impl {
         auto sheet = wizard(txt ? kExportTXT : kExportCSV, kind);
         if (sheet->DoModal() != ID_WIZFINISH)
             return;
-        const CCardExportSelectCardPage& step1 = sheet->selectCards;
         const CCardExportSetFileFieldPage& step3 = sheet->fileFields;
         CPersCardList pers;
         CUnitCardList units;
-        if (kind == 0) {
-            if (step1.exportOwnPersCard)
-                pers.SetOwnCard(*data().pers->GetOwnCard());
-            if (step1.exportSelectedPersCards)
-                for (int number : selectedNumbers(0))
-                    if (const CPersCard* card = data().pers->FindByUID(number))
-                        pers.Add(*card);
-        } else {
-            if (step1.exportOwnUnitCard)
-                units.SetOwnCard(*data().unit->GetOwnCard());
-            if (step1.exportSelectedUnitCards)
-                for (int number : selectedNumbers(1))
-                    if (const CUnitCard* card = data().unit->FindByUID(number))
-                        units.Add(*card);
-        }
+        collect(sheet->selectCards, kind == 0 ? &pers : nullptr, kind == 1 ? &units : nullptr);
         CCardImportSheet confirm(txt ? "请确认导出的名片记录: TXT格式"
                                      : "请确认导出的名片记录: Excel格式(CSV)",
                                  &frame, kind, pickerSources());
@@ -391,6 +378,164 @@ struct CExchangeCommands::Impl {
         reportTextExport(r, sheet->exportPath,
                          kind == 0 ? "名片导出成功: 个人名片=[%d]\n名片文件=[%s]!"
                                    : "名片导出成功: 单位名片=[%d]\n名片文件=[%s]!");
+    }
+
+    // The own card and the selected cards of one kind as the wizard chose.
+    void collect(const CCardExportSelectCardPage& step1, CPersCardList* pers,
+                 CUnitCardList* units) const {
+        if (pers) {
+            if (step1.exportOwnPersCard)
+                pers->SetOwnCard(*data().pers->GetOwnCard());
+            if (step1.exportSelectedPersCards)
+                for (int number : selectedNumbers(0))
+                    if (const CPersCard* card = data().pers->FindByUID(number))
+                        pers->Add(*card);
+        }
+        if (units) {
+            if (step1.exportOwnUnitCard)
+                units->SetOwnCard(*data().unit->GetOwnCard());
+            if (step1.exportSelectedUnitCards)
+                for (int number : selectedNumbers(1))
+                    if (const CUnitCard* card = data().unit->FindByUID(number))
+                        units->Add(*card);
+        }
+    }
+
+    // ---- vCard ----
+
+    void exportVCard() {
+        if (page() != 0) {
+            tell("vCard格式只支持[个人名片].", msgbox::Icon::None, &frame);
+            return;
+        }
+        if (selectedNumbers(0).empty() &&
+            ask("您没有选中个人名片(允许多选), 将只能导出自己的个人名片, 请确认要继续吗? (Y/N)",
+                msgbox::IdNo, &frame) != msgbox::IdYes)
+            return;
+        auto sheet = wizard(kExportVCF, 0);
+        if (sheet->DoModal() != ID_WIZFINISH)
+            return;
+        CPersCardList pers;
+        collect(sheet->selectCards, &pers, nullptr);
+        CCardImportSheet confirm("请确认导出的名片记录: vCard格式(VCF)", &frame, 0,
+                                 pickerSources());
+        confirm.SetPersCardList(&pers);
+        confirm.SetMode(13);
+        if (confirm.DoModal() != QDialog::Accepted)
+            return;
+        const bool own = confirm.persPage().m_bIncludeOwnCard == 1;
+        if (pers.GetCount() + (own ? 1 : 0) <= 0) {
+            tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, &frame);
+            return;
+        }
+        const bool perCard = sheet->fileFields.oneFilePerCard != 0;
+        const VCardExportResult r = exportCardsVCF(sheet->exportPath, pers, own, perCard);
+        for (const std::string& name : r.cannotOpen)
+            tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", name.c_str()),
+                 msgbox::Icon::Critical, &frame);
+        for (const std::string& name : r.writeFailed)
+            tell(gbk::format("写文件[%s]时出错: %s", name.c_str(),
+                             gbk::fromUtf8(r.errorText).c_str()),
+                 msgbox::Icon::Critical, &frame, "错误");
+        if (!perCard && (!r.cannotOpen.empty() || !r.writeFailed.empty()))
+            return;
+        tell(gbk::format(perCard ? "名片导出成功: 个人名片=[%d]\n名片文件=[%s...]!"
+                                 : "名片导出成功: 个人名片=[%d]\n名片文件=[%s]!",
+                         r.written, sheet->exportPath.c_str()),
+             msgbox::Icon::Information, &frame);
+    }
+
+    void importVCard() {
+        const std::vector<fs::path> files =
+            self.askVCardFiles ? self.askVCardFiles(&frame) : std::vector<fs::path>();
+        CPersCardList pers;
+        CUnitCardList units;
+        VCardReadStats stats;
+        std::string title;
+        bool anyRead = false;
+        for (const fs::path& file : files) {
+            if (readVCardFile(file, pers, &stats) < 0) {
+                tell(gbk::format("打开文件[%s]时出错!", pathText(file).c_str()),
+                     msgbox::Icon::Critical, &frame, "错误提示");
+                continue;
+            }
+            if (!anyRead)
+                title = pathText(file.filename());
+            anyRead = true;
+        }
+        if (!anyRead)
+            return;
+        CCardImportSheet confirm("请确认导入的名片记录: vCard格式(VCF)", &frame, 0,
+                                 pickerSources());
+        confirm.SetPersCardList(&pers);
+        confirm.SetUnitCardList(&units);
+        confirm.SetMode(11);
+        if (confirm.DoModal() != QDialog::Accepted)
+            return;
+        auto guard = frame.busy();
+        const std::string today = getDateText(0);
+        CPersCardList& live = *data().pers;
+        auto ids = cardIdsOf(live);
+        int added = 0;
+        for (int i = 0; i < pers.GetCount(); ++i) {
+            CPersCard card = *pers.GetAt(i);
+            if (card.GetField(PF_NAME).empty())
+                continue;
+            card.SetField(PF_FOLDER, confirm.m_strPersFolder);
+            card.SetField(PF_ENTRY_DATE, today);
+            card.SetField(PF_MODIFIED_DATE, today);
+            card.SetField(PF_SOURCE, "3");
+            prepareImportedCard(card, ids);
+            live.Add(card);
+            ++added;
+        }
+        std::string text = gbk::format("vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
+                                       "刷新后才显示新导入名片!",
+                                       title.c_str(), added, 0);
+        if (stats.replaced > 0)
+            text += gbk::format("\n(有%d个字符无法用GBK表示, 已改为\"?\".)", stats.replaced);
+        tell(text, msgbox::Icon::Information, &frame);
+    }
+
+    // ---- SIM/UIM and smartphone ----
+
+    void exportPhoneBook(bool smartphone) {
+        if (selectedNumbers(0).empty() && selectedNumbers(1).empty() &&
+            ask("您没有选中个人名片和单位名片(允许多选), 将只能导出自己的个人名片和单位名片, "
+                "请确认要继续吗? (Y/N)",
+                msgbox::IdNo, &frame) != msgbox::IdYes)
+            return;
+        auto sheet = wizard(smartphone ? kExportXMP : kExportXIM, 0);
+        if (sheet->DoModal() != ID_WIZFINISH)
+            return;
+        CPersCardList pers;
+        CUnitCardList units;
+        collect(sheet->selectCards, &pers, &units);
+        CCardImportSheet confirm(smartphone ? "请确认导出的名片记录: XMP格式"
+                                            : "请确认导出的名片记录: XIM格式",
+                                 &frame, 0, pickerSources());
+        confirm.SetPersCardList(&pers);
+        confirm.SetUnitCardList(&units);
+        confirm.SetMode(3);
+        if (confirm.DoModal() != QDialog::Accepted)
+            return;
+        PhoneBookOptions options;
+        options.smartphone = smartphone;
+        options.ownPers = confirm.persPage().m_bIncludeOwnCard == 1;
+        options.ownUnit = confirm.unitPage().m_bIncludeOwnCard == 1;
+        const CCardExportSetFileFieldPage& step3 = sheet->fileFields;
+        options.headerRow = (smartphone ? step3.xmpHeaderRow : step3.ximHeaderRow) != 0;
+        options.sequenceColumn =
+            (smartphone ? step3.xmpSequenceColumn : step3.ximSequenceColumn) != 0;
+        if (pers.GetCount() + units.GetCount() + (options.ownPers ? 1 : 0) +
+                (options.ownUnit ? 1 : 0) <=
+            0) {
+            tell("选中的名片记录个数为: 0,无法导出.", msgbox::Icon::Critical, &frame);
+            return;
+        }
+        const TextExportResult r =
+            ::exportPhoneBook(pathFromGbk(sheet->exportPath), pers, units, options);
+        reportTextExport(r, sheet->exportPath, "名片导出成功: 个人/单位名片=[%d]\n名片文件=[%s]!");
     }
 
     void reportTextExport(const TextExportResult& r, const std::string& path,
@@ -447,8 +592,11 @@ std::vector<CCardCommands::Command> CExchangeCommands::commands() {
         {ID_IMPORT_EXCHANGE_FILE, [this] { OnImportExchangeFile(); }, cardPages},
         {ID_EXPORT_CSV, [this] { OnExportCSV(); }, cardPages},
         {ID_EXPORT_TXT, [this] { OnExportTXT(); }, cardPages},
+        {ID_EXPORT_XIM, [this] { OnExportXIM(); }, cardPages},
+        {ID_EXPORT_XMP, [this] { OnExportXMP(); }, cardPages},
+        {ID_EXPORT_VCARD, [this] { OnExportVCard(); }, persPage},
+        {ID_IMPORT_VCARD, [this] { OnImportVCard(); }, persPage},
     };
-    (void)persPage;
 }
 
 void CExchangeCommands::OnExportExchangeFile() {
@@ -473,10 +621,21 @@ void CExchangeCommands::OnExportTXT() {
     m_impl->exportText(true);
 }
 
-void CExchangeCommands::OnExportVCard() {}
-void CExchangeCommands::OnImportVCard() {}
-void CExchangeCommands::OnExportXIM() {}
-void CExchangeCommands::OnExportXMP() {}
+void CExchangeCommands::OnExportVCard() {
+    m_impl->exportVCard();
+}
+
+void CExchangeCommands::OnImportVCard() {
+    m_impl->importVCard();
+}
+
+void CExchangeCommands::OnExportXIM() {
+    m_impl->exportPhoneBook(false);
+}
+
+void CExchangeCommands::OnExportXMP() {
+    m_impl->exportPhoneBook(true);
+}
 
 int importExchangeFile(CMainFrame& frame, const fs::path& path) {
     CExchangeCommands* commands = frame.exchangeCommands();

@@ -300,3 +300,146 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CardExportSheetTest, FileNamesGetTheExtensionAndTheDataFolder) {
+    struct Case {
+        const char* typed;
+        const char* completed;
+    } cases[] = {
+        {"cards", "cards.TXT"}, {"cards.", "cards.TXT"}, {"cards.txt", "cards.txt"},
+        {"a.b", "a.b.TXT"},     {".TXT", ".TXT.TXT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.completed, completeExportName(c.typed, ".TXT")) << c.typed;
+    EXPECT_EQ("/data/out/cards.TXT", exportPathOf("out/cards.TXT", "/data"));
+    EXPECT_EQ("/x/cards.CSV", exportPathOf("/x/cards.CSV", "/data"));
+}
+
+TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
+    ScriptedMessageBoxes boxes;
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    sheet.exportFormat = kExportTXT;
+    sheet.cardKind = 1;
+    sheet.show();
+    QApplication::processEvents();
+    // Step 1: TXT of company cards offers only the own and selected company cards.
+    EXPECT_FALSE(findByResourceId<QAbstractButton>(&sheet.selectCards, 1275)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QAbstractButton>(&sheet.selectCards, 1283)->isChecked());
+    EXPECT_FALSE(findByResourceId<QAbstractButton>(&sheet.selectCards, 1302)->isEnabled());
+    findByResourceId<QAbstractButton>(&sheet.selectCards, 1282)->click();
+    findByResourceId<QAbstractButton>(&sheet.selectCards, 1283)->click();
+    sheet.button(QWizard::NextButton)->click();
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("请选择导出名片!", boxes.calls()[0].text);
+    findByResourceId<QAbstractButton>(&sheet.selectCards, 1283)->click();
+    sheet.button(QWizard::NextButton)->click();
+    // Step 2: the company side with its card group selected, the personal side off.
+    QListWidget* persList = sheet.cardFields.list(0);
+    QListWidget* unitList = sheet.cardFields.list(1);
+    EXPECT_FALSE(persList->isEnabled());
+    EXPECT_EQ(16, unitList->selectedItems().size());
+    findByResourceId<QAbstractButton>(&sheet.cardFields, 1284)->click(); // off
+    EXPECT_EQ(0, unitList->selectedItems().size());
+    sheet.button(QWizard::NextButton)->click();
+    ASSERT_EQ(2u, boxes.calls().size());
+    EXPECT_EQ("请设置名片属性!", boxes.calls()[1].text);
+    unitList->item(0)->setSelected(true);
+    sheet.button(QWizard::NextButton)->click();
+    EXPECT_EQ(std::vector<int>{1}, sheet.cardFields.unitTags);
+    // Step 3: an empty name, then a blank custom separator, are refused.
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_EQ("请设置文件名!", boxes.calls().back().text);
+    findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->setText("cards");
+    findByResourceId<QAbstractButton>(&sheet.fileFields, 1297)->click();
+    findByResourceId<QLineEdit>(&sheet.fileFields, 1298)->setText(" ");
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_EQ("请输入分隔符(不能为空格)!", boxes.calls().back().text);
+    // Back to step 1 and forward again keeps what was chosen.
+    sheet.back();
+    sheet.back();
+    sheet.next();
+    sheet.next();
+    EXPECT_EQ("cards", fromQString(findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->text()));
+    EXPECT_EQ(std::vector<int>{1}, sheet.cardFields.unitTags);
+    findByResourceId<QLineEdit>(&sheet.fileFields, 1298)->setText("|");
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_EQ('|', sheet.fileFields.separatorChar);
+    EXPECT_EQ(gbkFromPath(fs::temp_directory_path() / "cards.TXT"), sheet.exportPath);
+}
+
+} // namespace
+
+TEST_F(ExchangeCommandsTest, VCardExportAndImportThroughTheCommands) {
+    const int a = pers({{PF_NAME, "张三"}, {PF_MOBILE, "13800000001"}, {PF_CARD_ID, "ZS-AAAAA"}});
+    const int b = pers({{PF_NAME, "李/四"}, {PF_NOTES, "x\r\ny"}});
+    open();
+    ws->setCurrentIndex(0);
+    select(0, {a, b});
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId,
+                  wizardTo("cards", [](CCardExportSheet& s) {
+                      findByResourceId<QAbstractButton>(&s.fileFields, 1176)->click();
+                  }));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        frame->OnCmdMsg(ID_EXPORT_VCARD);
+        runModal(script);
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("个人名片=[2]"));
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files.push_back(entry.path());
+    ASSERT_EQ(2u, files.size());
+    EXPECT_TRUE(fs::exists(dir / gbk::toUtf8("cards_李_四(2).VCF")));
+
+    commands->askVCardFiles = [&](QWidget*) { return files; };
+    const int before = session.persCards().GetCount();
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        QTimer::singleShot(0, [&] { frame->OnCmdMsg(ID_IMPORT_VCARD); });
+        runModal(script);
+        QTest::qWait(20);
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("个人名片=[2],单位名片=[0]"));
+    }
+    ASSERT_EQ(before + 2, session.persCards().GetCount());
+    for (int i = before; i < before + 2; ++i) {
+        const CPersCard* card = session.persCards().GetAt(i);
+        EXPECT_EQ("3", field(card, PF_SOURCE));
+        if (field(card, PF_NAME) == "张三")
+            EXPECT_EQ("13800000001", field(card, PF_MOBILE));
+        else
+            EXPECT_EQ("x\r\ny", field(card, PF_NOTES));
+    }
+}
+
+TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {
+    const int a = unit({{UF_NAME, "acme"}, {UF_PHONE, "1"}});
+    open();
+    ws->setCurrentIndex(1);
+    select(1, {a});
+    std::ofstream(dir / "units.CSV") << "old";
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes); // overwrite
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo("units"));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        frame->OnCmdMsg(ID_EXPORT_CSV);
+        runModal(script);
+        ASSERT_EQ(2u, boxes.calls().size());
+        EXPECT_EQ("请选择", boxes.calls()[0].caption);
+        EXPECT_NE(std::string::npos, boxes.calls()[1].text.find("单位名片=[1]"));
+    }
+    std::ifstream in(dir / "units.CSV", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(0u, text.str().find("序号,名称,"));
+    EXPECT_NE(std::string::npos, text.str().find("1,acme,"));
+}

@@ -1,0 +1,81 @@
+#include "exchange/PhoneBookExport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+CPersCard pers(std::initializer_list<std::pair<int, std::string>> fields) {
+    CPersCard c;
+    for (const auto& [f, v] : fields)
+        c.SetField(f, v);
+    return c;
+}
+
+TEST(PhoneBookExportTest, XimWritesOneLinePerNumberOfficeFirst) {
+    std::string out;
+    const CPersCard card = pers({{PF_NAME, "张三"},
+                                 {PF_PHONE, "020-1111 (020)2222"},
+                                 {PF_MOBILE, "138-0000-0001"},
+                                 {PF_HOME_PHONE, "no digits"}});
+    EXPECT_EQ(3, appendPersCardXIM(out, card, 5, 12));
+    EXPECT_EQ("5,张三,0201111\r\n6,张三,0202222\r\n7,张三,13800000001\r\n", out);
+    out.clear();
+    EXPECT_EQ(1, appendPersCardXIM(out, pers({{PF_NAME, "a,b"}, {PF_MOBILE, "1"}}), -1, 0));
+    EXPECT_EQ("a,b,1\r\n", out); // unquoted: the comma adds a column
+    EXPECT_EQ(0, appendPersCardXIM(out, pers({{PF_MOBILE, "1"}}), 1, 12));
+    // The name cut to 12 bytes never splits a character.
+    out.clear();
+    appendPersCardXIM(out, pers({{PF_NAME, "一二三四五六七"}, {PF_MOBILE, "1"}}), -1, 12);
+    EXPECT_EQ("一二三四五六,1\r\n", out);
+    EXPECT_EQ(std::string("序号,姓名/名称,电话号码\r\n"), ximHeaderLine(true));
+}
+
+TEST(PhoneBookExportTest, XmpKeepsItsColumns) {
+    std::string out;
+    const CPersCard card = pers({{PF_NAME, "张三"},
+                                 {PF_MY_RELATION, "同事"},
+                                 {PF_MOBILE, "1 2 3 4"},
+                                 {PF_EMAIL, "a@x.cn"},
+                                 {PF_BIRTHDAY, "1980-3-5"},
+                                 {PF_NOTES, std::string(60, 'n') + "\r\nabcdefgh"}});
+    EXPECT_EQ(1, appendPersCardXMP(out, card, 3, 12));
+    EXPECT_EQ("3,张三,同事,1,2,3,,,,a@x.cn,,,,1980-3-5," + std::string(60, 'n') + "\\nab\r\n",
+              out);
+    out.clear();
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "acme");
+    unit.SetField(UF_SERVICE_PHONE, "800-1");
+    EXPECT_EQ(1, appendUnitCardXMP(out, unit, -1, 12));
+    EXPECT_EQ("acme,,,,,8001,,,,,,,,\r\n", out);
+    EXPECT_EQ(0, appendPersCardXMP(out, pers({{PF_MOBILE, "1"}}), 1, 12));
+}
+
+TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("vm_xim_" + std::to_string(::getpid()) + ".XIM");
+    CPersCardList persList;
+    persList.SetOwnCard(pers({{PF_NAME, "我"}, {PF_MOBILE, "10"}}));
+    persList.Add(pers({{PF_NAME, "甲"}, {PF_PHONE, "1 2"}}));
+    persList.Add(pers({{PF_NAME, "无号"}}));
+    CUnitCardList units;
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "乙");
+    unit.SetField(UF_MOBILE, "3");
+    units.Add(unit);
+    PhoneBookOptions options;
+    options.ownPers = true;
+    const TextExportResult r = exportPhoneBook(path, persList, units, options);
+    EXPECT_EQ(4, r.written);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(std::string("序号,姓名/名称,电话号码\r\n") + "1,我,10\r\n2,甲,1\r\n3,甲,2\r\n4,乙,3\r\n",
+              text.str());
+    std::filesystem::remove(path);
+}
+
+} // namespace
