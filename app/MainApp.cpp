@@ -312,6 +312,7 @@ bool CMainApp::CreateMainFrame() {
         c.settings = &m_session.settings();
         c.header = &m_session.header();
         c.gateway = defaultSmsGatewaySettings(m_session.paths().defaultsPath);
+        c.keywordSource.host = "www.halvex.example";
         c.keywordSource.localFile = smsKeywordFilePath();
         c.loadKeywords = [this] {
             CSettingsStore& st = m_session.settingsStore();

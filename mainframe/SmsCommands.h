@@ -66,5 +66,6 @@ private:
     void findCardsOfSMS();
 
     CMainFrame& m_frame;
+    SmsRunState m_run; // the balance shown, the notice's switch, the hosts: for this run
     SmsCommandData m_data;
 };
