@@ -2,6 +2,7 @@
 // adding, renaming and deleting them, the list with its date tabs, the
 // compose dialog's checks and drafts, and the delete and move commands that
 // keep the folder files in step.
+#include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
@@ -16,6 +17,7 @@
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/SmsFolderFile.h"
+#include "tests/support/SmsTestGateway.h"
 #include "tests/support/TempDir.h"
 
 #include <QPlainTextEdit>
@@ -379,6 +381,46 @@ TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
     ASSERT_EQ(1u, dlg.rows().size());
     EXPECT_EQ("13900000000;13700000000", dlg.m_strTypedNumbers);
     EXPECT_EQ(3, dlg.m_nRecipients);
+}
+
+TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway gateway;
+    gateway.standing({.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "777"}})});
+    ComposeFixture f;
+    f.run.balanceCache = "10";
+    f.select(f.tree.systemItem(SmsOutbox));
+    SmsComposeContext c = f.context();
+    c.gateway = defaultSmsGatewaySettings(f.dir.path() / "Velmoran.SYS");
+    c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
+    c.gateway.connectTimeoutMs = 2000;
+    c.gateway.readTimeoutMs = 2000;
+    c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    dlg.addRow("13800000000", "张三");
+    f.type(dlg, CSMSSendDlg::IdContent, "a&b=c+d%e");
+    ScriptedMessageBoxes boxes;
+    dlg.OnSend();
+    EXPECT_TRUE(dlg.isBusy());
+    // Neither Esc nor the close box ends the dialog while the request runs.
+    dlg.reject();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
+
+    ASSERT_EQ(1, f.list.GetCount());
+    const CSMSRecord& sent = *f.list.GetAt(0);
+    EXPECT_EQ("dub2-777", sent.GetField(CSMSRecord::Channel));
+    EXPECT_EQ("13800000000", sent.GetField(CSMSRecord::Mobiles));
+    EXPECT_EQ("a&b=c+d%e", sent.GetField(CSMSRecord::Content));
+    EXPECT_EQ(1, f.view.model()->rowCount());
+    CSMSList onDisk;
+    EXPECT_EQ(1, loadSMSFolderFile(onDisk, f.tree.systemFolderRef(SmsOutbox)));
+    EXPECT_EQ("9", f.run.balanceCache);
+    // The outbox was shown: the dialog closed itself.
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ("a&b=c+d%e", gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
 }
 
 // The frame's delete and move commands over a real workspace.
