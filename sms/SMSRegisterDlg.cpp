@@ -44,7 +44,8 @@ CSMSRegisterDlg::CSMSRegisterDlg(QWidget* parent) : QDialog(parent) {
     m_info = new QPlainTextEdit(this);
     setResourceId(m_info, IDC_SMSREG_INFO);
     m_info->setReadOnly(true);
-    m_info->setFixedHeight(72);
+    m_info->setFixedHeight(96);
+    setMinimumWidth(420);
     layout->addWidget(m_info);
 
     auto* form = new QFormLayout;

@@ -68,7 +68,7 @@ CSMSSignatureDlg::CSMSSignatureDlg(CAppSettings& settings, const CPersCard& ownC
     setResourceId(this, IDD_SMS_SIGNATURE);
     setWindowTitle(toQString("配置个人签名"));
     auto* layout = new QVBoxLayout(this);
-    auto* kinds = new QGroupBox(toQString("签名类型"), this);
+    auto* kinds = new QGroupBox(this);
     auto* kindLayout = new QVBoxLayout(kinds);
     auto* group = new QButtonGroup(this);
     for (const KindButton& b : kKindButtons) {

@@ -93,6 +93,13 @@ std::filesystem::path smsKeywordFilePath() {
     return base / "velmoran" / "velmoran.sms";
 }
 
+SmsKeywordSource defaultSmsKeywordSource() {
+    SmsKeywordSource source;
+    source.host = "www.halvex.example";
+    source.localFile = smsKeywordFilePath();
+    return source;
+}
+
 std::string findSensitiveKeywords(std::string_view text, const std::vector<std::string>& words) {
     std::string found;
     for (const std::string& word : words) {

@@ -31,6 +31,8 @@ const std::vector<std::string>& builtinSensitiveKeywords();
 
 // The user's own copy of the keyword file (in the user's cache folder).
 std::filesystem::path smsKeywordFilePath();
+// The maker's web host and the user's own copy.
+SmsKeywordSource defaultSmsKeywordSource();
 
 // Shows a box on the thread that owns the windows and returns its answer.
 using SmsBoxFn = std::function<int(const msgbox::Call&)>;

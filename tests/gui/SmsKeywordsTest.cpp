@@ -139,6 +139,8 @@ TEST(SmsKeywordSearch, KeywordFileLivesInTheUsersCache) {
     const std::string saved = old ? old : "";
     setenv("XDG_CACHE_HOME", "/tmp/some-cache", 1);
     EXPECT_EQ("/tmp/some-cache/velmoran/velmoran.sms", smsKeywordFilePath().string());
+    EXPECT_EQ(smsKeywordFilePath(), defaultSmsKeywordSource().localFile);
+    EXPECT_EQ("/velmoran.sms", defaultSmsKeywordSource().path);
     unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(std::filesystem::path(std::getenv("HOME")) / ".cache/velmoran/velmoran.sms",
               smsKeywordFilePath());
