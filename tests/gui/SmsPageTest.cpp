@@ -6,6 +6,8 @@
 #include "app/CardStoreSession.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "mainframe/MainFrame.h"
@@ -552,6 +554,50 @@ TEST_F(SmsCommandsTest, LastSearchIsOnlyForLooking) {
     frame->OnCmdMsg(ID_DELETE_SMS);
     EXPECT_EQ("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", boxes.calls().back().text);
     EXPECT_EQ(1, session.smsList().GetCount());
+}
+
+TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
+    frame.reset();
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_MOBILE, "13800000000");
+    const int number = session.persCards().Add(card, -1);
+    session.persCards().FindByUID(number)->SetMark(1);
+    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
+    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    host.pers = &persSource;
+    host.unit = &unitSource;
+    host.sms.compose.pers = &session.persCards();
+    host.sms.compose.unit = &session.unitCards();
+    frame = std::make_unique<CMainFrame>(settings, host);
+    frame->show();
+    ws = frame->workspace();
+    tree = ws->smsFolderTree();
+    view = ws->smsListView();
+    CSMSList outbox;
+    outbox.Add(message("13800000000;13900000000", "to him"), -1);
+    outbox.Add(message("13700000000", "to another"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(outbox, tree->systemFolderRef(SmsOutbox)).ok());
+
+    ws->setCurrentIndex(CMainWorkspaceWnd::PersPage);
+    ws->persListView()->RefreshList(1);
+    ws->persListView()->grid()->selectRow(0);
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_FIND_SMS_OF_CARDS);
+    EXPECT_EQ(CMainWorkspaceWnd::SMSPage, ws->currentIndex());
+    EXPECT_TRUE(tree->shows(SmsLastSearch));
+    ASSERT_EQ(1, session.smsList().GetCount());
+    EXPECT_EQ("to him", content(session.smsList(), 0));
+    EXPECT_EQ(1, countIn(SmsLastSearch));
+    EXPECT_TRUE(boxes.calls().empty());
+
+    selectRows({0});
+    frame->OnCmdMsg(ID_FIND_PERS_CARDS_OF_SMS);
+    EXPECT_EQ(CMainWorkspaceWnd::PersPage, ws->currentIndex());
+    EXPECT_EQ(1, ws->persListView()->model()->rowCount());
+    EXPECT_NE(std::string_view::npos,
+              session.persCards().FindByUID(number)->GetField(PF_STATE).find('S'));
+    frame.reset(); // before the sources it reads
 }
 
 } // namespace
