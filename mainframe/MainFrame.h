@@ -3,6 +3,7 @@
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
 #include "lists/CardListModel.h"
+#include "lists/NavigationTree.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
 #include "mainframe/SmsCommands.h"
@@ -74,6 +75,12 @@ struct FrameHost {
     // The SMS collection, folders and compose set-up; without the collection
     // the SMS page stays empty and its commands disabled.
     SmsCommandData sms;
+    // What the navigation trees read of the settings (sub-folder display,
+    // option lists); the frame adds the collections, folder lists, regions,
+    // the name dialog and its own commands.
+    NavigationHost navigation;
+    // Settings > regions: the region tree editor.
+    std::function<void()> regionSettings;
 };
 
 class CMainFrame : public QMainWindow {
@@ -143,6 +150,7 @@ private:
     void buildHandlers();
     void buildPaneHost();
     void buildSmsPage();
+    void buildNavigationHost();
     void armTimers();
     void restoreProfile();
     void saveProfile();
@@ -156,6 +164,8 @@ private:
     void toggleDetails();
     void applyTheme(int id);
     void writeSearchHistory();
+    // The folder trees back into the folder lists, which the settings save writes.
+    void writeFolderTreesBack();
     bool editFocusedControl(int id);
     void moveFocusToPane(bool forward);
     void backup(const frametimers::BackupJob& job, const std::string& when, bool isSave = false);

@@ -3,6 +3,11 @@
 #include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
+#include "lists/NavigationTree.h"
+#include "lists/FolderTree.h"
+#include "lists/RegionTree.h"
+#include "lists/RelationTree.h"
+#include "lists/SysFolderTree.h"
 #include "panes/DetailPanes.h"
 #include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
@@ -28,13 +33,14 @@ const DetailTab kUnitDetailTabs[] = {{"详细信息", "显示当前名片的详�
                                      {"沟通记录", "显示当前名片的沟通记录"},
                                      {"附件文件", "显示当前名片的附件文件"}};
 
-QTreeWidget* makeTree(bool lines) {
-    auto* tree = new QTreeWidget;
-    tree->setHeaderHidden(true);
-    tree->setRootIsDecorated(true);
-    tree->setMouseTracking(true);
-    tree->setIndentation(lines ? 18 : 16);
-    return tree;
+// A navigation tree of a card page, by its place in the navigation pane.
+QTreeWidget* makeCardTree(int place) {
+    switch (place) {
+    case CMainWorkspaceWnd::SysFolderTree: return new CSysFolderTree;
+    case CMainWorkspaceWnd::FolderTree: return new CFolderTree;
+    case CMainWorkspaceWnd::RelationTree: return new CRelationTree;
+    default: return new CRegionTree;
+    }
 }
 } // namespace
 
@@ -65,7 +71,7 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     auto* nav = new QToolBox;
     m_nav[page] = nav;
     for (int t = 0; t < 4; ++t) {
-        m_trees[page][t] = makeTree(t == FolderTree);
+        m_trees[page][t] = makeCardTree(t);
         nav->addItem(m_trees[page][t], toQString(kTreeCaptions[t]));
     }
     nav->setCurrentIndex(SysFolderTree);
@@ -129,6 +135,42 @@ void CMainWorkspaceWnd::setPaneHost(const PaneHost* host) {
              m_unitAttachment})
         pane->setHost(host);
     m_photo->setHost(host);
+}
+
+CSysFolderTree* CMainWorkspaceWnd::sysFolderTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CSysFolderTree*>(m_trees[page][SysFolderTree])
+               : nullptr;
+}
+CFolderTree* CMainWorkspaceWnd::folderTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CFolderTree*>(m_trees[page][FolderTree])
+               : nullptr;
+}
+CRelationTree* CMainWorkspaceWnd::relationTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CRelationTree*>(m_trees[page][RelationTree])
+               : nullptr;
+}
+CRegionTree* CMainWorkspaceWnd::regionTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CRegionTree*>(m_trees[page][RegionTree])
+               : nullptr;
+}
+
+void CMainWorkspaceWnd::setNavigationHost(const NavigationHost* host) {
+    for (int page = PersPage; page <= UnitPage; ++page) {
+        CCardListView* view = page == PersPage ? static_cast<CCardListView*>(m_persList) : m_unitList;
+        for (QTreeWidget* widget : m_trees[page]) {
+            auto* tree = qobject_cast<CNavigationTree*>(widget);
+            if (!tree)
+                continue;
+            tree->m_nPageKind = page;
+            tree->setHost(host);
+            tree->setListView(view);
+            tree->FillTree();
+        }
+    }
 }
 
 void CMainWorkspaceWnd::ShowPersCard(const CPersCard* card) {

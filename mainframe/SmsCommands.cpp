@@ -8,12 +8,12 @@
 #include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
-#include "lists/TreeWidgetFolderTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/CommandIds.h"
@@ -509,12 +509,4 @@ void CSmsCommands::OnBuySMS() {
 
 void CSmsCommands::OnQuerySMSBalance() {
     tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", &m_frame, msgbox::Icon::Warning);
-}
-
-void CSmsCommands::rememberFolders() {
-    CSMSFolderTree* tree = m_frame.workspace()->smsFolderTree();
-    // A tree never filled would empty the list.
-    if (!m_data.smsFolders || !tree || tree->topLevelItemCount() == 0)
-        return;
-    m_data.smsFolders->RebuildFromTree(CTreeWidgetFolderTree(*tree));
 }
