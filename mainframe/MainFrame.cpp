@@ -9,6 +9,7 @@
 #include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "data/FolderPathList.h"
+#include "mainframe/ImportCommands.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MessagePopupDlg.h"
@@ -173,8 +174,10 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     m_workspace->unitListView()->setHost(listHost);
     m_workspace->unitListView()->setSource(m_host.unit);
 
-    if (m_host.cards.pers && m_host.cards.unit)
+    if (m_host.cards.pers && m_host.cards.unit) {
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
+        m_importCommands = std::make_unique<CImportCommands>(*this, m_host.cards);
+    }
     buildSmsPage();
     buildPaneHost();
     buildNavigationHost();
@@ -478,6 +481,9 @@ void CMainFrame::buildHandlers() {
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     if (m_smsCommands)
         for (CCardCommands::Command& c : m_smsCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_importCommands)
+        for (CCardCommands::Command& c : m_importCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
