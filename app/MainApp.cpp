@@ -401,7 +401,7 @@ bool CMainApp::CreateMainFrame() {
         c.settings = &m_session.settings();
         c.header = &m_session.header();
         c.gateway = defaultSmsGatewaySettings(m_session.paths().defaultsPath);
-        c.keywordSource.localFile = smsKeywordFilePath();
+        c.keywordSource = defaultSmsKeywordSource();
         c.loadKeywords = [this] {
             CSettingsStore& st = m_session.settingsStore();
             return SmsKeywordState{st.smsKeywordUptTime, st.smsKeywordVer,

@@ -5,7 +5,6 @@
 #include "lists/RecordSource.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
-#include "edit/InputInfoDlg.h"
 #include "lists/SplitterWnd.h"
 #include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
@@ -1021,8 +1020,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     writeFolderTreesBack();
     writeSearchHistory();
-    if (m_smsCommands)
-        m_smsCommands->rememberFolders();
     if (m_host.beforeClose)
         m_host.beforeClose();
     saveProfile();

@@ -33,14 +33,6 @@ const DetailTab kUnitDetailTabs[] = {{"详细信息", "显示当前名片的详�
                                      {"沟通记录", "显示当前名片的沟通记录"},
                                      {"附件文件", "显示当前名片的附件文件"}};
 
-QTreeWidget* makeTree(bool lines) {
-    auto* tree = new QTreeWidget;
-    tree->setHeaderHidden(true);
-    tree->setRootIsDecorated(true);
-    tree->setMouseTracking(true);
-    tree->setIndentation(lines ? 18 : 16);
-    return tree;
-}
 // A navigation tree of a card page, by its place in the navigation pane.
 QTreeWidget* makeCardTree(int place) {
     switch (place) {

@@ -8,17 +8,24 @@
 #include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
-#include "lists/TreeWidgetFolderTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/CommandIds.h"
 #include "res/ResStrings.h"
+#include "data/AppSettings.h"
+#include "data/CardFileHeader.h"
+#include "res/resource.h"
+#include "sms/SMSNoticeDlg.h"
+#include "sms/SMSRegisterDlg.h"
+#include "sms/SMSSignatureDlg.h"
 #include "sms/SmsFolderFile.h"
+#include "sms/SmsSignature.h"
 
 #include <QAction>
 #include <QSignalBlocker>
@@ -81,8 +88,44 @@ CSmsCommands::CSmsCommands(CMainFrame& frame, SmsCommandData data)
     m_data.compose.sms = m_data.sms;
     m_data.compose.tree = ws.smsFolderTree();
     m_data.compose.view = ws.smsListView();
-    if (!m_data.compose.sendCommand)
-        m_data.compose.sendCommand = [this](int command) { m_frame.OnCmdMsg(command); };
+    SmsComposeContext& c = m_data.compose;
+    c.run = &m_run;
+    if (!c.sendCommand)
+        c.sendCommand = [this](int command) { m_frame.OnCmdMsg(command); };
+    auto regMobile = [header = c.header] {
+        if (!header)
+            return std::string();
+        const auto& m = header->smsMobile;
+        return std::string(m.begin(), std::find(m.begin(), m.end(), '\0'));
+    };
+    if (!c.registerAccount && c.header)
+        c.registerAccount = [header = c.header](QWidget* parent) {
+            return runSMSRegistration(*header, parent) == IDOK;
+        };
+    if (!c.signature && c.settings && c.pers)
+        c.signature = [settings = c.settings, pers = c.pers, regMobile] {
+            return makeSMSSignature(settings->MySMSSignatureType, settings->MySMSSignatureDefined,
+                                    *pers->GetOwnCard(), regMobile());
+        };
+    if (!c.configureSignature && c.settings && c.pers)
+        c.configureSignature = [settings = c.settings, pers = c.pers, regMobile](QWidget* parent) {
+            CSMSSignatureDlg dialog(*settings, *pers->GetOwnCard(), regMobile(), parent);
+            return dialog.DoModal() == IDOK;
+        };
+    if (!c.notice)
+        c.notice = [this](QWidget* parent, bool fromButton, bool& dontShowAgain) {
+            auto noticePage = [this] { m_frame.OnCmdMsg(ID_SMS_NOTICE); };
+            // The switch is the run's; the dialog's own functions keep it.
+            int enabled = dontShowAgain ? 0 : 1;
+            if (fromButton) {
+                runSMSNoticeSettings(enabled, noticePage, parent);
+                dontShowAgain = enabled == 0;
+                return static_cast<int>(msgbox::IdOk);
+            }
+            const bool go = runSMSNoticeBeforeSending(enabled, noticePage, parent);
+            dontShowAgain = enabled == 0;
+            return go ? static_cast<int>(msgbox::IdOk) : static_cast<int>(msgbox::IdCancel);
+        };
     runCompose = [](CSMSSendDlg& dialog) { dialog.DoModal(); };
     chooseMoveTarget = [this]() -> std::optional<std::string> {
         MoveToSources sources;
@@ -474,12 +517,4 @@ void CSmsCommands::OnBuySMS() {
 
 void CSmsCommands::OnQuerySMSBalance() {
     tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", &m_frame, msgbox::Icon::Warning);
-}
-
-void CSmsCommands::rememberFolders() {
-    CSMSFolderTree* tree = m_frame.workspace()->smsFolderTree();
-    // A tree never filled would empty the list.
-    if (!m_data.smsFolders || !tree || tree->topLevelItemCount() == 0)
-        return;
-    m_data.smsFolders->RebuildFromTree(CTreeWidgetFolderTree(*tree));
 }

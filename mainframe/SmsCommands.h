@@ -58,8 +58,6 @@ public:
     // The compose dialog to numbers and names paired by position (the
     // detail panes' SMS action).
     void composeTo(const std::vector<std::string>& numbers, const std::vector<std::string>& names);
-    // The SMS folder tree into the folder list, before the settings are saved.
-    void rememberFolders();
 
 private:
     void compose(int mode, const std::vector<std::string>& numbers,
@@ -69,5 +67,6 @@ private:
     void findCardsOfSMS();
 
     CMainFrame& m_frame;
+    SmsRunState m_run; // the balance shown, the notice's switch, the hosts: for this run
     SmsCommandData m_data;
 };

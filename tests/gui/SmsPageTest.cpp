@@ -2,9 +2,12 @@
 // adding, renaming and deleting them, the list with its date tabs, the
 // compose dialog's checks and drafts, and the delete and move commands that
 // keep the folder files in step.
+#include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "mainframe/MainFrame.h"
@@ -16,6 +19,7 @@
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/SmsFolderFile.h"
+#include "tests/support/SmsTestGateway.h"
 #include "tests/support/TempDir.h"
 
 #include <QPlainTextEdit>
@@ -381,6 +385,46 @@ TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
     EXPECT_EQ(3, dlg.m_nRecipients);
 }
 
+TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway gateway;
+    gateway.standing({.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "777"}})});
+    ComposeFixture f;
+    f.run.balanceCache = "10";
+    f.select(f.tree.systemItem(SmsOutbox));
+    SmsComposeContext c = f.context();
+    c.gateway = defaultSmsGatewaySettings(f.dir.path() / "Velmoran.SYS");
+    c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
+    c.gateway.connectTimeoutMs = 2000;
+    c.gateway.readTimeoutMs = 2000;
+    c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    dlg.addRow("13800000000", "张三");
+    f.type(dlg, CSMSSendDlg::IdContent, "a&b=c+d%e");
+    ScriptedMessageBoxes boxes;
+    dlg.OnSend();
+    EXPECT_TRUE(dlg.isBusy());
+    // Neither Esc nor the close box ends the dialog while the request runs.
+    dlg.reject();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
+
+    ASSERT_EQ(1, f.list.GetCount());
+    const CSMSRecord& sent = *f.list.GetAt(0);
+    EXPECT_EQ("dub2-777", sent.GetField(CSMSRecord::Channel));
+    EXPECT_EQ("13800000000", sent.GetField(CSMSRecord::Mobiles));
+    EXPECT_EQ("a&b=c+d%e", sent.GetField(CSMSRecord::Content));
+    EXPECT_EQ(1, f.view.model()->rowCount());
+    CSMSList onDisk;
+    EXPECT_EQ(1, loadSMSFolderFile(onDisk, f.tree.systemFolderRef(SmsOutbox)));
+    EXPECT_EQ("9", f.run.balanceCache);
+    // The outbox was shown: the dialog closed itself.
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ("a&b=c+d%e", gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
+}
+
 // The frame's delete and move commands over a real workspace.
 class SmsCommandsTest : public ::testing::Test {
 protected:
@@ -510,6 +554,50 @@ TEST_F(SmsCommandsTest, LastSearchIsOnlyForLooking) {
     frame->OnCmdMsg(ID_DELETE_SMS);
     EXPECT_EQ("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", boxes.calls().back().text);
     EXPECT_EQ(1, session.smsList().GetCount());
+}
+
+TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
+    frame.reset();
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_MOBILE, "13800000000");
+    const int number = session.persCards().Add(card, -1);
+    session.persCards().FindByUID(number)->SetMark(1);
+    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
+    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    host.pers = &persSource;
+    host.unit = &unitSource;
+    host.sms.compose.pers = &session.persCards();
+    host.sms.compose.unit = &session.unitCards();
+    frame = std::make_unique<CMainFrame>(settings, host);
+    frame->show();
+    ws = frame->workspace();
+    tree = ws->smsFolderTree();
+    view = ws->smsListView();
+    CSMSList outbox;
+    outbox.Add(message("13800000000;13900000000", "to him"), -1);
+    outbox.Add(message("13700000000", "to another"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(outbox, tree->systemFolderRef(SmsOutbox)).ok());
+
+    ws->setCurrentIndex(CMainWorkspaceWnd::PersPage);
+    ws->persListView()->RefreshList(1);
+    ws->persListView()->grid()->selectRow(0);
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_FIND_SMS_OF_CARDS);
+    EXPECT_EQ(CMainWorkspaceWnd::SMSPage, ws->currentIndex());
+    EXPECT_TRUE(tree->shows(SmsLastSearch));
+    ASSERT_EQ(1, session.smsList().GetCount());
+    EXPECT_EQ("to him", content(session.smsList(), 0));
+    EXPECT_EQ(1, countIn(SmsLastSearch));
+    EXPECT_TRUE(boxes.calls().empty());
+
+    selectRows({0});
+    frame->OnCmdMsg(ID_FIND_PERS_CARDS_OF_SMS);
+    EXPECT_EQ(CMainWorkspaceWnd::PersPage, ws->currentIndex());
+    EXPECT_EQ(1, ws->persListView()->model()->rowCount());
+    EXPECT_NE(std::string_view::npos,
+              session.persCards().FindByUID(number)->GetField(PF_STATE).find('S'));
+    frame.reset(); // before the sources it reads
 }
 
 } // namespace
