@@ -3,6 +3,7 @@
 #include "Pallix/src/Crypt.h"
 #include "data/StoreKeys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -71,6 +72,43 @@ int finishHeader(CCardFileHeader& header, const unsigned char* bytes, int header
 }
 
 } // namespace
+
+namespace {
+
+std::string untilZero(const std::array<char, 16>& bytes) {
+    size_t n = 0;
+    while (n < bytes.size() && bytes[n] != 0)
+        ++n;
+    return std::string(bytes.data(), n);
+}
+
+void storeZeroFilled(std::array<char, 16>& bytes, std::string_view text) {
+    bytes.fill(0);
+    std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+}
+
+} // namespace
+
+std::string smsRegMobile(const CCardFileHeader& header) {
+    return untilZero(header.smsMobile);
+}
+
+std::string smsRegPassword(const CCardFileHeader& header) {
+    return untilZero(header.smsPassword);
+}
+
+void setSMSRegistration(CCardFileHeader& header, std::string_view mobile,
+                        std::string_view password) {
+    storeZeroFilled(header.smsMobile, mobile);
+    storeZeroFilled(header.smsPassword, password);
+}
+
+CCardFileHeader exchangeFileHeader(const CCardFileHeader& header) {
+    CCardFileHeader out = header;
+    out.smsMobile.fill(0);
+    out.smsPassword.fill(0);
+    return out;
+}
 
 int cardFileHeaderLength(int majorVersion) {
     if (majorVersion == 1)

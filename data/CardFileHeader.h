@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 
 constexpr int kCardFileHeaderSize = 1024;
 constexpr int kCardFileHeaderSizeV1 = 48;
@@ -43,6 +45,17 @@ struct CCardFileHeader {
 
     bool operator==(const CCardFileHeader&) const = default;
 };
+
+// The SMS registration as texts: the bytes up to the first zero byte.
+std::string smsRegMobile(const CCardFileHeader& header);
+std::string smsRegPassword(const CCardFileHeader& header);
+// Stores the first 16 bytes of each, the rest zero.
+void setSMSRegistration(CCardFileHeader& header, std::string_view mobile,
+                        std::string_view password);
+// The header an exchange file is written with: a copy without the SMS
+// registration (zeros), so the account's password never leaves with the
+// cards. The store and its backups keep it.
+CCardFileHeader exchangeFileHeader(const CCardFileHeader& header);
 
 // Header read codes.
 enum : int {

@@ -1,0 +1,147 @@
+#include "sms/SmsKeywords.h"
+
+#include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
+#include "platform/PrivateProfile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+std::string currentHour() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H", &local);
+    return text;
+}
+
+// Blanks, TABs and CR LF pairs go; a lone CR or LF stays. None of these bytes
+// can be the second byte of a double-byte character.
+std::string prepareText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t')
+            continue;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Takes the list of a downloaded file when its version is higher.
+void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const profile::Document doc = profile::Document::parse(bytes);
+    const std::string ver = gbk::trim(doc.getString("SMSKeyword", "Ver", "", 512));
+    if (gbk::compareNoCase(state.ver, ver) >= 0)
+        return;
+    state.ver = ver;
+    const int count = doc.getInt("SMSKeyword", "Count", -444);
+    if (count <= 0)
+        return;
+    // A count far above the keys the file holds must not cost a read per number.
+    long last = 0;
+    for (const profile::Entry& e : doc.entries("SMSKeyword")) {
+        if (e.key.size() > 1 && (e.key[0] == 'V' || e.key[0] == 'v') &&
+            e.key.find_first_not_of("0123456789", 1) == std::string::npos && e.key.size() < 10)
+            last = std::max(last, std::strtol(e.key.c_str() + 1, nullptr, 10));
+    }
+    state.words.clear();
+    const long end = std::min<long>(count, last);
+    for (long i = 1; i <= end; ++i) {
+        std::string word =
+            gbk::trim(doc.getString("SMSKeyword", gbk::format("V%ld", i), "", 512));
+        if (!word.empty())
+            state.words.push_back(std::move(word));
+    }
+}
+
+} // namespace
+
+const std::vector<std::string>& builtinSensitiveKeywords() {
+    static const std::vector<std::string> words = {
+        "平米", "m2",   "开盘", "独",   "热线", "免费", "短信", "信息", "激情",
+        "中央", "抢",   "奖",   "发票", "发售", "办证", "央视", "中奖", "核",
+        "CCTV", "贷款", "AV",   "浪",   "群发", "彩票", "福彩", "体彩", "丰胸",
+        "乳",   "元",   "www",  "语音", "拨打", "合约", "广告"};
+    return words;
+}
+
+std::filesystem::path smsKeywordFilePath() {
+    std::filesystem::path base;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        base = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".cache";
+    else
+        base = std::filesystem::temp_directory_path();
+    return base / "velmoran" / "velmoran.sms";
+}
+
+SmsKeywordSource defaultSmsKeywordSource() {
+    SmsKeywordSource source;
+    source.host = "www.halvex.example";
+    source.localFile = smsKeywordFilePath();
+    return source;
+}
+
+std::string findSensitiveKeywords(std::string_view text, const std::vector<std::string>& words) {
+    std::string found;
+    for (const std::string& word : words) {
+        if (word.empty() || !gbk::contains(text, word))
+            continue;
+        if (!found.empty())
+            found += ',';
+        found += word;
+    }
+    return found;
+}
+
+int CheckSensitiveKeyword(std::string_view content, SmsKeywordState& state,
+                          const SmsKeywordSource& source, std::string& found, const SmsBoxFn& box,
+                          std::string nowHour) {
+    if (content.empty())
+        return 1;
+    if (nowHour.empty())
+        nowHour = currentHour();
+    if (gbk::compareNoCase(state.uptTime, nowHour) < 0) {
+        // Stamped first: a failed download is not tried again within the hour.
+        state.uptTime = nowHour;
+        std::error_code ec;
+        std::filesystem::create_directories(source.localFile.parent_path(), ec);
+        std::string reason;
+        if (downloadHttpFile(source.host, source.path, source.localFile, reason) < 0) {
+            if (box) {
+                msgbox::Call c;
+                c.text = gbk::format("更新最新敏感关键字失败(原因:%s).\n将使用本地敏感关键字库进行检查!",
+                                     reason.c_str());
+                c.caption = "提示";
+                c.icon = msgbox::Icon::Warning;
+                box(c);
+            }
+        } else {
+            takeDownloadedList(state, source.localFile);
+        }
+    }
+    if (state.words.empty()) {
+        state.ver = kBuiltinKeywordVersion;
+        state.words = builtinSensitiveKeywords();
+    }
+    found = findSensitiveKeywords(prepareText(content), state.words);
+    return found.empty() ? 1 : 0;
+}

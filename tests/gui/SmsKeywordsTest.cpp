@@ -1,0 +1,151 @@
+// The sensitive-keyword check: the hourly refresh of the list and the search.
+#include "sms/SmsKeywords.h"
+
+#include "tests/support/Deadline.h"
+#include "tests/support/SmsTestGateway.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const char* const kModified = "Last-Modified: Fri, 25 Mar 2011 06:30:00 GMT\r\n";
+
+SmsTestGateway::Reply keywordFile(const std::string& ini) {
+    return {.body = ini, .headers = kModified};
+}
+
+class SmsKeywordsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("no_proxy", "127.0.0.1", 1);
+        setenv("NO_PROXY", "127.0.0.1", 1);
+        source.host = "127.0.0.1:" + server.port();
+        source.localFile = dir / "cache" / "velmoran.sms";
+    }
+    int check(std::string_view text, const std::string& hour = "2026121320") {
+        Deadline guard(60);
+        found = "(untouched)";
+        return CheckSensitiveKeyword(text, state, source, found, [this](const msgbox::Call& c) {
+            boxes.push_back(c);
+            return msgbox::IdOk;
+        }, hour);
+    }
+
+    TempDir dir;
+    SmsTestGateway server;
+    SmsKeywordSource source;
+    SmsKeywordState state;
+    std::string found;
+    std::vector<msgbox::Call> boxes;
+};
+
+TEST_F(SmsKeywordsTest, EmptyTextIsCleanWithoutDownload) {
+    EXPECT_EQ(1, check(""));
+    EXPECT_EQ("(untouched)", found);
+    EXPECT_EQ("", state.uptTime);
+    EXPECT_EQ(0, server.connections());
+}
+
+TEST_F(SmsKeywordsTest, FailedFirstDownloadWarnsAndUsesTheBuiltInList) {
+    server.standing({.status = 404});
+    EXPECT_EQ(0, check("恭喜中 奖了"));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(0u, boxes[0].text.rfind("更新最新敏感关键字失败(原因:文件不存在(/velmoran.sms-[404])).", 0));
+    EXPECT_EQ(msgbox::Icon::Warning, boxes[0].icon);
+    EXPECT_EQ("提示", boxes[0].caption);
+    EXPECT_EQ("20091221", state.ver);
+    EXPECT_EQ(34u, state.words.size());
+    EXPECT_EQ(builtinSensitiveKeywords(), state.words);
+    EXPECT_EQ("2026121320", state.uptTime);
+    // In list order: "奖" comes before "中奖".
+    EXPECT_EQ("奖,中奖", found);
+    EXPECT_FALSE(std::filesystem::exists(source.localFile));
+
+    // Not again within the hour, even after a failure; again the next hour.
+    check("x");
+    EXPECT_EQ(1u, server.requests().size());
+    check("x", "2026121321");
+    EXPECT_EQ(2u, server.requests().size());
+    EXPECT_EQ("/velmoran.sms", server.requests()[0].path());
+}
+
+TEST_F(SmsKeywordsTest, HigherVersionReplacesTheListLowerLeavesIt) {
+    state.ver = "20100101";
+    state.words = {"旧词"};
+    server.queue(keywordFile("[SMSKeyword]\r\nVer= 20200101 \r\nCount=4\r\nV1=abc\r\nV2=  \r\n"
+                             "V3= 测试 \r\nV4=x y\r\nV5=beyond\r\n"));
+    EXPECT_EQ(0, check("测试abc"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ("20200101", state.ver);
+    EXPECT_EQ((std::vector<std::string>{"abc", "测试", "x y"}), state.words);
+    EXPECT_EQ("abc,测试", found);
+    EXPECT_TRUE(std::filesystem::exists(source.localFile));
+
+    server.queue(keywordFile("[SMSKeyword]\r\nVer=20150101\r\nCount=1\r\nV1=new\r\n"));
+    check("new", "2026121321");
+    EXPECT_EQ("20200101", state.ver);
+    EXPECT_EQ(3u, state.words.size());
+
+    // A higher version without words takes the version only.
+    server.queue(keywordFile("[SMSKeyword]\r\nVer=20300101\r\nCount=0\r\n"));
+    check("new", "2026121322");
+    EXPECT_EQ("20300101", state.ver);
+    EXPECT_EQ(3u, state.words.size());
+    EXPECT_EQ(3u, server.requests().size());
+}
+
+TEST_F(SmsKeywordsTest, HugeCountCostsNoMoreThanTheKeysThere) {
+    server.queue(keywordFile("[SMSKeyword]\r\nVer=2\r\nCount=2000000000\r\nV1=a\r\nV3=c\r\n"));
+    Deadline guard(10);
+    check("ac");
+    EXPECT_EQ((std::vector<std::string>{"a", "c"}), state.words);
+}
+
+// The search on its own: blanks, TABs and CR LF pairs are not in the way,
+// matches start on character boundaries and letters keep their case.
+TEST(SmsKeywordSearch, PreparedTextAndCharacterBoundaries) {
+    const std::vector<std::string>& words = builtinSensitiveKeywords();
+    SmsKeywordState state{"9999999999", "20091221", words};
+    SmsKeywordSource nowhere;
+    struct Case {
+        const char* text;
+        const char* found;
+    } cases[] = {
+        {"中\t奖", "奖,中奖"},
+        {"cctv and av", ""},
+        {"CCTV", "CCTV"},
+        {"广\r\n告", "广告"},
+        {"广\n告", ""},
+        {"广\r告", ""},
+        {"hello", ""},
+        // "m2" inside a double-byte character's second byte and the next one.
+        {"\xB0m2", ""},
+        {"a m 2", "m2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string found;
+        const int clean = CheckSensitiveKeyword(c.text, state, nowhere, found, {});
+        EXPECT_EQ(c.found, found);
+        EXPECT_EQ(*c.found ? 0 : 1, clean);
+    }
+}
+
+TEST(SmsKeywordSearch, KeywordFileLivesInTheUsersCache) {
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CACHE_HOME", "/tmp/some-cache", 1);
+    EXPECT_EQ("/tmp/some-cache/velmoran/velmoran.sms", smsKeywordFilePath().string());
+    EXPECT_EQ(smsKeywordFilePath(), defaultSmsKeywordSource().localFile);
+    EXPECT_EQ("/velmoran.sms", defaultSmsKeywordSource().path);
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(std::filesystem::path(std::getenv("HOME")) / ".cache/velmoran/velmoran.sms",
+              smsKeywordFilePath());
+    if (old)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+}
+
+} // namespace
