@@ -86,6 +86,7 @@ CEditNetworkPage::CEditNetworkPage(const NetworkPageKind& kind, const EditContex
     m_counter = new QLineEdit(this);
     setResourceId(m_counter, kind.counterId);
     m_counter->setReadOnly(true);
+    m_counter->setMaximumWidth(180);
     m_counter->setToolTip(toQString("格式: 第1个选中记录序号/所有记录数(选中记录数)"));
 
     auto* layout = new QVBoxLayout(this);

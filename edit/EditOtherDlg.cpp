@@ -80,6 +80,8 @@ CEditOtherPage::CEditOtherPage(const OtherPageKind& kind, const EditContext& con
 
     m_notes = namecard::textEdit(this, kind.notesId, kMaxNotes);
     m_notes->setToolTip(toQString("备注"));
+    // The note fills its group: it holds up to five thousand characters.
+    m_notes->setMaximumHeight(QWIDGETSIZE_MAX);
 
     const char* const texts[4][2] = {{"+", "新增附件文件(最多支持50个)"},
                                      {"-", "删除当前选中的附件文件"},
