@@ -3,6 +3,7 @@
 #include "edit/CardImportPage.h"
 
 #include "app/AboutDlg.h"
+#include "app/C3LArrayDlg.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/AppProfile.h"
 #include "lists/CardCollectionSource.h"
@@ -299,6 +300,21 @@ bool CMainApp::CreateMainFrame() {
         sources.iniFile = m_session.paths().settingsPath;
     };
     host.cards.sheets = m_session.editContext();
+    host.regionSettings = [this] {
+        CSettingsStore& store = m_session.settingsStore();
+        C3LArrayDlg dlg("修改地区分类:", 3, store.regions, store.regionsModified,
+                        m_session.paths().defaultsPath, nullptr);
+        dlg.DoModal();
+    };
+    host.navigation.showSubfolders = [this] {
+        return m_session.settings().IfShowSubfolder4FolderTree != 0;
+    };
+    host.navigation.choices = [this](const std::string& section) {
+        for (int i = 0; i < valueListCount; ++i)
+            if (section == valueListSection(static_cast<VL>(i)))
+                return m_session.settingsStore().lists[i].items;
+        return std::vector<std::string>();
+    };
     host.ownNetName = [this] {
         return std::string(m_session.persCards().GetOwnCard()->GetField(PF_NET_NAME));
     };

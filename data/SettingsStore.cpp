@@ -291,6 +291,10 @@ void addDefaultFolders(CFolderPathList& folders, std::initializer_list<const cha
 
 } // namespace
 
+void addDefaultRegionTree(C3LArray& regions) {
+    addDefaultRegions(regions);
+}
+
 const char* valueListSection(VL list) {
     return kSections[static_cast<int>(list)];
 }

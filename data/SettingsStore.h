@@ -77,5 +77,9 @@ int LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settin
 // Writes the settings file; the defaults file is never written. Always 1.
 int SaveSettingsFile(CSettingsStore& store, const std::filesystem::path& settingsPath);
 
+// The built-in region tree: seven countries, the provinces of 中国 with
+// their cities. Added to what the tree holds.
+void addDefaultRegionTree(C3LArray& regions);
+
 // Puts the run's switches and the modified flags into their start form.
 void ResetSettingsState(CSettingsStore& store);

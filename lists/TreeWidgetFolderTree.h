@@ -4,10 +4,15 @@
 #include "platform/qt/GbkQt.h"
 
 #include <QTreeWidget>
+#include <functional>
 
 class CTreeWidgetFolderTree final : public IFolderTree {
 public:
-    explicit CTreeWidgetFolderTree(QTreeWidget& tree) : m_tree(tree) {}
+    // Gives an inserted item its pictures (image, selected image).
+    using Decorate = std::function<void(QTreeWidgetItem*, int, int)>;
+
+    explicit CTreeWidgetFolderTree(QTreeWidget& tree, Decorate decorate = {})
+        : m_tree(tree), m_decorate(std::move(decorate)) {}
 
     std::vector<Item*> children(Item* parent) const override {
         std::vector<Item*> out;
@@ -21,10 +26,12 @@ public:
         return p ? item(p) : nullptr;
     }
     std::string text(Item* it) const override { return fromQString(widgetItem(it)->text(0)); }
-    Item* insertChild(Item* parent, std::string_view text, int, int) override {
+    Item* insertChild(Item* parent, std::string_view text, int image, int selectedImage) override {
         QTreeWidgetItem* p = parent ? widgetItem(parent) : m_tree.invisibleRootItem();
         auto* child = new QTreeWidgetItem(p);
         child->setText(0, toQString(text));
+        if (m_decorate)
+            m_decorate(child, image, selectedImage);
         return item(child);
     }
 
@@ -33,4 +40,5 @@ public:
 
 private:
     QTreeWidget& m_tree;
+    Decorate m_decorate;
 };

@@ -9,6 +9,7 @@
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/CardListView.h"
+#include "lists/RelationTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainFrame.h"
@@ -34,11 +35,6 @@ namespace {
 struct FieldPair {
     int to;
     int from;
-};
-
-struct CategoryRoot {
-    const char* title; // nullptr: the custom name of that place
-    int field;
 };
 
 struct PersKind;
@@ -87,9 +83,6 @@ struct PersKind {
         "当前个人名片的[单位名称]和[其它头衔]为空,无法进行查找及查看.";
     static constexpr const char* viewLookupNone = "在单位名片库中没有找到当前个人名片的所属单位.";
     static constexpr const char* viewLookupCaption = "查看所属单位名片:";
-    static constexpr CategoryRoot roots[] = {
-        {"我的关系", PF_MY_RELATION}, {"我的分类", PF_MY_CLASS},   {"兴趣爱好", PF_INTERESTS},
-        {nullptr, PF_CUSTOM_CLASS1},  {nullptr, PF_CUSTOM_CLASS2}, {nullptr, PF_CUSTOM_CLASS3}};
     // A company card made from a personal card.
     static constexpr FieldPair toOther[] = {{UF_NAME, PF_COMPANY},
                                             {UF_ADDRESS, PF_CARD_ADDRESS},
@@ -147,10 +140,6 @@ struct UnitKind {
         "当前单位名片的[联系人名称]为空,无法进行查找及查看.";
     static constexpr const char* viewLookupNone = "在个人名片库中没有找到当前单位名片的联系人.";
     static constexpr const char* viewLookupCaption = "查看联系人个人名片:";
-    static constexpr CategoryRoot roots[] = {
-        {"我的关系", UF_MY_RELATION}, {"我的分类", UF_MY_CLASS},   {"销售分类", UF_SALES},
-        {"采购分类", UF_PURCHASES},   {nullptr, UF_CUSTOM_CLASS1}, {nullptr, UF_CUSTOM_CLASS2},
-        {nullptr, UF_CUSTOM_CLASS3}};
     // A personal card made from a company card's contact.
     static constexpr FieldPair toOther[] = {
         {PF_NAME, UF_CONTACT},          {PF_COMPANY, UF_NAME},
@@ -293,7 +282,7 @@ struct CardCommandImpl {
             if (self.m_data.customClassNames)
                 custom = self.m_data.customClassNames(K::page);
             int customAt = 0;
-            for (const CategoryRoot& r : K::roots) {
+            for (const RelationRoot& r : relationRoots(K::page)) {
                 const std::string title = r.title ? r.title : custom[customAt++];
                 // Each root on its own: a custom name equal to a fixed title
                 // fills both fields.
@@ -1168,79 +1157,4 @@ std::vector<CCardCommands::Command> CCardCommands::commands() {
         list.push_back({ID_IMPORTANCE1 + i, [this, value] { OnImportance(value); }, onCardPages});
     }
     return list;
-}
-
-namespace {
-
-struct SystemFolder {
-    const char* text;
-    // Whether a card with these state letters and dates belongs to it.
-    bool (*belongs)(std::string_view state, std::string_view modified, std::string_view entered,
-                    const std::string& monthAgo);
-};
-
-bool notDeleted(std::string_view state) {
-    return !hasLetter(state, 'D');
-}
-
-const SystemFolder kSystemFolders[] = {
-    {"[所有@]", [](auto s, auto, auto, auto&) { return notDeleted(s); }},
-    {"[回收站]", [](auto s, auto, auto, auto&) { return hasLetter(s, 'D'); }},
-    {"[上次搜索]", [](auto s, auto, auto, auto&) { return hasLetter(s, 'S'); }},
-    {"[30天修改]",
-     [](auto s, auto m, auto, auto& ago) { return notDeleted(s) && m.size() == 8 && m >= ago; }},
-    {"[30天新增]",
-     [](auto s, auto, auto e, auto& ago) { return notDeleted(s) && e.size() == 8 && e >= ago; }},
-    {"[标记为重点]", [](auto s, auto, auto, auto&) { return notDeleted(s) && hasLetter(s, 'E'); }},
-};
-
-template <class List>
-void markCards(List& list, const SystemFolder& folder, int stateField, int modifiedField,
-               int entryField) {
-    const std::string monthAgo =
-        QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyyMMdd")).toStdString();
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (auto* card = list.GetAt(i))
-            card->SetMark(folder.belongs(card->GetField(stateField), card->GetField(modifiedField),
-                                         card->GetField(entryField), monthAgo)
-                              ? 1
-                              : 0);
-}
-
-} // namespace
-
-void CCardCommands::installSystemFolders() {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
-    for (int page = 0; page < 2; ++page) {
-        QTreeWidget* tree = cardnav::systemFolderTree(ws, page);
-        if (!tree || tree->topLevelItemCount() > 0)
-            continue;
-        QSignalBlocker block(tree);
-        for (const SystemFolder& f : kSystemFolders) {
-            auto* item = new QTreeWidgetItem(tree);
-            item->setText(0, toQString(f.text));
-        }
-        tree->setCurrentItem(tree->topLevelItem(0));
-        CCardListView* view =
-            page == 0 ? static_cast<CCardListView*>(ws.persListView()) : ws.unitListView();
-        view->navigationMode = cardnav::SystemFolders;
-        QObject::connect(
-            tree, &QTreeWidget::currentItemChanged, tree,
-            [this, page, view](QTreeWidgetItem* item) {
-                if (!item)
-                    return;
-                const std::string text = fromQString(item->text(0));
-                for (const SystemFolder& f : kSystemFolders) {
-                    if (text != f.text)
-                        continue;
-                    if (page == 0)
-                        markCards(*m_data.pers, f, PF_STATE, PF_MODIFIED_DATE, PF_ENTRY_DATE);
-                    else
-                        markCards(*m_data.unit, f, UF_STATE, UF_MODIFIED_DATE, UF_ENTRY_DATE);
-                }
-                view->navigationMode = cardnav::SystemFolders;
-                view->RefreshList(1);
-                m_frame.UpdateCommandUI();
-            });
-    }
 }

@@ -127,9 +127,6 @@ public:
 
     // The mail to the selected cards of a page, as the command builds it.
     CardMail buildMail(int page) const;
-    // Stand-in for the system-folder tree until the navigation trees come:
-    // fills it with its six folders and filters the list on selection.
-    void installSystemFolders();
 
 private:
     template <class T>

@@ -1,6 +1,10 @@
 #include "mainframe/CardNavigation.h"
 
 #include "lists/CardListView.h"
+#include "lists/FolderTree.h"
+#include "lists/RegionTree.h"
+#include "lists/RelationTree.h"
+#include "lists/SysFolderTree.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
 
@@ -17,20 +21,6 @@ QTreeWidget* treeAt(const CMainWorkspaceWnd& ws, int page, int place) {
         return nullptr;
     QToolBox* nav = ws.navigationPane(page);
     return nav ? qobject_cast<QTreeWidget*>(nav->widget(place)) : nullptr;
-}
-
-bool isSystemItem(const std::string& text) {
-    return !text.empty() && (text[0] == '[' || text[0] == '(');
-}
-
-// The texts from the top-level item down to the selected one.
-std::vector<std::string> selectedChain(QTreeWidget* tree) {
-    std::vector<std::string> chain;
-    if (!tree)
-        return chain;
-    for (QTreeWidgetItem* item = tree->currentItem(); item; item = item->parent())
-        chain.insert(chain.begin(), fromQString(item->text(0)));
-    return chain;
 }
 
 } // namespace
@@ -57,53 +47,33 @@ QTreeWidget* regionTree(const CMainWorkspaceWnd& ws, int page) {
 }
 
 std::string selectedFolderPath(const CMainWorkspaceWnd& ws, int page) {
-    std::vector<std::string> chain = selectedChain(userFolderTree(ws, page));
-    if (chain.empty() || isSystemItem(chain.front()))
-        return {};
-    std::string path;
-    for (const std::string& name : chain) {
-        if (!path.empty())
-            path += '.';
-        path += name;
-    }
-    return path;
+    CFolderTree* tree = ws.folderTree(page);
+    return tree ? tree->GetSelectedFolderPath() : std::string();
 }
 
 int selectedRegion(const CMainWorkspaceWnd& ws, int page, std::string names[3]) {
-    std::vector<std::string> chain = selectedChain(regionTree(ws, page));
-    if (chain.empty() || chain.size() > 3 || isSystemItem(chain.front()))
-        return 0;
-    for (size_t i = 0; i < 3; ++i)
-        names[i] = i < chain.size() ? chain[i] : std::string();
-    return static_cast<int>(chain.size());
+    CRegionTree* tree = ws.regionTree(page);
+    return tree ? tree->GetSelectedRegion(names[0], names[1], names[2]) : 0;
 }
 
 std::string selectedCategory(const CMainWorkspaceWnd& ws, int page, std::string& rootTitle) {
-    std::vector<std::string> chain = selectedChain(relationTree(ws, page));
-    rootTitle = chain.empty() ? std::string() : chain.front();
-    if (chain.size() < 2 || chain.back() == "[空]")
-        return {};
-    return chain.back();
+    CRelationTree* tree = ws.relationTree(page);
+    return tree ? tree->GetSelectedCategory(rootTitle) : std::string();
 }
 
 bool showsRecycleBin(const CMainWorkspaceWnd& ws, int page) {
     if (navigationMode(ws, page) != SystemFolders)
         return false;
-    QTreeWidget* tree = systemFolderTree(ws, page);
-    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-    return item && fromQString(item->text(0)) == kRecycleBinItem;
+    CSysFolderTree* tree = ws.sysFolderTree(page);
+    return tree && tree->recycleBinItem() && tree->currentItem() == tree->recycleBinItem();
 }
 
 void selectLastSearchItem(CMainWorkspaceWnd& ws, int page) {
-    QTreeWidget* tree = systemFolderTree(ws, page);
-    if (!tree)
-        return;
-    QList<QTreeWidgetItem*> found =
-        tree->findItems(toQString(kLastSearchItem), Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.isEmpty())
+    CSysFolderTree* tree = ws.sysFolderTree(page);
+    if (!tree || !tree->lastSearchItem())
         return;
     QSignalBlocker block(tree);
-    tree->setCurrentItem(found.front());
+    tree->setCurrentItem(tree->lastSearchItem());
 }
 
 } // namespace cardnav

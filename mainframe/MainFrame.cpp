@@ -4,9 +4,13 @@
 #include "lists/CardListView.h"
 #include "lists/RecordSource.h"
 #include "lists/SplitterWnd.h"
+#include "lists/FolderTree.h"
+#include "lists/TreeWidgetFolderTree.h"
+#include "data/FolderPathList.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MessagePopupDlg.h"
+#include "edit/InputInfoDlg.h"
 #include "panes/GridWnd.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -170,6 +174,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     if (m_host.cards.pers && m_host.cards.unit)
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
     buildPaneHost();
+    buildNavigationHost();
     buildHandlers();
     buildActions();
     buildMenus();
@@ -188,8 +193,6 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
             m_host.saveAtSessionEnd();
         }
     });
-    if (m_cardCommands)
-        m_cardCommands->installSystemFolders();
     m_workspace->persListView()->RefreshList(1);
     m_workspace->unitListView()->RefreshList(1);
     connect(m_workspace, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
@@ -414,6 +417,8 @@ void CMainFrame::buildHandlers() {
                                         m_host.saveAll();
                                     },
                                     {}};
+    if (m_host.regionSettings)
+        m_handlers[ID_REGION_SETTINGS] = {[this] { m_host.regionSettings(); }, {}};
     if (m_host.changeLocalUser)
         m_handlers[ID_CHANGE_LOCAL_USER] = {[this] { m_host.changeLocalUser(); }, {}};
     m_handlers[ID_GOTO_PERS_PAGE] = {[this] { gotoPage(0); }, {}};
@@ -756,6 +761,30 @@ void CMainFrame::buildPaneHost() {
     m_workspace->setPaneHost(&m_host.panes);
 }
 
+void CMainFrame::buildNavigationHost() {
+    NavigationHost& n = m_host.navigation;
+    n.pers = m_host.cards.pers;
+    n.unit = m_host.cards.unit;
+    n.folders = {m_host.cards.folders[0], m_host.cards.folders[1]};
+    n.regions = m_host.cards.regions;
+    if (!n.customClassNames)
+        n.customClassNames = m_host.cards.customClassNames;
+    if (!n.askName)
+        n.askName = [](const std::string& caption, const std::string& label,
+                       const std::string& initial, QWidget* parent) -> std::optional<std::string> {
+            CInputInfoDlg dlg(caption, parent);
+            dlg.m_strLabel = label;
+            dlg.m_strValue = initial;
+            dlg.m_nMode = 1;
+            if (dlg.DoModal() != QDialog::Accepted)
+                return std::nullopt;
+            return dlg.m_strValue;
+        };
+    n.sendCommand = [this](int command) { OnCmdMsg(command); };
+    n.clock = m_host.clock;
+    m_workspace->setNavigationHost(&m_host.navigation);
+}
+
 void CMainFrame::UpdateStatusBar() {
     int page = m_workspace ? m_workspace->currentIndex() : -1;
     std::string counter = "记录: 0/0(0)";
@@ -861,11 +890,23 @@ void CMainFrame::writeSearchHistory() {
         m_settings.findTextList.push_back(fromQString(m_searchBox->itemText(i)));
 }
 
+void CMainFrame::writeFolderTreesBack() {
+    for (int page = 0; page < 2; ++page)
+        if (CFolderTree* tree = m_workspace->folderTree(page))
+            tree->RebuildFolderList();
+    // A folder tree that was never filled has not even its system folders
+    // and would empty the list.
+    QTreeWidget* sms = m_workspace->smsFolderTree();
+    if (CFolderPathList* list = m_host.cards.folders[2]; list && sms && sms->topLevelItemCount() > 0)
+        list->RebuildFromTree(CTreeWidgetFolderTree(*sms), 0);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!closeRule()) {
         event->ignore();
         return;
     }
+    writeFolderTreesBack();
     writeSearchHistory();
     if (m_host.beforeClose)
         m_host.beforeClose();

@@ -3,6 +3,7 @@
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
 #include "lists/CardListModel.h"
+#include "lists/NavigationTree.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/FrameTimers.h"
 #include "panes/PaneHost.h"
@@ -70,6 +71,12 @@ struct FrameHost {
     // The folders the detail panes open attachments and photos from; the
     // frame adds the collections and the sheets.
     PaneHost panes;
+    // What the navigation trees read of the settings (sub-folder display,
+    // option lists); the frame adds the collections, folder lists, regions,
+    // the name dialog and its own commands.
+    NavigationHost navigation;
+    // Settings > regions: the region tree editor.
+    std::function<void()> regionSettings;
 };
 
 class CMainFrame : public QMainWindow {
@@ -137,6 +144,7 @@ private:
     void buildTray();
     void buildHandlers();
     void buildPaneHost();
+    void buildNavigationHost();
     void armTimers();
     void restoreProfile();
     void saveProfile();
@@ -150,6 +158,8 @@ private:
     void toggleDetails();
     void applyTheme(int id);
     void writeSearchHistory();
+    // The folder trees back into the folder lists, which the settings save writes.
+    void writeFolderTreesBack();
     bool editFocusedControl(int id);
     void moveFocusToPane(bool forward);
     void backup(const frametimers::BackupJob& job, const std::string& when, bool isSave = false);

@@ -1,6 +1,11 @@
 #include "mainframe/MainWorkspaceWnd.h"
 
 #include "lists/CardListView.h"
+#include "lists/NavigationTree.h"
+#include "lists/FolderTree.h"
+#include "lists/RegionTree.h"
+#include "lists/RelationTree.h"
+#include "lists/SysFolderTree.h"
 #include "panes/DetailPanes.h"
 #include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
@@ -34,6 +39,15 @@ QTreeWidget* makeTree(bool lines) {
     tree->setIndentation(lines ? 18 : 16);
     return tree;
 }
+// A navigation tree of a card page, by its place in the navigation pane.
+QTreeWidget* makeCardTree(int place) {
+    switch (place) {
+    case CMainWorkspaceWnd::SysFolderTree: return new CSysFolderTree;
+    case CMainWorkspaceWnd::FolderTree: return new CFolderTree;
+    case CMainWorkspaceWnd::RelationTree: return new CRelationTree;
+    default: return new CRegionTree;
+    }
+}
 } // namespace
 
 CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent,
@@ -63,7 +77,7 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     auto* nav = new QToolBox;
     m_nav[page] = nav;
     for (int t = 0; t < 4; ++t) {
-        m_trees[page][t] = makeTree(t == FolderTree);
+        m_trees[page][t] = makeCardTree(t);
         nav->addItem(m_trees[page][t], toQString(kTreeCaptions[t]));
     }
     nav->setCurrentIndex(SysFolderTree);
@@ -127,6 +141,42 @@ void CMainWorkspaceWnd::setPaneHost(const PaneHost* host) {
              m_unitAttachment})
         pane->setHost(host);
     m_photo->setHost(host);
+}
+
+CSysFolderTree* CMainWorkspaceWnd::sysFolderTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CSysFolderTree*>(m_trees[page][SysFolderTree])
+               : nullptr;
+}
+CFolderTree* CMainWorkspaceWnd::folderTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CFolderTree*>(m_trees[page][FolderTree])
+               : nullptr;
+}
+CRelationTree* CMainWorkspaceWnd::relationTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CRelationTree*>(m_trees[page][RelationTree])
+               : nullptr;
+}
+CRegionTree* CMainWorkspaceWnd::regionTree(int page) const {
+    return page == PersPage || page == UnitPage
+               ? static_cast<CRegionTree*>(m_trees[page][RegionTree])
+               : nullptr;
+}
+
+void CMainWorkspaceWnd::setNavigationHost(const NavigationHost* host) {
+    for (int page = PersPage; page <= UnitPage; ++page) {
+        CCardListView* view = page == PersPage ? static_cast<CCardListView*>(m_persList) : m_unitList;
+        for (QTreeWidget* widget : m_trees[page]) {
+            auto* tree = qobject_cast<CNavigationTree*>(widget);
+            if (!tree)
+                continue;
+            tree->m_nPageKind = page;
+            tree->setHost(host);
+            tree->setListView(view);
+            tree->FillTree();
+        }
+    }
 }
 
 void CMainWorkspaceWnd::ShowPersCard(const CPersCard* card) {

@@ -23,6 +23,12 @@ class CDlgUnitDetailInfo;
 class CDlgUnitDetailNetwork;
 class CDlgUnitDetailAttachment;
 class CViewPersDetailPhoto;
+class CNavigationTree;
+class CSysFolderTree;
+class CFolderTree;
+class CRelationTree;
+class CRegionTree;
+struct NavigationHost;
 struct PaneHost;
 
 class CMainWorkspaceWnd : public QTabWidget {
@@ -43,6 +49,11 @@ public:
     // folders, 1 folders, 2 regions, 3 relations).
     QTreeWidget* cardTree(int page, int mode) const;
     QTreeWidget* smsFolderTree() const { return m_smsFolderTree; }
+    // The trees of a card page (0 personal, 1 company); nullptr for another page.
+    CSysFolderTree* sysFolderTree(int page) const;
+    CFolderTree* folderTree(int page) const;
+    CRelationTree* relationTree(int page) const;
+    CRegionTree* regionTree(int page) const;
     QToolBox* navigationPane(int page) const { return m_nav[page]; }
     CMyExtSplitterWnd* pageSplitter(int page) const { return m_pageSplitter[page]; }
     CMyExtSplitterWnd* listSplitter(int page) const { return m_listSplitter[page]; }
@@ -59,6 +70,9 @@ public:
 
     // What the panes read and open; the host outlives the workspace.
     void setPaneHost(const PaneHost* host);
+    // What the trees filter and edit; sets each card tree's page kind and
+    // list view and fills it. The host outlives the workspace.
+    void setNavigationHost(const NavigationHost* host);
     // Every pane of a page shows the card, or empties for none.
     void ShowPersCard(const CPersCard* card);
     void ShowUnitCard(const CUnitCard* card);

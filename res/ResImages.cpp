@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPolygonF>
 
+#include <cmath>
+
 namespace {
 
 const QColor kInk(40, 52, 120);
@@ -73,46 +75,108 @@ QImage banner(int width, int height, const char* title, const char* subtitle) {
     return image;
 }
 
-// One 16-pixel glyph per index on the mask colour.
-void drawGlyph(QPainter& p, int index, int x) {
-    static const QColor colours[] = {
-        QColor(230, 180, 40), QColor(60, 120, 200), QColor(40, 160, 80),  QColor(200, 60, 60),
-        QColor(120, 80, 180), QColor(0, 150, 160),  QColor(210, 120, 30), QColor(90, 90, 90),
-    };
-    const QColor c = colours[index % 8];
-    p.setPen(c.darker(150));
+void drawFolder(QPainter& p, int x, const QColor& c, bool open) {
+    p.setPen(c.darker(160));
     p.setBrush(c);
-    switch (index % 4) {
-    case 0: // folder
-        p.drawRect(x + 1, 5, 13, 9);
-        p.drawRect(x + 1, 3, 6, 2);
-        break;
-    case 1: // globe
-        p.drawEllipse(x + 2, 2, 11, 11);
-        p.drawLine(x + 2, 8, x + 13, 8);
-        p.drawLine(x + 7, 2, x + 7, 13);
-        break;
-    case 2: // person
-        p.drawEllipse(x + 5, 1, 5, 5);
-        p.drawRoundedRect(x + 3, 7, 9, 7, 3, 3);
-        break;
-    default: // card
-        p.setBrush(kPaper);
-        p.drawRect(x + 1, 3, 13, 10);
-        p.setBrush(c);
-        p.drawRect(x + 3, 5, 4, 4);
-        p.drawLine(x + 9, 6, x + 12, 6);
-        p.drawLine(x + 9, 9, x + 12, 9);
-        break;
+    p.drawRect(x + 1, 3, 6, 2);
+    if (open) {
+        p.drawRect(x + 1, 5, 12, 8);
+        p.setBrush(c.lighter(125));
+        p.drawPolygon(QPolygonF({QPointF(x + 3, 8), QPointF(x + 15, 8), QPointF(x + 13, 13),
+                                 QPointF(x + 1, 13)}));
+    } else {
+        p.drawRect(x + 1, 5, 13, 8);
     }
 }
 
-QImage strip(int count) {
-    QImage image(16 * count, 16, QImage::Format_RGB32);
+// The navigation trees' twelve pictures: all cards, recycle bin, a choice or
+// city, recently changed, a root or province, a country, two folders, last
+// search, new or unknown, a plain card, and the mark of the selected item.
+QImage treeStrip() {
+    QImage image(16 * 12, 16, QImage::Format_RGB32);
     image.fill(QColor::fromRgb(kStripMaskColour));
     QPainter p(&image);
-    for (int i = 0; i < count; ++i)
-        drawGlyph(p, i, 16 * i);
+    const QColor blue(60, 120, 200), green(40, 150, 80), red(210, 50, 40), gold(225, 170, 30);
+    // 0: a stack of cards
+    p.setPen(kInk);
+    p.setBrush(kPaper);
+    p.drawRect(3, 2, 11, 8);
+    p.drawRect(1, 5, 11, 8);
+    p.drawLine(3, 8, 9, 8);
+    p.drawLine(3, 10, 7, 10);
+    // 1: recycle bin
+    p.setPen(QColor(70, 70, 70));
+    p.setBrush(QColor(170, 170, 170));
+    p.drawRect(16 + 3, 5, 9, 10);
+    p.drawRect(16 + 2, 3, 11, 2);
+    p.drawLine(16 + 6, 7, 16 + 6, 13);
+    p.drawLine(16 + 9, 7, 16 + 9, 13);
+    // 2: a choice or a city: a dot
+    p.setPen(green.darker(150));
+    p.setBrush(green);
+    p.drawEllipse(32 + 4, 4, 7, 7);
+    // 3: recently changed: a pencil over a card
+    p.setPen(kInk);
+    p.setBrush(kPaper);
+    p.drawRect(48 + 1, 3, 10, 11);
+    p.setPen(QPen(gold.darker(140), 2));
+    p.drawLine(48 + 6, 12, 48 + 14, 3);
+    // 4: a root or a province: a folder
+    drawFolder(p, 64, QColor(120, 80, 180), false);
+    // 5: a country: a globe
+    p.setPen(blue.darker(150));
+    p.setBrush(QColor(0, 150, 160));
+    p.drawEllipse(80 + 2, 2, 11, 11);
+    p.drawLine(80 + 2, 8, 80 + 13, 8);
+    p.drawLine(80 + 7, 2, 80 + 7, 13);
+    // 6, 7: folders
+    drawFolder(p, 96, gold, false);
+    drawFolder(p, 112, gold, true);
+    // 8: last search: a magnifier
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(QColor(200, 225, 255));
+    p.drawEllipse(128 + 2, 2, 8, 8);
+    p.drawLine(128 + 9, 9, 128 + 14, 14);
+    // 9: new or unknown: a star outline
+    p.setPen(blue.darker(130));
+    p.setBrush(QColor(210, 230, 255));
+    QPolygonF star;
+    for (int k = 0; k < 10; ++k) {
+        const double a = -M_PI / 2 + k * M_PI / 5;
+        const double r = k % 2 ? 3.0 : 7.0;
+        star << QPointF(144 + 8 + r * std::cos(a), 8.5 + r * std::sin(a));
+    }
+    p.drawPolygon(star);
+    // 10: a card
+    p.setPen(kInk);
+    p.setBrush(kPaper);
+    p.drawRect(160 + 1, 3, 13, 10);
+    p.drawLine(160 + 4, 6, 160 + 11, 6);
+    // 11: important / selected: a red flag
+    p.setPen(QPen(QColor(80, 80, 80), 1));
+    p.drawLine(176 + 3, 1, 176 + 3, 15);
+    p.setPen(red.darker(140));
+    p.setBrush(red);
+    p.drawPolygon(QPolygonF({QPointF(176 + 4, 2), QPointF(176 + 14, 5), QPointF(176 + 4, 9)}));
+    return image;
+}
+
+// The folder tree's four pictures: unused, a folder, an open folder, and
+// the folder of the cards with no known folder.
+QImage folderStrip() {
+    QImage image(16 * 4, 16, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(kStripMaskColour));
+    QPainter p(&image);
+    const QColor gold(225, 170, 30);
+    drawFolder(p, 16, gold, false);
+    drawFolder(p, 32, gold, true);
+    drawFolder(p, 48, QColor(160, 160, 160), false);
+    p.setPen(QColor(60, 60, 60));
+    QFont font;
+    font.setPixelSize(9);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(48 + 1, 5, 13, 8), Qt::AlignCenter, QStringLiteral("?"));
     return image;
 }
 
@@ -156,8 +220,8 @@ QImage LoadResBitmap(int id) {
     case IDB_ABOUT_LOGO: return logo();
     case IDB_SPLASH: return banner(420, 240, "Velmoran", "名片管理 · 人脉管理");
     case IDB_EXIT_PICTURE: return banner(290, 80, "Velmoran", "谢谢使用");
-    case IDB_TREE_IMAGES: return strip(12);
-    case IDB_FOLDER_IMAGES: return strip(4);
+    case IDB_TREE_IMAGES: return treeStrip();
+    case IDB_FOLDER_IMAGES: return folderStrip();
     default: return {};
     }
 }

@@ -14,6 +14,8 @@
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/RegionTree.h"
+#include "lists/SysFolderTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -129,9 +131,8 @@ protected:
         tree->setCurrentItem(parent);
     }
     void showRecycleBin(int page) {
-        QTreeWidget* tree = cardnav::systemFolderTree(*ws, page);
-        tree->setCurrentItem(
-            tree->findItems(toQString(cardnav::kRecycleBinItem), Qt::MatchExactly).front());
+        CSysFolderTree* tree = ws->sysFolderTree(page);
+        tree->OnClick(tree->recycleBinItem());
         QApplication::processEvents();
     }
     static void runModal(ModalScript& script) {
@@ -162,6 +163,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
     pers({{PF_NAME, "旧人"}});
     open();
     ws->persListView()->navigationMode = cardnav::Regions;
+    ws->regionTree(0)->SetDisplayMode(1);
     chooseInTree(cardnav::regionTree(*ws, 0), {"中国", "广东"});
     chooseInTree(cardnav::userFolderTree(*ws, 0), {"客户", "北京"});
     {

@@ -1,0 +1,115 @@
+#include "lists/NavigationTree.h"
+
+#include "lists/CardListView.h"
+#include "platform/qt/GbkQt.h"
+#include "res/ResImages.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+const NavigationFields& navigationFields(int pageKind) {
+    static const NavigationFields pers{PF_STATE,       PF_FOLDER,  PF_MODIFIED_DATE, PF_ENTRY_DATE,
+                                       PF_COUNTRY,     PF_PROVINCE, PF_CITY};
+    static const NavigationFields unit{UF_STATE,       UF_FOLDER,  UF_MODIFIED_DATE, UF_ENTRY_DATE,
+                                       UF_COUNTRY,     UF_PROVINCE, UF_CITY};
+    return pageKind == 1 ? unit : pers;
+}
+
+CNavigationTree::CNavigationTree(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setMouseTracking(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(16, 16));
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void CNavigationTree::useImages(int bitmapId) {
+    CreateImageListFromBitmap(m_images, bitmapId, kStripMaskColour, 16);
+}
+
+void CNavigationTree::setItemImages(QTreeWidgetItem* item, int image, int selectedImage) const {
+    if (image < 0 || image >= m_images.count())
+        return;
+    QIcon icon = m_images.icon(image);
+    if (selectedImage >= 0 && selectedImage < m_images.count() && selectedImage != image)
+        icon.addPixmap(QPixmap::fromImage(m_images.images[selectedImage]), QIcon::Selected);
+    item->setIcon(0, icon);
+}
+
+QTreeWidgetItem* CNavigationTree::insertItem(QTreeWidgetItem* parent, const std::string& text,
+                                             int image, int selectedImage,
+                                             QTreeWidgetItem* after) {
+    QTreeWidgetItem* item = nullptr;
+    if (after)
+        item = parent ? new QTreeWidgetItem(parent, after) : new QTreeWidgetItem(this, after);
+    else if (parent)
+        item = new QTreeWidgetItem(parent);
+    else
+        item = new QTreeWidgetItem(this);
+    item->setText(0, toQString(text));
+    setItemImages(item, image, selectedImage);
+    return item;
+}
+
+std::string CNavigationTree::textOf(QTreeWidgetItem* item) {
+    return item ? fromQString(item->text(0)) : std::string();
+}
+
+std::vector<std::string> CNavigationTree::chainOf(QTreeWidgetItem* item) {
+    std::vector<std::string> chain;
+    for (; item; item = item->parent())
+        chain.insert(chain.begin(), textOf(item));
+    return chain;
+}
+
+void CNavigationTree::refreshView(int navigationMode) {
+    if (!m_view)
+        return;
+    m_view->navigationMode = navigationMode;
+    m_view->RefreshList(1);
+}
+
+void CNavigationTree::OnClick(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    // Selected first, so the status bar that the list's refresh updates
+    // already names it.
+    setCurrentItem(item);
+    FilterCards(item);
+}
+
+void CNavigationTree::OnKeyUp() {
+    if (QTreeWidgetItem* item = currentItem())
+        FilterCards(item);
+}
+
+void CNavigationTree::mousePressEvent(QMouseEvent* event) {
+    // The right button shows the menu over the selected item and leaves the
+    // selection where it is.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void CNavigationTree::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        OnClick(itemAt(event->position().toPoint()));
+}
+
+void CNavigationTree::keyReleaseEvent(QKeyEvent* event) {
+    OnKeyUp();
+    QTreeWidget::keyReleaseEvent(event);
+}
+
+void CNavigationTree::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (std::unique_ptr<QMenu> menu = buildContextMenu())
+        menu->exec(event->globalPos());
+}

@@ -1,0 +1,122 @@
+#pragma once
+// What the navigation trees of the card pages share: the program's services
+// they are handed, the page's list view they filter, and the tree control's
+// click, key and right-click behaviour. A tree acts on a click (the item under
+// the mouse, then it becomes the selected one) and on every key release (the
+// selected item); selecting an item from code runs no filter.
+#include "data/CardList.h"
+#include "res/ImageList.h"
+
+#include <QMenu>
+#include <QTreeWidget>
+#include <array>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class C3LArray;
+class CCardListView;
+class CFolderPathList;
+
+
+// The services of the open store the trees work with. The app fills the
+// settings' part, the main frame adds the collections and its own hooks.
+struct NavigationHost {
+    CPersCardList* pers = nullptr;
+    CUnitCardList* unit = nullptr;
+    // Folder path lists of personal and company cards.
+    std::array<CFolderPathList*, 2> folders{};
+    const C3LArray* regions = nullptr;
+    // Whether a user folder lists the cards of its sub-folders too.
+    std::function<bool()> showSubfolders;
+    // The choices of a category root, by the option list's settings section.
+    std::function<std::vector<std::string>(const std::string& section)> choices;
+    // The three custom category titles of a page (0 personal, 1 company).
+    std::function<std::array<std::string, 3>(int page)> customClassNames;
+    // A folder name from the one-line input dialog (no separators, not
+    // empty); nothing when the user cancels.
+    std::function<std::optional<std::string>(const std::string& caption, const std::string& label,
+                                             const std::string& initial, QWidget* parent)>
+        askName;
+    // A command for the main frame (the option lists and region dialogs).
+    std::function<void(int command)> sendCommand;
+    std::function<std::time_t()> clock;
+};
+
+// The page's card fields the trees read, by page kind.
+struct NavigationFields {
+    int state, folder, modified, entry, country, province, city;
+};
+const NavigationFields& navigationFields(int pageKind);
+
+class CNavigationTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CNavigationTree(QWidget* parent = nullptr);
+
+    // 1 the company card page, any other value the personal card page.
+    int m_nPageKind = 0;
+    bool isCompanyPage() const { return m_nPageKind == 1; }
+
+    void setHost(const NavigationHost* host) { m_host = host; }
+    void setListView(CCardListView* view) { m_view = view; }
+    const NavigationHost* host() const { return m_host; }
+    CCardListView* listView() const { return m_view; }
+
+    virtual void FillTree() = 0;
+    virtual void FilterCards(QTreeWidgetItem* item) = 0;
+    // The context menu as the right click shows it; none for a tree without one.
+    virtual std::unique_ptr<QMenu> buildContextMenu() { return nullptr; }
+
+    // What a click on the item does (tests call it as the mouse would).
+    virtual void OnClick(QTreeWidgetItem* item);
+    // What a key release does on the selected item.
+    virtual void OnKeyUp();
+
+    // Item images: normal and selected picture from the tree's image list.
+    void setItemImages(QTreeWidgetItem* item, int image, int selectedImage) const;
+    QTreeWidgetItem* insertItem(QTreeWidgetItem* parent, const std::string& text, int image,
+                                int selectedImage, QTreeWidgetItem* after = nullptr);
+    // The texts of the item and its parents, from the top down.
+    static std::vector<std::string> chainOf(QTreeWidgetItem* item);
+    static std::string textOf(QTreeWidgetItem* item);
+
+protected:
+    void useImages(int bitmapId);
+    // Walks the page's collection: f(card) for every card there.
+    template <class F>
+    void forEachCard(F&& f) const {
+        if (!m_host)
+            return;
+        if (isCompanyPage()) {
+            if (m_host->unit)
+                for (int i = 0; i < m_host->unit->GetCount(); ++i)
+                    if (CUnitCard* card = m_host->unit->GetAt(i))
+                        f(*card);
+        } else if (m_host->pers) {
+            for (int i = 0; i < m_host->pers->GetCount(); ++i)
+                if (CPersCard* card = m_host->pers->GetAt(i))
+                    f(*card);
+        }
+    }
+    // Sets the view's navigation mode and lists the marked cards from the
+    // first tab.
+    void refreshView(int navigationMode);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    const NavigationHost* m_host = nullptr;
+    CCardListView* m_view = nullptr;
+    CImageList m_images;
+};
+
+// Whether the state letters hold the letter (anywhere).
+inline bool hasStateLetter(std::string_view state, char letter) {
+    return state.find(letter) != std::string_view::npos;
+}

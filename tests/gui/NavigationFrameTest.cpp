@@ -1,0 +1,149 @@
+// The navigation trees in the main window: what the workspace fills them
+// with, the status bar's navigation text, the folder lists written back when
+// the window closes, and the region editor reached from the settings menu.
+#include "data/CardList.h"
+#include "data/FolderPathList.h"
+#include "data/ThreeLevelArray.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "lists/FolderTree.h"
+#include "lists/RegionTree.h"
+#include "lists/RelationTree.h"
+#include "lists/SysFolderTree.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "res/CommandIds.h"
+
+#include <QApplication>
+#include <QToolBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NavigationFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        regions.AddLevel1("中国");
+        regions.AddLevel2("中国", "广东省");
+        regions.AddLevel3("中国", "广东省", "深圳");
+        persFolders.Add("客户.北京");
+        unitFolders.Add("合作");
+        smsFolders.Add("旧短信");
+        auto add = [this](const char* name, const char* folder, const char* province) {
+            CPersCard card;
+            card.SetField(PF_NAME, name);
+            card.SetField(PF_FOLDER, folder);
+            card.SetField(PF_PROVINCE, province);
+            pers.Add(card, -1);
+        };
+        add("张三", "客户.北京", "广东");
+        add("李四", "", "湖南");
+        host.pers = &persSource;
+        host.unit = &unitSource;
+        host.cards.pers = &pers;
+        host.cards.unit = &unit;
+        host.cards.regions = &regions;
+        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
+        host.navigation.choices = [](const std::string& section) {
+            return section == "Relation2Own" ? std::vector<std::string>{"同事"}
+                                             : std::vector<std::string>{};
+        };
+        host.navigation.askName = [this](const std::string&, const std::string&,
+                                         const std::string&, QWidget*) {
+            return std::optional<std::string>(nextName);
+        };
+        host.regionSettings = [this] { ++regionDialogs; };
+        settings.operateOnClose = 1;
+        settings.ifPromptOnExit = 0;
+        showAllCards(pers, unit);
+        frame = std::make_unique<CMainFrame>(settings, host);
+        frame->show();
+        ws = frame->workspace();
+        QApplication::processEvents();
+    }
+    std::string status() const { return fromQString(frame->statusPaneText(2)); }
+
+    CPersCardList pers;
+    CUnitCardList unit;
+    CCardCollectionSource<CPersCardList> persSource{pers};
+    CCardCollectionSource<CUnitCardList> unitSource{unit};
+    C3LArray regions;
+    CFolderPathList persFolders, unitFolders, smsFolders;
+    FrameHost host;
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CMainWorkspaceWnd* ws = nullptr;
+    std::string nextName;
+    int regionDialogs = 0;
+};
+
+TEST_F(NavigationFrameTest, TheWorkspaceFillsTheTreesOfBothPages) {
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_EQ(ws->sysFolderTree(page)->topLevelItemCount(), 6);
+        EXPECT_EQ(ws->sysFolderTree(page)->m_nPageKind, page);
+        EXPECT_EQ(ws->relationTree(page)->m_nPageKind, page);
+        EXPECT_EQ(ws->regionTree(page)->m_nDisplayMode, 0);
+        EXPECT_EQ(ws->navigationPane(page)->currentWidget(), ws->sysFolderTree(page));
+    }
+    EXPECT_EQ(fromQString(ws->folderTree(0)->topLevelItem(1)->text(0)), "客户");
+    EXPECT_EQ(fromQString(ws->folderTree(1)->topLevelItem(1)->text(0)), "合作");
+    EXPECT_EQ(ws->relationTree(0)->topLevelItem(0)->childCount(), 2); // "[空]", "同事"
+    EXPECT_EQ(ws->relationTree(1)->topLevelItemCount(), 7);
+    EXPECT_EQ(fromQString(ws->regionTree(0)->topLevelItem(1)->text(0)), "广东省");
+    // Until a tree is used, a start lists every card.
+    EXPECT_EQ(ws->persListView()->model()->rowCount(), 2);
+}
+
+TEST_F(NavigationFrameTest, TreesFilterTheListAndNameTheStatusBar) {
+    CFolderTree* folders = ws->folderTree(0);
+    folders->OnClick(folders->topLevelItem(1)->child(0));
+    EXPECT_EQ(ws->persListView()->model()->rowCount(), 1);
+    EXPECT_EQ(status(), "文件夹:客户.北京");
+
+    CRegionTree* regionTree = ws->regionTree(0);
+    regionTree->OnClick(regionTree->topLevelItem(1)->child(0));
+    EXPECT_EQ(ws->persListView()->model()->rowCount(), 0);
+    EXPECT_EQ(status(), "地区分类:广东省.深圳");
+    regionTree->OnClick(regionTree->topLevelItem(1));
+    EXPECT_EQ(ws->persListView()->model()->rowCount(), 1);
+
+    CRelationTree* relations = ws->relationTree(0);
+    relations->OnClick(relations->topLevelItem(0)->child(0));
+    EXPECT_EQ(ws->persListView()->model()->rowCount(), 2);
+    EXPECT_EQ(status(), "我的人脉:我的关系.[空]");
+
+    CSysFolderTree* sys = ws->sysFolderTree(0);
+    sys->OnClick(sys->recycleBinItem());
+    EXPECT_EQ(ws->persListView()->model()->rowCount(), 0);
+    EXPECT_EQ(status(), "常用操作:[回收站]");
+}
+
+TEST_F(NavigationFrameTest, ClosingWritesTheFolderTreesBack) {
+    CFolderTree* folders = ws->folderTree(0);
+    folders->setCurrentItem(folders->topLevelItem(1)->child(0));
+    nextName = "朝阳";
+    folders->OnNewSubFolder();
+    CFolderTree* unitFolderTree = ws->folderTree(1);
+    unitFolderTree->setCurrentItem(unitFolderTree->topLevelItem(1));
+    nextName = "伙伴";
+    unitFolderTree->OnRenameFolder();
+    EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"客户.北京"}));
+
+    ScriptedMessageBoxes boxes;
+    frame->close();
+    EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"客户.北京.朝阳"}));
+    EXPECT_EQ(unitFolders.GetPaths(), (std::vector<std::string>{"伙伴"}));
+    // The SMS page's tree was never filled here: its list stays.
+    EXPECT_EQ(smsFolders.GetPaths(), (std::vector<std::string>{"旧短信"}));
+}
+
+TEST_F(NavigationFrameTest, TheRegionTreesManageCommandOpensTheRegionEditor) {
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->action(ID_REGION_SETTINGS)->isEnabled());
+    ws->regionTree(1)->OnManage();
+    EXPECT_EQ(regionDialogs, 1);
+}
+
+} // namespace

@@ -1,0 +1,615 @@
+// The navigation trees of the card pages on small collections: which cards
+// each item lists, and what the folder commands do to the tree and the cards.
+#include "data/CardList.h"
+#include "data/FolderPathList.h"
+#include "data/ThreeLevelArray.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "lists/FolderTree.h"
+#include "lists/RegionTree.h"
+#include "lists/RelationTree.h"
+#include "lists/SysFolderTree.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <set>
+
+namespace {
+
+using Fields = std::map<int, std::string>;
+
+std::string localDate(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+class NavigationTreesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.pers = &pers;
+        host.unit = &unit;
+        host.folders = {&persFolders, &unitFolders};
+        host.regions = &regions;
+        host.showSubfolders = [this] { return showSubfolders; };
+        host.clock = [this] { return now; };
+        host.askName = [this](const std::string& caption, const std::string& label,
+                              const std::string& initial, QWidget*) -> std::optional<std::string> {
+            asked.push_back(caption + "|" + label + "|" + initial);
+            if (names.empty())
+                return std::nullopt;
+            std::string name = names.front();
+            names.erase(names.begin());
+            return name;
+        };
+        host.choices = [this](const std::string& section) { return choices[section]; };
+        host.customClassNames = [this](int) { return custom; };
+        host.sendCommand = [this](int command) { sent.push_back(command); };
+        persView.setSource(&persSource);
+        unitView.setSource(&unitSource);
+    }
+
+    template <class Tree>
+    std::unique_ptr<Tree> make(int page = 0) {
+        auto tree = std::make_unique<Tree>();
+        tree->m_nPageKind = page;
+        tree->setHost(&host);
+        tree->setListView(page == 1 ? static_cast<CCardListView*>(&unitView) : &persView);
+        tree->FillTree();
+        return tree;
+    }
+
+    int addPers(const Fields& fields) {
+        CPersCard card;
+        for (const auto& [f, v] : fields)
+            card.SetField(f, v);
+        return pers.Add(card, -1);
+    }
+    int addUnit(const Fields& fields) {
+        CUnitCard card;
+        for (const auto& [f, v] : fields)
+            card.SetField(f, v);
+        return unit.Add(card, -1);
+    }
+    // The names of the marked cards of a page.
+    std::set<std::string> shown(int page = 0) const {
+        std::set<std::string> names;
+        if (page == 1) {
+            for (int i = 0; i < unit.GetCount(); ++i)
+                if (unit.GetAt(i)->GetMark())
+                    names.insert(std::string(unit.GetAt(i)->GetField(UF_NAME)));
+        } else {
+            for (int i = 0; i < pers.GetCount(); ++i)
+                if (pers.GetAt(i)->GetMark())
+                    names.insert(std::string(pers.GetAt(i)->GetField(PF_NAME)));
+        }
+        return names;
+    }
+    static QTreeWidgetItem* find(QTreeWidget& tree, std::initializer_list<const char*> path) {
+        QTreeWidgetItem* item = nullptr;
+        for (const char* name : path) {
+            QTreeWidgetItem* next = nullptr;
+            const int n = item ? item->childCount() : tree.topLevelItemCount();
+            for (int i = 0; i < n && !next; ++i) {
+                QTreeWidgetItem* c = item ? item->child(i) : tree.topLevelItem(i);
+                if (c->text(0) == toQString(name))
+                    next = c;
+            }
+            if (!next)
+                return nullptr;
+            item = next;
+        }
+        return item;
+    }
+    static std::vector<std::string> topTexts(QTreeWidget& tree) {
+        std::vector<std::string> out;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            out.push_back(fromQString(tree.topLevelItem(i)->text(0)));
+        return out;
+    }
+
+    CPersCardList pers;
+    CUnitCardList unit;
+    CCardCollectionSource<CPersCardList> persSource{pers};
+    CCardCollectionSource<CUnitCardList> unitSource{unit};
+    CFolderPathList persFolders, unitFolders;
+    C3LArray regions;
+    NavigationHost host;
+    CPersListView persView;
+    CUnitListView unitView;
+    bool showSubfolders = true;
+    std::time_t now = 1765000000; // early December 2025, midday
+    ScriptedMessageBoxes boxes;
+    // The names the input dialog answers with, and what it was asked.
+    std::vector<std::string> names;
+    std::vector<std::string> asked;
+    std::map<std::string, std::vector<std::string>> choices;
+    std::array<std::string, 3> custom = {"自定义分类1", "自定义分类2", "自定义分类3"};
+    std::vector<int> sent;
+
+    std::string lastBox() const { return boxes.calls().empty() ? "" : boxes.calls().back().text; }
+    std::string folderOf(int number) const {
+        return std::string(pers.FindByUID(number)->GetField(PF_FOLDER));
+    }
+    // The outline of a tree: "a(b,c),d".
+    static std::string outline(QTreeWidgetItem* parent, QTreeWidget& tree) {
+        std::string out;
+        const int n = parent ? parent->childCount() : tree.topLevelItemCount();
+        for (int i = 0; i < n; ++i) {
+            QTreeWidgetItem* c = parent ? parent->child(i) : tree.topLevelItem(i);
+            if (i)
+                out += ',';
+            out += fromQString(c->text(0));
+            if (c->childCount())
+                out += '(' + outline(c, tree) + ')';
+        }
+        return out;
+    }
+    static std::string outline(QTreeWidget& tree) { return outline(nullptr, tree); }
+};
+
+// ---- system folders ----
+
+TEST_F(NavigationTreesTest, SystemFoldersHoldSixItemsAndKeepTheirHandles) {
+    auto tree = make<CSysFolderTree>();
+    EXPECT_EQ(topTexts(*tree),
+              (std::vector<std::string>{"[所有@]", "[回收站]", "[上次搜索]", "[30天修改]",
+                                        "[30天新增]", "[标记为重点]"}));
+    EXPECT_EQ(tree->allItem(), tree->topLevelItem(0));
+    EXPECT_EQ(tree->recycleBinItem(), tree->topLevelItem(1));
+    EXPECT_EQ(tree->lastSearchItem(), tree->topLevelItem(2));
+}
+
+TEST_F(NavigationTreesTest, SystemFolderRulesOverStateLetters) {
+    addPers({{PF_NAME, "张三"}});
+    addPers({{PF_NAME, "李四"}, {PF_STATE, "DE"}});
+    addPers({{PF_NAME, "王五"}, {PF_STATE, "S"}});
+    addPers({{PF_NAME, "赵六"}, {PF_STATE, "SD"}});
+    auto tree = make<CSysFolderTree>();
+    struct Case {
+        const char* folder;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"[所有@]", {"张三", "王五"}},
+        {"[回收站]", {"李四", "赵六"}},
+        {"[上次搜索]", {"王五", "赵六"}},
+        {"[标记为重点]", {"李四"}},
+    };
+    for (const Case& c : cases) {
+        persView.navigationMode = -1;
+        tree->OnClick(find(*tree, {c.folder}));
+        EXPECT_EQ(shown(), c.names) << c.folder;
+        EXPECT_EQ(persView.navigationMode, 0);
+        EXPECT_EQ(tree->currentItem(), find(*tree, {c.folder}));
+        EXPECT_EQ(persView.model()->rowCount(), static_cast<int>(c.names.size())) << c.folder;
+    }
+}
+
+TEST_F(NavigationTreesTest, ThirtyDayFoldersCompareWholeDatesStrictly) {
+    const std::string d29 = localDate(now - 29 * 86400);
+    const std::string d30 = localDate(now - 30 * 86400);
+    const std::string future = localDate(now + 5 * 86400);
+    const std::string dashed = d29.substr(0, 4) + "-" + d29.substr(4, 2) + "-" + d29.substr(6);
+    addUnit({{UF_NAME, "29天"}, {UF_ENTRY_DATE, d29}, {UF_MODIFIED_DATE, d30}});
+    addUnit({{UF_NAME, "30天"}, {UF_ENTRY_DATE, d30}, {UF_MODIFIED_DATE, d29}});
+    addUnit({{UF_NAME, "分隔"}, {UF_ENTRY_DATE, dashed}});
+    addUnit({{UF_NAME, "将来"}, {UF_ENTRY_DATE, future}});
+    addUnit({{UF_NAME, "删除"}, {UF_ENTRY_DATE, d29}, {UF_STATE, "D"}});
+    auto tree = make<CSysFolderTree>(1);
+    tree->OnClick(find(*tree, {"[30天新增]"}));
+    EXPECT_EQ(shown(1), (std::set<std::string>{"29天", "将来"}));
+    EXPECT_EQ(unitView.navigationMode, 0);
+    tree->OnClick(find(*tree, {"[30天修改]"}));
+    EXPECT_EQ(shown(1), (std::set<std::string>{"30天"}));
+}
+
+TEST_F(NavigationTreesTest, ClickingTheSelectedFolderFiltersAgainAndKeysFilterToo) {
+    const int number = addPers({{PF_NAME, "张三"}});
+    auto tree = make<CSysFolderTree>();
+    tree->OnClick(tree->lastSearchItem());
+    EXPECT_TRUE(shown().empty());
+    pers.FindByUID(number)->SetField(PF_STATE, "S");
+    tree->OnClick(tree->lastSearchItem());
+    EXPECT_EQ(shown(), (std::set<std::string>{"张三"}));
+
+    // Moving the selection with the keyboard filters at the key's release.
+    tree->show();
+    tree->setFocus();
+    QTest::keyClick(tree.get(), Qt::Key_Up);
+    EXPECT_EQ(tree->currentItem(), tree->recycleBinItem());
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(NavigationTreesTest, EmptyCollectionStillSwitchesTheListToSystemFolders) {
+    auto tree = make<CSysFolderTree>();
+    tree->OnClick(tree->allItem());
+    EXPECT_EQ(persView.navigationMode, 0);
+    EXPECT_EQ(persView.model()->rowCount(), 0);
+}
+
+// ---- user folders ----
+
+class FolderTreeTest : public NavigationTreesTest {
+protected:
+    void SetUp() override {
+        NavigationTreesTest::SetUp();
+        for (const char* path : {"A.B.C", "AB", "客户.北京"})
+            persFolders.Add(path);
+        a = addPers({{PF_NAME, "a"}, {PF_FOLDER, "A"}});
+        ab = addPers({{PF_NAME, "ab"}, {PF_FOLDER, "A.B"}});
+        abc = addPers({{PF_NAME, "abc"}, {PF_FOLDER, "a.b.c"}});
+        abcd = addPers({{PF_NAME, "abcd"}, {PF_FOLDER, "A.B.C.D"}});
+        AB = addPers({{PF_NAME, "AB"}, {PF_FOLDER, "AB"}});
+        binned = addPers({{PF_NAME, "binned"}, {PF_FOLDER, "A.B"}, {PF_STATE, "D"}});
+        none = addPers({{PF_NAME, "none"}});
+        stray = addPers({{PF_NAME, "stray"}, {PF_FOLDER, "旧.文件夹"}});
+        tree = make<CFolderTree>();
+    }
+    int a, ab, abc, abcd, AB, binned, none, stray;
+    std::unique_ptr<CFolderTree> tree;
+};
+
+TEST_F(FolderTreeTest, FillsUnknownFirstThenTheFolderList) {
+    EXPECT_EQ(outline(*tree), "[未知?],A(B(C)),AB,客户(北京)");
+    tree->setCurrentItem(find(*tree, {"客户", "北京"}));
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "客户.北京");
+    tree->setCurrentItem(find(*tree, {"[未知?]"}));
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "");
+}
+
+TEST_F(FolderTreeTest, AFolderListsItsSubFoldersByTheSetting) {
+    tree->OnClick(find(*tree, {"A"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"a", "ab", "abc", "abcd"}));
+    EXPECT_EQ(persView.navigationMode, 1);
+    showSubfolders = false;
+    tree->OnClick(find(*tree, {"A"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"a"}));
+    tree->OnClick(find(*tree, {"A", "B"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"ab"}));
+}
+
+TEST_F(FolderTreeTest, UnknownListsCardsOfNoFolderInTheList) {
+    tree->OnClick(find(*tree, {"[未知?]"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"none", "stray"}));
+    // The list is rebuilt from the tree first: a folder made a moment ago
+    // counts.
+    tree->setCurrentItem(nullptr);
+    names = {"旧"};
+    tree->OnNewRootFolder();
+    tree->OnClick(find(*tree, {"[未知?]"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"none"}));
+    EXPECT_EQ(persFolders.GetPaths(),
+              (std::vector<std::string>{"A.B.C", "AB", "客户.北京", "旧"}));
+}
+
+TEST_F(FolderTreeTest, DeletingAFoldersOnlyChildLeavesItsCardsUnderTheParent) {
+    tree->setCurrentItem(find(*tree, {"A", "B"}));
+    boxes.answer(msgbox::IdYes);
+    tree->OnDeleteFolder();
+    EXPECT_EQ(lastBox(), "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[A.B]及所有子文件夹,请确认(Y/N)?");
+    EXPECT_EQ(outline(*tree), "[未知?],A,AB,客户(北京)");
+    // A is now a leaf of the list and lies above A.B and A.B.C: those cards
+    // are related to a known folder, so none of them is unknown.
+    tree->OnClick(find(*tree, {"[未知?]"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"none", "stray"}));
+    tree->OnClick(find(*tree, {"A"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"a", "ab", "abc", "abcd"}));
+    EXPECT_EQ(folderOf(ab), "A.B");
+
+    tree->setCurrentItem(find(*tree, {"AB"}));
+    boxes.answer(msgbox::IdNo);
+    tree->OnDeleteFolder();
+    EXPECT_EQ(lastBox(), "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[AB],请确认(Y/N)?");
+    EXPECT_TRUE(find(*tree, {"AB"}));
+}
+
+TEST_F(FolderTreeTest, RenameRewritesTheFolderAndItsSubFoldersOnly) {
+    tree->setCurrentItem(find(*tree, {"A"}));
+    names = {"X"};
+    tree->OnRenameFolder();
+    EXPECT_EQ(asked.back(), "修改文件夹|文件夹名称|A");
+    EXPECT_EQ(folderOf(a), "X");
+    EXPECT_EQ(folderOf(ab), "X.B");
+    EXPECT_EQ(folderOf(abc), "X.b.c");
+    EXPECT_EQ(folderOf(abcd), "X.B.C.D");
+    EXPECT_EQ(folderOf(binned), "X.B"); // the recycle bin too
+    EXPECT_EQ(folderOf(AB), "AB");
+    EXPECT_EQ(outline(*tree), "[未知?],X(B(C)),AB,客户(北京)");
+
+    tree->setCurrentItem(find(*tree, {"客户", "北京"}));
+    names = {"上海"};
+    tree->OnRenameFolder();
+    EXPECT_EQ(outline(*tree), "[未知?],X(B(C)),AB,客户(上海)");
+}
+
+TEST_F(FolderTreeTest, RenameRefusals) {
+    struct Case {
+        std::initializer_list<const char*> item;
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"[未知?]"}, "Z", "文件夹[未知?]为系统文件夹,不能修改名称."},
+        {{"A"}, "a", "文件夹[a]没有进行修改."},
+        {{"A"}, "ab", "文件夹[ab]已经存在,不能重复增加."},
+    };
+    for (const Case& c : cases) {
+        tree->setCurrentItem(find(*tree, c.item));
+        names = {c.name};
+        tree->OnRenameFolder();
+        EXPECT_EQ(lastBox(), c.message);
+    }
+    EXPECT_EQ(folderOf(a), "A");
+    EXPECT_EQ(outline(*tree), "[未知?],A(B(C)),AB,客户(北京)");
+}
+
+TEST_F(FolderTreeTest, MoveToRootRebasesTheCards) {
+    tree->setCurrentItem(find(*tree, {"A", "B", "C"}));
+    tree->OnMoveToRoot();
+    EXPECT_EQ(folderOf(abc), "c");
+    EXPECT_EQ(folderOf(abcd), "C.D");
+    EXPECT_EQ(folderOf(ab), "A.B");
+    EXPECT_EQ(outline(*tree), "[未知?],A(B),C,AB,客户(北京)");
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "C");
+
+    tree->OnMoveToRoot();
+    EXPECT_EQ(lastBox(), "文件夹[C]已为根文件夹,不能左移.");
+}
+
+TEST_F(FolderTreeTest, MoveToRootAsksBeforeJoiningAFolderOfTheSameName) {
+    tree->setCurrentItem(find(*tree, {"客户"}));
+    names = {"A"};
+    tree->OnNewSubFolder();
+    tree->setCurrentItem(find(*tree, {"客户", "A"}));
+    names = {"E"};
+    tree->OnNewSubFolder();
+    const int moved = addPers({{PF_NAME, "moved"}, {PF_FOLDER, "客户.A.E"}});
+
+    tree->setCurrentItem(find(*tree, {"客户", "A"}));
+    boxes.answer(msgbox::IdNo);
+    tree->OnMoveToRoot();
+    EXPECT_EQ(lastBox(), "根文件夹[A]已经存在,左移后两个文件夹将合并为一个,请确认(Y/N)?");
+    EXPECT_EQ(folderOf(moved), "客户.A.E");
+    EXPECT_EQ(outline(*tree), "[未知?],A(B(C)),AB,客户(北京,A(E))");
+
+    boxes.answer(msgbox::IdYes);
+    tree->OnMoveToRoot();
+    EXPECT_EQ(folderOf(moved), "A.E");
+    EXPECT_EQ(outline(*tree), "[未知?],A(B(C),E),AB,客户(北京)");
+    EXPECT_EQ(tree->currentItem(), find(*tree, {"A"}));
+}
+
+TEST_F(FolderTreeTest, NewFoldersGoWhereThePartsSay) {
+    tree->setCurrentItem(find(*tree, {"A", "B"}));
+    names = {"N"};
+    tree->OnNewRootFolder();
+    EXPECT_EQ(asked.back(), "增加根文件夹|根文件夹名称|");
+    names = {"S"};
+    tree->OnNewSiblingFolder();
+    names = {"c"};
+    tree->OnNewSubFolder();
+    EXPECT_EQ(lastBox(), "子文件夹[c]已经存在,不能重复增加.");
+    names = {"ab"};
+    tree->OnNewRootFolder();
+    EXPECT_EQ(lastBox(), "根文件夹[ab]已经存在,不能重复增加.");
+    tree->setCurrentItem(find(*tree, {"[未知?]"}));
+    names = {"T"};
+    tree->OnNewSiblingFolder();
+    tree->OnNewSubFolder();
+    EXPECT_EQ(lastBox(), "文件夹[未知?]为系统文件夹,不能增加子文件夹.");
+    EXPECT_EQ(outline(*tree), "[未知?],T,A(B(C),S),N,AB,客户(北京)");
+
+    tree->setCurrentItem(nullptr);
+    names = {"Z"};
+    tree->OnNewRootFolder();
+    EXPECT_EQ(outline(*tree).substr(outline(*tree).size() - 2), ",Z");
+    tree->OnNewSubFolder();
+    EXPECT_EQ(lastBox(), "请选中文件夹.");
+}
+
+TEST_F(FolderTreeTest, MovingUpAndDownStaysAmongSiblings) {
+    struct Case {
+        std::initializer_list<const char*> item;
+        bool up;
+        const char* message; // empty: moved
+    };
+    const Case refusals[] = {
+        {{"[未知?]"}, true, "文件夹[未知?]为系统文件夹,不能上移."},
+        {{"[未知?]"}, false, "文件夹[未知?]为系统文件夹,不能下移."},
+        {{"A"}, true, "文件夹[A]已在最上端,无法上移."},
+        {{"客户"}, false, "文件夹[客户]已在最下端,无法下移."},
+        {{"A", "B"}, true, "文件夹[B]已在最上端,无法上移."},
+    };
+    for (const Case& c : refusals) {
+        tree->setCurrentItem(find(*tree, c.item));
+        c.up ? tree->OnMoveUp() : tree->OnMoveDown();
+        EXPECT_EQ(lastBox(), c.message);
+    }
+    tree->setCurrentItem(find(*tree, {"A"}));
+    tree->OnMoveDown();
+    EXPECT_EQ(outline(*tree), "[未知?],AB,A(B(C)),客户(北京)");
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "A");
+    tree->OnMoveUp();
+    EXPECT_EQ(outline(*tree), "[未知?],A(B(C)),AB,客户(北京)");
+    EXPECT_EQ(folderOf(abcd), "A.B.C.D");
+    tree->setCurrentItem(find(*tree, {"[未知?]"}));
+    boxes.answer(msgbox::IdYes);
+    tree->OnDeleteFolder();
+    EXPECT_EQ(lastBox(), "文件夹[未知?]为系统文件夹,不能删除.");
+}
+
+TEST_F(FolderTreeTest, ContextMenuHoldsTheTenCommandsInOrder) {
+    std::unique_ptr<QMenu> menu = tree->buildContextMenu();
+    std::vector<std::string> texts;
+    for (QAction* a : menu->actions())
+        texts.push_back(a->isSeparator() ? "-" : fromQString(a->text()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"展开所有", "折叠所有", "-", "新增根文件夹",
+                                               "新增子文件夹", "新增同级文件夹", "-", "删除文件夹",
+                                               "修改文件夹", "-", "左移为根文件夹",
+                                               "上移(同文件夹内)", "下移(同文件夹内)"}));
+}
+
+// ---- relation categories ----
+
+TEST_F(NavigationTreesTest, RelationChoicesMatchWholeItems) {
+    choices["Relation2Own"] = {"同事", "朋友"};
+    custom = {"客户类", "我的分类", "客户类"};
+    addPers({{PF_NAME, "两项"}, {PF_MY_RELATION, "同事;朋友"}});
+    addPers({{PF_NAME, "长的"}, {PF_MY_RELATION, "好朋友们"}});
+    addPers({{PF_NAME, "空的"}});
+    addPers({{PF_NAME, "分号"}, {PF_MY_RELATION, ";"}});
+    addPers({{PF_NAME, "回收"}, {PF_MY_RELATION, "朋友"}, {PF_STATE, "D"}, {PF_MY_CLASS, "甲"},
+             {PF_CUSTOM_CLASS1, "乙"}});
+    auto tree = make<CRelationTree>();
+    EXPECT_EQ(outline(*tree), "我的关系([空],同事,朋友),我的分类([空]),兴趣爱好([空]),"
+                              "客户类([空]),我的分类([空]),客户类([空])");
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
+
+    tree->OnClick(find(*tree, {"我的关系", "朋友"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"两项", "回收"}));
+    EXPECT_EQ(persView.navigationMode, 3);
+    tree->OnClick(find(*tree, {"我的关系", "同事"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"两项"}));
+    tree->OnClick(find(*tree, {"我的关系", "[空]"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"空的"}));
+
+    // A root runs no filter.
+    persView.navigationMode = -1;
+    tree->OnClick(tree->topLevelItem(0));
+    EXPECT_EQ(persView.navigationMode, -1);
+    EXPECT_EQ(shown(), (std::set<std::string>{"空的"}));
+
+    // A custom title equal to an earlier one filters by the earlier field.
+    tree->OnClick(tree->topLevelItem(4)->child(0));
+    EXPECT_EQ(shown().count("回收"), 0u);
+    tree->OnClick(tree->topLevelItem(5)->child(0));
+    EXPECT_EQ(shown().count("回收"), 0u);
+    tree->OnClick(tree->topLevelItem(3)->child(0));
+    EXPECT_EQ(shown().count("回收"), 0u);
+    EXPECT_EQ(shown().count("两项"), 1u);
+
+    std::string category = "unchanged";
+    tree->setCurrentItem(find(*tree, {"我的关系", "同事"}));
+    EXPECT_EQ(tree->GetSelectedCategory(category), "同事");
+    EXPECT_EQ(category, "我的关系");
+    tree->setCurrentItem(find(*tree, {"兴趣爱好", "[空]"}));
+    EXPECT_EQ(tree->GetSelectedCategory(category), "");
+    EXPECT_EQ(category, "兴趣爱好");
+}
+
+TEST_F(NavigationTreesTest, RelationTreeRefreshTakesUpEditedChoices) {
+    choices["UnitSale"] = {"批发"};
+    addUnit({{UF_NAME, "零售商"}, {UF_SALES, "零售"}});
+    auto tree = make<CRelationTree>(1);
+    EXPECT_EQ(topTexts(*tree).size(), 7u);
+    EXPECT_FALSE(find(*tree, {"销售分类", "零售"}));
+    choices["UnitSale"] = {"批发", "零售"};
+    tree->OnRefresh();
+    tree->OnClick(find(*tree, {"销售分类", "零售"}));
+    EXPECT_EQ(shown(1), (std::set<std::string>{"零售商"}));
+    EXPECT_EQ(unitView.navigationMode, 3);
+    tree->OnManage();
+    EXPECT_EQ(sent, (std::vector<int>{32929}));
+}
+
+// ---- regions ----
+
+class RegionTreeTest : public NavigationTreesTest {
+protected:
+    void SetUp() override {
+        NavigationTreesTest::SetUp();
+        regions.AddLevel1("中国");
+        regions.AddLevel1("美国");
+        regions.AddLevel1("日本");
+        regions.AddLevel2("中国", "广东省");
+        regions.AddLevel2("中国", "北京市");
+        regions.AddLevel3("中国", "广东省", "深圳市");
+        regions.AddLevel3("中国", "广东省", "广州");
+        regions.AddLevel2("美国", "加州");
+        regions.AddLevel2("日本", "广东省");
+    }
+};
+
+TEST_F(RegionTreeTest, ThreeDisplayModes) {
+    auto tree = make<CRegionTree>();
+    EXPECT_EQ(outline(*tree), "[未知省份],广东省(深圳市,广州),北京市,加州,广东省");
+    tree->SetDisplayMode(1);
+    EXPECT_EQ(outline(*tree),
+              "[未知国家],中国(广东省(深圳市,广州),北京市),美国(加州),日本(广东省)");
+    tree->SetDisplayMode(2);
+    EXPECT_EQ(outline(*tree), "[未知省份],广东省,北京市,加州,广东省");
+    std::unique_ptr<QMenu> menu = tree->buildContextMenu();
+    EXPECT_FALSE(menu->findChild<QAction*>("32832")->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>("32795")->isChecked());
+    EXPECT_FALSE(menu->findChild<QAction*>("32831")->isChecked());
+}
+
+TEST_F(RegionTreeTest, ProvinceSuffixesGoOnTheCardsValueOnly) {
+    addPers({{PF_NAME, "广东"}, {PF_PROVINCE, "广东"}});
+    addPers({{PF_NAME, "广东省"}, {PF_PROVINCE, "广东省"}});
+    addPers({{PF_NAME, "深圳"}, {PF_COUNTRY, "火星"}, {PF_PROVINCE, "广东"}, {PF_CITY, "深圳"}});
+    addPers({{PF_NAME, "北京"}, {PF_PROVINCE, "北京"}});
+    addPers({{PF_NAME, "无"}});
+    addPers({{PF_NAME, "外地"}, {PF_PROVINCE, "火星省"}});
+    addPers({{PF_NAME, "回收"}, {PF_PROVINCE, "广东"}, {PF_STATE, "D"}});
+    auto tree = make<CRegionTree>();
+    tree->OnClick(tree->topLevelItem(1));
+    EXPECT_EQ(shown(), (std::set<std::string>{"广东", "广东省", "深圳"}));
+    EXPECT_EQ(persView.navigationMode, 2);
+    tree->OnClick(find(*tree, {"广东省", "深圳市"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"深圳"}));
+    tree->OnClick(find(*tree, {"[未知省份]"}));
+    EXPECT_EQ(shown(), (std::set<std::string>{"无", "外地"}));
+
+    EXPECT_TRUE(CRegionTree::provinceMatches("广东", "广东省"));
+    EXPECT_FALSE(CRegionTree::provinceMatches("广东省", "广东"));
+    EXPECT_TRUE(CRegionTree::provinceMatches("Hong Kong", "hong kong"));
+    EXPECT_TRUE(CRegionTree::cityMatches("延边", "延边自治州"));
+    EXPECT_FALSE(CRegionTree::cityMatches("深圳", "深圳市区县"));
+}
+
+TEST_F(RegionTreeTest, CountryModeNeedsTheCountry) {
+    addUnit({{UF_NAME, "中国广东"}, {UF_COUNTRY, "中国"}, {UF_PROVINCE, "广东"}});
+    addUnit({{UF_NAME, "日本广东"}, {UF_COUNTRY, "日本"}, {UF_PROVINCE, "广东省"}});
+    addUnit({{UF_NAME, "中国深圳"}, {UF_COUNTRY, "中国"}, {UF_PROVINCE, "广东"},
+             {UF_CITY, "深圳"}});
+    addUnit({{UF_NAME, "火星"}, {UF_COUNTRY, "火星"}});
+    addUnit({{UF_NAME, "无"}});
+    auto tree = make<CRegionTree>(1);
+    tree->SetDisplayMode(1);
+    tree->OnClick(find(*tree, {"中国"}));
+    EXPECT_EQ(shown(1), (std::set<std::string>{"中国广东", "中国深圳"}));
+    tree->OnClick(find(*tree, {"日本", "广东省"}));
+    EXPECT_EQ(shown(1), (std::set<std::string>{"日本广东"}));
+    tree->OnClick(find(*tree, {"[未知国家]"}));
+    EXPECT_EQ(shown(1), (std::set<std::string>{"火星", "无"}));
+    EXPECT_EQ(unitView.navigationMode, 2);
+
+    std::string country = "c", province = "p", city = "t";
+    tree->setCurrentItem(find(*tree, {"中国", "广东省", "深圳市"}));
+    EXPECT_EQ(tree->GetSelectedRegion(country, province, city), 2);
+    EXPECT_EQ(country + province + city, "中国广东省深圳市");
+    tree->setCurrentItem(find(*tree, {"[未知国家]"}));
+    EXPECT_EQ(tree->GetSelectedRegion(country, province, city), 0);
+    tree->SetDisplayMode(0);
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    country = "kept";
+    tree->setCurrentItem(find(*tree, {"广东省", "广州"}));
+    EXPECT_EQ(tree->GetSelectedRegion(country, province, city), 2);
+    EXPECT_EQ(country + "/" + province + "/" + city, "kept/广东省/广州");
+    tree->OnManage();
+    EXPECT_EQ(sent, (std::vector<int>{32946}));
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The region tree editor: its buttons by selection, the duplicate and
+// end-of-list refusals, the defaults, and what the save writes back.
+#include "app/C3LArrayDlg.h"
+#include "data/ThreeLevelArray.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
+#include "tests/support/TempDir.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class RegionEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        regions.AddLevel1(" 中国 ");
+        regions.AddLevel1("(所有@)");
+        regions.AddLevel1("Japan");
+        regions.AddLevel2("中国", "北京市");
+        regions.AddLevel2("中国", "广东省");
+        regions.AddLevel3("中国", "广东省", "广州");
+        regions.AddLevel3("中国", "广东省", "深圳");
+        regions.AddLevel2("Japan", "Tokyo");
+    }
+    std::unique_ptr<C3LArrayDlg> open() {
+        auto dlg = std::make_unique<C3LArrayDlg>("修改地区分类:", 3, regions, modified,
+                                                 dir / "Velmoran.SYS");
+        dlg->askName = [this](const std::string& caption, const std::string& label,
+                              const std::string& initial) -> std::optional<std::string> {
+            asked.push_back(caption + "|" + label + "|" + initial);
+            if (names.empty())
+                return std::nullopt;
+            std::string name = names.front();
+            names.erase(names.begin());
+            return name;
+        };
+        return dlg;
+    }
+    static QTreeWidgetItem* at(C3LArrayDlg& dlg, std::initializer_list<int> path) {
+        QTreeWidgetItem* item = nullptr;
+        for (int i : path)
+            item = item ? item->child(i) : dlg.tree()->topLevelItem(i);
+        return item;
+    }
+    static std::string outline(QTreeWidgetItem* parent, QTreeWidget* tree) {
+        std::string out;
+        const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < n; ++i) {
+            QTreeWidgetItem* c = parent ? parent->child(i) : tree->topLevelItem(i);
+            if (i)
+                out += ',';
+            out += fromQString(c->text(0));
+            if (c->childCount())
+                out += '(' + outline(c, tree) + ')';
+        }
+        return out;
+    }
+    static std::string outline(C3LArrayDlg& dlg) { return outline(nullptr, dlg.tree()); }
+    static bool enabled(C3LArrayDlg& dlg, int id) {
+        return findByResourceId<QPushButton>(&dlg, id)->isEnabled();
+    }
+    std::string lastBox() const { return boxes.calls().empty() ? "" : boxes.calls().back().text; }
+
+    TempDir dir;
+    C3LArray regions;
+    int modified = 0;
+    std::vector<std::string> names, asked;
+    ScriptedMessageBoxes boxes;
+};
+
+TEST_F(RegionEditorTest, OpensWithTheTrimmedTreeAndButtonsBySelection) {
+    auto dlg = open();
+    EXPECT_EQ(dlg->windowTitle(), toQString("修改地区分类:"));
+    EXPECT_EQ(outline(*dlg), "中国(北京市,广东省(广州,深圳)),Japan(Tokyo)");
+    const int edits[] = {C3LArrayDlg::IDC_ADD_COUNTRY, C3LArrayDlg::IDC_ADD_PROVINCE,
+                         C3LArrayDlg::IDC_ADD_CITY,    C3LArrayDlg::IDC_DELETE,
+                         C3LArrayDlg::IDC_RENAME,      C3LArrayDlg::IDC_MOVE_DOWN,
+                         C3LArrayDlg::IDC_MOVE_UP};
+    for (int id : edits)
+        EXPECT_FALSE(enabled(*dlg, id)) << id;
+    EXPECT_TRUE(enabled(*dlg, IDOK));
+    struct Case {
+        std::initializer_list<int> item;
+        bool country, province, city;
+    };
+    const Case cases[] = {{{0}, true, true, false}, {{0, 1}, false, true, true},
+                          {{0, 1, 0}, false, false, true}};
+    for (const Case& c : cases) {
+        dlg->tree()->setCurrentItem(at(*dlg, c.item));
+        EXPECT_EQ(enabled(*dlg, C3LArrayDlg::IDC_ADD_COUNTRY), c.country);
+        EXPECT_EQ(enabled(*dlg, C3LArrayDlg::IDC_ADD_PROVINCE), c.province);
+        EXPECT_EQ(enabled(*dlg, C3LArrayDlg::IDC_ADD_CITY), c.city);
+        EXPECT_TRUE(enabled(*dlg, C3LArrayDlg::IDC_RENAME));
+    }
+}
+
+TEST_F(RegionEditorTest, AddsInPlaceAndRefusesDuplicatesIgnoringCase) {
+    auto dlg = open();
+    dlg->tree()->setCurrentItem(at(*dlg, {0}));
+    names = {" 北京市 ", "海南省", "japan", "韩国"};
+    dlg->OnAddProvince();
+    EXPECT_EQ(lastBox(), "省份/州市[北京市]已经存在,不能重复增加.");
+    EXPECT_EQ(asked.back(), "增加省份/州市|省份/州市名称|");
+    dlg->OnAddProvince();
+    dlg->OnAddCountry();
+    EXPECT_EQ(lastBox(), "国家/地区[japan]已经存在,不能重复增加.");
+    dlg->OnAddCountry();
+    EXPECT_EQ(outline(*dlg), "中国(北京市,广东省(广州,深圳),海南省),韩国,Japan(Tokyo)");
+
+    dlg->tree()->setCurrentItem(at(*dlg, {0, 1, 0}));
+    names = {"深圳", "佛山"};
+    dlg->OnAddCity();
+    EXPECT_EQ(lastBox(), "城市/区县[深圳]已经存在,不能重复增加.");
+    dlg->OnAddCity();
+    dlg->tree()->setCurrentItem(at(*dlg, {0, 0}));
+    names = {"通州"};
+    dlg->OnAddCity();
+    EXPECT_EQ(outline(*dlg),
+              "中国(北京市(通州),广东省(广州,佛山,深圳),海南省),韩国,Japan(Tokyo)");
+}
+
+TEST_F(RegionEditorTest, RenameDeleteAndMoves) {
+    auto dlg = open();
+    dlg->tree()->setCurrentItem(at(*dlg, {1}));
+    names = {"JAPAN", "中国", "日本"};
+    dlg->OnRename();
+    EXPECT_EQ(asked.back(), "修改国家/地区:|国家/地区名称|Japan");
+    EXPECT_EQ(lastBox(), "名称没有进行任何修改.");
+    dlg->OnRename();
+    EXPECT_EQ(lastBox(), "国家/地区[中国]已经存在,不能重复增加.");
+    dlg->OnRename();
+    EXPECT_EQ(outline(*dlg), "中国(北京市,广东省(广州,深圳)),日本(Tokyo)");
+
+    dlg->tree()->setCurrentItem(at(*dlg, {0}));
+    dlg->OnMoveUp();
+    EXPECT_EQ(lastBox(), "国家/地区[中国]已在最上端,无法上移.");
+    dlg->tree()->setCurrentItem(at(*dlg, {0, 1, 1}));
+    dlg->OnMoveDown();
+    EXPECT_EQ(lastBox(), "城市/区县[深圳]已在最下端,无法下移.");
+    dlg->tree()->setCurrentItem(at(*dlg, {0, 1}));
+    dlg->OnMoveUp();
+    EXPECT_EQ(outline(*dlg), "中国(广东省(广州,深圳),北京市),日本(Tokyo)");
+    EXPECT_EQ(dlg->tree()->currentItem(), at(*dlg, {0, 0}));
+
+    dlg->tree()->setCurrentItem(at(*dlg, {0}));
+    boxes.answer(msgbox::IdYes);
+    dlg->OnDelete();
+    EXPECT_EQ(lastBox(), "你确认需要删除国家/地区[中国]吗,请确认(Y/N)");
+    EXPECT_EQ(outline(*dlg), "日本(Tokyo)");
+    EXPECT_EQ(boxes.calls().size(), 5u);
+
+    dlg->OnSave();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(regions.JoinLevel1(';'), "日本");
+    ASSERT_TRUE(regions.GetLevel2List("日本"));
+    EXPECT_EQ(*regions.GetLevel2List("日本"), (std::vector<std::string>{"Tokyo"}));
+}
+
+TEST_F(RegionEditorTest, CancelLeavesTheRegionTree) {
+    auto dlg = open();
+    dlg->tree()->setCurrentItem(at(*dlg, {0}));
+    boxes.answer(msgbox::IdYes);
+    dlg->OnDelete();
+    dlg->reject();
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(regions.JoinLevel1(';'), " 中国 ;(所有@);Japan");
+}
+
+TEST_F(RegionEditorTest, DefaultsComeFromTheDefaultsFileThenTheBuiltInTable) {
+    {
+        auto dlg = open();
+        dlg->OnDefaults();
+        EXPECT_EQ(dlg->tree()->topLevelItemCount(), 7);
+        EXPECT_EQ(fromQString(dlg->tree()->topLevelItem(0)->text(0)), "中国");
+        EXPECT_EQ(dlg->tree()->topLevelItem(0)->childCount(), 34);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    std::ofstream(dir / "Velmoran.SYS")
+        << "[Country_Province_City]\r\nCountryCount=1\r\nCountryValue1=火星\r\n"
+           "ProvinceCount.火星=1\r\nProvinceValue1.火星=北极\r\n";
+    auto dlg = open();
+    dlg->OnDefaults();
+    EXPECT_EQ(outline(*dlg), "火星(北极)");
+    dlg->OnSave();
+    EXPECT_EQ(regions.JoinLevel1(';'), "火星");
+}
+
+// An empty tree opens with the save button off; the defaults turn it on, so
+// they can be saved.
+TEST_F(RegionEditorTest, DefaultsOfAnEmptyTreeCanBeSaved) {
+    regions.RemoveAll();
+    auto dlg = open();
+    EXPECT_FALSE(enabled(*dlg, IDOK));
+    dlg->OnDefaults();
+    EXPECT_TRUE(enabled(*dlg, IDOK));
+}
+
+} // namespace
