@@ -8,12 +8,17 @@ function(velmoran_target_options target)
   endif()
 endfunction()
 
-# One static library per folder, made of every source in it (sub-folders too).
+# One static library per folder, made of every source in it (sub-folders too)
+# but the files named after EXCLUDE (relative to the folder), which another
+# library of the folder builds.
 function(velmoran_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/main/main\\.cpp$")
+  foreach(name ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  endforeach()
   if(NOT srcs)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
     file(WRITE ${stub} "// This folder has no sources yet.\n")

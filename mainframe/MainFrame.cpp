@@ -7,6 +7,7 @@
 #include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "data/FolderPathList.h"
+#include "mainframe/ImportCommands.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MessagePopupDlg.h"
@@ -171,8 +172,10 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     m_workspace->unitListView()->setHost(listHost);
     m_workspace->unitListView()->setSource(m_host.unit);
 
-    if (m_host.cards.pers && m_host.cards.unit)
+    if (m_host.cards.pers && m_host.cards.unit) {
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
+        m_importCommands = std::make_unique<CImportCommands>(*this, m_host.cards);
+    }
     buildPaneHost();
     buildNavigationHost();
     buildHandlers();
@@ -468,6 +471,9 @@ void CMainFrame::buildHandlers() {
         [this](QAction* a) { a->setChecked(statusBar()->isVisible()); }};
     if (m_cardCommands)
         for (CCardCommands::Command& c : m_cardCommands->commands())
+            m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+    if (m_importCommands)
+        for (CCardCommands::Command& c : m_importCommands->commands())
             m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;

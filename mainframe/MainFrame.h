@@ -27,6 +27,7 @@ class QMenu;
 class QToolBar;
 class CMainWorkspaceWnd;
 class CMessagePopupDlg;
+class CImportCommands;
 class IRecordSource;
 
 // The settings the frame reads and writes; the application copies them from
@@ -100,6 +101,7 @@ public:
 
     CMainWorkspaceWnd* workspace() const { return m_workspace; }
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
+    CImportCommands* importCommands() const { return m_importCommands.get(); }
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     QComboBox* searchBox() const { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
@@ -175,6 +177,7 @@ private:
     CMainWorkspaceWnd* m_workspace = nullptr;
     std::unique_ptr<CMessagePopupDlg> m_popup;
     std::unique_ptr<CCardCommands> m_cardCommands;
+    std::unique_ptr<CImportCommands> m_importCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
     QToolBar* m_mainToolBar = nullptr;

@@ -1,0 +1,283 @@
+#include "exchange/ImportMapping.h"
+
+#include "Pallix/src/GbkText.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+
+namespace {
+
+using T = ImportTarget;
+
+constexpr ImportTarget kPersTargets[] = {
+    {"个人姓名", PF_NAME, 1, T::Copy, {"姓名"}},
+    {"移动电话", PF_MOBILE, 1, T::Group, {"灵通", "手机", "移动电话"}},
+    {"固定电话", PF_PHONE, 1, T::Group, {"固定电话"}},
+    {"传真", PF_FAX, 1, T::Group, {"传真"}},
+    {"电子邮件", PF_EMAIL, 1, T::Group, {"MAIL", "邮件", "邮箱", "电子邮件"}},
+    {"网站", PF_WEBSITE, 1, T::Group, {"WEB", "主页", "URL", "网站", "网址"}},
+    {"即时通信", PF_IM, 1, T::Group, {"MSN", "QQ", "ICQ", "即时通信"}},
+    {"家庭电话", PF_HOME_PHONE, 1, T::Copy, {"家庭电话"}},
+    {"备注", PF_NOTES, 1, T::Copy, {"附录", "说明", "备注"}},
+    {"生日", PF_BIRTHDAY, 1, T::Copy, {}},
+    {"移动电话2", PF_MOBILE, 2, T::Group, {}},
+    {"移动电话3", PF_MOBILE, 3, T::Group, {}},
+    {"固定电话2", PF_PHONE, 2, T::Group, {}},
+    {"固定电话3", PF_PHONE, 3, T::Group, {}},
+    {"传真2", PF_FAX, 2, T::Group, {}},
+    {"传真3", PF_FAX, 3, T::Group, {}},
+    {"电子邮件2", PF_EMAIL, 2, T::Group, {}},
+    {"电子邮件3", PF_EMAIL, 3, T::Group, {}},
+    {"网站2", PF_WEBSITE, 2, T::Group, {}},
+    {"网站3", PF_WEBSITE, 3, T::Group, {}},
+    {"即时通信2", PF_IM, 2, T::Group, {}},
+    {"即时通信3", PF_IM, 3, T::Group, {}},
+    {"性别", PF_SEX, 1, T::Sex, {"性别"}},
+    {"单位", PF_COMPANY, 1, T::Copy, {"单位"}},
+    {"职务", PF_POSITION, 1, T::Copy, {"岗位", "职务"}},
+    {"部门", PF_DEPARTMENT, 1, T::Copy, {"部门"}},
+    {"职称", PF_TITLE, 1, T::Copy, {"职称"}},
+    {"名片地址", PF_CARD_ADDRESS, 1, T::Copy, {"地址", "名片地址"}},
+    {"名片邮编", PF_CARD_POSTCODE, 1, T::Copy, {"邮编", "名片邮编"}},
+    {"其它头衔", PF_OTHER_TITLES, 1, T::Copy, {"头衔", "其它头衔"}},
+    {"别名", PF_ALIAS, 1, T::Copy, {"曾用名", "别名"}},
+    {"国家/地区", PF_COUNTRY, 1, T::Copy, {"国家"}},
+    {"省份/州市", PF_PROVINCE, 1, T::Copy, {"省份"}},
+    {"城市/区县", PF_CITY, 1, T::Copy, {"城市"}},
+    {"家庭地址", PF_HOME_ADDRESS, 1, T::Copy, {"家庭地址"}},
+    {"家庭邮编", PF_HOME_POSTCODE, 1, T::Copy, {"家庭邮编"}},
+    {"身份证号", PF_ID_NUMBER, 1, T::Copy, {"号码", "证件号", "证件号码", "证件编号", "身份证"}},
+    {"籍贯/出生地", PF_BIRTHPLACE, 1, T::Copy, {"籍贯", "出生地"}},
+    {"其它隐私", PF_OTHER_PRIVATE, 1, T::Copy, {"爱好", "隐私", "其它隐私"}},
+    {"我的关系", PF_MY_RELATION, 1, T::Copy, {"关系", "与己关系", "与自己关系", "我的关系"}},
+    {"其它人脉", PF_OTHER_CONTACTS, 1, T::Copy, {"人脉", "其它人脉"}},
+    {"尊称", PF_HONORIFIC, 1, T::Copy, {"尊称"}},
+    {"网络名", PF_NET_NAME, 1, T::Copy, {"网名", "登录名", "网络名"}},
+    {"UID", PF_CARD_ID, 1, T::Copy, {"UID", "个人UID"}},
+};
+
+constexpr ImportTarget kUnitTargets[] = {
+    {"单位名称", UF_NAME, 1, T::Copy, {"名称"}},
+    {"移动电话", UF_MOBILE, 1, T::Group, {"手机", "灵通", "移动电话"}},
+    {"固定电话", UF_PHONE, 1, T::Group, {"电话", "固定电话"}},
+    {"传真", UF_FAX, 1, T::Group, {"传真"}},
+    {"电子邮件", UF_EMAIL, 1, T::Group, {"MAIL", "邮件", "邮箱", "电子邮件"}},
+    {"网站", UF_WEBSITE, 1, T::Group, {"WEB", "主页", "URL", "网站", "网址"}},
+    {"即时通信", UF_IM, 1, T::Group, {}},
+    {"客服", UF_SERVICE_PHONE, 1, T::Copy, {"800", "客服"}},
+    {"备注", UF_NOTES, 1, T::Copy, {"附录", "说明", "备注"}},
+    {"移动电话2", UF_MOBILE, 2, T::Group, {}},
+    {"移动电话3", UF_MOBILE, 3, T::Group, {}},
+    {"固定电话2", UF_PHONE, 2, T::Group, {}},
+    {"固定电话3", UF_PHONE, 3, T::Group, {}},
+    {"传真2", UF_FAX, 2, T::Group, {}},
+    {"传真3", UF_FAX, 3, T::Group, {}},
+    {"电子邮件2", UF_EMAIL, 2, T::Group, {}},
+    {"电子邮件3", UF_EMAIL, 3, T::Group, {}},
+    {"网站2", UF_WEBSITE, 2, T::Group, {}},
+    {"网站3", UF_WEBSITE, 3, T::Group, {}},
+    {"即时通信2", UF_IM, 2, T::Group, {}},
+    {"即时通信3", UF_IM, 3, T::Group, {}},
+    {"简称", UF_SHORT_NAME, 1, T::Copy, {"简称"}},
+    {"别名", UF_ALIAS, 1, T::Copy, {"曾用名", "别名"}},
+    {"地址", UF_ADDRESS, 1, T::Copy, {"地址"}},
+    {"邮编", UF_POSTCODE, 1, T::Copy, {"邮编"}},
+    {"联系人", UF_CONTACT, 1, T::Copy, {"联系人"}},
+    {"上级单位", UF_PARENT, 1, T::Copy, {"上级", "上级单位"}},
+    {"部门", UF_DEPARTMENT, 1, T::Copy, {"部门"}},
+    {"职务", UF_POSITION, 1, T::Copy, {"职务"}},
+    {"国家/地区", UF_COUNTRY, 1, T::Copy, {"国家"}},
+    {"省份/州市", UF_PROVINCE, 1, T::Copy, {"省份"}},
+    {"城市/区县", UF_CITY, 1, T::Copy, {"城市"}},
+    {"单位性质", UF_KIND, 1, T::Copy, {"性质"}},
+    {"我的关系", UF_MY_RELATION, 1, T::Copy, {"客户类型", "我的关系"}},
+    {"业务描述", UF_BUSINESS, 1, T::Copy, {"业务", "业务描述"}},
+    {"UID", UF_CARD_ID, 1, T::Copy, {"UID"}},
+};
+
+// What differs between the two card kinds.
+struct PersKind {
+    using Card = CPersCard;
+    using List = CPersCardList;
+    static constexpr int nameField = PF_NAME, folderField = PF_FOLDER, entryField = PF_ENTRY_DATE,
+                         modifiedField = PF_MODIFIED_DATE, sourceField = PF_SOURCE,
+                         ownMarkField = PF_MY_RELATION;
+    static const char* label(int field) { return g_persFields[field].caption; }
+    static std::span<const ImportTarget> targets() { return kPersTargets; }
+};
+
+struct UnitKind {
+    using Card = CUnitCard;
+    using List = CUnitCardList;
+    static constexpr int nameField = UF_NAME, folderField = UF_FOLDER, entryField = UF_ENTRY_DATE,
+                         modifiedField = UF_MODIFIED_DATE, sourceField = UF_SOURCE,
+                         ownMarkField = UF_MY_RELATION;
+    static const char* label(int field) { return g_unitFields[field].caption; }
+    static std::span<const ImportTarget> targets() { return kUnitTargets; }
+};
+
+// The names a column may carry to be this row's exactly: its own title, and
+// for a whole field the label our exports write as the column heading.
+template <class K>
+bool isExactTitle(const ImportTarget& target, std::string_view title) {
+    if (gbk::equalsNoCase(title, target.title))
+        return true;
+    return target.item == 1 && gbk::equalsNoCase(title, K::label(target.field));
+}
+
+template <class K>
+std::vector<std::string> propose(const std::vector<std::string>& titles) {
+    const auto targets = K::targets();
+    std::vector<std::string> values(targets.size());
+    std::vector<bool> exact(targets.size(), false);
+    for (size_t r = 0; r < targets.size(); ++r) {
+        for (const std::string& title : titles) {
+            if (isExactTitle<K>(targets[r], title)) {
+                values[r] = title;
+                exact[r] = true;
+                break;
+            }
+        }
+    }
+    for (const std::string& title : titles) {
+        const std::string upper = gbk::toUpper(title);
+        for (size_t r = 0; r < targets.size(); ++r) {
+            if (exact[r])
+                continue;
+            for (const char* keyword : targets[r].keywords)
+                if (keyword && gbk::contains(upper, keyword)) {
+                    values[r] = upper;
+                    break;
+                }
+        }
+    }
+    return values;
+}
+
+template <class K>
+int build(const ImportTable& table, const std::vector<int>& columns, typename K::List& cards) {
+    const auto targets = K::targets();
+    int added = 0;
+    typename K::Card card;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        card.Clear();
+        for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
+            const ImportTarget& t = targets[r];
+            if (columns[r] < 0)
+                continue;
+            const std::string_view cell = table.cell(row, columns[r]);
+            switch (t.rule) {
+            case ImportTarget::Copy: card.SetField(t.field, cell); break;
+            case ImportTarget::Sex: card.SetField(t.field, importSexOf(cell)); break;
+            case ImportTarget::Group:
+                if (t.item == 1)
+                    card.SetField(t.field, cell);
+                else
+                    card.SetField(t.field, std::string(card.GetField(t.field)) + " " +
+                                               std::string(cell));
+                break;
+            }
+        }
+        // Each group is one blank-separated list; a missing first item leaves
+        // no leading blank.
+        for (const ImportTarget& t : targets)
+            if (t.rule == ImportTarget::Group && t.item == 1)
+                card.SetField(t.field, gbk::trim(card.GetField(t.field)));
+        if (card.GetField(K::nameField).empty())
+            continue;
+        cards.Add(card, -1);
+        ++added;
+    }
+    return added;
+}
+
+template <class K>
+int addConfirmed(typename K::List& from, bool includeOwnCard, const std::string& folder,
+                 const char* source, typename K::List& target) {
+    auto stamp = [&](typename K::Card& card) {
+        card.SetField(K::folderField, folder);
+        const std::string today = getDateText(0);
+        card.SetField(K::entryField, today);
+        card.SetField(K::modifiedField, today);
+        card.SetField(K::sourceField, source);
+        target.Add(card, -1);
+    };
+    int added = 0;
+    typename K::Card* own = from.GetOwnCard();
+    if (includeOwnCard && !own->GetField(K::nameField).empty()) {
+        own->SetField(K::ownMarkField, "");
+        stamp(*own);
+        ++added;
+    }
+    for (int i = 0; i < from.GetCount(); ++i) {
+        typename K::Card* card = from.GetAt(i);
+        if (card->GetField(K::nameField).empty())
+            continue;
+        stamp(*card);
+        ++added;
+    }
+    return added;
+}
+
+} // namespace
+
+std::span<const ImportTarget> importTargets(int cardKind) {
+    return cardKind == 0 ? PersKind::targets() : UnitKind::targets();
+}
+
+std::vector<std::string> proposeImportColumns(int cardKind, const std::vector<std::string>& titles) {
+    return cardKind == 0 ? propose<PersKind>(titles) : propose<UnitKind>(titles);
+}
+
+std::vector<int> resolveImportColumns(const std::vector<std::string>& values,
+                                      const std::vector<std::string>& titles) {
+    std::vector<int> columns(values.size(), -1);
+    for (size_t r = 0; r < values.size(); ++r) {
+        if (values[r].empty())
+            continue;
+        for (size_t c = 0; c < titles.size(); ++c)
+            if (gbk::equalsNoCase(values[r], titles[c])) {
+                columns[r] = static_cast<int>(c);
+                break;
+            }
+    }
+    return columns;
+}
+
+std::string checkImportMapping(int cardKind, const std::vector<std::string>& values) {
+    if (!values.empty() && !values.front().empty())
+        return {};
+    return cardKind == 0 ? "字段[姓名]不能为空!" : "字段[名称]不能为空!";
+}
+
+std::string importSexOf(std::string_view cell) {
+    if (gbk::contains(cell, "男") || gbk::contains(cell, "Male"))
+        return "1";
+    if (gbk::contains(cell, "女") || gbk::contains(cell, "Female") ||
+        gbk::contains(cell, "female") || gbk::contains(cell, "Femail"))
+        return "2";
+    // The stored form, as our own export writes it.
+    const std::string bare = gbk::trim(cell);
+    if (bare == "1" || bare == "2")
+        return bare;
+    return {};
+}
+
+int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
+                       CPersCardList& cards) {
+    return build<PersKind>(table, columns, cards);
+}
+
+int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
+                       CUnitCardList& cards) {
+    return build<UnitKind>(table, columns, cards);
+}
+
+int addImportedCards(CPersCardList& from, bool includeOwnCard, const std::string& folder,
+                     const char* source, CPersCardList& target) {
+    return addConfirmed<PersKind>(from, includeOwnCard, folder, source, target);
+}
+
+int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string& folder,
+                     const char* source, CUnitCardList& target) {
+    return addConfirmed<UnitKind>(from, includeOwnCard, folder, source, target);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The card fields a text import can fill, which file column is proposed for
+// each, and the cards built from the mapped columns. Plain data work: the
+// field page of the wizard shows the rows and calls these.
+#include "exchange/TextImport.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CPersCard;
+class CUnitCard;
+class CPersCardList;
+class CUnitCardList;
+
+// One row of the mapping: a card field (or the second or third item of a
+// blank-separated field) and the title keywords that propose a column for it.
+struct ImportTarget {
+    enum Rule { Copy, Group, Sex };
+    const char* title; // GBK, shown on the left of the mapping list
+    int field;
+    int item; // 1, 2 or 3 within a group of three
+    Rule rule;
+    std::array<const char*, 5> keywords; // upper case; the unused ones null
+};
+
+// 44 rows for personal cards (kind 0), 36 for company cards (any other kind).
+std::span<const ImportTarget> importTargets(int cardKind);
+
+// The value of every row for these column titles: a column whose title is
+// the row's title, or for a row of a whole field the field's own label (the
+// heading our own export writes), wins; else the rightmost title holding one
+// of the row's keywords, upper-cased; else empty.
+std::vector<std::string> proposeImportColumns(int cardKind, const std::vector<std::string>& titles);
+
+// The column of every row: the leftmost column whose title equals the row's
+// value ignoring ASCII case, -1 for none. An empty value has no column.
+std::vector<int> resolveImportColumns(const std::vector<std::string>& values,
+                                      const std::vector<std::string>& titles);
+
+// The refusal when the name row has no column, or "" when it has one.
+std::string checkImportMapping(int cardKind, const std::vector<std::string>& values);
+
+// The sex field of a cell: "1" for a man, "2" for a woman, "" when unknown.
+std::string importSexOf(std::string_view cell);
+
+// One card per table row that has a name, appended to cards in row order;
+// columns holds the column of each row of importTargets. Returns the number
+// added.
+int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
+                       CPersCardList& cards);
+int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
+                       CUnitCardList& cards);
+
+// What every import does with the confirmed cards: each named card (and the
+// own card when included, without its own-card mark) gets the folder, today
+// as entry and modified date and the source, and a copy goes into target.
+// Returns the number added.
+int addImportedCards(CPersCardList& from, bool includeOwnCard, const std::string& folder,
+                     const char* source, CPersCardList& target);
+int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string& folder,
+                     const char* source, CUnitCardList& target);
+
+// Source codes of imported cards.
+inline constexpr const char* kSourceCsvImport = "4";
+inline constexpr const char* kSourceTxtImport = "5";
+inline constexpr const char* kSourceMessengerImport = "6";
+inline constexpr const char* kSourceOutlookImport = "7";

@@ -1,0 +1,61 @@
+#pragma once
+// A two-column list of name/value rows whose values are edited in place: a
+// drop-down choice or a line of text. The name part is grey; the line between
+// the parts is the header's section edge and can be dragged. The owner creates
+// the row items, keeps them as long as the list shows them and deletes them;
+// the list writes the chosen values straight into them.
+#include <QTableView>
+#include <string>
+#include <vector>
+
+// One row: the name on the left, the value on the right.
+struct CImportFieldItem {
+    enum Kind { DropDown = 0, Edit = 1 };
+
+    CImportFieldItem(std::string title, std::string value, int kind, std::string choices)
+        : m_title(std::move(title)), m_value(std::move(value)), m_kind(kind),
+          m_choices(std::move(choices)) {}
+
+    std::string m_title;
+    std::string m_value;
+    int m_kind = DropDown;
+    // The drop-down choices, each followed by "|"; a last piece without one
+    // is not offered.
+    std::string m_choices;
+    // The column the value resolves to; -1 for none.
+    int m_column = -1;
+};
+
+// The choices of a drop-down row: an empty first entry, then each piece of
+// the text that a "|" follows.
+std::vector<std::string> propertyChoices(const std::string& choices);
+
+class CPropertyListBox : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 20;
+
+    explicit CPropertyListBox(QWidget* parent = nullptr);
+    ~CPropertyListBox() override;
+
+    // Appends a row showing item; returns its index.
+    int AddItem(CImportFieldItem* item);
+    void RemoveAll();
+    int GetCount() const;
+    CImportFieldItem* GetItem(int row) const;
+    // Redraws every row after the owner changed the items.
+    void RefreshItems();
+    // What selecting a row does: its value's editor opens.
+    void EditRow(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class Model;
+    class Delegate;
+    Model* m_model;
+    // The split between name and value starts in the middle, once the list
+    // has its width; afterwards only the user moves it.
+    bool m_splitPlaced = false;
+};

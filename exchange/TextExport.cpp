@@ -1,0 +1,252 @@
+#include "exchange/TextExport.h"
+
+#include "Pallix/src/GbkText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+inline bool isCellSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimCell(std::string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isCellSpace(text[begin]))
+        ++begin;
+    while (end > begin && isCellSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool chosen(int tag, const ExportTags& tags) {
+    return !tags || std::find(tags->begin(), tags->end(), tag) != tags->end();
+}
+
+template <class Cell>
+void appendLine(std::string& out, const CardFieldStore& card, const CardSchema& schema,
+                int sequence, char separator, const ExportTags& tags, Cell cell) {
+    bool first = true;
+    if (sequence >= 0) {
+        out += std::to_string(sequence);
+        first = false;
+    }
+    const int count = std::min(card.FieldCount(), static_cast<int>(schema.fields.size()));
+    for (int i = 0; i < count; ++i) {
+        if (!chosen(schema.fields[static_cast<size_t>(i)].tag, tags))
+            continue;
+        if (!first)
+            out += separator;
+        first = false;
+        cell(out, trimCell(card.GetField(i)));
+    }
+    out += "\r\n";
+}
+
+void csvCell(std::string& out, std::string_view text) {
+    // Trail bytes of GBK characters are 0x40 and above, so none of these
+    // ASCII characters can be part of a double-byte character.
+    const bool quoted = text.find_first_of(", \t\r\n\"") != std::string_view::npos;
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+template <class Card>
+int writeLine(const Card& card, std::FILE* file, int sequence, char separator, bool txt,
+              const ExportTags& tags) {
+    std::string line;
+    if (txt)
+        textexport::appendTXT(line, card, Card::Schema(), sequence, separator, tags);
+    else
+        textexport::appendCSV(line, card, Card::Schema(), sequence, tags);
+    if (!file || std::fwrite(line.data(), 1, line.size(), file) != line.size())
+        return kExportWriteFailed;
+    return 1;
+}
+
+template <class Card>
+TextExportResult exportText(const std::filesystem::path& path, const CCardList<Card>& cards,
+                            bool includeOwnCard, const TextExportOptions& options) {
+    TextExportResult result;
+    ExportFile file(path);
+    if (!file.isOpen()) {
+        result.code = kTextExportCannotOpen;
+        result.errorText = file.errorText();
+        return result;
+    }
+    const char separator = options.txt ? options.separator : ',';
+    int sequence = options.sequenceColumn ? 1 : -1;
+    std::string chunk;
+    if (options.headerRow)
+        chunk = textexport::headerLine(Card::Schema(), separator, options.sequenceColumn,
+                                       options.tags);
+    // Lines are gathered into chunks of about a megabyte; a chunk that fails
+    // to reach the file counts all its lines as failed.
+    int pending = 0;
+    auto flush = [&] {
+        if (chunk.empty())
+            return;
+        if (file.write(chunk))
+            result.written += pending;
+        else
+            result.failed += pending;
+        chunk.clear();
+        pending = 0;
+    };
+    auto add = [&](const Card& card) {
+        if (options.txt)
+            textexport::appendTXT(chunk, card, Card::Schema(), sequence, separator, options.tags);
+        else
+            textexport::appendCSV(chunk, card, Card::Schema(), sequence, options.tags);
+        ++pending;
+        if (sequence >= 0)
+            ++sequence;
+        if (chunk.size() > (1u << 20))
+            flush();
+    };
+    const Card* own = cards.GetOwnCard();
+    if (includeOwnCard && !own->GetField(0).empty())
+        add(*own);
+    for (int i = 0; i < cards.GetCount(); ++i)
+        add(*cards.GetAt(i));
+    flush();
+    if (!file.close() || result.failed > 0) {
+        result.code = kTextExportWriteFailed;
+        result.errorText = file.errorText();
+    }
+    return result;
+}
+
+} // namespace
+
+namespace textexport {
+
+void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema,
+               int sequence, ExportTags tags) {
+    appendLine(out, card, schema, sequence, ',', tags, csvCell);
+}
+
+void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema,
+               int sequence, char separator, ExportTags tags) {
+    appendLine(out, card, schema, sequence, separator, tags,
+               [separator](std::string& line, std::string_view text) {
+                   line += escapeTXT(text, separator);
+               });
+}
+
+std::string escapeTXT(std::string_view value, char separator) {
+    const std::string_view text = trimCell(value);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (gbk::isLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+            // A trail byte is never taken for the separator.
+            out += c;
+            out += text[++i];
+        } else if (c == separator) {
+            // The code as a signed byte, as the format has always had it.
+            out += gbk::format("\\%X", static_cast<unsigned>(static_cast<int>(
+                                           static_cast<signed char>(c))));
+        } else if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "\\n";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string headerLine(const CardSchema& schema, char separator, bool sequenceColumn,
+                       ExportTags tags) {
+    std::string out = sequenceColumn ? "序号" : "";
+    for (const CardFieldInfo& field : schema.fields) {
+        if (!chosen(field.tag, tags))
+            continue;
+        if (!out.empty())
+            out += separator;
+        out += field.caption;
+    }
+    out += "\r\n";
+    return out;
+}
+
+} // namespace textexport
+
+int writePersCardCSV(const CPersCard& card, std::FILE* file, int sequence, ExportTags tags) {
+    return writeLine(card, file, sequence, ',', false, tags);
+}
+int writeUnitCardCSV(const CUnitCard& card, std::FILE* file, int sequence, ExportTags tags) {
+    return writeLine(card, file, sequence, ',', false, tags);
+}
+int writePersCardTXT(const CPersCard& card, std::FILE* file, int sequence, char separator,
+                     ExportTags tags) {
+    return writeLine(card, file, sequence, separator, true, tags);
+}
+int writeUnitCardTXT(const CUnitCard& card, std::FILE* file, int sequence, char separator,
+                     ExportTags tags) {
+    return writeLine(card, file, sequence, separator, true, tags);
+}
+
+TextExportResult exportCardsText(const std::filesystem::path& path, const CPersCardList& cards,
+                                 bool includeOwnCard, const TextExportOptions& options) {
+    return exportText(path, cards, includeOwnCard, options);
+}
+TextExportResult exportCardsText(const std::filesystem::path& path, const CUnitCardList& cards,
+                                 bool includeOwnCard, const TextExportOptions& options) {
+    return exportText(path, cards, includeOwnCard, options);
+}
+
+ExportFile::ExportFile(const std::filesystem::path& path) {
+    m_file = std::fopen(path.c_str(), "wb");
+    if (!m_file)
+        m_error = std::strerror(errno);
+    else
+        std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
+}
+
+ExportFile::~ExportFile() {
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool ExportFile::write(std::string_view bytes) {
+    if (!m_file)
+        return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+        if (!m_failed)
+            m_error = std::strerror(errno);
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool ExportFile::close() {
+    if (!m_file)
+        return false;
+    const bool flushed = std::fflush(m_file) == 0;
+    if (!flushed && !m_failed)
+        m_error = std::strerror(errno);
+    const bool closed = std::fclose(m_file) == 0;
+    if (!closed && m_error.empty())
+        m_error = std::strerror(errno);
+    m_file = nullptr;
+    return flushed && closed && !m_failed;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The CSV and TXT card writers: one line per card, holding the chosen fields
+// in field order, GBK bytes as stored, every line ended by CR LF. A CSV cell
+// is quoted when its text needs it; a TXT cell is never quoted, so the
+// separator and line breaks inside a value are written as escapes.
+//
+//   TextExportOptions options;            // CSV, header row, sequence column
+//   options.tags = std::span<const int>(tags);
+//   TextExportResult r = exportCardsText(path, persList, true, options);
+#include "data/CardList.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+// The tags of the fields to write; none writes every field.
+using ExportTags = std::optional<std::span<const int>>;
+
+// The writers' result for a line that could not be written.
+constexpr int kExportWriteFailed = -101;
+
+namespace textexport {
+// Appends one CSV line (with its CR LF) to out; sequence < 0 writes no
+// sequence cell.
+void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema,
+               int sequence, ExportTags tags);
+// The same for TXT with the given separator.
+void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema,
+               int sequence, char separator, ExportTags tags);
+// The cell text of one TXT value: trimmed, the separator written as "\%X" of
+// its code, line breaks as the two characters "\n".
+std::string escapeTXT(std::string_view value, char separator);
+// The header line with its CR LF: "序号" first with the sequence column, then
+// the labels of the chosen fields, unquoted.
+std::string headerLine(const CardSchema& schema, char separator, bool sequenceColumn,
+                       ExportTags tags);
+} // namespace textexport
+
+// The record writers: one line to an open file. 1, or kExportWriteFailed.
+int writePersCardCSV(const CPersCard& card, std::FILE* file, int sequence,
+                     ExportTags tags = std::nullopt);
+int writeUnitCardCSV(const CUnitCard& card, std::FILE* file, int sequence,
+                     ExportTags tags = std::nullopt);
+int writePersCardTXT(const CPersCard& card, std::FILE* file, int sequence, char separator,
+                     ExportTags tags = std::nullopt);
+int writeUnitCardTXT(const CUnitCard& card, std::FILE* file, int sequence, char separator,
+                     ExportTags tags = std::nullopt);
+
+struct TextExportOptions {
+    bool txt = false;     // false: CSV with ","
+    char separator = ','; // TXT only
+    bool headerRow = true;
+    bool sequenceColumn = true;
+    ExportTags tags;
+};
+
+enum TextExportCode : int {
+    kTextExportOk = 0,
+    kTextExportCannotOpen = -1,
+    kTextExportWriteFailed = -2, // some lines or the close failed; see errorText
+};
+
+struct TextExportResult {
+    int code = kTextExportOk;
+    int written = 0; // card lines that reached the file
+    int failed = 0;  // card lines that did not
+    std::string errorText;
+};
+
+// Writes a whole file: the header row, the own card (when includeOwnCard and
+// it has a name), then every card of the collection in its order. The
+// sequence numbers run over the card lines, the own card first.
+TextExportResult exportCardsText(const std::filesystem::path& path, const CPersCardList& cards,
+                                 bool includeOwnCard, const TextExportOptions& options);
+TextExportResult exportCardsText(const std::filesystem::path& path, const CUnitCardList& cards,
+                                 bool includeOwnCard, const TextExportOptions& options);
+
+// An output file written through one large buffer; the exporters of every
+// format share it. Reports the first failure as system text.
+class ExportFile {
+public:
+    explicit ExportFile(const std::filesystem::path& path);
+    ~ExportFile();
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    bool isOpen() const { return m_file != nullptr; }
+    std::FILE* handle() const { return m_file; }
+    // False once any write failed.
+    bool write(std::string_view bytes);
+    // Flushes and closes; false when that or an earlier write failed.
+    bool close();
+    const std::string& errorText() const { return m_error; }
+
+private:
+    std::FILE* m_file = nullptr;
+    bool m_failed = false;
+    std::string m_error;
+};

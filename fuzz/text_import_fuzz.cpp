@@ -1,0 +1,61 @@
+// Reading arbitrary bytes as a CSV or TXT card file: every record fits the
+// titled columns, no cell keeps a line end of its own, and mapping and card
+// building over whatever came out stay within the table.
+#include "data/CardList.h"
+#include "exchange/ImportMapping.h"
+#include "exchange/TextImport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+constexpr int kCodes[] = {kImportCsv, kImportTxtCustom, kImportTxtComma, kImportTxtTab,
+                          kImportTxtBlank};
+
+void check(const ImportTable& table) {
+    for (const std::string& title : table.titles)
+        if (title.empty())
+            std::abort();
+    for (const auto& row : table.rows) {
+        if (row.size() > table.titles.size())
+            std::abort();
+        // A line end inside a cell is only the CR LF of a quoted line break.
+        for (const std::string& cell : row)
+            for (size_t i = 0; i < cell.size(); ++i)
+                if ((cell[i] == '\r' && (i + 1 == cell.size() || cell[i + 1] != '\n')) ||
+                    (cell[i] == '\n' && (i == 0 || cell[i - 1] != '\r')))
+                    std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return 0;
+    ImportReadOptions options;
+    options.formatCode = kCodes[data[0] % std::size(kCodes)];
+    options.firstRowIsHeader = (data[0] & 0x80) != 0;
+    options.customSeparator = static_cast<char>(0x20 + data[1] % 0x5F);
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const ImportTable table = parseImportText(bytes, options);
+    check(table);
+
+    const int kind = data[1] & 1;
+    const std::vector<std::string> values = proposeImportColumns(kind, table.titles);
+    const std::vector<int> columns = resolveImportColumns(values, table.titles);
+    for (int c : columns)
+        if (c >= table.columnCount())
+            std::abort();
+    if (kind == 0) {
+        CPersCardList cards;
+        buildImportedCards(table, columns, cards);
+    } else {
+        CUnitCardList cards;
+        buildImportedCards(table, columns, cards);
+    }
+    return 0;
+}

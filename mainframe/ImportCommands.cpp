@@ -1,0 +1,252 @@
+#include "mainframe/ImportCommands.h"
+
+#include "Pallix/src/GbkText.h"
+#include "data/CardList.h"
+#include "edit/CardImportSheet.h"
+#include "exchange/ContactExchange.h"
+#include "exchange/ImportMapping.h"
+#include "exchange/ImportPersSheet.h"
+#include "lists/CardListView.h"
+#include "mainframe/CardNavigation.h"
+#include "mainframe/CardSelection.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "res/CommandIds.h"
+#include "res/ResStrings.h"
+#include "res/resource.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+// What the CSV and the TXT import differ in.
+struct CImportCommands::TextFormat {
+    const char* filter;
+    const char* persCaption;
+    const char* unitCaption;
+    const char* confirmCaption;
+    int family;
+    const char* source;
+    const char* done;
+};
+
+namespace {
+
+const CImportCommands::TextFormat kCsvImport{
+    "CSV名片文件(*.CSV *.csv)",
+    "导入CSV格式名片: 个人名片",
+    "导入CSV格式名片: 单位名片",
+    "请确认导入的名片记录: CSV格式",
+    kImportCsv,
+    kSourceCsvImport,
+    "CSV格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! 刷新后才显示新导入名片!"};
+
+const CImportCommands::TextFormat kTxtImport{
+    "TXT名片文件(*.TXT *.txt)",
+    "导入TXT格式名片: 个人名片",
+    "导入TXT格式名片: 单位名片",
+    "请确认导入的名片记录: TXT格式",
+    0,
+    kSourceTxtImport,
+    "TXT格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! 刷新后才显示新导入名片!"};
+
+std::optional<std::filesystem::path> openFileDialog(const std::string& filter, QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setWindowTitle(toQString("打开"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(toQString(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+}
+
+// The boxes without a caption of their own carry the program's title.
+void tellUntitled(const std::string& text, QWidget* parent,
+                  msgbox::Icon icon = msgbox::Icon::None) {
+    showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), icon, msgbox::Buttons::Ok, 0, parent);
+}
+
+void tellDone(const std::string& text, QWidget* parent) {
+    showMessageBox(text, "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0, parent);
+}
+
+std::string outlookCreateFailed(automation::HResult code) {
+    return gbk::format("创建对象Outlook.Application失败! (0x%08lx)",
+                       static_cast<unsigned long>(static_cast<std::uint32_t>(code)));
+}
+
+} // namespace
+
+CImportCommands::CImportCommands(CMainFrame& frame, CardCommandData data)
+    : askOpenFile(openFileDialog), m_frame(frame), m_data(std::move(data)) {}
+
+CImportCommands::~CImportCommands() = default;
+
+std::vector<CCardCommands::Command> CImportCommands::commands() {
+    auto cardPages = [this](QAction* a) {
+        const int page = m_frame.workspace()->currentIndex();
+        a->setEnabled(page == 0 || page == 1);
+    };
+    auto persPage = [this](QAction* a) {
+        a->setEnabled(m_frame.workspace()->currentIndex() == 0);
+    };
+    return {
+        {ID_IMPORT_CSV, [this] { OnImportCSV(); }, cardPages},
+        {ID_IMPORT_TXT, [this] { OnImportTXT(); }, cardPages},
+        {ID_EXPORT_OUTLOOK, [this] { OnExportOutlook(); }, persPage},
+        {ID_IMPORT_OUTLOOK, [this] { OnImportOutlook(); }, persPage},
+        {ID_IMPORT_MESSENGER, [this] { OnImportMessenger(); }, persPage},
+    };
+}
+
+void CImportCommands::OnImportCSV() {
+    importText(kCsvImport);
+}
+
+void CImportCommands::OnImportTXT() {
+    importText(kTxtImport);
+}
+
+void CImportCommands::importText(const TextFormat& format) {
+    if (!m_data.pers || !m_data.unit)
+        return;
+    const int page = m_frame.workspace()->currentIndex();
+    if (page != 0 && page != 1)
+        return;
+    std::optional<std::filesystem::path> path = askOpenFile(format.filter, &m_frame);
+    if (!path)
+        return;
+
+    CPersCardList pers;
+    CUnitCardList unit;
+    CImportPersSheet sheet(page == 0 ? format.persCaption : format.unitCaption, &m_frame);
+    sheet.m_formatFamily = format.family;
+    sheet.SetCardKind(page);
+    sheet.SetFileName(*path);
+    if (page == 0)
+        sheet.m_persCardList = &pers;
+    else
+        sheet.m_unitCardList = &unit;
+    if (sheet.DoModal() != QDialog::Accepted)
+        return;
+
+    std::optional<std::pair<int, int>> added =
+        confirmAndAdd(pers, unit, page == 0 ? 11 : 21, format.confirmCaption, format.source);
+    if (!added)
+        return;
+    const std::string fileName = fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
+    tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second), &m_frame);
+}
+
+std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList& pers,
+                                                                  CUnitCardList& unit, int mode,
+                                                                  const std::string& caption,
+                                                                  const char* source) {
+    CardImportSources sources;
+    sources.folders = {m_data.folders[0], m_data.folders[1]};
+    sources.navigationTrees = {cardnav::userFolderTree(*m_frame.workspace(), 0),
+                               cardnav::userFolderTree(*m_frame.workspace(), 1)};
+    sources.context = m_data.sheets;
+    if (m_data.pickerSettings)
+        m_data.pickerSettings(sources);
+
+    CCardImportSheet sheet(caption, &m_frame, 0, sources);
+    sheet.SetPersCardList(&pers);
+    sheet.SetUnitCardList(&unit);
+    sheet.SetMode(mode);
+    if (sheet.DoModal() != QDialog::Accepted)
+        return std::nullopt;
+
+    auto guard = m_frame.busy();
+    const int persAdded = addImportedCards(pers, sheet.persPage().m_bIncludeOwnCard == 1,
+                                           sheet.m_strPersFolder, source, *m_data.pers);
+    const int unitAdded = addImportedCards(unit, sheet.unitPage().m_bIncludeOwnCard == 1,
+                                           sheet.m_strUnitFolder, source, *m_data.unit);
+    return std::pair{persAdded, unitAdded};
+}
+
+void CImportCommands::OnExportOutlook() {
+    if (!m_data.pers)
+        return;
+    CardSelection sel = CardSelection::of(*m_frame.workspace()->persListView());
+    if (sel.empty()) {
+        showMessageBox("请选择个人名片(支持多选).", "提示", msgbox::Icon::None,
+                       msgbox::Buttons::Ok, 0, &m_frame);
+        return;
+    }
+    const ContactExchangeResult result = exportCardsToOutlook(createOutlook, *m_data.pers,
+                                                              sel.numbers);
+    if (result.status == ContactExchangeResult::CreateFailed) {
+        tellUntitled(outlookCreateFailed(result.createResult), &m_frame);
+        return;
+    }
+    if (!result.report.empty()) {
+        tellUntitled(result.report, &m_frame, msgbox::Icon::Warning);
+        return;
+    }
+    tellDone(gbk::format("名片导出成功: 个人名片=[%d]!", result.count), &m_frame);
+}
+
+void CImportCommands::OnImportOutlook() {
+    if (!m_data.pers)
+        return;
+    CPersCardList pers;
+    const ContactExchangeResult result = readOutlookContacts(createOutlook, pers);
+    if (result.status == ContactExchangeResult::CreateFailed) {
+        tellUntitled(outlookCreateFailed(result.createResult), &m_frame);
+        return;
+    }
+    if (result.status == ContactExchangeResult::NoContacts) {
+        tellUntitled("Outlook中没有找到联系人!", &m_frame);
+        return;
+    }
+    if (!result.report.empty())
+        tellUntitled(result.report, &m_frame, msgbox::Icon::Warning);
+    if (pers.GetCount() == 0)
+        return;
+    CUnitCardList unit;
+    std::optional<std::pair<int, int>> added = confirmAndAdd(
+        pers, unit, 11, "请确认导入的名片记录: Outlook 2002/2003", kSourceOutlookImport);
+    if (!added)
+        return;
+    tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
+                         added->first),
+             &m_frame);
+}
+
+void CImportCommands::OnImportMessenger() {
+    if (!m_data.pers)
+        return;
+    CPersCardList pers;
+    const ContactExchangeResult result = readMessengerContacts(createMessenger, pers);
+    switch (result.status) {
+    case ContactExchangeResult::CreateFailed:
+        tellUntitled("MSN联系人名片导入: 创建MSN实例失败!", &m_frame);
+        return;
+    case ContactExchangeResult::NoCollection:
+        tellUntitled("MSN联系人名片导入: 返回MSN联系人对象失败!", &m_frame);
+        return;
+    case ContactExchangeResult::NoContacts:
+        tellUntitled("MSN联系人名片导入: 没有找到MSN联系人,或者MSN没有登录成功!", &m_frame);
+        return;
+    case ContactExchangeResult::Done: break;
+    }
+    if (!result.report.empty())
+        tellUntitled(result.report, &m_frame);
+    if (pers.GetCount() == 0)
+        return;
+    CUnitCardList unit;
+    std::optional<std::pair<int, int>> added =
+        confirmAndAdd(pers, unit, 11, "请确认导入的名片记录: MSN联系人", kSourceMessengerImport);
+    if (!added)
+        return;
+    tellDone(gbk::format("MSN中联系人名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
+                         added->first),
+             &m_frame);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The import commands of the File menu for CSV and TXT files, the exchange
+// with the mail program's contacts and the messenger's contact import. Every
+// import fills temporary collections, lets the user confirm them in the card
+// selection sheet and only then adds them to the open store.
+#include "mainframe/CardCommands.h"
+#include "platform/ContactAutomation.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class QWidget;
+
+class CImportCommands {
+public:
+    CImportCommands(CMainFrame& frame, CardCommandData data);
+    ~CImportCommands();
+
+    std::vector<CCardCommands::Command> commands();
+
+    void OnImportCSV();
+    void OnImportTXT();
+    void OnExportOutlook();
+    void OnImportOutlook();
+    void OnImportMessenger();
+
+    // Where the file to import is asked: the filter ("CSV名片文件(*.CSV)",
+    // GBK) and the parent; none when the user cancels. Tests replace it.
+    std::function<std::optional<std::filesystem::path>(const std::string& filter, QWidget* parent)>
+        askOpenFile;
+    // The outside programs' objects; tests put fakes here.
+    automation::OutlookFactory createOutlook = automation::createOutlookApplication;
+    automation::MessengerFactory createMessenger = automation::createMessenger;
+
+    // What the CSV and the TXT import differ in.
+    struct TextFormat;
+
+private:
+    void importText(const TextFormat& format);
+    // The confirmation sheet over the temporary collections, then the cards
+    // added with their folder, dates and source. Counts of cards added, or
+    // none when the user cancelled.
+    std::optional<std::pair<int, int>> confirmAndAdd(CPersCardList& pers, CUnitCardList& unit,
+                                                     int mode, const std::string& caption,
+                                                     const char* source);
+
+    CMainFrame& m_frame;
+    CardCommandData m_data;
+};

@@ -1,0 +1,79 @@
+// Our own CSV export read back by the text import: every field the import can
+// fill comes back as it was written, for 1,000 cards of each kind whose values
+// hold commas, quotes, blanks, line breaks and double-byte text.
+#include "exchange/ImportMapping.h"
+#include "exchange/TextExport.h"
+#include "exchange/TextImport.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+// Values of every awkward kind the CSV rules deal with.
+std::string randomValue(std::mt19937& rng, int field, int sexField) {
+    if (field == sexField) {
+        const char* sexes[] = {"", "1", "2"};
+        return sexes[rng() % 3];
+    }
+    const char* pieces[] = {"张三", "北京,海淀", "say \"hi\"", "行一\r\n行二", "a b", "東|西",
+                            "x\ty",  "",          "139 0000", "\"",          "名片", ",", " 空 "};
+    std::string value;
+    const int n = static_cast<int>(rng() % 4);
+    for (int i = 0; i < n; ++i)
+        value += pieces[rng() % std::size(pieces)];
+    return value;
+}
+
+template <class List, class Card>
+void fill(List& cards, int kind, int nameField, int sexField, std::mt19937& rng) {
+    for (int i = 0; i < 1000; ++i) {
+        Card card;
+        for (const ImportTarget& t : importTargets(kind))
+            card.SetField(t.field, randomValue(rng, t.field, sexField));
+        // Every card keeps a name, so every line comes back as a card.
+        card.SetField(nameField, std::string(card.GetField(nameField)) + std::to_string(i));
+        cards.Add(card, -1);
+    }
+}
+
+template <class List>
+void roundTrip(const List& written, int kind, const std::filesystem::path& path) {
+    TextExportOptions options; // CSV with the header row and the sequence column
+    const TextExportResult out = exportCardsText(path, written, false, options);
+    ASSERT_EQ(out.code, kTextExportOk) << out.errorText;
+    ASSERT_EQ(out.written, 1000);
+
+    const ImportReadResult in = readImportFile(path, {kImportCsv, ',', true});
+    ASSERT_TRUE(in.opened);
+    ASSERT_EQ(in.table.rowCount(), 1000);
+    const std::vector<std::string> values = proposeImportColumns(kind, in.table.titles);
+    EXPECT_EQ(checkImportMapping(kind, values), "");
+    List read;
+    EXPECT_EQ(buildImportedCards(in.table, resolveImportColumns(values, in.table.titles), read),
+              1000);
+    ASSERT_EQ(read.GetCount(), 1000);
+    for (int i = 0; i < 1000; ++i)
+        for (const ImportTarget& t : importTargets(kind))
+            ASSERT_EQ(read.GetAt(i)->GetField(t.field), written.GetAt(i)->GetField(t.field))
+                << "card " << i << " field " << t.title;
+}
+
+TEST(CsvRoundTripTest, PersonalCardsComeBackFieldForField) {
+    std::mt19937 rng(24);
+    CPersCardList cards;
+    fill<CPersCardList, CPersCard>(cards, 0, PF_NAME, PF_SEX, rng);
+    TempDir dir;
+    roundTrip(cards, 0, dir / "pers.csv");
+}
+
+TEST(CsvRoundTripTest, CompanyCardsComeBackFieldForField) {
+    std::mt19937 rng(25);
+    CUnitCardList cards;
+    fill<CUnitCardList, CUnitCard>(cards, 1, UF_NAME, -1, rng);
+    TempDir dir;
+    roundTrip(cards, 1, dir / "unit.csv");
+}
+
+} // namespace

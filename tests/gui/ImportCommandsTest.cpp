@@ -1,0 +1,314 @@
+// The import commands of the main window from the menu to the cards in the
+// store: the file, the wizard, the confirmation sheet and the closing message;
+// the contact exchanges over recording fakes and over the real backends,
+// which say the programs are not installed.
+#include "mainframe/ImportCommands.h"
+#include "app/CardStoreSession.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "data/FolderPathList.h"
+#include "edit/CardImportSheet.h"
+#include "exchange/ImportPersSheet.h"
+#include "exchange/ImportResource.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/CommandIds.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/support/FakeContactAutomation.h"
+#include "tests/support/TempDir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImportCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        persFolders.Add("客户.北京");
+        unitFolders.Add("供应商");
+        host.pers = &persSource;
+        host.unit = &unitSource;
+        host.cards.pers = &session.persCards();
+        host.cards.unit = &session.unitCards();
+        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
+        host.cards.customClassNames = [](int) { return std::array<std::string, 3>{}; };
+        host.cards.sheets = session.editContext();
+        frame = std::make_unique<CMainFrame>(settings, host);
+        frame->show();
+        QApplication::processEvents();
+        commands = frame->importCommands();
+        commands->askOpenFile = [this](const std::string& filter, QWidget*) {
+            askedFilter = filter;
+            return chosenFile;
+        };
+        commands->createOutlook = outlook.factory();
+        commands->createMessenger = msn.factory();
+    }
+    void TearDown() override { frame.reset(); }
+
+    int pers(const char* name) {
+        CPersCard card;
+        card.SetField(PF_NAME, name);
+        const int n = session.persCards().Add(card, -1);
+        session.persCards().FindByUID(n)->SetMark(1);
+        return n;
+    }
+    void selectAll(int page) {
+        frame->workspace()->setCurrentIndex(page);
+        page == 0 ? frame->workspace()->persListView()->RefreshList(1)
+                  : frame->workspace()->unitListView()->RefreshList(1);
+        QApplication::processEvents();
+        frame->OnCmdMsg(ID_SELECT_ALL);
+    }
+    static void runModal(ModalScript& script) {
+        for (int i = 0; i < 600 && !script.finished(); ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+    }
+    // The confirmation sheet: the folder chosen on the page of kind, then OK.
+    static ModalScript::Action confirmInto(int kind, const char* folder) {
+        return [kind, folder](QWidget* w) {
+            auto* sheet = static_cast<CCardImportSheet*>(w);
+            CCardImportPage& page = kind == 0 ? static_cast<CCardImportPage&>(sheet->persPage())
+                                              : sheet->unitPage();
+            if (folder) {
+                const auto items =
+                    page.tree()->findItems(toQString(folder), Qt::MatchExactly | Qt::MatchRecursive);
+                if (!items.isEmpty())
+                    page.tree()->setCurrentItem(items.front());
+            }
+            sheet->okButton()->click();
+        };
+    }
+    // The wizard with the title-row option, straight to Finish.
+    static ModalScript::Action finishWithTitles() {
+        return [](QWidget* w) {
+            auto* sheet = static_cast<CImportPersSheet*>(w);
+            findByResourceId<QCheckBox>(sheet, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+            sheet->next();
+            sheet->button(QWizard::FinishButton)->click();
+        };
+    }
+
+    CCardStoreSession session;
+    CFolderPathList persFolders, unitFolders, smsFolders;
+    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
+    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    FrameHost host;
+    FrameSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+    CImportCommands* commands = nullptr;
+    FakeOutlook outlook;
+    FakeMessenger msn;
+    TempDir dir;
+    std::optional<std::filesystem::path> chosenFile;
+    std::string askedFilter;
+};
+
+TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSource) {
+    chosenFile = dir.path() / "cards.csv";
+    writeWholeFile(*chosenFile, "姓名,性别,手机\r\n张三,男,139\r\n李四,女,138\r\n");
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    QString wizardTitle;
+    script
+        .on(IDD_IMPORT_PERS_SHEET,
+            [&](QWidget* w) {
+                wizardTitle = w->windowTitle();
+                finishWithTitles()(w);
+            })
+        .on(CCardImportSheet::kDialogId, confirmInto(0, "北京"));
+    frame->OnCmdMsg(ID_IMPORT_CSV);
+    runModal(script);
+    EXPECT_EQ(askedFilter, "CSV名片文件(*.CSV *.csv)");
+    EXPECT_EQ(wizardTitle, toQString("导入CSV格式名片: 个人名片"));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]! "
+                                     "刷新后才显示新导入名片!");
+    EXPECT_EQ(boxes.calls()[0].caption, "提示");
+    ASSERT_EQ(session.persCards().GetCount(), 2);
+    const CPersCard* a = session.persCards().GetAt(0);
+    EXPECT_EQ(a->GetField(PF_NAME), "张三");
+    EXPECT_EQ(a->GetField(PF_SEX), "1");
+    EXPECT_EQ(a->GetField(PF_MOBILE), "139");
+    EXPECT_EQ(a->GetField(PF_FOLDER), "客户.北京");
+    EXPECT_EQ(a->GetField(PF_SOURCE), "4");
+    EXPECT_EQ(a->GetField(PF_ENTRY_DATE), getDateText(0));
+    EXPECT_EQ(a->GetField(PF_MODIFIED_DATE), getDateText(0));
+    EXPECT_FALSE(a->GetField(PF_SEARCH_KEY).empty());
+    // The lists change when the user refreshes them.
+    EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 0);
+}
+
+TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
+    chosenFile = dir.path() / "units.txt";
+    writeWholeFile(*chosenFile, "名称\t电话\r\n远华\t020-1\r\n");
+    frame->workspace()->setCurrentIndex(1);
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script
+            .on(IDD_IMPORT_PERS_SHEET,
+                [](QWidget* w) {
+                    findByResourceId<QAbstractButton>(w, IDC_IMPORT_TXT_TAB)->click();
+                    finishWithTitles()(w);
+                })
+            .on(CCardImportSheet::kDialogId, confirmInto(1, "供应商"));
+        frame->OnCmdMsg(ID_IMPORT_TXT);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "TXT格式名片导入: 文件名=[units.txt],个人名片=[0],"
+                                         "单位名片=[1]! 刷新后才显示新导入名片!");
+    }
+    EXPECT_EQ(askedFilter, "TXT名片文件(*.TXT *.txt)");
+    ASSERT_EQ(session.unitCards().GetCount(), 1);
+    EXPECT_EQ(session.unitCards().GetAt(0)->GetField(UF_PHONE), "020-1");
+    EXPECT_EQ(session.unitCards().GetAt(0)->GetField(UF_SOURCE), "5");
+    EXPECT_EQ(session.unitCards().GetAt(0)->GetField(UF_FOLDER), "供应商");
+
+    // Cancelled in the confirmation sheet, in the wizard, at the file: nothing, silently.
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
+            .on(CCardImportSheet::kDialogId,
+                [](QWidget* w) { static_cast<QDialog*>(w)->reject(); })
+            .on(IDD_IMPORT_PERS_SHEET, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        frame->OnCmdMsg(ID_IMPORT_TXT);
+        frame->OnCmdMsg(ID_IMPORT_CSV);
+        runModal(script);
+        chosenFile.reset();
+        frame->OnCmdMsg(ID_IMPORT_TXT);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    EXPECT_EQ(session.unitCards().GetCount(), 1);
+
+    // The SMS page has no card imports.
+    frame->workspace()->setCurrentIndex(2);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(ID_IMPORT_CSV)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_IMPORT_TXT)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_IMPORT_OUTLOOK)->isEnabled());
+    frame->workspace()->setCurrentIndex(1);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->action(ID_IMPORT_CSV)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_EXPORT_OUTLOOK)->isEnabled());
+    EXPECT_FALSE(frame->action(ID_IMPORT_MESSENGER)->isEnabled());
+}
+
+TEST_F(ImportCommandsTest, WithoutTheProgramsTheExchangesSaySoAndEnd) {
+    commands->createOutlook = automation::createOutlookApplication;
+    commands->createMessenger = automation::createMessenger;
+    pers("甲");
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_EXPORT_OUTLOOK); // nothing selected
+    selectAll(0);
+    frame->OnCmdMsg(ID_EXPORT_OUTLOOK);
+    frame->OnCmdMsg(ID_IMPORT_OUTLOOK);
+    frame->OnCmdMsg(ID_IMPORT_MESSENGER);
+    ASSERT_EQ(boxes.calls().size(), 4u);
+    EXPECT_EQ(boxes.calls()[0].text, "请选择个人名片(支持多选).");
+    EXPECT_EQ(boxes.calls()[0].caption, "提示");
+    EXPECT_EQ(boxes.calls()[1].text, "创建对象Outlook.Application失败! (0x80040154)");
+    EXPECT_EQ(boxes.calls()[1].caption, "Velmoran");
+    EXPECT_EQ(boxes.calls()[2].text, "创建对象Outlook.Application失败! (0x80040154)");
+    EXPECT_EQ(boxes.calls()[3].text, "MSN联系人名片导入: 创建MSN实例失败!");
+    EXPECT_EQ(session.persCards().GetCount(), 1);
+}
+
+TEST_F(ImportCommandsTest, OutlookExportOfTheSelectionCountsTheContacts) {
+    pers("甲");
+    pers("乙");
+    selectAll(0);
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_EXPORT_OUTLOOK);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "名片导出成功: 个人名片=[2]!");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Information);
+    EXPECT_EQ(outlook.saved.size(), 2u);
+}
+
+TEST_F(ImportCommandsTest, OutlookImportReportsAFailedItemAndConfirmsWhatWasRead) {
+    for (const char* name : {"一", "二", "三", "四", "五", "六"}) {
+        FakeOutlook::Contact c;
+        c.properties["FullName"] = name;
+        outlook.folder.push_back(c);
+    }
+    outlook.failAtItem = 5;
+    outlook.failDescription = "无法读取项目";
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    int shown = -1;
+    QString title;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        auto* sheet = static_cast<CCardImportSheet*>(w);
+        shown = sheet->persPage().list()->GetRowCount();
+        title = sheet->windowTitle();
+        EXPECT_EQ(sheet->GetMode(), 11);
+        confirmInto(0, nullptr)(w);
+    });
+    frame->OnCmdMsg(ID_IMPORT_OUTLOOK);
+    runModal(script);
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(title, toQString("请确认导入的名片记录: Outlook 2002/2003"));
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, "无法读取项目 (0x80020009)");
+    EXPECT_EQ(boxes.calls()[1].text,
+              "Outlook 2002/2003名片导入: 个人名片=[4]! 刷新后才显示新导入名片!");
+    ASSERT_EQ(session.persCards().GetCount(), 4);
+    EXPECT_EQ(session.persCards().GetAt(3)->GetField(PF_SOURCE), "7");
+    EXPECT_EQ(session.persCards().GetAt(3)->GetField(PF_ENTRY_DATE), getDateText(0));
+
+    // An empty folder: its message and no sheet.
+    outlook.folder.clear();
+    ScriptedMessageBoxes more;
+    frame->OnCmdMsg(ID_IMPORT_OUTLOOK);
+    ASSERT_EQ(more.calls().size(), 1u);
+    EXPECT_EQ(more.calls()[0].text, "Outlook中没有找到联系人!");
+}
+
+TEST_F(ImportCommandsTest, MessengerImportStopsAtANonContactAndAddsWhatWasRead) {
+    for (const char* name : {"一", "二", "三", "四", "五"})
+        msn.contacts.push_back(FakeMessenger::Contact{name, "", {}, true});
+    msn.contacts[2].isContact = false;
+    msn.contacts[0].signinName = "yi@live.example";
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    int shown = -1;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        shown = static_cast<CCardImportSheet*>(w)->persPage().list()->GetRowCount();
+        confirmInto(0, "北京")(w);
+    });
+    frame->OnCmdMsg(ID_IMPORT_MESSENGER);
+    runModal(script);
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, "the MSNMessagerContacts GetContact failed!");
+    EXPECT_EQ(boxes.calls()[1].text, "MSN中联系人名片导入: 个人名片=[2]! 刷新后才显示新导入名片!");
+    ASSERT_EQ(session.persCards().GetCount(), 2);
+    const CPersCard* a = session.persCards().GetAt(0);
+    EXPECT_EQ(a->GetField(PF_IM), "MSN=yi@live.example");
+    EXPECT_EQ(a->GetField(PF_SOURCE), "6");
+    EXPECT_EQ(a->GetField(PF_FOLDER), "客户.北京");
+
+    // Signed out: no contacts, its message, no sheet.
+    msn.contacts.clear();
+    ScriptedMessageBoxes more;
+    frame->OnCmdMsg(ID_IMPORT_MESSENGER);
+    ASSERT_EQ(more.calls().size(), 1u);
+    EXPECT_EQ(more.calls()[0].text, "MSN联系人名片导入: 没有找到MSN联系人,或者MSN没有登录成功!");
+}
+
+} // namespace

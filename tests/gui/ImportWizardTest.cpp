@@ -1,0 +1,218 @@
+// The text import wizard driven as a user would: formats and separator on the
+// first page, the column proposals and choices on the second, Finish.
+#include "exchange/ImportPersSheet.h"
+#include "data/CardList.h"
+#include "exchange/ImportResource.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "tests/support/TempDir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImportWizardTest : public ::testing::Test {
+protected:
+    void open(const std::string& contents, int family, int kind = 0) {
+        writeWholeFile(file, contents);
+        sheet = std::make_unique<CImportPersSheet>("导入", nullptr);
+        sheet->m_formatFamily = family;
+        sheet->SetCardKind(kind);
+        sheet->SetFileName(file);
+        sheet->m_persCardList = &pers;
+        sheet->m_unitCardList = &unit;
+        sheet->show();
+        QApplication::processEvents();
+    }
+    QRadioButton* radio(int id) const { return findByResourceId<QRadioButton>(sheet.get(), id); }
+    void click(int id) const { findByResourceId<QAbstractButton>(sheet.get(), id)->click(); }
+    QAbstractButton* button(int id) const {
+        return findByResourceId<QAbstractButton>(sheet.get(), id);
+    }
+    // The value shown for a mapping row.
+    std::string value(const char* title) {
+        CImportSetFieldPage& page = sheet->fieldPage();
+        for (int r = 0; r < page.itemCount(); ++r)
+            if (page.item(r).m_title == title)
+                return page.item(r).m_value;
+        ADD_FAILURE() << "no row";
+        return {};
+    }
+    int rowOf(const char* title) {
+        CImportSetFieldPage& page = sheet->fieldPage();
+        for (int r = 0; r < page.itemCount(); ++r)
+            if (page.item(r).m_title == title)
+                return r;
+        return -1;
+    }
+    // As the user does it: select the row, then pick an entry of its list.
+    void choose(const char* title, const char* entry) {
+        CPropertyListBox* list = sheet->fieldPage().mappingList();
+        const int row = rowOf(title);
+        list->EditRow(row);
+        auto* combo = qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(row, 1)));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->objectName(), resourceName(IDC_PROPERTY_COMBO));
+        const int at = combo->findText(toQString(entry));
+        ASSERT_GE(at, 0) << entry;
+        combo->setCurrentIndex(at);
+        emit combo->activated(at);
+        QApplication::processEvents();
+    }
+
+    TempDir dir;
+    std::filesystem::path file = dir.path() / "名片.csv";
+    CPersCardList pers;
+    CUnitCardList unit;
+    std::unique_ptr<CImportPersSheet> sheet;
+};
+
+TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {
+    open("a\r\nb\r\n", kImportCsv);
+    EXPECT_TRUE(radio(IDC_IMPORT_CSV)->isEnabled());
+    EXPECT_TRUE(radio(IDC_IMPORT_CSV)->isChecked());
+    for (int id : {IDC_IMPORT_TXT_COMMA, IDC_IMPORT_TXT_CUSTOM, IDC_IMPORT_TXT_TAB,
+                   IDC_IMPORT_TXT_BLANK})
+        EXPECT_FALSE(radio(id)->isEnabled()) << id;
+    EXPECT_FALSE(findByResourceId<QLineEdit>(sheet.get(), IDC_IMPORT_SEPARATOR)->isEnabled());
+    // Next only.
+    EXPECT_TRUE(button(ID_WIZNEXT)->isEnabled());
+    EXPECT_FALSE(button(ID_WIZBACK)->isEnabled());
+    EXPECT_FALSE(button(ID_WIZFINISH)->isEnabled());
+    // The lines of the file, one per row.
+    QTableView* lines = sheet->filePage().preview();
+    ASSERT_EQ(lines->model()->rowCount(), 2);
+    EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "b");
+    EXPECT_EQ(lines->model()->headerData(0, Qt::Horizontal).toString(), toQString("文件每行内容"));
+}
+
+TEST_F(ImportWizardTest, TxtChoicesStartOverAtTheCommaOnEachVisit) {
+    open("甲\t1\r\n", 0);
+    EXPECT_TRUE(radio(IDC_IMPORT_TXT_COMMA)->isChecked());
+    EXPECT_FALSE(radio(IDC_IMPORT_CSV)->isEnabled());
+    click(IDC_IMPORT_TXT_TAB);
+    sheet->next();
+    ASSERT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+    EXPECT_EQ(sheet->fieldPage().table().columnCount(), 2);
+    EXPECT_TRUE(button(ID_WIZBACK)->isEnabled());
+    EXPECT_TRUE(button(ID_WIZFINISH)->isEnabled());
+    sheet->back();
+    EXPECT_TRUE(radio(IDC_IMPORT_TXT_COMMA)->isChecked());
+    EXPECT_EQ(sheet->filePage().m_formatCode, kImportTxtComma);
+    EXPECT_FALSE(button(ID_WIZFINISH)->isEnabled());
+
+    // The custom separator wants its character.
+    click(IDC_IMPORT_TXT_CUSTOM);
+    auto* separator = findByResourceId<QLineEdit>(sheet.get(), IDC_IMPORT_SEPARATOR);
+    EXPECT_TRUE(separator->isEnabled());
+    {
+        ScriptedMessageBoxes boxes;
+        sheet->next();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "请输入分隔符");
+    }
+    EXPECT_EQ(sheet->currentId(), CImportPersSheet::FilePage);
+    // Only one ASCII character gets in.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, toQString("東"));
+    QApplication::sendEvent(separator, &typed);
+    EXPECT_EQ(separator->text(), QString());
+    QTest::keyClicks(separator, QStringLiteral("1"));
+    EXPECT_EQ(separator->text(), QStringLiteral("1"));
+    sheet->next();
+    EXPECT_EQ(sheet->fieldPage().table().cell(0, 0), "甲");
+}
+
+TEST_F(ImportWizardTest, ProposalsChoicesAndFinishBuildTheCards) {
+    open("姓名,手机号码,Email,其它\r\n张三,139,zs@x.cn,备\r\n,138,,\r\n李四,137,ls@x.cn,\r\n",
+         kImportCsv);
+    findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+    sheet->next();
+    CImportSetFieldPage& page = sheet->fieldPage();
+    EXPECT_EQ(page.itemCount(), 44);
+    EXPECT_EQ(value("个人姓名"), "姓名");
+    EXPECT_EQ(value("移动电话"), "手机号码");
+    EXPECT_EQ(value("身份证号"), "手机号码");
+    EXPECT_EQ(value("电子邮件"), "EMAIL");
+    // The preview: one column per file column, one row per record.
+    QTableView* preview = page.preview();
+    EXPECT_EQ(preview->model()->columnCount(), 4);
+    EXPECT_EQ(preview->model()->rowCount(), 3);
+    EXPECT_EQ(preview->model()->headerData(1, Qt::Horizontal).toString(), toQString("手机号码"));
+    EXPECT_EQ(preview->columnWidth(0), 84);
+
+    // The user drops the wrong proposal and maps the notes.
+    choose("身份证号", "");
+    choose("备注", "其它");
+    EXPECT_EQ(value("身份证号"), "");
+    EXPECT_EQ(value("备注"), "其它");
+
+    button(ID_WIZFINISH)->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    ASSERT_EQ(pers.GetCount(), 2); // the nameless record gives no card
+    const CPersCard* a = pers.GetAt(0);
+    EXPECT_EQ(a->GetField(PF_NAME), "张三");
+    EXPECT_EQ(a->GetField(PF_MOBILE), "139");
+    EXPECT_EQ(a->GetField(PF_EMAIL), "zs@x.cn");
+    EXPECT_EQ(a->GetField(PF_NOTES), "备");
+    EXPECT_EQ(a->GetField(PF_ID_NUMBER), "");
+    EXPECT_EQ(pers.GetAt(1)->GetField(PF_NAME), "李四");
+    EXPECT_EQ(unit.GetCount(), 0);
+}
+
+TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
+    open("名称,电话\r\n远华,020\r\n", kImportCsv, 1);
+    sheet->next();
+    EXPECT_EQ(sheet->fieldPage().itemCount(), 36);
+    // Without titles nothing is proposed and Finish wants the name.
+    EXPECT_EQ(value("单位名称"), "");
+    EXPECT_EQ(sheet->fieldPage().table().rowCount(), 2);
+    {
+        ScriptedMessageBoxes boxes;
+        button(ID_WIZFINISH)->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "字段[名称]不能为空!");
+        EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::None);
+    }
+    EXPECT_TRUE(sheet->isVisible());
+    choose("单位名称", "第1列");
+    EXPECT_EQ(value("单位名称"), "第1列");
+    sheet->back();
+    findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+    sheet->next();
+    EXPECT_EQ(sheet->fieldPage().table().rowCount(), 1);
+    EXPECT_EQ(value("单位名称"), "名称");
+    EXPECT_EQ(value("固定电话"), "电话");
+    button(ID_WIZFINISH)->click();
+    ASSERT_EQ(unit.GetCount(), 1);
+    EXPECT_EQ(unit.GetAt(0)->GetField(UF_PHONE), "020");
+    EXPECT_EQ(pers.GetCount(), 0);
+}
+
+TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnBothPages) {
+    ScriptedMessageBoxes boxes;
+    sheet = std::make_unique<CImportPersSheet>("导入", nullptr);
+    sheet->m_formatFamily = kImportCsv;
+    sheet->SetFileName(dir.path() / "none.csv");
+    sheet->m_persCardList = &pers;
+    sheet->show();
+    QApplication::processEvents();
+    sheet->next();
+    button(ID_WIZFINISH)->click();
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[0].text, "打开文件时出错,无法预览!!");
+    EXPECT_EQ(boxes.calls()[1].text, "打开文件时出错,无法预览!!");
+    EXPECT_EQ(boxes.calls()[2].text, "字段[姓名]不能为空!");
+    EXPECT_EQ(pers.GetCount(), 0);
+}
+
+} // namespace
