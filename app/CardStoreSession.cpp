@@ -151,6 +151,7 @@ void CCardStoreSession::clearCollections() {
 EditContext CCardStoreSession::editContext() const {
     EditContext context;
     context.photoFolder = m_paths.photoFolder;
+    context.attachmentFolder = m_paths.attachFolder;
     context.settings = &m_settings;
     context.pers = &m_persCards;
     context.unit = &m_unitCards;

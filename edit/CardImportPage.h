@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,10 @@ struct CardPickSource {
     CPersCardList* pers = nullptr;
     CUnitCardList* unit = nullptr;
     CardImportSources sources;
+    // Asks for the folder a card made from a page goes into: personal (0) or
+    // company (1) folders; the path from the top joined by ".", or none when
+    // the user cancels. Not set: the card goes into no folder.
+    std::function<std::optional<std::string>(int cardKind, QWidget* parent)> chooseFolder;
 };
 
 // The columns of the picker lists, in id order.

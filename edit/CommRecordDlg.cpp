@@ -30,6 +30,7 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     setResourceId(m_date, kDateId);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date->setMinimumDate(QDate(100, 1, 1));
     setResourceId(m_way, kWayId);
     setResourceId(m_subject, kSubjectId);
     m_subject->setMaxLength(kMaxSubject);
@@ -71,14 +72,18 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
         m_content->clear();
         return;
     }
-    QDate day = QDate::currentDate();
-    if (m_strDate.size() == 8) {
-        QDate stored =
-            QDate::fromString(QString::fromLatin1(m_strDate.c_str()), QStringLiteral("yyyyMMdd"));
-        if (stored.isValid() && stored.year() >= 1970 && stored.year() <= 2038)
-            day = stored;
+    // A stored day of any year shows as it is. A text that is no day at all
+    // shows today, and stays stored unless the user picks a day.
+    QDate day;
+    if (m_strDate.size() == 8)
+        day = QDate::fromString(QString::fromLatin1(m_strDate.c_str()), QStringLiteral("yyyyMMdd"));
+    if (day.isValid() && day >= m_date->minimumDate()) {
+        m_date->setDate(day);
+    } else {
+        m_date->setDate(QDate::currentDate());
+        m_unreadableDate = m_strDate;
+        m_shownDate = m_date->date();
     }
-    m_date->setDate(day);
     int at = m_way->findText(toQString(m_strWay), Qt::MatchExactly);
     if (at < 0) {
         m_way->insertItem(0, toQString(m_strWay));
@@ -99,9 +104,12 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
 void CCommRecordDlg::onOk() {
     if (m_nMode != 1 && m_nMode != 2)
         return;
-    m_strDate = m_date->date().isValid()
-                    ? m_date->date().toString(QStringLiteral("yyyyMMdd")).toStdString()
-                    : std::string();
+    if (!m_unreadableDate.empty() && m_date->date() == m_shownDate)
+        m_strDate = gbk::trim(m_unreadableDate);
+    else
+        m_strDate = m_date->date().isValid()
+                        ? m_date->date().toString(QStringLiteral("yyyyMMdd")).toStdString()
+                        : std::string();
     m_strWay = gbk::trim(fromQString(m_way->currentText()));
     m_strSubject = gbk::trim(fromQString(m_subject->text()));
     m_strContent = gbk::trim(fromQString(m_content->toPlainText().left(kMaxContent)));

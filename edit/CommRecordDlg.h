@@ -4,6 +4,7 @@
 // for a new record, the four texts; after OK it reads them, trimmed.
 #include "edit/EditContext.h"
 
+#include <QDate>
 #include <QDialog>
 #include <string>
 
@@ -46,4 +47,7 @@ private:
     QPlainTextEdit* m_content;
     QPushButton* m_ok;
     bool m_started = false;
+    // A stored date that names no day, and the day shown in its place.
+    std::string m_unreadableDate;
+    QDate m_shownDate;
 };

@@ -20,6 +20,7 @@ std::string editBoxTitle();
 
 struct EditContext {
     std::filesystem::path photoFolder; // mypic; empty before the paths are built
+    std::filesystem::path attachmentFolder; // mydata; likewise
     // The value lists; none: every list is empty.
     const CSettingsStore* settings = nullptr;
     // The collections the pages look names up in; none: no cards.

@@ -1,10 +1,6 @@
 #include "edit/EditPage.h"
 
-#include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
 
 CEditPage::CEditPage(std::string tabCaption, int dialogId, std::vector<int> fieldIndexes,
                      QWidget* parent)
@@ -20,13 +16,4 @@ void CEditPage::ensureOpened() {
         return;
     m_opened = true;
     OnInitPage();
-}
-
-CCarryFieldsPage::CCarryFieldsPage(std::string tabCaption, int dialogId,
-                                   std::vector<int> fieldIndexes, QWidget* parent)
-    : CEditPage(std::move(tabCaption), dialogId, std::move(fieldIndexes), parent) {
-    auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(toQString("本页内容在此处保持不变."), this);
-    note->setAlignment(Qt::AlignCenter);
-    layout->addWidget(note);
 }

@@ -46,12 +46,3 @@ private:
     std::map<int, std::string> m_fields;
     bool m_opened = false;
 };
-
-// A page whose own editor comes later: it carries its fields through the sheet
-// unchanged.
-class CCarryFieldsPage : public CEditPage {
-    Q_OBJECT
-public:
-    CCarryFieldsPage(std::string tabCaption, int dialogId, std::vector<int> fieldIndexes,
-                     QWidget* parent = nullptr);
-};

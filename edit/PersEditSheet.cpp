@@ -5,7 +5,11 @@
 #include "edit/EditResource.h"
 #include "Pallix/src/GbkText.h"
 #include "edit/PersEditNamecardDlg.h"
+#include "edit/EditNetworkDlg.h"
+#include "edit/EditOtherDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
+#include "edit/PersEditRelationDlg.h"
+#include "edit/PersEditRelationItsDlg.h"
 #include "data/ValueList.h"
 
 #include <QTabWidget>
@@ -36,19 +40,12 @@ CPersEditSheet::CPersEditSheet(EditContext context, const std::string& caption, 
     : CCardEditSheet(kPersSheet, std::move(context), caption, parent, firstPage) {
     m_namecard = new CPersEditNamecardDlg(this->context(), this);
     addPage(m_namecard);
-    addPage(new CCarryFieldsPage("我的人脉", IDD_PERS_RELATION,
-                                 {PF_HONORIFIC, PF_SUPERIOR, PF_OTHER_CONTACTS, PF_MY_RELATION,
-                                  PF_ASSISTANT, PF_INDUSTRY, PF_EDUCATION, PF_SCHOOL, PF_MY_CLASS,
-                                  PF_INTERESTS, PF_PERSONAL_WEBSITE, PF_EDUCATION_HISTORY,
-                                  PF_CUSTOM_CLASS1, PF_CUSTOM_CLASS2, PF_CUSTOM_CLASS3},
-                                 this));
-    m_relationIts =
-        new CCarryFieldsPage("他的人脉", IDD_PERS_RELATION_ITS, {PF_HIS_RELATIONS}, this);
+    addPage(new CPersEditRelationDlg(this->context(), this));
+    m_relationIts = new CPersEditRelationItsDlg(this->context(), this);
     addPage(m_relationIts);
     addPage(new CPersEditPrivacyDlg(this->context(), this));
-    addPage(new CCarryFieldsPage("网络沟通", IDD_PERS_NETWORK, {PF_NET_NAME, PF_CONTACT_RECORDS},
-                                 this));
-    addPage(new CCarryFieldsPage("附件备注", IDD_PERS_OTHER, {PF_ATTACHMENTS, PF_NOTES}, this));
+    addPage(new CPersEditNetworkDlg(this->context(), this));
+    addPage(new CPersEditOtherDlg(this->context(), this));
 }
 
 std::vector<int> CPersEditSheet::SheetFields() {

@@ -3,6 +3,8 @@
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
 #include "edit/EditResource.h"
+#include "edit/EditNetworkDlg.h"
+#include "edit/EditOtherDlg.h"
 #include "edit/UnitEditNamecardDlg.h"
 #include "edit/UnitEditPrivacyDlg.h"
 
@@ -30,8 +32,8 @@ CUnitEditSheet::CUnitEditSheet(EditContext context, const std::string& caption, 
     m_namecard = new CUnitEditNamecardDlg(this->context(), this);
     addPage(m_namecard);
     addPage(new CUnitEditPrivacyDlg(this->context(), this));
-    addPage(new CCarryFieldsPage("网络沟通", IDD_UNIT_NETWORK, {UF_CONTACT_RECORDS}, this));
-    addPage(new CCarryFieldsPage("附件备注", IDD_UNIT_OTHER, {UF_ATTACHMENTS, UF_NOTES}, this));
+    addPage(new CUnitEditNetworkDlg(this->context(), this));
+    addPage(new CUnitEditOtherDlg(this->context(), this));
 }
 
 std::vector<int> CUnitEditSheet::SheetFields() {

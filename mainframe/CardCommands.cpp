@@ -206,6 +206,20 @@ struct CardCommandImpl {
         source.pers = self.m_data.pers;
         source.unit = self.m_data.unit;
         source.sources = pickerSources();
+        // A card made from a relation circle goes into a folder the user picks.
+        source.chooseFolder = [commands = &self](int cardKind,
+                                                 QWidget* parent) -> std::optional<std::string> {
+            CMainWorkspaceWnd& ws = *commands->m_frame.workspace();
+            MoveToSources folders;
+            folders.folders = commands->m_data.folders;
+            folders.navigationTrees = {cardnav::userFolderTree(ws, 0),
+                                       cardnav::userFolderTree(ws, 1), ws.smsFolderTree()};
+            CMoveToDlg dlg(parent, folders);
+            dlg.SetMode(cardKind + 1, CMoveToDlg::Insert);
+            if (dlg.DoModal() != QDialog::Accepted)
+                return std::nullopt;
+            return dlg.folderPath();
+        };
         return source;
     }
 

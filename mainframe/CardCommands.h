@@ -2,6 +2,7 @@
 // The commands of the personal and company card menus and the marks of the
 // View menu. The twins run one implementation over a traits type of each
 // card kind; the frame registers them in its dispatch table by id.
+#include "data/RecordFields.h"
 #include "edit/EditContext.h"
 
 #include <QString>
@@ -38,14 +39,6 @@ struct CardCommandData {
     // The card pickers' settings: whether a folder lists its sub-folders'
     // cards, and where stored column layouts are read from.
     std::function<void(CardImportSources&)> pickerSettings;
-};
-
-// One communication record as the record dialog returns it.
-struct CommRecord {
-    std::string date; // YYYYMMDD
-    std::string way;
-    std::string subject;
-    std::string content;
 };
 
 // The e-mail built from a card selection: recipients, subject and body, and

@@ -3,12 +3,11 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/ValueList.h"
+#include "panes/AttachmentOpen.h"
 #include "panes/DetailRows.h"
-#include "panes/PanePaths.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "platform/qt/ShellOpen.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -333,28 +332,7 @@ void CAttachmentPane::OpenAttachment() {
     const QStandardItem* cell = m->item(rows.front(), 1);
     const std::string file = fromQString(cell->text());
     const bool outside = cell->data(kOutsideRole).toInt() == 1;
-    const panepaths::Target t =
-        panepaths::resolveAttachment(host().attachmentFolder, host().photoFolder, file, outside);
-    using panepaths::Verdict;
-    switch (t.verdict) {
-    case Verdict::Missing: tell("附件文件不存在!\n[" + t.shown + "]", true); return;
-    case Verdict::Invalid: tell("附件文件路径无效,无法打开!\n[" + t.shown + "]", true); return;
-    case Verdict::WindowsPath:
-        tell("该附件文件的路径来自Windows系统,在本机上无法打开.\n[" + t.shown + "]", true);
-        return;
-    case Verdict::Refused:
-        tell("出于安全考虑,不能打开可执行的程序或桌面快捷方式.\n[" + t.shown + "]", true);
-        return;
-    case Verdict::AskOutside:
-        if (showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
-                           "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
-                           this) != msgbox::IdYes)
-            return;
-        break;
-    case Verdict::Open: break;
-    }
-    if (!shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string()))))
-        tell("系统没有可以打开该附件文件的程序.\n[" + t.shown + "]", true);
+    panepaths::openAttachment(host().attachmentFolder, host().photoFolder, file, outside, this);
 }
 
 std::unique_ptr<QMenu> CAttachmentPane::attachmentMenu() {

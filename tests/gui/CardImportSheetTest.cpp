@@ -463,7 +463,7 @@ TEST_F(CardImportSheetTest, ViewOpensTheCardInAViewOnlySheet) {
 TEST_F(CardImportSheetTest, EditSheetPicksTheCompanyAndOtherTitles) {
     unit({{UF_NAME, "甲公司"}});
     unit({{UF_NAME, "乙公司"}});
-    CardPickSource picker{&persCards, &unitCards, sources()};
+    CardPickSource picker{&persCards, &unitCards, sources(), {}};
     CPersEditSheet sheet(EditContext{}, "增加个人名片");
     sheet.SetMode(1);
     sheet.SetCardPicker(&picker);
@@ -497,7 +497,7 @@ TEST_F(CardImportSheetTest, EditSheetPicksTheCompanyAndOtherTitles) {
 
 TEST_F(CardImportSheetTest, EditSheetPicksTheContactAndWithoutCardsThePickWaits) {
     pers({{PF_NAME, "张三"}});
-    CardPickSource picker{&persCards, &unitCards, sources()};
+    CardPickSource picker{&persCards, &unitCards, sources(), {}};
     {
         CUnitEditSheet sheet(EditContext{}, "增加单位名片");
         sheet.SetMode(1);

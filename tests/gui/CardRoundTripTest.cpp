@@ -61,6 +61,12 @@ protected:
             FAIL() << "no text control " << id;
     }
 
+    // A button of the name-card page (the other pages reuse its ids).
+    static QPushButton* namecardButton(QWidget& root, int id) {
+        auto* sheet = dynamic_cast<CCardEditSheet*>(&root);
+        return findByResourceId<QPushButton>(sheet ? sheet->tabs()->widget(0) : &root, id);
+    }
+
     // Adds an item to a list of the page through its "+" button and the
     // one-line input dialog.
     static void addThroughInput(QWidget& sheet, int addButton, const char* value) {
@@ -69,7 +75,7 @@ protected:
             ModalScript::type(dialog, IDC_INPUT_VALUE, value);
             ModalScript::click(dialog, IDOK);
         });
-        findByResourceId<QPushButton>(&sheet, addButton)->click();
+        namecardButton(sheet, addButton)->click();
         EXPECT_TRUE(script.finished());
     }
 
@@ -82,7 +88,7 @@ protected:
             findByResourceId<QComboBox>(dialog, IDC_INPUT_CONTENT)->setEditText(toQString(account));
             ModalScript::click(dialog, IDOK);
         });
-        findByResourceId<QPushButton>(&sheet, addButton)->click();
+        namecardButton(sheet, addButton)->click();
         EXPECT_TRUE(script.finished());
     }
 

@@ -5,8 +5,10 @@
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
 #include "edit/CardFieldIds.h"
+#include "edit/EditOtherDlg.h"
 #include "edit/EditResource.h"
 #include "edit/PersEditNamecardDlg.h"
+#include "edit/UnitEditNamecardDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "platform/qt/GbkQt.h"
@@ -124,7 +126,7 @@ TEST_F(EditSheetsTest, ViewModeDisablesOkAndLocksEveryField) {
     for (QComboBox* combo : pers.findChildren<QComboBox*>())
         EXPECT_FALSE(combo->isEnabled());
     for (int id : {IDC_PN_MOBILE_ADD, IDC_PN_PHOTO_PREVIEW, IDC_PN_COPY_COMPANY})
-        EXPECT_FALSE(findByResourceId<QPushButton>(&pers, id)->isEnabled());
+        EXPECT_FALSE(findByResourceId<QPushButton>(pers.namecardPage(), id)->isEnabled());
 
     CUnitEditSheet unit(context(), "查看单位名片");
     unit.SetMode(5); // view only for companies
@@ -320,7 +322,7 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     typeName(pers, IDC_PN_NAME, "王五");
     typeName(pers, IDC_PN_COMPANY, "丙公司");
     for (int i = 0; i < 2; ++i)
-        findByResourceId<QPushButton>(&pers, IDC_PN_COPY_COMPANY)->click();
+        findByResourceId<QPushButton>(pers.namecardPage(), IDC_PN_COPY_COMPANY)->click();
     pressOk(pers);
     ASSERT_EQ(pers.result(), QDialog::Accepted);
     CPersCard persCard;
@@ -343,7 +345,7 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     typeName(unit, IDC_UN_NAME, "丁公司");
     typeName(unit, IDC_UN_CONTACT, "李四");
     for (int i = 0; i < 2; ++i)
-        findByResourceId<QPushButton>(&unit, IDC_UN_COPY_CONTACT)->click();
+        findByResourceId<QPushButton>(unit.namecardPage(), IDC_UN_COPY_CONTACT)->click();
     pressOk(unit);
     ASSERT_EQ(unit.result(), QDialog::Accepted);
     CUnitCard unitCard;
@@ -541,9 +543,13 @@ void expectEverythingLocked(CCardEditSheet& sheet) {
     for (QComboBox* combo : sheet.findChildren<QComboBox*>())
         EXPECT_FALSE(combo->isEnabled()) << combo->objectName().toStdString();
     // Every button of the pages: list buttons, pickers, photo and copy
-    // buttons; only the "V" buttons that show an entry stay.
+    // buttons; only the "V" buttons that show an entry and the ">" that
+    // opens an attachment stay.
     for (QPushButton* button : sheet.tabs()->findChildren<QPushButton*>())
-        EXPECT_EQ(button->isEnabled(), button->text() == QStringLiteral("V"))
+        EXPECT_EQ(button->isEnabled(),
+                  button->text() == QStringLiteral("V") ||
+                      button->objectName() == resourceName(CPersEditOtherDlg::kOpenId) ||
+                      button->objectName() == resourceName(CUnitEditOtherDlg::kOpenId))
             << button->objectName().toStdString();
 }
 

@@ -167,9 +167,9 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
             switch (step) {
             case ChooseNew: page.choosePhotoFile(base / "new.png"); break;
             case ChooseText: EXPECT_FALSE(page.choosePhotoFile(base / "text.png")); break;
-            case Remove: findByResourceId<QPushButton>(&sheet, IDC_PN_PHOTO_REMOVE)->click(); break;
+            case Remove: findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_REMOVE)->click(); break;
             case Restore:
-                findByResourceId<QPushButton>(&sheet, IDC_PN_PHOTO_RESTORE)->click();
+                findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_RESTORE)->click();
                 break;
             case TargetTaken:
                 // Another photo of this name was stored within the same minute.

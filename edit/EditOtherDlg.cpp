@@ -1,0 +1,308 @@
+#include "edit/EditOtherDlg.h"
+
+#include "data/DataHelpers.h"
+#include "data/PersCard.h"
+#include "data/RecordFields.h"
+#include "data/UnitCard.h"
+#include "edit/EditCommon.h"
+#include "edit/EditResource.h"
+#include "edit/InputInfoDlg.h"
+#include "edit/NamecardControls.h"
+#include "lists/ReportListCtrl.h"
+#include "panes/AttachmentOpen.h"
+#include "panes/PanePaths.h"
+#include "Pallix/src/GbkText.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const OtherPageKind kPersOther = {IDD_PERS_OTHER,
+                                  PF_ATTACHMENTS,
+                                  PF_NOTES,
+                                  CPersEditOtherDlg::kListId,
+                                  CPersEditOtherDlg::kNotesId,
+                                  {CPersEditOtherDlg::kAddId, CPersEditOtherDlg::kDeleteId,
+                                   CPersEditOtherDlg::kModifyId, CPersEditOtherDlg::kOpenId},
+                                  189,
+                                  true,
+                                  true,
+                                  "附件文件(50个)"};
+const OtherPageKind kUnitOther = {IDD_UNIT_OTHER,
+                                  UF_ATTACHMENTS,
+                                  UF_NOTES,
+                                  CUnitEditOtherDlg::kListId,
+                                  CUnitEditOtherDlg::kNotesId,
+                                  {CUnitEditOtherDlg::kAddId, CUnitEditOtherDlg::kDeleteId,
+                                   CUnitEditOtherDlg::kModifyId, CUnitEditOtherDlg::kOpenId},
+                                  175,
+                                  false,
+                                  false,
+                                  "附件文件(50个):"};
+
+constexpr int kMaxNotes = 5120;
+constexpr int64_t kInside = 0, kOutside = 1;
+
+} // namespace
+
+CEditOtherPage::CEditOtherPage(const OtherPageKind& kind, const EditContext& context,
+                               QWidget* parent)
+    : CEditPage("附件备注", kind.dialogId, {kind.attachmentsField, kind.notesField}, parent),
+      m_kind(kind), m_context(context) {
+    m_listFiles = new CReportListCtrl(this);
+    setResourceId(m_listFiles, kind.listId);
+    m_listFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listFiles->EnableColumnDrag(false).EnableHeaderMenu(false);
+    CGfxColumnManager& columns = m_listFiles->CreateColumnManager();
+    columns.AddColumn(kColHidden, "", std::nullopt, 0, 0, 0x180);
+    columns.AddColumn(kColDescription, "说明", std::nullopt, 0, kind.descriptionWidth, 0x20);
+    columns.AddColumn(kColFile, "文件", std::nullopt, 0, 245, 0x20);
+    columns.AddColumn(kColDate, "日期", std::nullopt, 0, 84, 0x20);
+    std::vector<int> order = {kColHidden, kColDescription, kColFile, kColDate};
+    if (kind.filler) {
+        columns.AddColumn(kColFiller, "", std::nullopt, 0, 70, 0x20);
+        order.push_back(kColFiller);
+    }
+    columns.SetColumnOrder(order);
+    m_listFiles->ApplyColumns();
+    m_listFiles->ModifyGfxStyle(0, 0x211F);
+    m_listFiles->setToolTip(toQString("附件文件明细(最多支持50个)"));
+
+    m_notes = namecard::textEdit(this, kind.notesId, kMaxNotes);
+    m_notes->setToolTip(toQString("备注"));
+    // The note fills its group: it holds up to five thousand characters.
+    m_notes->setMaximumHeight(QWIDGETSIZE_MAX);
+
+    const char* const texts[4][2] = {{"+", "新增附件文件(最多支持50个)"},
+                                     {"-", "删除当前选中的附件文件"},
+                                     {"改", "修改当前选中的附件文件"},
+                                     {">", "打开当前选中的附件文件"}};
+    auto* buttons = new QVBoxLayout;
+    for (size_t i = 0; i < 4; ++i) {
+        m_buttons[i] = namecard::button(this, kind.buttonIds[i], texts[i][0]);
+        m_buttons[i]->setToolTip(toQString(texts[i][1]));
+        m_buttons[i]->setMaximumWidth(28);
+        buttons->addWidget(m_buttons[i]);
+    }
+    buttons->addStretch();
+
+    auto* files = new QGroupBox(toQString(kind.attachmentGroup), this);
+    auto* filesRow = new QHBoxLayout(files);
+    filesRow->addWidget(m_listFiles, 1);
+    filesRow->addLayout(buttons);
+    auto* notes = new QGroupBox(toQString("备注(5000字符)"), this);
+    auto* notesLayout = new QVBoxLayout(notes);
+    notesLayout->addWidget(m_notes);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(files, 1);
+    layout->addWidget(notes, 1);
+
+    connect(m_buttons[0], &QPushButton::clicked, this, &CEditOtherPage::OnAddAttachment);
+    connect(m_buttons[1], &QPushButton::clicked, this, &CEditOtherPage::OnDeleteAttachment);
+    connect(m_buttons[2], &QPushButton::clicked, this, &CEditOtherPage::OnModifyAttachment);
+    connect(m_buttons[3], &QPushButton::clicked, this, &CEditOtherPage::OnOpenAttachment);
+    connect(m_listFiles, &CGfxListCtrl::itemDoubleClicked, this, [this](int row) {
+        if (row >= 0)
+            OnDblClkFileList();
+    });
+}
+
+void CEditOtherPage::OnModeSet() {
+    const bool edit = isEditMode();
+    for (size_t i = 0; i < 3; ++i)
+        m_buttons[i]->setEnabled(edit);
+    m_notes->setReadOnly(!edit);
+}
+
+void CEditOtherPage::appendRow(const std::string& description, const std::string& file,
+                               const std::string& date) {
+    // The folder rule: a text naming the attachment folder itself shows the
+    // bare name; any other path is outside and keeps its full text.
+    std::string shown = file;
+    int64_t where = kInside;
+    const size_t cut = panepaths::lastSeparator(file);
+    if (cut != std::string::npos) {
+        if (panepaths::sameFolder(std::string_view(file).substr(0, cut), m_context.attachmentFolder))
+            shown = file.substr(cut + 1);
+        else
+            where = kOutside;
+    }
+    if (shown.empty())
+        return;
+    const int row = m_listFiles->InsertRow(m_listFiles->GetRowCount(), where);
+    m_listFiles->SetItemText(row, kColDescription, description);
+    m_listFiles->SetItemText(row, kColFile, shown);
+    m_listFiles->SetItemText(row, kColDate, date);
+}
+
+void CEditOtherPage::OnInitPage() {
+    for (const AttachmentItem& a : parseAttachments(field(m_kind.attachmentsField))) {
+        const std::string& description =
+            a.description.empty() && m_kind.emptyDescriptionFile ? a.file : a.description;
+        appendRow(description, a.file, a.date);
+    }
+    setTextOf(m_notes, field(m_kind.notesField));
+}
+
+void CEditOtherPage::tell(const std::string& text, bool warning) {
+    showMessageBox(text, "提示", warning ? msgbox::Icon::Warning : msgbox::Icon::None,
+                   msgbox::Buttons::Ok, 0, this);
+}
+
+void CEditOtherPage::OnAddAttachment() {
+    if (!isEditMode())
+        return;
+    if (m_listFiles->GetRowCount() >= kMaxAttachments) {
+        tell("本版本只允许50个附件文件,请先删除无用的附件文件后再增加.");
+        return;
+    }
+    QFileDialog dialog(window());
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(
+        {toQString("文本文件(*.txt,*.doc,*.ppt,*.xle,*.htm,*.html,*.mht,*.pdf,*.rtf) "
+                   "(*.txt *.doc *.ppt *.xle *.htm *.html *.mht *.pdf *.rtf)"),
+         toQString("照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)"),
+         QStringLiteral("All Files (*.*) (*)")});
+    if (!m_context.attachmentFolder.empty())
+        dialog.setDirectory(QString::fromStdU16String(m_context.attachmentFolder.u16string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    addAttachmentFile(fs::path(dialog.selectedFiles().front().toStdU16String()));
+}
+
+bool CEditOtherPage::addAttachmentFile(const fs::path& file) {
+    if (m_listFiles->GetRowCount() >= kMaxAttachments)
+        return false;
+    CInputInfoDlg input("请输入:", this);
+    input.m_strLabel = "附件文件说明";
+    input.m_nMode = 0;
+    if (input.DoModal() != QDialog::Accepted)
+        return false;
+    appendRow(gbk::trim(input.m_strValue), panepaths::gbkFromPath(file), getDateText(0));
+    return true;
+}
+
+void CEditOtherPage::OnDeleteAttachment() {
+    if (!isEditMode())
+        return;
+    const int row = m_listFiles->FirstSelectedRow();
+    if (row < 0) {
+        tell("请选中需要删除的附件文件.");
+        return;
+    }
+    const std::string question = "你确信要删除附件文件吗(Y/N)?\n[说明:" +
+                                 m_listFiles->GetItemText(row, kColDescription) + "]\n[文件:" +
+                                 m_listFiles->GetItemText(row, kColFile) + "]\n[日期:" +
+                                 m_listFiles->GetItemText(row, kColDate) + "]";
+    if (showMessageBox(question, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                       msgbox::IdNo, this) == msgbox::IdYes)
+        m_listFiles->DeleteRow(row);
+}
+
+void CEditOtherPage::OnModifyAttachment() {
+    if (!isEditMode())
+        return;
+    const int row = m_listFiles->FirstSelectedRow();
+    if (row < 0) {
+        tell("请选中附件文件记录.");
+        return;
+    }
+    CInputInfoDlg input("请修改:", this);
+    input.m_strLabel = "附件文件说明";
+    input.m_nMode = 0;
+    input.m_strValue = m_listFiles->GetItemText(row, kColDescription);
+    if (input.DoModal() != QDialog::Accepted)
+        return;
+    m_listFiles->SetItemText(row, kColDescription, gbk::trim(input.m_strValue));
+}
+
+void CEditOtherPage::OnOpenAttachment() {
+    const int row = m_listFiles->FirstSelectedRow();
+    if (row < 0) {
+        tell("请选中附件文件记录.");
+        return;
+    }
+    panepaths::openAttachment(m_context.attachmentFolder, m_context.photoFolder,
+                              m_listFiles->GetItemText(row, kColFile),
+                              m_listFiles->GetItemData(row) == kOutside, this);
+}
+
+void CEditOtherPage::OnDblClkFileList() {
+    if (isEditMode())
+        OnModifyAttachment();
+    else
+        OnOpenAttachment();
+}
+
+std::string CEditOtherPage::copyIntoFolder(const std::string& file) {
+    const size_t cut = panepaths::lastSeparator(file);
+    // A path of the system an old store was made on cannot be read here; it
+    // stays as it is and opening it explains why.
+    if (cut == std::string::npos || panepaths::isWindowsPath(file))
+        return file;
+    const std::string name = file.substr(cut + 1);
+    const fs::path folder = m_context.attachmentFolder;
+    if (folder.empty() || !panepaths::isPlainName(name))
+        return file;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // A link in the folder counts as taken, so a copy never writes through it.
+    const auto taken = [&](const std::string& candidate) {
+        std::error_code e;
+        return fs::symlink_status(folder / panepaths::pathFromGbk(candidate), e).type() !=
+               fs::file_type::not_found;
+    };
+    const std::string stored = attachmentCopyName(name, getDateText(4), taken);
+    const fs::path source = panepaths::pathFromGbk(file);
+    const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
+    // Only a regular file is copied: a pipe or a device would block or
+    // never end.
+    const bool copied = !stored.empty() && file[0] == '/' && fs::is_regular_file(source, ec) &&
+                        fs::copy_file(source, target, fs::copy_options::none, ec);
+    if (copied)
+        return stored;
+    tell(gbk::format("将当前附件文件[%s]复制到缺省目录[%s]时出错,请核对后再操作!", file.c_str(),
+                     panepaths::gbkFromPath(target).c_str()),
+         true);
+    return file;
+}
+
+void CEditOtherPage::StoreControls() {
+    std::vector<AttachmentItem> items;
+    for (int row = 0; row < m_listFiles->GetRowCount(); ++row) {
+        AttachmentItem a{m_listFiles->GetItemText(row, kColFile),
+                         m_listFiles->GetItemText(row, kColDescription),
+                         m_listFiles->GetItemText(row, kColDate)};
+        if (a.file.empty())
+            continue;
+        if (m_listFiles->GetItemData(row) == kOutside) {
+            a.file = copyIntoFolder(a.file);
+            if (panepaths::lastSeparator(a.file) == std::string::npos) {
+                m_listFiles->SetItemText(row, kColFile, a.file);
+                m_listFiles->SetItemData(row, kInside);
+            }
+        }
+        items.push_back(std::move(a));
+    }
+    field(m_kind.attachmentsField) = joinAttachments(items);
+    field(m_kind.notesField) = textOf(m_notes);
+}
+
+CPersEditOtherDlg::CPersEditOtherDlg(const EditContext& context, QWidget* parent)
+    : CEditOtherPage(kPersOther, context, parent) {}
+
+CUnitEditOtherDlg::CUnitEditOtherDlg(const EditContext& context, QWidget* parent)
+    : CEditOtherPage(kUnitOther, context, parent) {}

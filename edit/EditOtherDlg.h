@@ -1,0 +1,82 @@
+#pragma once
+// The 附件备注 pages of both card edit sheets: up to fifty attached files with
+// a description and the day they were attached, and the free note. A file
+// chosen from elsewhere is copied into the attachment folder when the sheet
+// is confirmed. Both pages are one implementation; the differences are the
+// data of OtherPageKind.
+#include "edit/EditContext.h"
+#include "edit/EditPage.h"
+
+#include <array>
+#include <filesystem>
+
+class CReportListCtrl;
+class QPlainTextEdit;
+class QPushButton;
+
+struct OtherPageKind {
+    int dialogId;
+    int attachmentsField, notesField;
+    int listId, notesId;
+    std::array<int, 4> buttonIds; // "+", "-", "改", ">"
+    int descriptionWidth;
+    bool filler;               // a last empty column
+    bool emptyDescriptionFile; // an empty description shows the file text
+    const char* attachmentGroup;
+};
+
+class CEditOtherPage : public CEditPage {
+    Q_OBJECT
+public:
+    enum Column { kColHidden, kColDescription, kColFile, kColDate, kColFiller };
+
+    CEditOtherPage(const OtherPageKind& kind, const EditContext& context, QWidget* parent);
+    void StoreControls() override;
+    void OnModeSet() override;
+
+    void OnAddAttachment();
+    void OnDeleteAttachment();
+    void OnModifyAttachment();
+    void OnOpenAttachment();
+    void OnDblClkFileList();
+    // The second half of "+": the description is asked for, then the row
+    // added. False when refused or cancelled.
+    bool addAttachmentFile(const std::filesystem::path& file);
+
+    CReportListCtrl* list() const { return m_listFiles; }
+
+protected:
+    void OnInitPage() override;
+
+private:
+    void appendRow(const std::string& description, const std::string& file,
+                   const std::string& date);
+    // Copies an outside file into the attachment folder; the stored name,
+    // or the full text again when the copy was not made.
+    std::string copyIntoFolder(const std::string& file);
+    void tell(const std::string& text, bool warning = false);
+
+    const OtherPageKind& m_kind;
+    const EditContext& m_context;
+    CReportListCtrl* m_listFiles = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    std::array<QPushButton*, 4> m_buttons{};
+};
+
+// "附件备注" of the personal sheet (dialog 156).
+class CPersEditOtherDlg : public CEditOtherPage {
+    Q_OBJECT
+public:
+    static constexpr int kListId = 1315, kNotesId = 1048, kAddId = 1152, kDeleteId = 1153,
+                         kModifyId = 1154, kOpenId = 1155;
+    explicit CPersEditOtherDlg(const EditContext& context, QWidget* parent = nullptr);
+};
+
+// "附件备注" of the company sheet (dialog 183).
+class CUnitEditOtherDlg : public CEditOtherPage {
+    Q_OBJECT
+public:
+    static constexpr int kListId = 1316, kNotesId = 1134, kAddId = 1261, kDeleteId = 1317,
+                         kModifyId = 1318, kOpenId = 1319;
+    explicit CUnitEditOtherDlg(const EditContext& context, QWidget* parent = nullptr);
+};

@@ -1,0 +1,40 @@
+#include "panes/AttachmentOpen.h"
+
+#include "panes/PanePaths.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ShellOpen.h"
+
+#include <QUrl>
+#include <string>
+
+namespace panepaths {
+
+bool openAttachment(const std::filesystem::path& attachmentFolder,
+                    const std::filesystem::path& photoFolder, std::string_view file, bool outside,
+                    QWidget* parent) {
+    const Target t = resolveAttachment(attachmentFolder, photoFolder, file, outside);
+    const auto warn = [&](const std::string& text) {
+        showMessageBox(text + "\n[" + t.shown + "]", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, parent);
+        return false;
+    };
+    switch (t.verdict) {
+    case Verdict::Missing: return warn("附件文件不存在!");
+    case Verdict::Invalid: return warn("附件文件路径无效,无法打开!");
+    case Verdict::WindowsPath: return warn("该附件文件的路径来自Windows系统,在本机上无法打开.");
+    case Verdict::Refused: return warn("出于安全考虑,不能打开可执行的程序或桌面快捷方式.");
+    case Verdict::AskOutside:
+        if (showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
+                           "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
+                           parent) != msgbox::IdYes)
+            return false;
+        break;
+    case Verdict::Open: break;
+    }
+    if (!shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string()))))
+        return warn("系统没有可以打开该附件文件的程序.");
+    return true;
+}
+
+} // namespace panepaths

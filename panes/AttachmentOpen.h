@@ -1,0 +1,20 @@
+#pragma once
+// Opening an attachment from a card, for the detail panes and the edit
+// pages alike: the file is judged first (missing, not a plain name or full
+// path, a path of another system, a program), a file outside the attachment
+// and photo folders opens only when the user agrees, and every refusal is a
+// box captioned "提示" with the path that was tried.
+#include <filesystem>
+#include <string_view>
+
+class QWidget;
+
+namespace panepaths {
+
+// file is a bare name in the attachment folder (outside false) or a full
+// path (outside true). True when the desktop was asked to open it.
+bool openAttachment(const std::filesystem::path& attachmentFolder,
+                    const std::filesystem::path& photoFolder, std::string_view gbkFile,
+                    bool outside, QWidget* parent);
+
+} // namespace panepaths

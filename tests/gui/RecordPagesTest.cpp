@@ -1,0 +1,526 @@
+// The communication-record and attachment pages of both edit sheets, with
+// the record dialog, driven through their controls.
+#include "ModalScript.h"
+#include "app/CardStoreSession.h"
+#include "data/DataHelpers.h"
+#include "data/RecordFields.h"
+#include "edit/CommRecordDlg.h"
+#include "edit/EditNetworkDlg.h"
+#include "edit/EditOtherDlg.h"
+#include "edit/EditResource.h"
+#include "edit/InputInfoDlg.h"
+#include "edit/PersEditSheet.h"
+#include "edit/UnitEditSheet.h"
+#include "lists/ReportListCtrl.h"
+#include "panes/PanePaths.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "platform/qt/ShellOpen.h"
+#include "res/resource.h"
+#include "tests/support/TempDir.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Record = std::array<std::string, 4>;
+
+class RecordPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_session.settingsStore().list(VL::MsgType).items = {"邮件", "电话", "会议"};
+        m_session.paths().attachFolder = m_dir / "mydata";
+        fs::create_directories(m_session.paths().attachFolder);
+    }
+    EditContext context() const { return m_session.editContext(); }
+    const fs::path& mydata() const { return m_session.paths().attachFolder; }
+
+    template <class Page, class Sheet>
+    static Page* open(Sheet& sheet) {
+        auto* page = sheet.template findChild<Page*>();
+        sheet.show();
+        sheet.tabs()->setCurrentWidget(page);
+        return page;
+    }
+    static void runModal(ModalScript& script) {
+        for (int i = 0; i < 600 && !script.finished(); ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+    }
+    template <class F>
+    static void later(QWidget* page, F f) {
+        QTimer::singleShot(0, page, f);
+    }
+    static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    static std::vector<Record> rows(const CEditNetworkPage* page) {
+        std::vector<Record> out;
+        for (int r = 0; r < page->list()->GetRowCount(); ++r)
+            out.push_back({page->list()->GetItemText(r, CEditNetworkPage::kColDate),
+                           page->list()->GetItemText(r, CEditNetworkPage::kColWay),
+                           page->list()->GetItemText(r, CEditNetworkPage::kColSubject),
+                           page->list()->GetItemText(r, CEditNetworkPage::kColContent)});
+        return out;
+    }
+    static void selectRows(CReportListCtrl* list, std::initializer_list<int> rows) {
+        list->clearSelection();
+        for (int r : rows)
+            list->SelectRow(r, false);
+    }
+    // Fills the record dialog and confirms it.
+    static ModalScript::Action enter(const char* way, const char* subject, const char* content) {
+        return [=](QWidget* d) {
+            auto* ways = findByResourceId<QComboBox>(d, CCommRecordDlg::kWayId);
+            ways->setCurrentIndex(ways->findText(toQString(way)));
+            findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId)->setText(toQString(subject));
+            findByResourceId<QPlainTextEdit>(d, CCommRecordDlg::kContentId)
+                ->setPlainText(toQString(content));
+            ModalScript::click(d, IDOK);
+        };
+    }
+
+    TempDir m_dir;
+    CCardStoreSession m_session;
+};
+
+TEST_F(RecordPagesTest, RecordsAreListedKeptAndStoredInTheShownOrder) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_NET_NAME, "zs");
+    card.SetField(PF_CONTACT_RECORDS,
+                  joinCommRecords({{"20230105", "电话", "", ""},
+                                   {"20230201", "邮件", "b主题 $# 带标记", ""},
+                                   {"20230110", "会议", "a主题", "内容\r\n两行"}}));
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditNetworkDlg>(sheet);
+    // A record without subject and content is listed, not dropped.
+    ASSERT_EQ(rows(page).size(), 3u);
+    EXPECT_EQ(page->counterText(), "记录: 0/3(0)");
+    selectRows(page->list(), {1, 2});
+    EXPECT_EQ(page->counterText(), "记录: 2/3(2)");
+    EXPECT_EQ(fromQString(findByResourceId<QLineEdit>(page, CPersEditNetworkDlg::kCounterId)->text()),
+              "记录: 2/3(2)");
+
+    // Clicks on the subject title sort (descending first, then ascending);
+    // the records are stored as shown.
+    const int subjectColumn = page->list()->FindColumnById(CEditNetworkPage::kColSubject);
+    emit page->list()->columnClicked(subjectColumn);
+    EXPECT_EQ(rows(page)[0][2], "b主题 $# 带标记");
+    emit page->list()->columnClicked(subjectColumn);
+    EXPECT_EQ(rows(page)[0][2], "");
+    EXPECT_EQ(rows(page)[1][2], "a主题");
+    findByResourceId<QLineEdit>(page, CPersEditNetworkDlg::kNetNameId)->setText("new");
+    pressOk(sheet);
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    CPersCard saved = card;
+    sheet.SaveToCard(saved);
+    const std::vector<CommRecord> stored = parseCommRecords(saved.GetField(PF_CONTACT_RECORDS));
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0], (CommRecord{"20230105", "电话", "", ""}));
+    EXPECT_EQ(stored[1].subject, "a主题");
+    EXPECT_EQ(stored[1].content, "内容\r\n两行");
+    EXPECT_EQ(stored[2].subject, "b主题 $# 带标记");
+    EXPECT_EQ(saved.GetField(PF_NET_NAME), "new");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
+    ScriptedMessageBoxes boxes;
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    const std::string today = getDateText(0);
+    card.SetField(UF_CONTACT_RECORDS, joinCommRecords({{today, "电话", "Price", "x"},
+                                                        {today, "会议", "kick-off", ""}}));
+    CUnitEditSheet sheet(context(), "修改单位名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CUnitEditNetworkDlg>(sheet);
+    auto add = [&](const char* way, const char* subject, const char* content) {
+        ModalScript script;
+        script.on(CCommRecordDlg::kDialogId, enter(way, subject, content));
+        later(page, [page] { page->OnAddRecord(); });
+        runModal(script);
+    };
+    add("电话", "PRICE", "X");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "沟通记录已经存在,不能重复增加!");
+    EXPECT_EQ(rows(page).size(), 2u);
+    add("电话", "price", "other");
+    EXPECT_EQ(rows(page).size(), 3u);
+    EXPECT_EQ(rows(page)[2], (Record{today, "电话", "price", "other"}));
+
+    auto modify = [&](int row, ModalScript::Action action) {
+        selectRows(page->list(), {row});
+        ModalScript script;
+        script.on(CCommRecordDlg::kDialogId, std::move(action));
+        later(page, [page] { page->OnModifyRecord(); });
+        runModal(script);
+    };
+    // Confirming unchanged, or with only the letter case changed, is fine.
+    modify(0, [](QWidget* d) {
+        EXPECT_EQ(fromQString(d->windowTitle()), "修改[沟通记录]");
+        ModalScript::click(d, IDOK);
+    });
+    modify(1, enter("会议", "KICK-OFF", ""));
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(rows(page)[1][2], "KICK-OFF");
+    // Made equal to another row: refused, the row stays.
+    modify(1, enter("电话", "Price", "x"));
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "沟通记录已经存在,不能重复增加!");
+    EXPECT_EQ(rows(page)[1][2], "KICK-OFF");
+
+    // Without a selection each button says what to select.
+    page->list()->clearSelection();
+    page->OnDeleteRecord();
+    page->OnModifyRecord();
+    page->OnViewRecord();
+    ASSERT_EQ(boxes.calls().size(), 5u);
+    EXPECT_EQ(boxes.calls()[2].text, "请选中需要删除的沟通记录.");
+    EXPECT_EQ(boxes.calls()[3].text, "请选中需要修改的沟通记录.");
+    EXPECT_EQ(boxes.calls()[4].text, "请选中需要查看的沟通记录.");
+    EXPECT_EQ(boxes.calls()[4].caption, "提示");
+}
+
+TEST_F(RecordPagesTest, DeletingSeveralRowsAsksOnceThenPerRowOnYes) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_CONTACT_RECORDS, joinCommRecords({{"20230101", "电话", "a", ""},
+                                                        {"20230102", "电话", "b", ""},
+                                                        {"20230103", "电话", "c", ""},
+                                                        {"20230104", "电话", "d", ""}}));
+    for (const bool each : {false, true}) {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(each ? msgbox::IdYes : msgbox::IdNo);
+        if (each) {
+            boxes.answer(msgbox::IdYes);
+            boxes.answer(msgbox::IdNo);
+            boxes.answer(msgbox::IdYes);
+        }
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        auto* page = open<CPersEditNetworkDlg>(sheet);
+        selectRows(page->list(), {0, 1, 3});
+        page->OnDeleteRecord();
+        const auto& calls = boxes.calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].text,
+                  "你选择多条沟通记录需要删除,需要在删除每条记录前提示并确认吗?(Y/N)");
+        EXPECT_EQ(calls[0].defaultButton, msgbox::IdYes);
+        if (!each) {
+            EXPECT_EQ(calls.size(), 1u);
+            ASSERT_EQ(rows(page).size(), 1u);
+            EXPECT_EQ(rows(page)[0][2], "c");
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[2].text,
+                  "你确信要删除沟通记录吗(Y/N)?\n[日期:20230102]\n[方式:电话]\n[主题:b]\n[内容:]");
+        EXPECT_EQ(calls[2].defaultButton, msgbox::IdNo);
+        ASSERT_EQ(rows(page).size(), 2u);
+        EXPECT_EQ(rows(page)[0][2], "b");
+        EXPECT_EQ(page->list()->SelectedRows(), std::vector<int>{0});
+    }
+}
+
+TEST_F(RecordPagesTest, DialogKeepsOldDatesAndUnreadableDatesAndStrangeWays) {
+    struct Case {
+        const char* stored;
+        QDate shown;  // invalid: today
+        bool touch;   // the user picks 2024-02-29
+        const char* written;
+    };
+    const Case cases[] = {
+        {"19650301", QDate(1965, 3, 1), false, "19650301"},
+        {"20500101", QDate(2050, 1, 1), false, "20500101"},
+        {"2001-5-3", QDate(), false, "2001-5-3"},
+        {"20011350", QDate(), true, "20240229"},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes;
+        CCommRecordDlg dlg(context(), "修改[沟通记录]", nullptr);
+        dlg.m_nMode = 1;
+        dlg.m_strDate = c.stored;
+        dlg.m_strWay = "旧方式";
+        dlg.m_strSubject = "s";
+        ModalScript script;
+        script.on(CCommRecordDlg::kDialogId, [&](QWidget* d) {
+            auto* date = findByResourceId<QDateEdit>(d, CCommRecordDlg::kDateId);
+            EXPECT_EQ(date->date(), c.shown.isValid() ? c.shown : QDate::currentDate()) << c.stored;
+            auto* way = findByResourceId<QComboBox>(d, CCommRecordDlg::kWayId);
+            EXPECT_EQ(way->currentIndex(), 0);
+            EXPECT_EQ(fromQString(way->currentText()), "旧方式");
+            if (c.touch)
+                date->setDate(QDate(2024, 2, 29));
+            ModalScript::click(d, IDOK);
+        });
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+        runModal(script);
+        EXPECT_EQ(dlg.m_strDate, c.written);
+        EXPECT_EQ(dlg.m_strWay, "旧方式");
+    }
+}
+
+TEST_F(RecordPagesTest, ViewOnlySheetListsAndViewsButChangesNothing) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_CONTACT_RECORDS, joinCommRecords({{"20230101", "电话", "a", "b"}}));
+    CPersEditSheet sheet(context(), "查看个人名片");
+    sheet.SetMode(0);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditNetworkDlg>(sheet);
+    for (int id : {CPersEditNetworkDlg::kAddId, CPersEditNetworkDlg::kDeleteId,
+                   CPersEditNetworkDlg::kModifyId})
+        EXPECT_FALSE(findByResourceId<QPushButton>(page, id)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPushButton>(page, CPersEditNetworkDlg::kViewId)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QLineEdit>(page, CPersEditNetworkDlg::kNetNameId)->isReadOnly());
+    selectRows(page->list(), {0});
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        EXPECT_EQ(fromQString(d->windowTitle()), "查看[沟通记录]");
+        EXPECT_FALSE(findByResourceId<QPushButton>(d, IDOK)->isEnabled());
+        EXPECT_TRUE(findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId)->isReadOnly());
+        EXPECT_FALSE(findByResourceId<QComboBox>(d, CCommRecordDlg::kWayId)->isEnabled());
+        ModalScript::click(d, IDCANCEL);
+    });
+    later(page, [page] { page->OnDblClkRecordList(); });
+    runModal(script);
+    EXPECT_EQ(rows(page).size(), 1u);
+}
+
+// ---- attachments
+
+TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEachSheet) {
+    ScriptedMessageBoxes boxes;
+    const std::string folder = panepaths::gbkFromPath(mydata());
+    std::string upper = folder;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string stored = joinAttachments({{"report.doc", "", "20260101"},
+                                                {upper + "/in.txt", "内", "20260102"},
+                                                {folder + "/sub/x.txt", "子", "20260103"},
+                                                {"/elsewhere/y.txt", "外", "20260104"}});
+    struct Row {
+        std::string description, file;
+        int64_t outside;
+    };
+    const auto listed = [](const CEditOtherPage* page) {
+        std::vector<Row> out;
+        for (int r = 0; r < page->list()->GetRowCount(); ++r)
+            out.push_back({page->list()->GetItemText(r, CEditOtherPage::kColDescription),
+                           page->list()->GetItemText(r, CEditOtherPage::kColFile),
+                           page->list()->GetItemData(r)});
+        return out;
+    };
+    CPersCard pers;
+    pers.SetField(PF_NAME, "张三");
+    pers.SetField(PF_ATTACHMENTS, stored);
+    CPersEditSheet persSheet(context(), "查看个人名片");
+    persSheet.SetMode(0);
+    persSheet.LoadFromCard(pers);
+    const std::vector<Row> p = listed(open<CPersEditOtherDlg>(persSheet));
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0].description, "report.doc"); // the personal page shows the file
+    EXPECT_EQ(p[1].file, "in.txt");
+    EXPECT_EQ(p[1].outside, 0);
+    EXPECT_EQ(p[2].file, folder + "/sub/x.txt");
+    EXPECT_EQ(p[2].outside, 1);
+    EXPECT_EQ(p[3].outside, 1);
+
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "甲公司");
+    unit.SetField(UF_ATTACHMENTS, stored);
+    CUnitEditSheet unitSheet(context(), "修改单位名片");
+    unitSheet.SetMode(2);
+    unitSheet.LoadFromCard(unit);
+    auto* unitPage = open<CUnitEditOtherDlg>(unitSheet);
+    EXPECT_EQ(listed(unitPage)[0].description, "");
+    // Nothing to copy yet for the files that are not there: the copy is
+    // reported and the full paths stay.
+    pressOk(unitSheet);
+    ASSERT_EQ(unitSheet.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text.rfind("将当前附件文件[" + folder + "/sub/x.txt]复制到缺省目录[", 0),
+              0u);
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    unitSheet.SaveToCard(unit);
+    const std::vector<AttachmentItem> back = parseAttachments(unit.GetField(UF_ATTACHMENTS));
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_EQ(back[0], (AttachmentItem{"report.doc", "", "20260101"}));
+    EXPECT_EQ(back[1].file, "in.txt");
+    EXPECT_EQ(back[2].file, folder + "/sub/x.txt");
+    EXPECT_EQ(back[3].file, "/elsewhere/y.txt");
+}
+
+TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesUnderDistinctNames) {
+    const fs::path outside = m_dir / "elsewhere";
+    fs::create_directories(outside / "deeper");
+    for (const char* name : {"report.doc", "deeper/report.doc", "notes"})
+        std::ofstream(outside / name) << name;
+    std::ofstream(mydata() / "report.doc") << "already there";
+    std::ofstream(mydata() / "notes") << "already there";
+    const std::string out = panepaths::gbkFromPath(outside);
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_ATTACHMENTS, joinAttachments({{out + "/report.doc", "一", "20260101"},
+                                                   {out + "/deeper/report.doc", "二", "20260101"},
+                                                   {out + "/notes", "三", "20260101"},
+                                                   {"C:\\docs\\old.doc", "旧", "20060101"}}));
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    open<CPersEditOtherDlg>(sheet);
+    pressOk(sheet);
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.calls().empty());
+    sheet.SaveToCard(card);
+    const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
+    ASSERT_EQ(back.size(), 4u);
+    // report_ and the minute as ten digits; within the same minute the
+    // second copy of report.doc gets a name of its own.
+    const std::string minute = back[0].file.substr(7, 10);
+    EXPECT_EQ(back[0].file, "report_" + minute + ".doc");
+    EXPECT_TRUE(back[1].file == "report_" + minute + "_2.doc" ||
+                back[1].file == "report_" + getDateText(4) + ".doc")
+        << back[1].file;
+    EXPECT_EQ(back[2].file.rfind("notes_", 0), 0u);
+    EXPECT_EQ(back[2].file.size(), 16u);
+    EXPECT_EQ(back[3].file, "C:\\docs\\old.doc");
+    std::ifstream second(mydata() / back[1].file);
+    std::string text;
+    std::getline(second, text);
+    EXPECT_EQ(text, "deeper/report.doc");
+    std::ifstream kept(mydata() / "report.doc");
+    std::getline(kept, text);
+    EXPECT_EQ(text, "already there");
+}
+
+TEST_F(RecordPagesTest, AddModifyDeleteAndTheFiftyFirstAttachment) {
+    ScriptedMessageBoxes boxes;
+    std::vector<AttachmentItem> items;
+    for (int i = 0; i < 49; ++i)
+        items.push_back({"f" + std::to_string(i) + ".txt", "d", "20260101"});
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    card.SetField(UF_ATTACHMENTS, joinAttachments(items));
+    CUnitEditSheet sheet(context(), "修改单位名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CUnitEditOtherDlg>(sheet);
+    std::ofstream(mydata() / "new.txt") << "x";
+    {
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [](QWidget* d) {
+            EXPECT_EQ(fromQString(d->windowTitle()), "请输入:");
+            ModalScript::type(d, IDC_INPUT_VALUE, "新附件");
+            ModalScript::click(d, IDOK);
+        });
+        later(page, [this, page] { page->addAttachmentFile(mydata() / "new.txt"); });
+        runModal(script);
+    }
+    ASSERT_EQ(page->list()->GetRowCount(), 50);
+    EXPECT_EQ(page->list()->GetItemText(49, CEditOtherPage::kColFile), "new.txt");
+    EXPECT_EQ(page->list()->GetItemText(49, CEditOtherPage::kColDate), getDateText(0));
+    page->OnAddAttachment();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "本版本只允许50个附件文件,请先删除无用的附件文件后再增加.");
+
+    selectRows(page->list(), {0});
+    {
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [](QWidget* d) {
+            EXPECT_EQ(fromQString(ModalScript::text(d, IDC_INPUT_VALUE)), "d");
+            ModalScript::type(d, IDC_INPUT_VALUE, "改过");
+            ModalScript::click(d, IDOK);
+        });
+        later(page, [page] { page->OnModifyAttachment(); });
+        runModal(script);
+    }
+    EXPECT_EQ(page->list()->GetItemText(0, CEditOtherPage::kColDescription), "改过");
+    EXPECT_EQ(page->list()->GetItemText(0, CEditOtherPage::kColDate), "20260101");
+    boxes.answer(msgbox::IdYes);
+    page->OnDeleteAttachment();
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text,
+              "你确信要删除附件文件吗(Y/N)?\n[说明:改过]\n[文件:f0.txt]\n[日期:20260101]");
+    EXPECT_EQ(boxes.calls()[1].defaultButton, msgbox::IdNo);
+    EXPECT_EQ(page->list()->GetRowCount(), 49);
+    // After a delete the next file can be added again.
+    {
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, "again");
+            ModalScript::click(d, IDOK);
+        });
+        later(page, [this, page] { page->addAttachmentFile(mydata() / "new.txt"); });
+        runModal(script);
+    }
+    EXPECT_EQ(page->list()->GetRowCount(), 50);
+}
+
+TEST_F(RecordPagesTest, OpeningChecksTheFileAndAsksForOneOutsideTheFolder) {
+    std::vector<QUrl> opened;
+    const auto previous = shellopen::setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const fs::path elsewhere = m_dir / "elsewhere.txt";
+    std::ofstream(elsewhere) << "x";
+    std::ofstream(mydata() / "here.txt") << "x";
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_ATTACHMENTS,
+                  joinAttachments({{"gone.txt", "缺", "20260101"},
+                                   {"here.txt", "在", "20260101"},
+                                   {panepaths::gbkFromPath(elsewhere), "外", "20260101"}}));
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "查看个人名片");
+    sheet.SetMode(0);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditOtherDlg>(sheet);
+    EXPECT_TRUE(findByResourceId<QPushButton>(page, CPersEditOtherDlg::kOpenId)->isEnabled());
+    EXPECT_FALSE(findByResourceId<QPushButton>(page, CPersEditOtherDlg::kAddId)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPlainTextEdit>(page, CPersEditOtherDlg::kNotesId)->isReadOnly());
+
+    page->OnOpenAttachment();
+    selectRows(page->list(), {0});
+    page->OnDblClkFileList();
+    selectRows(page->list(), {1});
+    page->OnOpenAttachment();
+    boxes.answer(msgbox::IdNo);
+    boxes.answer(msgbox::IdYes);
+    selectRows(page->list(), {2});
+    page->OnOpenAttachment();
+    page->OnOpenAttachment();
+    const auto& calls = boxes.calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].text, "请选中附件文件记录.");
+    EXPECT_EQ(calls[1].text, "附件文件不存在!\n[" + panepaths::gbkFromPath(mydata()) + "/gone.txt]");
+    EXPECT_EQ(calls[1].icon, msgbox::Icon::Warning);
+    EXPECT_EQ(calls[2].text.rfind("该附件文件不在附件文件夹中:", 0), 0u);
+    EXPECT_EQ(calls[2].defaultButton, msgbox::IdNo);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), (mydata() / "here.txt").string());
+    EXPECT_EQ(opened[1].toLocalFile().toStdString(), fs::canonical(elsewhere).string());
+    shellopen::setOpener(previous);
+}
+
+} // namespace

@@ -1,0 +1,421 @@
+// The 我的人脉 and 他的人脉 pages of the personal sheet and the relation entry
+// dialog, driven through their controls.
+#include "ModalScript.h"
+#include "app/CardStoreSession.h"
+#include "data/CardList.h"
+#include "data/RecordFields.h"
+#include "edit/CardImportSheet.h"
+#include "edit/EditResource.h"
+#include "edit/MultiSelectDlg.h"
+#include "edit/PersEditRelationDlg.h"
+#include "edit/PersEditRelationItsDlg.h"
+#include "edit/PersEditSheet.h"
+#include "edit/RelationInputDlg.h"
+#include "edit/UnitEditSheet.h"
+#include "lists/GfxListCtrl.h"
+#include "lists/TipListBox.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Row = std::array<std::string, 5>; // name, type, relation, note, UID
+
+class RelationPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CSettingsStore& s = m_session.settingsStore();
+        s.list(VL::Relation2Own).items = {"客户", "朋友"};
+        s.list(VL::Relation2Other).items = {"同事", "同学"};
+        s.list(VL::Relation2Unit).items = {"任职", "客户"};
+        s.list(VL::EducationInstitute).items = {"北京大学", "清华大学"};
+        s.settings.PersMyClass[0] = "专家";
+        m_picker.pers = &m_session.persCards();
+        m_picker.unit = &m_session.unitCards();
+    }
+    EditContext context() const { return m_session.editContext(); }
+    int pers(const char* name, const char* sex, const char* id) {
+        CPersCard card;
+        card.SetField(PF_NAME, name);
+        card.SetField(PF_SEX, sex);
+        card.SetField(PF_CARD_ID, id);
+        return m_session.persCards().Add(card, -1);
+    }
+    int unit(const char* name, const char* id) {
+        CUnitCard card;
+        card.SetField(UF_NAME, name);
+        card.SetField(UF_CARD_ID, id);
+        return m_session.unitCards().Add(card, -1);
+    }
+    template <class Page>
+    static Page* open(CPersEditSheet& sheet) {
+        auto* page = sheet.findChild<Page*>();
+        sheet.show();
+        sheet.tabs()->setCurrentWidget(page);
+        return page;
+    }
+    static void runModal(ModalScript& script) {
+        for (int i = 0; i < 800 && !script.finished(); ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+    }
+    static std::vector<Row> rows(const CPersEditRelationItsDlg* page) {
+        std::vector<Row> out;
+        const int ids[5] = {CPersEditRelationItsDlg::kColName, CPersEditRelationItsDlg::kColType,
+                            CPersEditRelationItsDlg::kColRelation,
+                            CPersEditRelationItsDlg::kColNote, CPersEditRelationItsDlg::kColUid};
+        for (int r = 0; r < page->list()->GetRowCount(); ++r) {
+            Row row;
+            for (size_t i = 0; i < 5; ++i)
+                row[i] = page->list()->GetItemText(r, page->list()->FindColumnById(ids[i]));
+            out.push_back(row);
+        }
+        return out;
+    }
+    static void selectRows(CGfxListCtrl* list, std::initializer_list<int> rows) {
+        list->clearSelection();
+        for (int r : rows)
+            list->SelectRow(r, false);
+    }
+    static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    static void selectCards(CCardImportPage& page, const std::vector<int>& uids) {
+        page.ensureInitialized();
+        page.list()->clearSelection();
+        for (int r = 0; r < page.list()->GetRowCount(); ++r)
+            for (int uid : uids)
+                if (page.list()->GetItemData(r) == uid)
+                    page.list()->SelectRow(r, false);
+    }
+    // Fills the entry dialog and confirms it.
+    static ModalScript::Action enter(const char* name, const char* type, const char* note) {
+        return [=](QWidget* d) {
+            ModalScript::type(d, CRelationInputDlg::kNameId, name);
+            auto* types = findByResourceId<QComboBox>(d, CRelationInputDlg::kTypeId);
+            types->setCurrentIndex(types->findText(toQString(type)));
+            emit types->activated(types->currentIndex());
+            ModalScript::type(d, CRelationInputDlg::kNoteId, note);
+            ModalScript::click(d, IDOK);
+        };
+    }
+
+    CCardStoreSession m_session;
+    CardPickSource m_picker;
+};
+
+TEST_F(RelationPagesTest, MyRelationPageShowsStoredChoicesAndLocksByMode) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_INDUSTRY, "太空采矿");
+    card.SetField(PF_SCHOOL, "北京大学");
+    card.SetField(PF_EDUCATION, "硕士或研究生");
+    card.SetField(PF_MY_RELATION, "已删除 ;朋友");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationDlg>(sheet);
+    auto* industry = findByResourceId<QComboBox>(page, CPersEditRelationDlg::kIndustryId);
+    EXPECT_EQ(industry->currentIndex(), 0);
+    EXPECT_EQ(fromQString(industry->currentText()), "太空采矿");
+    EXPECT_EQ(industry->count(), 42);
+    EXPECT_EQ(findByResourceId<QComboBox>(page, CPersEditRelationDlg::kSchoolId)->currentIndex(), 1);
+    EXPECT_EQ(fromQString(findByResourceId<QLabel>(page, 1364)->text()), "专家:");
+
+    ModalScript script;
+    script.on(CMultiSelectDlg::kDialogId, [](QWidget* d) {
+        EXPECT_EQ(fromQString(d->windowTitle()), "请选择[我的关系],允许多选:");
+        auto* list = findByResourceId<CTipListBox>(d, CMultiSelectDlg::kListId);
+        EXPECT_EQ(list->selectedItems().size(), 2);
+        for (int i = 0; i < list->count(); ++i)
+            if (fromQString(list->item(i)->text()) == "客户")
+                list->item(i)->setSelected(true);
+        ModalScript::click(d, IDOK);
+    });
+    QTimer::singleShot(0, page, [page] { page->OnPickCategory(0); });
+    runModal(script);
+    findByResourceId<QLineEdit>(page, CPersEditRelationDlg::kHonorificId)->setText(toQString("张总"));
+    pressOk(sheet);
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.SaveToCard(card);
+    EXPECT_EQ(card.GetField(PF_INDUSTRY), "太空采矿");
+    EXPECT_EQ(card.GetField(PF_EDUCATION), "硕士或研究生");
+    EXPECT_EQ(card.GetField(PF_HONORIFIC), "张总");
+    const std::string relation(card.GetField(PF_MY_RELATION));
+    for (const char* entry : {"已删除", "朋友", "客户"})
+        EXPECT_NE(relation.find(entry), std::string::npos) << entry;
+
+    // The own card keeps its 我的关系; view mode locks every choice.
+    for (const int mode : {3, 0}) {
+        CPersEditSheet other(context(), "个人名片");
+        other.SetMode(mode);
+        other.LoadFromCard(card);
+        auto* p = open<CPersEditRelationDlg>(other);
+        for (const auto& c : CPersEditRelationDlg::kCategories)
+            EXPECT_EQ(findByResourceId<QPushButton>(p, c.buttonId)->isEnabled(),
+                      mode == 3 && c.buttonId != 1074)
+                << mode << " " << c.buttonId;
+        EXPECT_EQ(findByResourceId<QLineEdit>(p, CPersEditRelationDlg::kHonorificId)->isReadOnly(),
+                  mode == 0);
+        EXPECT_EQ(findByResourceId<QComboBox>(p, CPersEditRelationDlg::kIndustryId)->isEnabled(),
+                  mode == 3);
+    }
+}
+
+TEST_F(RelationPagesTest, CircleDropsNamelessItemsAndPickAppendsPeopleFirst) {
+    ScriptedMessageBoxes boxes;
+    const int lei = pers("李雷", "1", "P0000001");
+    const int mei = pers("韩梅", "2", "P0000002");
+    const int yi = unit("乙公司", "U0000001");
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_HIS_RELATIONS, "~$}同事 $#周九 $#个人 $# $# $}朋友 $# $#个人 $#无名 $#");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.SetCardPicker(&m_picker);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationItsDlg>(sheet);
+    ASSERT_EQ(rows(page).size(), 1u);
+
+    ModalScript script;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* d) {
+        auto* pick = static_cast<CCardImportSheet*>(d);
+        EXPECT_EQ(fromQString(pick->windowTitle()), "请选择人脉:");
+        EXPECT_EQ(pick->GetMode(), 2);
+        selectCards(pick->persPage(), {lei, mei});
+        selectCards(pick->unitPage(), {yi});
+        pick->okButton()->click();
+    });
+    QTimer::singleShot(0, page, [page] { page->OnPick(); });
+    runModal(script);
+    const std::vector<Row> r = rows(page);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[3], (Row{"乙公司", "单位", "", "", "U0000001"}));
+    EXPECT_EQ(r[1][1] == "男" ? r[1] : r[2], (Row{"李雷", "男", "", "", "P0000001"}));
+    EXPECT_EQ(r[1][1] == "男" ? r[2] : r[1], (Row{"韩梅", "女", "", "", "P0000002"}));
+    pressOk(sheet);
+    sheet.SaveToCard(card);
+    const std::vector<RelationItem> stored = parseRelations(card.GetField(PF_HIS_RELATIONS));
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0], (RelationItem{"同事", "周九", "个人", "", ""}));
+    EXPECT_EQ(std::string(card.GetField(PF_HIS_RELATIONS)).find("无名"), std::string::npos);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RelationPagesTest, AddingAnUnknownManOffersACardInTheChosenFolder) {
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    int folderAsks = 0;
+    m_picker.chooseFolder = [&](int kind, QWidget*) -> std::optional<std::string> {
+        ++folderAsks;
+        EXPECT_EQ(kind, 0);
+        return std::string("朋友.同学");
+    };
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.SetCardPicker(&m_picker);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationItsDlg>(sheet);
+    ModalScript script;
+    script.on(CRelationInputDlg::kDialogId, enter("王五", "男", "老乡"))
+        .on(IDD_PERS_EDIT_SHEET, [](QWidget* d) {
+            EXPECT_EQ(fromQString(d->windowTitle()), "增加个人名片");
+            EXPECT_EQ(fromQString(ModalScript::text(d, IDC_PN_NAME)), "王五");
+            ModalScript::click(d, IDOK);
+        });
+    QTimer::singleShot(0, page, [page] { page->OnAdd(); });
+    runModal(script);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "该人脉对应的个人名片[王五]不存在,需要增加该个人名片吗?(Y/N)");
+    EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdYes);
+    EXPECT_EQ(folderAsks, 1);
+    const int at = m_session.persCards().FindNextByName("王五", 0, 1);
+    ASSERT_GE(at, 0);
+    const CPersCard* made = m_session.persCards().GetAt(at);
+    EXPECT_EQ(made->GetField(PF_SEX), "1");
+    EXPECT_EQ(made->GetField(PF_FOLDER), "朋友.同学");
+    ASSERT_EQ(rows(page).size(), 1u);
+    EXPECT_FALSE(std::string(made->GetField(PF_CARD_ID)).empty());
+    EXPECT_EQ(rows(page)[0], (Row{"王五", "男", "", "老乡", std::string(made->GetField(PF_CARD_ID))}));
+
+    // A second 王五 now exists: nothing more is offered.
+    {
+        ModalScript again;
+        again.on(CRelationInputDlg::kDialogId, enter("王五", "个人", ""));
+        QTimer::singleShot(0, page, [page] { page->OnAdd(); });
+        runModal(again);
+    }
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(rows(page)[1][4], "");
+}
+
+TEST_F(RelationPagesTest, EntryDialogRefusesMarksAndForgetsARenamedPick) {
+    const int yi = unit("乙公司", "U0000001");
+    struct Case {
+        const char* name;
+        const char* note;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"", "", "姓名或名称不能为空."},
+        {"甲$#乙", "", "[姓名/名称]中不允许出现$#,请修改."},
+        {"甲$}乙", "", "[姓名/名称]中不允许出现$},请修改."},
+        {"甲", "说$}明", "[说明]中不允许出现$},请修改."},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes;
+        CRelationInputDlg dlg(context(), &m_picker, nullptr);
+        ModalScript script;
+        script.on(CRelationInputDlg::kDialogId, [&](QWidget* d) {
+            enter(c.name, "个人", c.note)(d);
+            EXPECT_TRUE(d->isVisible());
+            static_cast<QDialog*>(d)->reject();
+        });
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u) << c.refusal;
+        EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+    }
+
+    // A picked company fills the dialog; renaming it empties the UID.
+    ScriptedMessageBoxes boxes;
+    CRelationInputDlg dlg(context(), &m_picker, nullptr);
+    ModalScript script;
+    script.on(CRelationInputDlg::kDialogId, [](QWidget* d) {
+        EXPECT_EQ(findByResourceId<QComboBox>(d, CRelationInputDlg::kRelationId)->count(), 2);
+        ModalScript::click(d, CRelationInputDlg::kPickUnitId);
+    });
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* d) {
+        auto* pick = static_cast<CCardImportSheet*>(d);
+        EXPECT_EQ(pick->GetMode(), 22);
+        selectCards(pick->unitPage(), {yi});
+        pick->okButton()->click();
+    });
+    script.on(CRelationInputDlg::kDialogId, [](QWidget* d) {
+        EXPECT_EQ(fromQString(ModalScript::text(d, CRelationInputDlg::kUidId)), "U0000001");
+        EXPECT_EQ(fromQString(findByResourceId<QComboBox>(d, CRelationInputDlg::kTypeId)->currentText()),
+                  "单位");
+        auto* relation = findByResourceId<QComboBox>(d, CRelationInputDlg::kRelationId);
+        EXPECT_EQ(fromQString(relation->itemText(0)), "任职");
+        relation->setCurrentIndex(0);
+        ModalScript::type(d, CRelationInputDlg::kNameId, "乙公司分部");
+        ModalScript::click(d, IDOK);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strName, "乙公司分部");
+    EXPECT_EQ(dlg.m_strType, "单位");
+    EXPECT_EQ(dlg.m_strRelation, "任职");
+    EXPECT_EQ(dlg.m_strUID, "");
+}
+
+TEST_F(RelationPagesTest, ViewFollowsTheUidAmongNamesakes) {
+    unit("丙公司", "U0000001");
+    unit("丙公司", "U0000002");
+    unit("丙公司", "U0000003");
+    unit("丁公司", "U0000004");
+    unit("丁公司", "U0000005");
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_HIS_RELATIONS,
+                  joinRelations({{"客户", "丙公司", "单位", "", "U0000009"},
+                                 {"客户", "丁公司", "单位", "", ""},
+                                 {"客户", "丙公司", "单位", "", "u0000002"},
+                                 {"同学", "无此人", "个人", "", ""}}));
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "管理人脉:");
+    sheet.SetMode(5);
+    sheet.SetCardPicker(&m_picker);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationItsDlg>(sheet);
+    // No namesake has that UID: nothing is shown.
+    selectRows(page->list(), {0});
+    page->OnView();
+    EXPECT_TRUE(boxes.calls().empty());
+    {
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, [](QWidget* d) {
+            auto* browse = static_cast<CCardImportSheet*>(d);
+            EXPECT_EQ(fromQString(browse->windowTitle()), "查看单位名片:单位人脉");
+            EXPECT_EQ(browse->GetMode(), 20);
+            browse->unitPage().ensureInitialized();
+            EXPECT_EQ(browse->unitPage().list()->GetRowCount(), 2);
+            browse->reject();
+        });
+        selectRows(page->list(), {1});
+        // Mode 5: a double click views.
+        QTimer::singleShot(0, page, [page] { page->OnDblClkList(); });
+        runModal(script);
+    }
+    {
+        ModalScript script;
+        script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* d) {
+            EXPECT_EQ(fromQString(d->windowTitle()), "查看单位名片:单位人脉");
+            EXPECT_EQ(fromQString(ModalScript::text(d, IDC_UN_NAME)), "丙公司");
+            EXPECT_FALSE(findByResourceId<QPushButton>(d, IDOK)->isEnabled());
+            static_cast<QDialog*>(d)->reject();
+        });
+        selectRows(page->list(), {2});
+        QTimer::singleShot(0, page, [page] { page->OnView(); });
+        runModal(script);
+    }
+    selectRows(page->list(), {3});
+    page->OnView();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "个人名片库中没有找到当前个人人脉[无此人].");
+}
+
+TEST_F(RelationPagesTest, DeleteAsksByKindAndViewOnlyKeepsOnlyV) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_HIS_RELATIONS, joinRelations({{"客户", "乙公司", "单位", "n", "U1"},
+                                                    {"同事", "周九", "男", "", ""},
+                                                    {"同学", "吴十", "个人", "", ""}}));
+    {
+        ScriptedMessageBoxes boxes;
+        for (int answer : {msgbox::IdYes, msgbox::IdYes, msgbox::IdNo})
+            boxes.answer(answer);
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        auto* page = open<CPersEditRelationItsDlg>(sheet);
+        selectRows(page->list(), {0, 1});
+        page->OnDelete();
+        ASSERT_EQ(boxes.calls().size(), 3u);
+        EXPECT_EQ(boxes.calls()[1].text,
+                  "你确信要删除单位人脉吗(Y/N)?\n[名称:乙公司]\n[类型:单位]\n[关系:客户]\n[说明:n]\n[UID:U1]");
+        EXPECT_EQ(boxes.calls()[2].text.rfind("你确信要删除个人人脉吗(Y/N)?\n[姓名:周九]", 0), 0u);
+        ASSERT_EQ(rows(page).size(), 2u);
+        EXPECT_EQ(rows(page)[0][0], "周九");
+        page->list()->clearSelection();
+        page->OnModify();
+        EXPECT_EQ(boxes.calls().back().text, "请选择人脉(不支持多选).");
+    }
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "查看个人名片");
+    sheet.SetMode(0);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationItsDlg>(sheet);
+    for (int id : {CPersEditRelationItsDlg::kPickId, CPersEditRelationItsDlg::kAddId,
+                   CPersEditRelationItsDlg::kDeleteId, CPersEditRelationItsDlg::kModifyId})
+        EXPECT_FALSE(findByResourceId<QPushButton>(page, id)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPushButton>(page, CPersEditRelationItsDlg::kViewId)->isEnabled());
+    EXPECT_EQ(rows(page).size(), 3u);
+}
+
+} // namespace
