@@ -492,8 +492,11 @@ void CMainFrame::buildHandlers() {
     // Each command group hands over its records; an id belongs to one group.
     auto addGroup = [this](auto* group) {
         if (group)
-            for (auto& c : group->commands())
+            for (auto& c : group->commands()) {
+                if (m_handlers.contains(c.id))
+                    qWarning("command %d is registered by two groups", c.id);
                 m_handlers[c.id] = {std::move(c.run), std::move(c.update)};
+            }
     };
     addGroup(m_cardCommands.get());
     addGroup(m_searchCommands.get());
