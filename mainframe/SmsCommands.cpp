@@ -245,21 +245,59 @@ void CSmsCommands::OnViewSMS() {
     openStored(9);
 }
 
-void CSmsCommands::OnDeleteSMS() {
+// The selection of the SMS page as delete and move take it; empty after
+// telling the user why nothing may go.
+CardSelection CSmsCommands::movableSelection() {
     CMainWorkspaceWnd& ws = *m_frame.workspace();
-    CSMSListView* view = ws.smsListView();
-    CSMSFolderTree* tree = ws.smsFolderTree();
-    const CardSelection selection = CardSelection::of(*view);
+    CardSelection selection = CardSelection::of(*ws.smsListView());
     if (selection.empty()) {
         tell("请选择短信(支持多选).", &m_frame);
-        return;
+        return {};
     }
-    if (tree->shows(SmsLastSearch)) {
+    if (ws.smsFolderTree()->shows(SmsLastSearch)) {
         tell("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", &m_frame);
-        return;
+        return {};
     }
+    return selection;
+}
+
+// Takes the selected messages out of the folder shown. With a target they go
+// there first: messages that could not be written there stay where they are.
+void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem* source,
+                                 const SmsFolderRef* target) {
+    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CSMSListView* view = ws.smsListView();
+    auto guard = m_frame.busy();
+    std::vector<int> rows;
+    CSMSList taken;
+    for (size_t i = 0; i < selection.size(); ++i) {
+        const CSMSRecord* r = m_data.sms->FindByUID(selection.numbers[i]);
+        if (!r)
+            continue;
+        rows.push_back(selection.rows[i]);
+        taken.Add(*r, -1);
+    }
+    if (target) {
+        const SmsFileResult kept = appendSMSList2FolderFile(taken, *target);
+        if (!kept.ok()) {
+            tell(kept.message, nullptr, msgbox::Icon::Warning);
+            return;
+        }
+    }
+    for (size_t i = 0; i < selection.size(); ++i)
+        m_data.sms->RemoveByUID(selection.numbers[i]);
+    view->RemoveRows(rows);
+    view->ShowRowCount();
+    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, ws.smsFolderTree()->folderRef(source));
+    if (!saved.ok())
+        tell(saved.message, nullptr, msgbox::Icon::Warning);
+}
+
+void CSmsCommands::OnDeleteSMS() {
+    const CardSelection selection = movableSelection();
+    CSMSFolderTree* tree = m_frame.workspace()->smsFolderTree();
     QTreeWidgetItem* current = tree->currentItem();
-    if (!current || !m_data.sms)
+    if (selection.empty() || !current || !m_data.sms)
         return;
     const int count = static_cast<int>(selection.size());
     const bool purge = tree->shows(SmsRecycleBin);
@@ -271,49 +309,18 @@ void CSmsCommands::OnDeleteSMS() {
                                      count),
                  &m_frame))
         return;
-    auto guard = m_frame.busy();
-    std::vector<int> rows;
-    CSMSList removed;
-    for (size_t i = 0; i < selection.size(); ++i) {
-        const CSMSRecord* r = m_data.sms->FindByUID(selection.numbers[i]);
-        if (!r)
-            continue;
-        rows.push_back(selection.rows[i]);
-        removed.Add(*r, -1);
+    if (purge) {
+        takeSelection(selection, current, nullptr);
+        return;
     }
-    if (!purge) {
-        // Into the recycle bin first: messages that could not be kept there
-        // stay where they are.
-        const SmsFileResult kept = appendSMSList2FolderFile(removed, tree->systemFolderRef(SmsRecycleBin));
-        if (!kept.ok()) {
-            tell(kept.message, nullptr, msgbox::Icon::Warning);
-            return;
-        }
-    }
-    for (size_t i = 0; i < selection.size(); ++i)
-        m_data.sms->RemoveByUID(selection.numbers[i]);
-    view->RemoveRows(rows);
-    view->ShowRowCount();
-    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, tree->folderRef(current));
-    if (!saved.ok())
-        tell(saved.message, nullptr, msgbox::Icon::Warning);
+    const SmsFolderRef bin = tree->systemFolderRef(SmsRecycleBin);
+    takeSelection(selection, current, &bin);
 }
 
 void CSmsCommands::OnMoveSMS() {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
-    CSMSListView* view = ws.smsListView();
-    CSMSFolderTree* tree = ws.smsFolderTree();
-    const CardSelection selection = CardSelection::of(*view);
-    if (selection.empty()) {
-        tell("请选择短信(支持多选).", &m_frame);
-        return;
-    }
-    if (tree->shows(SmsLastSearch)) {
-        tell("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", &m_frame);
-        return;
-    }
-    QTreeWidgetItem* current = tree->currentItem();
-    if (!current || !m_data.sms)
+    const CardSelection selection = movableSelection();
+    QTreeWidgetItem* current = m_frame.workspace()->smsFolderTree()->currentItem();
+    if (selection.empty() || !current || !m_data.sms)
         return;
     const std::optional<std::string> target = chooseMoveTarget();
     if (!target)
@@ -329,30 +336,8 @@ void CSmsCommands::OnMoveSMS() {
              msgbox::Icon::Warning);
         return;
     }
-    auto guard = m_frame.busy();
-    std::vector<int> rows;
-    CSMSList moved;
-    for (size_t i = 0; i < selection.size(); ++i) {
-        const CSMSRecord* r = m_data.sms->FindByUID(selection.numbers[i]);
-        if (!r)
-            continue;
-        rows.push_back(selection.rows[i]);
-        moved.Add(*r, -1);
-    }
-    // The target first: messages that could not be written there stay here.
     const SmsFolderRef targetRef{m_data.smsFolder, *target, smsFolderFileName(*target)};
-    const SmsFileResult kept = appendSMSList2FolderFile(moved, targetRef);
-    if (!kept.ok()) {
-        tell(kept.message, nullptr, msgbox::Icon::Warning);
-        return;
-    }
-    for (size_t i = 0; i < selection.size(); ++i)
-        m_data.sms->RemoveByUID(selection.numbers[i]);
-    view->RemoveRows(rows);
-    view->ShowRowCount();
-    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, tree->folderRef(current));
-    if (!saved.ok())
-        tell(saved.message, nullptr, msgbox::Icon::Warning);
+    takeSelection(selection, current, &targetRef);
 }
 
 template <class Kind>

@@ -4,6 +4,7 @@
 // Every command works on the SMS collection of the folder shown and keeps
 // the folder files in step with it at once.
 #include "mainframe/CardCommands.h"
+#include "mainframe/CardSelection.h"
 #include "sms/SMSSendDlg.h"
 
 #include <functional>
@@ -15,6 +16,8 @@ class CFolderPathList;
 class CMainFrame;
 class CSMSList;
 class CSMSRecord;
+class QTreeWidgetItem;
+struct SmsFolderRef;
 
 struct SmsCommandData {
     CSMSList* sms = nullptr;                  // the messages of the folder shown
@@ -63,6 +66,9 @@ private:
     void compose(int mode, const std::vector<std::string>& numbers,
                  const std::vector<std::string>& names, const CSMSRecord* record);
     void openStored(int mode);
+    CardSelection movableSelection();
+    void takeSelection(const CardSelection& selection, QTreeWidgetItem* source,
+                       const SmsFolderRef* target);
     template <class Kind>
     void findCardsOfSMS();
 
