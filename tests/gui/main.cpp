@@ -1,6 +1,7 @@
 // One QApplication for the whole GUI suite; the profile (QSettings) and the
 // standard folders go to Qt's test locations, never the user's own.
 #include "Pallix/src/GbkText.h"
+#include "platform/ShellIntegration.h"
 #include "platform/qt/MessageBox.h"
 
 #include <QApplication>
@@ -32,8 +33,13 @@ int main(int argc, char** argv) {
         ADD_FAILURE() << "unscripted message box: " << gbk::toUtf8(call.text);
         return call.defaultButton;
     });
+    // The desktop's cache tools would run in the background and write into the
+    // home this process removes at its end: tests that start the program
+    // register the file type without them (tests that check them set their own).
+    shell::setToolRunner({});
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
-    std::filesystem::remove_all(home);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
     return rc;
 }
