@@ -153,6 +153,22 @@ void CRelationInputDlg::showMembers() {
     selectNoCaseOrInsert(m_type, m_strType);
 }
 
+// A card picked from the selection sheet: its name, type and card ID, and
+// a fresh relation list for the type.
+void CRelationInputDlg::takePick(const std::string& name, const std::string& type,
+                                 const std::string& uid) {
+    m_strName = name;
+    m_strType = type;
+    m_strUID = uid;
+    m_strRelation.clear();
+    m_strNote.clear();
+    m_pickedName = m_strName;
+    m_pickedType = m_strType;
+    m_pickedUID = m_strUID;
+    fillRelations(m_strType);
+    showMembers();
+}
+
 void CRelationInputDlg::OnPickPers() {
     if (!m_picker || !m_picker->pers)
         return;
@@ -166,22 +182,12 @@ void CRelationInputDlg::OnPickPers() {
     }
     if (chosen->size() > 1)
         tell("选中了多条个人名片,只能采用第1条个人名片.", true);
-    for (const int uid : *chosen) {
-        const CPersCard* card = cards.FindByUID(uid);
-        if (!card)
-            continue;
-        m_strName = gbk::trim(card->GetField(PF_NAME));
-        m_strType = relationTypeOfSex(card->GetField(PF_SEX));
-        m_strUID = gbk::trim(card->GetField(PF_CARD_ID));
-        m_strRelation.clear();
-        m_strNote.clear();
-        m_pickedName = m_strName;
-        m_pickedType = m_strType;
-        m_pickedUID = m_strUID;
-        fillRelations(m_strType);
-        showMembers();
-        return;
-    }
+    for (const int uid : *chosen)
+        if (const CPersCard* card = cards.FindByUID(uid)) {
+            takePick(gbk::trim(card->GetField(PF_NAME)), relationTypeOfSex(card->GetField(PF_SEX)),
+                     gbk::trim(card->GetField(PF_CARD_ID)));
+            return;
+        }
 }
 
 void CRelationInputDlg::OnPickUnit() {
@@ -197,22 +203,12 @@ void CRelationInputDlg::OnPickUnit() {
     }
     if (chosen->size() > 1)
         tell("选中了多条单位名片,只能采用第1条单位名片.", true);
-    for (const int uid : *chosen) {
-        const CUnitCard* card = cards.FindByUID(uid);
-        if (!card)
-            continue;
-        m_strName = gbk::trim(card->GetField(UF_NAME));
-        m_strType = kRelationCompany;
-        m_strUID = gbk::trim(card->GetField(UF_CARD_ID));
-        m_strRelation.clear();
-        m_strNote.clear();
-        m_pickedName = m_strName;
-        m_pickedType = m_strType;
-        m_pickedUID = m_strUID;
-        fillRelations(m_strType);
-        showMembers();
-        return;
-    }
+    for (const int uid : *chosen)
+        if (const CUnitCard* card = cards.FindByUID(uid)) {
+            takePick(gbk::trim(card->GetField(UF_NAME)), kRelationCompany,
+                     gbk::trim(card->GetField(UF_CARD_ID)));
+            return;
+        }
 }
 
 void CRelationInputDlg::onOk() {

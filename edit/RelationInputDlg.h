@@ -36,6 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void takePick(const std::string& name, const std::string& type, const std::string& uid);
     void fillRelations(const std::string& type);
     void showMembers();
     void onOk();
