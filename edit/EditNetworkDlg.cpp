@@ -71,18 +71,11 @@ CEditNetworkPage::CEditNetworkPage(const NetworkPageKind& kind, const EditContex
     m_listRecords->ModifyGfxStyle(0, 0x211F);
     m_listRecords->setToolTip(toQString("沟通记录明细"));
 
-    const char* const texts[4][2] = {{"+", "新增沟通记录"},
-                                     {"-", "删除当前选中的沟通记录"},
-                                     {"改", "修改当前选中的沟通记录"},
-                                     {"V", "查看当前选中的沟通记录"}};
-    auto* buttons = new QVBoxLayout;
-    for (size_t i = 0; i < 4; ++i) {
-        m_buttons[i] = namecard::button(this, kind.buttonIds[i], texts[i][0]);
-        m_buttons[i]->setToolTip(toQString(texts[i][1]));
-        m_buttons[i]->setMaximumWidth(28);
-        buttons->addWidget(m_buttons[i]);
-    }
-    buttons->addStretch();
+    const namecard::ListButton specs[4] = {{kind.buttonIds[0], "+", "新增沟通记录"},
+                                           {kind.buttonIds[1], "-", "删除当前选中的沟通记录"},
+                                           {kind.buttonIds[2], "改", "修改当前选中的沟通记录"},
+                                           {kind.buttonIds[3], "V", "查看当前选中的沟通记录"}};
+    QVBoxLayout* buttons = namecard::buttonColumn(this, specs, m_buttons);
     m_counter = new QLineEdit(this);
     setResourceId(m_counter, kind.counterId);
     m_counter->setReadOnly(true);

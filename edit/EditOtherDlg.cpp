@@ -83,18 +83,11 @@ CEditOtherPage::CEditOtherPage(const OtherPageKind& kind, const EditContext& con
     // The note fills its group: it holds up to five thousand characters.
     m_notes->setMaximumHeight(QWIDGETSIZE_MAX);
 
-    const char* const texts[4][2] = {{"+", "新增附件文件(最多支持50个)"},
-                                     {"-", "删除当前选中的附件文件"},
-                                     {"改", "修改当前选中的附件文件"},
-                                     {">", "打开当前选中的附件文件"}};
-    auto* buttons = new QVBoxLayout;
-    for (size_t i = 0; i < 4; ++i) {
-        m_buttons[i] = namecard::button(this, kind.buttonIds[i], texts[i][0]);
-        m_buttons[i]->setToolTip(toQString(texts[i][1]));
-        m_buttons[i]->setMaximumWidth(28);
-        buttons->addWidget(m_buttons[i]);
-    }
-    buttons->addStretch();
+    const namecard::ListButton specs[4] = {{kind.buttonIds[0], "+", "新增附件文件(最多支持50个)"},
+                                           {kind.buttonIds[1], "-", "删除当前选中的附件文件"},
+                                           {kind.buttonIds[2], "改", "修改当前选中的附件文件"},
+                                           {kind.buttonIds[3], ">", "打开当前选中的附件文件"}};
+    QVBoxLayout* buttons = namecard::buttonColumn(this, specs, m_buttons);
 
     auto* files = new QGroupBox(toQString(kind.attachmentGroup), this);
     auto* filesRow = new QHBoxLayout(files);

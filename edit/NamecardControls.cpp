@@ -42,6 +42,19 @@ QPushButton* button(QWidget* parent, int id, const char* text) {
     return b;
 }
 
+QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> specs,
+                          std::span<QPushButton*> out) {
+    auto* column = new QVBoxLayout;
+    for (size_t i = 0; i < specs.size() && i < out.size(); ++i) {
+        out[i] = button(parent, specs[i].id, specs[i].text);
+        out[i]->setToolTip(toQString(specs[i].tip));
+        out[i]->setMaximumWidth(28);
+        column->addWidget(out[i]);
+    }
+    column->addStretch();
+    return column;
+}
+
 QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes) {
     auto* e = new QLineEdit(parent);
     setResourceId(e, id);

@@ -3,17 +3,28 @@
 #include "edit/ValueListEditor.h"
 
 #include <array>
+#include <span>
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace namecard {
 
 QPushButton* button(QWidget* parent, int id, const char* text);
+// The narrow buttons beside a record list ("+", "-", "改", "V" ...), one
+// under the other with their tips; out receives them in order.
+struct ListButton {
+    int id;
+    const char* text;
+    const char* tip;
+};
+QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> specs,
+                          std::span<QPushButton*> out);
 QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes);
 QPlainTextEdit* textEdit(QWidget* parent, int id, int maxBytes);
 QLabel* label(QWidget* parent, const char* text);

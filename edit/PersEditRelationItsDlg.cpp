@@ -167,23 +167,12 @@ CPersEditRelationItsDlg::CPersEditRelationItsDlg(const EditContext& context, QWi
     m_list->ApplyColumns();
     m_list->setToolTip(toQString("人脉圈明细,可同时包含个人和单位"));
 
-    const struct {
-        int id;
-        const char* text;
-        const char* tip;
-    } buttons[5] = {{kPickId, "选", "从个人名片和单位名片中选择"},
-                    {kAddId, "+", "新增人脉"},
-                    {kDeleteId, "-", "删除当前选中的人脉"},
-                    {kModifyId, "改", "修改当前选中的人脉"},
-                    {kViewId, "V", "查看当前选中的人脉"}};
-    auto* column = new QVBoxLayout;
-    for (size_t i = 0; i < 5; ++i) {
-        m_buttons[i] = namecard::button(this, buttons[i].id, buttons[i].text);
-        m_buttons[i]->setToolTip(toQString(buttons[i].tip));
-        m_buttons[i]->setMaximumWidth(28);
-        column->addWidget(m_buttons[i]);
-    }
-    column->addStretch();
+    const namecard::ListButton buttons[5] = {{kPickId, "选", "从个人名片和单位名片中选择"},
+                                             {kAddId, "+", "新增人脉"},
+                                             {kDeleteId, "-", "删除当前选中的人脉"},
+                                             {kModifyId, "改", "修改当前选中的人脉"},
+                                             {kViewId, "V", "查看当前选中的人脉"}};
+    QVBoxLayout* column = namecard::buttonColumn(this, buttons, m_buttons);
     auto* group = new QGroupBox(toQString("人脉圈(个人和单位)"), this);
     auto* row = new QHBoxLayout(group);
     row->addWidget(m_list, 1);
