@@ -97,6 +97,22 @@ void setTextOf(QPlainTextEdit* edit, std::string_view text) {
     edit->setPlainText(shown);
 }
 
+QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout, const char* okText) {
+    auto* ok = new QPushButton(toQString(okText), dialog);
+    setResourceId(ok, IDOK);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(toQString("取 消"), dialog);
+    setResourceId(cancel, IDCANCEL);
+    cancel->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return ok;
+}
+
 SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout) {
     auto* row = new QHBoxLayout;
     row->addStretch();

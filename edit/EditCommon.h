@@ -35,3 +35,6 @@ struct SheetButtons {
     QPushButton* help = nullptr;
 };
 SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout);
+// The OK / Cancel row at the foot of a small dialog: OK (with its own text) is
+// the default button, Cancel rejects; the caller connects OK.
+QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout, const char* okText);

@@ -1,6 +1,7 @@
 #include "mainframe/AdvancedFindDlg.h"
 
 #include "Pallix/src/GbkText.h"
+#include "edit/EditCommon.h"
 #include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -71,21 +72,10 @@ CAdvancedFindDlg::CAdvancedFindDlg(QWidget* parent)
     form->addRow(toQString("字段范围："), m_range);
     form->addRow(toQString("查找关键字："), m_keyword);
 
-    auto* ok = new QPushButton(toQString("搜 索"), this);
-    setResourceId(ok, IDOK);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(toQString("取 消"), this);
-    setResourceId(cancel, IDCANCEL);
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    QPushButton* ok = addOkCancelRow(this, layout, "搜 索");
     connect(ok, &QPushButton::clicked, this, &CAdvancedFindDlg::onOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int CAdvancedFindDlg::DoModal() {

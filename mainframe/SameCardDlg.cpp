@@ -1,5 +1,6 @@
 #include "mainframe/SameCardDlg.h"
 
+#include "edit/EditCommon.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -32,21 +33,10 @@ CSameCardDlg::CSameCardDlg(QWidget* parent)
         setResourceId(m_boxes[i], kBoxIds[i]);
         grid->addWidget(m_boxes[i], i < 4 ? i : i - 4, i < 4 ? 0 : 1);
     }
-    auto* ok = new QPushButton(toQString("确 定"), this);
-    setResourceId(ok, IDOK);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(toQString("取 消"), this);
-    setResourceId(cancel, IDCANCEL);
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
-    layout->addLayout(buttons);
+    QPushButton* ok = addOkCancelRow(this, layout, "确 定");
     connect(ok, &QPushButton::clicked, this, &CSameCardDlg::onOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int CSameCardDlg::DoModal() {
