@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace namecard {
@@ -53,6 +54,19 @@ QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> specs,
     }
     column->addStretch();
     return column;
+}
+
+QHBoxLayout* pickRow(QWidget* parent, int editId, int buttonId, QLineEdit*& edit,
+                     QPushButton*& pick) {
+    edit = new QLineEdit(parent);
+    setResourceId(edit, editId);
+    edit->setReadOnly(true);
+    pick = button(parent, buttonId, "选");
+    pick->setMaximumWidth(28);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(pick);
+    return row;
 }
 
 QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes) {

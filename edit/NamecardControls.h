@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -26,6 +27,9 @@ struct ListButton {
 QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> specs,
                           std::span<QPushButton*> out);
 QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes);
+// A read-only box with its narrow "选" button beside it, in one row.
+QHBoxLayout* pickRow(QWidget* parent, int editId, int buttonId, QLineEdit*& edit,
+                     QPushButton*& pick);
 QPlainTextEdit* textEdit(QWidget* parent, int id, int maxBytes);
 QLabel* label(QWidget* parent, const char* text);
 // A list box with its four buttons beside it, in one row of the grid.

@@ -92,21 +92,14 @@ CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* pa
     grid->addWidget(m_business, r++, 1, 1, 3);
     const char* const captions[4] = {"销售分类:", "采购分类:", "我的关系:", "我的分类:"};
     for (size_t i = 0; i < kCategories.size(); ++i) {
-        auto* edit = new QLineEdit(this);
-        setResourceId(edit, kCategories[i].editId);
-        edit->setReadOnly(true);
-        m_categoryEdits[i] = edit;
-        m_categoryButtons[i] = button(this, kCategories[i].buttonId, "选");
-        m_categoryButtons[i]->setMaximumWidth(28);
+        QHBoxLayout* row = pickRow(this, kCategories[i].editId, kCategories[i].buttonId,
+                                   m_categoryEdits[i], m_categoryButtons[i]);
         connect(m_categoryButtons[i], &QPushButton::clicked, this, [this, i] { OnPickCategory(i); });
         QLabel* caption = i < 4 ? label(captions[i]) : new QLabel(this);
         if (i >= 4) {
             setResourceId(caption, 1364 + static_cast<int>(i - 4));
             m_customLabels[i - 4] = caption;
         }
-        auto* row = new QHBoxLayout;
-        row->addWidget(edit, 1);
-        row->addWidget(m_categoryButtons[i]);
         const int col = (i % 2) * 2;
         grid->addWidget(caption, r + static_cast<int>(i / 2), col);
         grid->addLayout(row, r + static_cast<int>(i / 2), col + 1);
