@@ -28,9 +28,23 @@ std::string makeSearchKey(std::string_view name);
 // Bytes written, or -3000 to -3041 with a message in errorText. The file
 // appears only when complete; a body above maxBytes is refused (-3035).
 constexpr long long kMaxDownloadBytes = 64LL * 1024 * 1024;
+
+// When a download gives up. A real transfer runs far above 1 KB/s, so a body
+// trickling below that for half a minute is a dead or hostile server. The
+// program fetches files of a few kilobytes (the keyword list); five minutes
+// also fit the largest body it takes (kMaxDownloadBytes) on a slow line of
+// 256 KB/s.
+struct DownloadLimits {
+    long connectSeconds = 20;
+    long minBytesPerSecond = 1024;
+    long belowMinSeconds = 30;
+    long totalSeconds = 300;
+};
+
 long long downloadHttpFile(const std::string& host, const std::string& path,
                            const std::filesystem::path& localFile, std::string& errorText,
-                           long long maxBytes = kMaxDownloadBytes);
+                           long long maxBytes = kMaxDownloadBytes,
+                           const DownloadLimits& limits = {});
 
 int getIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
               int def);

@@ -158,7 +158,7 @@ long long fail(std::string& errorText, const Failure& f) {
 
 long long download(const std::string& host, const std::string& path,
                    const std::filesystem::path& localFile, std::string& errorText,
-                   long long maxBytes) {
+                   long long maxBytes, const DownloadLimits& limits) {
     if (!validHost(host))
         return fail(errorText, {-3010, "与服务器建立连接失败(GetHttpConnection)"});
     const auto pathPart = urlPath(path);
@@ -184,15 +184,11 @@ long long download(const std::string& host, const std::string& path,
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Velmoran");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // Never hang: give up on a dead host, a stalled body or an endless one. A
-    // real transfer runs far above 1 KB/s, so a body trickling below that for
-    // half a minute is a dead or hostile server. The program fetches files of
-    // a few kilobytes (the keyword list); five minutes also fit the largest
-    // body it takes (kMaxDownloadBytes) on a slow line of 256 KB/s.
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1024L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
+    // Never hang: give up on a dead host, a stalled body or an endless one.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.minBytesPerSecond);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.belowMinSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.totalSeconds);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
@@ -234,9 +230,9 @@ long long download(const std::string& host, const std::string& path,
 
 long long downloadHttpFile(const std::string& host, const std::string& path,
                            const std::filesystem::path& localFile, std::string& errorText,
-                           long long maxBytes) {
+                           long long maxBytes, const DownloadLimits& limits) {
     try {
-        return download(host, path, localFile, errorText, maxBytes);
+        return download(host, path, localFile, errorText, maxBytes, limits);
     } catch (const std::exception& e) {
         errorText = format("软件运行发生异常(%s)", std::string(e.what()).substr(0, 4096).c_str());
         return -3000;

@@ -229,15 +229,20 @@ private:
 
 TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
     // Two bytes a second once kept a download (and the thread waiting on it)
-    // alive for half an hour; below 1 KB/s for 30 seconds it now ends.
+    // alive for half an hour; below the minimum rate for the set window it
+    // now ends. The window is the program's 30 s scaled down to 3 s.
+    static_assert(DownloadLimits{}.belowMinSeconds == 30 && DownloadLimits{}.minBytesPerSecond == 1024);
+    DownloadLimits limits;
+    limits.belowMinSeconds = 3;
     std::ofstream(m_target, std::ios::binary) << "old contents";
     TricklingServer server;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", m_target, error));
+    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", m_target, error,
+                                      kMaxDownloadBytes, limits));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::seconds(25)) << "a slow start is not given up at once";
-    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_GE(took, std::chrono::milliseconds(2500)) << "a slow start is not given up at once";
+    EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_EQ(0u, error.find("获取响应包体失败")) << error;
     EXPECT_EQ("old contents", readTarget());
     EXPECT_EQ(1u, entries());
