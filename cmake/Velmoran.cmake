@@ -3,6 +3,9 @@
 # build keeps UTF-8 literals; nothing may rely on a literal's byte length.
 function(velmoran_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VELMORAN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=GB18030)
   endif()

@@ -18,7 +18,8 @@ if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI sets VELMORAN_WERROR=ON: a new warning fails it.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORAN_WERROR="${VELMORAN_WERROR:-OFF}"
 cmake --build build -j"$jobs"
 
 case "$mode" in

@@ -85,8 +85,9 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines = body(card({{c.field, c.value}}));
-        if (*c.line)
+        if (*c.line) {
             ASSERT_FALSE(lines.empty()) << c.value;
+        }
         EXPECT_EQ(c.line, lines.empty() ? std::string() : lines.front()) << c.value;
     }
     // The work address: two empty leading components, the province left empty.
