@@ -3,6 +3,12 @@
 # build keeps UTF-8 literals; nothing may rely on a literal's byte length.
 function(velmoran_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # GCC 12 at -O3 takes the memcpy of an inlined std::string concatenation
+  # for an overlapping copy (fixed in GCC 13). Only the Release build inlines
+  # that deep; the other builds keep the warning for our own code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
   if(VELMORAN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
