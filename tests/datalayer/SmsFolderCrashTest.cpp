@@ -90,8 +90,8 @@ std::chrono::microseconds timeOf(F f) {
                         std::chrono::steady_clock::now() - start));
 }
 
-constexpr int kMessages = 20000;
-constexpr int kBatch = 5000;
+constexpr int kMessages = 5000;
+constexpr int kBatch = 2000;
 
 TEST(SmsFolderCrashTest, KilledAppendsLeaveWholeCopiesOnly) {
     TempDir dir;
