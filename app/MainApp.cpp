@@ -18,6 +18,9 @@
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/SingleInstance.h"
 #include "platform/ShellIntegration.h"
+#include "platform/AtomicFile.h"
+#include "data/AppPaths.h"
+#include "sms/SmsKeywords.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "res/resource.h"
@@ -161,6 +164,12 @@ int CMainApp::InitInstance() {
             return 0;
         }
     }
+    // Writes that a kill or a crash cut short leave their temporary files;
+    // this instance is the only one now, so those of earlier runs can go.
+    const auto started = processStartTime();
+    removeStaleWriteFiles(m_session.paths(), started);
+    removeStaleTemporaryFiles(smsKeywordFilePath().parent_path(), started,
+                              smsKeywordFilePath().filename().string());
     connect(m_instance.get(), &CSingleInstance::raiseRequested, this,
             &CMainApp::bringFrontWindowForward);
     connect(m_instance.get(), &CSingleInstance::importRequested, this,

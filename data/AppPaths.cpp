@@ -1,5 +1,10 @@
 #include "data/AppPaths.h"
 
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace fs = std::filesystem;
 
 CAppPaths buildAppPaths(const fs::path& dataFolder) {
@@ -24,4 +29,17 @@ CAppPaths buildAppPaths(const fs::path& dataFolder) {
             paths.*folder.member = dataFolder;
     }
     return paths;
+}
+
+int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt) {
+    // A sub-folder that could not be made is the data folder itself.
+    std::vector<fs::path> folders;
+    for (const fs::path* folder : {&paths.dataFolder, &paths.backupFolder, &paths.attachFolder,
+                                   &paths.photoFolder, &paths.smsFolder})
+        if (!folder->empty() && std::find(folders.begin(), folders.end(), *folder) == folders.end())
+            folders.push_back(*folder);
+    int removed = 0;
+    for (const fs::path& folder : folders)
+        removed += removeStaleTemporaryFiles(folder, startedAt);
+    return removed;
 }

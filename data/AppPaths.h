@@ -1,6 +1,7 @@
 #pragma once
 // The program's eight paths: the data folder, the store, defaults and
 // settings files in it, and its four sub-folders. Built once at start-up.
+#include <chrono>
 #include <filesystem>
 
 struct CAppPaths {
@@ -17,3 +18,9 @@ struct CAppPaths {
 // Builds the paths in dataFolder and creates the sub-folders that are
 // missing; one that cannot be created is the data folder itself.
 CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);
+
+// Removes the temporary files that writes cut short (a kill, a crash) left in
+// the folders the program writes: the data folder and its four sub-folders.
+// Only files with our temporary names, last written before startedAt (the
+// start of this run). Returns how many went.
+int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt);

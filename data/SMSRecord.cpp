@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
+#include "data/FileErrorText.h"
 #include "data/ValueList.h"
 #include "platform/AtomicFile.h"
 
@@ -62,12 +63,14 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string systemError(std::string_view what, const fs::path& path, int err) {
+// What failed and why, in Chinese; the folder messages around it name the file.
+std::string systemError(std::string_view what, int err) {
     std::string text(what);
-    text += '[';
-    text += path.string();
-    text += "]: ";
-    text += std::strerror(err);
+    if (const std::string reason = fileErrorText(err); !reason.empty()) {
+        text += '(';
+        text += reason;
+        text += ')';
+    }
     return text;
 }
 
@@ -82,11 +85,11 @@ void setError(std::string* errorText, std::string text) {
 int replaceFileAtomically(const fs::path& path, std::string_view data, std::string* errorText) {
     AtomicFile file(path);
     if (!file.isOpen()) {
-        setError(errorText, systemError("无法创建文件", path, file.error()));
+        setError(errorText, systemError("无法创建文件", file.error()));
         return CSMSList::kCreateError;
     }
     if (!file.write(data) || !file.commit()) {
-        setError(errorText, systemError("写入文件时出错", path, file.error()));
+        setError(errorText, systemError("写入文件时出错", file.error()));
         return CSMSList::kWriteError;
     }
     return 0;
@@ -279,17 +282,17 @@ int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
     // Read-only: a folder file on a read-only medium must still open.
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-        setError(errorText, systemError("无法打开文件", path, EISDIR));
+        setError(errorText, systemError("无法打开文件", EISDIR));
         return kOpenError;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        setError(errorText, systemError("无法打开文件", path, errno));
+        setError(errorText, systemError("无法打开文件", errno));
         return kOpenError;
     }
     const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {
-        setError(errorText, systemError("读取文件时出错", path, errno));
+        setError(errorText, systemError("读取文件时出错", errno));
         return kOpenError;
     }
     int added = 0;

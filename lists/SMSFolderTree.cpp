@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
+#include "data/FileErrorText.h"
 #include "data/FolderPathList.h"
 #include "data/SMSRecord.h"
 #include "lists/SMSListView.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 
 namespace fs = std::filesystem;
 
@@ -38,6 +38,11 @@ CSMSFolderTree::CSMSFolderTree(QWidget* parent) : QTreeWidget(parent) {
     if (CreateImageListFromBitmap(images, IDB_TREE_IMAGES, kStripMaskColour, 16))
         for (int i = 0; i < images.count() && i < static_cast<int>(m_icons.size()); ++i)
             m_icons[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(images.images[i]));
+    // Whatever makes another folder current (a click, a drag over the tree,
+    // a key, the focus coming in) shows that folder: the list never holds
+    // one folder's messages while the tree points at another.
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
 }
 
 CSMSFolderTree::~CSMSFolderTree() = default;
@@ -78,8 +83,12 @@ int CSMSFolderTree::systemFolderOf(const QTreeWidgetItem* item) const {
 }
 
 bool CSMSFolderTree::shows(int systemFolder) const {
-    QTreeWidgetItem* item = currentItem();
+    QTreeWidgetItem* item = shownItem();
     return item && item == systemItem(systemFolder);
+}
+
+QTreeWidgetItem* CSMSFolderTree::shownItem() const {
+    return m_shown.isValid() ? itemFromIndex(m_shown) : nullptr;
 }
 
 std::string CSMSFolderTree::fileNameOf(const QTreeWidgetItem* item) const {
@@ -113,14 +122,23 @@ QTreeWidgetItem* CSMSFolderTree::topLevelFolder(const std::string& text) const {
 bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     if (!item || !m_host.list)
         return false;
+    if (item != currentItem()) {
+        m_loading = true;
+        setCurrentItem(item);
+        m_loading = false;
+    }
     const std::string text = fromQString(item->text(0));
+    m_shown = QPersistentModelIndex();
     m_host.list->RemoveAll();
     const SmsFolderRef folder = folderRef(item);
     std::string reason;
     const bool loaded = loadSMSFolderFile(*m_host.list, folder, &reason) >= 0;
-    if (!loaded) {
+    if (loaded) {
+        m_shown = QPersistentModelIndex(indexFromItem(item));
+    } else {
         // Whatever was read is dropped: the list shows nothing rather than
-        // another folder's rows under this folder's name.
+        // another folder's rows under this folder's name, and no write may
+        // replace the unreadable file with what the list holds.
         m_host.list->RemoveAll();
         tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!\n%s", text.c_str(),
                          folder.fileName.c_str(), reason.c_str()),
@@ -133,23 +151,59 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     return loaded;
 }
 
+void CSMSFolderTree::setShownFolder(QTreeWidgetItem* item) {
+    m_loading = true;
+    setCurrentItem(item);
+    m_loading = false;
+    m_shown = item ? QPersistentModelIndex(indexFromItem(item)) : QPersistentModelIndex();
+}
+
+void CSMSFolderTree::showNothing() {
+    m_shown = QPersistentModelIndex();
+    if (m_host.list)
+        m_host.list->RemoveAll();
+    if (m_host.view) {
+        m_host.view->navigationMode = 0;
+        m_host.view->RefreshList(1);
+    }
+}
+
+void CSMSFolderTree::onCurrentChanged(QTreeWidgetItem* current) {
+    if (m_loading)
+        return;
+    m_loadedThisKey = true;
+    if (current)
+        LoadFolder(current);
+    else
+        showNothing();
+}
+
 void CSMSFolderTree::mousePressEvent(QMouseEvent* event) {
     // Only the left button chooses a folder; the right one opens the menu on
-    // the folder shown, without choosing another.
+    // the folder shown, without choosing another. The folder is loaded when
+    // it becomes current, not here: a press on an expand arrow or the start
+    // of a drag does not decide which folder ends up current.
     if (event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    if (item && item != currentItem())
-        LoadFolder(item);
     QTreeWidget::mousePressEvent(event);
 }
 
-void CSMSFolderTree::keyReleaseEvent(QKeyEvent* event) {
+void CSMSFolderTree::keyPressEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat())
-        if (QTreeWidgetItem* item = currentItem())
+        m_loadedThisKey = false;
+    QTreeWidget::keyPressEvent(event);
+}
+
+void CSMSFolderTree::keyReleaseEvent(QKeyEvent* event) {
+    // Any key released on a folder reloads it, unless the key just moved to
+    // that folder and loaded it already.
+    if (!event->isAutoRepeat()) {
+        if (QTreeWidgetItem* item = currentItem(); item && !m_loadedThisKey)
             LoadFolder(item);
+        m_loadedThisKey = false;
+    }
     QTreeWidget::keyReleaseEvent(event);
 }
 
@@ -226,16 +280,12 @@ void CSMSFolderTree::OnDeleteFolder() {
     // The folder's file stays: adding the folder again brings its messages back.
     // No folder is shown afterwards, so that no command files the list shown
     // under another folder's name.
-    {
-        QSignalBlocker block(this);
-        delete item;
-        setCurrentItem(nullptr);
-        clearSelection();
-    }
-    if (m_host.list)
-        m_host.list->RemoveAll();
-    if (m_host.view)
-        m_host.view->RefreshList(1);
+    m_loading = true;
+    delete item;
+    setCurrentItem(nullptr);
+    clearSelection();
+    m_loading = false;
+    showNothing();
 }
 
 void CSMSFolderTree::OnRenameFolder() {
@@ -283,8 +333,9 @@ void CSMSFolderTree::OnRenameFolder() {
         }
         fs::rename(oldFile, newFile, ec);
         if (ec) {
-            tell(gbk::format("将对应的旧文件名[%s]修改为新文件名[%s]时出错!\n%s", oldName.c_str(),
-                             newName.c_str(), ec.message().c_str()),
+            tell(gbk::format("将对应的旧文件名[%s]修改为新文件名[%s]时出错!", oldName.c_str(),
+                             newName.c_str()) +
+                     fileErrorLine(ec.value()),
                  this, msgbox::Icon::Warning);
             return;
         }

@@ -7,6 +7,7 @@
 #include "data/SMSFolders.h"
 
 #include <QIcon>
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 #include <array>
 #include <filesystem>
@@ -46,9 +47,18 @@ public:
     const Host& host() const { return m_host; }
 
     void FillTree();
-    // Shows the folder in the SMS list; false when its file could not be read
-    // (the list is then emptied, never left showing another folder's rows).
+    // Shows the folder in the SMS list and makes it the current item; false
+    // when its file could not be read (the list is then emptied, never left
+    // showing another folder's rows, and no folder counts as shown).
     bool LoadFolder(QTreeWidgetItem* item);
+    // The collection already holds the folder's messages (a search filled
+    // it): the folder becomes the current and shown one without a read.
+    void setShownFolder(QTreeWidgetItem* item);
+
+    // The folder whose messages the SMS collection holds, recorded when it
+    // was loaded: every write of the commands and the compose dialog goes to
+    // it. Null when none is shown.
+    QTreeWidgetItem* shownItem() const;
 
     QTreeWidgetItem* systemItem(int folder) const;
     // 0 to 3 for a system folder's item, -1 for any other.
@@ -68,13 +78,19 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QTreeWidgetItem* addFolderItem(QTreeWidgetItem* after, const std::string& text);
+    void onCurrentChanged(QTreeWidgetItem* current);
+    void showNothing();
 
     Host m_host;
+    QPersistentModelIndex m_shown; // follows the item through inserts and deletes
+    bool m_loadedThisKey = false;   // the key that is down already loaded a folder
+    bool m_loading = false;         // the current item is being set from here
     std::array<QTreeWidgetItem*, 4> m_system{};
     std::array<std::string, 4> m_systemFileNames;
     std::array<QIcon, 12> m_icons;

@@ -9,6 +9,7 @@
 #include "edit/FilePasswordDlg.h"
 #include "lists/GfxListCtrl.h"
 #include "mainframe/ShellDialogsResource.h"
+#include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -129,6 +130,9 @@ void CRestoreBackupDlg::fill() {
     for (fs::directory_iterator it(m_ctx.backupFolder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const fs::path path = it->path();
+        // A backup cut short by a kill leaves its temporary file: no backup.
+        if (AtomicFile::isTemporaryName(path.filename().string()))
+            continue;
         const std::string time = timeText(path);
         std::error_code sizeEc;
         const auto size = it->is_regular_file(sizeEc) ? it->file_size(sizeEc) : 0;

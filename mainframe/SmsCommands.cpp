@@ -24,11 +24,10 @@
 #include "sms/SMSNoticeDlg.h"
 #include "sms/SMSRegisterDlg.h"
 #include "sms/SMSSignatureDlg.h"
-#include "sms/SmsFolderFile.h"
+#include "data/SmsFolderFile.h"
 #include "sms/SmsSignature.h"
 
 #include <QAction>
-#include <QSignalBlocker>
 #include <QToolBox>
 
 namespace {
@@ -296,7 +295,8 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
 void CSmsCommands::OnDeleteSMS() {
     const CardSelection selection = movableSelection();
     CSMSFolderTree* tree = m_frame.workspace()->smsFolderTree();
-    QTreeWidgetItem* current = tree->currentItem();
+    // The folder whose messages the list holds, whatever the tree points at.
+    QTreeWidgetItem* current = tree->shownItem();
     if (selection.empty() || !current || !m_data.sms)
         return;
     const int count = static_cast<int>(selection.size());
@@ -319,7 +319,7 @@ void CSmsCommands::OnDeleteSMS() {
 
 void CSmsCommands::OnMoveSMS() {
     const CardSelection selection = movableSelection();
-    QTreeWidgetItem* current = m_frame.workspace()->smsFolderTree()->currentItem();
+    QTreeWidgetItem* current = m_frame.workspace()->smsFolderTree()->shownItem();
     if (selection.empty() || !current || !m_data.sms)
         return;
     const std::optional<std::string> target = chooseMoveTarget();
@@ -477,11 +477,8 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
     if (!saved.ok())
         tell(saved.message, nullptr, msgbox::Icon::Warning);
     ws.setCurrentIndex(CMainWorkspaceWnd::SMSPage);
-    {
-        // The result is in the collection already: no reload of the folder.
-        QSignalBlocker block(tree);
-        tree->setCurrentItem(tree->systemItem(SmsLastSearch));
-    }
+    // The result is in the collection already: no reload of the folder.
+    tree->setShownFolder(tree->systemItem(SmsLastSearch));
     CSMSListView* view = ws.smsListView();
     view->navigationMode = 0;
     view->RefreshList(1);
@@ -490,14 +487,30 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
         tell("没有找到满足条件的短信!", &m_frame);
 }
 
+namespace {
+// The maker's page at path on its web host (the scheme and host of the
+// program's web site, without the site's own folder).
+std::string makerPage(std::string_view path) {
+    const std::string_view site = kMakerWebsite;
+    const size_t hostStart = site.find("://");
+    const size_t hostEnd = site.find('/', hostStart == std::string_view::npos ? 0 : hostStart + 3);
+    return std::string(site.substr(0, hostEnd)) + std::string(path);
+}
+} // namespace
+
+void CSmsCommands::openMakerPage(std::string_view path) {
+    const std::string address = makerPage(path);
+    if (!openPage || !openPage(address))
+        tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()), &m_frame,
+             msgbox::Icon::Warning);
+}
+
 void CSmsCommands::OnSMSNotice() {
-    if (openPage)
-        openPage(std::string(kMakerWebsite) + "aboutsms.htm");
+    openMakerPage("/aboutsms.htm");
 }
 
 void CSmsCommands::OnBuySMS() {
-    if (openPage)
-        openPage(std::string(kMakerWebsite) + "aboutsmsbuy.htm");
+    openMakerPage("/aboutsmsbuy.htm");
 }
 
 void CSmsCommands::OnQuerySMSBalance() {

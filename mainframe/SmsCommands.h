@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CFolderPathList;
@@ -71,6 +72,8 @@ private:
                        const SmsFolderRef* target);
     template <class Kind>
     void findCardsOfSMS();
+    // Opens the maker's page at path on its host; tells when it could not.
+    void openMakerPage(std::string_view path);
 
     CMainFrame& m_frame;
     SmsRunState m_run; // the balance shown, the notice's switch, the hosts: for this run

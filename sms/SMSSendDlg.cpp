@@ -16,7 +16,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "sms/SmsCompose.h"
-#include "sms/SmsFolderFile.h"
+#include "data/SmsFolderFile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -509,7 +509,7 @@ void CSMSSendDlg::OnSend() {
     if (m_busy || !ensureRegistration())
         return;
     readControls();
-    m_strContent = gbk::trimRight(m_strContent);
+    m_strContent = smscompose::trimTrailingBlanks(m_strContent);
     countText();
     showMembers();
     countRecipients();
@@ -722,7 +722,7 @@ void CSMSSendDlg::OnSaveDraft() {
     if (m_busy)
         return;
     readControls();
-    m_strContent = gbk::trimRight(m_strContent);
+    m_strContent = smscompose::trimTrailingBlanks(m_strContent);
     m_strMobile = gbk::trim(m_strMobile);
     m_strPassword = gbk::trim(m_strPassword);
     countText();

@@ -16,6 +16,13 @@ int countChars(std::string_view text, bool& doubleByte) {
     return count;
 }
 
+std::string trimTrailingBlanks(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    return std::string(text.substr(0, end));
+}
+
 std::string filterTypedNumbers(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -16,6 +16,9 @@ inline constexpr int kMaxEnglishChars = 140;
 // Characters of the text: a double-byte character counts once. doubleByte
 // tells whether any was met.
 int countChars(std::string_view text, bool& doubleByte);
+// The text without its trailing blanks; TABs and line breaks are the
+// user's text and stay.
+std::string trimTrailingBlanks(std::string_view text);
 // The typed box keeps digits, ';', ',' and CR LF pairs only.
 std::string filterTypedNumbers(std::string_view text);
 // The runs of digits, in order.

@@ -120,6 +120,36 @@ TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
+TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::vector<fs::path> stale, kept;
+    for (const char* sub : {"", "backup", "mydata", "mypic", "mysms"}) {
+        const fs::path dir = folder() / sub;
+        fs::create_directories(dir);
+        for (const char* name : {"Velmoran.VD2.tmp-Ab12Cd", "kehu0001.sys.tmp-zz99ZZ"}) {
+            std::ofstream(dir / name) << "cut short";
+            fs::last_write_time(dir / name, hourAgo);
+            stale.push_back(dir / name);
+        }
+        // Not ours, or a write of this run that may still be under way.
+        for (const char* name : {"notes.tmp-12", "photo.jpg"}) {
+            std::ofstream(dir / name) << "the user's";
+            fs::last_write_time(dir / name, hourAgo);
+            kept.push_back(dir / name);
+        }
+        std::ofstream(dir / "Velmoran.INI.tmp-Xy34Zw") << "being written";
+        kept.push_back(dir / "Velmoran.INI.tmp-Xy34Zw");
+    }
+    ScriptedMessageBoxes boxes;
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    for (const fs::path& p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    app.ExitInstance();
+}
+
 TEST_F(MainAppTest, QuittingTheStoreEndsStartUpWithoutSaving) {
     CountingApp app;
     app.storeAnswer = 0;

@@ -102,6 +102,8 @@ protected:
 TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
     writeBackup("Velmoran_01.VD2", live);
     writeWholeFile(folder / "readme.txt", "not a store");
+    // What a backup killed while it was written leaves is no backup.
+    writeWholeFile(folder / "Velmoran_02.VD2.tmp-a1B2c3", "half a store");
     CRestoreBackupDlg dlg(context());
     EXPECT_EQ(findByResourceId<QLineEdit>(&dlg, IDC_RB_FOLDER)->text().toStdString(),
               folder.string());

@@ -30,7 +30,7 @@
 #include "data/SMSFolders.h"
 #include "lists/SMSFolderTree.h"
 #include "mainframe/SmsCommands.h"
-#include "sms/SmsFolderFile.h"
+#include "data/SmsFolderFile.h"
 
 #include <QAction>
 #include <QCheckBox>

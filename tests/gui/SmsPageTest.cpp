@@ -18,7 +18,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
-#include "sms/SmsFolderFile.h"
+#include "data/SmsFolderFile.h"
 #include "tests/support/SmsTestGateway.h"
 #include "tests/support/TempDir.h"
 
@@ -372,6 +372,23 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
     EXPECT_TRUE(findByResourceId<QPlainTextEdit>(&view, CSMSSendDlg::IdContent)->isReadOnly());
 }
 
+TEST(SmsCompose, SendAndDraftDropTrailingBlanksOnlyFromTheText) {
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsDrafts));
+    CSMSSendDlg dlg(f.context());
+    dlg.show();
+    ScriptedMessageBoxes boxes;
+    f.type(dlg, CSMSSendDlg::IdContent, "hello\t  ");
+    dlg.OnSend(); // stops at the missing recipient, after the trim
+    EXPECT_EQ("移动电话不能为空!", boxes.calls().back().text);
+    EXPECT_EQ("hello\t", dlg.m_strContent);
+    // A TAB is text: a draft of it alone is no empty draft.
+    f.type(dlg, CSMSSendDlg::IdContent, "\t ");
+    dlg.OnSaveDraft();
+    EXPECT_EQ(1, f.list.GetCount());
+    EXPECT_EQ("移动电话不能为空!", boxes.calls().back().text);
+}
+
 TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
     ComposeFixture f;
     CSMSRecord sent = message("13800000000;13900000000;13700000000", "hi");
@@ -546,8 +563,31 @@ TEST_F(SmsCommandsTest, MoveAppendsToTheTargetAndRefusesTheSameFolderAndLastSear
     EXPECT_EQ("m1", content(target, 0));
 }
 
+TEST_F(SmsCommandsTest, TheMakersSmsPagesAreOnItsHostAndAFailureIsTold) {
+    Texts opened;
+    bool opens = true;
+    frame->smsCommands()->openPage = [&](const std::string& address) {
+        opened.push_back(address);
+        return opens;
+    };
+    ScriptedMessageBoxes boxes;
+    frame->OnCmdMsg(ID_SMS_NOTICE);
+    frame->OnCmdMsg(ID_BUY_SMS);
+    EXPECT_EQ(Texts({"https://www.halvex.example/aboutsms.htm",
+                     "https://www.halvex.example/aboutsmsbuy.htm"}),
+              opened);
+    EXPECT_TRUE(boxes.calls().empty());
+    opens = false;
+    frame->OnCmdMsg(ID_BUY_SMS);
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttps://www.halvex.example/aboutsmsbuy.htm",
+              boxes.calls()[0].text);
+}
+
 TEST_F(SmsCommandsTest, LastSearchIsOnlyForLooking) {
-    showOutboxWith(1);
+    CSMSList found;
+    found.Add(message("13800000000", "found"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(found, tree->systemFolderRef(SmsLastSearch)).ok());
     tree->setCurrentItem(tree->systemItem(SmsLastSearch));
     selectRows({0});
     ScriptedMessageBoxes boxes;
@@ -598,6 +638,168 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     EXPECT_NE(std::string_view::npos,
               session.persCards().FindByUID(number)->GetField(PF_STATE).find('S'));
     frame.reset(); // before the sources it reads
+}
+
+// Whatever makes a folder current in the real tree (a drag across it, an
+// expand arrow, the keyboard, the focus coming in), the list shows that
+// folder, and delete, drafts and sent messages write to the folder shown.
+class SmsFolderTruthTest : public SmsCommandsTest {
+protected:
+    void SetUp() override {
+        folders.Add("客户.北京");
+        SmsCommandsTest::SetUp();
+        fillFile(tree->systemFolderRef(SmsDrafts), {"draft 1", "draft 2"});
+        fillFile(tree->systemFolderRef(SmsOutbox), {"sent 1", "sent 2", "sent 3"});
+        fillFile(clients(), {"client"});
+    }
+    SmsFolderRef clients() const { return {dir.path(), "客户", makeSMSFileName("客户")}; }
+    static void fillFile(const SmsFolderRef& folder, std::initializer_list<const char*> texts) {
+        CSMSList l;
+        for (const char* t : texts)
+            l.Add(message("13800000000", t), -1);
+        ASSERT_TRUE(saveSMSFolderFile(l, folder).ok());
+    }
+    static Texts onDisk(const SmsFolderRef& folder) {
+        CSMSList l;
+        loadSMSFolderFile(l, folder);
+        Texts out;
+        for (int i = 0; i < l.GetCount(); ++i)
+            out.push_back(content(l, i));
+        return out;
+    }
+    // The messages in the list's rows, top to bottom.
+    Texts listed() {
+        Texts out;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            out.push_back(content1(session.smsList().FindByUID(view->grid()->GetRowID(row))));
+        return out;
+    }
+    static std::string content1(const CSMSRecord* r) {
+        return r ? r->GetField(CSMSRecord::Content) : std::string("?");
+    }
+    QPoint centre(QTreeWidgetItem* item) const { return tree->visualItemRect(item).center(); }
+    void deleteTopRow() {
+        selectRows({0});
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        frame->OnCmdMsg(ID_DELETE_SMS);
+    }
+    void saveDraft(const std::string& text) {
+        frame->smsCommands()->runCompose = [text](CSMSSendDlg& dlg) {
+            dlg.show();
+            findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)->setPlainText(toQString(text));
+            dlg.OnSaveDraft();
+        };
+        frame->OnCmdMsg(ID_SEND_NEW_SMS);
+    }
+};
+
+TEST_F(SmsFolderTruthTest, ADragAcrossTheTreeShowsTheFolderItEndsOn) {
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
+    QTest::mouseMove(tree->viewport(), centre(tree->systemItem(SmsDrafts)));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
+    ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
+    EXPECT_EQ(tree->systemItem(SmsDrafts), tree->shownItem());
+    EXPECT_EQ(2, view->model()->rowCount());
+
+    deleteTopRow();
+    saveDraft("draft 3");
+    EXPECT_EQ(2, view->model()->rowCount());
+    EXPECT_EQ(Texts({"draft 2", "draft 3"}), onDisk(tree->systemFolderRef(SmsDrafts)));
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts({"draft 1"}), onDisk(tree->systemFolderRef(SmsRecycleBin)));
+}
+
+TEST_F(SmsFolderTruthTest, TheExpandArrowOpensAFolderWithoutShowingIt) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
+    ASSERT_EQ(3, view->model()->rowCount());
+    QTreeWidgetItem* clientsItem = tree->topLevelFolder("客户");
+    ASSERT_EQ(1, clientsItem->childCount());
+    const QRect rect = tree->visualItemRect(clientsItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+    ASSERT_TRUE(clientsItem->isExpanded());
+    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->currentItem());
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), listed());
+
+    deleteTopRow();
+    EXPECT_EQ(Texts({"sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts({"client"}), onDisk(clients()));
+}
+
+TEST_F(SmsFolderTruthTest, FocusAndKeysShowTheFolderTheyMakeCurrent) {
+    // Tabbing into a tree without a current folder makes the first one current.
+    ASSERT_EQ(nullptr, tree->currentItem());
+    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(tree, &tabbedIn);
+    ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
+    EXPECT_EQ(Texts({"draft 1", "draft 2"}), listed());
+
+    saveDraft("draft 3");
+    EXPECT_EQ(Texts({"draft 3", "draft 1", "draft 2"}), listed());
+    deleteTopRow();
+    EXPECT_EQ(Texts({"draft 1", "draft 2"}), onDisk(tree->systemFolderRef(SmsDrafts)));
+    EXPECT_EQ(Texts({"draft 3"}), onDisk(tree->systemFolderRef(SmsRecycleBin)));
+
+    // The arrow key moves to the outbox and shows it.
+    QTest::keyPress(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->shownItem());
+    EXPECT_EQ(3, view->model()->rowCount());
+    QTest::keyRelease(tree, Qt::Key_Down);
+    deleteTopRow();
+    EXPECT_EQ(Texts({"sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts({"draft 1", "draft 2"}), onDisk(tree->systemFolderRef(SmsDrafts)));
+}
+
+TEST_F(SmsFolderTruthTest, ASentMessageGoesToTheOutboxListOnlyWhenTheOutboxIsShown) {
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway gateway;
+    gateway.standing({.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "1"}})});
+    CCardFileHeader header;
+    std::copy_n("13912345678", 11, header.smsMobile.begin());
+    std::copy_n("secret", 6, header.smsPassword.begin());
+    frame.reset();
+    SmsComposeContext& c = host.sms.compose;
+    c.header = &header;
+    c.clock = [] { return at(2011, 3, 21, 10); };
+    c.gateway = defaultSmsGatewaySettings(dir.path() / "Velmoran.SYS");
+    c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
+    c.gateway.connectTimeoutMs = 2000;
+    c.gateway.readTimeoutMs = 2000;
+    c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
+    c.notice = [](QWidget*, bool, bool&) { return static_cast<int>(msgbox::IdOk); };
+    SmsCommandsTest::SetUp();
+    auto send = [&](const char* text) {
+        frame->smsCommands()->runCompose = [&, text](CSMSSendDlg& dlg) {
+            dlg.show();
+            dlg.addRow("13800000000", "张三");
+            findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)->setPlainText(toQString(text));
+            ScriptedMessageBoxes boxes;
+            dlg.OnSend();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
+        };
+        frame->OnCmdMsg(ID_SEND_NEW_SMS);
+    };
+
+    // A press on the outbox dragged onto the drafts: the drafts are shown.
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
+    QTest::mouseMove(tree->viewport(), centre(tree->systemItem(SmsDrafts)));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
+    send("sent 4");
+    EXPECT_EQ(Texts({"draft 1", "draft 2"}), listed());
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3", "sent 4"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+
+    // Dragged back onto the outbox, the next message joins its list.
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
+    QTest::mouseMove(tree->viewport(), centre(tree->systemItem(SmsOutbox)));
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
+    send("sent 5");
+    EXPECT_EQ(Texts({"sent 5", "sent 1", "sent 2", "sent 3", "sent 4"}), listed());
+    deleteTopRow();
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3", "sent 4"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts({"draft 1", "draft 2"}), onDisk(tree->systemFolderRef(SmsDrafts)));
+    frame.reset(); // before the header it reads
 }
 
 } // namespace

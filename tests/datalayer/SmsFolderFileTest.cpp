@@ -1,6 +1,7 @@
 // The SMS folder files: append, append a list, replace, delete and read.
-#include "sms/SmsFolderFile.h"
+#include "data/SmsFolderFile.h"
 #include "data/DataHelpers.h"
+#include "platform/AtomicFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +76,43 @@ TEST_F(SmsFolderFileTest, FailuresNameTheFolderAndFile) {
     std::filesystem::create_directory(outbox.file());
     SmsFileResult r = appendSMS2FolderFile(message("1", "a"), outbox);
     ASSERT_FALSE(r.ok());
-    EXPECT_NE(std::string::npos,
-              r.message.find("打开文件夹{[发件箱]}对应的文件{" + outbox.fileName + "}时出错!"));
+    // The reason is told in Chinese; the system's English text stays out.
+    EXPECT_EQ("打开文件夹{[发件箱]}对应的文件{" + outbox.fileName + "}时出错!\n原因: 同名的文件夹已存在",
+              r.message);
     CSMSList list;
     list.Add(message("1", "a"));
     EXPECT_FALSE(saveSMSFolderFile(list, outbox).ok());
     std::string error;
     EXPECT_EQ(CSMSList::kOpenError, loadSMSFolderFile(list, outbox, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ("无法打开文件(同名的文件夹已存在)", error);
+}
+
+TEST_F(SmsFolderFileTest, ALineCutByAnOlderWriterIsNeverGluedToTheNextMessage) {
+    writeWholeFile(outbox.file(), "13800000000,,whole,发送,,20110321093000,,\r\n13900000000,,cu");
+    ASSERT_TRUE(appendSMS2FolderFile(message("13700000000", "next"), outbox).ok());
+    CSMSList back;
+    ASSERT_EQ(3, loadSMSFolderFile(back, outbox));
+    EXPECT_EQ("cu", back.GetAt(1)->GetField(CSMSRecord::Content));
+    EXPECT_EQ("13700000000", back.GetAt(2)->GetField(CSMSRecord::Mobiles));
+    EXPECT_EQ("next", back.GetAt(2)->GetField(CSMSRecord::Content));
+}
+
+TEST_F(SmsFolderFileTest, AFailedAppendOrSaveLeavesTheFileAsItWas) {
+    ASSERT_TRUE(appendSMS2FolderFile(message("1", "old"), outbox).ok());
+    const std::string before = readWholeFile(outbox.file());
+    CSMSList list;
+    for (int i = 0; i < 100; ++i)
+        list.Add(message("2", "new"));
+    {
+        AtomicFileFailAfter full(before.size() + 10);
+        const SmsFileResult appended = appendSMSList2FolderFile(list, outbox);
+        EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!\n原因: 磁盘空间不足",
+                  appended.message);
+        EXPECT_FALSE(saveSMSFolderFile(list, outbox).ok());
+    }
+    EXPECT_EQ(before, readWholeFile(outbox.file()));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
+                               std::filesystem::directory_iterator()));
 }
 
 } // namespace

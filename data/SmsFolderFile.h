@@ -6,14 +6,15 @@
 #include "data/SMSFolders.h"
 
 // The outcome of a write: empty message when it worked, else the text to
-// show the user (GBK), the system's reason included.
+// show the user (GBK), with the reason in Chinese when there is one.
 struct SmsFileResult {
     std::string message;
     bool ok() const { return message.empty(); }
 };
 
-// Appends one message, creating the file when needed. All or nothing: a
-// failed write leaves the file as it was.
+// Appends one message, creating the file when needed. Every write replaces
+// the file as a whole, so a failure, a kill or a crash at any moment leaves
+// the file's old content or its new one, never a cut line.
 SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef& folder);
 // Appends every message of the list in order; all or nothing likewise.
 SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder);

@@ -1,0 +1,32 @@
+#include "data/FileErrorText.h"
+
+#include <cerrno>
+
+std::string fileErrorText(int error) {
+    switch (error) {
+    case ENOENT: return "文件或文件夹不存在";
+    case EACCES:
+    case EPERM: return "没有访问权限";
+    case ENOSPC:
+    case EDQUOT: return "磁盘空间不足";
+    case EROFS: return "磁盘只读";
+    case EISDIR: return "同名的文件夹已存在";
+    case ENOTDIR: return "路径中有同名的文件";
+    case EEXIST: return "文件已存在";
+    case ENAMETOOLONG: return "文件名太长";
+    case EFBIG: return "文件太大";
+    case EIO: return "磁盘读写出错";
+    case EMFILE:
+    case ENFILE: return "打开的文件太多";
+    case EBUSY:
+    case ETXTBSY: return "文件正被使用";
+    case EXDEV: return "不能跨磁盘移动文件";
+    case ENOMEM: return "内存不足";
+    default: return {};
+    }
+}
+
+std::string fileErrorLine(int error) {
+    std::string reason = fileErrorText(error);
+    return reason.empty() ? reason : "\n原因: " + reason;
+}

@@ -1,0 +1,166 @@
+// SMS folder files written by a process that is killed at any moment: each
+// file holds its old content or its new one, never a cut line, and a move
+// never leaves its messages in neither folder.
+#include "data/SmsFolderFile.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CSMSRecord message(int i) {
+    CSMSRecord r;
+    r.SetField(CSMSRecord::Mobiles, "13800000000");
+    r.SetField(CSMSRecord::Content, "短信" + std::to_string(i));
+    r.SetField(CSMSRecord::Direction, "发送");
+    r.SetField(CSMSRecord::Time, "20110321093000");
+    return r;
+}
+
+void fillList(CSMSList& list, int count) {
+    for (int i = 0; i < count; ++i)
+        list.Add(message(i), -1);
+}
+
+// How many whole copies of the count messages, in order, the file holds;
+// -1 when it holds anything else (a cut line, a part of a copy).
+int wholeCopies(const fs::path& file, int count) {
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return 0;
+    const std::string data = readWholeFile(file);
+    if (!data.empty() && data.back() != '\n')
+        return -1;
+    CSMSList back;
+    if (back.LoadFromFile(file) < 0 || back.GetCount() % count != 0)
+        return -1;
+    for (int i = 0; i < back.GetCount(); ++i)
+        if (back.GetAt(i)->GetField(CSMSRecord::Content) != "短信" + std::to_string(i % count))
+            return -1;
+    return back.GetCount() / count;
+}
+
+// Runs body in a child process and kills it after a random time within
+// window; repeats for rounds or a minute, checking after each kill.
+template <class Body, class Check>
+int killRepeatedly(std::chrono::microseconds window, Body body, Check check) {
+    std::mt19937 rng(std::random_device{}());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int kills = 0;
+    for (int round = 0; round < 30 && std::chrono::steady_clock::now() < deadline; ++round) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return kills;
+        if (child == 0) {
+            body();
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % window.count()));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFSIGNALED(status))
+            ++kills;
+        check(round);
+        if (::testing::Test::HasFatalFailure())
+            break;
+    }
+    return kills;
+}
+
+template <class F>
+std::chrono::microseconds timeOf(F f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::max(std::chrono::microseconds(1000),
+                    std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start));
+}
+
+constexpr int kMessages = 5000;
+constexpr int kBatch = 2000;
+
+TEST(SmsFolderCrashTest, KilledAppendsLeaveWholeCopiesOnly) {
+    TempDir dir;
+    const SmsFolderRef folder{dir.path(), "客户", "kehu0001"};
+    CSMSList batch;
+    fillList(batch, kBatch);
+    const auto once = timeOf([&] { ASSERT_TRUE(appendSMSList2FolderFile(batch, folder).ok()); });
+    fs::remove(folder.file());
+
+    const int kills = killRepeatedly(
+        once * 5,
+        [&] {
+            for (;;)
+                appendSMSList2FolderFile(batch, folder);
+        },
+        [&](int round) {
+            ASSERT_GE(wholeCopies(folder.file(), kBatch), 0) << "round " << round;
+            // The next message filed there is a line of its own.
+            const int before = wholeCopies(folder.file(), kBatch);
+            ASSERT_TRUE(appendSMSList2FolderFile(batch, folder).ok());
+            ASSERT_EQ(before + 1, wholeCopies(folder.file(), kBatch)) << "round " << round;
+            fs::remove(folder.file());
+        });
+    EXPECT_GE(kills, 10);
+}
+
+TEST(SmsFolderCrashTest, KilledMovesNeverLoseMessages) {
+    TempDir dir;
+    const SmsFolderRef a{dir.path(), "[发件箱]", smsSystemFileName(SmsOutbox)};
+    const SmsFolderRef b{dir.path(), "客户", "kehu0001"};
+    auto move = [](const SmsFolderRef& from, const SmsFolderRef& to) {
+        CSMSList taken;
+        if (loadSMSFolderFile(taken, from) < 0)
+            return;
+        // As the move command does: into the target first, then out of the source.
+        if (appendSMSList2FolderFile(taken, to).ok())
+            saveSMSFolderFile(CSMSList(), from);
+    };
+    CSMSList all;
+    fillList(all, kMessages);
+    ASSERT_TRUE(saveSMSFolderFile(all, a).ok());
+    const auto once = timeOf([&] { move(a, b); });
+    move(b, a);
+
+    const int kills = killRepeatedly(
+        once * 4,
+        [&] {
+            for (;;) {
+                move(a, b);
+                move(b, a);
+            }
+        },
+        [&](int round) {
+            const int inA = wholeCopies(a.file(), kMessages);
+            const int inB = wholeCopies(b.file(), kMessages);
+            ASSERT_TRUE(inA == 0 || inA == 1) << "round " << round << ": " << inA;
+            ASSERT_TRUE(inB == 0 || inB == 1) << "round " << round << ": " << inB;
+            ASSERT_GE(inA + inB, 1) << "round " << round << ": the messages are in neither folder";
+            // The next start clears what the killed writes left.
+            removeStaleTemporaryFiles(dir.path(), std::chrono::system_clock::now());
+            for (const auto& e : fs::directory_iterator(dir.path()))
+                ASSERT_TRUE(e.path() == a.file() || e.path() == b.file()) << e.path();
+            // Back to the start: every message in a.
+            if (inA == 0)
+                move(b, a);
+            else
+                fs::remove(b.file());
+        });
+    EXPECT_GE(kills, 10);
+}
+
+} // namespace
