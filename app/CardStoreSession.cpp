@@ -276,7 +276,7 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         }
         m_keepStoreAtFirstWrite = false;
     }
-    return save2File(m_header, m_persCards, m_unitCards, path);
+    return save2File(m_header, m_persCards, m_unitCards, path, {.report = &m_lastWrite});
 }
 
 int CCardStoreSession::Save() {
@@ -284,8 +284,15 @@ int CCardStoreSession::Save() {
         const int result = WriteTo(m_paths.storePath);
         if (result >= 0)
             return 1;
+        // One card the store cannot hold blocks the whole save: say which.
+        const std::string refused =
+            result != kSaveRecordTooLarge
+                ? std::string()
+                : format("\n%s[%s]的内容超过了单张名片的存储上限, 请缩短其中最长的文字(如备注)后再保存.",
+                         m_lastWrite.refusedCardKind == 1 ? "单位名片" : "个人名片",
+                         m_lastWrite.refusedCardName.c_str());
         const std::string text =
-            format("保存名片记录到系统文件[%s]错误: save2File(.)=%d.", kStoreName, result) +
+            format("保存名片记录到系统文件[%s]错误: save2File(.)=%d.", kStoreName, result) + refused +
             "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! 请慎重选择:" +
             "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,请选择是(Y)." +
             "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";

@@ -7,6 +7,7 @@
 #include "data/AppPaths.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/SMSRecord.h"
 #include "data/SettingsStore.h"
 #include "edit/EditContext.h"
@@ -89,6 +90,8 @@ private:
     CCardCollectionSource<CUnitCardList> m_unitSource{m_unitCards};
     // The store on disk could not be read whole: keep it before writing over it.
     bool m_keepStoreAtFirstWrite = false;
+    // What the last write said beyond its code: the card it refused.
+    CardStoreSaveReport m_lastWrite;
 };
 
 // Names and e-mail addresses of the own cards of a new store.

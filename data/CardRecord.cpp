@@ -255,6 +255,45 @@ int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char
     return static_cast<int>(total);
 }
 
+int shortenToFit(CardFieldStore& fields, const CardSchema& schema, int limit) {
+    const int size = encode(fields, schema, nullptr, 0, std::nullopt, 0);
+    if (size >= 0 && size <= limit)
+        return 0;
+    // The packed size when every text is cut to at most cap bytes.
+    auto sizeAt = [&](size_t cap) {
+        long long total = 4;
+        for (int i = 0; i < fields.FieldCount(); ++i) {
+            const size_t kept = gbk::safePrefixLength(fields.GetField(i), cap);
+            if (kept > 0)
+                total += 3 + static_cast<long long>(kept);
+        }
+        return total;
+    };
+    size_t longest = 0;
+    for (int i = 0; i < fields.FieldCount(); ++i)
+        longest = std::max(longest, fields.GetField(i).size());
+    // The largest cap that fits; the size grows with the cap.
+    size_t low = 0;
+    size_t high = longest;
+    while (low < high) {
+        const size_t mid = low + (high - low + 1) / 2;
+        if (sizeAt(mid) <= limit)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    int cut = 0;
+    for (int i = 0; i < fields.FieldCount(); ++i) {
+        const std::string_view text = fields.GetField(i);
+        const size_t kept = gbk::safePrefixLength(text, low);
+        if (kept < text.size()) {
+            cut += static_cast<int>(text.size() - kept);
+            fields.SetField(i, std::string(text.substr(0, kept)));
+        }
+    }
+    return cut;
+}
+
 int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char* buffer,
            int size) {
     if (buffer == nullptr || size <= 6)

@@ -116,6 +116,9 @@ int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char
 int matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
                  int scope);
 int fieldIndexOfTag(const CardSchema& schema, int tag);
+// Cuts the longest texts, each at a character boundary, until the card packs
+// into at most limit bytes. Returns the bytes cut.
+int shortenToFit(CardFieldStore& fields, const CardSchema& schema, int limit);
 // The fields of a group that the export field selection offers.
 std::vector<int> offeredFields(const CardSchema& schema, int group);
 } // namespace cardrecord
@@ -164,6 +167,12 @@ public:
     bool FitsInStore(CardTagSelection selection = std::nullopt, int keepOwnMark = 0) const {
         const int size = PackedSize(selection, keepOwnMark);
         return size >= 0 && size <= kMaxStorablePackedSize;
+    }
+    // Makes a card that does not fit storable: its longest texts are cut, at
+    // a character boundary, to one common length, the shortest cut that
+    // fits. Returns the bytes cut (0 for a card that fitted).
+    int ShortenToFitStore() {
+        return cardrecord::shortenToFit(*this, Schema(), kMaxStorablePackedSize);
     }
     // Number of fields set; does not clear the card first.
     int Decode(const unsigned char* buffer, int size) {

@@ -267,6 +267,25 @@ void fillBatch(ReadBatch& batch, ByteSource& source, int& recordsLeft, const Rea
     }
 }
 
+// How many records follow the announced ones, judged by their heads alone.
+int countTrailingRecords(ByteSource& source) {
+    int count = 0;
+    unsigned char head[kHeadSize];
+    for (;;) {
+        const size_t got = source.read(head, kHeadSize);
+        if (got == 0)
+            return count;
+        ++count;
+        if (got < kHeadSize)
+            return count;
+        const int length = (head[1] << 8) | head[2];
+        if (length == 0)
+            continue;
+        if (length < kHeadSize || !source.skip(static_cast<size_t>(length - kHeadSize)))
+            return count;
+    }
+}
+
 template <class List, class Card>
 void placeCard(List& list, std::unique_ptr<Card> card, bool own) {
     if (own)
@@ -355,6 +374,7 @@ int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& so
         }
         spare.push_back(std::move(batch));
     }
+    report.beyondCount = countTrailingRecords(source);
     return loaded;
 }
 

@@ -59,6 +59,11 @@ struct CardStoreReadReport {
     // refused: damage, like the undecipherable ones.
     int refused = 0;
 
+    // Records (a piece too short for one counts as one) behind the last
+    // record the header announces: a header that says fewer than the file
+    // holds. They are not read.
+    int beyondCount = 0;
+
     // Records with a body that could not be made into a card.
     int unreadable() const { return undecipherable + refused; }
     // A wrong key fails nearly every record and lets a few through by chance;

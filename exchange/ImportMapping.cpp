@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "exchange/ExchangeFile.h"
 
 namespace {
 
@@ -192,13 +193,18 @@ int build(const ImportTable& table, const std::vector<int>& columns, typename K:
 
 template <class K>
 int addConfirmed(typename K::List& from, bool includeOwnCard, const std::string& folder,
-                 const char* source, typename K::List& target) {
-    auto stamp = [&](typename K::Card& card) {
+                 const char* source, typename K::List& target, ImportAddReport* report) {
+    auto ids = cardIdsOf(target);
+    // Every card the store could not hold would block every later save.
+    auto stamp = [&](typename K::Card card) {
         card.SetField(K::folderField, folder);
         const std::string today = getDateText(0);
         card.SetField(K::entryField, today);
         card.SetField(K::modifiedField, today);
         card.SetField(K::sourceField, source);
+        prepareImportedCard(card, ids);
+        if (card.ShortenToFitStore() > 0 && report)
+            report->shortened.emplace_back(gbk::trim(card.GetField(K::nameField)));
         target.Add(card, -1);
     };
     int added = 0;
@@ -273,11 +279,25 @@ int buildImportedCards(const ImportTable& table, const std::vector<int>& columns
 }
 
 int addImportedCards(CPersCardList& from, bool includeOwnCard, const std::string& folder,
-                     const char* source, CPersCardList& target) {
-    return addConfirmed<PersKind>(from, includeOwnCard, folder, source, target);
+                     const char* source, CPersCardList& target, ImportAddReport* report) {
+    return addConfirmed<PersKind>(from, includeOwnCard, folder, source, target, report);
 }
 
 int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string& folder,
-                     const char* source, CUnitCardList& target) {
-    return addConfirmed<UnitKind>(from, includeOwnCard, folder, source, target);
+                     const char* source, CUnitCardList& target, ImportAddReport* report) {
+    return addConfirmed<UnitKind>(from, includeOwnCard, folder, source, target, report);
+}
+
+std::string shortenedCardsNote(const std::vector<std::string>& names) {
+    if (names.empty())
+        return {};
+    // A long list would push the box off the screen.
+    constexpr size_t kShown = 10;
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kShown; ++i)
+        list += (i ? "," : "") + ("[" + names[i] + "]");
+    if (names.size() > kShown)
+        list += gbk::format("等%d张", static_cast<int>(names.size()));
+    return gbk::format("\n名片%s的内容超过了单张名片的存储上限, 已将其中最长的文字截短后导入.",
+                       list.c_str());
 }

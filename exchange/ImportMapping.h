@@ -54,16 +54,30 @@ int buildImportedCards(const ImportTable& table, const std::vector<int>& columns
 int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
                        CUnitCardList& cards);
 
-// What every import does with the confirmed cards: each named card (and the
-// own card when included, without its own-card mark) gets the folder, today
-// as entry and modified date and the source, and a copy goes into target.
-// Returns the number added.
+// What came of adding imported cards beyond their number.
+struct ImportAddReport {
+    // The cards whose longest texts were cut so that the store can hold them.
+    std::vector<std::string> shortened;
+};
+
+// The one way imported cards join the live collection: each named card (and
+// the own card when included, without its own-card mark) gets the folder,
+// today as entry and modified date and the source, keeps what an imported
+// card may keep (prepareImportedCard: no card ID already in target, plain
+// attachment names), is cut to what the store can hold, and a copy goes
+// into target. Returns the number added; report takes the cut cards.
 int addImportedCards(CPersCardList& from, bool includeOwnCard, const std::string& folder,
-                     const char* source, CPersCardList& target);
+                     const char* source, CPersCardList& target, ImportAddReport* report = nullptr);
 int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string& folder,
-                     const char* source, CUnitCardList& target);
+                     const char* source, CUnitCardList& target, ImportAddReport* report = nullptr);
+
+// The line the closing message of an import gets for the cut cards ("" for
+// none), names in brackets.
+std::string shortenedCardsNote(const std::vector<std::string>& names);
 
 // Source codes of imported cards.
+inline constexpr const char* kSourceExchangeImport = "2";
+inline constexpr const char* kSourceVCardImport = "3";
 inline constexpr const char* kSourceCsvImport = "4";
 inline constexpr const char* kSourceTxtImport = "5";
 inline constexpr const char* kSourceMessengerImport = "6";

@@ -7,6 +7,7 @@
 #include "edit/PhotoFiles.h"
 #include "exchange/CardExportSheet.h"
 #include "exchange/ExchangeFile.h"
+#include "exchange/ImportMapping.h"
 #include "exchange/PhoneBookExport.h"
 #include "exchange/VCard.h"
 #include "exchange/TextExport.h"
@@ -42,6 +43,18 @@ const char* const kPasswordNote = "  文件保护密码用于对文件进行读�
 
 std::string pathText(const fs::path& path) {
     return gbkFromPath(path);
+}
+
+// What of an exchange file could not be read: damaged records, and records
+// behind the number its header announces.
+std::string unreadNote(const CardStoreReadReport& report, int announced) {
+    std::string note;
+    if (report.unreadable() > 0)
+        note += gbk::format("\n文件中有%d条名片记录已损坏,无法读取.", report.unreadable());
+    if (report.beyondCount > 0)
+        note += gbk::format("\n文件头记录的名片数为%d,文件中另有%d条记录超出该数目,未能读取.",
+                            announced, report.beyondCount);
+    return note;
 }
 
 } // namespace
@@ -210,7 +223,7 @@ struct CExchangeCommands::Impl {
                  msgbox::Icon::Warning, &frame);
     }
 
-    int importExchangeFile(const fs::path& path) {
+    int importExchangeFile(const fs::path& path, int bar) {
         std::error_code ec;
         if (!fs::exists(path, ec))
             return 0;
@@ -244,7 +257,14 @@ struct CExchangeCommands::Impl {
 
         CPersCardList pers;
         CUnitCardList units;
-        const int read = readFileData(pers, units, path, header);
+        CardStoreReadReport damage;
+        if (host.beginProgress)
+            host.beginProgress("[Velmoran]-正在读取名片文件...", header.recordCount, bar);
+        const int read = readFileData(pers, units, path, header,
+                                      host.stepProgress ? host.stepProgress : CardStoreProgress{},
+                                      &damage);
+        if (host.endProgress)
+            host.endProgress();
         if (read < 0) {
             tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(), read),
                  msgbox::Icon::Critical, nullptr, "错误提示");
@@ -273,56 +293,17 @@ struct CExchangeCommands::Impl {
             return 0;
 
         auto guard = frame.busy();
-        const std::string today = getDateText(0);
-        int persAdded = 0;
-        int unitAdded = 0;
-        {
-            CPersCardList& live = *data().pers;
-            auto ids = cardIdsOf(live);
-            auto add = [&](CPersCard card) {
-                card.SetField(PF_FOLDER, confirm.m_strPersFolder);
-                card.SetField(PF_ENTRY_DATE, today);
-                card.SetField(PF_MODIFIED_DATE, today);
-                card.SetField(PF_SOURCE, "2");
-                prepareImportedCard(card, ids);
-                live.Add(card);
-                ++persAdded;
-            };
-            if (!pers.GetOwnCard()->GetField(PF_NAME).empty() &&
-                confirm.persPage().m_bIncludeOwnCard == 1) {
-                CPersCard own = *pers.GetOwnCard();
-                own.SetField(PF_MY_RELATION, "");
-                add(own);
-            }
-            for (int i = 0; i < pers.GetCount(); ++i)
-                if (!pers.GetAt(i)->GetField(PF_NAME).empty())
-                    add(*pers.GetAt(i));
-        }
-        {
-            CUnitCardList& live = *data().unit;
-            auto ids = cardIdsOf(live);
-            auto add = [&](CUnitCard card) {
-                card.SetField(UF_FOLDER, confirm.m_strUnitFolder);
-                card.SetField(UF_ENTRY_DATE, today);
-                card.SetField(UF_MODIFIED_DATE, today);
-                card.SetField(UF_SOURCE, "2");
-                prepareImportedCard(card, ids);
-                live.Add(card);
-                ++unitAdded;
-            };
-            if (!units.GetOwnCard()->GetField(UF_NAME).empty() &&
-                confirm.unitPage().m_bIncludeOwnCard == 1) {
-                CUnitCard own = *units.GetOwnCard();
-                own.SetField(UF_MY_RELATION, "");
-                add(own);
-            }
-            for (int i = 0; i < units.GetCount(); ++i)
-                if (!units.GetAt(i)->GetField(UF_NAME).empty())
-                    add(*units.GetAt(i));
-        }
+        ImportAddReport added;
+        const int persAdded =
+            addImportedCards(pers, confirm.persPage().m_bIncludeOwnCard == 1,
+                             confirm.m_strPersFolder, kSourceExchangeImport, *data().pers, &added);
+        const int unitAdded =
+            addImportedCards(units, confirm.unitPage().m_bIncludeOwnCard == 1,
+                             confirm.m_strUnitFolder, kSourceExchangeImport, *data().unit, &added);
         tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
                          "刷新后才显示新导入名片!",
-                         shown.c_str(), persAdded, unitAdded),
+                         shown.c_str(), persAdded, unitAdded) +
+                 unreadNote(damage, header.recordCount) + shortenedCardsNote(added.shortened),
              msgbox::Icon::Information, nullptr);
         return 1;
     }
@@ -473,27 +454,15 @@ struct CExchangeCommands::Impl {
         if (confirm.DoModal() != QDialog::Accepted)
             return;
         auto guard = frame.busy();
-        const std::string today = getDateText(0);
-        CPersCardList& live = *data().pers;
-        auto ids = cardIdsOf(live);
-        int added = 0;
-        for (int i = 0; i < pers.GetCount(); ++i) {
-            CPersCard card = *pers.GetAt(i);
-            if (card.GetField(PF_NAME).empty())
-                continue;
-            card.SetField(PF_FOLDER, confirm.m_strPersFolder);
-            card.SetField(PF_ENTRY_DATE, today);
-            card.SetField(PF_MODIFIED_DATE, today);
-            card.SetField(PF_SOURCE, "3");
-            prepareImportedCard(card, ids);
-            live.Add(card);
-            ++added;
-        }
+        ImportAddReport report;
+        const int added = addImportedCards(pers, false, confirm.m_strPersFolder,
+                                           kSourceVCardImport, *data().pers, &report);
         std::string text = gbk::format("vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
                                        "刷新后才显示新导入名片!",
                                        title.c_str(), added, 0);
         if (stats.replaced > 0)
             text += gbk::format("\n(有%d个字符无法用GBK表示, 已改为\"?\".)", stats.replaced);
+        text += shortenedCardsNote(report.shortened);
         tell(text, msgbox::Icon::Information, &frame);
     }
 
@@ -609,8 +578,8 @@ void CExchangeCommands::OnImportExchangeFile() {
         ImportExchangeFile(path, 1, 0);
 }
 
-int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int) {
-    return m_impl->importExchangeFile(path);
+int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int bar) {
+    return m_impl->importExchangeFile(path, bar);
 }
 
 void CExchangeCommands::OnExportCSV() {

@@ -136,18 +136,21 @@ void CImportCommands::importText(const TextFormat& format) {
     if (sheet.DoModal() != QDialog::Accepted)
         return;
 
-    std::optional<std::pair<int, int>> added =
-        confirmAndAdd(pers, unit, page == 0 ? 11 : 21, format.confirmCaption, format.source);
+    std::string shortened;
+    std::optional<std::pair<int, int>> added = confirmAndAdd(
+        pers, unit, page == 0 ? 11 : 21, format.confirmCaption, format.source, shortened);
     if (!added)
         return;
     const std::string fileName = fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
-    tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second), &m_frame);
+    tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) + shortened,
+             &m_frame);
 }
 
 std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList& pers,
                                                                   CUnitCardList& unit, int mode,
                                                                   const std::string& caption,
-                                                                  const char* source) {
+                                                                  const char* source,
+                                                                  std::string& shortened) {
     CardImportSources sources;
     sources.folders = {m_data.folders[0], m_data.folders[1]};
     sources.navigationTrees = {cardnav::userFolderTree(*m_frame.workspace(), 0),
@@ -164,10 +167,12 @@ std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList&
         return std::nullopt;
 
     auto guard = m_frame.busy();
+    ImportAddReport report;
     const int persAdded = addImportedCards(pers, sheet.persPage().m_bIncludeOwnCard == 1,
-                                           sheet.m_strPersFolder, source, *m_data.pers);
+                                           sheet.m_strPersFolder, source, *m_data.pers, &report);
     const int unitAdded = addImportedCards(unit, sheet.unitPage().m_bIncludeOwnCard == 1,
-                                           sheet.m_strUnitFolder, source, *m_data.unit);
+                                           sheet.m_strUnitFolder, source, *m_data.unit, &report);
+    shortened = shortenedCardsNote(report.shortened);
     return std::pair{persAdded, unitAdded};
 }
 
@@ -211,12 +216,15 @@ void CImportCommands::OnImportOutlook() {
     if (pers.GetCount() == 0)
         return;
     CUnitCardList unit;
-    std::optional<std::pair<int, int>> added = confirmAndAdd(
-        pers, unit, 11, "请确认导入的名片记录: Outlook 2002/2003", kSourceOutlookImport);
+    std::string shortened;
+    std::optional<std::pair<int, int>> added =
+        confirmAndAdd(pers, unit, 11, "请确认导入的名片记录: Outlook 2002/2003",
+                      kSourceOutlookImport, shortened);
     if (!added)
         return;
     tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
-                         added->first),
+                         added->first) +
+                 shortened,
              &m_frame);
 }
 
@@ -242,11 +250,13 @@ void CImportCommands::OnImportMessenger() {
     if (pers.GetCount() == 0)
         return;
     CUnitCardList unit;
-    std::optional<std::pair<int, int>> added =
-        confirmAndAdd(pers, unit, 11, "请确认导入的名片记录: MSN联系人", kSourceMessengerImport);
+    std::string shortened;
+    std::optional<std::pair<int, int>> added = confirmAndAdd(
+        pers, unit, 11, "请确认导入的名片记录: MSN联系人", kSourceMessengerImport, shortened);
     if (!added)
         return;
     tellDone(gbk::format("MSN中联系人名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
-                         added->first),
+                         added->first) +
+                 shortened,
              &m_frame);
 }

@@ -43,10 +43,11 @@ private:
     void importText(const TextFormat& format);
     // The confirmation sheet over the temporary collections, then the cards
     // added with their folder, dates and source. Counts of cards added, or
-    // none when the user cancelled.
+    // none when the user cancelled; shortened takes the line that names the
+    // cards cut to fit the store ("" for none).
     std::optional<std::pair<int, int>> confirmAndAdd(CPersCardList& pers, CUnitCardList& unit,
                                                      int mode, const std::string& caption,
-                                                     const char* source);
+                                                     const char* source, std::string& shortened);
 
     CMainFrame& m_frame;
     CardCommandData m_data;

@@ -295,6 +295,8 @@ struct SearchImpl {
             tell(gbk::format(K::mergeFailed, merged), msgbox::Icon::Warning);
             return;
         }
+        // The merged texts may outgrow what one store record holds.
+        const bool shortened = target->ShortenToFitStore() > 0;
         std::vector<int> gone;
         for (size_t k = numbers.size(); k-- > 0;) {
             if (!copies.FindByUID(numbers[k]))
@@ -312,6 +314,11 @@ struct SearchImpl {
         }
         v.ShowRowCount();
         frame().UpdateStatusBar();
+        if (shortened)
+            tell(gbk::format("合并后的名片[%s]的内容超过了单张名片的存储上限, "
+                             "已将其中最长的文字截短.",
+                             std::string(target->GetField(K::fName)).c_str()),
+                 msgbox::Icon::Warning);
     }
 };
 

@@ -349,6 +349,12 @@ int main(int argc, char** argv) {
         save(dir, "v3_more_records_announced.vd2", f.bytes);
     }
     {
+        File f = good; // two records fewer announced than present
+        f.bytes[9] = static_cast<unsigned char>(f.bytes[9] - 2);
+        seal(f);
+        save(dir, "v3_fewer_records_announced.vd2", f.bytes);
+    }
+    {
         File f = good; // the eighth record claims 0xFFF0 bytes
         const size_t at = recordOffset(f, 7);
         f.bytes[at + 1] = 0xFF;

@@ -1,9 +1,11 @@
 #include "data/PersCard.h"
 #include "data/UnitCard.h"
+#include "Pallix/src/GbkText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <set>
 #include <stdexcept>
@@ -163,6 +165,68 @@ TEST(CardEncodeTest, CardsTheStoreCannotHoldAreRefused) {
     Bytes buffer(80000, 0xEE);
     EXPECT_EQ(kEncodeTooLong, huge.Encode(buffer.data(), static_cast<int>(buffer.size())));
     EXPECT_EQ(0xEE, buffer[0]);
+}
+
+std::string repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Whether a cut after length bytes of text falls between two characters.
+bool atCharacterBoundary(std::string_view text, size_t length) {
+    size_t at = 0;
+    while (at < length)
+        at += gbk::isLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+    return at == length;
+}
+
+TEST(CardEncodeTest, ShorteningToFitCutsTheLongestTextsAtCharacterBoundaries) {
+    // "x" first, so that a cut at a fixed byte count would split a character.
+    const std::string longNote = "x" + repeat("备注", 20000);     // 80,001 bytes
+    const std::string longAddress = "y" + repeat("地址", 12000);  // 48,001 bytes
+    const struct {
+        const char* what;
+        std::string notes;
+        std::string address;
+        bool addressCut;
+    } cases[] = {
+        {"one long text", longNote, "北京", false},
+        {"two long texts cut to one length", longNote, longAddress, true},
+        {"a card that fits", "短备注", "北京", false},
+    };
+    for (const auto& c : cases) {
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        card.SetField(PF_NOTES, c.notes);
+        card.SetField(PF_CARD_ADDRESS, c.address);
+        const CPersCard before = card;
+        const int cut = card.ShortenToFitStore();
+        EXPECT_TRUE(card.FitsInStore()) << c.what;
+        EXPECT_EQ(before.PackedSize() - card.PackedSize(), cut) << c.what;
+        EXPECT_EQ("张三", card.GetField(PF_NAME)) << c.what;
+        for (int f : {PF_NOTES, PF_CARD_ADDRESS}) {
+            const std::string_view now = card.GetField(f);
+            EXPECT_TRUE(before.GetField(f).starts_with(now)) << c.what;
+            EXPECT_TRUE(atCharacterBoundary(before.GetField(f), now.size())) << c.what;
+        }
+        if (!before.FitsInStore()) {
+            // The shortest cut: one more character of the longest text would not fit.
+            EXPECT_GT(card.PackedSize() + 4, kMaxStorablePackedSize) << c.what;
+        } else {
+            EXPECT_EQ(0, cut) << c.what;
+        }
+        if (c.addressCut) {
+            // One common length, a character boundary apart at most.
+            EXPECT_LE(std::abs(static_cast<int>(card.GetField(PF_NOTES).size()) -
+                               static_cast<int>(card.GetField(PF_CARD_ADDRESS).size())),
+                      1)
+                << c.what;
+        } else {
+            EXPECT_EQ(before.GetField(PF_CARD_ADDRESS), card.GetField(PF_CARD_ADDRESS)) << c.what;
+        }
+    }
 }
 
 template <class Card>

@@ -747,6 +747,32 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
     }
 }
 
+TEST(CardStoreFixtureTest, RecordsBehindTheAnnouncedCountAreCounted) {
+    const struct {
+        const char* file;
+        int loaded;
+        int beyond;
+    } cases[] = {
+        {"v3_store.vd2", 6, 0},
+        // The two company records behind the count are not read, but told.
+        {"v3_fewer_records_announced.vd2", 4, 2},
+        // A stray byte is a piece of a record.
+        {"v3_one_byte_longer.vd2", 6, 1},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = kFixtures / c.file;
+        const CCardFileHeader h = openFixture(p);
+        CPersCardList pers;
+        CUnitCardList units;
+        CardStoreReadReport report;
+        EXPECT_EQ(c.loaded, readFileData(pers, units, p, h, {}, &report)) << c.file;
+        EXPECT_EQ(c.beyond, report.beyondCount) << c.file;
+        CardStoreReadReport fromMemory;
+        readFileData(pers, units, readBytes(p), h, {}, &fromMemory);
+        EXPECT_EQ(c.beyond, fromMemory.beyondCount) << c.file;
+    }
+}
+
 TEST(CardStoreFixtureTest, ReaderCodesOfTheFileItself) {
     const TempDir temp;
     const fs::path& dir = temp.path();

@@ -11,6 +11,8 @@
 #include "edit/CardImportSheet.h"
 #include "edit/PhotoFiles.h"
 #include "exchange/CardExportSheet.h"
+#include "exchange/ExchangeFile.h"
+#include "exchange/ImportMapping.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "mainframe/MainFrame.h"
@@ -416,6 +418,125 @@ TEST_F(ExchangeCommandsTest, VCardExportAndImportThroughTheCommands) {
             EXPECT_EQ("13800000001", field(card, PF_MOBILE));
         else
             EXPECT_EQ("x\r\ny", field(card, PF_NOTES));
+    }
+}
+
+// A card too large for the store would block every later save: the vCard
+// and exchange-file imports cut it to fit and name it, and the store saves.
+TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndNamed) {
+    open();
+    ws->setCurrentIndex(0);
+    std::string note;
+    while (note.size() < 70000)
+        note += "很长的备注";
+
+    const fs::path vcf = dir / "big.VCF";
+    std::ofstream(vcf, std::ios::binary)
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:大卡片\r\nNOTE:" << note << "\r\nEND:VCARD\r\n";
+    commands->askVCardFiles = [&](QWidget*) { return std::vector<fs::path>{vcf}; };
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        QTimer::singleShot(0, [&] { frame->OnCmdMsg(ID_IMPORT_VCARD); });
+        runModal(script);
+        QTest::qWait(20);
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]! "
+                              "刷新后才显示新导入名片!") +
+                      shortenedCardsNote({"大卡片"}),
+                  boxes.calls()[0].text);
+    }
+
+    // An exchange-file card right at the limit outgrows it by the dates and
+    // the source the import gives it.
+    CPersCardList full;
+    {
+        CPersCard card;
+        card.SetField(PF_NAME, "满卡片");
+        CPersCardList::PrepareForAdd(card);
+        card.SetField(PF_NOTES, std::string(static_cast<size_t>(kMaxStorablePackedSize -
+                                                                card.PackedSize() - 3),
+                                            'x'));
+        ASSERT_EQ(kMaxStorablePackedSize, card.PackedSize());
+        full.Add(card);
+    }
+    ExchangeExportRequest request;
+    request.ownPers = request.ownUnit = false;
+    request.password = std::string(exchangeDefaultPassword(""));
+    ASSERT_GT(writeExchangeFile(header, full, CUnitCardList(), dir / "full.VMX", request), 0);
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        int result = 0;
+        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, dir / "full.VMX"); });
+        runModal(script);
+        QTest::qWait(20);
+        EXPECT_EQ(1, result);
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_TRUE(boxes.calls()[0].text.ends_with(shortenedCardsNote({"满卡片"})))
+            << boxes.calls()[0].text;
+    }
+
+    CPersCardList& live = session.persCards();
+    ASSERT_EQ(2, live.GetCount());
+    for (int i = 0; i < live.GetCount(); ++i)
+        EXPECT_TRUE(live.GetAt(i)->FitsInStore()) << i;
+    EXPECT_TRUE(note.starts_with(live.GetAt(0)->GetField(PF_NOTES)));
+    EXPECT_EQ("2", field(live.GetAt(1), PF_SOURCE));
+    EXPECT_GT(session.WriteTo(dir / "Velmoran.VD2"), 0);
+}
+
+// Damaged records and records behind the count the header announces are
+// told in the closing message; the file is read under the progress window.
+TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
+    struct {
+        std::string caption;
+        int count = -1;
+        int bar = -1;
+        int steps = 0;
+        bool ended = false;
+    } seen;
+    host.exchange.beginProgress = [&](const std::string& caption, int count, int bar) {
+        seen.caption = caption;
+        seen.count = count;
+        seen.bar = bar;
+    };
+    host.exchange.stepProgress = [&] { ++seen.steps; };
+    host.exchange.endProgress = [&] { seen.ended = true; };
+    open();
+    const fs::path fixtures = fs::path(VELMORAN_TEST_DATA) / "store";
+    const struct {
+        const char* file;
+        int announced;
+        const char* note;
+    } cases[] = {
+        {"v3_store.vd2", 10, "\n文件中有1条名片记录已损坏,无法读取."},
+        {"v3_fewer_records_announced.vd2", 8,
+         "\n文件中有1条名片记录已损坏,无法读取."
+         "\n文件头记录的名片数为8,文件中另有2条记录超出该数目,未能读取."},
+    };
+    for (const auto& c : cases) {
+        seen = {};
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdNo); // no conversion of the relations
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        passwords = {std::string("secret")};
+        int result = 0;
+        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, fixtures / c.file); });
+        runModal(script);
+        QTest::qWait(20);
+        EXPECT_EQ(1, result) << c.file;
+        ASSERT_FALSE(boxes.calls().empty()) << c.file;
+        const std::string& closing = boxes.calls().back().text;
+        EXPECT_TRUE(closing.ends_with(c.note)) << c.file << ": " << closing;
+        EXPECT_EQ("[Velmoran]-正在读取名片文件...", seen.caption) << c.file;
+        EXPECT_EQ(c.announced, seen.count) << c.file;
+        EXPECT_EQ(0, seen.bar) << c.file;
+        EXPECT_EQ(c.announced, seen.steps) << c.file;
+        EXPECT_TRUE(seen.ended) << c.file;
     }
 }
 

@@ -8,6 +8,8 @@
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "edit/CardImportSheet.h"
+#include "data/CardStore.h"
+#include "exchange/ImportMapping.h"
 #include "exchange/ImportPersSheet.h"
 #include "exchange/ImportResource.h"
 #include "lists/CardCollectionSource.h"
@@ -29,6 +31,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -150,6 +154,91 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_FALSE(a->GetField(PF_SEARCH_KEY).empty());
     // The lists change when the user refreshes them.
     EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 0);
+}
+
+// A row too large for the store would block every later save: it comes in
+// shortened and named, and File > Save writes the store.
+TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves) {
+    std::string note;
+    while (note.size() < 70000)
+        note += "很长的备注";
+    chosenFile = dir.path() / "big.csv";
+    writeWholeFile(*chosenFile, "姓名,备注\r\n大卡片," + note + "\r\n小卡片,短\r\n");
+    session.paths().storePath = dir.path() / "Velmoran.VD2";
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
+            .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+        frame->OnCmdMsg(ID_IMPORT_CSV);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  std::string("CSV格式名片导入: 文件名=[big.csv],个人名片=[2],单位名片=[0]! "
+                              "刷新后才显示新导入名片!") +
+                      shortenedCardsNote({"大卡片"}));
+    }
+    ASSERT_EQ(session.persCards().GetCount(), 2);
+    const CPersCard* big = session.persCards().GetAt(0);
+    EXPECT_TRUE(big->FitsInStore());
+    EXPECT_GT(big->GetField(PF_NOTES).size(), 60000u);
+    EXPECT_TRUE(note.starts_with(big->GetField(PF_NOTES)));
+    EXPECT_EQ(session.persCards().GetAt(1)->GetField(PF_NOTES), "短");
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(session.Save(), 1);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A card the store cannot hold (as one could enter before imports kept to
+// the limit) is named in the failed-save box.
+TEST_F(ImportCommandsTest, TheFailedSaveBoxNamesTheCardTooLargeForTheStore) {
+    CUnitCard card;
+    card.SetField(UF_NAME, "远华");
+    card.SetField(UF_NOTES, std::string(70000, 'x'));
+    session.unitCards().Add(card);
+    session.paths().storePath = dir.path() / "Velmoran.VD2";
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdNo);
+    EXPECT_EQ(session.Save(), kSaveRecordTooLarge);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_NE(boxes.calls()[0].text.find(
+                  "\n单位名片[远华]的内容超过了单张名片的存储上限, 请缩短其中最长的文字(如备注)后再保存."),
+              std::string::npos)
+        << boxes.calls()[0].text;
+}
+
+// Importing cards whose IDs the store already holds (the program's own CSV
+// export read back, a file imported twice) renews the IDs that collide.
+TEST_F(ImportCommandsTest, CsvImportRenewsCardIdsTheStoreAlreadyHolds) {
+    CPersCard live;
+    live.SetField(PF_NAME, "张三");
+    live.SetField(PF_CARD_ID, "ZS000001");
+    session.persCards().Add(live);
+    chosenFile = dir.path() / "own.csv";
+    writeWholeFile(*chosenFile, "姓名,个人UID\r\n张三,ZS000001\r\n李四,LS000002\r\n"
+                                "李四,LS000002\r\n王五,\r\n");
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
+            .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+        frame->OnCmdMsg(ID_IMPORT_CSV);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+    }
+    const CPersCardList& cards = session.persCards();
+    ASSERT_EQ(cards.GetCount(), 5);
+    std::set<std::string> ids;
+    for (int i = 0; i < 4; ++i) {
+        const std::string id(cards.GetAt(i)->GetField(PF_CARD_ID));
+        EXPECT_EQ(id.size(), 8u) << i;
+        EXPECT_TRUE(ids.insert(id).second) << id;
+    }
+    EXPECT_EQ(cards.GetAt(0)->GetField(PF_CARD_ID), "ZS000001");
+    EXPECT_NE(cards.GetAt(1)->GetField(PF_CARD_ID), "ZS000001");
+    // The first card to bring an ID keeps it.
+    EXPECT_EQ(cards.GetAt(2)->GetField(PF_CARD_ID), "LS000002");
+    EXPECT_EQ(cards.GetAt(4)->GetField(PF_CARD_ID), "");
 }
 
 TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {

@@ -544,6 +544,37 @@ TEST_F(SearchCommandsTest, SameCardsFormOneGroupOfThree) {
     EXPECT_EQ(persState(same[0]), "S");
 }
 
+// Two notes that each fit make one that does not: the merged card is cut to
+// fit, named, and the store still saves.
+TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsShortenedAndNamed) {
+    const std::string first(40000, 'a');
+    const std::string second(40000, 'b');
+    const int a = pers({{PF_NAME, "张三"}, {PF_NOTES, first}});
+    const int b = pers({{PF_NAME, "张三"}, {PF_NOTES, second}});
+    open();
+    select(0, {a, b});
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId,
+                  [](QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); });
+        frame->OnCmdMsg(ID_MERGE_CARDS);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  "合并后的名片[张三]的内容超过了单张名片的存储上限, 已将其中最长的文字截短.");
+    }
+    CPersCardList& cards = session.persCards();
+    ASSERT_EQ(cards.GetCount(), 1);
+    const CPersCard& merged = *cards.GetAt(0);
+    EXPECT_TRUE(merged.FitsInStore());
+    // Everything of the first note stays; the second is cut at the end.
+    EXPECT_TRUE(merged.GetField(PF_NOTES).starts_with(first + "\r\n" + "bbb"));
+    const TempDir dir;
+    EXPECT_GT(session.WriteTo(dir.path() / "Velmoran.VD2"), 0);
+}
+
 TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {
     const int first = pers({{PF_NAME, "张三"}, {PF_MOBILE, "13900000001"}});
     const int second = pers({{PF_NAME, "张三"}, {PF_EMAIL, "z@x.cn"}});
