@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -1246,7 +1247,9 @@ bool CGfxListCtrl::viewportEvent(QEvent* event) {
     // The cell tip follows the mouse itself; no delayed tooltip.
     if (event->type() == QEvent::ToolTip)
         return true;
-    if (event->type() == QEvent::Leave)
+    // The tip appearing under the pointer is no leaving of the cell.
+    if (event->type() == QEvent::Leave &&
+        !m_tip->StayArea().contains(viewport()->mapFromGlobal(QCursor::pos())))
         m_tip->Hide();
     return QTableView::viewportEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -13,7 +14,6 @@ public:
         : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                               Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint) {
         setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("ZGfxListTip"));
     }
@@ -21,6 +21,25 @@ public:
     QString text;
 
 protected:
+    // Where the window system still hands the tip the mouse, it passes it on
+    // to the list beneath: moves, and a click that selects the row.
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (QWidget* list = parentWidget()) {
+                auto* m = static_cast<QMouseEvent*>(e);
+                QMouseEvent copy(e->type(), list->mapFromGlobal(m->globalPosition()),
+                                 m->globalPosition(), m->button(), m->buttons(), m->modifiers());
+                QApplication::sendEvent(list, &copy);
+            }
+            return true;
+        default: return QWidget::event(e);
+        }
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QPalette& pal = QApplication::palette();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -99,7 +100,9 @@ void CTipListBox::mouseMoveEvent(QMouseEvent* event) {
 bool CTipListBox::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip)
         return true;
-    if (event->type() == QEvent::Leave)
+    // The tip appearing under the pointer is no leaving of the cell.
+    if (event->type() == QEvent::Leave &&
+        !m_tip->StayArea().contains(viewport()->mapFromGlobal(QCursor::pos())))
         m_tip->Hide();
     return QListWidget::viewportEvent(event);
 }
