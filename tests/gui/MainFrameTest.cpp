@@ -169,7 +169,8 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
     frame->OnTimer(frametimers::Status);
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/3(0)");
     EXPECT_EQ(fromQString(frame->statusPaneText(3)), "个人=3 单位=1");
-    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "未知:?");
+    // The page starts on "[所有@]" of its system folders.
+    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "常用操作:[所有@]");
 
     ws->persListView()->navigationMode = 1;
     QTreeWidget* folders = ws->cardTree(0, 1);

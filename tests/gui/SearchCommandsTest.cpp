@@ -228,8 +228,9 @@ TEST_F(SearchCommandsTest, StartsOnAllAndRefreshRunsTheSelectedFilterAgain) {
     const int c = session.persCards().Add(imported, -1);
     QTest::keyClick(v.grid(), Qt::Key_F8);
     QApplication::processEvents();
-    EXPECT_EQ(shown(0).size(), 1u);
-    EXPECT_EQ(std::count(shown(0).begin(), shown(0).end(), c), 0);
+    const std::vector<int> inBin = shown(0);
+    EXPECT_EQ(inBin.size(), 1u);
+    EXPECT_EQ(std::count(inBin.begin(), inBin.end(), c), 0);
 }
 
 TEST_F(SearchCommandsTest, QuickLocateWalksTheMatchesWithoutWrapping) {
