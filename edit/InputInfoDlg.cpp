@@ -1,4 +1,5 @@
 #include "edit/InputInfoDlg.h"
+#include "lists/AutoCompleteCombo.h"
 
 #include "edit/EditCommon.h"
 #include "edit/EditResource.h"
@@ -9,7 +10,6 @@
 #include "res/resource.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +120,7 @@ CInputTypedInfoDlg::CInputTypedInfoDlg(std::string caption, int mode, QWidget* p
     setResourceId(m_contentBox, IDC_INPUT_CONTENT);
     m_contentBox->setEditable(true);
     m_contentBox->setInsertPolicy(QComboBox::NoInsert);
-    m_contentBox->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    installAutoComplete(m_contentBox);
     m_contentBox->setMinimumWidth(200);
     grid->addWidget(m_typeLabel, 0, 0);
     grid->addWidget(m_contentLabel, 0, 2);

@@ -1,4 +1,5 @@
 #include "edit/NamecardCommon.h"
+#include "lists/AutoCompleteCombo.h"
 
 #include "edit/EditPage.h"
 #include "edit/ValueListEditor.h"
@@ -10,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -48,7 +48,7 @@ QComboBox* makeSortedCombo(QWidget* parent, int id, const std::vector<std::strin
     setResourceId(combo, id);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    installAutoComplete(combo);
     std::vector<std::string> sorted = items;
     std::sort(sorted.begin(), sorted.end());
     for (const std::string& item : sorted)

@@ -1,6 +1,7 @@
 #include "edit/NamecardControls.h"
 
 #include "edit/EditCommon.h"
+#include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
@@ -93,7 +94,8 @@ CValueListEditor* listWithButtons(QWidget* page, QGridLayout* grid, int row, con
                                   int listId, std::array<int, 4> buttonIds,
                                   const ValueListTexts& texts, const EditContext& context,
                                   const int& mode) {
-    auto* list = new QListWidget(page);
+    // A long address shows whole in a tip; the menu copies the entry.
+    auto* list = new CTipListBox(page);
     setResourceId(list, listId);
     list->setMaximumHeight(64);
     auto* add = button(page, buttonIds[0], "+");

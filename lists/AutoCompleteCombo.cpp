@@ -2,17 +2,87 @@
 
 #include "platform/qt/GbkQt.h"
 
-#include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
+
+namespace {
+
+bool startsWithAsciiNoCase(const QString& item, const QString& prefix) {
+    if (item.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        const char16_t a = item[i].unicode();
+        const char16_t b = prefix[i].unicode();
+        if (a == b)
+            continue;
+        auto fold = [](char16_t c) -> char16_t { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (a >= 128 || b >= 128 || fold(a) != fold(b))
+            return false;
+    }
+    return true;
+}
+
+// Watches the keys of one combo: the last key down decides whether the next
+// change of the text completes.
+class AutoCompleter : public QObject {
+public:
+    explicit AutoCompleter(QComboBox* combo) : QObject(combo), m_combo(combo) {
+        combo->setCompleter(nullptr);
+        combo->installEventFilter(this);
+        if (QLineEdit* edit = combo->lineEdit()) {
+            edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textEdited, this, &AutoCompleter::complete);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            m_complete = key != Qt::Key_Backspace && key != Qt::Key_Delete;
+        }
+        return false;
+    }
+
+private:
+    void complete(const QString& text) {
+        QLineEdit* edit = m_combo->lineEdit();
+        if (!m_complete || !edit)
+            return;
+        const int at = findCompletion(*m_combo, text);
+        if (at < 0)
+            return;
+        const QString item = m_combo->itemText(at);
+        if (item == text)
+            return;
+        m_combo->setCurrentIndex(at);
+        edit->setText(item);
+        edit->setSelection(static_cast<int>(text.size()),
+                           static_cast<int>(item.size() - text.size()));
+    }
+
+    QComboBox* m_combo;
+    bool m_complete = true;
+};
+
+} // namespace
+
+int findCompletion(const QComboBox& combo, const QString& text) {
+    for (int i = 0; i < combo.count(); ++i)
+        if (startsWithAsciiNoCase(combo.itemText(i), text))
+            return i;
+    return -1;
+}
+
+void installAutoComplete(QComboBox* combo) {
+    if (combo && combo->isEditable())
+        new AutoCompleter(combo);
+}
 
 CAutoCompleteCombo::CAutoCompleteCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(NoInsert);
-    // Inline completion in the items' own order; Qt's line edit leaves
-    // Backspace and Delete uncompleted.
-    completer()->setCompletionMode(QCompleter::InlineCompletion);
-    completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    completer()->setModelSorting(QCompleter::UnsortedModel);
+    installAutoComplete(this);
 }
 
 void CAutoCompleteCombo::SetItems(const std::vector<std::string>& gbkItems) {

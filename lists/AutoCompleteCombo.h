@@ -1,8 +1,9 @@
 #pragma once
 // A combo box whose edit field completes what the user types from the box's
 // own items: the first item that begins with the typed text (ASCII letters
-// ignoring case) fills the field, the part not typed selected so that
-// further typing replaces it. Backspace and Delete never complete.
+// ignoring case) fills the field with its own full text, the part not typed
+// selected so that further typing replaces it. Backspace and Delete never
+// complete.
 #include <QComboBox>
 #include <string>
 #include <vector>
@@ -16,3 +17,9 @@ public:
     std::string Text() const;
     void SetText(std::string_view gbkText);
 };
+
+// Gives any editable combo box that completion (the name-card pages, the
+// typed-input dialog and the lists' in-place combos share it).
+void installAutoComplete(QComboBox* combo);
+// The first item that begins with text, ASCII letters ignoring case; -1 for none.
+int findCompletion(const QComboBox& combo, const QString& text);

@@ -2,9 +2,18 @@
 
 #include "lists/GfxColumnManager.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRubberBand>
+
 CGfxHeaderCtrl::CGfxHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
-    setSectionsMovable(true);
+    // Columns are dragged by the header's own handling below, which shows
+    // where the column will land.
+    setSectionsMovable(false);
     setHighlightSections(false);
     setMinimumSectionSize(0);
     setStretchLastSection(false);
@@ -39,7 +48,171 @@ void CGfxHeaderCtrl::ClearSortColumn() {
 
 void CGfxHeaderCtrl::EnableDrag(bool enable) {
     m_dragEnabled = enable;
-    setSectionsMovable(enable);
+    if (!enable && m_dragging)
+        endDrag();
+}
+
+bool CGfxHeaderCtrl::onDivider(int x) const {
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        if (isSectionHidden(logical))
+            continue;
+        const int right = sectionViewportPosition(logical) + sectionSize(logical);
+        if (std::abs(x - right) <= grip)
+            return true;
+    }
+    return false;
+}
+
+void CGfxHeaderCtrl::mousePressEvent(QMouseEvent* event) {
+    m_candidate = false;
+    const QPoint pos = event->position().toPoint();
+    if (m_dragEnabled && event->button() == Qt::LeftButton && logicalIndexAt(pos) >= 0 &&
+        !onDivider(pos.x())) {
+        m_candidate = true;
+        m_pressPos = pos;
+        m_draggedPos = visualIndexAt(pos.x());
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void CGfxHeaderCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        m_candidate = false;
+        if (m_dragging)
+            endDrag();
+        QHeaderView::mouseMoveEvent(event);
+        return;
+    }
+    if (m_candidate && !m_dragging &&
+        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_candidate = false;
+        startDrag();
+    }
+    if (m_dragging) {
+        dragTo(pos);
+        return;
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void CGfxHeaderCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    m_candidate = false;
+    if (!m_dragging) {
+        QHeaderView::mouseReleaseEvent(event);
+        return;
+    }
+    const int from = m_draggedPos;
+    int drop = m_dropPos;
+    endDrag();
+    // Dropped on itself or just after itself: nothing moves. The first
+    // column stays first, and a column dropped before it lands after it.
+    if (from > 0 && drop != from && drop != from + 1) {
+        drop = std::max(drop, 1);
+        moveSection(from, drop > from ? drop - 1 : drop);
+    }
+    // The press ends without a click, so the drag does not sort.
+    QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1),
+                        event->globalPosition(), event->button(), event->buttons(),
+                        event->modifiers());
+    QHeaderView::mouseReleaseEvent(&outside);
+    viewport()->update();
+}
+
+void CGfxHeaderCtrl::startDrag() {
+    m_dragging = true;
+    m_dropPos = m_draggedPos;
+    m_savedWidths.clear();
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        m_savedWidths.push_back(isSectionHidden(logical) ? 0 : sectionSize(logical));
+    }
+    m_markerRect = QRect();
+    if (auto* view = qobject_cast<QAbstractItemView*>(parentWidget())) {
+        if (!m_frame)
+            m_frame = new QRubberBand(QRubberBand::Rectangle, view->viewport());
+        m_frame->setObjectName(QStringLiteral("columnDragFrame"));
+    }
+    viewport()->update();
+}
+
+int CGfxHeaderCtrl::DropPositionAt(int x) const {
+    if (x <= 0)
+        return 0;
+    int right = 0;
+    for (size_t v = 0; v < m_savedWidths.size(); ++v) {
+        right += m_savedWidths[v];
+        if (x < right)
+            return static_cast<int>(v);
+    }
+    return static_cast<int>(m_savedWidths.size());
+}
+
+QRect CGfxHeaderCtrl::DragFrame() const {
+    return m_frame && m_frame->isVisible() ? m_frame->geometry() : QRect();
+}
+
+void CGfxHeaderCtrl::dragTo(QPoint pos) {
+    const int drop = DropPositionAt(pos.x() + offset());
+    if (drop != m_dropPos || m_markerRect.isNull()) {
+        m_dropPos = drop;
+        int x = 0;
+        for (int v = 0; v < drop && size_t(v) < m_savedWidths.size(); ++v)
+            x += m_savedWidths[size_t(v)];
+        x -= offset();
+        const int h = viewport()->height();
+        viewport()->update(m_markerRect.adjusted(-1, -1, 1, 1));
+        m_markerRect = QRect(QPoint(x - 4, h - 8), QPoint(x + 4, h - 1));
+        viewport()->update(m_markerRect.adjusted(-1, -1, 1, 1));
+    }
+    // The frame of the dragged column follows the mouse over the list.
+    if (m_frame && m_draggedPos >= 0 && size_t(m_draggedPos) < m_savedWidths.size()) {
+        QWidget* list = m_frame->parentWidget();
+        const QSize size(m_savedWidths[size_t(m_draggedPos)], height());
+        const QPoint centre = list->mapFromGlobal(mapToGlobal(pos));
+        m_frame->setGeometry(QRect(centre - QPoint(size.width() / 2, size.height() / 2), size));
+        m_frame->show();
+    }
+}
+
+void CGfxHeaderCtrl::endDrag() {
+    m_dragging = false;
+    m_savedWidths.clear();
+    if (m_frame)
+        m_frame->hide();
+    viewport()->update(m_markerRect.adjusted(-1, -1, 1, 1));
+    m_markerRect = QRect();
+}
+
+void CGfxHeaderCtrl::paintEvent(QPaintEvent* event) {
+    QHeaderView::paintEvent(event);
+    if (!m_dragging)
+        return;
+    QPainter p(viewport());
+    // The dragged column shows inverted while it is under way.
+    if (m_draggedPos >= 0 && m_draggedPos < count()) {
+        const int logical = logicalIndex(m_draggedPos);
+        const QRect r(sectionViewportPosition(logical), 0, sectionSize(logical), height());
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_Difference);
+        p.fillRect(r, Qt::white);
+        p.restore();
+    }
+    if (!m_markerRect.isNull()) {
+        // The red triangle under the edge where the column will land.
+        const int x = m_markerRect.left() + 4;
+        const int h = viewport()->height();
+        QPainterPath triangle;
+        triangle.moveTo(x, h - 8);
+        triangle.lineTo(x - 3, h - 1);
+        triangle.lineTo(x + 3, h - 1);
+        triangle.closeSubpath();
+        p.setPen(QColor(255, 0, 0));
+        p.setBrush(QColor(255, 0, 0));
+        p.drawPath(triangle);
+    }
 }
 
 void CGfxHeaderCtrl::SetColumns(std::vector<int> ids, std::vector<uint32_t> flags) {

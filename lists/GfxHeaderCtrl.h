@@ -4,9 +4,12 @@
 // kept in place, fixed-width columns and a minimum width of 16 pixels for
 // every column but the first.
 #include <QHeaderView>
+#include <QPointer>
 #include <cstdint>
 #include <set>
 #include <vector>
+
+class QRubberBand;
 
 class CGfxHeaderCtrl : public QHeaderView {
     Q_OBJECT
@@ -36,7 +39,30 @@ public:
     // While the list sets widths itself, the minimum is not enforced.
     void SetEnforceMinimum(bool on) { m_enforceMinimum = on; }
 
+    // A column drag under way: the dragged and drop positions (visual), the
+    // red drop marker's rectangle in header coordinates and the frame that
+    // follows the mouse over the list (in the list's viewport).
+    bool IsDragging() const { return m_dragging; }
+    int DraggedPosition() const { return m_draggedPos; }
+    int DropPosition() const { return m_dropPos; }
+    QRect MarkerRect() const { return m_markerRect; }
+    QRect DragFrame() const;
+    // The drop position for an x in header coordinates, from the widths the
+    // columns had when the drag started.
+    int DropPositionAt(int x) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void startDrag();
+    void dragTo(QPoint pos);
+    void endDrag();
+    bool onDivider(int x) const;
+
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void updateArrow();
@@ -50,4 +76,12 @@ private:
     bool m_dragEnabled = true;
     bool m_enforceMinimum = true;
     bool m_fixing = false;
+    bool m_candidate = false;
+    bool m_dragging = false;
+    int m_draggedPos = -1;
+    int m_dropPos = -1;
+    QPoint m_pressPos;
+    std::vector<int> m_savedWidths; // by visual position
+    QRect m_markerRect;
+    QPointer<QRubberBand> m_frame;
 };

@@ -1,5 +1,6 @@
 #include "lists/GfxListCtrl.h"
 
+#include "lists/AutoCompleteCombo.h"
 #include "lists/GfxColumnDlgs.h"
 #include "lists/GfxHeaderCtrl.h"
 #include "lists/GfxListIds.h"
@@ -13,13 +14,14 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QComboBox>
-#include <QCompleter>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -330,10 +332,7 @@ public:
             combo->setMaxVisibleItems(6);
             for (const std::string& choice : pending.choices)
                 combo->addItem(toQString(choice));
-            if (combo->isEditable()) {
-                combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
-                combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-            }
+            installAutoComplete(combo);
             editor = combo;
         }
         setResourceId(editor, gfxids::kCellEditor);
@@ -354,6 +353,11 @@ public:
         if (!line)
             if (auto* combo = qobject_cast<QComboBox*>(editor))
                 line = combo->lineEdit();
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            // The text editor grows to the right as the text needs room.
+            QObject::connect(edit, &QLineEdit::textChanged, edit,
+                             [edit, list = m_list] { widen(edit, list); });
+        }
         if (line) {
             line->setContextMenuPolicy(Qt::CustomContextMenu);
             QObject::connect(line, &QWidget::customContextMenuRequested, line, [line](QPoint pos) {
@@ -405,6 +409,21 @@ public:
         QRect r = option.rect.adjusted(1, 0, -1, -1);
         r.setRight(std::min(r.right(), m_list->viewport()->width() - 1));
         editor->setGeometry(r);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            widen(edit, m_list);
+    }
+
+    // Needed: the text's width and 5 pixels. When that exceeds the editor,
+    // its right edge goes to the list's right edge, or further when even
+    // that is not enough.
+    static void widen(QLineEdit* edit, const CGfxListCtrl* list) {
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 5 +
+                           edit->textMargins().left() + edit->textMargins().right();
+        if (needed <= edit->width())
+            return;
+        QRect r = edit->geometry();
+        r.setRight(std::max(list->viewport()->width() - 1, r.left() + needed - 1));
+        edit->setGeometry(r);
     }
 
 protected:
@@ -412,6 +431,14 @@ protected:
         QWidget* editor = qobject_cast<QWidget*>(object);
         if (editor && editor->objectName() != resourceName(gfxids::kCellEditor))
             editor = editor->parentWidget(); // the line edit of a combo
+        if (editor && event->type() == QEvent::MouseButtonDblClick) {
+            // After the editor's own handling (a word selected), the owner
+            // hears the double click as on the row.
+            const int row = editor->property("gfxRow").toInt();
+            QMetaObject::invokeMethod(
+                m_list, [list = m_list, row] { emit list->itemDoubleClicked(row); },
+                Qt::QueuedConnection);
+        }
         if (editor && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -462,7 +489,8 @@ private:
                 return 5;
             return -1;
         }
-        if (qobject_cast<QComboBox*>(editor)) {
+        // An editable combo keeps the arrows for its caret.
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && !combo->isEditable()) {
             if (key == Qt::Key_Left)
                 return 2;
             if (key == Qt::Key_Right)
@@ -516,10 +544,12 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
         if (m_style & GLS_FULLWIDTHROWS)
             viewport()->update();
     });
-    auto hideTip = [this] {
-        if (m_style & GLS_CELLTIPS)
-            CGfxListTip::Hide();
-    };
+    // The focus frame spans the whole row, beyond the cells Qt repaints.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { viewport()->update(); });
+    m_tip = std::make_unique<CGfxListTip>(viewport());
+    viewport()->setMouseTracking(true);
+    auto hideTip = [this] { m_tip->Hide(); };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, hideTip);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, hideTip);
 }
@@ -584,7 +614,44 @@ void CGfxListCtrl::SetColumns(const std::vector<CGfxColumnDef>& shown) {
         if (m_header->logicalIndex(v) != v)
             m_header->moveSection(m_header->visualIndex(v), v);
     }
+    // The rows stay selected and the current cell stays on its column.
+    const std::vector<int> selected = SelectedRows();
+    const QModelIndex current = currentIndex();
+    const int currentRow = current.isValid() ? current.row() : -1;
+    const int currentId = current.isValid() ? GetColumnId(current.column()) : -1;
+    const int currentPos = current.isValid() ? current.column() : -1;
     m_model->setColumns(std::move(columns));
+    // A list without columns keeps a header the user can right-click to get
+    // columns back.
+    if (shown.empty()) {
+        QStyleOptionHeader option;
+        option.initFrom(m_header);
+        option.text = QStringLiteral("Xg");
+        m_header->setFixedHeight(
+            style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), m_header).height());
+    } else {
+        m_header->setMinimumHeight(0);
+        m_header->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    if (!shown.empty() && GetRowCount() > 0) {
+        QItemSelection selection;
+        const int last = GetColumnCount() - 1;
+        for (size_t i = 0; i < selected.size();) {
+            size_t end = i;
+            while (end + 1 < selected.size() && selected[end + 1] == selected[end] + 1)
+                ++end;
+            selection.select(m_model->index(selected[i], 0), m_model->index(selected[end], last));
+            i = end + 1;
+        }
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        if (currentRow >= 0) {
+            int column = FindColumnById(currentId);
+            if (column < 0)
+                column = std::min(currentPos, last);
+            selectionModel()->setCurrentIndex(m_model->index(currentRow, column),
+                                              QItemSelectionModel::NoUpdate);
+        }
+    }
     m_header->SetEnforceMinimum(false);
     m_header->SetColumns(std::move(ids), std::move(flags));
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -1067,29 +1134,51 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
         }
         return;
     }
-    if (!(m_style & GLS_FULLWIDTHROWS) || GetColumnCount() == 0)
+    if (GetColumnCount() == 0)
         return;
-    // Rows reach the right edge when the columns end before it.
     const int last = m_header->logicalIndex(GetColumnCount() - 1);
     const int x = m_header->sectionViewportPosition(last) + m_header->sectionSize(last);
-    if (x >= viewport()->width())
-        return;
-    const int first = rowAt(0);
-    const int end = rowAt(viewport()->height() - 1);
-    for (int r = std::max(first, 0); r <= (end < 0 ? GetRowCount() - 1 : end); ++r) {
-        const QRect row(x, rowViewportPosition(r), viewport()->width() - x, rowHeight(r));
-        if (selectionModel()->isSelected(m_model->index(r, 0)))
-            painter.fillRect(row, palette().color(QPalette::Active, QPalette::Highlight));
-        if (m_style & GLS_HORZGRID) {
-            painter.setPen(QColor(192, 192, 192));
-            painter.drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+    const bool fullWidth = (m_style & GLS_FULLWIDTHROWS) && x < viewport()->width();
+    if (fullWidth) {
+        // Rows reach the right edge when the columns end before it.
+        const int first = rowAt(0);
+        const int end = rowAt(viewport()->height() - 1);
+        for (int r = std::max(first, 0); r <= (end < 0 ? GetRowCount() - 1 : end); ++r) {
+            const QRect row(x, rowViewportPosition(r), viewport()->width() - x, rowHeight(r));
+            if (selectionModel()->isSelected(m_model->index(r, 0)))
+                painter.fillRect(row, palette().color(QPalette::Active, QPalette::Highlight));
+            if (m_style & GLS_HORZGRID) {
+                painter.setPen(QColor(192, 192, 192));
+                painter.drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+            }
         }
+    }
+    const QRect frame = FocusFrameRect();
+    if (!frame.isEmpty() && event->region().intersects(frame)) {
+        // The focused row wears a dotted frame, focus or not.
+        painter.setPen(QPen(QBrush(palette().color(QPalette::Text), Qt::Dense4Pattern), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
     }
 }
 
+QRect CGfxListCtrl::FocusFrameRect() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || GetColumnCount() == 0)
+        return {};
+    const int first = m_header->logicalIndex(0);
+    const int last = m_header->logicalIndex(GetColumnCount() - 1);
+    const int left = m_header->sectionViewportPosition(first);
+    int right = m_header->sectionViewportPosition(last) + m_header->sectionSize(last);
+    if ((m_style & GLS_FULLWIDTHROWS) && right < viewport()->width())
+        right = viewport()->width();
+    // The bottom one pixel up, clear of the grid line.
+    return QRect(left, rowViewportPosition(current.row()), right - left,
+                 rowHeight(current.row()) - 1);
+}
+
 void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
-    if (m_style & GLS_CELLTIPS)
-        CGfxListTip::Hide();
+    m_tip->Hide();
     const int key = event->key();
     if (state() == EditingState) {
         QTableView::keyPressEvent(event);
@@ -1119,6 +1208,8 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
+    // The tip takes no input: the press is already the cell's.
+    m_tip->Hide();
     if (event->button() != Qt::LeftButton) {
         QTableView::mousePressEvent(event);
         return;
@@ -1142,26 +1233,38 @@ void CGfxListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
         emit itemDoubleClicked(indexAt(event->position().toPoint()).row());
 }
 
+void CGfxListCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_tip->IsVisible() && !m_tip->StayArea().contains(pos))
+        m_tip->Hide();
+    if ((m_style & GLS_CELLTIPS) && event->buttons() == Qt::NoButton &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) && hasFocus())
+        showCellTip(pos);
+    QTableView::mouseMoveEvent(event);
+}
+
 bool CGfxListCtrl::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        if (m_style & GLS_CELLTIPS)
-            showCellTip(static_cast<QHelpEvent*>(event)->pos());
+    // The cell tip follows the mouse itself; no delayed tooltip.
+    if (event->type() == QEvent::ToolTip)
         return true;
-    }
+    // The tip appearing under the pointer is no leaving of the cell.
+    if (event->type() == QEvent::Leave &&
+        !m_tip->StayArea().contains(viewport()->mapFromGlobal(QCursor::pos())))
+        m_tip->Hide();
     return QTableView::viewportEvent(event);
 }
 
 void CGfxListCtrl::showCellTip(QPoint pos) {
+    if (m_tip->IsVisible())
+        return;
     const QModelIndex index = indexAt(pos);
     if (!index.isValid() ||
-        ((m_style & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage))) {
-        CGfxListTip::Hide();
+        ((m_style & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage)))
         return;
-    }
     QRect cell = visualRect(index);
     cell.setRight(std::min(cell.right(), viewport()->width() - 1));
     const int offset = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const QVariant font = index.data(Qt::FontRole);
-    CGfxListTip::Show(viewport(), cell, toQString(GetCellText(index.row(), index.column())), offset,
-                      font.isValid() ? font.value<QFont>() : this->font());
+    m_tip->Show(cell, toQString(GetCellText(index.row(), index.column())), offset,
+                font.isValid() ? font.value<QFont>() : this->font());
 }

@@ -40,6 +40,7 @@
 
 class CGfxHeaderCtrl;
 class CGfxListModel;
+class CGfxListTip;
 class QPainter;
 struct CImageList;
 
@@ -211,6 +212,11 @@ public:
     void SetColumns(const std::vector<CGfxColumnDef>& shown);
 
     static const char* EmptyListText();
+    // Where the focused row's dotted frame is drawn (viewport coordinates);
+    // empty without a focused row.
+    QRect FocusFrameRect() const;
+    // The tip of clipped cells (GLS_CELLTIPS).
+    CGfxListTip& CellTip() const { return *m_tip; }
 
 signals:
     // A double click on a row, or Enter with GLS_ENTERDBLCLK (row -1 when
@@ -224,6 +230,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -247,6 +254,7 @@ private:
     CGfxListModel* m_model;
     CGfxHeaderCtrl* m_header;
     std::unique_ptr<CGfxColumnManager> m_manager;
+    std::unique_ptr<CGfxListTip> m_tip;
     TextCallback m_textCallback;
     ExInfoCallback m_exInfoCallback;
     const CImageList* m_cellImages = nullptr;

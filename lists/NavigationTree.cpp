@@ -70,7 +70,19 @@ void CNavigationTree::refreshView(int navigationMode) {
     if (!m_view)
         return;
     m_view->navigationMode = navigationMode;
-    m_view->RefreshList(1);
+    m_refreshed = true;
+    m_view->RefreshList(m_keepTab ? 0 : 1);
+}
+
+bool CNavigationTree::Refilter() {
+    QTreeWidgetItem* item = currentItem();
+    if (!item)
+        return false;
+    m_keepTab = true;
+    m_refreshed = false;
+    FilterCards(item);
+    m_keepTab = false;
+    return m_refreshed;
 }
 
 void CNavigationTree::OnClick(QTreeWidgetItem* item) {

@@ -75,6 +75,9 @@ public:
     virtual void OnClick(QTreeWidgetItem* item);
     // What a key release does on the selected item.
     virtual void OnKeyUp();
+    // The selected item's filter once more, under the list's current tab (the
+    // refresh command); false when no filter ran.
+    bool Refilter();
 
     // Item images: normal and selected picture from the tree's image list.
     void setItemImages(QTreeWidgetItem* item, int image, int selectedImage) const;
@@ -114,6 +117,10 @@ protected:
     const NavigationHost* m_host = nullptr;
     CCardListView* m_view = nullptr;
     CImageList m_images;
+
+private:
+    bool m_keepTab = false;
+    bool m_refreshed = false;
 };
 
 // Whether the state letters hold the letter (anywhere).

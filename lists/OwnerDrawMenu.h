@@ -11,6 +11,10 @@ class QLineEdit;
 
 class COwnerDrawMenu {
 public:
+    // The square image cell at each item's left, and a separator's height.
+    static constexpr int kImageSize = 20;
+    static constexpr int kSeparatorHeight = 6;
+
     explicit COwnerDrawMenu(QWidget* owner = nullptr);
 
     // id is the command the item sends; the action's objectName is the id.

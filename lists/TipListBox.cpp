@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -16,9 +17,13 @@ CTipListBox::CTipListBox(QWidget* parent) : QListWidget(parent) {
     setTextElideMode(Qt::ElideNone);
     // A long entry is clipped and shown whole in the tip, not scrolled to.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [] { CGfxListTip::Hide(); });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [] { CGfxListTip::Hide(); });
+    m_tip = std::make_unique<CGfxListTip>(viewport());
+    viewport()->setMouseTracking(true);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_tip->Hide(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_tip->Hide(); });
 }
+
+CTipListBox::~CTipListBox() = default;
 
 bool CTipListBox::IsMultipleSelection() const {
     return selectionMode() == MultiSelection || selectionMode() == ExtendedSelection;
@@ -71,6 +76,7 @@ void CTipListBox::OnCommand(int id) {
 }
 
 void CTipListBox::mousePressEvent(QMouseEvent* event) {
+    m_tip->Hide();
     if (event->button() != Qt::RightButton) {
         QListWidget::mousePressEvent(event);
         return;
@@ -82,18 +88,40 @@ void CTipListBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void CTipListBox::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_tip->IsVisible() && !m_tip->StayArea().contains(pos))
+        m_tip->Hide();
+    if (event->buttons() == Qt::NoButton)
+        showTip(pos);
+    QListWidget::mouseMoveEvent(event);
+}
+
 bool CTipListBox::viewportEvent(QEvent* event) {
-    if (event->type() != QEvent::ToolTip)
-        return QListWidget::viewportEvent(event);
-    const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
-    QListWidgetItem* it = itemAt(pos);
-    if (!it) {
-        CGfxListTip::Hide();
+    if (event->type() == QEvent::ToolTip)
         return true;
-    }
+    // The tip appearing under the pointer is no leaving of the cell.
+    if (event->type() == QEvent::Leave &&
+        !m_tip->StayArea().contains(viewport()->mapFromGlobal(QCursor::pos())))
+        m_tip->Hide();
+    return QListWidget::viewportEvent(event);
+}
+
+void CTipListBox::showTip(QPoint pos) {
+    if (m_tip->IsVisible() || count() == 0)
+        return;
+    // The entry under the pointer, the last one when it is below them all.
+    QListWidgetItem* it = itemAt(pos);
+    if (!it && pos.y() >= 0)
+        it = item(count() - 1);
+    if (!it)
+        return;
     QRect cell = visualItemRect(it);
+    if (pos.y() > cell.bottom())
+        return;
     cell.setLeft(0);
     cell.setRight(viewport()->width() - 1);
-    CGfxListTip::Show(viewport(), cell, it->text(), 2, font());
-    return true;
+    const int offset =
+        visualItemRect(it).left() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    m_tip->Show(cell, it->text(), offset, font());
 }

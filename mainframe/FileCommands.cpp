@@ -24,6 +24,9 @@
 #include <QPrinter>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextOption>
+#include <QScreen>
+#include <QGuiApplication>
 
 namespace fs = std::filesystem;
 using gbk::format;
@@ -115,6 +118,26 @@ QString printableTable(const QAbstractItemModel& model, const QString& title) {
     return html + QStringLiteral("</table>");
 }
 
+void preparePrintDocument(QTextDocument& doc, const QString& html) {
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(html);
+}
+
+bool printsLandscape(const QString& html, const QPageLayout& layout) {
+    QPageLayout portrait = layout;
+    portrait.setOrientation(QPageLayout::Portrait);
+    // The document measures in the screen's units, as its print scales them.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    const qreal width = portrait.paintRect(QPageLayout::Point).width() * dpi / 72.0;
+    QTextDocument doc;
+    preparePrintDocument(doc, html);
+    doc.setTextWidth(width);
+    return doc.size().width() > width + 0.5;
+}
+
 void CFileCommands::OnFilePrint() {
     CMainWorkspaceWnd* ws = m_frame.workspace();
     const int page = ws ? ws->currentIndex() : -1;
@@ -129,11 +152,13 @@ void CFileCommands::OnFilePrint() {
         return;
     const QString html = printableTable(*view->model(), m_frame.windowTitle());
     QPrinter printer;
+    if (printsLandscape(html, printer.pageLayout()))
+        printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, &m_frame);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&html](QPrinter* target) {
                          QTextDocument doc;
-                         doc.setHtml(html);
+                         preparePrintDocument(doc, html);
                          doc.print(target);
                      });
     preview.exec();

@@ -16,6 +16,9 @@
 class CMainFrame;
 class QAction;
 class QAbstractItemModel;
+class QPageLayout;
+class QString;
+class QTextDocument;
 struct CSettingsStore;
 
 // What the commands work on, handed to the frame with its host.
@@ -66,3 +69,9 @@ private:
 
 // The rows of a grid as an HTML table, for printing.
 QString printableTable(const QAbstractItemModel& model, const QString& title);
+// The document of a printed list: lines break between words only, so an
+// address never splits inside itself.
+void preparePrintDocument(QTextDocument& doc, const QString& html);
+// Whether the list's narrowest layout is wider than the page would be in
+// portrait: the print then starts in landscape.
+bool printsLandscape(const QString& html, const QPageLayout& layout);

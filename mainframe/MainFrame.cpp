@@ -6,6 +6,7 @@
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "lists/SplitterWnd.h"
+#include "lists/SysFolderTree.h"
 #include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "data/FolderPathList.h"
@@ -212,8 +213,10 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
             m_host.saveAtSessionEnd();
         }
     });
-    m_workspace->persListView()->RefreshList(1);
-    m_workspace->unitListView()->RefreshList(1);
+    // Both card pages start on "[所有@]", as if the user had clicked it.
+    for (int page = 0; page < 2; ++page)
+        if (CSysFolderTree* tree = m_workspace->sysFolderTree(page))
+            tree->OnClick(tree->allItem());
     connect(m_workspace, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
     // The toolbar shows its buttons' states without a menu being opened.
     UpdateCommandUI();
@@ -336,7 +339,8 @@ void CMainFrame::buildToolBars() {
             m_searchBox->setFixedWidth(180);
             m_searchBox->setMaxVisibleItems(25);
             m_searchBox->setToolTip(toQString("请输入用于搜索或定位的关键词"));
-            m_searchBox->lineEdit()->installEventFilter(this);
+            // The combo is its line edit's focus proxy: typed keys arrive at the combo.
+            m_searchBox->installEventFilter(this);
             m_mainToolBar->addWidget(m_searchBox);
         } else {
             m_mainToolBar->addAction(m_actions[id]);
@@ -446,11 +450,18 @@ void CMainFrame::buildHandlers() {
     m_handlers[ID_SEARCH_BOX] = {[] {}, {}};
     m_handlers[ID_REFRESH] = {[this] {
                                   int page = m_workspace->currentIndex();
-                                  if (page == 0)
-                                      m_workspace->persListView()->RefreshCurrentTab();
-                                  else if (page == 1)
-                                      m_workspace->unitListView()->RefreshCurrentTab();
-                                  else if (page == 2)
+                                  if (page == 0 || page == 1) {
+                                      // The tree's filter runs again, so cards added
+                                      // meanwhile (an import) show when they belong.
+                                      CCardListView* view =
+                                          page == 0 ? static_cast<CCardListView*>(
+                                                          m_workspace->persListView())
+                                                    : m_workspace->unitListView();
+                                      auto* tree = qobject_cast<CNavigationTree*>(
+                                          m_workspace->cardTree(page, view->navigationMode));
+                                      if (!tree || !tree->Refilter())
+                                          view->RefreshCurrentTab();
+                                  } else if (page == 2)
                                       m_workspace->smsListView()->RefreshCurrentTab();
                               },
                               {}};
@@ -957,7 +968,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (m_searchBox && watched == m_searchBox->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (m_searchBox && watched == m_searchBox && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             OnCmdMsg(ID_QUICK_SEARCH);

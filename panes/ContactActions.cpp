@@ -90,6 +90,18 @@ ImTarget imTarget(std::string_view value) {
     return t;
 }
 
+namespace {
+constexpr size_t kBannerWidth = 51;
+
+// "**", the text after two blanks, blanks up to the width, "**".
+std::string bannerLine(const std::string& text) {
+    std::string line = "**  " + text;
+    if (line.size() + 2 < kBannerWidth)
+        line.append(kBannerWidth - 2 - line.size(), ' ');
+    return line + "**";
+}
+} // namespace
+
 std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     auto f = [&own](int field) { return std::string(own.GetField(field)); };
     const std::string crlf = "\r\n";
@@ -113,11 +125,17 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     if (!f(PF_EMAIL).empty())
         s += crlf + "邮箱: " + f(PF_EMAIL);
     s += crlf;
-    const std::string stars(51, '*');
+    const std::string stars(kBannerWidth, '*');
+    // The maker's host alone: the whole address would not fit the frame.
+    std::string host = kMakerWebsite;
+    if (size_t scheme = host.find("://"); scheme != std::string::npos)
+        host.erase(0, scheme + 3);
+    if (size_t slash = host.find('/'); slash != std::string::npos)
+        host.erase(slash);
     for (const std::string& line :
-         {stars, std::string("**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **"),
-          std::string("**    因为专业, 所以简单;   因为简单, 所以高效!  **"),
-          "**  Velmoran软件助您轻松积累人脉 " + std::string(kMakerWebsite) + "  **", stars})
+         {stars, bannerLine("如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!"),
+          bannerLine("  因为专业, 所以简单;   因为简单, 所以高效!"),
+          bannerLine("Velmoran软件助您积累人脉 " + host), stars})
         s += line + crlf;
     return s;
 }

@@ -372,6 +372,10 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
     for (const LetterCase& c : marks)
         numbers.push_back(pers({{PF_NAME, "卡"}, {PF_STATE, c.before}}));
     open();
+    // Every card listed, the one in the recycle bin too.
+    for (int n : numbers)
+        session.persCards().FindByUID(n)->SetMark(1);
+    view(0).RefreshCurrentTab();
     view(0).grid()->selectAll();
     frame->OnCmdMsg(ID_MARK_IMPORTANT);
     for (size_t i = 0; i < numbers.size(); ++i)

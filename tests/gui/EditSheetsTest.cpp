@@ -11,13 +11,19 @@
 #include "edit/UnitEditNamecardDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
+#include "lists/GfxListIds.h"
+#include "lists/OwnerDrawMenu.h"
+#include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "app/CardStoreSession.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -404,6 +410,43 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
     sheet.SaveToCard(saved);
     for (int f : {PF_MOBILE, PF_IM, PF_SEX, PF_PHONE})
         EXPECT_EQ(saved.GetField(f), card.GetField(f)) << f;
+}
+
+TEST_F(EditSheetsTest, NamecardListsShowTipsAndCombosCompleteToTheItem) {
+    CPersCard card;
+    card.SetField(PF_NAME, "吴十");
+    card.SetField(PF_EMAIL, "someone.with.a.long.name@example.com b@x.cn");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    for (int id : {IDC_PN_MOBILES, IDC_PN_EMAILS, IDC_PN_IMS})
+        EXPECT_NE(findByResourceId<CTipListBox>(&sheet, id), nullptr) << id;
+    CUnitEditSheet unit(context(), "修改单位名片");
+    for (int id : {IDC_UN_EMAILS, IDC_UN_IMS})
+        EXPECT_NE(findByResourceId<CTipListBox>(&unit, id), nullptr) << id;
+
+    // The menu of a single-selection list: copy, clear, never "select all".
+    auto* emails = findByResourceId<CTipListBox>(&sheet, IDC_PN_EMAILS);
+    ASSERT_EQ(emails->count(), 2);
+    emails->setCurrentRow(0);
+    COwnerDrawMenu menu;
+    emails->BuildMenu(menu);
+    EXPECT_TRUE(menu.Item(gfxids::kListCopy)->isEnabled());
+    EXPECT_TRUE(menu.Item(gfxids::kListSelectNone)->isEnabled());
+    EXPECT_FALSE(menu.Item(gfxids::kListSelectAll)->isEnabled());
+    emails->OnCommand(gfxids::kListCopy);
+    EXPECT_EQ(fromQString(QApplication::clipboard()->text()),
+              "someone.with.a.long.name@example.com");
+
+    // Typing into the position combo completes to another card's position.
+    auto* position = findByResourceId<QComboBox>(&sheet, IDC_PN_POSITION);
+    position->setFocus();
+    position->setEditText(QString());
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, toQString("首"));
+    QApplication::sendEvent(position, &press);
+    EXPECT_EQ(fromQString(position->currentText()), "首席顾问");
+    EXPECT_EQ(fromQString(position->lineEdit()->selectedText()), "席顾问");
 }
 
 // The sample cards of a new store open like any other card: each contact

@@ -6,6 +6,7 @@
 #include "lists/GfxListCtrl.h"
 #include "lists/GfxListIds.h"
 #include "lists/GfxListSorter.h"
+#include "lists/GfxListTip.h"
 #include "lists/OwnerDrawMenu.h"
 #include "lists/ReportListCtrl.h"
 #include "platform/qt/AppProfile.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -69,6 +71,14 @@ template <class T>
 T* editorOf(const CGfxListCtrl& list) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return findByResourceId<T>(list.viewport(), gfxids::kCellEditor);
+}
+
+// The pointer moves over a widget with no button down, as the window system
+// reports it.
+void hover(QWidget* widget, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), widget->mapToGlobal(QPointF(pos)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -615,6 +625,225 @@ TEST(GfxEdit, ComboEditorsAskTheOwnerForTheirChoices) {
     owner.answerCombo = false;
     EXPECT_FALSE(list.EditCell(0, 2, false));
     EXPECT_EQ(editorOf<QComboBox>(list), nullptr);
+}
+
+TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 1, {{"x"}}, {gfxcol::kDropDown});
+    EditOwner owner;
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    combo->setEditText(QString());
+    QTest::keyClicks(combo, "be");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("ta"));
+    // Backspace takes the completed part away and completes nothing.
+    QTest::keyClick(combo, Qt::Key_Backspace);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Be"));
+    // Left and Right move the caret; the editor stays open on its cell.
+    QTest::keyClick(combo, Qt::Key_Left);
+    QTest::keyClick(combo, Qt::Key_Left);
+    EXPECT_EQ(editorOf<QComboBox>(list), combo);
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+    QTest::keyClick(combo, Qt::Key_Right);
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 1);
+    EXPECT_EQ(list.CurrentColumn(), 1);
+}
+
+TEST(GfxEdit, TheTextEditorWidensAndPassesADoubleClickToTheOwner) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a", "b"}}, {gfxcol::kEdit});
+    list.GetHeaderCtrl()->resizeSection(1, 40);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    auto* edit = editorOf<QLineEdit>(list);
+    ASSERT_NE(edit, nullptr);
+    const int narrow = edit->width();
+    EXPECT_LT(narrow, 40);
+    QTest::keyClicks(edit, "a much longer text than the cell");
+    // Out to the list's right edge.
+    EXPECT_EQ(edit->geometry().right(), list.viewport()->width() - 1);
+    QTest::keyClicks(edit, QString(60, 'w'));
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 5);
+
+    std::vector<int> doubleClicks;
+    QObject::connect(&list, &CGfxListCtrl::itemDoubleClicked,
+                     [&](int row) { doubleClicks.push_back(row); });
+    QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(doubleClicks, (std::vector<int>{0}));
+}
+
+// --- cell tips, focus frame, header ---------------------------------------------
+
+TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
+    QWidget window;
+    CGfxListCtrl list(&window);
+    list.resize(400, 200);
+    const std::string longText = "someone.with.a.long.name@example.com";
+    setUp(list, 2, {{longText, "short"}, {"x", "y"}});
+    window.resize(420, 220);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list.setFocus();
+    const QRect cell = list.GetCellRect(0, 1);
+    hover(list.viewport(), cell.center());
+    CGfxListTip& tip = list.CellTip();
+    ASSERT_TRUE(tip.IsVisible());
+    // The tip's text starts where the cell's does, on the cell's own line.
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const QRect shown = tip.Window()->geometry();
+    const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
+    EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + margin);
+    EXPECT_EQ(shown.top(), cellTopLeft.y());
+    EXPECT_EQ(shown.height(), cell.height());
+    EXPECT_GE(shown.width(), list.fontMetrics().horizontalAdvance(toQString(longText)));
+    // Moves inside the cell keep it; the next cell, whose text fits, has none.
+    hover(list.viewport(), cell.center() + QPoint(3, 0));
+    EXPECT_TRUE(tip.IsVisible());
+    hover(list.viewport(), list.GetCellRect(0, 2).center());
+    EXPECT_FALSE(tip.IsVisible());
+    // A key hides it and still reaches the list.
+    hover(list.viewport(), cell.center());
+    ASSERT_TRUE(tip.IsVisible());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_FALSE(tip.IsVisible());
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    // A click hides it and selects the row beneath.
+    hover(list.viewport(), cell.center());
+    ASSERT_TRUE(tip.IsVisible());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_FALSE(tip.IsVisible());
+    EXPECT_EQ(list.FirstSelectedRow(), 0);
+}
+
+TEST(GfxTip, NoTipWhileTheProgramHasNoActiveWindow) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 1, {{"someone.with.a.long.name@example.com"}});
+    list.GetHeaderCtrl()->resizeSection(1, 40);
+    QApplication::setActiveWindow(nullptr);
+    CGfxListTip tip(list.viewport());
+    EXPECT_FALSE(tip.Show(list.GetCellRect(0, 1), QStringLiteral("someone@example.com"), 3,
+                          list.font()));
+}
+
+TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a", "b"}, {"c", "d"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(1);
+    list.clearFocus();
+    const QRect frame = list.FocusFrameRect();
+    EXPECT_EQ(frame.top(), list.rowViewportPosition(1));
+    EXPECT_EQ(frame.height(), list.rowHeight(1) - 1);
+    // GLS_FULLWIDTHROWS: out to the right edge, past the columns.
+    EXPECT_EQ(frame.right(), list.viewport()->width() - 1);
+    const QImage image = list.viewport()->grab().toImage();
+    const QColor text = list.palette().color(QPalette::Text);
+    int dots = 0;
+    for (int x = frame.left(); x < frame.right(); ++x)
+        dots += image.pixelColor(x, frame.top()) == text;
+    // Dotted: about every other pixel of the top edge.
+    EXPECT_GT(dots, frame.width() / 4);
+    EXPECT_LT(dots, frame.width() * 3 / 4);
+}
+
+TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
+    CGfxListCtrl list;
+    list.resize(500, 200);
+    setUp(list, 4, {{"a", "b", "c", "d"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    QWidget* hv = header->viewport();
+    auto centreOf = [&](int visual) {
+        const int logical = header->logicalIndex(visual);
+        return QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                      header->height() / 2);
+    };
+    auto edgeOf = [&](int visual) {
+        return header->sectionViewportPosition(header->logicalIndex(visual));
+    };
+    std::vector<int> clicked;
+    QObject::connect(header, &QHeaderView::sectionClicked, [&](int c) { clicked.push_back(c); });
+
+    // Column at position 2 dropped over position 3: nothing moves.
+    QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QTest::mouseMove(hv, centreOf(3) + QPoint(-5, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(centreOf(3)), hv->mapToGlobal(QPointF(centreOf(3))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &move);
+    ASSERT_TRUE(header->IsDragging());
+    EXPECT_EQ(header->DropPosition(), 3);
+    // The red marker stands at the drop column's left edge, the frame follows over the list.
+    EXPECT_EQ(header->MarkerRect().left() + 4, edgeOf(3));
+    const QImage painted = hv->grab().toImage();
+    EXPECT_EQ(painted.pixelColor(edgeOf(3), hv->height() - 2), QColor(255, 0, 0));
+    EXPECT_FALSE(header->DragFrame().isEmpty());
+    QTest::mouseRelease(hv, Qt::LeftButton, Qt::NoModifier, centreOf(3));
+    EXPECT_FALSE(header->IsDragging());
+    EXPECT_TRUE(header->DragFrame().isEmpty());
+    EXPECT_EQ(header->logicalIndex(2), 2);
+    EXPECT_TRUE(clicked.empty());
+
+    // Dropped on the first column: it lands after the hidden first one.
+    QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, centreOf(3));
+    for (int x : {centreOf(2).x(), centreOf(1).x(), 2}) {
+        QMouseEvent step(QEvent::MouseMove, QPointF(x, 5), hv->mapToGlobal(QPointF(x, 5)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(hv, &step);
+    }
+    // Over the zero-width hidden first column's neighbour: before position 1.
+    EXPECT_EQ(header->DropPosition(), 1);
+    QTest::mouseRelease(hv, Qt::LeftButton, Qt::NoModifier, QPoint(2, 5));
+    EXPECT_EQ(header->logicalIndex(0), 0);
+    EXPECT_EQ(header->logicalIndex(1), 3);
+    EXPECT_TRUE(clicked.empty());
+    // A plain click still sorts.
+    QTest::mouseClick(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
+TEST(GfxLayout, AListWithoutColumnsKeepsItsHeaderAndOkKeepsTheSelection) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 3, {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(1);
+    list.SelectRow(2, false);
+    list.SetCurrentColumn(2);
+    // A column set re-applied (as after OK in a column dialog) keeps both.
+    list.ColumnManager()->SetColumnOrder(std::vector<int>{0, 2, 3});
+    ASSERT_TRUE(list.ApplyColumns());
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(list.currentIndex().row(), 2);
+    EXPECT_EQ(list.GetColumnId(list.CurrentColumn()), 2);
+
+    // A stored layout whose ids are all negative leaves no columns, but a
+    // header to right-click.
+    TempDir dir;
+    const auto ini = dir.path() / "layout.ini";
+    writeFile(ini, "[L]\nNumDef=1\nDefColId 0=-3\n");
+    list.ColumnManager()->LoadFromIni("L", ini.string());
+    ASSERT_TRUE(list.ApplyColumns());
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    QApplication::processEvents();
+    EXPECT_GT(list.GetHeaderCtrl()->height(), 10);
+    EXPECT_TRUE(list.GetHeaderCtrl()->isVisible());
 }
 
 // --- column dialogs ------------------------------------------------------------

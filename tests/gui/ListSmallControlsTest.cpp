@@ -11,7 +11,9 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,12 @@ void typeText(QWidget* widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+// The pointer moves over a widget with no button down.
+void hover(QWidget* widget, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), widget->mapToGlobal(QPointF(pos)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 } // namespace
 
@@ -48,14 +56,77 @@ TEST(AutoCompleteCombo, CompletesTypedTextButNotAfterBackspace) {
     EXPECT_EQ(combo.Text(), "经理");
     EXPECT_FALSE(edit->hasSelectedText());
 
-    // Letters complete ignoring case; a text that no item begins with stays.
+    // Letters complete ignoring case to the item's own text; keys arrive at
+    // the combo, its edit's focus proxy. A text no item begins with stays.
+    combo.setFocus();
     combo.SetText("");
-    QTest::keyClicks(edit, "BE");
-    EXPECT_EQ(combo.Text(), "BEta");
+    QTest::keyClicks(&combo, "BE");
+    EXPECT_EQ(combo.Text(), "Beta");
     EXPECT_EQ(edit->selectedText(), "ta");
     combo.SetText("");
-    QTest::keyClicks(edit, "zq");
+    QTest::keyClicks(&combo, "be");
+    EXPECT_EQ(combo.Text(), "Beta");
+    combo.SetText("");
+    QTest::keyClicks(&combo, "zq");
     EXPECT_EQ(combo.Text(), "zq");
+}
+
+TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
+    QWidget window;
+    CTipListBox list(&window);
+    list.resize(80, 100);
+    list.addItem(QStringLiteral("someone.with.a.long.name@example.com"));
+    list.addItem(QStringLiteral("a@b.cn"));
+    window.resize(100, 120);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QRect first = list.visualItemRect(list.item(0));
+    hover(list.viewport(), first.center());
+    ASSERT_TRUE(list.Tip().IsVisible());
+    EXPECT_EQ(list.Tip().Window()->geometry().top(),
+              list.viewport()->mapToGlobal(first.topLeft()).y());
+    hover(list.viewport(), list.visualItemRect(list.item(1)).center());
+    EXPECT_FALSE(list.Tip().IsVisible());
+    // Scrolling hides it.
+    hover(list.viewport(), first.center());
+    ASSERT_TRUE(list.Tip().IsVisible());
+    list.verticalScrollBar()->setValue(1);
+    if (list.verticalScrollBar()->maximum() > 0) {
+        EXPECT_FALSE(list.Tip().IsVisible());
+    }
+}
+
+TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {
+    COwnerDrawMenu menu;
+    menu.AppendItem(gfxids::kSortAscending, "升序排序");
+    menu.AppendItem(gfxids::kSortDescending, "降序排序");
+    menu.AppendSeparator();
+    menu.AppendItem(gfxids::kColumnOrder, "定制列显示次序");
+    menu.AppendItem(gfxids::kColumnFormat, "定制列显示格式");
+    menu.menu().ensurePolished();
+    menu.menu().adjustSize();
+    const QFontMetrics metrics(menu.menu().font());
+    int widest = 0;
+    for (QAction* a : menu.menu().actions()) {
+        const QRect r = menu.menu().actionGeometry(a);
+        if (a->isSeparator()) {
+            EXPECT_EQ(r.height(), COwnerDrawMenu::kSeparatorHeight);
+            continue;
+        }
+        EXPECT_EQ(r.height(), std::max(25, metrics.height()));
+        widest = std::max(widest, metrics.horizontalAdvance(a->text()) + 42);
+    }
+    EXPECT_EQ(menu.menu().actionGeometry(menu.Item(gfxids::kColumnOrder)).width(), widest);
+    // The separator is etched: a dark line over a light one.
+    menu.menu().resize(menu.menu().sizeHint());
+    const QImage image = menu.menu().grab().toImage();
+    const QRect sep = menu.menu().actionGeometry(menu.menu().actions()[2]);
+    const QColor dark = menu.menu().palette().color(QPalette::Dark);
+    const QColor light = menu.menu().palette().color(QPalette::Light);
+    const int x = sep.center().x();
+    EXPECT_EQ(image.pixelColor(x, sep.top() + 2).rgb(), dark.rgb());
+    EXPECT_EQ(image.pixelColor(x, sep.top() + 3).rgb(), light.rgb());
 }
 
 TEST(TipListBox, MenuStatesFollowTheSelectionMode) {

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 const char* const kAsk = "为方便使用,以后执行本操作时,系统将直接执行以下一项功能,请选择?(Y/N):\n"
@@ -168,7 +169,8 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
     frame->OnTimer(frametimers::Status);
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/3(0)");
     EXPECT_EQ(fromQString(frame->statusPaneText(3)), "个人=3 单位=1");
-    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "未知:?");
+    // The page starts on "[所有@]" of its system folders.
+    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "常用操作:[所有@]");
 
     ws->persListView()->navigationMode = 1;
     QTreeWidget* folders = ws->cardTree(0, 1);
@@ -454,6 +456,44 @@ TEST_F(MainFrameTest, AcceleratorKeys) {
 
     QTest::keyClick(grid, Qt::Key_F10);
     EXPECT_EQ(ws->currentIndex(), 1);
+}
+
+TEST_F(MainFrameTest, CardAndExchangeCommandsCarryAStatusPromptAndATooltip) {
+    // Every item of the two card menus, and the VMX and vCard exchange items.
+    const std::set<int> exchange = {ID_EXPORT_EXCHANGE_FILE, ID_IMPORT_EXCHANGE_FILE,
+                                    ID_EXPORT_VCARD, ID_IMPORT_VCARD};
+    int depth = 0;
+    int checked = 0;
+    bool inCardMenu = false;
+    for (const MenuEntry& e : mainMenuEntries()) {
+        if (e.kind == MenuEntry::Popup && depth++ == 0) {
+            const std::string text = e.text;
+            inCardMenu = text == "个人名片(&P)" || text == "单位名片(&U)";
+            continue;
+        }
+        if (e.kind == MenuEntry::End)
+            --depth;
+        if (e.kind != MenuEntry::Item || !(inCardMenu || exchange.count(e.id)))
+            continue;
+        SCOPED_TRACE(e.id);
+        ++checked;
+        const std::string prompt = e.prompt;
+        const size_t feed = prompt.find('\n');
+        ASSERT_NE(feed, std::string::npos);
+        ASSERT_GT(feed, 0u);
+        ASSERT_LT(feed + 1, prompt.size());
+        QAction* a = frame->action(e.id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(fromQString(a->statusTip()), prompt.substr(0, feed));
+        EXPECT_EQ(fromQString(a->toolTip()), prompt.substr(feed + 1));
+    }
+    EXPECT_EQ(checked, 36);
+    EXPECT_EQ(fromQString(frame->action(ID_ADD_PERS_CARD)->statusTip()), "增加新的个人名片");
+    EXPECT_EQ(fromQString(frame->action(ID_ADD_PERS_CARD)->toolTip()), "增加个人名片");
+    EXPECT_EQ(fromQString(frame->action(ID_IMPORT_VCARD)->toolTip()),
+              "导入vCard格式个人名片(.VCF)");
+    EXPECT_EQ(fromQString(frame->action(ID_EXPORT_EXCHANGE_FILE)->toolTip()),
+              "导出选中的个人和单位名片(VMX格式)");
 }
 
 namespace {

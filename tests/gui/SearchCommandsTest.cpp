@@ -179,6 +179,60 @@ TEST_F(SearchCommandsTest, QuickSearchMarksTheResultAndKeepsOneHistoryEntry) {
     EXPECT_EQ(history().size(), 2u);
 }
 
+TEST_F(SearchCommandsTest, EnterTypedIntoTheSearchBoxRunsTheQuickSearch) {
+    const int a = pers({{PF_NAME, "张三"}, {PF_NOTES, "Trade Fair"}});
+    pers({{PF_NAME, "李四"}});
+    open();
+    ScriptedMessageBoxes boxes;
+    QComboBox* box = frame->searchBox();
+    box->setFocus();
+    // Keys go where the keyboard sends them: the combo, its line edit's focus proxy.
+    QTest::keyClicks(box, "trade");
+    EXPECT_EQ(box->currentText(), QStringLiteral("trade"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(shown(0), (std::vector<int>{a}));
+    EXPECT_EQ(selectedSystemFolder(0), cardnav::kLastSearchItem);
+    EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
+}
+
+TEST_F(SearchCommandsTest, StartsOnAllAndRefreshRunsTheSelectedFilterAgain) {
+    const int a = pers({{PF_NAME, "张三"}, {PF_SEARCH_KEY, "ZS"}});
+    pers({{PF_NAME, "李四"}, {PF_STATE, "D"}});
+    // Nothing is marked yet, as after reading the store.
+    for (int i = 0; i < session.persCards().GetCount(); ++i)
+        session.persCards().GetAt(i)->SetMark(0);
+    open();
+    EXPECT_EQ(selectedSystemFolder(0), "[所有@]");
+    EXPECT_EQ(selectedSystemFolder(1), "[所有@]");
+    EXPECT_EQ(shown(0), (std::vector<int>{a}));
+    EXPECT_EQ(fromQString(frame->statusPaneText(2)), "常用操作:[所有@]");
+
+    // A card arrives as an import adds it: unmarked, the list unchanged.
+    CPersCard imported;
+    imported.SetField(PF_NAME, "赵六");
+    imported.SetField(PF_SEARCH_KEY, "ZL");
+    const int b = session.persCards().Add(imported, -1);
+    EXPECT_EQ(shown(0), (std::vector<int>{a}));
+    CCardListView& v = view(0);
+    v.tabs()->SelectTab(14); // "YZ"
+    QApplication::processEvents();
+    QTest::keyClick(v.grid(), Qt::Key_F8);
+    QApplication::processEvents();
+    EXPECT_EQ(v.tabs()->currentIndex(), 14);
+    EXPECT_EQ(shown(0), (std::vector<int>{a, b}));
+
+    // Under a folder the refresh keeps to the folder.
+    ws->sysFolderTree(0)->OnClick(ws->sysFolderTree(0)->recycleBinItem());
+    QApplication::processEvents();
+    const int c = session.persCards().Add(imported, -1);
+    QTest::keyClick(v.grid(), Qt::Key_F8);
+    QApplication::processEvents();
+    const std::vector<int> inBin = shown(0);
+    EXPECT_EQ(inBin.size(), 1u);
+    EXPECT_EQ(std::count(inBin.begin(), inBin.end(), c), 0);
+}
+
 TEST_F(SearchCommandsTest, QuickLocateWalksTheMatchesWithoutWrapping) {
     std::vector<int> numbers;
     for (const char* name : {"甲一", "乙", "甲二", "丙"})
