@@ -434,11 +434,10 @@ private:
         if (charset == Charset::Utf8 && !isValidUtf8(value))
             charset = Charset::Detect; // mislabelled
         if (charset == Charset::Detect) {
-            const bool gbkText = isValidGbk(value);
-            if (isValidUtf8(value) && (m_utf8File || !gbkText))
+            if (isValidUtf8(value) && (m_utf8File || !isValidGbk(value)))
                 charset = Charset::Utf8;
             else
-                charset = gbkText ? Charset::Gbk : Charset::Latin1;
+                charset = isValidGbk(value) ? Charset::Gbk : Charset::Latin1;
         }
         switch (charset) {
         case Charset::Utf8: buffer = vcard::utf8ToGbk(value, &replaced); return buffer;
