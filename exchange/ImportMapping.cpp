@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/ValueList.h"
 #include "exchange/ExchangeFile.h"
 
 namespace {
@@ -154,13 +155,24 @@ std::vector<std::string> propose(const std::vector<std::string>& titles) {
     return values;
 }
 
+// A cell of a group that the blank-joined list would split wrongly: a blank
+// inside it (one number written in groups, a "MSN =a" pair), or the " ;"
+// form our export writes for several items.
+bool needsListForm(std::string_view cell) {
+    return gbk::trim(cell).find_first_of(" \t;") != std::string::npos;
+}
+
 template <class K>
 int build(const ImportTable& table, const std::vector<int>& columns, typename K::List& cards) {
     const auto targets = K::targets();
     int added = 0;
     typename K::Card card;
+    // The group fields of this row that need the list form: there
+    // "+86 138 0013 8000" is one number, not four.
+    std::vector<int> spaced;
     for (int row = 0; row < table.rowCount(); ++row) {
         card.Clear();
+        spaced.clear();
         for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
             const ImportTarget& t = targets[r];
             if (columns[r] < 0)
@@ -175,14 +187,38 @@ int build(const ImportTable& table, const std::vector<int>& columns, typename K:
                 else
                     card.SetField(t.field, std::string(card.GetField(t.field)) + " " +
                                                std::string(cell));
+                if (needsListForm(cell))
+                    spaced.push_back(t.field);
                 break;
             }
         }
         // Each group is one blank-separated list; a missing first item leaves
-        // no leading blank.
+        // no leading blank. A group with a blank inside an item is stored in
+        // the list form that keeps each item whole.
         for (const ImportTarget& t : targets)
             if (t.rule == ImportTarget::Group && t.item == 1)
                 card.SetField(t.field, gbk::trim(card.GetField(t.field)));
+        for (const int field : spaced) {
+            CValueList items, cellItems;
+            std::string item;
+            for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
+                if (targets[r].field != field || targets[r].rule != ImportTarget::Group ||
+                    columns[r] < 0)
+                    continue;
+                const std::string_view cell = table.cell(row, columns[r]);
+                if (cell.find(';') == std::string_view::npos) {
+                    items.Add(cell);
+                    continue;
+                }
+                cellItems.Parse(kListBlank, cell);
+                for (int i = 0; i < cellItems.GetCount(); ++i)
+                    if (cellItems.GetAt(i, item))
+                        items.Add(item);
+            }
+            std::string text;
+            items.Join(kListBlank, text);
+            card.SetField(field, text);
+        }
         if (card.GetField(K::nameField).empty())
             continue;
         cards.Add(card, -1);

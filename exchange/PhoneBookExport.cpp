@@ -105,11 +105,18 @@ int appendXMP(std::string& out, const CardFieldStore& card, const PhoneFields& f
         lineText += card.GetField(f.birthday);
     lineText += ',';
     lineText += gbk::safePrefix(card.GetField(f.notes), kNoteLimit);
-    // Line breaks in the kept note as the two characters "\n".
-    for (size_t at = lineText.find("\r\n"); at != std::string::npos;
-         at = lineText.find("\r\n", at + 2))
-        lineText.replace(at, 2, "\\n");
-    out += lineText;
+    // Every line break (CR LF, a lone CR or a lone LF, also one the note cut
+    // left half) as the two characters "\n": the card stays on one line.
+    for (size_t i = 0; i < lineText.size(); ++i) {
+        const char c = lineText[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < lineText.size() && lineText[i + 1] == '\n')
+                ++i;
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
     out += "\r\n";
     return 1;
 }

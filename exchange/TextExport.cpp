@@ -1,6 +1,7 @@
 #include "exchange/TextExport.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/ValueList.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,22 @@ std::string_view trimCell(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+// A phone, e-mail, IM or web list whose items are joined by blanks (or TABs,
+// or line breaks): in a cell it would read as one number written in groups.
+bool isAmbiguousList(std::string_view text) {
+    return text.find(';') == std::string_view::npos &&
+           text.find_first_of(" \t\r\n") != std::string_view::npos;
+}
+
+// The same items in the " ;" form, which the import splits only at ";".
+std::string unambiguousList(std::string_view text) {
+    CValueList items;
+    items.Parse(kListBlank, text);
+    std::string out(text);
+    items.Join(items.GetCount() > 1 ? kListSemicolon : kListBlank, out);
+    return out;
+}
+
 bool chosen(int tag, const ExportTags& tags) {
     return !tags || std::find(tags->begin(), tags->end(), tag) != tags->end();
 }
@@ -41,7 +58,11 @@ void appendLine(std::string& out, const CardFieldStore& card, const CardSchema& 
         if (!first)
             out += separator;
         first = false;
-        cell(out, trimCell(card.GetField(i)));
+        const std::string_view text = trimCell(card.GetField(i));
+        if (schema.fields[static_cast<size_t>(i)].listCode == kListBlank && isAmbiguousList(text))
+            cell(out, unambiguousList(text));
+        else
+            cell(out, text);
     }
     out += "\r\n";
 }

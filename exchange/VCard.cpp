@@ -26,6 +26,30 @@ void line(std::string& out, std::string_view head, std::string_view value) {
     out += "\r\n";
 }
 
+// A GBK text value as the reader takes it back: each line break (CR LF, CR
+// or LF) as backslash-n, a backslash doubled, and in a component of a
+// structured value ";" escaped. Walked by character: a trail byte 0x5C is no
+// backslash.
+void appendEscaped(std::string& out, std::string_view value, bool component) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (gbk::isLeadByte(static_cast<unsigned char>(c)) && i + 1 < value.size()) {
+            out += c;
+            out += value[++i];
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
+            out += "\\n";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == ';' && component) {
+            out += "\\;";
+        } else {
+            out += c;
+        }
+    }
+}
+
 // The leading decimal digits of text as a number; -1 when there are none.
 int leadingNumber(std::string_view text) {
     int value = 0;
@@ -116,6 +140,74 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
+bool isValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t code;
+        const int n = decodeUtf8(p + i, text.size() - i, code);
+        if (n == 0)
+            return false;
+        i += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Every byte from 0x80 on is a lead byte with a trail byte after it.
+bool isValidGbk(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80)
+            continue;
+        if (!gbk::isLeadByte(c) || i + 1 >= text.size())
+            return false;
+        const unsigned char t = static_cast<unsigned char>(text[++i]);
+        if (t < 0x40 || t == 0x7F || t == 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Latin-1 bytes as UTF-8, for the one converter to GBK.
+std::string latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+enum class Charset { Detect, Utf8, Gbk, Latin1 };
+
+// The character set a CHARSET parameter names; Detect for none or another.
+Charset namedCharset(std::string_view upperParams) {
+    const size_t at = upperParams.find("CHARSET=");
+    if (at == std::string_view::npos)
+        return Charset::Detect;
+    std::string_view name = upperParams.substr(at + 8);
+    name = name.substr(0, name.find_first_of(";,: "));
+    if (!name.empty() && name.front() == '"')
+        name.remove_prefix(1);
+    if (name.starts_with("UTF-8") || name.starts_with("UTF8"))
+        return Charset::Utf8;
+    if (name.starts_with("GB") || name == "CP936" || name == "WINDOWS-936")
+        return Charset::Gbk;
+    if (name.starts_with("ISO-8859-1") || name.starts_with("ISO8859-1") || name == "LATIN1" ||
+        name == "WINDOWS-1252" || name == "CP1252")
+        return Charset::Latin1;
+    return Charset::Detect;
+}
+
 // ---- reading: values ----
 
 int hexValue(char c) {
@@ -181,13 +273,23 @@ std::string decodeBase64(std::string_view text) {
     return out;
 }
 
+bool isLeadAt(std::string_view text, size_t i) {
+    return gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+}
+
 // Undoes \, \; \\ \n \N (a line break is CR LF); other backslashes stay.
+// The text is GBK: a trail byte 0x5C is part of its character, no backslash.
 std::string unescape(std::string_view text) {
     if (text.find('\\') == std::string_view::npos)
         return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
+        if (isLeadAt(text, i)) {
+            out += text[i];
+            out += text[++i];
+            continue;
+        }
         if (text[i] == '\\' && i + 1 < text.size()) {
             const char next = text[i + 1];
             if (next == 'n' || next == 'N') {
@@ -206,13 +308,19 @@ std::string unescape(std::string_view text) {
     return out;
 }
 
-// The components of a structured value split at unescaped ";" (at most
+// The components of a GBK structured value split at unescaped ";" (at most
 // max pieces, the last taking the rest with its separators), unescaped.
 std::vector<std::string> components(std::string_view text, size_t max) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\') {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i; // the escaped character, whole
+            if (isLeadAt(text, i))
+                ++i;
+            continue;
+        }
+        if (isLeadAt(text, i)) {
             ++i;
             continue;
         }
@@ -260,10 +368,11 @@ bool nameIs(std::string_view name, const char* wanted) {
 
 class Reader {
 public:
-    Reader(bool utf8File) : m_utf8File(utf8File) {}
+    explicit Reader(bool utf8File) : m_utf8File(utf8File) {}
 
     std::vector<std::unique_ptr<CPersCard>> cards;
     int replaced = 0;
+    int skipped = 0;
 
     void run(std::string_view text) {
         size_t at = 0;
@@ -313,20 +422,30 @@ private:
     }
 
     // The value as GBK: a view of the line when it needs no conversion.
+    // Each value is judged on its own, after unfolding and decoding, so a
+    // character split by a fold or one odd value spoils nothing else: the
+    // CHARSET parameter, else valid UTF-8, else valid GBK, else Latin-1. A
+    // value that is valid both as UTF-8 and as GBK goes by the whole file.
     std::string_view toGbk(std::string_view value, const std::string& params,
                            std::string& buffer) {
-        bool utf8 = m_utf8File;
-        if (!params.empty()) {
-            if (params.find("CHARSET=UTF-8") != std::string::npos ||
-                params.find("CHARSET=UTF8") != std::string::npos)
-                utf8 = true;
-            else if (params.find("CHARSET=GB") != std::string::npos)
-                utf8 = false;
-        }
-        if (!utf8 || isAscii(value))
+        if (isAscii(value))
             return value;
-        buffer = vcard::utf8ToGbk(value, &replaced);
-        return buffer;
+        Charset charset = params.empty() ? Charset::Detect : namedCharset(params);
+        if (charset == Charset::Utf8 && !isValidUtf8(value))
+            charset = Charset::Detect; // mislabelled
+        if (charset == Charset::Detect) {
+            if (isValidUtf8(value) && (m_utf8File || !isValidGbk(value)))
+                charset = Charset::Utf8;
+            else
+                charset = isValidGbk(value) ? Charset::Gbk : Charset::Latin1;
+        }
+        switch (charset) {
+        case Charset::Utf8: buffer = vcard::utf8ToGbk(value, &replaced); return buffer;
+        case Charset::Latin1:
+            buffer = vcard::utf8ToGbk(latin1ToUtf8(value), &replaced);
+            return buffer;
+        default: return value;
+        }
     }
 
     static std::string_view trimView(std::string_view text) {
@@ -383,6 +502,7 @@ private:
                 m_emails.RemoveAll();
                 for (auto& list : m_phones)
                     list.RemoveAll();
+                m_firstPhone.clear();
             }
             return;
         }
@@ -397,22 +517,36 @@ private:
     }
 
     void close() {
+        // Joined as the phone and e-mail lists are stored everywhere: a
+        // number written with blanks stays one item.
         std::string joined;
-        if (m_emails.Join(kListCategories, joined) > 0)
+        if (m_emails.Join(kListBlank, joined) > 0)
             m_card->SetField(PF_EMAIL, joined);
         joined.clear();
-        if (m_mobiles.Join(kListCategories, joined) > 0)
+        if (m_mobiles.Join(kListBlank, joined) > 0)
             m_card->SetField(PF_MOBILE, joined);
         static constexpr int kPhoneFields[3] = {PF_PHONE, PF_HOME_PHONE, PF_FAX};
         for (int i = 0; i < 3; ++i) {
             joined.clear();
-            if (m_phones[i].Join(kListCategories, joined) > 0)
+            if (m_phones[i].Join(kListBlank, joined) > 0)
                 m_card->SetField(kPhoneFields[i], joined);
         }
         m_lastSize = m_card->AllText().size();
+        // A company entry has no person's name: it goes under its company,
+        // else its first e-mail address, else its first number.
+        if (gbk::trim(m_card->GetField(PF_NAME)).empty()) {
+            std::string name = gbk::trim(m_card->GetField(PF_COMPANY));
+            if (name.empty())
+                m_emails.GetAt(0, name);
+            if (name.empty())
+                name = gbk::trim(m_firstPhone);
+            m_card->SetField(PF_NAME, name);
+        }
         if (!m_card->GetField(PF_NAME).empty()) {
             CPersCardList::PrepareForAdd(*m_card);
             cards.push_back(std::move(m_card));
+        } else {
+            ++skipped;
         }
         m_card.reset();
     }
@@ -454,6 +588,8 @@ private:
                     card.SetField(fields[i - 2], parts[i]);
         } else if (nameIs(name, "TEL")) {
             const std::string number = unescape(value);
+            if (m_firstPhone.empty())
+                m_firstPhone = number;
             if (has("CELL") || has("PAGER"))
                 m_mobiles.Add(number, has("PREF") ? 1 : 0);
             else if (has("HOME"))
@@ -503,6 +639,7 @@ private:
     std::unique_ptr<CPersCard> m_card;
     CValueList m_mobiles, m_emails;
     CValueList m_phones[3]; // office, home, fax
+    std::string m_firstPhone; // of the record, in file order
 };
 
 // Where the record that holds byte "from" on ends: the start of the next line
@@ -524,8 +661,11 @@ namespace vcard {
 bool looksLikeUtf8(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return true;
+    // Count rather than stop at the first invalid byte: a fold inside a
+    // character or one Latin-1 value leaves a few odd bytes in a UTF-8 file,
+    // while GBK text reads as UTF-8 only here and there.
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    bool multiByte = false;
+    size_t valid = 0, invalid = 0;
     for (size_t i = 0; i < bytes.size();) {
         if (p[i] < 0x80) {
             ++i;
@@ -533,14 +673,15 @@ bool looksLikeUtf8(std::string_view bytes) {
         }
         uint32_t code;
         const int n = decodeUtf8(p + i, bytes.size() - i, code);
-        if (n == 0)
-            return false;
-        multiByte = true;
-        i += static_cast<size_t>(n);
+        if (n == 0) {
+            ++invalid;
+            ++i;
+        } else {
+            valid += static_cast<size_t>(n);
+            i += static_cast<size_t>(n);
+        }
     }
-    // Valid UTF-8 beyond ASCII: Chinese text in UTF-8 very often pairs up as
-    // GBK bytes too, while GBK text is almost never valid UTF-8.
-    return multiByte;
+    return valid > invalid;
 }
 
 std::string utf8ToGbk(std::string_view text, int* replaced) {
@@ -592,15 +733,24 @@ std::string vcardBirthday(std::string_view birthday) {
 
 void appendPersCardVCF(std::string& out, const CPersCard& card) {
     out += "BEGIN:vCard\r\nVERSION:3.0\r\nPRODID:Velmoran v6.0-b20110325\r\nCLASS:PUBLIC\r\n";
+    auto text = [&](std::string_view value, bool component = false) {
+        appendEscaped(out, value, component);
+    };
+    auto one = [&](const char* head, int field) {
+        if (card.GetField(field).empty())
+            return;
+        out += head;
+        text(card.GetField(field));
+        out += "\r\n";
+    };
     const std::string_view name = card.GetField(PF_NAME);
     if (!name.empty()) {
-        line(out, "FN:", name);
+        one("FN:", PF_NAME);
         out += "N:";
-        out += name;
+        text(name, true);
         out += ";\r\n";
     }
-    if (!card.GetField(PF_HONORIFIC).empty())
-        line(out, "NICKNAME:", card.GetField(PF_HONORIFIC));
+    one("NICKNAME:", PF_HONORIFIC);
     const std::string bday = vcardBirthday(card.GetField(PF_BIRTHDAY));
     if (!bday.empty())
         line(out, "BDAY:", bday);
@@ -613,16 +763,14 @@ void appendPersCardVCF(std::string& out, const CPersCard& card) {
         for (int i = 0; i < 5; ++i) {
             if (i > 0)
                 out += ';';
-            out += card.GetField(parts[i]);
+            text(card.GetField(parts[i]), true);
         }
         out += "\r\n";
     };
     address("ADR;TYPE=dom,postal,parcel,work:", PF_CARD_ADDRESS, PF_CARD_POSTCODE);
     address("ADR;TYPE=dom,postal,parcel,home:", PF_HOME_ADDRESS, PF_HOME_POSTCODE);
-    if (!card.GetField(PF_PHONE).empty())
-        line(out, "TEL;TYPE=work,voice:", card.GetField(PF_PHONE));
-    if (!card.GetField(PF_FAX).empty())
-        line(out, "TEL;TYPE=work,fax,voice:", card.GetField(PF_FAX));
+    // Every phone and e-mail field is a list: one line per item, so a number
+    // written with blanks goes out as one number.
     auto items = [&](int field, const char* firstHead, const char* head) {
         if (card.GetField(field).empty())
             return;
@@ -630,44 +778,29 @@ void appendPersCardVCF(std::string& out, const CPersCard& card) {
         list.Parse(kListBlank, card.GetField(field));
         std::string item;
         for (int i = 0; i < list.GetCount(); ++i)
-            if (list.GetAt(i, item) && !item.empty())
-                line(out, i == 0 ? firstHead : head, item);
+            if (list.GetAt(i, item) && !item.empty()) {
+                out += i == 0 ? firstHead : head;
+                text(item);
+                out += "\r\n";
+            }
     };
+    items(PF_PHONE, "TEL;TYPE=work,voice:", "TEL;TYPE=work,voice:");
+    items(PF_FAX, "TEL;TYPE=work,fax,voice:", "TEL;TYPE=work,fax,voice:");
     items(PF_MOBILE, "TEL;TYPE=work,cell,voice,pref:", "TEL;TYPE=work,cell,voice:");
-    if (!card.GetField(PF_HOME_PHONE).empty())
-        line(out, "TEL;TYPE=home,voice:", card.GetField(PF_HOME_PHONE));
+    items(PF_HOME_PHONE, "TEL;TYPE=home,voice:", "TEL;TYPE=home,voice:");
     items(PF_EMAIL, "EMAIL;TYPE=internet,pref:", "EMAIL;TYPE=internet:");
-    if (!card.GetField(PF_POSITION).empty())
-        line(out, "TITLE:", card.GetField(PF_POSITION));
-    if (!card.GetField(PF_TITLE).empty())
-        line(out, "ROLE:", card.GetField(PF_TITLE));
-    if (!card.GetField(PF_ASSISTANT).empty())
-        line(out, "AGENT:", card.GetField(PF_ASSISTANT));
+    one("TITLE:", PF_POSITION);
+    one("ROLE:", PF_TITLE);
+    one("AGENT:", PF_ASSISTANT);
     if (!card.GetField(PF_COMPANY).empty() || !card.GetField(PF_DEPARTMENT).empty()) {
         out += "ORG:";
-        out += card.GetField(PF_COMPANY);
+        text(card.GetField(PF_COMPANY), true);
         out += ';';
-        out += card.GetField(PF_DEPARTMENT);
+        text(card.GetField(PF_DEPARTMENT));
         out += "\r\n";
     }
-    if (!card.GetField(PF_CATEGORIES).empty())
-        line(out, "CATEGORIES:", card.GetField(PF_CATEGORIES));
-    const std::string_view notes = card.GetField(PF_NOTES);
-    if (!notes.empty()) {
-        out += "NOTE:";
-        for (size_t i = 0; i < notes.size(); ++i) {
-            if (notes[i] == '\r') {
-                if (i + 1 < notes.size() && notes[i + 1] == '\n')
-                    ++i;
-                out += "\\n";
-            } else if (notes[i] == '\n') {
-                out += "\\n";
-            } else {
-                out += notes[i];
-            }
-        }
-        out += "\r\n";
-    }
+    one("CATEGORIES:", PF_CATEGORIES);
+    one("NOTE:", PF_NOTES);
     const std::string_view rev = card.GetField(PF_MODIFIED_DATE);
     if (rev.size() == 10) {
         out += "REV:";
@@ -678,15 +811,13 @@ void appendPersCardVCF(std::string& out, const CPersCard& card) {
     } else if (rev.size() == 8) {
         line(out, "REV:", rev);
     }
-    if (!card.GetField(PF_WEBSITE).empty())
-        line(out, "URL:", card.GetField(PF_WEBSITE));
+    one("URL:", PF_WEBSITE);
     const std::string_view sex = card.GetField(PF_SEX);
     if (!sex.empty() && sex[0] == '1')
         out += "X-SEX:男\r\n";
     else if (!sex.empty() && sex[0] == '2')
         out += "X-SEX:女\r\n";
-    if (!card.GetField(PF_IM).empty())
-        line(out, "X-IM:", card.GetField(PF_IM));
+    one("X-IM:", PF_IM);
     out += "END:vCard\r\n";
 }
 
@@ -823,8 +954,10 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
             cards.AddPrepared(std::move(card));
             ++added;
         }
-        if (stats)
+        if (stats) {
             stats->replaced += reader->replaced;
+            stats->skipped += reader->skipped;
+        }
     }
     if (stats)
         stats->cards += added;

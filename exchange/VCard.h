@@ -43,9 +43,12 @@ VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList
 struct VCardReadStats {
     int cards = 0;    // records added
     int replaced = 0; // characters that GBK cannot hold, written as "?"
+    int skipped = 0;  // records with no name, company, e-mail or number
 };
 
 // Reads every record of a file's bytes into cards (appended in file order).
+// A record without a name is named by its company, else its first e-mail
+// address, else its first number; one with none of them is skipped.
 // threads 0 chooses by the size of the text.
 int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats = nullptr,
                   int threads = 0);
@@ -54,8 +57,9 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards,
                   VCardReadStats* stats = nullptr);
 
 namespace vcard {
-// The whole-text decision: a BOM, or valid UTF-8 with characters beyond
-// ASCII that is not GBK, or that GBK would have to read as odd pairs.
+// Whether a file leans to UTF-8: a BOM, or more bytes in valid UTF-8
+// sequences beyond ASCII than bytes outside them. Each value is still judged
+// on its own; this only settles a value that is valid UTF-8 and valid GBK.
 bool looksLikeUtf8(std::string_view bytes);
 // UTF-8 to GBK; each character GBK cannot hold becomes "?" and is counted.
 std::string utf8ToGbk(std::string_view text, int* replaced = nullptr);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto cards = std::make_unique<CPersCardList>();
         VCardReadStats stats;
         const int n = readVCardData(input, *cards, &stats, threads);
-        if (n != cards->GetCount() || n != stats.cards || stats.replaced < 0)
+        if (n != cards->GetCount() || n != stats.cards || stats.replaced < 0 || stats.skipped < 0)
             __builtin_trap();
         std::string out;
         for (int i = 0; i < cards->GetCount(); ++i) {

@@ -462,6 +462,9 @@ struct CExchangeCommands::Impl {
                                        title.c_str(), added, 0);
         if (stats.replaced > 0)
             text += gbk::format("\n(有%d个字符无法用GBK表示, 已改为\"?\".)", stats.replaced);
+        if (stats.skipped > 0)
+            text += gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)",
+                                stats.skipped);
         text += shortenedCardsNote(report.shortened);
         tell(text, msgbox::Icon::Information, &frame);
     }

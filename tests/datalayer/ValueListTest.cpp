@@ -94,6 +94,13 @@ TEST(ValueListJoinTest, ItemsHoldingBlanksSurviveCode13) {
     EXPECT_EQ((Items{"a\tb", "c"}), parsed(13, joinOf({"a\tb", "c"}, 13)));
     // Items without blanks keep the one-blank form.
     EXPECT_EQ("a b", joinOf({"a", "b"}, 13));
+
+    // One number written with blanks is one item; the parse also counts the
+    // empty piece after the trailing ";", so readers go by GetCount.
+    EXPECT_EQ("+86 138 0013 8000 ;", joinOf({"+86 138 0013 8000"}, 13));
+    CValueList phone;
+    EXPECT_EQ(2, phone.Parse(13, "+86 138 0013 8000 ;"));
+    EXPECT_EQ(1, phone.GetCount());
 }
 
 TEST(ValueListJoinTest, BufferJoinAsksForTheSizeFirst) {

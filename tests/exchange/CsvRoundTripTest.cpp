@@ -4,6 +4,7 @@
 #include "exchange/ImportMapping.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
+#include "data/ValueList.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,24 @@ void roundTrip(const List& written, int kind, const std::filesystem::path& path)
     EXPECT_EQ(buildImportedCards(in.table, resolveImportColumns(values, in.table.titles), read),
               1000);
     ASSERT_EQ(read.GetCount(), 1000);
+    // A list comes back item for item (several items in the " ;" form).
+    auto items = [](std::string_view text) {
+        CValueList list;
+        list.Parse(kListBlank, text);
+        std::vector<std::string> out(static_cast<size_t>(list.GetCount()));
+        for (int i = 0; i < list.GetCount(); ++i)
+            list.GetAt(i, out[static_cast<size_t>(i)]);
+        return out;
+    };
     for (int i = 0; i < 1000; ++i)
-        for (const ImportTarget& t : importTargets(kind))
-            ASSERT_EQ(read.GetAt(i)->GetField(t.field), written.GetAt(i)->GetField(t.field))
-                << "card " << i << " field " << t.title;
+        for (const ImportTarget& t : importTargets(kind)) {
+            const std::string_view got = read.GetAt(i)->GetField(t.field);
+            const std::string_view want = written.GetAt(i)->GetField(t.field);
+            if (t.rule == ImportTarget::Group)
+                ASSERT_EQ(items(got), items(want)) << "card " << i << " field " << t.title;
+            else
+                ASSERT_EQ(got, want) << "card " << i << " field " << t.title;
+        }
 }
 
 TEST(CsvRoundTripTest, PersonalCardsComeBackFieldForField) {

@@ -54,6 +54,36 @@ TEST(PhoneBookExportTest, XmpKeepsItsColumns) {
     EXPECT_EQ(0, appendPersCardXMP(out, pers({{PF_MOBILE, "1"}}), 1, 12));
 }
 
+TEST(PhoneBookExportTest, XmpKeepsEachCardOnOneLine) {
+    // Notes as the edit page, a phone's import or a merge leave them.
+    const struct {
+        std::string note;
+        std::string column;
+    } cases[] = {
+        {"a\nb", "a\\nb"},
+        {"a\rb", "a\\nb"},
+        {"a\r\n\nb", "a\\n\\nb"},
+        {std::string(63, 'n') + "\r\nb", std::string(63, 'n') + "\\n"}, // the cut halves CR LF
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        appendPersCardXMP(out, pers({{PF_NAME, "x"}, {PF_NOTES, c.note}}), -1, 12);
+        EXPECT_EQ("x,,,,,,,,,,,,," + c.column + "\r\n", out) << c.column;
+    }
+}
+
+TEST(PhoneBookExportTest, ANumberWrittenWithBlanksStaysOneNumber) {
+    const CPersCard card = pers({{PF_NAME, "x"},
+                                 {PF_MOBILE, "+86 138 0013 8000 ;"},
+                                 {PF_PHONE, "010 6552 9988 ;020 1"}});
+    std::string out;
+    EXPECT_EQ(3, appendPersCardXIM(out, card, -1, 12));
+    EXPECT_EQ("x,01065529988\r\nx,0201\r\nx,8613800138000\r\n", out);
+    out.clear();
+    appendPersCardXMP(out, card, -1, 12);
+    EXPECT_EQ("x,,8613800138000,,,,01065529988,,,,,,,\r\n", out);
+}
+
 TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("vm_xim_" + std::to_string(::getpid()) + ".XIM");

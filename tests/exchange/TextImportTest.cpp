@@ -3,11 +3,13 @@
 #include "exchange/TextImport.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/ValueList.h"
 #include "exchange/ImportMapping.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +251,22 @@ TEST_F(CardBuildingTest, GroupsOfThreeJoinTheirCellsWithBlanks) {
     EXPECT_EQ(b->GetField(PF_MOBILE), "139");
     EXPECT_EQ(b->GetField(PF_FAX), "139 139");
     EXPECT_EQ(b->GetUID(), a->GetUID() + 1);
+}
+
+TEST_F(CardBuildingTest, ANumberWrittenWithBlanksStaysOneItem) {
+    ImportTable t;
+    t.titles = {"名", "手机", "手机2", "电话"};
+    t.rows = {{"甲", "+86 138 0013 8000", "139 1234 5678", " 010 6552 9988 "}};
+    const auto cols =
+        columns(0, {{"个人姓名", 0}, {"移动电话", 1}, {"移动电话2", 2}, {"固定电话", 3}});
+    ASSERT_EQ(buildImportedCards(t, cols, pers), 1);
+    CValueList mobiles;
+    mobiles.Parse(kListBlank, pers.GetAt(0)->GetField(PF_MOBILE));
+    ASSERT_EQ(mobiles.GetCount(), 2);
+    std::string item;
+    mobiles.GetAt(1, item);
+    EXPECT_EQ(item, "139 1234 5678");
+    EXPECT_EQ(pers.GetAt(0)->GetField(PF_PHONE), "010 6552 9988 ;");
 }
 
 TEST_F(CardBuildingTest, CopiesTakeCellsAsTheyStand) {

@@ -78,7 +78,7 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
         {PF_SEX, "2", "X-SEX:女"},
         {PF_SEX, "0", ""},
         {PF_DEPARTMENT, "销售部", "ORG:;销售部"},
-        {PF_PHONE, "010-1 010-2", "TEL;TYPE=work,voice:010-1 010-2"},
+        {PF_PHONE, "010-1 010-2", "TEL;TYPE=work,voice:010-1"}, // one line per number
         {PF_HOME_PHONE, "020-9", "TEL;TYPE=home,voice:020-9"},
         {PF_EMAIL, "a@x.cn b@x.cn", "EMAIL;TYPE=internet,pref:a@x.cn"},
         {PF_HONORIFIC, "王总", "NICKNAME:王总"},
@@ -157,8 +157,8 @@ TEST(VCardImportTest, ExportedCardsComeBack) {
         {PF_BIRTHDAY, "1980-03-05"}, {PF_CARD_ADDRESS, "路1号"}, {PF_HOME_ADDRESS, "家"},
         {PF_CITY, "广州"},          {PF_PROVINCE, "广东"},       {PF_CARD_POSTCODE, "510000"},
         {PF_HOME_POSTCODE, "510001"}, {PF_COUNTRY, "中国"},      {PF_PHONE, "020-1"},
-        {PF_FAX, "020-2"},          {PF_HOME_PHONE, "020-3"},    {PF_MOBILE, "13800000001 ;13800000002"},
-        {PF_EMAIL, "a@x.cn ;b@x.cn"}, {PF_POSITION, "经理"},     {PF_TITLE, "工程师"},
+        {PF_FAX, "020-2"},          {PF_HOME_PHONE, "020-3"},    {PF_MOBILE, "13800000001 13800000002"},
+        {PF_EMAIL, "a@x.cn b@x.cn"}, {PF_POSITION, "经理"},     {PF_TITLE, "工程师"},
         {PF_ASSISTANT, "小李"},     {PF_COMPANY, "某公司"},      {PF_DEPARTMENT, "销售部"},
         {PF_CATEGORIES, "客户"},    {PF_NOTES, "一\r\n二"},      {PF_WEBSITE, "http://x.cn"},
         {PF_SEX, "1"},              {PF_IM, "QQ:1"},
@@ -185,7 +185,7 @@ TEST(VCardImportTest, PropertyRulesOfTheProgramsOwnFiles) {
     EXPECT_EQ("139", field(cards, 0, PF_MOBILE));
     EXPECT_EQ("020-8", field(cards, 0, PF_HOME_PHONE)); // HOME before FAX
     EXPECT_EQ("", field(cards, 0, PF_FAX));
-    EXPECT_EQ("1 ;2", field(cards, 0, PF_PHONE)); // kept as a list
+    EXPECT_EQ("1 2", field(cards, 0, PF_PHONE)); // kept as a list
     EXPECT_EQ("", field(cards, 0, PF_BIRTHDAY));  // month 13
     EXPECT_EQ("街", field(cards, 0, PF_CARD_ADDRESS));
     EXPECT_EQ("", field(cards, 0, PF_CITY));
@@ -216,7 +216,7 @@ TEST(VCardImportTest, RealWorldFiles) {
     EXPECT_EQ("公司;甲", field(cards, 0, PF_COMPANY));
     EXPECT_EQ("部门", field(cards, 0, PF_DEPARTMENT));
     EXPECT_EQ("z@x.cn", field(cards, 0, PF_EMAIL));
-    EXPECT_EQ("1 ;2", field(cards, 0, PF_MOBILE));
+    EXPECT_EQ("1 2", field(cards, 0, PF_MOBILE));
     EXPECT_EQ(3, stats.replaced); // three Thai letters GBK cannot hold, as "?"
 
     // 2.1 with quoted-printable: GBK text, and UTF-8 text named by CHARSET.

@@ -540,6 +540,31 @@ TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
     }
 }
 
+TEST_F(ExchangeCommandsTest, VCardImportNamesCompanyEntriesAndCountsEmptyRecords) {
+    // A company entry (no FN, no N), one with only an e-mail, one with only
+    // numbers and one that holds nothing, as address books write them.
+    open();
+    ws->setCurrentIndex(0);
+    commands->askVCardFiles = [](QWidget*) {
+        return std::vector<fs::path>{fs::path(VELMORAN_TEST_DATA) / "vcard" / "company_entry.vcf"};
+    };
+    const int before = session.persCards().GetCount();
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        QTimer::singleShot(0, [&] { frame->OnCmdMsg(ID_IMPORT_VCARD); });
+        runModal(script);
+        QTest::qWait(20);
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("个人名片=[3],单位名片=[0]"));
+        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("有1条记录没有姓名"));
+    }
+    ASSERT_EQ(before + 3, session.persCards().GetCount());
+    EXPECT_EQ("Ximian, Inc.", field(session.persCards().GetAt(before), PF_NAME));
+    EXPECT_EQ("(617) 236-0442 ;", field(session.persCards().GetAt(before), PF_PHONE));
+}
+
 TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {
     const int a = unit({{UF_NAME, "acme"}, {UF_PHONE, "1"}});
     open();
