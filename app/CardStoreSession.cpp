@@ -14,6 +14,7 @@
 #include "res/resource.h"
 
 #include <QDialog>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -310,9 +311,22 @@ int CCardStoreSession::ChangeUser(QWidget* parent) {
         std::string("本地用户名和本地密码只用于对系统文件Velmoran.VD2进行安全加密保护,"
                     "与网络无关.") +
         "请妥善保管本地用户名和本地密码,如丢失所有名片将会无法打开!!!";
+    const CCardFileHeader before = m_header;
     if (dialog.exec() != QDialog::Accepted)
         return 0;
+    // The store is written under the new password at once, so that the
+    // success below is true on disk; a crash must not bring the old one back.
+    if (Save() < 0) {
+        m_header = before;
+        showMessageBox("修改本地用户名或本地密码失败: 无法保存到系统文件Velmoran.VD2,"
+                       "仍使用原本地用户名和本地密码.",
+                       LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, parent);
+        return 0;
+    }
     settings.LoginName = dialog.m_strUserName;
+    // The login offers this name next time.
+    SaveSettings();
     showMessageBox("修改本地用户名或本地密码成功!", LoadResString(AFX_IDS_APP_TITLE),
                    msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, parent);
     return 1;
@@ -322,8 +336,36 @@ int CCardStoreSession::LoadSettings() {
     return LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
 }
 
+std::string writeFailureCause(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "磁盘空间不足";
+    case EROFS: return "磁盘只读";
+    case EACCES:
+    case EPERM: return "没有写入权限";
+    default: return "错误码" + std::to_string(error);
+    }
+}
+
 int CCardStoreSession::SaveSettings() {
-    return SaveSettingsFile(m_settings, m_paths.settingsPath);
+    for (;;) {
+        SettingsSaveReport report;
+        const int result = SaveSettingsFile(m_settings, m_paths.settingsPath, &report);
+        if (result >= 0)
+            return 1;
+        const std::u8string where = m_paths.settingsPath.u8string();
+        const std::string text =
+            format("保存系统设置到文件[%s]错误(%s): SaveSettings(.)=%d.",
+                   gbk::fromUtf8(std::string(where.begin(), where.end())).c_str(),
+                   writeFailureCause(report.error).c_str(), result) +
+            "\n分类名称、可选项、地区、文件夹等设置的修改尚未保存." +
+            "\n请确认磁盘空间充足,该文件没有被其它软件打开且其属性不是只读! 请慎重选择:" +
+            "\n1.已确认,需要继续保存,请选择是(Y)." +
+            "\n2.暂不保存(退出本软件后未保存的设置修改将会丢失),请选择否(N).";
+        if (showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                           msgbox::IdNo) != msgbox::IdYes)
+            return result;
+    }
 }
 
 void CCardStoreSession::ResetState() {

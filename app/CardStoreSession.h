@@ -65,11 +65,14 @@ public:
     // file that could not be read is kept under a dated name; when that fails
     // nothing is written.
     int WriteTo(const std::filesystem::path& path);
-    // Changes the local user name and password; 1 when changed (effective at
-    // the next save).
+    // Changes the local user name and password and writes the store under
+    // them at once; 1 when changed, 0 when cancelled or when the store could
+    // not be written (the old name and password then stay).
     int ChangeUser(QWidget* parent);
 
-    // Settings in Velmoran.INI and Velmoran.SYS; always 1.
+    // Settings in Velmoran.INI and Velmoran.SYS. The load always gives 1;
+    // a save that fails says what, where and why and asks whether to retry:
+    // 1, or the failure's code when the user gave up.
     int LoadSettings();
     int SaveSettings();
     // The run's switches and the header into their start form.
@@ -98,6 +101,9 @@ private:
 void setOwnCardPlaceholders(CPersCardList& persList, CUnitCardList& unitList);
 // The personal and the company sample card, added with the next numbers.
 void addSampleCards(CPersCardList& persList, CUnitCardList& unitList);
+
+// Why a file could not be written, for the user: "磁盘空间不足" and the like.
+std::string writeFailureCause(int error);
 
 // The first line of the message about an unreadable store header.
 std::string headerErrorLine(int code, const CCardFileHeader& header);

@@ -24,6 +24,8 @@
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "res/resource.h"
+#include "sms/SMSRegisterDlg.h"
+#include "sms/SMSSignatureDlg.h"
 #include "Pallix/src/GbkText.h"
 
 #include <QAction>
@@ -60,15 +62,7 @@ using gbk::format;
 
 // What keeps the data folder from taking a file, and where, for the user.
 std::string dataFolderProblemText(int error, const fs::path& folder) {
-    std::string cause;
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT: cause = "磁盘空间不足"; break;
-    case EROFS: cause = "磁盘只读"; break;
-    case EACCES:
-    case EPERM: cause = "没有写入权限"; break;
-    default: cause = "错误码" + std::to_string(error); break;
-    }
+    const std::string cause = writeFailureCause(error);
     const std::u8string where = folder.u8string();
     return "数据文件夹无法写入(" + cause + "):\r\n" +
            gbk::fromUtf8(std::string(where.begin(), where.end())) + "\r\n\r\n";
@@ -412,7 +406,8 @@ bool CMainApp::CreateMainFrame() {
         CSettingsStore& store = m_session.settingsStore();
         C3LArrayDlg dlg("修改地区分类:", 3, store.regions, store.regionsModified,
                         m_session.paths().defaultsPath, nullptr);
-        dlg.DoModal();
+        if (dlg.DoModal() == QDialog::Accepted)
+            SaveSettings();
     };
     host.navigation.showSubfolders = [this] {
         return m_session.settings().IfShowSubfolder4FolderTree != 0;
@@ -449,11 +444,32 @@ bool CMainApp::CreateMainFrame() {
             st.list(VL::SMSKeyword).items = k.words;
         };
         c.pickerSettings = host.cards.pickerSettings;
+        // What these dialogs confirm is on disk when they close: the
+        // registration lives in the store's header, the signature in the
+        // settings.
+        c.registerAccount = [this](QWidget* parent) {
+            if (runSMSRegistration(m_session.header(), parent) != IDOK)
+                return false;
+            SaveCardStore();
+            return true;
+        };
+        c.configureSignature = [this](QWidget* parent) {
+            const auto& mobile = m_session.header().smsMobile;
+            CSMSSignatureDlg dialog(m_session.settings(), *m_session.persCards().GetOwnCard(),
+                                    std::string(mobile.begin(),
+                                                std::find(mobile.begin(), mobile.end(), '\0')),
+                                    parent);
+            if (dialog.DoModal() != IDOK)
+                return false;
+            SaveSettings();
+            return true;
+        };
     }
     host.panes.attachmentFolder = m_session.paths().attachFolder;
     host.panes.photoFolder = m_session.paths().photoFolder;
     host.panes.dataFolder = m_session.paths().dataFolder;
     host.files.settings = &store;
+    host.files.saveSettings = [this] { SaveSettings(); };
     host.files.dataFolder = m_session.paths().dataFolder;
     host.files.backupFolder = m_session.paths().backupFolder;
     host.files.defaultsPath = m_session.paths().defaultsPath;

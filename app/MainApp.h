@@ -42,7 +42,8 @@ public:
     // The application's own commands (about, print set-up); false for others.
     bool OnCommand(int id);
 
-    // Settings in Velmoran.INI and Velmoran.SYS; always 1.
+    // Settings in Velmoran.INI and Velmoran.SYS. The load always gives 1; a
+    // failed save is reported and may be retried: 1, or the failure's code.
     virtual int LoadSettings();
     virtual int SaveSettings();
     // Opens the store through the login, or sets up a new one; 1 when a user
@@ -52,7 +53,7 @@ public:
     // the failure's code when the user gave up.
     virtual int SaveCardStore();
     // The File command that changes the local user name and password; 1 when
-    // changed (effective at the next save).
+    // changed (and written to the store).
     int ChangeLocalUser();
     // Shortcuts, autostart and the file type; each failure reports itself.
     virtual int SetupShellIntegration();

@@ -8,6 +8,7 @@
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <initializer_list>
 
@@ -163,7 +164,7 @@ void loadGeneral(CAppSettings& s, const fs::path& ini) {
         s.VMXDefaultPassword = storekeys::kDefaultPassword;
 }
 
-void saveGeneral(CAppSettings& s, const fs::path& ini) {
+bool saveGeneral(CAppSettings& s, const fs::path& ini) {
     std::vector<const GeneralKey*> order;
     const GeneralKey* login = nullptr;
     for (const GeneralKey& key : generalKeys()) {
@@ -173,12 +174,14 @@ void saveGeneral(CAppSettings& s, const fs::path& ini) {
             order.push_back(&key);
     }
     order.insert(order.begin() + 4, login);
+    bool ok = true;
     for (const GeneralKey* key : order) {
         if (key->number)
-            writeIniInt(ini, kGeneral, key->name, s.*key->number);
+            ok = writeIniInt(ini, kGeneral, key->name, s.*key->number) && ok;
         else
-            writeIniString(ini, kGeneral, key->name, key->text(s));
+            ok = writeIniString(ini, kGeneral, key->name, key->text(s)) && ok;
     }
+    return ok;
 }
 
 // ---- value lists ----
@@ -206,11 +209,12 @@ void readList(std::vector<std::string>& items, const fs::path& file, std::string
         items.push_back(std::move(value));
 }
 
-void writeList(const std::vector<std::string>& items, const fs::path& file,
+bool writeList(const std::vector<std::string>& items, const fs::path& file,
                std::string_view section) {
-    writeIniInt(file, section, "Count", static_cast<int>(items.size()));
+    bool ok = writeIniInt(file, section, "Count", static_cast<int>(items.size()));
     for (size_t i = 0; i < items.size(); ++i)
-        writeIniString(file, section, "Value" + std::to_string(i + 1), items[i]);
+        ok = writeIniString(file, section, "Value" + std::to_string(i + 1), items[i]) && ok;
+    return ok;
 }
 
 void readListIfEmpty(CSettingsStore& store, VL id, const fs::path& file) {
@@ -218,12 +222,12 @@ void readListIfEmpty(CSettingsStore& store, VL id, const fs::path& file) {
         readList(store.list(id).items, file, valueListSection(id));
 }
 
-void writeListIfModified(CSettingsStore& store, VL id, const fs::path& file) {
+bool writeListIfModified(CSettingsStore& store, VL id, const fs::path& file) {
     CChoiceList& list = store.list(id);
     if (list.modified != 1)
-        return;
+        return true;
     list.modified = 0;
-    writeList(list.items, file, valueListSection(id));
+    return writeList(list.items, file, valueListSection(id));
 }
 
 void loadFolders(CFolderPathList& folders, const char* section, const fs::path& ini) {
@@ -428,30 +432,54 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
     return 1;
 }
 
-int SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
+int SaveSettingsFile(CSettingsStore& store, const fs::path& ini, SettingsSaveReport* report) {
+    if (report)
+        *report = {};
+    // A failed save writes nothing: what it would have written stays marked,
+    // so the next save tries again.
+    std::array<int, valueListCount> listFlags{};
+    for (int i = 0; i < valueListCount; ++i)
+        listFlags[i] = store.lists[i].modified;
+    const int regionsFlag = store.regionsModified;
+    const int folderFlags[] = {store.persFoldersModified, store.unitFoldersModified,
+                               store.smsFoldersModified};
+
     // One replacement of the file for the whole save, not one per key.
     profile::Batch batch(ini);
-    saveGeneral(store.settings, ini);
+    bool ok = saveGeneral(store.settings, ini);
     for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
-        writeListIfModified(store, id, ini);
+        ok = writeListIfModified(store, id, ini) && ok;
     if (store.regionsModified == 1) {
         store.regionsModified = 0;
-        store.regions.SaveToIni(kRegionSection, ini, "Country", "Province", "City");
+        ok = store.regions.SaveToIni(kRegionSection, ini, "Country", "Province", "City") && ok;
     }
     store.persFoldersModified = store.unitFoldersModified = store.smsFoldersModified = 0;
-    store.persFolders.SaveToIni("PersFolder", ini);
-    store.unitFolders.SaveToIni("UnitFolder", ini);
-    store.smsFolders.SaveToIni("SMSFolder", ini);
+    ok = store.persFolders.SaveToIni("PersFolder", ini) && ok;
+    ok = store.unitFolders.SaveToIni("UnitFolder", ini) && ok;
+    ok = store.smsFolders.SaveToIni("SMSFolder", ini) && ok;
     for (VL id : {VL::PersCatalog, VL::UnitCatalog, VL::UnitKind, VL::UnitCustomType})
-        writeListIfModified(store, id, ini);
+        ok = writeListIfModified(store, id, ini) && ok;
     // Written even when empty, so a history the user cleared stays cleared.
-    writeList(store.list(VL::FindTextList).items, ini, valueListSection(VL::FindTextList));
+    ok = writeList(store.list(VL::FindTextList).items, ini, valueListSection(VL::FindTextList)) &&
+         ok;
     for (VL id : {VL::MsgType, VL::PersMyClass, VL::PersInterest, VL::PersMyClassEx1,
                   VL::PersMyClassEx2, VL::PersMyClassEx3, VL::UnitBuy, VL::UnitSale,
                   VL::UnitMyClass, VL::UnitMyClassEx1, VL::UnitMyClassEx2, VL::UnitMyClassEx3})
-        writeListIfModified(store, id, ini);
-    writeIniString(ini, "SMSKeyword", "Ver", store.smsKeywordVer);
-    writeIniString(ini, "SMSKeyword", "UptTime", store.smsKeywordUptTime);
-    writeList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword));
-    return 1;
+        ok = writeListIfModified(store, id, ini) && ok;
+    ok = writeIniString(ini, "SMSKeyword", "Ver", store.smsKeywordVer) && ok;
+    ok = writeIniString(ini, "SMSKeyword", "UptTime", store.smsKeywordUptTime) && ok;
+    ok = writeList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword)) && ok;
+    const bool committed = batch.commit();
+    if (ok && committed)
+        return 1;
+
+    for (int i = 0; i < valueListCount; ++i)
+        store.lists[i].modified = listFlags[i];
+    store.regionsModified = regionsFlag;
+    store.persFoldersModified = folderFlags[0];
+    store.unitFoldersModified = folderFlags[1];
+    store.smsFoldersModified = folderFlags[2];
+    if (report)
+        report->error = batch.error() ? batch.error() : EIO;
+    return kSettingsWriteFailed;
 }

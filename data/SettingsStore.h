@@ -77,8 +77,16 @@ struct CSettingsStore {
 // missing files, sections and keys give defaults. Always 1.
 int LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,
                       const std::filesystem::path& defaultsPath);
-// Writes the settings file; the defaults file is never written. Always 1.
-int SaveSettingsFile(CSettingsStore& store, const std::filesystem::path& settingsPath);
+// Why a settings save failed.
+struct SettingsSaveReport {
+    int error = 0; // errno of the failed write
+};
+inline constexpr int kSettingsWriteFailed = -1410;
+// Writes the settings file; the defaults file is never written. 1, or
+// kSettingsWriteFailed when the file could not be replaced: the file is then
+// as it was, and the lists that were to be written stay marked modified.
+int SaveSettingsFile(CSettingsStore& store, const std::filesystem::path& settingsPath,
+                     SettingsSaveReport* report = nullptr);
 
 // The built-in region tree: seven countries, the provinces of 中国 with
 // their cities. Added to what the tree holds.

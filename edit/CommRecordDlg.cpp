@@ -1,6 +1,7 @@
 #include "edit/CommRecordDlg.h"
 
 #include "Pallix/src/GbkText.h"
+#include "edit/EditCommon.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -33,7 +34,7 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     m_date->setMinimumDate(QDate(100, 1, 1));
     setResourceId(m_way, kWayId);
     setResourceId(m_subject, kSubjectId);
-    m_subject->setMaxLength(kMaxSubject);
+    limitGbkBytes(m_subject, kMaxSubject);
     setResourceId(m_content, kContentId);
     setResourceId(m_ok, IDOK);
     m_ok->setDefault(true);
@@ -70,8 +71,14 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
         m_way->setCurrentIndex(m_way->count() > 0 ? 0 : -1);
         m_subject->clear();
         m_content->clear();
-        return;
+    } else {
+        showRecord();
     }
+    // Limits what the user types; a longer stored content shows whole.
+    limitGbkBytes(m_content, kMaxContent);
+}
+
+void CCommRecordDlg::showRecord() {
     // A stored day of any year shows as it is. A text that is no day at all
     // shows today, and stays stored unless the user picks a day.
     QDate day;
@@ -90,8 +97,8 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
         at = 0;
     }
     m_way->setCurrentIndex(at);
-    m_subject->setText(toQString(m_strSubject));
-    m_content->setPlainText(toQString(m_strContent));
+    setTextOf(m_subject, m_strSubject);
+    setTextOf(m_content, m_strContent);
     if (m_nMode != 1) {
         m_date->setEnabled(false);
         m_way->setEnabled(false);
@@ -111,10 +118,12 @@ void CCommRecordDlg::onOk() {
                         ? m_date->date().toString(QStringLiteral("yyyyMMdd")).toStdString()
                         : std::string();
     m_strWay = gbk::trim(fromQString(m_way->currentText()));
-    m_strSubject = gbk::trim(fromQString(m_subject->text()));
-    m_strContent = gbk::trim(fromQString(m_content->toPlainText().left(kMaxContent)));
-    m_subject->setText(toQString(m_strSubject));
-    m_content->setPlainText(toQString(m_strContent));
+    m_strSubject = gbk::trim(textOf(m_subject));
+    // Line breaks as the cards keep them (CR LF): a record confirmed
+    // unchanged is stored as it was.
+    m_strContent = gbk::trim(textOf(m_content));
+    setTextOf(m_subject, m_strSubject);
+    setTextOf(m_content, m_strContent);
     const char* refusal = m_strDate.empty()      ? "[日期]不能为空!"
                           : m_strWay.empty()     ? "[方式]不能为空!"
                           : m_strSubject.empty() ? "[主题]不能为空!"

@@ -38,6 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showRecord();
     void onOk();
 
     EditContext m_context;

@@ -13,7 +13,13 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QValidator>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 bool containsAnyChar(std::string_view text, std::string_view set) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -54,18 +60,44 @@ void limitGbkBytes(QComboBox* combo, int maxBytes) {
 }
 
 void limitGbkBytes(QPlainTextEdit* edit, int maxBytes) {
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxBytes] {
-        const std::string text = fromQString(edit->toPlainText());
-        if (static_cast<int>(text.size()) <= maxBytes)
+    // Only what was just put in is cut, as a character limit of an edit
+    // does: typed or pasted text in the middle never pushes the end out, and
+    // a longer text set before the limit keeps what it holds.
+    struct Change {
+        int position = 0;
+        int added = 0;
+    };
+    auto last = std::make_shared<Change>();
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
+                     [last](int position, int, int added) { *last = {position, added}; });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxBytes, last] {
+        const Change change = std::exchange(*last, Change{});
+        const QString text = edit->toPlainText();
+        const size_t bytes = fromQString(text).size();
+        if (bytes <= static_cast<size_t>(maxBytes) || change.added <= 0)
             return;
-        // Cut on a character boundary and keep the cursor near where it was.
-        const int cursor = edit->textCursor().position();
-        const QString cut = toQString(gbk::safePrefix(text, static_cast<size_t>(maxBytes)));
-        const QSignalBlocker block(edit);
-        edit->setPlainText(cut);
-        QTextCursor c = edit->textCursor();
-        c.setPosition(std::min(cursor, static_cast<int>(cut.size())));
-        edit->setTextCursor(c);
+        const int position = std::clamp(change.position, 0, static_cast<int>(text.size()));
+        const int added = std::min(change.added, static_cast<int>(text.size()) - position);
+        const QString inserted = text.mid(position, added);
+        const size_t insertedBytes = fromQString(inserted).size();
+        const size_t others = bytes - insertedBytes;
+        size_t room = others < static_cast<size_t>(maxBytes) ? maxBytes - others : 0;
+        // Whole characters (a pair of surrogates is one) while they fit.
+        int kept = 0;
+        while (kept < inserted.size()) {
+            const int width = inserted[kept].isHighSurrogate() && kept + 1 < inserted.size() ? 2 : 1;
+            const size_t size = fromQString(inserted.mid(kept, width)).size();
+            if (size > room)
+                break;
+            room -= size;
+            kept += width;
+        }
+        // Not blocked: whoever counts the text hears of the cut too.
+        QTextCursor cut(edit->document());
+        cut.setPosition(position + kept);
+        cut.setPosition(position + added, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        edit->setTextCursor(cut);
     });
 }
 

@@ -52,6 +52,9 @@ const OtherPageKind kUnitOther = {IDD_UNIT_OTHER,
 
 constexpr int kMaxNotes = 5120;
 constexpr int64_t kInside = 0, kOutside = 1;
+// Item data of a file chosen in this sheet: kOutside plus this step times
+// its place among the chosen files, counted from 1.
+constexpr int64_t kChosenStep = 2;
 
 } // namespace
 
@@ -130,12 +133,26 @@ void CEditOtherPage::appendRow(const std::string& description, const std::string
         else
             where = kOutside;
     }
-    if (shown.empty())
-        return;
-    const int row = m_listFiles->InsertRow(m_listFiles->GetRowCount(), where);
+    if (!shown.empty())
+        insertRow(description, shown, date, where);
+}
+
+void CEditOtherPage::insertRow(const std::string& description, const std::string& shown,
+                               const std::string& date, int64_t itemData) {
+    const int row = m_listFiles->InsertRow(m_listFiles->GetRowCount(), itemData);
     m_listFiles->SetItemText(row, kColDescription, description);
     m_listFiles->SetItemText(row, kColFile, shown);
     m_listFiles->SetItemText(row, kColDate, date);
+}
+
+bool CEditOtherPage::isOutside(int row) const {
+    return (m_listFiles->GetItemData(row) & kOutside) != 0;
+}
+
+const fs::path* CEditOtherPage::chosenPath(int row) const {
+    const int64_t at = m_listFiles->GetItemData(row) / kChosenStep - 1;
+    return at >= 0 && at < static_cast<int64_t>(m_chosen.size()) ? &m_chosen[static_cast<size_t>(at)]
+                                                                 : nullptr;
 }
 
 void CEditOtherPage::OnInitPage() {
@@ -184,7 +201,21 @@ bool CEditOtherPage::addAttachmentFile(const fs::path& file) {
     input.m_nMode = 0;
     if (input.DoModal() != QDialog::Accepted)
         return false;
-    appendRow(gbk::trim(input.m_strValue), panepaths::gbkFromPath(file), getDateText(0));
+    const std::string description = gbk::trim(input.m_strValue);
+    const std::string date = getDateText(0);
+    // A file of the attachment folder is kept by its name, unless GBK cannot
+    // hold that name: then it is copied like one from elsewhere, under a name
+    // it can hold. Any other file is copied from its real path, which its
+    // GBK text may not lead back to.
+    const std::string name = panepaths::gbkFromPath(file.filename());
+    if (panepaths::sameFolderPath(file.parent_path(), m_context.attachmentFolder) &&
+        panepaths::holdsInGbk(file.filename()) && panepaths::isPlainName(name)) {
+        insertRow(description, name, date, kInside);
+    } else {
+        m_chosen.push_back(file);
+        insertRow(description, panepaths::gbkFromPath(file), date,
+                  kOutside + kChosenStep * static_cast<int64_t>(m_chosen.size()));
+    }
     return true;
 }
 
@@ -230,7 +261,7 @@ void CEditOtherPage::OnOpenAttachment() {
     }
     panepaths::openAttachment(m_context.attachmentFolder, m_context.photoFolder,
                               m_listFiles->GetItemText(row, kColFile),
-                              m_listFiles->GetItemData(row) == kOutside, this);
+                              isOutside(row), this);
 }
 
 void CEditOtherPage::OnDblClkFileList() {
@@ -240,36 +271,56 @@ void CEditOtherPage::OnDblClkFileList() {
         OnOpenAttachment();
 }
 
-std::string CEditOtherPage::copyIntoFolder(const std::string& file) {
-    const size_t cut = panepaths::lastSeparator(file);
-    // A path of the system an old store was made on cannot be read here; it
-    // stays as it is and opening it explains why.
-    if (cut == std::string::npos || panepaths::isWindowsPath(file))
-        return file;
-    const std::string name = file.substr(cut + 1);
+std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& file,
+                                                          const fs::path* real) {
+    // A path whose GBK text does not lead back to it cannot be stored.
+    const bool keepable = !real || panepaths::holdsInGbk(*real);
+    std::string name;
+    if (real) {
+        name = panepaths::gbkSafeName(*real);
+    } else {
+        const size_t cut = panepaths::lastSeparator(file);
+        // A path of the system an old store was made on cannot be read here;
+        // it stays as it is and opening it explains why.
+        if (cut == std::string::npos || panepaths::isWindowsPath(file))
+            return file;
+        name = file.substr(cut + 1);
+    }
     const fs::path folder = m_context.attachmentFolder;
-    if (folder.empty() || !panepaths::isPlainName(name))
-        return file;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (!folder.empty())
+        fs::create_directories(folder, ec);
     // A link in the folder counts as taken, so a copy never writes through it.
     const auto taken = [&](const std::string& candidate) {
         std::error_code e;
         return fs::symlink_status(folder / panepaths::pathFromGbk(candidate), e).type() !=
                fs::file_type::not_found;
     };
-    const std::string stored = attachmentCopyName(name, getDateText(4), taken);
-    const fs::path source = panepaths::pathFromGbk(file);
+    const bool named = !folder.empty() && panepaths::isPlainName(name);
+    const std::string stored = named ? attachmentCopyName(name, getDateText(4), taken) : "";
+    const fs::path source = real ? *real : panepaths::pathFromGbk(file);
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
     // Only a regular file is copied: a pipe or a device would block or
     // never end.
-    const bool copied = !stored.empty() && file[0] == '/' && fs::is_regular_file(source, ec) &&
+    const bool copied = !stored.empty() && source.is_absolute() &&
+                        fs::is_regular_file(source, ec) &&
                         fs::copy_file(source, target, fs::copy_options::none, ec);
-    if (copied)
+    if (copied) {
+        if (!keepable || !panepaths::holdsInGbk(source.filename()))
+            tell(gbk::format("附件文件[%s]的名称中有无法保存的字符,已复制到缺省目录[%s]并改名为[%s].",
+                             file.c_str(), panepaths::gbkFromPath(folder).c_str(),
+                             stored.c_str()));
         return stored;
-    tell(gbk::format("将当前附件文件[%s]复制到缺省目录[%s]时出错,请核对后再操作!", file.c_str(),
-                     panepaths::gbkFromPath(target).c_str()),
-         true);
+    }
+    if (!named && keepable)
+        return file;
+    std::string text = gbk::format("将当前附件文件[%s]复制到缺省目录[%s]时出错,请核对后再操作!",
+                                   file.c_str(), panepaths::gbkFromPath(target).c_str());
+    if (!keepable)
+        text += "\n该文件的路径中有无法保存的字符,本附件没有保存.";
+    tell(text, true);
+    if (!keepable)
+        return std::nullopt;
     return file;
 }
 
@@ -281,8 +332,11 @@ void CEditOtherPage::StoreControls() {
                          m_listFiles->GetItemText(row, kColDate)};
         if (a.file.empty())
             continue;
-        if (m_listFiles->GetItemData(row) == kOutside) {
-            a.file = copyIntoFolder(a.file);
+        if (isOutside(row)) {
+            std::optional<std::string> stored = copyIntoFolder(a.file, chosenPath(row));
+            if (!stored)
+                continue;
+            a.file = std::move(*stored);
             if (panepaths::lastSeparator(a.file) == std::string::npos) {
                 m_listFiles->SetItemText(row, kColFile, a.file);
                 m_listFiles->SetItemData(row, kInside);

@@ -8,7 +8,11 @@
 #include "edit/EditPage.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 class CReportListCtrl;
 class QPlainTextEdit;
@@ -49,11 +53,20 @@ protected:
     void OnInitPage() override;
 
 private:
+    // A stored file text, by the folder rule.
     void appendRow(const std::string& description, const std::string& file,
                    const std::string& date);
-    // Copies an outside file into the attachment folder; the stored name,
-    // or the full text again when the copy was not made.
-    std::string copyIntoFolder(const std::string& file);
+    void insertRow(const std::string& description, const std::string& shown,
+                   const std::string& date, int64_t itemData);
+    bool isOutside(int row) const;
+    // The real path of a file chosen in this sheet; none for a stored text.
+    const std::filesystem::path* chosenPath(int row) const;
+    // Copies an outside file (from its real path when it has one) into the
+    // attachment folder. The stored name, or the full text again when the
+    // copy was not made; none when it was not made and the path cannot be
+    // stored (its GBK text would lead nowhere).
+    std::optional<std::string> copyIntoFolder(const std::string& file,
+                                              const std::filesystem::path* real);
     void tell(const std::string& text, bool warning = false);
 
     const OtherPageKind& m_kind;
@@ -61,6 +74,8 @@ private:
     CReportListCtrl* m_listFiles = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
+    // The files chosen with "+", by their real paths (see chosenPath).
+    std::vector<std::filesystem::path> m_chosen;
 };
 
 // "附件备注" of the personal sheet (dialog 156).

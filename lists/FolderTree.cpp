@@ -343,6 +343,10 @@ void CFolderTree::OnMoveToRoot() {
             card.SetField(f.folder, rebasePath(folder, parentPath, ""));
     });
     if (same) {
+        // Out of the tree before the merge: when the folder of that name is
+        // the item's own ancestor, the item is one of the children it merges
+        // into, and its sub-folders would be merged into itself.
+        item->parent()->removeChild(item);
         mergeChildren(item, same);
         delete item;
         setCurrentItem(same);

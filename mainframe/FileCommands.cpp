@@ -166,6 +166,7 @@ void CFileCommands::OnFilePrint() {
 
 void CFileCommands::OnOptionLists() {
     COptionListsDlg dlg(*m_data.settings, m_data.defaultsPath, &m_frame);
+    dlg.m_onSaved = m_data.saveSettings;
     dlg.DoModal();
 }
 
@@ -225,6 +226,8 @@ void CFileCommands::OnSystemOptions() {
         s.UnitMyClass[i] = named(k.m_unitClass[i]);
     }
     m_frame.SetAutoSaveInterval(s.Interval4AutoSave);
+    if (m_data.saveSettings)
+        m_data.saveSettings();
 
     if (s.IfAutoStart != 0) {
         if (shell::AddAutoStart(m_data.shellTarget, kProduct) < 0)

@@ -31,6 +31,9 @@ struct FileCommandData {
     shell::Target shellTarget;
     // The restore dialog's store and services (the frame adds the lists).
     RestoreContext restore;
+    // Writes the settings file (reporting a failure itself): after OK in a
+    // dialog that changed settings, so the change survives a crash.
+    std::function<void()> saveSettings;
     // Starts a tool program: above 32 when started, else the failure's number.
     std::function<int(const std::filesystem::path&)> startProgram;
 };

@@ -249,6 +249,8 @@ void COptionListsDlg::onSave() {
     CChoiceList& list = m_store.list(listOf(m_nCurrent));
     list.items = boxItems();
     list.modified = 1;
+    if (m_onSaved)
+        m_onSaved();
 }
 
 void COptionListsDlg::onDefaults() {

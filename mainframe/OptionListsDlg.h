@@ -1,11 +1,13 @@
 #pragma once
 // The option lists dialog: edits seventeen of the value lists (the choices
 // of the card pages) in memory. A saved list is marked modified, so the
-// settings save at exit writes it; the dialog itself writes no file.
+// settings save writes it; the dialog writes no file itself, its owner
+// hears of each save.
 #include "data/SettingsStore.h"
 
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class QListWidget;
@@ -28,6 +30,8 @@ public:
     int m_nCurrent = -1;
     std::string m_strTitle;
     int m_nModified = 0;
+    // Hears each list saved into the settings, to write them at once.
+    std::function<void()> m_onSaved;
 
     void reject() override;
 

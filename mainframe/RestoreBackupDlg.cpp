@@ -147,7 +147,10 @@ void CRestoreBackupDlg::fill() {
                 break;
             }
         }
-        const int row = m_list->InsertRow(at, 0);
+        // The row keeps the entry's real path: its shown name is GBK, which
+        // cannot hold every name a file may have.
+        const int row = m_list->InsertRow(at, static_cast<int64_t>(m_paths.size()));
+        m_paths.push_back(path);
         m_list->SetItemText(row, Time, time);
         m_list->SetItemText(row, Count, valid ? format("%ld", static_cast<long>(header.recordCount))
                                               : std::string("0"));
@@ -155,6 +158,12 @@ void CRestoreBackupDlg::fill() {
         m_list->SetItemText(row, Length, format("%ld", static_cast<long>(size)));
         m_list->SetItemText(row, State, valid ? "有效" : "格式错误");
     }
+}
+
+fs::path CRestoreBackupDlg::pathOf(int row) const {
+    const int64_t at = m_list->GetItemData(row);
+    return at >= 0 && at < static_cast<int64_t>(m_paths.size()) ? m_paths[static_cast<size_t>(at)]
+                                                                 : fs::path();
 }
 
 std::optional<CRestoreBackupDlg::Chosen> CRestoreBackupDlg::chooseBackup() {
@@ -168,7 +177,7 @@ std::optional<CRestoreBackupDlg::Chosen> CRestoreBackupDlg::chooseBackup() {
         return std::nullopt;
     }
     Chosen chosen;
-    chosen.path = m_ctx.backupFolder / gbk::toUtf8(m_list->GetItemText(row, FileName));
+    chosen.path = pathOf(row);
     if (readFileHeader(chosen.header, chosen.path) < 1) {
         plainBox("读取备份文件时出错,请确认该文件没有被其它软件打开!", this);
         return std::nullopt;
@@ -303,7 +312,7 @@ void CRestoreBackupDlg::OnDelete() {
                        this) != msgbox::IdYes)
         return;
     std::error_code ec;
-    if (!fs::remove(m_ctx.backupFolder / gbk::toUtf8(name), ec) || ec) {
+    if (!fs::remove(pathOf(row), ec) || ec) {
         showMessageBox("删除备份文件失败!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
                        this);
         return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CCardFileHeader;
 class CGfxListCtrl;
@@ -50,6 +51,8 @@ public:
 private:
     struct Chosen;
     void fill();
+    // The real path of the entry a row shows.
+    std::filesystem::path pathOf(int row) const;
     std::optional<Chosen> chooseBackup();
     bool keyFor(Chosen& chosen);
     // Reads the backup into the collections; the code of readFileData, or
@@ -59,4 +62,6 @@ private:
     RestoreContext m_ctx;
     CGfxListCtrl* m_list = nullptr;
     std::string m_strFolder;
+    // The entries listed, by the item data of their rows.
+    std::vector<std::filesystem::path> m_paths;
 };

@@ -17,23 +17,6 @@ bool hasControlByte(std::string_view text) {
     return false;
 }
 
-// The folder's text as the cards write it: GBK, "/" separated, no trailing one.
-std::string folderText(std::string_view gbk) {
-    std::string out;
-    for (size_t i = 0; i < gbk.size(); ++i) {
-        const auto c = static_cast<unsigned char>(gbk[i]);
-        if (gbk::isLeadByte(c) && i + 1 < gbk.size()) {
-            out += gbk.substr(i, 2);
-            ++i;
-        } else {
-            out += c == '\\' ? '/' : static_cast<char>(c);
-        }
-    }
-    while (out.size() > 1 && out.back() == '/')
-        out.pop_back();
-    return out;
-}
-
 bool isInside(const fs::path& real, const fs::path& folder) {
     if (folder.empty())
         return false;
@@ -112,9 +95,61 @@ size_t lastSeparator(std::string_view text) {
 }
 
 bool sameFolder(std::string_view gbkFolder, const fs::path& folder) {
-    if (folder.empty())
+    if (folder.empty() || gbkFolder.empty())
         return false;
-    return gbk::equalsNoCase(folderText(gbkFolder), folderText(gbkFromPath(folder)));
+    return sameFolderPath(pathFromGbk(gbkFolder), folder);
+}
+
+bool sameFolderPath(const fs::path& a, const fs::path& b) {
+    // Only full paths: a relative one would depend on the working folder.
+    if (!a.is_absolute() || !b.is_absolute())
+        return false;
+    std::error_code ec;
+    // The file system's own answer: links, "..", and its own rule of case.
+    if (fs::equivalent(a, b, ec) && !ec)
+        return true;
+    // A folder that is not there (yet) is the same only as written.
+    const auto plain = [](const fs::path& p) {
+        std::error_code e;
+        fs::path n = fs::weakly_canonical(p, e);
+        if (e)
+            n = p.lexically_normal();
+        while (!n.has_filename() && n.has_relative_path())
+            n = n.parent_path();
+        return n;
+    };
+    return plain(a) == plain(b);
+}
+
+bool holdsInGbk(const fs::path& path) {
+    return pathFromGbk(gbkFromPath(path)) == path;
+}
+
+std::string gbkSafeName(const fs::path& name) {
+    const std::u8string u8 = name.filename().u8string();
+    const std::string_view bytes(reinterpret_cast<const char*>(u8.data()), u8.size());
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        size_t width = 1;
+        if ((lead >> 5) == 0x6)
+            width = 2;
+        else if ((lead >> 4) == 0xE)
+            width = 3;
+        else if ((lead >> 3) == 0x1E)
+            width = 4;
+        if (i + width > bytes.size())
+            width = 1;
+        const std::string_view one = bytes.substr(i, width);
+        const std::string converted = gbk::fromUtf8(one);
+        // A character GBK has no code for comes back as "?": "_" instead.
+        if (lead < 0x20 || lead == 0x7f || (converted.find('?') != std::string::npos && one != "?"))
+            out += '_';
+        else
+            out += converted;
+        i += width;
+    }
+    return out;
 }
 
 bool isPlainName(std::string_view name) {

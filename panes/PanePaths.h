@@ -13,9 +13,17 @@ namespace panepaths {
 // The byte offset of the last "\" or "/" of a GBK text (never a trail byte);
 // npos when there is none.
 size_t lastSeparator(std::string_view gbkText);
-// Whether a folder text of a card names that folder: separators of either
-// kind, a trailing separator and the case of ASCII letters do not count.
+// Whether a folder text of a card names that folder, as the file system
+// sees it: both resolved (links, "..", a trailing separator), letter case as
+// the disk compares it. Only full paths name a folder.
 bool sameFolder(std::string_view gbkFolder, const std::filesystem::path& folder);
+bool sameFolderPath(const std::filesystem::path& a, const std::filesystem::path& b);
+// Whether the GBK text of a path leads back to the path itself; a name with
+// a character GBK has no code for does not.
+bool holdsInGbk(const std::filesystem::path& path);
+// The file name of path in GBK, each character GBK cannot hold (and each
+// control byte) as "_".
+std::string gbkSafeName(const std::filesystem::path& path);
 // A name without separators, without "." or "..", without control bytes.
 bool isPlainName(std::string_view gbkName);
 // A drive letter, a "\\" share or a "\" separator: a path of another system.

@@ -446,16 +446,22 @@ CacheEntry& entryFor(const std::string& path, CacheEntry& scratch) {
 // Replaces the file as a whole, so a crash leaves either the old file or the
 // new one, never a torn one. Settings hold the user's folders and searches:
 // a new file is private.
-bool replaceFile(const std::string& path, const std::string& bytes) {
+// 0, or the errno of the step that failed.
+int replaceFile(const std::string& path, const std::string& bytes) {
     AtomicFile file(path);
-    return file.isOpen() && file.write(bytes) && file.commit();
+    if (file.isOpen() && file.write(bytes) && file.commit())
+        return 0;
+    return file.error() ? file.error() : EIO;
 }
 
-// Puts the entry's document on disk when it has unsaved changes.
-bool flush(const std::string& path, CacheEntry& e) {
+// Puts the entry's document on disk when it has unsaved changes; error gets
+// the errno of a failure.
+bool flush(const std::string& path, CacheEntry& e, int* error = nullptr) {
     if (e.doc.revision() == e.savedRevision)
         return true;
-    if (!replaceFile(path, e.doc.serialize())) {
+    if (const int failed = replaceFile(path, e.doc.serialize())) {
+        if (error)
+            *error = failed;
         // Forget the edits: the next read sees the file as it still is.
         cache.erase(path);
         return false;
@@ -535,9 +541,13 @@ Batch::Batch(std::filesystem::path file) : m_file(std::move(file)) {
     const std::lock_guard lock(cacheMutex);
     const std::string path = cacheKey(m_file);
     CacheEntry scratch;
+    errno = 0;
     CacheEntry* e = &entryFor(path, scratch);
     if (e == &scratch) {
-        m_open = false; // unreadable: writes go straight to (and fail on) the file
+        // Unreadable: writes go straight to (and fail on) the file, and the
+        // batch as a whole fails.
+        m_error = errno ? errno : EIO;
+        m_open = false;
         return;
     }
     ++e->batchDepth;
@@ -549,16 +559,23 @@ Batch::~Batch() {
 
 bool Batch::commit() {
     if (!m_open)
-        return true;
+        return m_error == 0;
     m_open = false;
     const std::lock_guard lock(cacheMutex);
     const std::string path = cacheKey(m_file);
     const auto it = cache.find(path);
-    if (it == cache.end())
+    if (it == cache.end()) {
+        m_error = EIO;
         return false;
+    }
     if (--it->second.batchDepth > 0)
         return true;
-    return flush(path, it->second);
+    int error = 0;
+    if (!flush(path, it->second, &error)) {
+        m_error = error ? error : EIO;
+        return false;
+    }
+    return true;
 }
 
 } // namespace profile

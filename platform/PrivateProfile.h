@@ -61,12 +61,16 @@ public:
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
-    // Ends the batch early; false when the file could not be written.
+    // Ends the batch early; false when the file could not be written (or
+    // read, when the batch began).
     bool commit();
+    // The errno of that failure; 0 while none.
+    int error() const { return m_error; }
 
 private:
     std::filesystem::path m_file;
     bool m_open = true;
+    int m_error = 0;
 };
 
 // One INI file's bytes held in memory and edited line by line. The file

@@ -1,13 +1,17 @@
 // Settings and defaults: the [General] rules, where each value list comes
 // from, the default region tree and folders, and what the save writes.
+#include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 #include "data/SettingsStore.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Deadline.h"
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -347,4 +351,52 @@ TEST_F(SettingsTest, ResetPutsSwitchesAndFlagsIntoTheirStartForm) {
     EXPECT_EQ(store.list(VL::MsgType).modified, 0);
     EXPECT_EQ(store.regionsModified, 0);
     EXPECT_NE(store.settings.startTime, 0);
+}
+
+TEST_F(SettingsTest, FailedSaveLeavesTheFileAndKeepsTheChangesForTheNextSave) {
+    CSettingsStore store;
+    load(store);
+    store.settings.PersMyClass[0] = "旧名";
+    store.list(VL::MsgType).items = {"面谈"};
+    store.list(VL::MsgType).modified = 1;
+    ASSERT_EQ(SaveSettingsFile(store, ini()), 1);
+    std::ifstream before(ini(), std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(before)), {});
+
+    store.settings.PersMyClass[0] = "客户分类";
+    store.list(VL::UnitSale).items = {"软件"};
+    store.list(VL::UnitSale).modified = 1;
+    store.regions.AddLevel1("火星");
+    store.regionsModified = 1;
+    {
+        // The disk is full: the replacement of the file fails part-way.
+        AtomicFileFailAfter full(100);
+        SettingsSaveReport report;
+        EXPECT_EQ(SaveSettingsFile(store, ini(), &report), kSettingsWriteFailed);
+        EXPECT_EQ(report.error, ENOSPC);
+    }
+    std::ifstream after(ini(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), old);
+    EXPECT_EQ(store.list(VL::UnitSale).modified, 1);
+    EXPECT_EQ(store.regionsModified, 1);
+
+    ASSERT_EQ(SaveSettingsFile(store, ini()), 1);
+    CSettingsStore next;
+    load(next);
+    EXPECT_EQ(next.settings.PersMyClass[0], "客户分类");
+    EXPECT_EQ(next.list(VL::UnitSale).items, (Items{"软件"}));
+    EXPECT_EQ(next.regions.JoinLevel1(';').find("火星") != std::string::npos, true);
+}
+
+TEST_F(SettingsTest, UnreadableSettingsFileIsAFailedSaveNotASilentOne) {
+    writeFile(ini(), {"[General]", "LoginName=wang"});
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    fs::permissions(ini(), fs::perms::none);
+    CSettingsStore store;
+    SettingsSaveReport report;
+    EXPECT_EQ(SaveSettingsFile(store, ini(), &report), kSettingsWriteFailed);
+    EXPECT_EQ(report.error, EACCES);
+    fs::permissions(ini(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(profile::getString(ini(), "General", "LoginName", ""), "wang");
 }

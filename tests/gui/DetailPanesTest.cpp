@@ -420,8 +420,9 @@ TEST(DetailRows, AttachmentRows) {
     auto rows = detail::attachmentRows(field, fs::path("D:\\Data\\mydata"), true);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].description, "d:\\data\\MYDATA\\plan.doc");
-    EXPECT_EQ(rows[0].file, "plan.doc");
-    EXPECT_FALSE(rows[0].outside);
+    // A path of another system never names the folder of this one.
+    EXPECT_EQ(rows[0].file, "d:\\data\\MYDATA\\plan.doc");
+    EXPECT_TRUE(rows[0].outside);
     EXPECT_EQ(rows[0].date, "2011/03/25");
     EXPECT_EQ(rows[1].file, "E:\\docs\\plan.doc");
     EXPECT_TRUE(rows[1].outside);
@@ -434,11 +435,16 @@ TEST(DetailRows, AttachmentRows) {
 
     // Company cards show the date as stored.
     EXPECT_EQ(detail::attachmentRows(field, "/x/mydata", false)[0].date, "20110325");
-    // A folder of this system, with "/" separators.
+    // A folder of this system, with "/" separators; letter case counts as
+    // the disk counts it.
     list.RemoveAll();
+    list.AddFields(0, {"/home/u/mydata/b.txt", "", ""});
     list.AddFields(0, {"/home/u/MyData/b.txt", "", ""});
     list.Join(kListRecords, field);
-    EXPECT_EQ(detail::attachmentRows(field, "/home/u/mydata/", true)[0].file, "b.txt");
+    rows = detail::attachmentRows(field, "/home/u/mydata/", true);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].file, "b.txt");
+    EXPECT_TRUE(rows[1].outside);
 }
 
 TEST(DetailRows, RecordsNeedDateWayAndSubjectOrContent) {

@@ -12,6 +12,7 @@
 #include "data/CardStore.h"
 #include "data/StoreKeys.h"
 #include "edit/EditResource.h"
+#include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SystemUser.h"
 #include "platform/qt/GbkQt.h"
@@ -619,6 +620,53 @@ TEST_F(LoginTest, FieldsHoldTwentyBytesOfTextWithoutSplittingACharacter) {
                   password->width())
             << fromQString(shown->windowTitle());
     }
+}
+
+TEST_F(LoginTest, ChangedPasswordIsInTheStoreAtOnceOrNotAtAll) {
+    writeStoreAs(store(), "liu", "old-pw", "甲");
+    {
+        ModalScript script;
+        script.on(IDD_LOGIN, login("liu", "old-pw"));
+        ASSERT_EQ(open(script), 1);
+    }
+    auto change = [&](const char* current, const char* name, const char* password) {
+        ModalScript script;
+        script.on(IDD_CHANGE_USER, [=](QWidget* d) {
+            ModalScript::type(d, IDC_CURRENT_PASSWORD, current);
+            newUser(name, password)(d);
+        });
+        const int changed = m_app.ChangeLocalUser();
+        EXPECT_TRUE(script.finished());
+        return changed;
+    };
+    {
+        ScriptedMessageBoxes boxes;
+        ASSERT_EQ(change("old-pw", "Wang", "new-pw"), 1);
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{"修改本地用户名或本地密码成功!"});
+    }
+    // Killed right after the message: the file opens under the new password.
+    const StoreContents now = readStore(store(), "wang", "new-pw");
+    EXPECT_EQ(now.read, 1);
+    EXPECT_EQ(now.undecipherable, 0);
+    EXPECT_EQ(now.persNames, std::vector<std::string>{"甲"});
+    EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "wang");
+
+    // A disk that takes nothing: the change is given up and said so; the
+    // password in use stays the one the file has.
+    const CCardFileHeader before = m_app.session().header();
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdNo);
+        AtomicFileFailAfter full(0);
+        EXPECT_EQ(change("new-pw", "zhao", "third"), 0);
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(boxes.calls()[0].text.rfind("保存名片记录到系统文件[Velmoran.VD2]错误", 0), 0u);
+        EXPECT_EQ(boxes.calls()[1].text.rfind("修改本地用户名或本地密码失败", 0), 0u);
+    }
+    EXPECT_EQ(m_app.session().header().passwordTag, before.passwordTag);
+    EXPECT_EQ(m_app.session().header().sessionKey, before.sessionKey);
+    EXPECT_EQ(settings().LoginName, "wang");
+    EXPECT_EQ(readStore(store(), "wang", "new-pw").read, 1);
 }
 
 // One person's days with the program: every start and exit goes through the

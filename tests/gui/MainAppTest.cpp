@@ -2,6 +2,7 @@
 // test's own: paths, profile, single instance, collation and saving at exit.
 #include "app/MainApp.h"
 #include "app/AboutDlg.h"
+#include "app/C3LArrayDlg.h"
 #include "data/AppPaths.h"
 #include "platform/qt/AppProfile.h"
 #include "data/AppSettings.h"
@@ -14,18 +15,30 @@
 #include "platform/qt/GbkQt.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/OptionsSheet.h"
+#include "mainframe/ShellDialogsResource.h"
+#include "mainframe/SmsCommands.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/SingleInstance.h"
 #include "app/StartupProgressDlg.h"
 #include "data/StoreKeys.h"
+#include "res/CommandIds.h"
 #include "res/resource.h"
+#include "sms/SmsAccountIds.h"
+#include "tests/gui/ModalScript.h"
 #include "tests/support/SealedFolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSysInfo>
@@ -486,4 +499,75 @@ TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore)
     app.ExitInstance();
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(3, 1));
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    const fs::path ini = folder() / "Velmoran.INI";
+    auto run = [](ModalScript& script, const std::function<void()>& command) {
+        command();
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+    };
+    auto click = [](QWidget* d, int id) { findByResourceId<QAbstractButton>(d, id)->click(); };
+
+    ModalScript options;
+    options.on(IDD_OPTIONS_SHEET, [](QWidget* w) {
+        auto* sheet = static_cast<CSheetOptions*>(w);
+        sheet->tabs()->setCurrentIndex(2);
+        findByResourceId<QLineEdit>(&sheet->m_pageClassinfo, IDC_OPT_PERS_CLASS[0])
+            ->setText(toQString("老客户"));
+        sheet->accept();
+    });
+    run(options, [&] { frame->OnCmdMsg(ID_SYSTEM_OPTIONS); });
+    EXPECT_EQ(profile::getString(ini, "General", "PersMyClass1", ""), "老客户");
+
+    ModalScript lists;
+    lists.on(IDD_OPTION_LISTS, [&](QWidget* d) {
+        findByResourceId<QListWidget>(d, IDC_OL_LISTS)->setCurrentRow(0);
+        findByResourceId<QListWidget>(d, IDC_OL_ITEMS)->setCurrentRow(0);
+        boxes.answer(msgbox::IdYes);
+        click(d, IDC_OL_DELETE);
+        click(d, IDC_OL_SAVE);
+        static_cast<QDialog*>(d)->reject();
+    });
+    const size_t ways = app.session().settingsStore().list(VL::MsgType).items.size();
+    run(lists, [&] { frame->OnCmdMsg(ID_OPTION_LISTS); });
+    EXPECT_EQ(profile::getString(ini, "MsgType", "Count", ""), std::to_string(ways - 1));
+
+    ModalScript regions;
+    regions.on(C3LArrayDlg::IDD, [&](QWidget* d) {
+        auto* tree = findByResourceId<QTreeWidget>(d, C3LArrayDlg::IDC_TREE);
+        tree->setCurrentItem(tree->topLevelItem(0));
+        click(d, C3LArrayDlg::IDC_DELETE);
+        click(d, IDOK);
+    });
+    run(regions, [&] { frame->OnCmdMsg(ID_REGION_SETTINGS); });
+    EXPECT_FALSE(profile::keyNames(ini, "Country_Province_City").empty());
+
+    const SmsComposeContext& compose = frame->smsCommands()->data().compose;
+    ModalScript signature;
+    signature.on(IDD_SMS_SIGNATURE, [&](QWidget* d) {
+        click(d, IDC_SMSSIG_NONE);
+        click(d, IDOK);
+    });
+    run(signature, [&] { EXPECT_TRUE(compose.configureSignature(frame)); });
+    EXPECT_EQ(profile::getString(ini, "General", "MySMSSignatureType", ""), "0");
+
+    ModalScript registration;
+    registration.on(IDD_SMS_REGISTER, [](QWidget* d) {
+        ModalScript::type(d, IDC_SMSREG_MOBILE, "13800138000");
+        ModalScript::type(d, IDC_SMSREG_PASSWORD, "sms-pw");
+        ModalScript::type(d, IDC_SMSREG_CONFIRM, "sms-pw");
+        ModalScript::click(d, IDOK);
+    });
+    run(registration, [&] { EXPECT_TRUE(compose.registerAccount(frame)); });
+    CCardFileHeader stored;
+    ASSERT_GE(readFileHeader(stored, folder() / "Velmoran.VD2"), 1);
+    EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
+    EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
+    app.ExitInstance();
 }

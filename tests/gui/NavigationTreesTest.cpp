@@ -389,6 +389,28 @@ TEST_F(FolderTreeTest, MoveToRootAsksBeforeJoiningAFolderOfTheSameName) {
     EXPECT_EQ(tree->currentItem(), find(*tree, {"A"}));
 }
 
+TEST_F(FolderTreeTest, MovingAFolderUnderItsNamesakeToTheTopKeepsEveryCardInAFolder) {
+    persFolders.RemoveAll();
+    for (const char* path : {"A.A.A.x", "A.A.y"})
+        persFolders.Add(path);
+    tree->FillTree();
+    const int deep = addPers({{PF_NAME, "deep"}, {PF_FOLDER, "A.A.A.x"}});
+    const int side = addPers({{PF_NAME, "side"}, {PF_FOLDER, "A.A.y"}});
+    const int mid = addPers({{PF_NAME, "mid"}, {PF_FOLDER, "A.A"}});
+
+    tree->setCurrentItem(find(*tree, {"A", "A"}));
+    boxes.answer(msgbox::IdYes);
+    tree->OnMoveToRoot();
+    EXPECT_EQ(folderOf(deep), "A.A.x");
+    EXPECT_EQ(folderOf(side), "A.y");
+    EXPECT_EQ(folderOf(mid), "A");
+    EXPECT_EQ(outline(*tree), "[未知?],A(A(x),y)");
+    // Each card's folder is a path of the tree, so none counts as unknown.
+    tree->OnClick(find(*tree, {"[未知?]"}));
+    for (const char* name : {"deep", "side", "mid"})
+        EXPECT_EQ(shown().count(name), 0u) << name;
+}
+
 TEST_F(FolderTreeTest, NewFoldersGoWhereThePartsSay) {
     tree->setCurrentItem(find(*tree, {"A", "B"}));
     names = {"N"};

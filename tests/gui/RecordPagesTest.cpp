@@ -197,6 +197,60 @@ TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
     EXPECT_EQ(boxes.calls()[4].caption, "提示");
 }
 
+TEST_F(RecordPagesTest, RecordDialogLimitsTypingInBytesAndKeepsStoredLineBreaks) {
+    // Keys of any character, one press each, to the widget that has them.
+    const auto typeKeys = [](QWidget* widget, const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    ScriptedMessageBoxes boxes;
+    {
+        CCommRecordDlg dlg(context(), "增加[沟通记录]", nullptr);
+        dlg.m_nMode = 2;
+        std::string shown;
+        ModalScript script;
+        script.on(CCommRecordDlg::kDialogId, [&](QWidget* d) {
+            auto* subject = findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId);
+            typeKeys(subject, QString(200, QChar(0x4E3B)));
+            EXPECT_EQ(fromQString(subject->text()).size(), 256u);
+            auto* content = findByResourceId<QPlainTextEdit>(d, CCommRecordDlg::kContentId);
+            typeKeys(content, QString(600, QChar(0x6587)) + QStringLiteral("xyz"));
+            // Typed at the front, past the limit: the end stays as it was.
+            content->moveCursor(QTextCursor::Start);
+            typeKeys(content, QStringLiteral("AB"));
+            shown = fromQString(content->toPlainText());
+            ModalScript::click(d, IDOK);
+        });
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+        runModal(script);
+        EXPECT_EQ(dlg.m_strSubject.size(), 256u);
+        EXPECT_EQ(dlg.m_strContent.size(), 1024u);
+        EXPECT_EQ(dlg.m_strContent, shown);
+        EXPECT_EQ(dlg.m_strContent.substr(0, 2), "文");
+    }
+
+    // A stored record confirmed unchanged through 改 is stored as it was.
+    const std::string field =
+        joinCommRecords({{"20230110", "会议", "评审", "第一行\r\n第二行\r\n\r\n第四行"}});
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_CONTACT_RECORDS, field);
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditNetworkDlg>(sheet);
+    selectRows(page->list(), {0});
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) { ModalScript::click(d, IDOK); });
+    later(page, [page] { page->OnModifyRecord(); });
+    runModal(script);
+    pressOk(sheet);
+    CPersCard saved = card;
+    sheet.SaveToCard(saved);
+    EXPECT_EQ(saved.GetField(PF_CONTACT_RECORDS), field);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(RecordPagesTest, DeletingSeveralRowsAsksOnceThenPerRowOnYes) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
@@ -338,8 +392,9 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     const std::vector<Row> p = listed(open<CPersEditOtherDlg>(persSheet));
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[0].description, "report.doc"); // the personal page shows the file
-    EXPECT_EQ(p[1].file, "in.txt");
-    EXPECT_EQ(p[1].outside, 0);
+    // The folder's name in capitals is another folder on this disk.
+    EXPECT_EQ(p[1].file, upper + "/in.txt");
+    EXPECT_EQ(p[1].outside, 1);
     EXPECT_EQ(p[2].file, folder + "/sub/x.txt");
     EXPECT_EQ(p[2].outside, 1);
     EXPECT_EQ(p[3].outside, 1);
@@ -356,17 +411,82 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     // reported and the full paths stay.
     pressOk(unitSheet);
     ASSERT_EQ(unitSheet.result(), QDialog::Accepted);
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    EXPECT_EQ(boxes.calls()[0].text.rfind("将当前附件文件[" + folder + "/sub/x.txt]复制到缺省目录[", 0),
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[1].text.rfind("将当前附件文件[" + folder + "/sub/x.txt]复制到缺省目录[", 0),
               0u);
-    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Warning);
     unitSheet.SaveToCard(unit);
     const std::vector<AttachmentItem> back = parseAttachments(unit.GetField(UF_ATTACHMENTS));
     ASSERT_EQ(back.size(), 4u);
     EXPECT_EQ(back[0], (AttachmentItem{"report.doc", "", "20260101"}));
-    EXPECT_EQ(back[1].file, "in.txt");
+    EXPECT_EQ(back[1].file, upper + "/in.txt");
     EXPECT_EQ(back[2].file, folder + "/sub/x.txt");
     EXPECT_EQ(back[3].file, "/elsewhere/y.txt");
+}
+
+TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHolds) {
+    // <data>/MYDATA is a folder of its own on a case-sensitive disk; a link
+    // to mydata is mydata itself.
+    const fs::path capitals = m_dir / "MYDATA";
+    fs::create_directories(capitals);
+    std::error_code ec;
+    if (fs::equivalent(capitals, mydata(), ec))
+        GTEST_SKIP() << "the disk ignores letter case";
+    std::ofstream(capitals / "case.txt") << "capitals";
+    fs::create_directory_symlink(mydata(), m_dir / "link");
+    std::ofstream(mydata() / "here.txt") << "here";
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path odd(u8"résumé\U0001F600.txt");
+    const fs::path oddInside(u8"\U0001F600备份.txt");
+    std::ofstream(elsewhere / odd) << "odd";
+    std::ofstream(mydata() / oddInside) << "inside";
+
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditOtherDlg>(sheet);
+    for (const fs::path& file : {capitals / "case.txt", m_dir / "link" / "here.txt",
+                                 elsewhere / odd, mydata() / oddInside}) {
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, "说明");
+            ModalScript::click(d, IDOK);
+        });
+        later(page, [page, file] { page->addAttachmentFile(file); });
+        runModal(script);
+    }
+    EXPECT_EQ(page->list()->GetItemText(1, CEditOtherPage::kColFile), "here.txt");
+    pressOk(sheet);
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.SaveToCard(card);
+    const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_EQ(back[0].file, "case.txt");
+    EXPECT_EQ(back[1].file, "here.txt");
+    EXPECT_EQ(back[2].file, "résumé_.txt");
+    EXPECT_EQ(back[3].file, "_备份.txt");
+    const auto content = [this](const std::string& name) {
+        std::ifstream in(mydata() / panepaths::pathFromGbk(name));
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+    EXPECT_EQ(content(back[0].file), "capitals");
+    EXPECT_EQ(content(back[2].file), "odd");
+    EXPECT_EQ(content(back[3].file), "inside");
+    // Nothing else was copied: the file behind the link stayed the only one.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mydata()))
+        ++files;
+    EXPECT_EQ(files, 5);
+    // The two renamed files are named to the user.
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_NE(boxes.calls()[0].text.find("[résumé_.txt]"), std::string::npos);
+    EXPECT_NE(boxes.calls()[1].text.find("[_备份.txt]"), std::string::npos);
 }
 
 TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesUnderDistinctNames) {

@@ -225,6 +225,42 @@ TEST_F(RestoreTest, ViewShowsTheBackupAndDeleteAsksFirst) {
     EXPECT_EQ(dlg.backupList().GetRowCount(), 0);
 }
 
+TEST_F(RestoreTest, ABackupWhoseNameGbkCannotHoldIsViewedRestoredAndDeleted) {
+    const fs::path name(u8"\U0001F600备份.VD2");
+    {
+        CPersCardList p;
+        CUnitCardList u;
+        for (const char* n : {"甲", "乙"})
+            addPers(p, n);
+        ASSERT_GT(save2File(live, p, u, folder / name), 0);
+    }
+    CRestoreBackupDlg dlg(context());
+    ASSERT_EQ(dlg.backupList().GetRowCount(), 1);
+    EXPECT_EQ(dlg.backupList().GetItemText(0, CRestoreBackupDlg::State), "有效");
+    dlg.backupList().SelectRow(0);
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    int listed = -1;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        auto* sheet = static_cast<CCardImportSheet*>(w);
+        listed = sheet->m_pPersCardList ? sheet->m_pPersCardList->GetCount() : -1;
+        sheet->reject();
+    });
+    dlg.OnView();
+    EXPECT_EQ(listed, 2);
+    boxes.answer(msgbox::IdYes);
+    dlg.OnRestore();
+    EXPECT_EQ(names(), (std::vector<std::string>{"甲", "乙"}));
+
+    CRestoreBackupDlg again(context());
+    again.backupList().SelectRow(0);
+    boxes.answer(msgbox::IdYes);
+    again.OnDelete();
+    EXPECT_FALSE(fs::exists(folder / name));
+    EXPECT_EQ(again.backupList().GetRowCount(), 0);
+    EXPECT_EQ(boxes.calls().size(), 2u) << boxes.calls().back().text;
+}
+
 TEST(FilePasswordTest, EmptyAndMismatchedPasswordsKeepItOpen) {
     CFilePasswordDlg dlg("请输入文件保护密码:");
     dlg.m_strNote = "说明";
