@@ -15,5 +15,6 @@ struct CAppPaths {
 };
 
 // Builds the paths in dataFolder and creates the sub-folders that are
-// missing; one that cannot be created is the data folder itself.
+// missing, for the owner alone; one that cannot be created is the data
+// folder itself.
 CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);

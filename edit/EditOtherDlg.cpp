@@ -13,8 +13,10 @@
 #include "panes/PanePaths.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/PrivateFiles.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
@@ -169,9 +171,8 @@ void CEditOtherPage::OnAddAttachment() {
                    "(*.txt *.doc *.ppt *.xle *.htm *.html *.mht *.pdf *.rtf)"),
          toQString("照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)"),
          QStringLiteral("All Files (*.*) (*)")});
-    if (!m_context.attachmentFolder.empty())
-        dialog.setDirectory(QString::fromStdU16String(m_context.attachmentFolder.u16string()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (filedialogs::exec(dialog, "ATTACHMENT") != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
         return;
     addAttachmentFile(fs::path(dialog.selectedFiles().front().toStdU16String()));
 }
@@ -251,7 +252,7 @@ std::string CEditOtherPage::copyIntoFolder(const std::string& file) {
     if (folder.empty() || !panepaths::isPlainName(name))
         return file;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    privatefiles::makeFolder(folder, ec);
     // A link in the folder counts as taken, so a copy never writes through it.
     const auto taken = [&](const std::string& candidate) {
         std::error_code e;
@@ -261,10 +262,9 @@ std::string CEditOtherPage::copyIntoFolder(const std::string& file) {
     const std::string stored = attachmentCopyName(name, getDateText(4), taken);
     const fs::path source = panepaths::pathFromGbk(file);
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
-    // Only a regular file is copied: a pipe or a device would block or
-    // never end.
-    const bool copied = !stored.empty() && file[0] == '/' && fs::is_regular_file(source, ec) &&
-                        fs::copy_file(source, target, fs::copy_options::none, ec);
+    // Only a regular file is copied (a pipe or a device would block or never
+    // end), as a new file for the owner alone whatever the source's mode.
+    const bool copied = !stored.empty() && file[0] == '/' && privatefiles::copyFile(source, target);
     if (copied)
         return stored;
     tell(gbk::format("将当前附件文件[%s]复制到缺省目录[%s]时出错,请核对后再操作!", file.c_str(),
