@@ -26,7 +26,7 @@ QString runDialog(std::string_view kind, const QString& file) {
             dialog.reject();
         } else {
             dialog.selectFile(file);
-            dialog.accept();
+            QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
         }
     });
     filedialogs::exec(dialog, kind);

@@ -36,6 +36,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTranslator>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -551,9 +552,11 @@ TEST_F(MainAppTest, AFolderTheProgramMakesIsTheOwnersAlone) {
     for (const fs::path& p : {made, made / "mydata", made / "mypic", made / "mysms", made / "backup"})
         EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_all) << p;
     app.ExitInstance();
-    for (const auto& entry : fs::directory_iterator(made))
-        if (entry.is_regular_file())
+    for (const auto& entry : fs::directory_iterator(made)) {
+        if (entry.is_regular_file()) {
             EXPECT_EQ(entry.status().permissions() & (fs::perms::group_all | fs::perms::others_all),
                       fs::perms::none)
                 << entry.path();
+        }
+    }
 }
