@@ -20,9 +20,9 @@
 
 namespace fs = std::filesystem;
 
-const char kMakerEmail[] = "velmoran@example.com";
-const char kMakerWeb[] = "http://www.example.com";
-const char kMakerIM[] = "MSN=velmoran@example.com";
+const char kMakerEmail[] = "velmoran@halvex.example";
+const char kMakerWeb[] = "http://www.halvex.example";
+const char kMakerIM[] = "MSN=velmoran@halvex.example";
 
 namespace {
 

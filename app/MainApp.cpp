@@ -10,6 +10,7 @@
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "platform/qt/DataFolder.h"
+#include "platform/PrivateFiles.h"
 #include "app/ExitDlg.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -30,6 +31,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMainWindow>
 
 #include "mainframe/MainFrame.h"
@@ -97,6 +100,14 @@ fs::path CMainApp::ProgramFolder() const {
     return fs::path(QCoreApplication::applicationDirPath().toStdString());
 }
 
+std::unique_ptr<QTranslator> installQtTranslation(const QString& folder) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
+}
+
 int CMainApp::InitInstance() {
     if (!StartSockets()) {
         frameworkBox(LoadResString(IDS_SOCKETS_INIT_FAILED));
@@ -106,6 +117,8 @@ int CMainApp::InitInstance() {
     QCoreApplication::setOrganizationName(QString::fromLatin1(CAppProfile::vendorKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(CAppProfile::profileName));
 
+    m_qtTranslation =
+        installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Dialogs and message boxes share one light lavender background and
     // every window one font.
     installDialogLook();
@@ -121,7 +134,7 @@ int CMainApp::InitInstance() {
 
     const fs::path dataFolder = findDataFolder(ProgramFolder());
     std::error_code ec;
-    fs::create_directories(dataFolder, ec);
+    privatefiles::makeFolder(dataFolder, ec);
     if (dataFolder.empty() || !fs::is_directory(dataFolder, ec)) {
         showMessageBox("获取当前文件夹名称时出错!", "提示", msgbox::Icon::Information);
         return 0;
@@ -214,8 +227,12 @@ void CMainApp::ImportExchangeFile(const fs::path& path) {
 }
 
 shell::Target CMainApp::ShellTarget() const {
-    return {fs::path(QCoreApplication::applicationFilePath().toStdString()),
-            m_session.paths().dataFolder};
+    const fs::path& data = m_session.paths().dataFolder;
+    const fs::path usual = defaultDataFolder(ProgramFolder());
+    std::error_code ec;
+    const bool same = data.lexically_normal() == usual.lexically_normal() ||
+                      fs::equivalent(data, usual, ec);
+    return {fs::path(QCoreApplication::applicationFilePath().toStdString()), data, !same};
 }
 
 int CMainApp::ExitInstance() {

@@ -18,7 +18,13 @@ class CSingleInstance;
 class CStartupProgressDlg;
 class QApplication;
 class QPrinter;
+class QTranslator;
 class QWidget;
+
+// Qt's own texts (file dialogs, print preview, a text field's menu) in
+// Chinese: qtbase_zh_CN from folder, installed on the application. Null when
+// the file is missing; the program then goes on with Qt's English texts.
+std::unique_ptr<QTranslator> installQtTranslation(const QString& folder);
 
 class CMainApp : public QObject {
     Q_OBJECT
@@ -97,6 +103,7 @@ private:
     std::unique_ptr<CTextCollator> m_collator;
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QTranslator> m_qtTranslation;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_frontWindow;
     std::filesystem::path m_commandLineImport;

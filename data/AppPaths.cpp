@@ -1,6 +1,7 @@
 #include "data/AppPaths.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFiles.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,7 +24,7 @@ CAppPaths buildAppPaths(const fs::path& dataFolder) {
     for (const auto& folder : folders) {
         const fs::path path = dataFolder / folder.name;
         std::error_code ec;
-        if (fs::exists(path, ec) || (fs::create_directory(path, ec) && !ec))
+        if (fs::exists(path, ec) || privatefiles::makeFolder(path, ec))
             paths.*folder.member = path;
         else
             paths.*folder.member = dataFolder;

@@ -16,7 +16,8 @@ struct CAppPaths {
 };
 
 // Builds the paths in dataFolder and creates the sub-folders that are
-// missing; one that cannot be created is the data folder itself.
+// missing, for the owner alone; one that cannot be created is the data
+// folder itself.
 CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);
 
 // Removes the temporary files that writes cut short (a kill, a crash) left in

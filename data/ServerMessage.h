@@ -73,7 +73,4 @@ inline constexpr size_t kMaxReplyBytes = 64 * 1024;
 FetchResult fetchServerMessage(const std::string& host, const std::string& path,
                                size_t maxBytes = kMaxReplyBytes);
 
-// The maker's host when the defaults file names none.
-inline constexpr const char* kDefaultMessageHost = "www.example.com";
-
 } // namespace servermsg

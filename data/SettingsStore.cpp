@@ -2,7 +2,6 @@
 
 #include "data/DataHelpers.h"
 #include "data/ListSection.h"
-#include "data/ServerMessage.h"
 #include "data/StoreKeys.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/PrivateProfile.h"
@@ -418,8 +417,6 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
 
     if (store.phoneLocationUrl.empty())
         store.phoneLocationUrl = kPhoneLocationDefault;
-    if (store.messageHost.empty())
-        store.messageHost = servermsg::kDefaultMessageHost;
     for (int i = 0; i < valueListCount; ++i) {
         CChoiceList& list = store.lists[i];
         if (list.items.empty())

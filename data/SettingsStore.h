@@ -65,8 +65,10 @@ struct CSettingsStore {
     std::string smsKeywordUptTime; // "%Y%m%d%H" of the last keyword refresh
     std::string smsKeywordVer;
     std::string phoneLocationUrl; // "[%1]" stands for the number
-    // The host the server messages come from ("name" or "name:port"):
-    // [URL] MessageHost of the defaults file, else the maker's host.
+    // The maker's host ("name" or "name:port") for the server messages and
+    // web pages: [URL] MessageHost of the defaults file. Empty when the
+    // installation names none: then nothing is pulled or opened, so that no
+    // request goes to a host nobody configured.
     std::string messageHost;
 
     CChoiceList& list(VL id) { return lists[static_cast<int>(id)]; }

@@ -13,8 +13,10 @@
 #include "panes/PanePaths.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/PrivateFiles.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
@@ -186,9 +188,8 @@ void CEditOtherPage::OnAddAttachment() {
                    "(*.txt *.doc *.ppt *.xle *.htm *.html *.mht *.pdf *.rtf)"),
          toQString("照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)"),
          QStringLiteral("All Files (*.*) (*)")});
-    if (!m_context.attachmentFolder.empty())
-        dialog.setDirectory(QString::fromStdU16String(m_context.attachmentFolder.u16string()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (filedialogs::exec(dialog, "ATTACHMENT") != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
         return;
     addAttachmentFile(fs::path(dialog.selectedFiles().front().toStdU16String()));
 }
@@ -289,7 +290,7 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
     const fs::path folder = m_context.attachmentFolder;
     std::error_code ec;
     if (!folder.empty())
-        fs::create_directories(folder, ec);
+        privatefiles::makeFolder(folder, ec);
     // A link in the folder counts as taken, so a copy never writes through it.
     const auto taken = [&](const std::string& candidate) {
         std::error_code e;
@@ -300,11 +301,10 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
     const std::string stored = named ? attachmentCopyName(name, getDateText(4), taken) : "";
     const fs::path source = real ? *real : panepaths::pathFromGbk(file);
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
-    // Only a regular file is copied: a pipe or a device would block or
-    // never end.
+    // Only a regular file is copied (a pipe or a device would block or never
+    // end), as a new file for the owner alone whatever the source's mode.
     const bool copied = !stored.empty() && source.is_absolute() &&
-                        fs::is_regular_file(source, ec) &&
-                        fs::copy_file(source, target, fs::copy_options::none, ec);
+                        privatefiles::copyFile(source, target);
     if (copied) {
         if (!keepable || !panepaths::holdsInGbk(source.filename()))
             tell(gbk::format("附件文件[%s]的名称中有无法保存的字符,已复制到缺省目录[%s]并改名为[%s].",

@@ -15,6 +15,7 @@
 #include "edit/PhotoFiles.h"
 #include "edit/PreviewFileDialog.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/PrivateFiles.h"
 #include "data/ValueList.h"
 #include "edit/ValueListEditor.h"
 
@@ -326,8 +327,7 @@ void CPersEditNamecardDlg::StoreControls() {
         const std::string name =
             photoCopyName(gbk::trim(field(PF_NAME)), getDateText(4), m_chosenExt);
         const fs::path target = folder / pathFromGbk(name);
-        std::error_code ec;
-        if (!folder.empty() && fs::copy_file(m_chosenPath, target, fs::copy_options::none, ec)) {
+        if (!folder.empty() && privatefiles::copyFile(m_chosenPath, target)) {
             field(PF_PHOTO) = name;
         } else {
             showMessageBox("将当前图片文件复制为[" + gbkFromPath(target) +

@@ -1,6 +1,7 @@
 #include "edit/PreviewFileDialog.h"
 
 #include "edit/EditResource.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
 #include "edit/PhotoFiles.h"
 #include "platform/qt/ResourceId.h"
@@ -65,6 +66,10 @@ CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
 
     connect(this, &QFileDialog::currentChanged, this, &CPreviewFileDialog::onFileNameChange);
     connect(m_check, &QCheckBox::toggled, this, &CPreviewFileDialog::onPreviewToggled);
+}
+
+int CPreviewFileDialog::DoModal() {
+    return filedialogs::exec(*this, "PHOTO");
 }
 
 QString CPreviewFileDialog::GetPathName() const {

@@ -26,7 +26,8 @@ class CPreviewFileDialog : public QFileDialog {
 public:
     CPreviewFileDialog(QWidget* parent, const QString& filter);
 
-    int DoModal() { return exec(); }
+    // Runs from the folder pictures were last chosen in.
+    int DoModal();
     // The chosen file and its extension after IDOK.
     QString GetPathName() const;
     QString GetFileExt() const;

@@ -5,6 +5,7 @@
 #include "edit/PhotoFiles.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 
@@ -103,8 +104,9 @@ CCardExportSheet::CCardExportSheet(const std::string& caption, std::filesystem::
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(toQString(qtFilter));
         dialog.setDefaultSuffix(toQString(extension.size() > 1 ? extension.substr(1) : ""));
-        dialog.setDirectory(QString::fromStdString(m_dataFolder.string()));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (filedialogs::exec(dialog, filedialogs::kindOfFilter("*" + extension)) !=
+                QDialog::Accepted ||
+            dialog.selectedFiles().isEmpty())
             return std::optional<std::string>();
         return std::optional<std::string>(fromQString(dialog.selectedFiles().front()));
     };
@@ -397,6 +399,13 @@ CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet
 
     QVBoxLayout* vmx = group(1196, "1.VMX格式,请选择:", 0, 0, grid);
     addCheck(vmx, 1288, "不设置保护密码", &noProtectionPassword, kExportVMX);
+    // The built-in password is the same in every copy of the program: say so
+    // where the choice is made, not only when an import skips the prompt.
+    auto* unprotected = new QLabel(
+        toQString("不设置保护密码时,文件只受本程序内置的密码保护,任何装有本程序的人都能打开."),
+        this);
+    unprotected->setWordWrap(true);
+    vmx->addWidget(unprotected);
     vmx->addStretch();
 
     QVBoxLayout* txt = group(1204, "2.TXT格式,请选择：", 0, 1, grid);

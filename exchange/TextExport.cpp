@@ -234,25 +234,18 @@ TextExportResult exportCardsText(const std::filesystem::path& path, const CUnitC
     return exportText(path, cards, includeOwnCard, options);
 }
 
-ExportFile::ExportFile(const std::filesystem::path& path) {
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file)
-        m_error = std::strerror(errno);
-    else
-        std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
+ExportFile::ExportFile(const std::filesystem::path& path, Options options)
+    : m_file(path, AtomicFile::Options{.syncToDisk = options.syncToDisk}) {
+    if (!m_file.isOpen())
+        m_error = m_file.errorText();
 }
 
-ExportFile::~ExportFile() {
-    if (m_file)
-        std::fclose(m_file);
-}
+ExportFile::~ExportFile() = default;
 
 bool ExportFile::write(std::string_view bytes) {
-    if (!m_file)
-        return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+    if (m_failed || !m_file.write(bytes)) {
         if (!m_failed)
-            m_error = std::strerror(errno);
+            m_error = m_file.errorText();
         m_failed = true;
         return false;
     }
@@ -260,14 +253,13 @@ bool ExportFile::write(std::string_view bytes) {
 }
 
 bool ExportFile::close() {
-    if (!m_file)
+    if (m_failed || !m_file.isOpen()) {
+        m_file.discard();
         return false;
-    const bool flushed = std::fflush(m_file) == 0;
-    if (!flushed && !m_failed)
-        m_error = std::strerror(errno);
-    const bool closed = std::fclose(m_file) == 0;
-    if (!closed && m_error.empty())
-        m_error = std::strerror(errno);
-    m_file = nullptr;
-    return flushed && closed && !m_failed;
+    }
+    if (!m_file.commit()) {
+        m_error = m_file.errorText();
+        return false;
+    }
+    return true;
 }

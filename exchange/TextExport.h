@@ -7,6 +7,7 @@
 //   TextExportOptions options;            // CSV, header row, sequence column
 //   options.tags = std::span<const int>(tags);
 //   TextExportResult r = exportCardsText(path, persList, true, options);
+#include "platform/AtomicFile.h"
 #include "data/CardList.h"
 
 #include <cstdio>
@@ -77,25 +78,33 @@ TextExportResult exportCardsText(const std::filesystem::path& path, const CPersC
 TextExportResult exportCardsText(const std::filesystem::path& path, const CUnitCardList& cards,
                                  bool includeOwnCard, const TextExportOptions& options);
 
-// An output file written through one large buffer; the exporters of every
-// format share it. Reports the first failure as system text.
+// An output file of the exporters of every format. It replaces the old file
+// only when complete (a full disk or a failed write leaves the previous
+// export as it was), and a new file is the owner's alone (0600): it holds
+// the address book. Reports the first failure as system text.
 class ExportFile {
 public:
-    explicit ExportFile(const std::filesystem::path& path);
+    struct Options {
+        // False for many small files of one export (a vCard per card): the
+        // replacement stays whole, without waiting for the disk each time.
+        bool syncToDisk = true;
+    };
+    explicit ExportFile(const std::filesystem::path& path) : ExportFile(path, Options{}) {}
+    ExportFile(const std::filesystem::path& path, Options options);
     ~ExportFile();
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
-    bool isOpen() const { return m_file != nullptr; }
-    std::FILE* handle() const { return m_file; }
+    bool isOpen() const { return m_file.isOpen(); }
     // False once any write failed.
     bool write(std::string_view bytes);
-    // Flushes and closes; false when that or an earlier write failed.
+    // Puts the file in place; false when that or an earlier write failed,
+    // and then the old file is untouched.
     bool close();
     const std::string& errorText() const { return m_error; }
 
 private:
-    std::FILE* m_file = nullptr;
+    AtomicFile m_file;
     bool m_failed = false;
     std::string m_error;
 };

@@ -890,7 +890,7 @@ VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList
     const std::string stem = gbkPath.size() > 4 ? gbkPath.substr(0, gbkPath.size() - 4) : "";
     auto one = [&](const CPersCard& card, int number) {
         const std::string name = vcardCardFileName(stem, card.GetField(PF_NAME), number);
-        ExportFile file(pathOf(name));
+        ExportFile file(pathOf(name), ExportFile::Options{.syncToDisk = false});
         if (!file.isOpen()) {
             result.cannotOpen.push_back(name);
             result.errorText = file.errorText();

@@ -18,6 +18,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
@@ -538,14 +539,20 @@ CExchangeCommands::CExchangeCommands(CMainFrame& frame, ExchangeHost host)
         return dialog.m_strPassword;
     };
     askExchangeFile = [](QWidget* parent) -> fs::path {
-        const QString file = QFileDialog::getOpenFileName(
-            parent, QString(), QString(), toQString("名片交换文件(*.VMX *.vmx)"));
+        const QString file =
+            QFileDialog::getOpenFileName(parent, QString(), filedialogs::startFolder("VMX"),
+                                         toQString("名片交换文件(*.VMX *.vmx)"));
+        filedialogs::remember("VMX", file);
         return file.isEmpty() ? fs::path() : fs::path(file.toStdString());
     };
     askVCardFiles = [](QWidget* parent) {
         std::vector<fs::path> files;
-        for (const QString& file : QFileDialog::getOpenFileNames(
-                 parent, QString(), QString(), toQString("vCard名片文件(*.VCF *.vcf)")))
+        const QStringList chosen =
+            QFileDialog::getOpenFileNames(parent, QString(), filedialogs::startFolder("VCF"),
+                                          toQString("vCard名片文件(*.VCF *.vcf)"));
+        if (!chosen.isEmpty())
+            filedialogs::remember("VCF", chosen.front());
+        for (const QString& file : chosen)
             files.emplace_back(file.toStdString());
         return files;
     };

@@ -3,7 +3,6 @@
 #include "lists/SMSListView.h"
 
 #include "Pallix/src/GbkText.h"
-#include "data/ServerMessage.h"
 #include "data/SettingsStore.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -250,8 +249,10 @@ void CFileCommands::OnHelpTopics() {
     shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
 }
 
-std::string CFileCommands::webPageOf(int id) {
-    const std::string home = std::string("http://") + servermsg::kDefaultMessageHost;
+std::string CFileCommands::webPageOf(const std::string& host, int id) {
+    if (host.empty())
+        return {};
+    const std::string home = "http://" + host;
     switch (id) {
     case ID_HELP_FAQ: return home + "/faq.html";
     case ID_VISIT_TUTORIAL: return home + "/tutorial.html";
@@ -260,7 +261,13 @@ std::string CFileCommands::webPageOf(int id) {
 }
 
 void CFileCommands::OnWebPage(int id) {
-    shellopen::openWebAddress(webPageOf(id));
+    const std::string page = webPageOf(m_data.settings ? m_data.settings->messageHost : "", id);
+    if (page.empty()) {
+        showMessageBox("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
+                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0, &m_frame);
+        return;
+    }
+    shellopen::openWebAddress(page);
 }
 
 std::string CFileCommands::toolFileOf(int id) {

@@ -59,8 +59,9 @@ public:
     void OnWebPage(int id);
     void OnTool(int id);
 
-    // The maker's pages and the tools' file names, by command.
-    static std::string webPageOf(int id);
+    // The maker's pages on the configured host (empty without one) and the
+    // tools' file names, by command.
+    static std::string webPageOf(const std::string& host, int id);
     static std::string toolFileOf(int id);
     // The message of a failed start of a tool, or empty for a started one.
     static std::string toolFailureText(int result, const std::string& path);

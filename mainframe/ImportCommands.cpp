@@ -12,6 +12,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageBox.h"
 #include "res/CommandIds.h"
 #include "res/ResStrings.h"
@@ -61,7 +62,8 @@ std::optional<std::filesystem::path> openFileDialog(const std::string& filter, Q
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(toQString(filter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (filedialogs::exec(dialog, filedialogs::kindOfFilter(filter)) != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
 }

@@ -23,7 +23,10 @@ bool openAttachment(const std::filesystem::path& attachmentFolder,
     case Verdict::Missing: return warn("附件文件不存在!");
     case Verdict::Invalid: return warn("附件文件路径无效,无法打开!");
     case Verdict::WindowsPath: return warn("该附件文件的路径来自Windows系统,在本机上无法打开.");
-    case Verdict::Refused: return warn("出于安全考虑,不能打开可执行的程序或桌面快捷方式.");
+    case Verdict::Refused:
+        return warn("出于安全考虑,不能打开该附件文件:它是" +
+                    (t.program.empty() ? std::string("程序") : t.program) +
+                    ",打开它会运行其中的程序.");
     case Verdict::AskOutside:
         if (showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
                            "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,

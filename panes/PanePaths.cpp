@@ -1,5 +1,7 @@
 #include "panes/PanePaths.h"
 
+#include "panes/RunnableFile.h"
+
 #include "Pallix/src/GbkText.h"
 
 #include <cctype>
@@ -32,24 +34,11 @@ bool isInside(const fs::path& real, const fs::path& folder) {
     return r != real.end();
 }
 
-bool isProgram(const fs::path& real) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(real, ec);
-    if (ec)
-        return true;
-    using fs::perms;
-    if ((st.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
-        perms::none)
-        return true;
-    std::string ext = real.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".desktop";
-}
-
 // The verdict on a path that names an existing file or nothing.
+// A photo is decoded, never run: it is judged by its name only, so that
+// painting it reads nothing but the picture.
 Target judge(fs::path path, std::string shown, const fs::path& inside1, const fs::path& inside2,
-             bool mayAsk) {
+             bool mayAsk, bool byContent) {
     Target t;
     t.shown = std::move(shown);
     t.path = path;
@@ -64,7 +53,8 @@ Target judge(fs::path path, std::string shown, const fs::path& inside1, const fs
         return t;
     }
     t.path = real;
-    if (isProgram(real)) {
+    t.program = runnableKind(real, byContent);
+    if (!t.program.empty()) {
         t.verdict = Verdict::Refused;
         return t;
     }
@@ -190,7 +180,7 @@ Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photo
         if (attachmentFolder.empty() || !isPlainName(file))
             return t;
         return judge(attachmentFolder / pathFromGbk(file), t.shown, attachmentFolder, photoFolder,
-                     true);
+                     true, true);
     }
     t.shown = std::string(file);
     if (isWindowsPath(file)) {
@@ -200,7 +190,7 @@ Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photo
     // Only a full path; a relative one would depend on the working folder.
     if (file.empty() || file[0] != '/' || hasControlByte(file))
         return t;
-    return judge(pathFromGbk(file), t.shown, attachmentFolder, photoFolder, true);
+    return judge(pathFromGbk(file), t.shown, attachmentFolder, photoFolder, true, true);
 }
 
 Target resolvePhoto(const fs::path& photoFolder, const fs::path& attachmentFolder,
@@ -209,7 +199,8 @@ Target resolvePhoto(const fs::path& photoFolder, const fs::path& attachmentFolde
     t.shown = gbkFromPath(photoFolder) + "/" + std::string(name);
     if (photoFolder.empty() || !isPlainName(name))
         return t;
-    return judge(photoFolder / pathFromGbk(name), t.shown, photoFolder, attachmentFolder, false);
+    return judge(photoFolder / pathFromGbk(name), t.shown, photoFolder, attachmentFolder, false,
+                 false);
 }
 
 } // namespace panepaths

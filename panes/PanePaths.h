@@ -2,8 +2,8 @@
 // Where an attachment or a photo named by a card may be opened from. Card
 // texts come from outside files too, so a name must stay a plain name, a
 // full path is resolved to its real place first, and only what lies inside
-// the attachment or photo folder opens without asking. Programs and desktop
-// entries never open from here.
+// the attachment or photo folder opens without asking. Programs, scripts,
+// installers and desktop entries never open from here (RunnableFile.h).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -38,7 +38,7 @@ enum class Verdict {
     Missing,     // no such file
     Invalid,     // not a plain name or not a full path, or not a file
     WindowsPath, // a path from the other system an old store was made on
-    Refused,     // a program or a desktop entry
+    Refused,     // a program (Target::program says which), or a photo outside its folder
 };
 
 struct Target {
@@ -47,6 +47,8 @@ struct Target {
     std::filesystem::path path;
     // The path as the user is shown it (GBK).
     std::string shown;
+    // Refused as a program: what kind of program (GBK), for the user.
+    std::string program;
 };
 
 // An attachment of a grid row: a bare name in the attachment folder (outside

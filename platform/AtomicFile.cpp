@@ -65,10 +65,18 @@ bool isSuffixChar(char c) {
 AtomicFile::AtomicFile(const fs::path& target, Options options) {
     m_failAfter = g_failAfter.load();
     m_seamError = g_failError.load();
+    m_sync = options.syncToDisk;
     int error = 0;
     if (!resolveLinks(target, m_target, error)) {
         m_target = target;
         fail(Step::Create, error);
+        return;
+    }
+    // Only a regular file is replaced: a rename over a device, a pipe or a
+    // folder would put a plain file in its place.
+    if (struct stat existing {}; ::stat(m_target.c_str(), &existing) == 0 &&
+                                 !S_ISREG(existing.st_mode)) {
+        fail(Step::Create, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
         return;
     }
     std::string name =
@@ -124,7 +132,7 @@ bool AtomicFile::write(const void* data, std::size_t size) {
 bool AtomicFile::commit() {
     if (m_fd < 0 || m_failedStep != Step::None)
         return fail(Step::Write, EBADF);
-    if (::fsync(m_fd) != 0)
+    if (m_sync && ::fsync(m_fd) != 0)
         return fail(Step::Flush, errno);
     const int fd = m_fd;
     m_fd = -1;
@@ -134,7 +142,8 @@ bool AtomicFile::commit() {
         return fail(Step::Rename, errno);
     m_tempPath.clear();
     // The rename itself must reach the disk too.
-    syncFolder(folderOf(m_target));
+    if (m_sync)
+        syncFolder(folderOf(m_target));
     return true;
 }
 

@@ -3,7 +3,9 @@
 // target's own folder, which is flushed to disk and renamed over the target
 // only when complete: a crash, a kill, a full disk or a failed write leaves
 // the old file exactly as it was. A target that is a symbolic link stays a
-// link; the file it points to is replaced, in that file's folder.
+// link; the file it points to is replaced, in that file's folder. A target
+// that is there but not a regular file (a device, a pipe, a folder) is
+// refused at Create.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -17,6 +19,9 @@ public:
         unsigned newFileMode = 0600;
         // An existing file keeps its own mode.
         bool keepExistingMode = true;
+        // False: commit renames without waiting for the disk. The target is
+        // still never seen half-written; only a power cut may lose it.
+        bool syncToDisk = true;
     };
 
     // Where a failure happened.
@@ -58,6 +63,7 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_tempPath;
     int m_fd = -1;
+    bool m_sync = true;
     int m_error = 0;
     Step m_failedStep = Step::None;
     long long m_written = 0;

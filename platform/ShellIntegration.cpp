@@ -103,6 +103,14 @@ void refresh(const std::string& tool, const fs::path& folder) {
         toolRunner()(tool, {folder.string()});
 }
 
+// What the entries run: the program, told its data folder when it would not
+// find it by itself.
+std::vector<std::string> programCommand(const Target& target) {
+    if (!target.dataFolderInExec)
+        return {target.program.string()};
+    return {"env", "VELMORAN_DATA_DIR=" + target.dataFolder.string(), target.program.string()};
+}
+
 // A launcher entry: Name, Exec, the working folder and what else is given.
 std::string desktopEntry(const std::string& name, const std::string& exec,
                          const Target& target, const std::vector<std::string>& extra) {
@@ -122,7 +130,7 @@ std::string desktopEntry(const std::string& name, const std::string& exec,
 
 int createLauncher(const fs::path& folder, const std::string& linkName, const Target& target,
                    const std::vector<std::string>& extra, unsigned mode) {
-    const std::string exec = execLine({target.program.string()});
+    const std::string exec = execLine(programCommand(target));
     const std::string path = stringValue(target.dataFolder.string());
     if (exec.empty() || (path.empty() && !target.dataFolder.empty()) || linkName.empty() ||
         linkName.find('/') != std::string::npos || !makeFolder(folder))
@@ -204,6 +212,9 @@ fs::path desktopFolder() {
         if (fs::path(value).is_absolute())
             return fs::path(value);
     }
+    // As xdg-user-dir: the file's line wins, then the variable, then ~/Desktop.
+    if (const std::string variable = env("XDG_DESKTOP_DIR"); fs::path(variable).is_absolute())
+        return fs::path(variable);
     return home() / "Desktop";
 }
 
@@ -336,7 +347,9 @@ int RegisterVMXFileType(const Target& target, const std::string& productName) {
         return -102;
     refresh("update-mime-database", packages.parent_path());
 
-    const std::string exec = execLine({target.program.string(), "-va"});
+    std::vector<std::string> command = programCommand(target);
+    command.push_back("-va");
+    const std::string exec = execLine(command);
     if (exec.empty() || !makeFolder(applicationsFolder()))
         return -201;
     const std::string handler =

@@ -18,10 +18,14 @@ namespace shell {
 struct Target {
     std::filesystem::path program;    // the executable
     std::filesystem::path dataFolder; // the working folder
+    // The program would not find dataFolder by itself (it was given by
+    // VELMORAN_DATA_DIR): the entries start it through
+    // "env VELMORAN_DATA_DIR=<folder>", so that they open the same store.
+    bool dataFolderInExec = false;
 };
 
 // The folders the entries go to.
-std::filesystem::path desktopFolder();      // XDG_DESKTOP_DIR, else ~/Desktop
+std::filesystem::path desktopFolder();      // as xdg-user-dir DESKTOP says
 std::filesystem::path applicationsFolder(); // $XDG_DATA_HOME/applications
 std::filesystem::path autostartFolder();    // $XDG_CONFIG_HOME/autostart
 std::filesystem::path mimePackagesFolder(); // $XDG_DATA_HOME/mime/packages

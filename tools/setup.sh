@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config clang libclang-rt-dev
           libssl-dev libcurl4-openssl-dev libicu-dev
           googletest libgtest-dev libbenchmark-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+          qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
           fonts-noto-cjk lunar)
 if ! dpkg -s "${packages[@]}" >/dev/null 2>&1; then
   sudo=""

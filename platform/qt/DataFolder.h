@@ -4,3 +4,5 @@
 #include <filesystem>
 
 std::filesystem::path findDataFolder(const std::filesystem::path& programFolder);
+// The folder the program finds without VELMORAN_DATA_DIR.
+std::filesystem::path defaultDataFolder(const std::filesystem::path& programFolder);

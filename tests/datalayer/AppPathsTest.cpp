@@ -17,8 +17,11 @@ TEST(AppPathsTest, PathsLieInTheDataFolderAndItsSubFoldersAreMade) {
     EXPECT_EQ(paths.attachFolder, dir / "mydata");
     EXPECT_EQ(paths.photoFolder, dir / "mypic");
     EXPECT_EQ(paths.smsFolder, dir / "mysms");
-    for (const char* sub : {"backup", "mydata", "mypic", "mysms"})
+    for (const char* sub : {"backup", "mydata", "mypic", "mysms"}) {
         EXPECT_TRUE(fs::is_directory(dir / sub)) << sub;
+        // They hold the user's files: no one else may list or read them.
+        EXPECT_EQ(fs::status(dir / sub).permissions(), fs::perms::owner_all) << sub;
+    }
 }
 
 TEST(AppPathsTest, SubFolderThatCannotBeMadeFallsBackToTheDataFolder) {

@@ -456,11 +456,11 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(40000u, back.GetAt(1)->GetField(PF_NOTES).size());
     writeBytes(m_path, old);
 
-    // The target cannot be replaced: everything was written, the rename fails.
+    // The target is a folder: it is never replaced, and nothing is written.
     const fs::path blocked = m_dir / "blocked.vd2";
     fs::create_directories(blocked / "inside");
     report = {};
-    EXPECT_EQ(kSaveWriteFailed, save2File(m_header, pers, units, blocked, {.report = &report}));
+    EXPECT_EQ(kSaveCannotCreate, save2File(m_header, pers, units, blocked, {.report = &report}));
     EXPECT_FALSE(report.errorText.empty());
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 

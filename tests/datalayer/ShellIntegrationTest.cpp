@@ -16,13 +16,14 @@ namespace {
 class ShellIntegration : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DESKTOP_DIR"}) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         }
         setenv("HOME", m_home.path().c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_DESKTOP_DIR");
         m_oldRunner = shell::setToolRunner(
             [this](const std::string& tool, const std::vector<std::string>&) {
                 m_tools.push_back(tool);
@@ -72,6 +73,32 @@ TEST(ShellExec, QuotesAndEscapesAsTheDesktopEntryRulesAsk) {
         EXPECT_EQ(c.exec, shell::execLine(c.args)) << c.args.front();
 }
 
+// A store in a folder of its own (VELMORAN_DATA_DIR) is the one every
+// launcher opens again: the variable goes into Exec=, quoted as one argument.
+TEST_F(ShellIntegration, LaunchersCarryADataFolderTheProgramWouldNotFind) {
+    m_target.dataFolderInExec = true;
+    m_target.dataFolder = m_home / "my cards$";
+    ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(1, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(1, shell::AddAutoStart(m_target, "Velmoran"));
+    ASSERT_EQ(1, shell::RegisterVMXFileType(m_target, "Velmoran"));
+    const std::string exec = "env \"VELMORAN_DATA_DIR=" + m_home.path().string() +
+                             "/my cards\\\\$\" \"" + m_target.program.string() + "\"";
+    for (const char* entry : {"Desktop/Velmoran.desktop", ".local/share/applications/Velmoran.desktop",
+                              ".config/autostart/Velmoran.desktop"})
+        EXPECT_NE(std::string::npos, readWholeFile(at(entry)).find("\nExec=" + exec + "\n"))
+            << entry;
+    EXPECT_NE(std::string::npos,
+              readWholeFile(at(".local/share/applications/velmoran-vmx.desktop"))
+                  .find("\nExec=" + exec + " -va %f\n"));
+
+    // The usual folder needs no variable.
+    m_target.dataFolderInExec = false;
+    ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    EXPECT_NE(std::string::npos, readWholeFile(at("Desktop/Velmoran.desktop"))
+                                     .find("\nExec=\"" + m_target.program.string() + "\"\n"));
+}
+
 TEST_F(ShellIntegration, EntriesLandInTheXdgFoldersOfHome) {
     ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
     ASSERT_EQ(1, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
@@ -109,11 +136,17 @@ TEST_F(ShellIntegration, EntriesLandInTheXdgFoldersOfHome) {
 }
 
 TEST_F(ShellIntegration, DesktopFolderFollowsUserDirs) {
+    // As xdg-user-dir: without the file's line the variable counts.
+    setenv("XDG_DESKTOP_DIR", at("Schreibtisch").c_str(), 1);
+    EXPECT_EQ(shell::desktopFolder(), at("Schreibtisch"));
     fs::create_directories(at(".config"));
     writeWholeFile(at(".config/user-dirs.dirs"),
                    "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
     ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
     EXPECT_TRUE(fs::exists(at("桌面/Velmoran.desktop")));
+    unsetenv("XDG_DESKTOP_DIR");
+    fs::remove(at(".config/user-dirs.dirs"));
+    EXPECT_EQ(shell::desktopFolder(), at("Desktop"));
 }
 
 TEST_F(ShellIntegration, FileTypeRegistersPackageHandlerAndDefault) {

@@ -158,9 +158,11 @@ TEST(TextExportTest, FailuresAreReportedAndNotCounted) {
     EXPECT_EQ(kTextExportCannotOpen, r.code);
     EXPECT_FALSE(r.errorText.empty());
     if (std::filesystem::exists("/dev/full")) {
+        // A device is never replaced by a file.
         r = exportCardsText("/dev/full", list, false, {});
-        EXPECT_EQ(kTextExportWriteFailed, r.code);
+        EXPECT_EQ(kTextExportCannotOpen, r.code);
         EXPECT_FALSE(r.errorText.empty());
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
     EXPECT_EQ(kExportWriteFailed, writePersCardCSV(pers("a"), nullptr, -1));
 }

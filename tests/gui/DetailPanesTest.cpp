@@ -4,6 +4,7 @@
 #include "data/CardList.h"
 #include "data/ValueList.h"
 #include "panes/ContactActions.h"
+#include "panes/AttachmentOpen.h"
 #include "panes/DetailRows.h"
 #include "panes/PanePaths.h"
 #include "panes/PhotoView.h"
@@ -13,6 +14,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
@@ -615,6 +617,99 @@ TEST_F(AttachmentFiles, ConfinedToTheFoldersUnlessTheUserAgrees) {
     EXPECT_EQ(verdict(inDir("elsewhere"), true), Invalid);
     EXPECT_EQ(verdict("C:\\docs\\plan.doc", true), WindowsPath);
     EXPECT_EQ(verdict("\\\\server\\share\\a.doc", true), WindowsPath);
+}
+
+// Whether a file runs is judged by its type (content and name), never by its
+// mode: files from FAT, NTFS and SMB mounts carry execute bits on every
+// document, and a Windows program or a jar runs without any.
+TEST_F(AttachmentFiles, ProgramsAreRefusedByKindNotByModeBits) {
+    const std::string pe = std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0", 16) +
+                           std::string(48, '\0') + "This program cannot be run in DOS mode.";
+    const std::string zip = std::string("PK\3\4\24\0\10\0\10\0", 10) + std::string(20, '\0') +
+                            "META-INF/MANIFEST.MF";
+    const std::string elf = std::string("\x7f" "ELF\2\1\1\0", 8) + std::string(56, '\0');
+    const std::string jpeg = [] {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+        return bytes.toStdString();
+    }();
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\ntrailer\n%%EOF\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        fs::perms mode;
+        const char* kind; // empty: opens
+    } cases[] = {
+        {"setup.exe", pe, fs::perms::owner_read | fs::perms::owner_write, "Windows程序或安装包"},
+        {"invoice.pdf", pe, fs::perms::owner_read, "Windows程序或安装包"}, // a PE stub in disguise
+        {"tool.jar", zip, fs::perms::owner_read, "Java程序"},
+        {"setup.MSI", "\xd0\xcf\x11\xe0", fs::perms::owner_read, "Windows程序或安装包"},
+        {"run.bat", "@echo off\r\n", fs::perms::owner_read, "Windows程序或安装包"},
+        {"run.cmd", "@echo off\r\n", fs::perms::owner_read, "Windows程序或安装包"},
+        {"x.vbs", "MsgBox 1\r\n", fs::perms::owner_read, "Windows程序或安装包"},
+        {"x.ps1", "Write-Host 1\r\n", fs::perms::owner_read, "Windows程序或安装包"},
+        {"x.sh", "echo 1\n", fs::perms::owner_read, "脚本程序"},
+        {"x.py", "print(1)\n", fs::perms::owner_read, "脚本程序"},
+        {"notes", "#!/bin/sh\nrm -rf ~\n", fs::perms::owner_read, "脚本程序"},
+        {"Tool-x86_64.AppImage", elf, fs::perms::owner_read, "可执行程序"},
+        {"program", elf, fs::perms::owner_read, "可执行程序"},
+        {"app.desktop", "[Desktop Entry]\nExec=sh\n", fs::perms::owner_read, "桌面快捷方式"},
+        {"launcher", "[Desktop Entry]\nType=Application\nExec=sh\n", fs::perms::owner_read,
+         "桌面快捷方式"},
+        {"tool.deb", "!<arch>\ndebian-binary   ", fs::perms::owner_read, "软件安装包"},
+        {"photo.jpg", jpeg, fs::perms::all, ""},
+        {"report.pdf", pdf, fs::perms::all, ""},
+        {"plan.txt", "plan\n", fs::perms::all, ""},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / "mydata" / c.name;
+        writeFile(file, c.bytes);
+        fs::permissions(file, c.mode);
+        const panepaths::Target t =
+            panepaths::resolveAttachment(host.attachmentFolder, host.photoFolder, c.name, false);
+        EXPECT_EQ(t.program, c.kind) << c.name;
+        EXPECT_EQ(t.verdict, *c.kind ? panepaths::Verdict::Refused : panepaths::Verdict::Open)
+            << c.name;
+    }
+
+    // The opener is never asked, also after the question about a file outside
+    // the folders; the box says why.
+    writeFile(dir / "elsewhere" / "setup.exe", pe);
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    for (const auto& [file, outside] :
+         {std::pair{std::string("tool.jar"), false}, {inDir("elsewhere/setup.exe"), true}}) {
+        EXPECT_FALSE(panepaths::openAttachment(host.attachmentFolder, host.photoFolder, file,
+                                               outside, nullptr));
+        EXPECT_NE(boxes.calls().back().text.find("打开它会运行其中的程序"), std::string::npos);
+    }
+    EXPECT_TRUE(opens.urls.empty());
+    EXPECT_TRUE(panepaths::openAttachment(host.attachmentFolder, host.photoFolder, "report.pdf",
+                                          false, nullptr));
+    EXPECT_EQ(opens.urls.size(), 1u);
+}
+
+TEST_F(AttachmentFiles, APhotoWithExecuteBitsIsShown) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "mypic" / "usb.jpg").string())));
+    fs::permissions(dir / "mypic" / "usb.jpg", fs::perms::all);
+    CPersCard card;
+    card.SetField(PF_PHOTO, "usb.jpg");
+    ScriptedMessageBoxes boxes;
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(150, 150);
+    view.SetCard(&card);
+    paint(view);
+    QApplication::processEvents();
+    EXPECT_TRUE(view.isShown());
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(AttachmentFiles, OpeningAsksBeforeAFileOutsideAndRefusesTraversal) {

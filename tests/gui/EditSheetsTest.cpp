@@ -463,7 +463,7 @@ TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {
             items.push_back(fromQString(list->item(i)->text()));
         return items;
     };
-    const std::vector<std::string> im = {"MSN=velmoran@example.com"};
+    const std::vector<std::string> im = {kMakerIM};
 
     const CPersCard pers = *m_session.persCards().GetAt(0);
     CPersEditSheet persSheet(context(), "修改个人名片");

@@ -25,6 +25,7 @@
 #include "Pallix/src/GbkText.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -264,21 +265,29 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
     CPersCard own;
     own.SetField(PF_NAME, "我");
     session.persCards().SetOwnCard(own);
+    bool noteShown = false;
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
         ModalScript script;
         script.on(CCardExportSheet::kDialogId, wizardTo(gbkFromPath(dir / "own"),
-                                                        [](CCardExportSheet& s) {
-                                                            findByResourceId<QAbstractButton>(
-                                                                &s.fileFields, 1288)
-                                                                ->click();
+                                                        [&noteShown](CCardExportSheet& s) {
+                                                            auto* box = findByResourceId<QAbstractButton>(
+                                                                &s.fileFields, 1288);
+                                                            // The choice says what it means.
+                                                            for (QLabel* l : box->parentWidget()->findChildren<QLabel*>())
+                                                                noteShown = noteShown ||
+                                                                    (l->isVisible() && fromQString(l->text()).find("本程序内置的密码") != std::string::npos);
+                                                            box->click();
                                                         }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
         frame->OnCmdMsg(ID_EXPORT_EXCHANGE_FILE);
         runModal(script);
     }
+    EXPECT_TRUE(noteShown);
     ASSERT_TRUE(fs::exists(dir / "own.VMX"));
+    EXPECT_EQ(fs::status(dir / "own.VMX").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
     {
         ScriptedMessageBoxes boxes;
         ModalScript script;

@@ -28,10 +28,14 @@
 #include "res/resource.h"
 #include "sms/SmsAccountIds.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/support/LoopbackHttp.h"
 #include "tests/support/SealedFolder.h"
+#include "platform/qt/ShellOpen.h"
+#include "res/CommandIds.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,10 +43,13 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QLibraryInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTranslator>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -570,4 +577,100 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     app.ExitInstance();
+}
+
+// No request leaves the machine for a host the installation did not name: an
+// empty defaults file (as a fresh install has) means no notice pull and no
+// maker's web page; a named host is the one both go to.
+TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
+    std::vector<QUrl> opened;
+    auto old = shellopen::setOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    LoopbackHttp server;
+    server.setReply(LoopbackHttp::ok("mid=1&mtitle=hi"));
+    const int pages[] = {ID_HELP_FAQ, ID_VISIT_HOME_PAGE, ID_VISIT_TUTORIAL};
+    {
+        std::ofstream(folder() / "Velmoran.SYS").flush();
+        StoreApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        ASSERT_NE(frame, nullptr);
+        frame->OnTimer(frametimers::FirstPull);
+        frame->OnTimer(frametimers::Pull);
+        EXPECT_EQ(frame->serverMessages()->running(), 0);
+        for (int id : pages)
+            frame->OnCmdMsg(id);
+        EXPECT_TRUE(opened.empty());
+        ASSERT_EQ(boxes.calls().size(), 3u);
+        EXPECT_NE(boxes.calls()[0].text.find("MessageHost"), std::string::npos);
+        app.ExitInstance();
+    }
+    {
+        std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=" << server.host()
+                                                   << "\r\n";
+        StoreApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        ASSERT_NE(frame, nullptr);
+        for (int id : pages)
+            frame->OnCmdMsg(id);
+        ASSERT_EQ(opened.size(), 3u);
+        EXPECT_EQ(opened[0].toString().toStdString(), "http://" + server.host() + "/faq.html");
+        EXPECT_EQ(opened[1].toString().toStdString(), "http://" + server.host() + "/");
+        frame->OnTimer(frametimers::Pull);
+        for (int i = 0; i < 500 && frame->serverMessages()->running() > 0; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(server.requests().size(), 1u);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(server.requests().size(), 1u) << "the first run asked nobody";
+    shellopen::setOpener(std::move(old));
+}
+
+// Qt's own dialogs and menus speak the program's language when Debian's
+// translations are installed, and their absence stops nothing.
+TEST(QtTranslationTest, ChineseWhenInstalledAndAMissingFileStopsNothing) {
+    EXPECT_EQ(installQtTranslation(QStringLiteral("/nonexistent-folder")), nullptr);
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "qt6-translations-l10n is not installed";
+    const auto translation = installQtTranslation(folder);
+    ASSERT_NE(translation, nullptr);
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("File &name:"));
+}
+
+// Started on a folder of its own, the program's launchers name that folder.
+TEST_F(MainAppTest, LaunchersNameTheDataFolderTheyWereGiven) {
+    NoStoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    const shell::Target target = app.ShellTarget();
+    EXPECT_EQ(target.dataFolder, folder());
+    EXPECT_TRUE(target.dataFolderInExec);
+    app.ExitInstance();
+}
+
+// The data folder the program makes holds the store and every file of the
+// user's: only its owner may enter it, and so its sub-folders.
+TEST_F(MainAppTest, AFolderTheProgramMakesIsTheOwnersAlone) {
+    const fs::path made = folder() / "new" / "velmoran";
+    qputenv("VELMORAN_DATA_DIR", QByteArray::fromStdString(made.string()));
+    NoStoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    for (const fs::path& p : {made, made / "mydata", made / "mypic", made / "mysms", made / "backup"})
+        EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_all) << p;
+    app.ExitInstance();
+    for (const auto& entry : fs::directory_iterator(made)) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(entry.status().permissions() & (fs::perms::group_all | fs::perms::others_all),
+                      fs::perms::none)
+                << entry.path();
+        }
+    }
 }

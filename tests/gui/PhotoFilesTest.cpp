@@ -135,6 +135,8 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
     picture.fill(Qt::green);
     ASSERT_TRUE(picture.save(QString::fromStdString((mypic / "old.png").string())));
     ASSERT_TRUE(picture.save(QString::fromStdString((base / "new.png").string())));
+    // As a picture from a FAT stick comes: every mode bit set.
+    fs::permissions(base / "new.png", fs::perms::all);
     std::ofstream(base / "text.png") << "no picture";
 
     enum Step { ChooseNew, ChooseText, Remove, Restore, TargetTaken };
@@ -186,6 +188,8 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
             EXPECT_EQ(photo.rfind("张三_", 0), 0u) << photo;
             EXPECT_TRUE(fs::exists(mypic / pathFromGbk(photo))) << photo;
             EXPECT_TRUE(resolveInFolder(mypic, photo).has_value());
+            EXPECT_EQ(fs::status(mypic / pathFromGbk(photo)).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write);
             fs::remove(mypic / pathFromGbk(photo));
         } else {
             EXPECT_EQ(photo, c.photo);

@@ -492,8 +492,10 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
 TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesUnderDistinctNames) {
     const fs::path outside = m_dir / "elsewhere";
     fs::create_directories(outside / "deeper");
-    for (const char* name : {"report.doc", "deeper/report.doc", "notes"})
+    for (const char* name : {"report.doc", "deeper/report.doc", "notes"}) {
         std::ofstream(outside / name) << name;
+        fs::permissions(outside / name, fs::perms::all); // as a FAT or SMB mount shows them
+    }
     std::ofstream(mydata() / "report.doc") << "already there";
     std::ofstream(mydata() / "notes") << "already there";
     const std::string out = panepaths::gbkFromPath(outside);
@@ -531,6 +533,11 @@ TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesUnderDistinctNames) {
     std::ifstream kept(mydata() / "report.doc");
     std::getline(kept, text);
     EXPECT_EQ(text, "already there");
+    // The copies are the owner's alone, whatever the source's mode.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fs::status(mydata() / back[i].file).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << back[i].file;
 }
 
 TEST_F(RecordPagesTest, AddModifyDeleteAndTheFiftyFirstAttachment) {

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        unsetenv("XDG_DESKTOP_DIR");
     }
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

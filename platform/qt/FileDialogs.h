@@ -1,0 +1,26 @@
+#pragma once
+// Where the program's open and save dialogs start. A program started from a
+// launcher has "/" as its working folder, so a dialog never starts there: it
+// opens in the folder last used for that kind of file (kept in the user's
+// profile), else in the user's home.
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QFileDialog;
+
+namespace filedialogs {
+
+// The kind of a dialog's filter: its first pattern's extension in capitals
+// ("CSV" for "CSV格式(*.csv)"); "" when it has none.
+std::string kindOfFilter(std::string_view filter);
+
+QString startFolder(std::string_view kind);
+// Remembers the folder of a file the user chose for kind.
+void remember(std::string_view kind, const QString& chosenFile);
+
+// Runs dialog from kind's folder and, when accepted, remembers the folder of
+// the first chosen file. Returns exec()'s result.
+int exec(QFileDialog& dialog, std::string_view kind);
+
+} // namespace filedialogs
