@@ -154,11 +154,14 @@ std::vector<std::string> propose(const std::vector<std::string>& titles) {
 }
 
 template <class K>
-int build(const ImportTable& table, const std::vector<int>& columns, typename K::List& cards) {
+int build(const ImportTable& table, const std::vector<int>& columns, typename K::List& cards,
+          const ImportProgress& progress) {
     const auto targets = K::targets();
     int added = 0;
     typename K::Card card;
     for (int row = 0; row < table.rowCount(); ++row) {
+        if (progress && row % 4096 == 0 && !progress(static_cast<size_t>(row), static_cast<size_t>(table.rowCount())))
+            break;
         card.Clear();
         for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
             const ImportTarget& t = targets[r];
@@ -263,13 +266,13 @@ std::string importSexOf(std::string_view cell) {
 }
 
 int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
-                       CPersCardList& cards) {
-    return build<PersKind>(table, columns, cards);
+                       CPersCardList& cards, const ImportProgress& progress) {
+    return build<PersKind>(table, columns, cards, progress);
 }
 
 int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
-                       CUnitCardList& cards) {
-    return build<UnitKind>(table, columns, cards);
+                       CUnitCardList& cards, const ImportProgress& progress) {
+    return build<UnitKind>(table, columns, cards, progress);
 }
 
 int addImportedCards(CPersCardList& from, bool includeOwnCard, const std::string& folder,
