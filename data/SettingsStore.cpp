@@ -388,6 +388,7 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
         store.smsKeywordUptTime = readValue(ini, "SMSKeyword", "UptTime");
         store.smsKeywordVer = readValue(ini, "SMSKeyword", "Ver");
         readList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword));
+        capSensitiveKeywords(store.list(VL::SMSKeyword).items);
         for (VL id : {VL::MsgType, VL::PersMyClass, VL::PersInterest, VL::PersMyClassEx1,
                       VL::PersMyClassEx2, VL::PersMyClassEx3, VL::UnitBuy, VL::UnitSale,
                       VL::UnitMyClass, VL::UnitMyClassEx1, VL::UnitMyClassEx2, VL::UnitMyClassEx3})
@@ -428,6 +429,16 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
     return 1;
 }
 
+bool isAcceptableSensitiveKeyword(std::string_view word) {
+    return !word.empty() && word.size() <= kMaxSensitiveKeywordBytes;
+}
+
+void capSensitiveKeywords(std::vector<std::string>& words) {
+    std::erase_if(words, [](const std::string& w) { return !isAcceptableSensitiveKeyword(w); });
+    if (words.size() > kMaxSensitiveKeywords)
+        words.resize(kMaxSensitiveKeywords);
+}
+
 int SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
     // One replacement of the file for the whole save, not one per key.
     profile::Batch batch(ini);
@@ -452,6 +463,7 @@ int SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
         writeListIfModified(store, id, ini);
     writeIniString(ini, "SMSKeyword", "Ver", store.smsKeywordVer);
     writeIniString(ini, "SMSKeyword", "UptTime", store.smsKeywordUptTime);
+    capSensitiveKeywords(store.list(VL::SMSKeyword).items);
     writeList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword));
     return 1;
 }
