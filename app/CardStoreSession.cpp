@@ -9,6 +9,7 @@
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
+#include "platform/RegularFile.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
@@ -181,7 +182,10 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     } else {
         const int headerCode = readFileHeader(header, store);
         if (headerCode <= 0) {
-            if (!askStartOver(headerErrorLine(headerCode, header)))
+            const bool regular = fs::is_regular_file(store, ec);
+            if (!askStartOver(regular ? headerErrorLine(headerCode, header)
+                                      : regularFileRefusal(RegularFileStatus::NotRegular,
+                                                           kStoreName)))
                 return 0;
             setUp = true;
         } else {

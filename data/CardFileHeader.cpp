@@ -1,5 +1,7 @@
 #include "data/CardFileHeader.h"
 
+#include "platform/RegularFile.h"
+
 #include "Pallix/src/Crypt.h"
 #include "data/StoreKeys.h"
 
@@ -240,11 +242,12 @@ int readFileHeader(CCardFileHeader& header, const std::filesystem::path& path) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    struct stat info {};
-    if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    // A FIFO or device in the store's place must not block the start.
+    RegularFile regular(path);
+    const long long length = static_cast<long long>(regular.size());
+    std::unique_ptr<std::FILE, Closer> file(regular.releaseAsStream());
+    if (!file)
         return kHeaderCannotOpen;
-    const long long length = info.st_size;
     if (length == 0)
         return kHeaderFileTooShort;
     const int first = std::fgetc(file.get());

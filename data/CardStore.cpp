@@ -1,5 +1,7 @@
 #include "data/CardStore.h"
 
+#include "platform/RegularFile.h"
+
 #include "Pallix/src/Crypt.h"
 #include "data/CardList.h"
 #include "data/CardStoreConversions.h"
@@ -653,16 +655,13 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
 int readFileData(CPersCardList& persList, CUnitCardList& unitList,
                  const std::filesystem::path& path, CCardFileHeader header,
                  const CardStoreProgress& progress, CardStoreReadReport* report) {
-    std::FILE* raw = std::fopen(path.c_str(), "rb");
+    RegularFile regular(path);
+    const long long length = static_cast<long long>(regular.size());
+    std::FILE* raw = regular.releaseAsStream();
     if (!raw)
         return kReadCannotOpen;
-    struct stat info {};
-    if (::fstat(::fileno(raw), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(raw);
-        return kReadCannotOpen;
-    }
     FileSource source(raw);
-    return readGuarded(persList, unitList, source, info.st_size, header, progress, report);
+    return readGuarded(persList, unitList, source, length, header, progress, report);
 }
 
 int readFileData(CPersCardList& persList, CUnitCardList& unitList,

@@ -391,6 +391,7 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
         store.smsKeywordUptTime = readValue(ini, "SMSKeyword", "UptTime");
         store.smsKeywordVer = readValue(ini, "SMSKeyword", "Ver");
         readList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword));
+        capSensitiveKeywords(store.list(VL::SMSKeyword).items);
         for (VL id : {VL::MsgType, VL::PersMyClass, VL::PersInterest, VL::PersMyClassEx1,
                       VL::PersMyClassEx2, VL::PersMyClassEx3, VL::UnitBuy, VL::UnitSale,
                       VL::UnitMyClass, VL::UnitMyClassEx1, VL::UnitMyClassEx2, VL::UnitMyClassEx3})
@@ -429,6 +430,16 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
     return 1;
 }
 
+bool isAcceptableSensitiveKeyword(std::string_view word) {
+    return !word.empty() && word.size() <= kMaxSensitiveKeywordBytes;
+}
+
+void capSensitiveKeywords(std::vector<std::string>& words) {
+    std::erase_if(words, [](const std::string& w) { return !isAcceptableSensitiveKeyword(w); });
+    if (words.size() > kMaxSensitiveKeywords)
+        words.resize(kMaxSensitiveKeywords);
+}
+
 int SaveSettingsFile(CSettingsStore& store, const fs::path& ini, SettingsSaveReport* report) {
     if (report)
         *report = {};
@@ -465,6 +476,7 @@ int SaveSettingsFile(CSettingsStore& store, const fs::path& ini, SettingsSaveRep
         ok = writeListIfModified(store, id, ini) && ok;
     ok = writeIniString(ini, "SMSKeyword", "Ver", store.smsKeywordVer) && ok;
     ok = writeIniString(ini, "SMSKeyword", "UptTime", store.smsKeywordUptTime) && ok;
+    capSensitiveKeywords(store.list(VL::SMSKeyword).items);
     ok = writeList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword)) && ok;
     const bool committed = batch.commit();
     if (ok && committed)

@@ -75,6 +75,14 @@ struct CSettingsStore {
     const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }
 };
 
+// The sensitive-keyword list comes from a download: a tampered one must not
+// make every send, start and save slow. At most this many words, each of at
+// most this many bytes; longer words are dropped, not cut.
+inline constexpr size_t kMaxSensitiveKeywords = 10000;
+inline constexpr size_t kMaxSensitiveKeywordBytes = 64;
+bool isAcceptableSensitiveKeyword(std::string_view word);
+void capSensitiveKeywords(std::vector<std::string>& words);
+
 // Loads from the settings file, the defaults file and the built-in tables;
 // missing files, sections and keys give defaults. Always 1.
 int LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,

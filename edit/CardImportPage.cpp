@@ -650,7 +650,7 @@ std::vector<int> CCardImportPage::SelectedUIDs() const {
 }
 
 int CCardImportPage::SelectedCount() const {
-    return m_bInitialized ? static_cast<int>(m_list->selectionModel()->selectedRows().size()) : 0;
+    return m_bInitialized ? static_cast<int>(m_list->SelectedRows().size()) : 0;
 }
 
 void CCardImportPage::updateStatus(bool recordForm) {

@@ -163,7 +163,8 @@ bool needsListForm(std::string_view cell) {
 }
 
 template <class K>
-int build(const ImportTable& table, const std::vector<int>& columns, typename K::List& cards) {
+int build(const ImportTable& table, const std::vector<int>& columns, typename K::List& cards,
+          const ImportProgress& progress) {
     const auto targets = K::targets();
     int added = 0;
     typename K::Card card;
@@ -171,6 +172,8 @@ int build(const ImportTable& table, const std::vector<int>& columns, typename K:
     // "+86 138 0013 8000" is one number, not four.
     std::vector<int> spaced;
     for (int row = 0; row < table.rowCount(); ++row) {
+        if (progress && row % 4096 == 0 && !progress(static_cast<size_t>(row), static_cast<size_t>(table.rowCount())))
+            break;
         card.Clear();
         spaced.clear();
         for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
@@ -305,13 +308,13 @@ std::string importSexOf(std::string_view cell) {
 }
 
 int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
-                       CPersCardList& cards) {
-    return build<PersKind>(table, columns, cards);
+                       CPersCardList& cards, const ImportProgress& progress) {
+    return build<PersKind>(table, columns, cards, progress);
 }
 
 int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
-                       CUnitCardList& cards) {
-    return build<UnitKind>(table, columns, cards);
+                       CUnitCardList& cards, const ImportProgress& progress) {
+    return build<UnitKind>(table, columns, cards, progress);
 }
 
 int addImportedCards(CPersCardList& from, bool includeOwnCard, const std::string& folder,

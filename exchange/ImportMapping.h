@@ -48,11 +48,11 @@ std::string importSexOf(std::string_view cell);
 
 // One card per table row that has a name, appended to cards in row order;
 // columns holds the column of each row of importTargets. Returns the number
-// added.
+// added. progress, when given, may stop the building early.
 int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
-                       CPersCardList& cards);
+                       CPersCardList& cards, const ImportProgress& progress = {});
 int buildImportedCards(const ImportTable& table, const std::vector<int>& columns,
-                       CUnitCardList& cards);
+                       CUnitCardList& cards, const ImportProgress& progress = {});
 
 // What came of adding imported cards beyond their number.
 struct ImportAddReport {

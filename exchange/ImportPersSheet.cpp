@@ -3,6 +3,7 @@
 #include "data/CardList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportResource.h"
+#include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -175,16 +176,16 @@ void CImportSetFilePage::initializePage() {
 void CImportSetFilePage::OnInitDialog() {
     m_initialised = true;
     m_fileName->setText(QFile::decodeName(m_filePath.c_str()));
-    auto lines = std::make_unique<ImportTable>();
-    lines->titles = {"文件每行内容"};
-    if (auto read = readImportPreviewLines(m_filePath)) {
-        for (std::string& line : *read)
-            lines->rows.push_back({std::move(line)});
-    } else {
-        tell("打开文件时出错,无法预览!!", this);
-    }
+    const ImportText& text = m_sheet.fileText();
+    m_model->setTable(nullptr);
+    ImportTable lines;
+    runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
+        lines = importPreviewLines(text.text, [&](size_t done, size_t total) {
+            return progress.advance(done, total);
+        });
+    });
     m_lines = std::move(lines);
-    m_model->setTable(m_lines.get());
+    m_model->setTable(&m_lines);
     m_preview->setColumnWidth(0, 700);
 }
 
@@ -276,10 +277,17 @@ void CImportSetFieldPage::OnSetActive() {
     options.firstRowIsHeader = file.m_firstRowIsHeader;
 
     m_model->setTable(nullptr);
-    ImportReadResult read = readImportFile(m_filePath, options);
-    m_table = std::move(read.table);
-    if (!read.opened)
-        tell("打开文件时出错,无法预览!!", this);
+    m_table = ImportTable();
+    const ImportText& text = m_sheet.fileText();
+    ImportTable table;
+    const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
+        table = parseImportText(text.text, options, [&](size_t done, size_t total) {
+            return progress.advance(done, total);
+        });
+    });
+    // A cancelled reading shows nothing rather than part of the file.
+    if (run == TaskResult::Done)
+        m_table = std::move(table);
     m_model->setTable(&m_table);
 
     std::string choices;
@@ -305,10 +313,25 @@ bool CImportSetFieldPage::OnWizardFinish() {
     const std::vector<int> columns = resolveImportColumns(values, m_table.titles);
     for (size_t r = 0; r < m_items.size(); ++r)
         m_items[r]->m_column = columns[r];
-    if (m_cardKind == 0 && m_sheet.m_persCardList)
-        buildImportedCards(m_table, columns, *m_sheet.m_persCardList);
-    else if (m_cardKind != 0 && m_sheet.m_unitCardList)
-        buildImportedCards(m_table, columns, *m_sheet.m_unitCardList);
+    // A cancel takes back the cards built so far and keeps the wizard open.
+    const auto run = [&](auto* cards) {
+        if (!cards)
+            return true;
+        const int before = cards->GetMaxUID();
+        const TaskResult result =
+            runBackgroundTask(this, "正在生成名片...", [&](TaskProgress& progress) {
+                buildImportedCards(m_table, columns, *cards, [&](size_t done, size_t total) {
+                    return progress.advance(done, total);
+                });
+            });
+        if (result == TaskResult::Done)
+            return true;
+        for (int number = cards->GetMaxUID(); number > before; --number)
+            cards->RemoveByUID(number);
+        return false;
+    };
+    if (!(m_cardKind == 0 ? run(m_sheet.m_persCardList) : run(m_sheet.m_unitCardList)))
+        return false;
     return true;
 }
 
@@ -357,6 +380,32 @@ void CImportPersSheet::SetCaption(const std::string& caption) {
 void CImportPersSheet::SetFileName(const std::filesystem::path& path) {
     m_filePage->m_filePath = path;
     m_fieldPage->m_filePath = path;
+    m_filePath = path;
+    m_text.reset();
+}
+
+const ImportText& CImportPersSheet::fileText() {
+    if (m_text)
+        return *m_text;
+    ImportText text;
+    const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress&) {
+        text = loadImportFile(m_filePath);
+    });
+    if (run == TaskResult::Cancelled) {
+        text = ImportText();
+        text.status = RegularFileStatus::CannotOpen;
+        text.text = std::make_shared<const std::string>();
+    } else if (text.status == RegularFileStatus::NotRegular ||
+               text.status == RegularFileStatus::TooLarge) {
+        tell(regularFileRefusal(text.status, fromQString(QFile::decodeName(m_filePath.c_str())),
+                                kMaxImportFileBytes)
+                 .c_str(),
+             this);
+    } else if (!text.ok()) {
+        tell("打开文件时出错,无法预览!!", this);
+    }
+    m_text = std::move(text);
+    return *m_text;
 }
 
 void CImportPersSheet::SetCardKind(int kind) {

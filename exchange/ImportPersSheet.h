@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <QWizardPage>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ private:
     QCheckBox* m_headerCheck = nullptr;
     QTableView* m_preview = nullptr;
     std::unique_ptr<ImportPreviewModel> m_model;
-    std::unique_ptr<ImportTable> m_lines;
+    ImportTable m_lines;
     bool m_initialised = false;
 };
 
@@ -126,6 +127,11 @@ public:
     CImportSetFilePage& filePage() { return *m_filePage; }
     CImportSetFieldPage& fieldPage() { return *m_fieldPage; }
 
+    // The file's text, read once for both pages (UTF-8 converted to GBK).
+    // The first call reads it, with a progress dialog for a large file, and
+    // tells the user when it cannot be read; the text is empty then.
+    const ImportText& fileText();
+
     CPersCardList* m_persCardList = nullptr;
     CUnitCardList* m_unitCardList = nullptr;
     // kImportCsv for a CSV import; anything else is a TXT import.
@@ -134,4 +140,6 @@ public:
 private:
     CImportSetFilePage* m_filePage;
     CImportSetFieldPage* m_fieldPage;
+    std::filesystem::path m_filePath;
+    std::optional<ImportText> m_text;
 };

@@ -1,5 +1,7 @@
 #include "exchange/VCard.h"
 
+#include "platform/RegularFile.h"
+
 #include "data/ValueList.h"
 #include "exchange/TextExport.h"
 #include "Pallix/src/GbkText.h"
@@ -965,27 +967,21 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
 }
 
 int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCardReadStats* stats) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    if (info.st_size == 0) {
-        ::close(fd);
+    // Only a regular file, opened without blocking and within the cap.
+    RegularFile regular(path, kMaxImportFileBytes);
+    if (!regular.isOpen())
+        return regular.status() == RegularFileStatus::NotRegular ? kVCardNotRegular
+               : regular.status() == RegularFileStatus::TooLarge ? kVCardTooLarge
+                                                                 : -1;
+    const size_t size = static_cast<size_t>(regular.size());
+    if (size == 0)
         return readVCardData({}, cards, stats);
-    }
     // Mapped read-only: the file is never written, and the reader works on
     // its bytes without a copy.
-    void* map = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, regular.fd(), 0);
     if (map == MAP_FAILED)
         return -1;
-    const int n = readVCardData(
-        std::string_view(static_cast<const char*>(map), static_cast<size_t>(info.st_size)), cards,
-        stats);
-    ::munmap(map, static_cast<size_t>(info.st_size));
+    const int n = readVCardData(std::string_view(static_cast<const char*>(map), size), cards, stats);
+    ::munmap(map, size);
     return n;
 }

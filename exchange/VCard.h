@@ -52,7 +52,10 @@ struct VCardReadStats {
 // threads 0 chooses by the size of the text.
 int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats = nullptr,
                   int threads = 0);
-// Opens the file read-only; -1 when it cannot be opened or read.
+// Opens the file read-only; -1 when it cannot be opened or read,
+// kVCardNotRegular for a FIFO, device or folder, kVCardTooLarge past the cap.
+inline constexpr int kVCardNotRegular = -2;
+inline constexpr int kVCardTooLarge = -3;
 int readVCardFile(const std::filesystem::path& path, CPersCardList& cards,
                   VCardReadStats* stats = nullptr);
 

@@ -1,4 +1,4 @@
-// Reading arbitrary bytes as a CSV or TXT card file: every record fits the
+// Reading arbitrary bytes as a CSV or TXT card file, GBK or UTF-8: every record fits the
 // titled columns, no cell keeps a line end of its own, and mapping and card
 // building over whatever came out stay within the table.
 #include "data/CardList.h"
@@ -19,15 +19,17 @@ void check(const ImportTable& table) {
     for (const std::string& title : table.titles)
         if (title.empty())
             std::abort();
-    for (const auto& row : table.rows) {
-        if (row.size() > table.titles.size())
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.cellCount(row) > table.columnCount())
             std::abort();
         // A line end inside a cell is only the CR LF of a quoted line break.
-        for (const std::string& cell : row)
+        for (int column = 0; column < table.cellCount(row); ++column) {
+            const std::string_view cell = table.cell(row, column);
             for (size_t i = 0; i < cell.size(); ++i)
                 if ((cell[i] == '\r' && (i + 1 == cell.size() || cell[i + 1] != '\n')) ||
                     (cell[i] == '\n' && (i == 0 || cell[i - 1] != '\r')))
                     std::abort();
+        }
     }
 }
 
@@ -41,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.firstRowIsHeader = (data[0] & 0x80) != 0;
     options.customSeparator = static_cast<char>(0x20 + data[1] % 0x5F);
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-    const ImportTable table = parseImportText(bytes, options);
+    // As the wizard reads a file: UTF-8 (with or without a BOM) to GBK first.
+    const ImportText text = decodeImportText(std::string(bytes));
+    const ImportTable table = parseImportText(text.text, options);
     check(table);
 
     const int kind = data[1] & 1;

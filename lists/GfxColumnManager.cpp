@@ -5,7 +5,14 @@
 #include "platform/PrivateProfile.h"
 #include "platform/qt/AppProfile.h"
 
+#include "Pallix/src/GbkText.h"
+
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
 
@@ -112,49 +119,84 @@ int leadingInt(const std::string& text, int def) {
 } // namespace
 
 void CGfxColumnManager::LoadLayout(const LayoutReader& reader) {
-    const int numDef = reader.getInt("NumDef", 0);
+    // Counts come from outside and may say two billion: only the keys that
+    // exist are looked at, so the work follows the section's size.
+    std::unordered_map<std::string, std::string_view> values;
+    std::map<int, std::string_view> orderIds; // "DefColId N" by N
+    std::set<int> defIndices;                 // N of "ColDef_id_N"
+    for (const auto& [name, value] : reader.entries)
+        values.emplace(gbk::toLower(name), value);
+    const auto find = [&](const std::string& k) -> std::optional<std::string_view> {
+        const auto it = values.find(gbk::toLower(k));
+        return it == values.end() ? std::nullopt : std::optional<std::string_view>(it->second);
+    };
+    const auto getInt = [&](const std::string& k, int def) {
+        const auto v = find(k);
+        return v ? reader.toInt(*v, def) : def;
+    };
+    const auto getString = [&](const std::string& k) { return std::string(find(k).value_or("")); };
+    // The index of a key "<prefix><N>" written as the program writes it.
+    const auto indexOf = [](std::string_view name, std::string_view prefix) {
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 10 ||
+            !gbk::equalsNoCase(name.substr(0, prefix.size()), prefix))
+            return -1;
+        const std::string_view digits = name.substr(prefix.size());
+        if (digits.size() > 1 && digits[0] == '0')
+            return -1;
+        long long n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return -1;
+            n = n * 10 + (c - '0');
+        }
+        return n <= INT_MAX ? static_cast<int>(n) : -1;
+    };
+
+    const int numDef = getInt("NumDef", 0);
     if (numDef <= 0)
         return;
-    m_order.clear();
-    for (int i = 0; i < numDef; ++i) {
-        const int id = reader.getInt(key("DefColId %d", i), -1);
-        if (id >= 0)
-            m_order.push_back(id);
+    const int defNum = getInt("DefNum", -1);
+    for (const auto& [name, value] : values) {
+        if (const int i = indexOf(name, "defcolid "); i >= 0 && i < numDef)
+            orderIds.emplace(i, value);
+        else if (const int j = indexOf(name, "coldef_id_"); j >= 0 && j < defNum)
+            defIndices.insert(j);
     }
-    const int defNum = reader.getInt("DefNum", -1);
-    for (int i = 0; i < defNum; ++i) {
-        const int id = reader.getInt(key("ColDef_id_%d", i), -1);
+    m_order.clear();
+    for (const auto& [i, value] : orderIds)
+        if (const int id = reader.toInt(value, -1); id >= 0)
+            m_order.push_back(id);
+    for (const int i : defIndices) {
+        const int id = getInt(key("ColDef_id_%d", i), -1);
         CGfxColumnDef* def = id >= 0 ? definition(id) : nullptr;
         if (!def)
             continue;
-        def->align = reader.getInt(key("ColDef_align_%d", i), def->align);
-        def->width = reader.getInt(key("ColDef_width_%d", i), def->width);
-        def->image = reader.getInt(key("ColDef_image_%d", i), def->image);
+        def->align = getInt(key("ColDef_align_%d", i), def->align);
+        def->width = getInt(key("ColDef_width_%d", i), def->width);
+        def->image = getInt(key("ColDef_image_%d", i), def->image);
         // A layout is prepared outside the program: it may change how a
         // column sorts or looks, never whether its cells can be edited.
         const auto stored = static_cast<uint32_t>(
-            reader.getInt(key("ColDef_dwdata_%d", i), static_cast<int>(def->dwdata)));
+            getInt(key("ColDef_dwdata_%d", i), static_cast<int>(def->dwdata)));
         def->dwdata = (stored & ~gfxcol::kEditors) | (def->dwdata & gfxcol::kEditors);
-        def->text = reader.getString(key("ColDef_text_%d", i));
-        def->textdt = reader.getString(key("ColDef_textdt_%d", i));
-        def->descr = reader.getString(key("ColDef_descr_%d", i));
+        def->text = getString(key("ColDef_text_%d", i));
+        def->textdt = getString(key("ColDef_textdt_%d", i));
+        def->descr = getString(key("ColDef_descr_%d", i));
     }
 }
 
 void CGfxColumnManager::LoadFromProfile(std::string_view name) {
     const std::string section = "cfg\\" + std::string(name);
     CAppProfile profile;
-    LayoutReader reader{[&](const std::string& k, int def) {
-                            return leadingInt(profile.getString(section, k), def);
-                        },
-                        [&](const std::string& k) { return profile.getString(section, k); }};
-    LoadLayout(reader);
+    LoadLayout({profile.entries(section),
+                [](std::string_view v, int def) { return leadingInt(std::string(v), def); }});
 }
 
 void CGfxColumnManager::LoadFromIni(std::string_view section,
                                     const std::filesystem::path& iniFile) {
-    LayoutReader reader{
-        [&](const std::string& k, int def) { return profile::getInt(iniFile, section, k, def); },
-        [&](const std::string& k) { return profile::getString(iniFile, section, k, ""); }};
+    LayoutReader reader;
+    for (profile::Entry& e : profile::sectionEntries(iniFile, section))
+        reader.entries.emplace_back(std::move(e.key), std::move(e.value));
+    reader.toInt = [](std::string_view v, int def) { return profile::parseInt(v, def); };
     LoadLayout(reader);
 }

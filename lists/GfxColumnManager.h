@@ -47,10 +47,12 @@ struct CGfxColumnDef {
 
 class CGfxColumnManager {
 public:
-    // Reads one stored layout: integers with a default, texts ("" when missing).
+    // One stored layout, read whole: the section's keys and values in file
+    // order (the first of a repeated key counts), and how a value reads as a
+    // number (def when it holds none).
     struct LayoutReader {
-        std::function<int(const std::string& key, int def)> getInt;
-        std::function<std::string(const std::string& key)> getString;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::function<int(std::string_view value, int def)> toInt;
     };
 
     CGfxColumnManager() = default;

@@ -780,10 +780,41 @@ void CGfxListCtrl::SetHeaderItemImage(int column, int image) {
 }
 
 std::vector<int> CGfxListCtrl::SelectedRows() const {
+    // Straight from the selection's ranges: QItemSelectionModel::selectedRows()
+    // tests every row against every range, which takes minutes for tens of
+    // thousands of scattered rows. A row counts when all its columns are
+    // selected, as there.
     std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows.push_back(index.row());
+    const int columns = m_model->columnCount();
+    if (columns <= 0)
+        return rows;
+    const QItemSelection selection = selectionModel()->selection();
+    std::vector<std::pair<int, int>> partial; // (row, columns) of narrower ranges
+    for (const QItemSelectionRange& range : selection) {
+        if (range.parent().isValid() || !range.isValid())
+            continue;
+        const int width = range.right() - range.left() + 1;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (width >= columns)
+                rows.push_back(row);
+            else
+                partial.emplace_back(row, width);
+        }
+    }
+    if (!partial.empty()) {
+        std::sort(partial.begin(), partial.end());
+        for (size_t i = 0; i < partial.size();) {
+            int covered = 0;
+            size_t j = i;
+            for (; j < partial.size() && partial[j].first == partial[i].first; ++j)
+                covered += partial[j].second;
+            if (covered >= columns)
+                rows.push_back(partial[i].first);
+            i = j;
+        }
+    }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

@@ -17,6 +17,8 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "Pallix/src/GbkText.h"
+#include "platform/RegularFile.h"
+#include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/MessageBox.h"
@@ -229,6 +231,11 @@ struct CExchangeCommands::Impl {
         if (!fs::exists(path, ec))
             return 0;
         const std::string shown = pathText(path);
+        if (const RegularFile probe(path); probe.status() == RegularFileStatus::NotRegular) {
+            tell(regularFileRefusal(probe.status(), shown), msgbox::Icon::Critical, nullptr,
+                 "错误提示");
+            return 0;
+        }
         CCardFileHeader header;
         const int headerResult = readFileHeader(header, path);
         if (headerResult != kCardFileHeaderSizeV1 && headerResult != kCardFileHeaderSizeV2 &&
@@ -436,8 +443,19 @@ struct CExchangeCommands::Impl {
         std::string title;
         bool anyRead = false;
         for (const fs::path& file : files) {
-            if (readVCardFile(file, pers, &stats) < 0) {
-                tell(gbk::format("打开文件[%s]时出错!", pathText(file).c_str()),
+            // A large file is read off the window thread (the collection is
+            // still this command's own); Cancel ends the import.
+            int read = -1;
+            const TaskResult run =
+                runBackgroundTask(&frame, "正在读取vCard文件...",
+                                  [&](TaskProgress&) { read = readVCardFile(file, pers, &stats); });
+            if (run == TaskResult::Cancelled)
+                return;
+            if (read < 0) {
+                const RegularFileStatus status = read == kVCardNotRegular ? RegularFileStatus::NotRegular
+                                                 : read == kVCardTooLarge ? RegularFileStatus::TooLarge
+                                                                          : RegularFileStatus::CannotOpen;
+                tell(regularFileRefusal(status, pathText(file), kMaxImportFileBytes),
                      msgbox::Icon::Critical, &frame, "错误提示");
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "mainframe/OptionListsDlg.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/ListSection.h"
 #include "data/DataHelpers.h"
 #include "edit/InputInfoDlg.h"
 #include "mainframe/ShellDialogsResource.h"
@@ -265,14 +266,9 @@ void COptionListsDlg::onDefaults() {
     m_items->clear();
     const VL id = listOf(m_nCurrent);
     const char* section = valueListSection(id);
-    std::vector<std::string> items;
-    const int count = getIniInt(m_defaultsPath, section, "Count", -444);
-    for (int n = 1; n <= count; ++n) {
-        std::string value = gbk::trim(gbk::safePrefix(
-            getIniString(m_defaultsPath, section, format("Value%d", n)), 511));
-        if (!value.empty())
-            items.push_back(std::move(value));
-    }
+    // One pass over the section: a damaged count costs nothing.
+    const inilist::ListSection keys(m_defaultsPath, section);
+    std::vector<std::string> items = keys.values(keys.getInt("Count", -444));
     if (items.empty())
         items = builtInValues(id);
     m_store.list(id).modified = 1;

@@ -135,9 +135,11 @@ void CRestoreBackupDlg::fill() {
             continue;
         const std::string time = timeText(path);
         std::error_code sizeEc;
-        const auto size = it->is_regular_file(sizeEc) ? it->file_size(sizeEc) : 0;
+        const bool regular = it->is_regular_file(sizeEc);
+        const auto size = regular ? it->file_size(sizeEc) : 0;
+        // A FIFO or device lying in the folder is listed, never opened.
         CCardFileHeader header;
-        const bool valid = readFileHeader(header, path) >= 1;
+        const bool valid = regular && readFileHeader(header, path) >= 1;
         // Newest first: before the first row of the same minute or older.
         int at = m_list->GetRowCount();
         for (int row = 0; row < m_list->GetRowCount(); ++row) {
@@ -156,7 +158,7 @@ void CRestoreBackupDlg::fill() {
                                               : std::string("0"));
         m_list->SetItemText(row, FileName, nativeName(path));
         m_list->SetItemText(row, Length, format("%ld", static_cast<long>(size)));
-        m_list->SetItemText(row, State, valid ? "有效" : "格式错误");
+        m_list->SetItemText(row, State, valid ? "有效" : regular ? "格式错误" : "不是普通文件");
     }
 }
 

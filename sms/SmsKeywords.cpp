@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
+#include "data/SettingsStore.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -54,20 +55,31 @@ void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& fil
     const int count = doc.getInt("SMSKeyword", "Count", -444);
     if (count <= 0)
         return;
-    // A count far above the keys the file holds must not cost a read per number.
-    long last = 0;
+    // One pass over the keys that exist: a count far above them costs
+    // nothing, and the list is capped in words and word length.
+    std::vector<std::pair<long, std::string>> numbered;
     for (const profile::Entry& e : doc.entries("SMSKeyword")) {
-        if (e.key.size() > 1 && (e.key[0] == 'V' || e.key[0] == 'v') &&
-            e.key.find_first_not_of("0123456789", 1) == std::string::npos && e.key.size() < 10)
-            last = std::max(last, std::strtol(e.key.c_str() + 1, nullptr, 10));
+        if (e.key.size() < 2 || e.key.size() >= 10 || (e.key[0] != 'V' && e.key[0] != 'v') ||
+            e.key.find_first_not_of("0123456789", 1) != std::string::npos)
+            continue;
+        const long n = std::strtol(e.key.c_str() + 1, nullptr, 10);
+        if (n >= 1 && n <= count)
+            numbered.emplace_back(n, e.value);
     }
+    // The first of a repeated key counts, as a read by key would give it.
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     state.words.clear();
-    const long end = std::min<long>(count, last);
-    for (long i = 1; i <= end; ++i) {
-        std::string word =
-            gbk::trim(doc.getString("SMSKeyword", gbk::format("V%ld", i), "", 512));
-        if (!word.empty())
+    long previous = 0;
+    for (auto& [n, value] : numbered) {
+        if (n == previous)
+            continue;
+        previous = n;
+        std::string word = gbk::trim(gbk::safePrefix(value, 511));
+        if (isAcceptableSensitiveKeyword(word))
             state.words.push_back(std::move(word));
+        if (state.words.size() >= kMaxSensitiveKeywords)
+            break;
     }
 }
 

@@ -39,3 +39,14 @@ QString CAppProfile::getPath(std::string_view section, std::string_view key) con
     QSettings settings = openProfile();
     return settings.value(keyPath(section, key)).toString();
 }
+
+std::vector<std::pair<std::string, std::string>> CAppProfile::entries(std::string_view section) const {
+    QSettings settings = openProfile();
+    QString group = toQString(section);
+    group.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    settings.beginGroup(group);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const QString& key : settings.childKeys())
+        out.emplace_back(fromQString(key), fromQString(settings.value(key).toString()));
+    return out;
+}

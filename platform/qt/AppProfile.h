@@ -4,6 +4,8 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class CAppProfile {
 public:
@@ -13,6 +15,8 @@ public:
     std::string getString(std::string_view section, std::string_view key,
                           std::string_view def = {}) const;
     void writeString(std::string_view section, std::string_view key, std::string_view value);
+    // Every key of a section with its value, read in one pass.
+    std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
     // For values that are file-system paths rather than GBK texts.
     void writePath(std::string_view section, std::string_view key, const QString& path);
     QString getPath(std::string_view section, std::string_view key) const;

@@ -7,10 +7,14 @@
 #include "exchange/ImportMapping.h"
 #include "tests/support/TempDir.h"
 
+#include "Pallix/src/GbkText.h"
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,7 +50,7 @@ TEST(TextImportTest, CsvCellsFollowTheQuoteRules) {
         {"no lines, no records", "", {}},
     };
     for (const ParseCase& c : cases)
-        EXPECT_EQ(parse(c.bytes, kImportCsv).rows, c.rows) << c.what;
+        EXPECT_EQ(parse(c.bytes, kImportCsv).rows(), c.rows) << c.what;
 }
 
 TEST(TextImportTest, TxtLinesAreCutAtTheSeparator) {
@@ -61,8 +65,13 @@ TEST(TextImportTest, TxtLinesAreCutAtTheSeparator) {
         {kImportTxtComma, ',', "a,b,", {"a", "b"}},
         {kImportTxtComma, ',', ",a", {"", "a"}},
         {kImportTxtComma, ',', " a , b ", {"a", "b"}},
-        {kImportTxtTab, ',', "a\t\tb", {"a", "b"}},
+        // A TAB-separated file keeps its empty fields, at the start too;
+        // blanks around a cell still go.
+        {kImportTxtTab, ',', "a\t\tb", {"a", "", "b"}},
+        {kImportTxtTab, ',', "\t\tb \t c\t", {"", "", "b", "c"}},
+        // Runs of blanks (and TABs) still separate once with the blank.
         {kImportTxtBlank, ',', "a   b", {"a", "b"}},
+        {kImportTxtBlank, ',', "a \t b", {"a", "b"}},
         // The export's escapes are taken as they stand.
         {kImportTxtComma, ',', "a\\2Cb,c\\n", {"a\\2Cb", "c\\n"}},
         // "東" ends in the byte of "|": only whole characters separate.
@@ -71,12 +80,12 @@ TEST(TextImportTest, TxtLinesAreCutAtTheSeparator) {
     for (const Case& c : cases) {
         const ImportTable t = parse(c.line, c.code, false, c.custom);
         ASSERT_EQ(t.rowCount(), 1) << c.line;
-        EXPECT_EQ(t.rows[0], c.cells) << c.line;
+        EXPECT_EQ(t.rows()[0], c.cells) << c.line;
     }
     // Empty lines are no records and never the title row.
     const ImportTable t = parse("\r\n  \r\n名字,电话\r\n\r\n张三,1\r\n", kImportTxtComma, true);
     EXPECT_EQ(t.titles, (std::vector<std::string>{"名字", "电话"}));
-    EXPECT_EQ(t.rows, (Rows{{"张三", "1"}}));
+    EXPECT_EQ(t.rows(), (Rows{{"张三", "1"}}));
 }
 
 TEST(TextImportTest, SeparatorsAreSingleAsciiCharacters) {
@@ -107,7 +116,7 @@ TEST(TextImportTest, TitlesComeFromTheFirstRecordAndWiderRecordsAddColumns) {
     // An empty first line of a CSV file is the title record.
     const ImportTable empty = parse("\n张三\n", kImportCsv, true);
     EXPECT_EQ(empty.titles, (std::vector<std::string>{"第1列"}));
-    EXPECT_EQ(empty.rows, (Rows{{"张三"}}));
+    EXPECT_EQ(empty.rows(), (Rows{{"张三"}}));
 }
 
 TEST(TextImportTest, FilesAreReadReadOnlyAndLongLinesStayWhole) {
@@ -125,11 +134,109 @@ TEST(TextImportTest, FilesAreReadReadOnlyAndLongLinesStayWhole) {
     EXPECT_EQ(r.table.cell(0, 1), longCell);
     const auto lines = readImportPreviewLines(path);
     ASSERT_TRUE(lines);
-    EXPECT_EQ(lines->size(), 2u);
-    EXPECT_EQ(lines->at(1), "张三," + longCell);
+    EXPECT_EQ(lines->rowCount(), 2);
+    EXPECT_EQ(lines->cell(1, 0), "张三," + longCell);
 
     EXPECT_FALSE(readImportFile(dir.path() / "none.csv", {}).opened);
     EXPECT_FALSE(readImportPreviewLines(dir.path() / "none.csv"));
+}
+
+// An endless device or a FIFO without a writer is refused at once, before
+// any read could block or grow without end.
+TEST(TextImportTest, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    const auto fifo = dir.path() / "cards.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero"), dir.path()}) {
+        const ImportText text = loadImportFile(path);
+        EXPECT_EQ(text.status, RegularFileStatus::NotRegular) << path;
+        EXPECT_TRUE(text.text && text.text->empty());
+        EXPECT_FALSE(readImportFile(path, {kImportCsv, ',', true}).opened);
+    }
+    EXPECT_EQ(loadImportFile(dir.path() / "none.csv").status, RegularFileStatus::CannotOpen);
+    EXPECT_NE(regularFileRefusal(RegularFileStatus::NotRegular, "x.csv").find("x.csv"),
+              std::string::npos);
+}
+
+// One line of 100,000 cells: each cell is read once (the reading used to
+// copy the rest of the line for every cell), and cells stay slices of the
+// text rather than copies.
+TEST(TextImportTest, ALongLineIsCutInOnePass) {
+    std::string line;
+    for (int i = 0; i < 100000; ++i)
+        line += "ab\t";
+    const ImportTable t = parse(line + "\r\n", kImportTxtTab);
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.cellCount(0), 100000);
+    EXPECT_EQ(t.cell(0, 99999), "ab");
+}
+
+// Files as spreadsheets and our own export write them, each beside the table
+// it must give: "<name>.expected" holds the reading options on its first
+// line, then "titles|..." and one "row|..." per record ("\r\n" stands for a
+// line break inside a cell). The expected text is UTF-8 and compared as GBK.
+TEST(TextImportTest, FixtureFilesGiveTheirExpectedTables) {
+    const std::filesystem::path folder = std::filesystem::path(VELMORAN_TEST_DATA) / "textimport";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".expected")
+            continue;
+        ++files;
+        std::filesystem::path input = entry.path();
+        input.replace_extension();
+        SCOPED_TRACE(input.filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        int code = 0, header = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "format=%d header=%d", &code, &header), 2);
+        const auto cellsOf = [](const std::string& text) {
+            std::vector<std::string> cells;
+            size_t start = text.find('|') + 1;
+            for (;;) {
+                const size_t bar = text.find('|', start);
+                std::string cell = text.substr(start, bar - start);
+                for (size_t at; (at = cell.find("\\r\\n")) != std::string::npos;)
+                    cell.replace(at, 4, "\r\n");
+                cells.push_back(gbk::fromUtf8(cell));
+                if (bar == std::string::npos)
+                    return cells;
+                start = bar + 1;
+            }
+        };
+        std::vector<std::string> titles;
+        Rows expected;
+        while (std::getline(in, line))
+            if (line.rfind("titles|", 0) == 0)
+                titles = cellsOf(line);
+            else if (line.rfind("row|", 0) == 0)
+                expected.push_back(cellsOf(line));
+
+        const ImportReadResult r = readImportFile(input, {code, ',', header != 0});
+        ASSERT_TRUE(r.opened);
+        EXPECT_EQ(r.table.titles, titles);
+        // Rows compared over the titled columns: a missing cell reads as empty.
+        Rows got;
+        for (int row = 0; row < r.table.rowCount(); ++row) {
+            got.emplace_back();
+            for (int c = 0; c < r.table.columnCount(); ++c)
+                got.back().emplace_back(r.table.cell(row, c));
+        }
+        for (auto& row : expected)
+            row.resize(titles.size());
+        EXPECT_EQ(got, expected);
+        // The name column is found, so Finish goes on to build the cards.
+        const auto values = proposeImportColumns(0, r.table.titles);
+        EXPECT_EQ(checkImportMapping(0, values), "");
+        CPersCardList cards;
+        EXPECT_EQ(buildImportedCards(r.table, resolveImportColumns(values, r.table.titles), cards),
+                  r.table.rowCount());
+        // The preview of the first page reads the same text.
+        const auto lines = readImportPreviewLines(input);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(lines->cell(1, 0).substr(0, expected[0][0].size()), expected[0][0]);
+    }
+    EXPECT_GE(files, 4);
 }
 
 // The row index of a title in the target table.
@@ -235,7 +342,8 @@ protected:
 TEST_F(CardBuildingTest, GroupsOfThreeJoinTheirCellsWithBlanks) {
     ImportTable t;
     t.titles = {"名", "a", "b", "c"};
-    t.rows = {{"甲", "010-1", "", "010-3"}, {"乙", "", "139", ""}, {"", "x", "y", "z"}};
+    for (const auto& row : Rows{{"甲", "010-1", "", "010-3"}, {"乙", "", "139", ""}, {"", "x", "y", "z"}})
+        t.addRow(row);
     const auto cols = columns(0, {{"个人姓名", 0},
                                   {"固定电话", 1},
                                   {"固定电话2", 2},
@@ -272,9 +380,10 @@ TEST_F(CardBuildingTest, ANumberWrittenWithBlanksStaysOneItem) {
 TEST_F(CardBuildingTest, CopiesTakeCellsAsTheyStand) {
     ImportTable t;
     t.titles = {"1", "2", "3", "4", "5"};
-    t.rows = {{"  甲 ", "1985年3月", "ABCDEFGHIJKLMNOPQRST", "女", "行一\r\n行二\r\n"},
+    for (const auto& row : Rows{{"  甲 ", "1985年3月", "ABCDEFGHIJKLMNOPQRST", "女", "行一\r\n行二\r\n"},
               {"\"  \"", "", "", "", ""},
-              {"甲", "", "", "", ""}};
+              {"甲", "", "", "", ""}})
+        t.addRow(row);
     const auto cols =
         columns(0, {{"个人姓名", 0}, {"生日", 1}, {"UID", 2}, {"性别", 3}, {"备注", 4}});
     EXPECT_EQ(buildImportedCards(t, cols, pers), 3);
@@ -292,7 +401,8 @@ TEST_F(CardBuildingTest, CopiesTakeCellsAsTheyStand) {
     // A company import fills only company fields.
     ImportTable u;
     u.titles = {"名称", "x"};
-    u.rows = {{"远华", "男"}};
+    for (const auto& row : Rows{{"远华", "男"}})
+        u.addRow(row);
     EXPECT_EQ(buildImportedCards(u, columns(1, {{"单位名称", 0}, {"联系人", 1}}), unit), 1);
     EXPECT_EQ(unit.GetAt(0)->GetField(UF_CONTACT), "男");
 }

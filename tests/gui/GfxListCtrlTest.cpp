@@ -14,6 +14,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ImageList.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -179,6 +180,32 @@ TEST(GfxSort, TheSelectionFollowsItsRows) {
     list.SortByColumn(1, true);
     EXPECT_EQ(list.SelectedRows(), std::vector<int>{0});
     EXPECT_EQ(list.GetItemData(0), 102);
+}
+
+// Every other row of 60,000 selected, then sorted: the selection is read
+// from its ranges in one pass (row by row against every range it took
+// minutes), partial ranges count only when they cover the whole row.
+TEST(GfxSort, ManyScatteredSelectedRowsAreReadInLinearTime) {
+    CGfxListCtrl list;
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 60000; ++r)
+        rows.push_back({std::to_string(60000 - r)});
+    setUp(list, 1, rows);
+    QItemSelection selection;
+    for (int r = 0; r < 60000; r += 2)
+        selection.select(list.model()->index(r, 0), list.model()->index(r, 1));
+    // Half of row 1: not a selected row.
+    selection.select(list.model()->index(1, 1), list.model()->index(1, 1));
+    Deadline deadline(60);
+    list.selectionModel()->select(selection, QItemSelectionModel::Select);
+    std::vector<int> expected;
+    for (int r = 0; r < 60000; r += 2)
+        expected.push_back(r);
+    EXPECT_EQ(list.SelectedRows(), expected);
+    list.SortByColumn(1, true);
+    const std::vector<int> after = list.SelectedRows();
+    ASSERT_EQ(after.size(), 30000u);
+    EXPECT_EQ(list.GetItemData(after.front()), 100 + 59998);
 }
 
 // --- copy --------------------------------------------------------------------
@@ -495,6 +522,30 @@ TEST(GfxLayout, TheProfileLayoutReadsTheSameKeys) {
     CGfxColumnManager untouched = pickerColumns();
     untouched.LoadFromProfile("NoSuchPage");
     EXPECT_EQ(untouched.order(), (std::vector<int>{0, 1, 2, 7}));
+}
+
+// Counts of two billion in a tampered layout: only the keys that are there
+// are read (one look-up per index took hours before the picker opened).
+TEST(GfxLayout, HugeCountsReadOnlyTheKeysThatExist) {
+    TempDir dir;
+    writeFile(dir / "Velmoran.INI", "[PersListView]\r\nNumDef=2147483647\r\nDefColId 5=7\r\n"
+                                    "DefColId 2=1\r\nDefColId 07=2\r\nDefNum=2147483647\r\n"
+                                    "coldef_id_9=7\r\nColDef_width_9=33\r\n");
+    CAppProfile profile;
+    for (const auto& [k, v] : {std::pair{"NumDef", "2147483647"}, {"DefColId 3", "2"},
+                               {"DefNum", "2147483647"}, {"ColDef_id_100000", "2"},
+                               {"ColDef_width_100000", "44"}})
+        profile.writeString("cfg\\HugePage", k, v);
+    Deadline deadline(20);
+    CGfxColumnManager columns = pickerColumns();
+    columns.LoadFromIni("PersListView", dir / "Velmoran.INI");
+    // In index order; "07" is not a key the program writes.
+    EXPECT_EQ(columns.order(), (std::vector<int>{1, 7}));
+    EXPECT_EQ(columns.definition(7)->width, 33);
+    CGfxColumnManager fromProfile = pickerColumns();
+    fromProfile.LoadFromProfile("HugePage");
+    EXPECT_EQ(fromProfile.order(), (std::vector<int>{2}));
+    EXPECT_EQ(fromProfile.definition(2)->width, 44);
 }
 
 TEST(GfxLayout, ApplySkipsIdsWithoutDefinitions) {

@@ -198,7 +198,8 @@ TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
     EXPECT_EQ(pers.GetCount(), 0);
 }
 
-TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnBothPages) {
+// The file is read once for both pages, so the failure is said once.
+TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnce) {
     ScriptedMessageBoxes boxes;
     sheet = std::make_unique<CImportPersSheet>("导入", nullptr);
     sheet->m_formatFamily = kImportCsv;
@@ -208,10 +209,9 @@ TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnBothPages) {
     QApplication::processEvents();
     sheet->next();
     button(ID_WIZFINISH)->click();
-    ASSERT_EQ(boxes.calls().size(), 3u);
+    ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text, "打开文件时出错,无法预览!!");
-    EXPECT_EQ(boxes.calls()[1].text, "打开文件时出错,无法预览!!");
-    EXPECT_EQ(boxes.calls()[2].text, "字段[姓名]不能为空!");
+    EXPECT_EQ(boxes.calls()[1].text, "字段[姓名]不能为空!");
     EXPECT_EQ(pers.GetCount(), 0);
 }
 

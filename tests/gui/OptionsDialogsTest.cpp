@@ -9,6 +9,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "tests/support/Deadline.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/support/TempDir.h"
 
@@ -313,6 +314,24 @@ TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {
     });
     EXPECT_EQ(store.list(VL::UnitSale).items, (std::vector<std::string>{"批发", "零售"}));
     EXPECT_EQ(boxes.calls().back().text, "类型[销售分类(单位)]已经改变,需要保存吗(Y/N)?");
+}
+
+// A damaged count of two billion: the values there are read in one pass
+// (one look-up per number used to take hours).
+TEST_F(OptionListsTest, ADamagedDefaultsCountReadsOnlyTheValuesThere) {
+    profile::writeString(dir / "Velmoran.SYS", "UnitSale", "Count", "2147483647");
+    profile::writeString(dir / "Velmoran.SYS", "UnitSale", "Value7", "代销");
+    profile::writeString(dir / "Velmoran.SYS", "UnitSale", "Value2", "批发");
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    boxes.answer(msgbox::IdNo);
+    Deadline deadline(20);
+    run([&](COptionListsDlg& d) {
+        lists(&d)->setCurrentRow(10);
+        click(&d, IDC_OL_DEFAULTS);
+        EXPECT_EQ(shown(&d), (std::vector<std::string>{"批发", "代销"}));
+        d.reject();
+    });
 }
 
 } // namespace

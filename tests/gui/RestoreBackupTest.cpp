@@ -1,5 +1,6 @@
 // The restore dialog over a backup folder of the test's own, and the file
 // password dialog it asks with.
+#include "tests/support/Deadline.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -104,11 +107,18 @@ TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
     writeWholeFile(folder / "readme.txt", "not a store");
     // What a backup killed while it was written leaves is no backup.
     writeWholeFile(folder / "Velmoran_02.VD2.tmp-a1B2c3", "half a store");
+    // A FIFO in the folder is listed without being opened (which would wait
+    // for a writer forever).
+    ASSERT_EQ(::mkfifo((folder / "Velmoran_02.VD2").c_str(), 0600), 0);
+    Deadline deadline(20);
     CRestoreBackupDlg dlg(context());
     EXPECT_EQ(findByResourceId<QLineEdit>(&dlg, IDC_RB_FOLDER)->text().toStdString(),
               folder.string());
     CGfxListCtrl& list = dlg.backupList();
-    ASSERT_EQ(list.GetRowCount(), 2);
+    ASSERT_EQ(list.GetRowCount(), 3);
+    const int fifo = rowOf(dlg, "Velmoran_02.VD2");
+    EXPECT_EQ(list.GetItemText(fifo, CRestoreBackupDlg::Count), "0");
+    EXPECT_EQ(list.GetItemText(fifo, CRestoreBackupDlg::State), "不是普通文件");
     const int text = rowOf(dlg, "readme.txt");
     EXPECT_EQ(list.GetItemText(text, CRestoreBackupDlg::Count), "0");
     EXPECT_EQ(list.GetItemText(text, CRestoreBackupDlg::State), "格式错误");

@@ -1,0 +1,102 @@
+#include "platform/RegularFile.h"
+
+#include "Pallix/src/GbkText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+RegularFile::RegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    // O_NONBLOCK: open() of a FIFO without a writer would otherwise wait
+    // for one forever. A regular file ignores the flag for its reads.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        m_status = RegularFileStatus::NotRegular;
+        return;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        m_status = RegularFileStatus::TooLarge;
+        return;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_fd = fd;
+    m_size = static_cast<std::uint64_t>(info.st_size);
+    m_status = RegularFileStatus::Ok;
+}
+
+RegularFile::~RegularFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::FILE* RegularFile::releaseAsStream() {
+    if (m_fd < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(m_fd, "rb");
+    if (stream)
+        m_fd = -1;
+    return stream;
+}
+
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    RegularFileRead result;
+    RegularFile file(path, maxBytes);
+    result.status = file.status();
+    if (!file.isOpen())
+        return result;
+    // The size fstat gave is a hint: the file may grow or shrink while it is
+    // read, and never past the cap.
+    result.bytes.resize(static_cast<size_t>(file.size()));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == result.bytes.size()) {
+            if (result.bytes.size() >= maxBytes)
+                break;
+            result.bytes.resize(static_cast<size_t>(
+                std::min<std::uint64_t>(maxBytes, std::max<size_t>(4096, filled * 2))));
+        }
+        const ssize_t n = ::read(file.fd(), result.bytes.data() + filled, result.bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.status = RegularFileStatus::ReadError;
+            result.bytes.clear();
+            return result;
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    result.bytes.resize(filled);
+    return result;
+}
+
+std::string regularFileRefusal(RegularFileStatus status, std::string_view gbkPath,
+                               std::uint64_t maxBytes) {
+    const std::string path(gbkPath);
+    switch (status) {
+    case RegularFileStatus::Ok: return {};
+    case RegularFileStatus::NotRegular:
+        return gbk::format("[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!", path.c_str());
+    case RegularFileStatus::TooLarge:
+        return gbk::format("文件[%s]太大(超过%llu MB),无法读取!", path.c_str(),
+                           static_cast<unsigned long long>(maxBytes >> 20));
+    case RegularFileStatus::ReadError:
+        return gbk::format("读取文件[%s]时出错!", path.c_str());
+    case RegularFileStatus::CannotOpen: break;
+    }
+    return gbk::format("打开文件[%s]时出错!", path.c_str());
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Opening an input file that came from outside (an import, a backup, the card
+// store) without ever blocking on it: a FIFO, a device or a socket would hang
+// the window thread in open() or feed it bytes without end. The file is
+// opened non-blocking, checked with fstat, and only a regular file is used.
+//
+//   RegularFile file(path);
+//   if (!file.isOpen()) showRefusal(regularFileRefusal(file.status(), gbkPath));
+//   ... file.fd(), file.size() ...
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+enum class RegularFileStatus {
+    Ok,
+    CannotOpen, // missing, no permission, ...
+    NotRegular, // a FIFO, device, socket or folder
+    TooLarge,   // over the cap the reader gave
+    ReadError,
+};
+
+class RegularFile {
+public:
+    // No cap unless maxBytes is given; a larger file is closed again and
+    // reported as TooLarge.
+    explicit RegularFile(const std::filesystem::path& path, std::uint64_t maxBytes = UINT64_MAX);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    RegularFileStatus status() const { return m_status; }
+    int fd() const { return m_fd; }
+    std::uint64_t size() const { return m_size; }
+    // Hands the descriptor over as a stdio stream ("rb"); the object no longer
+    // owns it. nullptr when not open.
+    std::FILE* releaseAsStream();
+
+private:
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    RegularFileStatus m_status = RegularFileStatus::CannotOpen;
+};
+
+struct RegularFileRead {
+    RegularFileStatus status = RegularFileStatus::CannotOpen;
+    std::string bytes;
+    bool ok() const { return status == RegularFileStatus::Ok; }
+};
+
+// The whole file, when it is a regular file of at most maxBytes.
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
+// The message for a refused file (GBK); gbkPath is shown as the user chose it.
+// Empty for Ok.
+std::string regularFileRefusal(RegularFileStatus status, std::string_view gbkPath,
+                               std::uint64_t maxBytes = 0);
+
+// The most an import reads of one file: far beyond any address book, well
+// below what would exhaust memory.
+inline constexpr std::uint64_t kMaxImportFileBytes = 1ull << 30;
