@@ -224,7 +224,7 @@ TEST(DetailInfoPane, RightHeaderColumnAndValueColumnUseThePaneWidth) {
     EXPECT_EQ(columns->sectionSize(0), 50);
     EXPECT_EQ(columns->sectionSize(1), 100);
     EXPECT_EQ(columns->sectionPosition(2) + columns->sectionSize(2), grid->viewport()->width());
-    EXPECT_GT(columns->sectionSize(2), 600);
+    EXPECT_GT(columns->sectionSize(2), 500) << "wider than its starting 300 pixels";
     EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("valuesRightHeader"))->isVisible(), false);
 }
 

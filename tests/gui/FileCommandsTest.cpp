@@ -116,6 +116,7 @@ TEST_F(FileCommandsTest, SystemOptionsApplyOnOkEvenWithoutChanges) {
 // OK is not refused over a field the user cannot change.
 TEST_F(FileCommandsTest, OutOfRangeStoredOptionsAreClamped) {
     store.settings.Interval4CardStatusNew2Old = 45;
+    store.settings.IfAutoStart = 0;
     settings.interval4AutoSave = 5000;
     ScriptedMessageBoxes boxes;
     ModalScript script;
@@ -123,8 +124,10 @@ TEST_F(FileCommandsTest, OutOfRangeStoredOptionsAreClamped) {
     script.on(IDD_OPTIONS_SHEET, [&](QWidget* w) {
         auto* sheet = static_cast<CSheetOptions*>(w);
         sheet->tabs()->setCurrentIndex(1);
-        days = findByResourceId<QLineEdit>(sheet, IDC_OPT_DAYS)->text();
-        minutes = findByResourceId<QLineEdit>(sheet, IDC_OPT_MINUTES)->text();
+        // Ids repeat from page to page: each field is looked for in its page.
+        QWidget* page = &sheet->m_pageCardinfo;
+        days = findByResourceId<QLineEdit>(page, IDC_OPT_DAYS)->text();
+        minutes = findByResourceId<QLineEdit>(page, IDC_OPT_MINUTES)->text();
         sheet->accept();
     });
     frame->OnCmdMsg(ID_SYSTEM_OPTIONS);

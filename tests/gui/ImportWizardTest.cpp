@@ -250,10 +250,18 @@ struct PropertyRows : ::testing::Test {
         list.show();
         QApplication::processEvents();
     }
+    // The button shown now; a closed editor's button is gone.
     QPushButton* buttonOf(int row) {
         list.EditRow(row);
         QApplication::processEvents();
-        return findByResourceId<QPushButton>(list.viewport(), IDC_PROPERTY_BUTTON);
+        return shownButton();
+    }
+    QPushButton* shownButton() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QPushButton* b : list.viewport()->findChildren<QPushButton*>(resourceName(IDC_PROPERTY_BUTTON)))
+            if (b->isVisible())
+                return b;
+        return nullptr;
     }
     CImportFieldItem colour{"颜色", "RGB(255,0,128)", CImportFieldItem::Colour, ""};
     CImportFieldItem font{"字体", "", CImportFieldItem::Font, ""};
@@ -288,7 +296,7 @@ TEST_F(PropertyRows, ColourRowsOpenTheColourDialog) {
     EXPECT_EQ(started, QColor(255, 0, 128));
     EXPECT_EQ(colour.m_value, "RGB(1,2,3)");
     QApplication::processEvents();
-    EXPECT_EQ(findByResourceId<QPushButton>(list.viewport(), IDC_PROPERTY_BUTTON), nullptr);
+    EXPECT_EQ(shownButton(), nullptr);
 
     button = buttonOf(3);
     ASSERT_NE(button, nullptr);
@@ -320,7 +328,7 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
         title = d->windowTitle();
         folder = d->directory().absolutePath();
         d->selectFile(gif);
-        d->accept();
+        static_cast<QDialog*>(d)->accept();
     });
     buttonOf(2)->click();
     EXPECT_EQ(title, QStringLiteral("Select file"));
