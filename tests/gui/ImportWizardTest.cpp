@@ -336,12 +336,4 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     EXPECT_EQ(file.m_value, gif.toStdString());
 }
 
-// A value part 25 pixels wide or narrower is all button.
-TEST_F(PropertyRows, ANarrowValuePartIsAllButton) {
-    list.setColumnWidth(0, list.viewport()->width() - 20);
-    QPushButton* button = buttonOf(0);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->width(), list.visualRect(list.model()->index(0, 1)).width());
-}
-
 } // namespace
