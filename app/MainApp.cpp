@@ -14,6 +14,7 @@
 #include "app/ExitDlg.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
+#include "panes/PhotoView.h"
 #include "res/ResImages.h"
 #include "res/ResStrings.h"
 #include "platform/qt/ResourceId.h"
@@ -140,6 +141,9 @@ int CMainApp::InitInstance() {
         return 0;
     }
     m_session.paths() = buildAppPaths(dataFolder);
+    // A card without a photo shows this picture; a read-only folder only
+    // leaves the photo pane empty.
+    installDefaultPhoto(dataFolder);
 
     m_commandLineImport = exchangeFileArgument(QCoreApplication::arguments(), fs::current_path(ec));
     m_instance = std::make_unique<CSingleInstance>();

@@ -21,7 +21,10 @@ bool inTables(int lunarYear) { return lunarYear >= kLunarFirstYear && lunarYear 
 
 std::int32_t dayOfYear(int year, int month, int day)
 {
-    return kDaysBeforeMonth[static_cast<std::size_t>(month - 1)] + (month > 2 ? isGregorianLeapYear(year) : 0) + day;
+    // A month outside 1..12 counts from the year's start rather than reading
+    // past the table.
+    const int m = std::clamp(month, 1, 12);
+    return kDaysBeforeMonth[static_cast<std::size_t>(m - 1)] + (m > 2 ? isGregorianLeapYear(year) : 0) + day;
 }
 
 } // namespace
@@ -68,6 +71,8 @@ int lunarLeapMonth(int lunarYear)
 
 LunarMonthLengths lunarMonthLengths(int lunarYear, int month)
 {
+    if (month < 1 || month > 12)
+        return {};
     if (!inTables(lunarYear))
         return {30, 0};
     const std::uint16_t word = lunar_tables::kMonthWords[lunarYear - kLunarFirstYear];
@@ -94,6 +99,9 @@ int lunarYearLength(int lunarYear)
 
 LunarDate lunarDateFromDays(std::int32_t n)
 {
+    // Days before 1901-01-01 or after 2050-12-31 have no lunar date here.
+    if (n < 0 || n > daysSince({kLunarLastYear, 12, 31}, {kLunarFirstYear, 1, 1}))
+        return {};
     // 1901-01-01 is the 11th day of the 11th month of 1900; the new year of
     // 1901 falls on day 49.
     if (n <= 48) {
@@ -137,6 +145,11 @@ int solarTermOfDay(int year, int month, int day)
 
 LunarDate solarToLunar(int year, int month, int day, int* solarTerm)
 {
+    if (solarTerm)
+        *solarTerm = 0;
+    if (year < kLunarFirstYear || year > kLunarLastYear || month < 1 || month > 12 || day < 1 ||
+        day > gregorianMonthLength(year, month))
+        return {};
     if (solarTerm)
         *solarTerm = solarTermOfDay(year, month, day);
     return lunarDateFromDays(daysSince({year, month, day}, {1901, 1, 1}));

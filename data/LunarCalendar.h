@@ -1,7 +1,8 @@
 #pragma once
 // Gregorian to Chinese lunar dates for 1901-2050, the 24 solar terms and the
-// names of lunar years, months and days. Plain functions over constant tables;
-// callers keep dates within 1901-01-01..2050-12-31.
+// names of lunar years, months and days. Plain functions over constant tables.
+// A date outside 1901-01-01..2050-12-31, or one that is no real day, has no
+// lunar date: the conversions give {0, 0, 0} for it.
 
 #include <cstdint>
 #include <string>

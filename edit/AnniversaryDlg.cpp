@@ -128,10 +128,12 @@ void CAnniversaryDlg::onOk()
         showMessageBox("纪念日中月日不能为空.", "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, this);
         return;
     }
-    // Month and day must name a day that exists in some year (29 February
-    // included), or the anniversary could never come round.
+    // Month and day must name a day that exists in some year of the date's
+    // own calendar (29 February included; a lunar month has 30 days at most),
+    // or the anniversary could never come round.
     const int m = std::atoi(month.c_str()), d = std::atoi(day.c_str());
-    if (m < 1 || m > 12 || d < 1 || d > gregorianMonthLength(2000, m)) {
+    const bool lunar = textOf(m_type) == kLunarType;
+    if (m < 1 || m > 12 || d < 1 || d > (lunar ? 30 : gregorianMonthLength(2000, m))) {
         showMessageBox("纪念日中月日有误,请重新输入.", "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, this);
         return;
     }

@@ -11,6 +11,9 @@
 #include "res/resource.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -43,10 +46,50 @@ CCardEditSheet::CCardEditSheet(const SheetKind& kind, EditContext context,
     });
 }
 
+namespace {
+
+// A page's contents in a scroll area: the sheet opens at the page's full
+// size, yet a small screen can make it shorter and scroll the page.
+class CPageScroller : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return inner + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+    QSize minimumSizeHint() const override {
+        const QSize inner = widget() ? widget()->minimumSizeHint() : QSize();
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return {inner.width() + bar + 2 * frameWidth(), std::min(inner.height(), 200)};
+    }
+};
+
+void makeScrollable(QWidget* page) {
+    QLayout* contents = page->layout();
+    if (!contents)
+        return;
+    auto* inner = new QWidget;
+    // Takes the layout and the widgets it manages over from the page.
+    inner->setLayout(contents);
+    auto* scroller = new CPageScroller(page);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(inner);
+    auto* wrap = new QVBoxLayout(page);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    wrap->addWidget(scroller);
+}
+
+} // namespace
+
 void CCardEditSheet::addPage(CEditPage* page) {
     m_pages.push_back(page);
+    makeScrollable(page);
     m_tabs->addTab(page, toQString(page->tabCaption()));
 }
+
+
 
 void CCardEditSheet::SetMode(int mode) {
     m_nMode = mode;
@@ -94,6 +137,13 @@ void CCardEditSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_initialised || event->spontaneous())
         return;
+    // Never taller or wider than the screen's free area: the pages scroll.
+    if (const QScreen* s = screen()) {
+        const QSize frame = frameGeometry().size() - size();
+        const QSize most = s->availableGeometry().size() - frame;
+        if (width() > most.width() || height() > most.height())
+            resize(size().boundedTo(most));
+    }
     m_initialised = true;
     m_help->setEnabled(false);
     if (m_nMode < 1 || m_nMode > m_kind.lastEditMode)

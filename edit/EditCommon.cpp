@@ -5,9 +5,11 @@
 #include "res/resource.h"
 
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/TextCollator.h"
 #include "Pallix/src/GbkText.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
@@ -162,4 +164,11 @@ SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout) {
     layout->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
     return b;
+}
+
+void sortInTextOrder(std::vector<std::string>& items) {
+    const CTextCollator collator;
+    std::stable_sort(items.begin(), items.end(), [&collator](const std::string& a, const std::string& b) {
+        return collator.compare(a, b) < 0;
+    });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QBoxLayout;
 class QComboBox;
@@ -21,6 +22,10 @@ bool containsAnyChar(std::string_view text, std::string_view set);
 void limitGbkBytes(QLineEdit* edit, int maxBytes);
 void limitGbkBytes(QPlainTextEdit* edit, int maxBytes);
 void limitGbkBytes(QComboBox* combo, int maxBytes);
+
+// Sorts texts in the program's text order (pinyin for Han characters), the
+// order of every sorted list the user reads.
+void sortInTextOrder(std::vector<std::string>& items);
 
 std::string textOf(const QLineEdit* edit);
 std::string textOf(const QPlainTextEdit* edit);

@@ -16,9 +16,65 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kCellW = 32, kCellH = 20, kGridTop = 26, kGridLeft = 2;
+// Each cell holds the day on its first line and the lunar day, in a smaller
+// but readable face, on its second.
+constexpr int kCellW = 34, kCellH = 32, kGridTop = 26, kGridLeft = 2;
+// The picker's "today" line sits under the calendar (2 + its height + 4).
+constexpr int kTodayFrameTop = 2 + kGridTop + 6 * kCellH + 2 + 4;
 const char* const kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六"};
+// The first day of a lunar month shows the month's own two-character name, so
+// the eleventh and twelfth months never read like the days 十一 and 十二.
+const char* const kMonthStarts[12] = {"正月", "二月", "三月", "四月", "五月", "六月",
+                                      "七月", "八月", "九月", "十月", "冬月", "腊月"};
+
+QFont lunarFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(11);
+    return f;
+}
 } // namespace
+
+QString calendarCellLunarText(const LunarDate& l)
+{
+    if (l.month < 1 || l.month > 12 || l.day < 1)
+        return {};
+    if (l.day == 1)
+        return toQString(kMonthStarts[l.month - 1]);
+    return toQString(lunarDayText(l.day));
+}
+
+CYearBox::CYearBox(QWidget* parent) : QSpinBox(parent)
+{
+    setRange(kLunarFirstYear, kLunarLastYear);
+}
+
+QValidator::State CYearBox::validate(QString& text, int&) const
+{
+    // Digits only, at most four; a year outside the range is clamped when the
+    // box is left, not refused while it is typed.
+    if (text.isEmpty())
+        return QValidator::Intermediate;
+    if (text.size() > 4)
+        return QValidator::Invalid;
+    for (QChar c : text)
+        if (!c.isDigit())
+            return QValidator::Invalid;
+    const int year = text.toInt();
+    return (year >= minimum() && year <= maximum()) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void CYearBox::fixup(QString& text) const
+{
+    if (text.isEmpty())
+        return;
+    const int year = text.left(4).toInt();
+    if (year <= kLunarFirstYear - 1)
+        text = QString::number(kLunarFirstYear);
+    else if (year > kLunarLastYear)
+        text = QString::number(kLunarLastYear);
+}
+
 
 SimpleDate calendarToday()
 {
@@ -29,7 +85,7 @@ SimpleDate calendarToday()
 CLunarCalendarCtrl::CLunarCalendarCtrl(QWidget* parent) : QWidget(parent), m_date(calendarToday())
 {
     setResourceId(this, kId);
-    setFixedSize(228, 150);
+    setFixedSize(kGridLeft * 2 + 7 * kCellW, kGridTop + 6 * kCellH + 2);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -68,9 +124,8 @@ void CLunarCalendarCtrl::paintEvent(QPaintEvent*)
     p.setPen(m_titleText);
     for (int i = 0; i < 7; ++i)
         p.drawText(QRect(kGridLeft + kCellW * i, 3, kCellW, 16), Qt::AlignCenter, toQString(kWeekdays[i]));
-    QFont small = font();
-    small.setPixelSize(9);
     const QFont normal = font();
+    const QFont small = lunarFont(font());
     for (int day = 1; day <= gregorianMonthLength(m_date.year, m_date.month); ++day) {
         const QRect cell = cellRect(day);
         const bool selected = day == m_date.day;
@@ -78,19 +133,25 @@ void CLunarCalendarCtrl::paintEvent(QPaintEvent*)
             p.fillRect(cell, m_selBack);
         p.setPen(selected ? m_selText : m_dateText);
         p.setFont(normal);
-        p.drawText(QRect(cell.x() + 1, cell.y(), 16, kCellH), Qt::AlignVCenter | Qt::AlignRight,
+        p.drawText(QRect(cell.x(), cell.y() + 1, cell.width(), kCellH / 2), Qt::AlignCenter,
                    QString::number(day));
-        // The lunar day, or the month's name on its first day, stacked small.
         const LunarDate l = solarToLunar(m_date.year, m_date.month, day);
-        std::string lunar = l.day == 1 ? lunarMonthText(l.month, true) : lunarDayText(l.day);
-        QString text = toQString(lunar).trimmed();
-        if (text.size() > 2)
-            text = text.left(2);
         p.setFont(small);
-        p.setPen(selected ? m_selText : QColor(110, 110, 110));
-        p.drawText(QRect(cell.x() + 18, cell.y() + 1, 12, kCellH - 2), Qt::AlignCenter | Qt::TextWrapAnywhere,
-                   text.left(1) + QLatin1Char('\n') + text.mid(1));
+        // Month starts stand out in red, as printed calendars show them.
+        p.setPen(selected ? m_selText : (l.day == 1 ? QColor(200, 0, 0) : QColor(100, 100, 100)));
+        p.drawText(lunarTextRect(day), Qt::AlignCenter, calendarCellLunarText(l));
     }
+}
+
+QRect CLunarCalendarCtrl::lunarTextRect(int day) const
+{
+    const QRect cell = cellRect(day);
+    return {cell.x(), cell.y() + kCellH / 2, cell.width(), kCellH / 2 - 1};
+}
+
+QString CLunarCalendarCtrl::lunarTextOf(int day) const
+{
+    return calendarCellLunarText(solarToLunar(m_date.year, m_date.month, day));
 }
 
 void CLunarCalendarCtrl::mousePressEvent(QMouseEvent* e)
@@ -137,9 +198,8 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent)
 {
     setResourceId(this, kId);
     m_calendar = new CLunarCalendarCtrl(this);
-    m_year = new QSpinBox(this);
+    m_year = new CYearBox(this);
     setResourceId(m_year, kYearId);
-    m_year->setRange(kLunarFirstYear, kLunarLastYear);
     m_month = new QComboBox(this);
     setResourceId(m_month, kMonthId);
     for (int m = 1; m <= 12; ++m)
@@ -150,8 +210,9 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent)
     m_year->setGeometry(2, 2, 90, 22);
     m_month->setGeometry(2, 26, 90, 22);
     m_calendar->move(106, 2);
-    m_today->setGeometry(255, 184, 73, 22);
-    setFixedSize(340, 214);
+    const int right = m_calendar->geometry().right();
+    m_today->setGeometry(right - 73, kTodayFrameTop + 36, 73, 24);
+    setFixedSize(right + 6, kTodayFrameTop + 66);
     syncBoxes();
     connect(m_calendar, &CLunarCalendarCtrl::dateSelected, this, [this] { update(); });
     connect(m_month, &QComboBox::currentIndexChanged, this, &CLunarDatePicker::onMonthChanged);
@@ -208,11 +269,12 @@ void CLunarDatePicker::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(QColor(128, 128, 128));
-    p.drawLine(1, 179, width() - 1, 179);
-    p.drawLine(96, 1, 96, 179);
+    const int rule = kTodayFrameTop + 28;
+    p.drawLine(1, rule, width() - 1, rule);
+    p.drawLine(96, 1, 96, rule);
     p.setPen(Qt::white);
-    p.drawLine(1, 180, width() - 1, 180);
-    p.drawLine(97, 1, 97, 179);
+    p.drawLine(1, rule + 1, width() - 1, rule + 1);
+    p.drawLine(97, 1, 97, rule);
     p.setPen(palette().color(QPalette::WindowText));
     const SimpleDate d = m_calendar->GetDate();
     int term = 0;
@@ -223,7 +285,7 @@ void CLunarDatePicker::paintEvent(QPaintEvent*)
     if (term != 0)
         p.drawText(15, 148, toQString("今日 " + solarTermName(term)));
     const SimpleDate t = calendarToday();
-    const QRect frame(102, 155, 227, 22);
+    const QRect frame(m_calendar->x(), kTodayFrameTop, m_calendar->width(), 22);
     p.setPen(QColor(128, 128, 128));
     p.drawRect(frame.adjusted(0, 0, -1, -1));
     p.setPen(palette().color(QPalette::WindowText));

@@ -5,14 +5,30 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QSpinBox>
 #include <QWidget>
 
 class QComboBox;
 class QPushButton;
-class QSpinBox;
 
 // Today by the local clock, kept within the calendar's range.
 SimpleDate calendarToday();
+
+// What a day cell shows under its day: the lunar day, or on the first day of a
+// lunar month the month's name ("冬月", "腊月" for the eleventh and twelfth).
+QString calendarCellLunarText(const LunarDate& lunar);
+
+// The year box: digits only; a year typed outside 1901-2050 becomes the
+// nearest end of the range when the box is left.
+class CYearBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit CYearBox(QWidget* parent = nullptr);
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& text) const override;
+};
 
 class CLunarCalendarCtrl : public QWidget {
     Q_OBJECT
@@ -26,6 +42,9 @@ public:
     // The day of the cell under a point, 0 for none.
     int dayAt(QPoint p) const;
     QRect cellRect(int day) const;
+    // Where a cell's lunar text is drawn, and the text.
+    QRect lunarTextRect(int day) const;
+    QString lunarTextOf(int day) const;
 
 signals:
     void dateSelected(int year, int month, int day);

@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/ValueList.h"
+#include "edit/EditCommon.h"
 #include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -43,7 +45,7 @@ CMultiSelectDlg::CMultiSelectDlg(EditContext context, QWidget* parent)
     setWindowTitle(toQString("请选择"));
     setResourceId(m_list, kListId);
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
-    m_list->setSortingEnabled(true);
+    // Sorted in the program's text order when filled (start), not by code point.
     auto* ok = new QPushButton(toQString("确  定"), this);
     setResourceId(ok, 1);
     ok->setDefault(true);
@@ -74,26 +76,32 @@ void CMultiSelectDlg::start()
 {
     if (!m_strCaption.empty())
         setWindowTitle(toQString(m_strCaption));
+    std::vector<std::string> entries;
     if (const std::optional<VL> list = listOfKind(m_nKind))
-        for (const std::string& entry : m_context.valueList(*list))
-            m_list->addItem(toQString(entry));
-    if (m_strValue.empty())
-        return;
-    CValueList value;
-    value.Parse(kListCategories, m_strValue);
-    for (int i = 0; i < value.GetCount(); ++i) {
-        std::string item;
-        value.GetAt(i, item);
-        QListWidgetItem* found = nullptr;
-        for (int row = 0; row < m_list->count() && !found; ++row)
-            if (gbk::equalsNoCase(fromQString(m_list->item(row)->text()), item))
-                found = m_list->item(row);
-        if (!found) {
-            found = new QListWidgetItem(toQString(item));
-            m_list->addItem(found);
+        entries = m_context.valueList(*list);
+    // The card's own entries that the list lacks join it, selected.
+    std::vector<std::string> chosen;
+    if (!m_strValue.empty()) {
+        CValueList value;
+        value.Parse(kListCategories, m_strValue);
+        for (int i = 0; i < value.GetCount(); ++i) {
+            std::string item;
+            value.GetAt(i, item);
+            chosen.push_back(item);
+            if (std::none_of(entries.begin(), entries.end(),
+                             [&item](const std::string& e) { return gbk::equalsNoCase(e, item); }))
+                entries.push_back(item);
         }
-        found->setSelected(true);
     }
+    sortInTextOrder(entries);
+    for (const std::string& entry : entries)
+        m_list->addItem(toQString(entry));
+    for (const std::string& item : chosen)
+        for (int row = 0; row < m_list->count(); ++row)
+            if (gbk::equalsNoCase(fromQString(m_list->item(row)->text()), item)) {
+                m_list->item(row)->setSelected(true);
+                break;
+            }
 }
 
 void CMultiSelectDlg::onOk()

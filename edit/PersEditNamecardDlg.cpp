@@ -474,7 +474,7 @@ void CPersEditNamecardDlg::restorePhoto() {
 
 void CPersEditNamecardDlg::onChoosePhoto() {
     CPreviewFileDialog dialog(window(),
-                              toQString("照片文件(*.jpg *.bmp *.gif *.ico);;All Files (*)"));
+                              toQString(kPhotoFileFilter));
     if (dialog.DoModal() != QDialog::Accepted)
         return;
     choosePhotoFile(fs::path(dialog.GetPathName().toStdU16String()));

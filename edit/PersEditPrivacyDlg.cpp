@@ -238,7 +238,9 @@ void CPersEditPrivacyDlg::OnInitPage()
     for (const char* s : starSignNames())
         m_starSign->addItem(toQString(s));
     m_ethnic->addItem(QString());
-    for (const std::string& g : ethnicGroups())
+    std::vector<std::string> groups = ethnicGroups();
+    sortInTextOrder(groups);
+    for (const std::string& g : groups)
         m_ethnic->addItem(toQString(g));
     m_regions->fill(fillsDefaults());
 

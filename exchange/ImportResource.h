@@ -30,3 +30,4 @@ inline constexpr int IDC_IMPORT_FIELD_PREVIEW = 1172;
 // The property list's in-place editors.
 inline constexpr int IDC_PROPERTY_COMBO = 712;
 inline constexpr int IDC_PROPERTY_EDIT = 713;
+inline constexpr int IDC_PROPERTY_BUTTON = 714;

@@ -7,10 +7,20 @@
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QColor>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 std::vector<std::string> propertyChoices(const std::string& choices) {
     std::vector<std::string> entries{std::string()};
@@ -20,6 +30,60 @@ std::vector<std::string> propertyChoices(const std::string& choices) {
         entries.push_back(choices.substr(start, bar - start));
     return entries;
 }
+
+QColor propertyColour(const std::string& value) {
+    // Read as the value was written: red from the fifth character to the
+    // first ',' after the fourth, green to the next ',', blue to the ')'.
+    if (value.find("RGB") == std::string::npos || value.size() < 5)
+        return QColor(0, 0, 0);
+    const size_t c1 = value.find(',', 4);
+    const size_t c2 = c1 == std::string::npos ? c1 : value.find(',', c1 + 1);
+    const size_t close = c2 == std::string::npos ? c2 : value.find(')', c2 + 1);
+    auto part = [&value](size_t from, size_t to) {
+        if (from == std::string::npos || from >= value.size())
+            return 0;
+        return std::clamp(std::atoi(value.substr(from, to == std::string::npos ? std::string::npos : to - from).c_str()), 0, 255);
+    };
+    return QColor(part(4, c1), part(c1 == std::string::npos ? c1 : c1 + 1, c2),
+                  part(c2 == std::string::npos ? c2 : c2 + 1, close));
+}
+
+std::string propertyColourText(const QColor& colour) {
+    return "RGB(" + std::to_string(colour.red()) + "," + std::to_string(colour.green()) + "," +
+           std::to_string(colour.blue()) + ")";
+}
+
+namespace {
+
+// The "..." button over a colour, font or file row: the rightmost 25 pixels
+// of the value part (all of it when narrower), 3 pixels short at the bottom.
+// The row's value stays visible beside it.
+class CPropertyButtonEditor : public QWidget {
+public:
+    explicit CPropertyButtonEditor(QWidget* parent)
+        : QWidget(parent), m_button(new QPushButton(QStringLiteral("..."), this)) {
+        setResourceId(m_button, IDC_PROPERTY_BUTTON);
+        setFocusProxy(m_button);
+    }
+    QPushButton* button() const { return m_button; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int w = width() <= 25 ? width() : 25;
+        m_button->setGeometry(width() - w, 0, w, std::max(height() - 3, 1));
+    }
+
+private:
+    QPushButton* m_button;
+};
+
+// The folder of a file row's value: the text before its last separator.
+QString folderOf(const QString& value) {
+    const qsizetype at = std::max(value.lastIndexOf('/'), value.lastIndexOf('\\'));
+    return at > 0 ? value.left(at) : QString();
+}
+
+} // namespace
 
 class CPropertyListBox::Model : public QAbstractTableModel {
 public:
@@ -91,6 +155,14 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
         const CImportFieldItem* item = m_model->item(index.row());
+        if (item->m_kind >= CImportFieldItem::Colour && item->m_kind <= CImportFieldItem::File) {
+            auto* editor = new CPropertyButtonEditor(parent);
+            const QPersistentModelIndex at(index);
+            connect(editor->button(), &QPushButton::clicked, this, [this, editor, at] {
+                const_cast<Delegate*>(this)->choose(editor, at);
+            });
+            return editor;
+        }
         if (item->m_kind == CImportFieldItem::Edit) {
             auto* edit = new QLineEdit(parent);
             setResourceId(edit, IDC_PROPERTY_EDIT);
@@ -129,6 +201,54 @@ public:
     }
 
 private:
+    // The button's dialog for the row's kind; OK takes the choice as the
+    // row's value and closes the button, Cancel changes nothing.
+    void choose(CPropertyButtonEditor* editor, const QPersistentModelIndex& at) {
+        CImportFieldItem* item = at.isValid() ? m_model->item(at.row()) : nullptr;
+        if (!item)
+            return;
+        QWidget* owner = editor->window();
+        const QPointer<CPropertyButtonEditor> alive(editor);
+        const QString value = toQString(item->m_value);
+        std::optional<std::string> chosen;
+        switch (item->m_kind) {
+        case CImportFieldItem::Colour: {
+            QColorDialog dialog(propertyColour(item->m_value), owner);
+            dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+            if (dialog.exec() == QDialog::Accepted)
+                chosen = propertyColourText(dialog.selectedColor());
+            break;
+        }
+        case CImportFieldItem::Font: {
+            QFontDialog dialog(owner);
+            dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+            if (!value.isEmpty())
+                dialog.setCurrentFont(QFont(value));
+            if (dialog.exec() == QDialog::Accepted)
+                chosen = fromQString(dialog.selectedFont().family());
+            break;
+        }
+        case CImportFieldItem::File: {
+            QFileDialog dialog(owner, QStringLiteral("Select file"));
+            dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setNameFilter(QStringLiteral("Gif Files (*.gif)"));
+            if (!value.isEmpty() && !folderOf(value).isEmpty())
+                dialog.setDirectory(folderOf(value));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                chosen = fromQString(dialog.selectedFiles().front());
+            break;
+        }
+        default: break;
+        }
+        if (!chosen || !at.isValid())
+            return;
+        m_model->setData(m_model->index(at.row(), 1), toQString(*chosen), Qt::EditRole);
+        if (alive)
+            emit const_cast<Delegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
     Model* m_model;
 };
 

@@ -1,16 +1,18 @@
 #pragma once
 // A two-column list of name/value rows whose values are edited in place: a
-// drop-down choice or a line of text. The name part is grey; the line between
+// drop-down choice, a line of text, or a "..." button that opens a colour,
+// font or file dialog. The name part is grey; the line between
 // the parts is the header's section edge and can be dragged. The owner creates
 // the row items, keeps them as long as the list shows them and deletes them;
 // the list writes the chosen values straight into them.
+#include <QColor>
 #include <QTableView>
 #include <string>
 #include <vector>
 
 // One row: the name on the left, the value on the right.
 struct CImportFieldItem {
-    enum Kind { DropDown = 0, Edit = 1 };
+    enum Kind { DropDown = 0, Edit = 1, Colour = 2, Font = 3, File = 4 };
 
     CImportFieldItem(std::string title, std::string value, int kind, std::string choices)
         : m_title(std::move(title)), m_value(std::move(value)), m_kind(kind),
@@ -29,6 +31,12 @@ struct CImportFieldItem {
 // The choices of a drop-down row: an empty first entry, then each piece of
 // the text that a "|" follows.
 std::vector<std::string> propertyChoices(const std::string& choices);
+
+// The colour a colour row's value names: "RGB(r,g,b)" as a colour row writes
+// it; black for a value without "RGB".
+QColor propertyColour(const std::string& value);
+// A colour row's value for a colour.
+std::string propertyColourText(const QColor& colour);
 
 class CPropertyListBox : public QTableView {
     Q_OBJECT

@@ -8,6 +8,9 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
+#include "res/ResImages.h"
+#include "res/ResPictures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +28,11 @@ struct Entry {
     VL list;
     int custom; // 0 none, 1-3 personal, 4-6 company custom name
 };
+
+// The picture of each list in the option lists strip; the company lists
+// share the pictures of their personal counterparts.
+constexpr int kEntryImages[COptionListsDlg::kListCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                                           1, 2, 3, 4, 5, 6, 7, 8};
 
 const Entry kEntries[COptionListsDlg::kListCount] = {
     {"沟通记录方式", VL::MsgType, 0},          {"与他人关系(个人)", VL::Relation2Other, 0},
@@ -72,8 +80,11 @@ COptionListsDlg::COptionListsDlg(CSettingsStore& store, std::filesystem::path de
     setResourceId(m_lists, IDC_OL_LISTS);
     m_lists->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lists->setMinimumWidth(170);
+    CImageList images;
+    CreateImageListFromBitmap(images, IDB_OPTION_LISTS, kStripMaskColour, 16);
+    m_lists->setIconSize(QSize(16, 16));
     for (int i = 0; i < kListCount; ++i)
-        m_lists->addItem(toQString(titleOf(i)));
+        m_lists->addItem(new QListWidgetItem(images.icon(kEntryImages[i]), toQString(titleOf(i))));
 
     auto* frame = new QGroupBox(toQString("类型值"), this);
     auto* frameLayout = new QVBoxLayout(frame);

@@ -7,6 +7,7 @@
 #include "platform/qt/ResourceId.h"
 #include "Pallix/src/GbkText.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -215,6 +216,11 @@ CPageOptionsCardinfo::CPageOptionsCardinfo(QWidget* parent) : COptionsPage(paren
 }
 
 void CPageOptionsCardinfo::LoadControls() {
+    // A stored value outside the page's range (an old or hand-edited file)
+    // shows as the nearest allowed one; the read-only days field could not be
+    // mended by the user and OK would be refused forever.
+    m_days = std::clamp(m_days, 1u, 30u);
+    m_minutes = std::clamp(m_minutes, 1u, 1440u);
     m_daysEdit->setText(QString::number(m_days));
     m_minutesEdit->setText(QString::number(m_minutes));
     m_notice->setChecked(m_backupNotice != 0);

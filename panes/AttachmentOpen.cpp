@@ -5,7 +5,9 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 
+#include <QPointer>
 #include <QUrl>
+#include <QWidget>
 #include <string>
 
 namespace panepaths {
@@ -35,9 +37,14 @@ bool openAttachment(const std::filesystem::path& attachmentFolder,
         break;
     case Verdict::Open: break;
     }
-    if (!shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string()))))
-        return warn("系统没有可以打开该附件文件的程序.");
-    return true;
+    // The desktop's opener tells only when it ends whether a program took it.
+    const std::string shown = t.shown;
+    return shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string())),
+                              [shown, owner = QPointer<QWidget>(parent)] {
+                                  showMessageBox("系统没有可以打开该附件文件的程序.\n[" + shown + "]",
+                                                 "提示", msgbox::Icon::Warning,
+                                                 msgbox::Buttons::Ok, 0, owner);
+                              });
 }
 
 } // namespace panepaths

@@ -10,11 +10,21 @@
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
 
+#include <QPointer>
+
 namespace contact {
 namespace {
 
 void tell(const std::string& text, QWidget* parent, msgbox::Icon icon = msgbox::Icon::None) {
     showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent);
+}
+
+// The warning for a desktop that could not open what it was handed, told
+// when the desktop's opener says so (which may be after this call returned).
+shellopen::Failure toldOnFailure(std::string text, QWidget* parent) {
+    return [text = std::move(text), owner = QPointer<QWidget>(parent)] {
+        tell(text, owner, msgbox::Icon::Warning);
+    };
 }
 
 std::vector<std::string> selectedValues(const CMyExtGridWnd2& grid) {
@@ -185,9 +195,9 @@ void processValueSelection(const ContactCard& card, std::string_view listLabel,
     case detail::ContactKind::Mail: {
         CPersCard none;
         const CPersCard& own = host.pers ? *host.pers->GetOwnCard() : none;
-        if (!shellopen::openMail(paneMail(card, values, buildMailSignature(own, getDateText(1)))))
-            tell("无法启动系统的邮件程序,请检查是否设置了默认的邮件程序.", parent,
-                 msgbox::Icon::Warning);
+        shellopen::openMail(paneMail(card, values, buildMailSignature(own, getDateText(1))),
+                            toldOnFailure("无法启动系统的邮件程序,请检查是否设置了默认的邮件程序.",
+                                          parent));
         return;
     }
     case detail::ContactKind::Im: {
@@ -197,21 +207,25 @@ void processValueSelection(const ContactCard& card, std::string_view listLabel,
         case ImVerdict::Unsupported: tell("该即时通信类型不支持,无法直接进入!", parent); return;
         case ImVerdict::UnknownType: return;
         case ImVerdict::Open:
-            if (!shellopen::openUrl(t.url))
-                tell("无法启动即时通信程序,请检查系统是否安装了该即时通信软件.", parent,
-                     msgbox::Icon::Warning);
+            shellopen::openUrl(
+                t.url, toldOnFailure("无法启动即时通信程序,请检查系统是否安装了该即时通信软件.",
+                                     parent));
             return;
         }
         return;
     }
     case detail::ContactKind::Web: {
-        std::string failed;
-        for (const std::string& address : values)
-            if (!shellopen::openWebAddress(address))
-                failed += (failed.empty() ? "" : ", ") + address;
-        if (!failed.empty())
-            tell("以下网址无法打开(只支持http和https网址,或系统没有可用的浏览器):\n" + failed,
-                 parent, msgbox::Icon::Warning);
+        std::string refused;
+        for (const std::string& address : values) {
+            if (shellopen::webUrl(address).isEmpty())
+                refused += (refused.empty() ? "" : ", ") + address;
+            else
+                shellopen::openWebAddress(
+                    address, toldOnFailure("系统没有可以打开该网址的浏览器:\n" + address, parent));
+        }
+        if (!refused.empty())
+            tell("以下网址无法打开(只支持http和https网址):\n" + refused, parent,
+                 msgbox::Icon::Warning);
         return;
     }
     case detail::ContactKind::None: return;

@@ -13,13 +13,75 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStandardItemModel>
 #include <algorithm>
 
 namespace {
 
 constexpr int kLeftHeaderWidth = 40;
+constexpr int kRightHeaderWidth = 14;
+
+// The header column at a grid's right: an empty header cell beside each row
+// and one beside the title row, following the grid's rows as they scroll.
+class CRightHeaderColumn : public QWidget {
+public:
+    CRightHeaderColumn(CGridWndBase* grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
+        setObjectName(grid->objectName() + QStringLiteral("RightHeader"));
+        auto repaint = [this] { update(); };
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+        connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, repaint);
+        connect(grid->model(), &QAbstractItemModel::rowsInserted, this, repaint);
+        connect(grid->model(), &QAbstractItemModel::rowsRemoved, this, repaint);
+        connect(grid->model(), &QAbstractItemModel::modelReset, this, repaint);
+    }
+
+    // Where row's header cell is, in this column; empty when scrolled away.
+    QRect cellRect(int row) const {
+        const QRect area = rowArea();
+        const QRect cell(0, area.top() + m_grid->rowViewportPosition(row), width(),
+                         m_grid->rowHeight(row));
+        return cell.intersected(area);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect area = rowArea();
+        paintSection(p, QRect(0, m_grid->frameWidth(), width(), area.top() - m_grid->frameWidth()));
+        p.setClipRect(area);
+        for (int row = m_grid->rowAt(0); row >= 0 && row < m_grid->model()->rowCount(); ++row) {
+            const QRect cell = cellRect(row);
+            if (cell.isEmpty())
+                break;
+            paintSection(p, QRect(0, area.top() + m_grid->rowViewportPosition(row), width(),
+                                  m_grid->rowHeight(row)));
+        }
+    }
+
+private:
+    // The part beside the grid's rows: the height of its viewport.
+    QRect rowArea() const {
+        const QRect vp = m_grid->viewport()->geometry();
+        return {0, vp.top(), width(), vp.height()};
+    }
+    void paintSection(QPainter& p, const QRect& r) {
+        if (r.isEmpty())
+            return;
+        QStyleOptionHeader option;
+        option.initFrom(this);
+        option.rect = r;
+        option.orientation = Qt::Vertical;
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &option, &p, this);
+    }
+
+    CGridWndBase* m_grid;
+};
 
 const PaneHost& noHost() {
     static const PaneHost none;
@@ -72,10 +134,33 @@ Grid* CDetailPane::makeGrid(const char* name, std::initializer_list<Column> colu
         grid->horizontalHeader()->resizeSection(c++, col.width);
     clampSections(grid->horizontalHeader(), std::move(limits));
     grid->verticalHeader()->setFixedWidth(kLeftHeaderWidth);
+    // A column without a maximum takes the room the others leave, so long
+    // values are not cut while the pane has space.
+    if (columns.size() > 0 && (columns.end() - 1)->maximum == 0)
+        grid->horizontalHeader()->setStretchLastSection(true);
+    m_rightHeaders.emplace_back(grid, new CRightHeaderColumn(grid, this));
     grid->setWordWrap(false);
     grid->setToolTip(toQString(tip));
     connect(grid, &CGridWndBase::gridEvent, this, [this](int id) { onCommand(id); });
     return grid;
+}
+
+void CDetailPane::placeGrid(CGridWndBase* grid, const QRect& rect) {
+    QWidget* right = nullptr;
+    for (auto [g, column] : m_rightHeaders)
+        if (g == grid)
+            right = column;
+    // A grid without row headers has none at its right either.
+    if (right && grid->verticalHeader()->isHidden())
+        right->hide();
+    if (!right || grid->verticalHeader()->isHidden()) {
+        grid->setGeometry(rect);
+        return;
+    }
+    const int w = std::min(kRightHeaderWidth, rect.width());
+    grid->setGeometry(rect.adjusted(0, 0, -w, 0));
+    right->setGeometry(rect.right() - w + 1, rect.top(), w, rect.height());
+    right->setVisible(grid->isVisibleTo(this));
 }
 
 QStandardItemModel* CDetailPane::modelOf(const CGridWndBase* grid) {
@@ -259,10 +344,10 @@ void CDetailInfoPane::resizeEvent(QResizeEvent* event) {
     if (w <= 0 || h <= 0)
         return;
     const int s = 2 * w / 3;
-    m_attributes->setGeometry(0, 0, s, h);
+    placeGrid(m_attributes, QRect(0, 0, s, h));
     const QRect right(s + 2, 0, std::max(w - s - 2, 0), h);
     m_edit->setGeometry(right);
-    m_values->setGeometry(right);
+    placeGrid(m_values, right);
     m_values->horizontalHeader()->resizeSection(
         0, std::max(right.width() - 2 * m_values->frameWidth(), 0));
 }
@@ -360,11 +445,11 @@ void CAttachmentPane::resizeEvent(QResizeEvent* event) {
     if (w <= 0 || h <= 0)
         return;
     if (!m_dates) {
-        m_attachments->setGeometry(0, 0, w, h);
+        placeGrid(m_attachments, QRect(0, 0, w, h));
         return;
     }
-    m_dates->setGeometry(0, 0, w / 2, h);
-    m_attachments->setGeometry(w / 2 + 1, 0, w - w / 2 - 1, h);
+    placeGrid(m_dates, QRect(0, 0, w / 2, h));
+    placeGrid(m_attachments, QRect(w / 2 + 1, 0, w - w / 2 - 1, h));
 }
 
 CDlgPersDetailAnniversary::CDlgPersDetailAnniversary(QWidget* parent)
@@ -425,7 +510,7 @@ void CDetailNetworkPane::onCommand(int id) {
 void CDetailNetworkPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (width() > 0 && height() > 0)
-        m_grid->setGeometry(0, 0, width(), height());
+        placeGrid(m_grid, QRect(0, 0, width(), height()));
 }
 
 CDlgPersDetailNetwork::CDlgPersDetailNetwork(QWidget* parent) : CDetailNetworkPane(151, parent) {
@@ -534,5 +619,5 @@ void CDlgPersDetailRelation::onCommand(int id) {
 void CDlgPersDetailRelation::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (width() > 0 && height() > 0)
-        m_grid->setGeometry(0, 0, width(), height());
+        placeGrid(m_grid, QRect(0, 0, width(), height()));
 }

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QPlainTextEdit;
@@ -43,6 +45,8 @@ protected:
     };
     template <class Grid>
     Grid* makeGrid(const char* name, std::initializer_list<Column> columns, const char* tip);
+    // Puts a grid and its right header column (when it has one) into rect.
+    void placeGrid(CGridWndBase* grid, const QRect& rect);
     static QStandardItemModel* modelOf(const CGridWndBase* grid);
     static void clearRows(CGridWndBase* grid);
     static void addRow(CGridWndBase* grid, std::initializer_list<std::string_view> cells);
@@ -55,6 +59,8 @@ protected:
 
 private:
     const PaneHost* m_host = nullptr;
+    // The grids with a header column at their right, and that column.
+    std::vector<std::pair<CGridWndBase*, QWidget*>> m_rightHeaders;
 };
 
 // The details of a card: numbered attributes at the left, the value of the

@@ -2,11 +2,15 @@
 
 #include "data/PersCard.h"
 #include "panes/PanePaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
 
+#include "res/ResPictures.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -41,7 +45,7 @@ QRect fitPhotoRect(int rw, int rh, int w, int h) {
     return QRect((rw - dw) / 2, (rh - dh) / 2, dw, dh);
 }
 
-QImage readPhotoFile(const fs::path& file) {
+PhotoPicture readPhotoFile(const fs::path& file) {
     const QString name = QString::fromStdU16String(file.u16string());
     const QFileInfo info(name);
     if (!info.isFile() || info.size() <= 0 || info.size() > CViewPersDetailPhoto::kMaxFileBytes)
@@ -49,16 +53,40 @@ QImage readPhotoFile(const fs::path& file) {
     QImageReader reader(name);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
     // The header's size decides before any pixel memory is taken.
-    if (size.isValid() &&
-        static_cast<qint64>(size.width()) * size.height() > CViewPersDetailPhoto::kMaxPixels)
+    const QSize stored = reader.size();
+    if (stored.isValid() &&
+        static_cast<qint64>(stored.width()) * stored.height() > CViewPersDetailPhoto::kMaxPixels)
         return {};
+    const int edge = CViewPersDetailPhoto::kDecodeEdge;
+    if (stored.isValid() && (stored.width() > edge || stored.height() > edge)) {
+        // JPEG decodes straight at the smaller size; other formats are scaled
+        // after decoding, within the reader's allocation limit.
+        reader.setScaledSize(stored.scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    // An orientation tag that turns the picture swaps its sides.
+    QSize size = stored;
+    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
     QImage image = reader.read();
-    if (!image.isNull() &&
-        static_cast<qint64>(image.width()) * image.height() > CViewPersDetailPhoto::kMaxPixels)
+    if (image.isNull())
         return {};
-    return image;
+    return {std::move(image), size.isValid() ? size : image.size()};
+}
+
+bool installDefaultPhoto(const fs::path& dataFolder) {
+    const fs::path target = dataFolder / "defphoto.jpg";
+    std::error_code ec;
+    if (dataFolder.empty() || fs::exists(fs::symlink_status(target, ec)))
+        return true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!defaultPhotoPicture().save(&buffer, "JPG", 90))
+        return false;
+    AtomicFile out(target, {0644, true});
+    return out.isOpen() && out.write(bytes.constData(), static_cast<size_t>(bytes.size())) &&
+           out.commit();
 }
 
 CViewPersDetailPhoto::CViewPersDetailPhoto(QWidget* parent) : QWidget(parent) {
@@ -86,7 +114,7 @@ void CViewPersDetailPhoto::reportMissing(const std::string& shown) {
     });
 }
 
-QImage CViewPersDetailPhoto::currentPicture(bool& own) {
+PhotoPicture CViewPersDetailPhoto::currentPicture(bool& own) {
     own = false;
     fs::path file;
     if (m_host && !m_photoName.empty()) {
@@ -109,7 +137,7 @@ QImage CViewPersDetailPhoto::currentPicture(bool& own) {
         m_cachedPath = file;
         m_cachedSize = info.exists() ? info.size() : -1;
         m_cachedTime = time;
-        m_cached = info.exists() ? readPhotoFile(file) : QImage();
+        m_cached = info.exists() ? readPhotoFile(file) : PhotoPicture();
     }
     return m_cached;
 }
@@ -120,16 +148,18 @@ void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {
     m_shown = false;
     m_drawn = QRect();
     bool own = false;
-    const QImage picture = currentPicture(own);
+    const PhotoPicture picture = currentPicture(own);
     if (!picture.isNull() && width() > 0 && height() > 0) {
-        m_drawn = fitPhotoRect(width(), height(), picture.width(), picture.height());
+        // Fitted by the picture's own size; the image may be a smaller copy.
+        m_drawn = fitPhotoRect(width(), height(), picture.size.width(), picture.size.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(m_drawn, picture);
+        painter.drawImage(m_drawn, picture.image);
         m_shown = own;
     }
     if (m_shown)
-        setToolTip(toQString("显示照片,点击后显示大图 (") + QString::number(picture.width()) + "x" +
-                   QString::number(picture.height()) + "," + toQString(m_photoName) + ")");
+        setToolTip(toQString("显示照片,点击后显示大图 (") + QString::number(picture.size.width()) +
+                   "x" + QString::number(picture.size.height()) + "," + toQString(m_photoName) +
+                   ")");
     else
         setToolTip(toQString("显示照片(该名片没有照片)"));
 }
@@ -145,7 +175,10 @@ void CViewPersDetailPhoto::mouseReleaseEvent(QMouseEvent* event) {
                        msgbox::Buttons::Ok, 0, this);
         return;
     }
-    if (!shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string()))))
-        showMessageBox("系统没有可以打开该照片的程序.\n[" + t.shown + "]", "提示",
-                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+    // The desktop's opener tells only when it ends whether a program took it.
+    shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string())),
+                       [shown = t.shown, self = QPointer<CViewPersDetailPhoto>(this)] {
+                           showMessageBox("系统没有可以打开该照片的程序.\n[" + shown + "]", "提示",
+                                          msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, self);
+                       });
 }

@@ -17,16 +17,31 @@ class CPersCard;
 // Where a picture of w x h pixels is drawn in a view of rw x rh.
 QRect fitPhotoRect(int rw, int rh, int w, int h);
 
-// Reads a picture file; a null image for a file that is too large, whose
-// picture would need too much memory, or that is no picture.
-QImage readPhotoFile(const std::filesystem::path& file);
+// A picture as read for the view: its own pixel size, and the image, scaled
+// down while it was decoded when the picture is larger than any screen.
+struct PhotoPicture {
+    QImage image;
+    QSize size;
+    bool isNull() const { return image.isNull(); }
+};
+
+// Reads a picture file; a null picture for a file too large even for a
+// camera, a picture whose size is beyond reason, or a file that is no picture.
+PhotoPicture readPhotoFile(const std::filesystem::path& file);
+
+// Writes the default picture (defphoto.jpg) into the data folder unless a
+// file of that name is there already; false when it cannot be written.
+bool installDefaultPhoto(const std::filesystem::path& dataFolder);
 
 class CViewPersDetailPhoto : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kResourceId = 146;
-    static constexpr qint64 kMaxFileBytes = 32LL * 1024 * 1024;
-    static constexpr qint64 kMaxPixels = 16LL * 1024 * 1024;
+    // Camera photos of 100 megapixels and more are read; the decoder scales
+    // them to kDecodeEdge while reading, so memory stays small.
+    static constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
+    static constexpr qint64 kMaxPixels = 1024LL * 1024 * 1024;
+    static constexpr int kDecodeEdge = 2048;
 
     explicit CViewPersDetailPhoto(QWidget* parent = nullptr);
     void setHost(const PaneHost* host) { m_host = host; }
@@ -44,7 +59,7 @@ protected:
 
 private:
     // The picture to show now and whether it is the card's own.
-    QImage currentPicture(bool& own);
+    PhotoPicture currentPicture(bool& own);
     void reportMissing(const std::string& shown);
 
     const PaneHost* m_host = nullptr;
@@ -58,5 +73,5 @@ private:
     std::filesystem::path m_cachedPath;
     qint64 m_cachedSize = -1;
     qint64 m_cachedTime = 0;
-    QImage m_cached;
+    PhotoPicture m_cached;
 };

@@ -318,10 +318,16 @@ int AddAutoStart(const Target& target, const std::string& valueName) {
 }
 
 int RemoveAutoStart(const std::string& valueName) {
+    // An entry that is not there (no folder, or removed already) is what the
+    // caller wants: only an entry that stays is a failure.
     std::error_code ec;
-    if (!fs::is_directory(autostartFolder(), ec))
+    const fs::path entry = autostartFolder() / (valueName + ".desktop");
+    const fs::file_status st = fs::symlink_status(entry, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
         return -101;
-    return removeFile(autostartFolder() / (valueName + ".desktop")) ? 1 : -102;
+    if (!fs::exists(st))
+        return 1;
+    return removeFile(entry) ? 1 : -102;
 }
 
 int RegisterVMXFileType(const Target& target, const std::string& productName) {

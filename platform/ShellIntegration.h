@@ -52,7 +52,8 @@ int RemoveDesktopShortcut(const std::string& linkName);
 int RemoveQuickLaunchShortcut(const std::string& linkName);
 
 // The session's autostart entry named valueName + ".desktop". -101: the
-// folder, -102: the entry (writing, or deleting an entry that is not there).
+// folder, -102: the entry (writing it, or an entry that cannot be deleted).
+// Removing an entry that is not there succeeds: autostart is off either way.
 int AddAutoStart(const Target& target, const std::string& valueName);
 int RemoveAutoStart(const std::string& valueName);
 

@@ -1,4 +1,5 @@
 #include "res/ResImages.h"
+#include "res/ResPictures.h"
 
 #include "platform/qt/GbkQt.h"
 #include "res/resource.h"
@@ -215,6 +216,108 @@ void installDialogLook() {
     QApplication::setPalette(p, "QDialog");
 }
 
+namespace {
+
+// The option lists' pictures, one per kind of list: 0 contact ways, 1 people,
+// 2 a person and a company, 3 interests, 4 own relation, 5 own category, 6-8
+// the three custom categories, 9-11 spare.
+QImage optionListsStrip() {
+    QImage image(16 * 12, 16, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(kStripMaskColour));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(60, 120, 200), green(40, 150, 80), red(210, 50, 40), gold(225, 170, 30);
+    auto person = [&p](qreal x, qreal y, qreal s, const QColor& c) {
+        p.setPen(c.darker(150));
+        p.setBrush(c);
+        p.drawEllipse(QRectF(x + s * 0.3, y, s * 0.4, s * 0.4));
+        p.drawChord(QRectF(x, y + s * 0.45, s, s * 0.9), 0, 180 * 16);
+    };
+    // 0: a speech bubble
+    p.setPen(blue.darker(150));
+    p.setBrush(QColor(220, 235, 255));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 9), 3, 3);
+    p.drawPolygon(QPolygonF({QPointF(4, 11.5), QPointF(4, 14.5), QPointF(7.5, 11.5)}));
+    // 1: two people
+    person(16 + 0.5, 2, 9, green);
+    person(16 + 6.5, 4, 9, blue);
+    // 2: a person before a building
+    p.setPen(kInk);
+    p.setBrush(QColor(200, 200, 210));
+    p.drawRect(QRectF(32 + 7.5, 1.5, 7, 13));
+    for (int r = 0; r < 3; ++r)
+        p.fillRect(QRectF(32 + 9.5, 3.5 + r * 3.5, 3, 1.5), kInk);
+    person(32 + 0.5, 4, 9, green);
+    // 3: a heart
+    p.setPen(red.darker(140));
+    p.setBrush(red);
+    QPainterPath heart;
+    heart.moveTo(48 + 8, 14);
+    heart.cubicTo(48 + 1, 9, 48 + 1, 2, 48 + 8, 5);
+    heart.cubicTo(48 + 15, 2, 48 + 15, 9, 48 + 8, 14);
+    p.drawPath(heart);
+    // 4: a star
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal r = (i % 2 == 0) ? 7.5 : 3.2, a = M_PI / 2 + i * M_PI / 5;
+        star << QPointF(64 + 8 + r * std::cos(a), 8.5 - r * std::sin(a));
+    }
+    p.setPen(gold.darker(150));
+    p.setBrush(gold);
+    p.drawPolygon(star);
+    // 5-8: tags, plain and numbered for the custom categories
+    const QColor tagColours[4] = {QColor(120, 80, 180), blue, green, red};
+    for (int i = 0; i < 4; ++i) {
+        const qreal x = 16 * (5 + i);
+        p.setPen(tagColours[i].darker(150));
+        p.setBrush(tagColours[i]);
+        p.drawPolygon(QPolygonF({QPointF(x + 1.5, 3.5), QPointF(x + 10, 3.5), QPointF(x + 14.5, 8),
+                                 QPointF(x + 10, 12.5), QPointF(x + 1.5, 12.5)}));
+        p.setPen(Qt::white);
+        if (i == 0) {
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(x + 10, 7, 2, 2));
+        } else {
+            QFont f = p.font();
+            f.setPixelSize(9);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(x + 1, 3, 10, 10), Qt::AlignCenter, QString::number(i));
+        }
+    }
+    // 9-11: a note, a folder of lists, a gear
+    p.setPen(kInk);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(144 + 2.5, 1.5, 11, 13));
+    for (int r = 0; r < 3; ++r)
+        p.drawLine(QPointF(144 + 4.5, 5 + r * 3), QPointF(144 + 11.5, 5 + r * 3));
+    p.setBrush(gold);
+    p.drawRect(QRectF(160 + 1.5, 4.5, 13, 9));
+    p.drawRect(QRectF(160 + 1.5, 2.5, 6, 2));
+    p.setBrush(QColor(150, 150, 160));
+    p.drawEllipse(QRectF(176 + 2, 2, 12, 12));
+    p.setBrush(kPaper);
+    p.drawEllipse(QRectF(176 + 5.5, 5.5, 5, 5));
+    return image;
+}
+
+} // namespace
+
+QImage defaultPhotoPicture() {
+    QImage image(120, 150, QImage::Format_RGB32);
+    image.fill(QColor(236, 238, 244));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(172, 178, 196));
+    p.drawEllipse(QRectF(36, 22, 48, 54));
+    p.drawChord(QRectF(12, 84, 96, 120), 0, 180 * 16);
+    p.setPen(QColor(200, 204, 216));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    return image;
+}
+
 QImage LoadResBitmap(int id) {
     switch (id) {
     case IDB_ABOUT_LOGO: return logo();
@@ -222,6 +325,7 @@ QImage LoadResBitmap(int id) {
     case IDB_EXIT_PICTURE: return banner(290, 80, "Velmoran", "谢谢使用");
     case IDB_TREE_IMAGES: return treeStrip();
     case IDB_FOLDER_IMAGES: return folderStrip();
+    case IDB_OPTION_LISTS: return optionListsStrip();
     default: return {};
     }
 }

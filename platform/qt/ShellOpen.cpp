@@ -3,6 +3,12 @@
 #include "platform/qt/GbkQt.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <utility>
 
 namespace shellopen {
 namespace {
@@ -12,12 +18,55 @@ Opener& opener() {
     return current;
 }
 
-bool open(const QUrl& url) {
-    if (!url.isValid() || url.isEmpty())
+QString& openerProgram() {
+    static QString program = QStringLiteral("xdg-open");
+    return program;
+}
+
+// An opener that fails after this long has handed the URL to a program
+// already; what that program does later is not the opener's failure.
+constexpr qint64 kOpenerVerdictMs = 15000;
+
+bool open(const QUrl& url, const Failure& onFailure) {
+    const auto failed = [&onFailure] {
+        if (onFailure)
+            onFailure();
         return false;
+    };
+    if (!url.isValid() || url.isEmpty())
+        return failed();
     if (opener())
-        return opener()(url);
-    return QDesktopServices::openUrl(url);
+        return opener()(url) || failed();
+    const QString program = QStandardPaths::findExecutable(openerProgram()).isEmpty() &&
+                                    !QFileInfo(openerProgram()).isExecutable()
+                                ? QString()
+                                : openerProgram();
+    if (program.isEmpty())
+        return QDesktopServices::openUrl(url) || failed();
+    // xdg-open answers 0 when a program took the URL, and 1 to 4 when none
+    // could (no handler, no such file, no tool, the action failed).
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardInputFile(QProcess::nullDevice());
+    QElapsedTimer started;
+    started.start();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, started, onFailure](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || code != 0) &&
+                             started.elapsed() < kOpenerVerdictMs && onFailure)
+                             onFailure();
+                     });
+    process->start();
+    if (!process->waitForStarted(2000)) {
+        process->disconnect();
+        delete process;
+        return failed();
+    }
+    return true;
 }
 
 // Every byte outside the unreserved set is escaped, so no text of a card can
@@ -92,16 +141,20 @@ QUrl webUrl(std::string_view gbkAddress) {
     return url;
 }
 
-bool openMail(const MailMessage& mail) {
-    return open(mailtoUrl(mail));
+bool openMail(const MailMessage& mail, Failure onFailure) {
+    return open(mailtoUrl(mail), onFailure);
 }
 
-bool openWebAddress(std::string_view gbkAddress) {
-    return open(webUrl(gbkAddress));
+bool openWebAddress(std::string_view gbkAddress, Failure onFailure) {
+    return open(webUrl(gbkAddress), onFailure);
 }
 
-bool openUrl(const QUrl& url) {
-    return open(url);
+bool openUrl(const QUrl& url, Failure onFailure) {
+    return open(url, onFailure);
+}
+
+QString setOpenerProgram(const QString& program) {
+    return std::exchange(openerProgram(), program);
 }
 
 Opener setOpener(Opener next) {

@@ -1,8 +1,10 @@
 #pragma once
 // Mail and web addresses handed to the desktop. A mail is a mailto URL with
 // only its recipients, subject and body, each percent-encoded as UTF-8; a web
-// address opens only as http or https. Nothing is ever passed to a program
-// as an argument.
+// address opens only as http or https. The desktop's opener (xdg-open) gets
+// the URL as its one argument, never through a shell; whether it found a
+// program for the URL is known only when it ends, so a failure is told later,
+// through the caller's callback.
 #include <QUrl>
 #include <functional>
 #include <string>
@@ -24,14 +26,22 @@ QUrl mailtoUrl(const MailMessage& mail);
 // "http://www.x.cn"); an empty URL for any other scheme or a bad address.
 QUrl webUrl(std::string_view gbkAddress);
 
+// Called on the window thread when the desktop could not open a URL: at
+// once (a refused URL, no opener) or when the opener ends with a failure.
+using Failure = std::function<void()>;
+
 // False when the desktop could not start a handler.
-bool openMail(const MailMessage& mail);
+bool openMail(const MailMessage& mail, Failure onFailure = {});
 // False for an address webUrl refuses or a browser that could not start.
-bool openWebAddress(std::string_view gbkAddress);
+bool openWebAddress(std::string_view gbkAddress, Failure onFailure = {});
 
 // A URL the caller built and checked (an instant-messaging link, a local
 // file); false when the desktop could not open it.
-bool openUrl(const QUrl& url);
+bool openUrl(const QUrl& url, Failure onFailure = {});
+
+// The program that opens URLs ("xdg-open"); tests put a stand-in in its place.
+// Returns the old one.
+QString setOpenerProgram(const QString& program);
 
 // Tests record the URLs instead of opening them. Returns the old opener; an
 // empty one restores the desktop's.

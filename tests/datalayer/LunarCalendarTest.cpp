@@ -288,3 +288,22 @@ TEST(LunarCalendar, AgreesWithAnIndependentConverterOverTheWholeRange)
 }
 
 } // namespace
+
+// Dates the tables do not reach, and months or days that do not exist, have
+// no lunar date and no solar term; nothing is read outside the tables.
+TEST(LunarCalendar, DatesOutsideTheTablesHaveNoLunarDate)
+{
+    const SimpleDate outside[] = {{1900, 12, 31}, {2051, 1, 1}, {2020, 0, 5},  {2020, 13, 5},
+                                  {2020, 2, 30},  {2020, 5, 0}, {1800, 1, 1},  {-5, 3, 3},
+                                  {2020, -1, 1},  {9999, 12, 31}};
+    for (const SimpleDate& d : outside) {
+        int term = -1;
+        EXPECT_EQ(solarToLunar(d.year, d.month, d.day, &term), LunarDate{}) << d.year << '-' << d.month << '-' << d.day;
+        EXPECT_EQ(term, 0);
+    }
+    EXPECT_EQ(lunarDateFromDays(-1), LunarDate{});
+    EXPECT_EQ(lunarDateFromDays(daysSince({2051, 1, 1}, {1901, 1, 1})), LunarDate{});
+    EXPECT_EQ(lunarMonthLengths(2020, 0).days, 0);
+    EXPECT_EQ(lunarMonthLengths(2020, 13).days, 0);
+    EXPECT_EQ(solarToLunar(2050, 12, 31), (LunarDate{2050, 11, 18}));
+}

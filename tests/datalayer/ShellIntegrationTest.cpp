@@ -132,7 +132,11 @@ TEST_F(ShellIntegration, EntriesLandInTheXdgFoldersOfHome) {
     // Gone already (or the previous version never there): each removal fails.
     EXPECT_EQ(-101, shell::RemoveDesktopShortcut("VelmoranII"));
     EXPECT_EQ(-101, shell::RemoveQuickLaunchShortcut("VelmoranII"));
-    EXPECT_EQ(-102, shell::RemoveAutoStart("Velmoran"));
+    // An autostart entry that is gone already leaves autostart off: no failure.
+    EXPECT_EQ(1, shell::RemoveAutoStart("Velmoran"));
+    // One that cannot be deleted is.
+    fs::create_directories(at(".config/autostart/Stuck.desktop/inside"));
+    EXPECT_EQ(-102, shell::RemoveAutoStart("Stuck"));
 }
 
 TEST_F(ShellIntegration, DesktopFolderFollowsUserDirs) {
@@ -188,7 +192,7 @@ TEST_F(ShellIntegration, FailuresGiveTheirCodes) {
     setenv("XDG_CONFIG_HOME", at("blocked").c_str(), 1);
     EXPECT_EQ(-101, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
     EXPECT_EQ(-101, shell::AddAutoStart(m_target, "Velmoran"));
-    EXPECT_EQ(-101, shell::RemoveAutoStart("Velmoran"));
+    EXPECT_EQ(1, shell::RemoveAutoStart("Velmoran")) << "no entry can be there";
     EXPECT_EQ(-101, shell::RegisterVMXFileType(m_target, "Velmoran"));
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(-302, shell::RegisterVMXFileType(m_target, "Velmoran"));

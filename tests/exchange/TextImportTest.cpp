@@ -364,7 +364,7 @@ TEST_F(CardBuildingTest, GroupsOfThreeJoinTheirCellsWithBlanks) {
 TEST_F(CardBuildingTest, ANumberWrittenWithBlanksStaysOneItem) {
     ImportTable t;
     t.titles = {"名", "手机", "手机2", "电话"};
-    t.rows = {{"甲", "+86 138 0013 8000", "139 1234 5678", " 010 6552 9988 "}};
+    t.addRow({"甲", "+86 138 0013 8000", "139 1234 5678", " 010 6552 9988 "});
     const auto cols =
         columns(0, {{"个人姓名", 0}, {"移动电话", 1}, {"移动电话2", 2}, {"固定电话", 3}});
     ASSERT_EQ(buildImportedCards(t, cols, pers), 1);

@@ -15,11 +15,13 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QUrlQuery>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -201,6 +203,33 @@ TEST(DetailInfoPane, ContactAttributesListTheirValuesOthersShowAsText) {
     EXPECT_EQ(pane.valueMenu()->actions().size(), 1);
 }
 
+// The attribute grid has its 14-pixel header column at the right, beside
+// each row, and the value column reaches it; the value grid has neither.
+TEST(DetailInfoPane, RightHeaderColumnAndValueColumnUseThePaneWidth) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_NOTES, std::string(200, 'x'));
+    CDlgPersDetailInfo pane;
+    pane.resize(1200, 300);
+    pane.show();
+    pane.ShowCard(&card);
+    QApplication::processEvents();
+    CMyExtGridWnd* grid = pane.attributeGrid();
+    auto* right = pane.findChild<QWidget*>(QStringLiteral("attributesRightHeader"));
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_EQ(right->width(), 14);
+    EXPECT_EQ(right->x(), grid->geometry().right() + 1);
+    EXPECT_EQ(right->geometry().right(), 2 * 1200 / 3 - 1);
+    EXPECT_EQ(right->height(), grid->height());
+    const QHeaderView* columns = grid->horizontalHeader();
+    EXPECT_EQ(columns->sectionSize(0), 50);
+    EXPECT_EQ(columns->sectionSize(1), 100);
+    EXPECT_EQ(columns->sectionPosition(2) + columns->sectionSize(2), grid->viewport()->width());
+    EXPECT_GT(columns->sectionSize(2), 500) << "wider than its starting 300 pixels";
+    EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("valuesRightHeader"))->isVisible(), false);
+}
+
 // ------------------------------------------------------------ contact actions
 
 TEST(ContactActions, InstantMessagingValues) {
@@ -313,6 +342,45 @@ TEST(ContactActions, AnAddressWithAQueryStaysOneEncodedAddress) {
         << url.toEncoded().toStdString();
     EXPECT_FALSE(QUrlQuery(url).hasQueryItem("bcc"));
     EXPECT_EQ(url.path(QUrl::FullyDecoded), "a@b?bcc=x@y");
+}
+
+// The desktop's opener ends with its verdict: a failure is told (after the
+// action returned), a success is not; the URL is its one argument.
+TEST(ContactActions, OpenerFailureIsToldAndSuccessIsNot) {
+    TempDir dir;
+    const fs::path opener = dir / "opener";
+    const fs::path seen = dir / "seen";
+    PaneHost host;
+    CPersCard card;
+    card.SetField(PF_WEBSITE, "www.x.cn");
+    CDlgPersDetailInfo pane;
+    pane.setHost(&host);
+    pane.ShowCard(&card);
+    clickAttribute(pane, "网址");
+    pane.valueGrid()->selectAll();
+    for (int code : {3, 0}) {
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen.string() << "'\nexit " << code << "\n";
+        fs::permissions(opener, fs::perms::owner_all);
+        fs::remove(seen);
+        const QString old = shellopen::setOpenerProgram(QString::fromStdString(opener.string()));
+        ScriptedMessageBoxes boxes;
+        pane.onCommand(ProcessGrid2);
+        for (int i = 0; i < 300 && !fs::exists(seen); ++i)
+            QTest::qWait(10);
+        QTest::qWait(200);
+        for (int i = 0; i < 100 && code != 0 && boxes.calls().empty(); ++i)
+            QTest::qWait(20);
+        shellopen::setOpenerProgram(old);
+        std::ifstream in(seen);
+        std::string argument((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(argument, "http://www.x.cn") << code;
+        if (code == 0) {
+            EXPECT_TRUE(boxes.calls().empty());
+        } else {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, "系统没有可以打开该网址的浏览器:\nwww.x.cn");
+        }
+    }
 }
 
 TEST(ContactActions, WebOpensOnlyHttpAndSaysWhatItRefused) {
@@ -787,7 +855,8 @@ TEST_F(AttachmentFiles, PictureReadingIsBounded) {
     QImage small(640, 480, QImage::Format_RGB32);
     small.fill(Qt::red);
     ASSERT_TRUE(small.save(QString::fromStdString((dir / "mypic" / "a.png").string())));
-    EXPECT_EQ(readPhotoFile(dir / "mypic" / "a.png").size(), QSize(640, 480));
+    EXPECT_EQ(readPhotoFile(dir / "mypic" / "a.png").size, QSize(640, 480));
+    EXPECT_EQ(readPhotoFile(dir / "mypic" / "a.png").image.size(), QSize(640, 480));
     // A bitmap header that claims 100000 x 100000 pixels is refused unread.
     std::string bmp(54, '\0');
     auto put = [&bmp](size_t at, uint32_t v) {
@@ -855,4 +924,56 @@ TEST_F(AttachmentFiles, PhotoShownClickedAndMissingReportedOnceAfterPainting) {
     paint(view);
     QApplication::processEvents();
     EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+// A camera photo of 54 megapixels is shown, fitted by its own size and read
+// at a screen's size; its tip gives the camera's pixel size.
+TEST_F(AttachmentFiles, LargeCameraPhotosAreShownScaledWhileRead) {
+    {
+        QImage camera(9000, 6000, QImage::Format_Grayscale8);
+        camera.fill(90);
+        ASSERT_TRUE(camera.save(QString::fromStdString((dir / "mypic" / "camera.jpeg").string()), "JPG", 50));
+    }
+    const PhotoPicture read = readPhotoFile(dir / "mypic" / "camera.jpeg");
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.size, QSize(9000, 6000));
+    EXPECT_LE(read.image.width(), CViewPersDetailPhoto::kDecodeEdge);
+    EXPECT_LE(read.image.height(), CViewPersDetailPhoto::kDecodeEdge);
+
+    CPersCard card;
+    card.SetField(PF_PHOTO, "camera.jpeg");
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(300, 300);
+    view.SetCard(&card);
+    paint(view);
+    EXPECT_TRUE(view.isShown());
+    EXPECT_EQ(view.drawnRect(), QRect(0, 50, 300, 200));
+    EXPECT_EQ(fromQString(view.toolTip()), "显示照片,点击后显示大图 (9000x6000,camera.jpeg)");
+}
+
+// The default picture is written once into the data folder and a card
+// without a photo shows it; a user's own defphoto.jpg is kept.
+TEST_F(AttachmentFiles, DefaultPictureIsInstalledAndShown) {
+    ASSERT_TRUE(installDefaultPhoto(dir.path()));
+    const fs::path file = dir / "defphoto.jpg";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    const PhotoPicture picture = readPhotoFile(file);
+    ASSERT_FALSE(picture.isNull());
+
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(200, 200);
+    view.SetCard(nullptr);
+    paint(view);
+    EXPECT_FALSE(view.isShown());
+    EXPECT_FALSE(view.drawnRect().isEmpty());
+    EXPECT_EQ(view.drawnRect().size(), picture.size);
+    EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
+
+    writeFile(file, "mine");
+    ASSERT_TRUE(installDefaultPhoto(dir.path()));
+    std::ifstream in(file);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "mine");
 }

@@ -6,7 +6,10 @@
 #include "data/ValueList.h"
 #include "edit/CardFieldIds.h"
 #include "edit/EditOtherDlg.h"
+#include "edit/AnniversaryDlg.h"
 #include "edit/EditResource.h"
+#include "edit/LunarCalendarCtrl.h"
+#include "edit/MultiSelectDlg.h"
 #include "edit/PersEditNamecardDlg.h"
 #include "edit/UnitEditNamecardDlg.h"
 #include "edit/PersEditSheet.h"
@@ -717,6 +720,43 @@ TEST_F(EditSheetsTest, CompanySaveToCardCompletesDatesIdAndSource) {
         EXPECT_EQ(card.GetField(UF_ENTRY_DATE), c.newEntry ? today : "");
         EXPECT_EQ(card.GetField(UF_SOURCE), c.newEntry ? "1" : "");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Whether a window's smallest size fits a 1366x768 laptop screen less its
+// desktop panel (720 pixels) and the window's title bar.
+void expectFitsLaptopScreen(QWidget& window, const char* what) {
+    window.show();
+    QApplication::processEvents();
+    const QSize smallest = window.minimumSizeHint().expandedTo(window.minimumSize());
+    EXPECT_LE(smallest.width(), 1366) << what;
+    EXPECT_LE(smallest.height(), 720 - 32) << what << ": " << smallest.height();
+}
+
+TEST_F(EditSheetsTest, SheetsAndTheirDialogsFitALaptopScreen) {
+    for (int mode : {1, 3}) {
+        CPersEditSheet pers(context(), "修改个人名片");
+        pers.SetMode(mode);
+        pers.LoadFromCard(CPersCard());
+        for (int i = 0; i < pers.tabs()->count(); ++i)
+            pers.tabs()->setCurrentIndex(i);
+        expectFitsLaptopScreen(pers, "personal sheet");
+        CUnitEditSheet unit(context(), "修改单位名片");
+        unit.SetMode(mode);
+        unit.LoadFromCard(CUnitCard());
+        for (int i = 0; i < unit.tabs()->count(); ++i)
+            unit.tabs()->setCurrentIndex(i);
+        expectFitsLaptopScreen(unit, "company sheet");
+    }
+    CCalendarDlg calendar;
+    expectFitsLaptopScreen(calendar, "calendar");
+    CAnniversaryDlg anniversary;
+    expectFitsLaptopScreen(anniversary, "anniversary");
+    CMultiSelectDlg multi(context());
+    expectFitsLaptopScreen(multi, "multi-select");
 }
 
 } // namespace

@@ -102,7 +102,8 @@ TEST_F(FileCommandsTest, SystemOptionsApplyOnOkEvenWithoutChanges) {
     EXPECT_EQ(store.settings.From4CardColumnInfo, 1) << "shown and returned as it was";
     EXPECT_TRUE(fs::exists(autostartEntry()));
 
-    // Autostart off: the entry goes; off again with nothing to remove fails.
+    // Autostart off: the entry goes; off again with nothing to remove is
+    // no failure.
     store.settings.IfAutoStart = 0;
     ModalScript ok;
     ok.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
@@ -112,8 +113,34 @@ TEST_F(FileCommandsTest, SystemOptionsApplyOnOkEvenWithoutChanges) {
     ModalScript again;
     again.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
     frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, "删除自动启动方式失败!");
+    EXPECT_TRUE(again.finished());
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+// Stored values outside the page's ranges load as the nearest allowed ones, so
+// OK is not refused over a field the user cannot change.
+TEST_F(FileCommandsTest, OutOfRangeStoredOptionsAreClamped) {
+    store.settings.Interval4CardStatusNew2Old = 45;
+    store.settings.IfAutoStart = 0;
+    settings.interval4AutoSave = 5000;
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    QString days, minutes;
+    script.on(IDD_OPTIONS_SHEET, [&](QWidget* w) {
+        auto* sheet = static_cast<CSheetOptions*>(w);
+        sheet->tabs()->setCurrentIndex(1);
+        // Ids repeat from page to page: each field is looked for in its page.
+        QWidget* page = &sheet->m_pageCardinfo;
+        days = findByResourceId<QLineEdit>(page, IDC_OPT_DAYS)->text();
+        minutes = findByResourceId<QLineEdit>(page, IDC_OPT_MINUTES)->text();
+        sheet->accept();
+    });
+    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(days, "30");
+    EXPECT_EQ(minutes, "1440");
+    EXPECT_EQ(store.settings.Interval4CardStatusNew2Old, 30);
+    EXPECT_EQ(store.settings.Interval4AutoSave, 1440);
 }
 
 TEST_F(FileCommandsTest, CancelChangesNothing) {

@@ -3,6 +3,7 @@
 #include "exchange/ImportPersSheet.h"
 #include "data/CardList.h"
 #include "exchange/ImportResource.h"
+#include "exchange/PropertyListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -11,12 +12,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
 #include <QKeyEvent>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,6 +221,119 @@ TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnce) {
     EXPECT_EQ(boxes.calls()[0].text, "打开文件时出错,无法预览!!");
     EXPECT_EQ(boxes.calls()[1].text, "字段[姓名]不能为空!");
     EXPECT_EQ(pers.GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Acts on the next modal dialog of class T once it is up.
+template <class T>
+void whenModal(std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+struct PropertyRows : ::testing::Test {
+    PropertyRows() {
+        list.resize(400, 200);
+        for (CImportFieldItem* item : {&colour, &font, &file, &plain})
+            list.AddItem(item);
+        list.show();
+        QApplication::processEvents();
+    }
+    // The button shown now; a closed editor's button is gone.
+    QPushButton* buttonOf(int row) {
+        list.EditRow(row);
+        QApplication::processEvents();
+        return shownButton();
+    }
+    QPushButton* shownButton() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QPushButton* b : list.viewport()->findChildren<QPushButton*>(resourceName(IDC_PROPERTY_BUTTON)))
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
+    CImportFieldItem colour{"颜色", "RGB(255,0,128)", CImportFieldItem::Colour, ""};
+    CImportFieldItem font{"字体", "", CImportFieldItem::Font, ""};
+    CImportFieldItem file{"文件", "", CImportFieldItem::File, ""};
+    CImportFieldItem plain{"颜色2", "蓝色", CImportFieldItem::Colour, ""};
+    CPropertyListBox list;
+};
+
+TEST(PropertyColour, ReadsWhatAColourRowWrites) {
+    EXPECT_EQ(propertyColour("RGB(255,0,128)"), QColor(255, 0, 128));
+    EXPECT_EQ(propertyColour("RGB(1,2,3)"), QColor(1, 2, 3));
+    EXPECT_EQ(propertyColour("蓝色"), QColor(0, 0, 0));
+    EXPECT_EQ(propertyColour("RGB("), QColor(0, 0, 0));
+    EXPECT_EQ(propertyColourText(QColor(10, 20, 30)), "RGB(10,20,30)");
+}
+
+// The "..." button sits at the right of the value part; its dialog starts at
+// the row's colour and OK writes the choice; Cancel changes nothing.
+TEST_F(PropertyRows, ColourRowsOpenTheColourDialog) {
+    QPushButton* button = buttonOf(0);
+    ASSERT_NE(button, nullptr);
+    const QRect cell = list.visualRect(list.model()->index(0, 1));
+    EXPECT_EQ(button->width(), 25);
+    EXPECT_EQ(button->mapTo(list.viewport(), QPoint(button->width(), 0)).x(), cell.right() + 1);
+    QColor started;
+    whenModal<QColorDialog>([&started](QColorDialog* d) {
+        started = d->currentColor();
+        d->setCurrentColor(QColor(1, 2, 3));
+        d->accept();
+    });
+    button->click();
+    EXPECT_EQ(started, QColor(255, 0, 128));
+    EXPECT_EQ(colour.m_value, "RGB(1,2,3)");
+    QApplication::processEvents();
+    EXPECT_EQ(shownButton(), nullptr);
+
+    button = buttonOf(3);
+    ASSERT_NE(button, nullptr);
+    whenModal<QColorDialog>([&started](QColorDialog* d) {
+        started = d->currentColor();
+        d->reject();
+    });
+    button->click();
+    EXPECT_EQ(started, QColor(0, 0, 0));
+    EXPECT_EQ(plain.m_value, "蓝色");
+}
+
+TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
+    QString family;
+    whenModal<QFontDialog>([&family](QFontDialog* d) {
+        family = d->currentFont().family();
+        d->accept();
+    });
+    buttonOf(1)->click();
+    EXPECT_FALSE(family.isEmpty());
+    EXPECT_EQ(font.m_value, fromQString(family));
+
+    TempDir dir;
+    const QString gif = QString::fromStdString((dir / "a.gif").string());
+    QFile(gif).open(QIODevice::WriteOnly);
+    file.m_value = (dir / "old.gif").string();
+    QString title, folder;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        folder = d->directory().absolutePath();
+        d->selectFile(gif);
+        static_cast<QDialog*>(d)->accept();
+    });
+    buttonOf(2)->click();
+    EXPECT_EQ(title, QStringLiteral("Select file"));
+    EXPECT_EQ(folder, QString::fromStdString(dir.path().string()));
+    EXPECT_EQ(file.m_value, gif.toStdString());
 }
 
 } // namespace

@@ -335,3 +335,36 @@ TEST_F(OptionListsTest, ADamagedDefaultsCountReadsOnlyTheValuesThere) {
 }
 
 } // namespace
+
+namespace {
+
+// The options sheet and the option lists fit a 1366x768 laptop screen less
+// its desktop panel and the window's title bar.
+TEST_F(OptionListsTest, OptionsDialogsFitALaptopScreen) {
+    CSheetOptions sheet("选项");
+    COptionListsDlg lists(store, dir / "Velmoran.SYS");
+    for (QWidget* w : {static_cast<QWidget*>(&sheet), static_cast<QWidget*>(&lists)}) {
+        w->show();
+        const QSize smallest = w->minimumSizeHint().expandedTo(w->minimumSize());
+        EXPECT_LE(smallest.width(), 1366) << fromQString(w->windowTitle());
+        EXPECT_LE(smallest.height(), 720 - 32) << fromQString(w->windowTitle());
+    }
+}
+
+// Each list shows its picture: nine different ones for the personal lists,
+// which the company lists repeat from their second on.
+TEST_F(OptionListsTest, ListsShowTheirPictures) {
+    COptionListsDlg dlg(store, dir / "Velmoran.SYS");
+    QListWidget* l = lists(&dlg);
+    ASSERT_EQ(l->count(), COptionListsDlg::kListCount);
+    auto picture = [l](int row) { return l->item(row)->icon().pixmap(16, 16).toImage(); };
+    for (int i = 0; i < l->count(); ++i)
+        EXPECT_FALSE(l->item(i)->icon().isNull()) << i;
+    for (int i = 0; i < 9; ++i)
+        for (int j = i + 1; j < 9; ++j)
+            EXPECT_NE(picture(i), picture(j)) << i << " " << j;
+    for (int i = 9; i < l->count(); ++i)
+        EXPECT_EQ(picture(i), picture(i - 8)) << i;
+}
+
+} // namespace

@@ -93,6 +93,19 @@ TEST(PhotoFilesTest, UnreadableOrOversizedPicturesLoadAsNothing) {
     EXPECT_TRUE(loadPicture(base / "huge.png").isNull());
 }
 
+// The photo filter offers what cameras and screenshots write, in either case.
+TEST(PreviewFileDialogTest, PhotoFilterOffersCameraAndScreenshotFiles) {
+    CPreviewFileDialog dialog(nullptr, toQString(kPhotoFileFilter));
+    const QStringList filters = dialog.nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    const QString& f = filters[0];
+    const qsizetype open = f.lastIndexOf('(');
+    const QStringList patterns = f.mid(open + 1, f.lastIndexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
+    for (const char* name : {"a.jpg", "IMG_0001.JPG", "b.jpeg", "c.PNG", "d.bmp", "e.gif", "f.ico"})
+        EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(QDir::match(patterns, QStringLiteral("g.txt")));
+}
+
 TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     QTemporaryDir dir;
     QImage picture(30, 40, QImage::Format_RGB32);

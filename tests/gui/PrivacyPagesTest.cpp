@@ -20,12 +20,15 @@
 #include "res/resource.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -198,6 +201,30 @@ TEST_F(PrivacyPagesTest, AnniversaryDialogNeedsARealMonthAndDay) {
     EXPECT_EQ(dlg.m_strType, "公历");
 }
 
+// Each calendar's own month lengths: a lunar month has up to 30 days, any
+// lunar month; a solar date keeps to its month.
+TEST_F(PrivacyPagesTest, AnniversaryDatesFollowTheirOwnCalendar) {
+    struct Case {
+        int type; // 0 solar, 1 lunar
+        const char *month, *day;
+        bool accepted;
+    };
+    const Case cases[] = {{1, "2", "30", true},  {1, "1", "31", false}, {1, "12", "30", true},
+                          {1, "11", "0", false}, {1, "13", "1", false}, {0, "2", "30", false},
+                          {0, "1", "31", true},  {0, "4", "31", false}};
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes;
+        CAnniversaryDlg dlg;
+        dlg.show();
+        findByResourceId<QComboBox>(&dlg, CAnniversaryDlg::kTypeId)->setCurrentIndex(c.type);
+        ModalScript::type(&dlg, CAnniversaryDlg::kMonthId, c.month);
+        ModalScript::type(&dlg, CAnniversaryDlg::kDayId, c.day);
+        ModalScript::click(&dlg, IDOK);
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted) << c.type << " " << c.month << "/" << c.day;
+        EXPECT_EQ(boxes.calls().empty(), c.accepted) << c.type << " " << c.month << "/" << c.day;
+    }
+}
+
 TEST_F(PrivacyPagesTest, BatchPagesPreselectNoCountry) {
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdOk);
@@ -278,6 +305,37 @@ TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
     EXPECT_LT(sales.find("服务"), sales.find("软件"));
 }
 
+// Lunar texts fit their cells at the calendar's own font, and the first day
+// of a lunar month never reads like a lunar day.
+TEST_F(PrivacyPagesTest, CalendarCellsShowReadableLunarDaysAndMonthStarts) {
+    CLunarCalendarCtrl calendar;
+    ASSERT_EQ(calendar.SetDate(2020, 12, 1), 1);
+    // 2020-12-15 is the first day of the eleventh lunar month, 2020-12-25 its
+    // eleventh day; 2021-01-13 opens the twelfth month, 2020-11-25 is day 11.
+    EXPECT_EQ(calendar.lunarTextOf(15), toQString("冬月"));
+    EXPECT_EQ(calendar.lunarTextOf(25), toQString("十一"));
+    EXPECT_EQ(calendar.lunarTextOf(1), toQString("十七"));
+    ASSERT_EQ(calendar.SetDate(2021, 1, 1), 1);
+    EXPECT_EQ(calendar.lunarTextOf(13), toQString("腊月"));
+    // The leap fourth month of 2020 starts on 23 May and shows the month it
+    // repeats; the fifth month starts on 21 June.
+    ASSERT_EQ(calendar.SetDate(2020, 5, 1), 1);
+    EXPECT_EQ(calendar.lunarTextOf(23), toQString("四月"));
+    EXPECT_EQ(calendar.lunarTextOf(24), toQString("初二"));
+    ASSERT_EQ(calendar.SetDate(2020, 6, 1), 1);
+    EXPECT_EQ(calendar.lunarTextOf(21), toQString("五月"));
+    for (int day = 1; day <= 30; ++day) {
+        const QRect cell = calendar.cellRect(day);
+        const QRect text = calendar.lunarTextRect(day);
+        EXPECT_TRUE(cell.contains(text)) << day;
+        QFont f = calendar.font();
+        f.setPixelSize(11);
+        const QFontMetrics fm(f);
+        EXPECT_LE(fm.horizontalAdvance(calendar.lunarTextOf(day)), text.width()) << day;
+        EXPECT_LE(fm.height(), text.height() + 2) << day;
+    }
+}
+
 TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     CLunarDatePicker picker;
     picker.setDate({2000, 3, 31});
@@ -285,8 +343,6 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2000, 2, 29}));
     picker.yearBox()->setValue(2001);
     EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2001, 2, 28}));
-    picker.yearBox()->setValue(2099);
-    EXPECT_EQ(picker.calendar()->GetDate().year, 2050);
     EXPECT_EQ(picker.calendar()->SetDate(2051, 1, 1), 0);
     EXPECT_EQ(picker.calendar()->SetDate(2001, 2, 29), 0);
 
@@ -294,21 +350,87 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     picker.setDate({2020, 2, 10}); // 1 February 2020 is a Saturday
     int selections = 0;
     QObject::connect(picker.calendar(), &CLunarCalendarCtrl::dateSelected, [&] { ++selections; });
-    EXPECT_EQ(picker.calendar()->dayAt(QPoint(5, 30)), 0);
-    QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, QPoint(5, 30));
+    const QPoint firstRow = picker.calendar()->cellRect(1).center();
+    EXPECT_EQ(picker.calendar()->dayAt(QPoint(5, firstRow.y())), 0);
+    QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, QPoint(5, firstRow.y()));
     EXPECT_EQ(selections, 0);
-    EXPECT_EQ(picker.calendar()->dayAt(QPoint(6 * 32 + 5, 30)), 1);
+    EXPECT_EQ(picker.calendar()->dayAt(firstRow), 1);
+    EXPECT_EQ(picker.calendar()->cellRect(1).x() / picker.calendar()->cellRect(2).width(), 6);
     QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, picker.calendar()->cellRect(14).center());
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2020, 2, 14}));
 
     CCalendarDlg dlg;
+    // A year typed past either end of the range becomes that end when the
+    // box is left.
+    dlg.picker()->setDate({2001, 5, 5});
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QSpinBox* year = dlg.picker()->yearBox();
+    for (auto [typed, expected] : {std::pair{"2099", 2050}, std::pair{"1800", 1901}, std::pair{"1977", 1977}}) {
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, QString::fromLatin1(typed));
+        QTest::keyClick(year, Qt::Key_Tab);
+        EXPECT_EQ(year->value(), expected) << typed;
+        EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, expected) << typed;
+    }
+    dlg.hide();
     dlg.picker()->setDate({2023, 3, 22});
     dlg.show();
     ModalScript::click(&dlg, IDOK);
     EXPECT_EQ(dlg.m_lunarYear, 2023);
     EXPECT_EQ(dlg.m_lunarMonth, 2);
     EXPECT_EQ(dlg.m_lunarDay, 1);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> itemsOf(const QListWidget* list) {
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i)
+        items.push_back(fromQString(list->item(i)->text()));
+    return items;
+}
+
+std::vector<std::string> itemsOf(const QComboBox* box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box->count(); ++i)
+        items.push_back(fromQString(box->itemText(i)));
+    return items;
+}
+
+// Lists the user reads are in pinyin order, which code points are not
+// (中 comes before 安 by code point).
+TEST_F(PrivacyPagesTest, ChoiceListsAreInPinyinOrder) {
+    session_.settingsStore().list(VL::UnitSale).items = {"软件", "中文", "服务", "安全", "Zeta"};
+    CMultiSelectDlg dlg(context());
+    dlg.m_nKind = 21;
+    dlg.m_strValue = "旧分类 ;安全";
+    dlg.show();
+    const std::vector<std::string> expected = {"Zeta", "安全", "服务", "旧分类", "软件", "中文"};
+    EXPECT_EQ(itemsOf(dlg.listBox()), expected);
+    std::vector<std::string> selected;
+    for (QListWidgetItem* item : dlg.listBox()->selectedItems())
+        selected.push_back(fromQString(item->text()));
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"安全", "旧分类"}));
+
+    CPersEditSheet sheet(context(), "增加个人名片");
+    sheet.SetMode(1);
+    sheet.LoadFromCard(CPersCard());
+    CPersEditPrivacyDlg* page = openPersPage(sheet);
+    const std::vector<std::string> groups = itemsOf(find<QComboBox>(page, CPersEditPrivacyDlg::kEthnicId));
+    ASSERT_EQ(groups.size(), 57u);
+    EXPECT_EQ(groups[0], "");
+    EXPECT_EQ(groups[1], "阿昌族");
+    EXPECT_EQ(groups[2], "白族");
+    EXPECT_EQ(groups.back(), "壮族");
+    const auto han = std::find(groups.begin(), groups.end(), "汉族");
+    const auto hezhe = std::find(groups.begin(), groups.end(), "赫哲族");
+    EXPECT_LT(han, hezhe);
 }
 
 } // namespace
