@@ -84,7 +84,7 @@ bool installDefaultPhoto(const fs::path& dataFolder) {
     buffer.open(QIODevice::WriteOnly);
     if (!defaultPhotoPicture().save(&buffer, "JPG", 90))
         return false;
-    AtomicFile out(target, {0644, true});
+    AtomicFile out(target);
     return out.isOpen() && out.write(bytes.constData(), static_cast<size_t>(bytes.size())) &&
            out.commit();
 }
