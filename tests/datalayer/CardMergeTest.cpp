@@ -1,12 +1,15 @@
 #include "data/CardMerge.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/ValueList.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -198,6 +201,35 @@ TEST(CardMergeTest, ValueListsAreUnitedWithoutDuplicates) {
     EXPECT_EQ("Zhang@Example.com", target.GetField(kEmail));
     EXPECT_EQ("客户 ;朋友", target.GetField(kMyRelation));
     EXPECT_EQ("1", target.GetField(kSex));
+}
+
+// Fax, home and service numbers are lists of numbers like the phones: a
+// merge adds a new number as an item of its own, so "0101 0102" and "0203"
+// stay three numbers, and one number written with blanks stays one.
+TEST(CardMergeTest, EveryNumberFieldKeepsItsNumbersApart) {
+    const auto numbers = [](std::string_view text) {
+        CValueList list;
+        list.Parse(kListBlank, text);
+        std::vector<std::string> items(static_cast<size_t>(list.GetCount()));
+        for (int i = 0; i < list.GetCount(); ++i)
+            list.GetAt(i, items[static_cast<size_t>(i)]);
+        return items;
+    };
+    using Items = std::vector<std::string>;
+    for (const int field : {int(PF_FAX), int(PF_HOME_PHONE)}) {
+        auto target = makeCard<CPersCard>({{kName, "张三"}, {field, "0101 0102"}});
+        mergeAll<CPersCardList>(target, {{{kName, "张三"}, {field, "0203 0101"}}});
+        EXPECT_EQ(Items({"0101", "0102", "0203"}), numbers(target.GetField(field))) << field;
+
+        auto spaced = makeCard<CPersCard>({{kName, "张三"}, {field, "+86 10 6552 9988 ;"}});
+        mergeAll<CPersCardList>(spaced, {{{kName, "张三"}, {field, "0203"}}});
+        EXPECT_EQ(Items({"+86 10 6552 9988", "0203"}), numbers(spaced.GetField(field))) << field;
+    }
+    for (const int field : {int(UF_FAX), int(UF_SERVICE_PHONE)}) {
+        auto target = makeCard<CUnitCard>({{UF_NAME, "甲"}, {field, "400 800 1234 ;"}});
+        mergeAll<CUnitCardList>(target, {{{UF_NAME, "甲"}, {field, "4008001234 0205"}}});
+        EXPECT_EQ(Items({"400 800 1234", "0205"}), numbers(target.GetField(field))) << field;
+    }
 }
 
 TEST(CardMergeTest, MergedCardIsMarkedImportantAndDated) {
