@@ -7,6 +7,13 @@
 #include "edit/CardFieldIds.h"
 #include "edit/EditOtherDlg.h"
 #include "edit/AnniversaryDlg.h"
+#include "edit/BirthdaySearchDlg.h"
+#include "edit/CardImportSheet.h"
+#include "edit/CommRecordDlg.h"
+#include "exchange/CardExportSheet.h"
+#include "exchange/ImportPersSheet.h"
+#include "mainframe/AdvancedFindDlg.h"
+#include "mainframe/SameCardDlg.h"
 #include "edit/EditResource.h"
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/MultiSelectDlg.h"
@@ -757,6 +764,24 @@ TEST_F(EditSheetsTest, SheetsAndTheirDialogsFitALaptopScreen) {
     expectFitsLaptopScreen(anniversary, "anniversary");
     CMultiSelectDlg multi(context());
     expectFitsLaptopScreen(multi, "multi-select");
+    CCommRecordDlg record(context(), "增加沟通记录", nullptr);
+    expectFitsLaptopScreen(record, "communication record");
+    CBirthdaySearchDlg birthdays;
+    expectFitsLaptopScreen(birthdays, "birthday search");
+    CCardImportSheet confirm("请确认导入的名片记录");
+    expectFitsLaptopScreen(confirm, "import confirmation");
+    {
+        // The wizard opened without a file says so on its preview page.
+        ScriptedMessageBoxes boxes;
+        CImportPersSheet importWizard("导入名片");
+        expectFitsLaptopScreen(importWizard, "CSV/TXT import");
+    }
+    CCardExportSheet exportWizard("导出名片", std::filesystem::temp_directory_path());
+    expectFitsLaptopScreen(exportWizard, "export");
+    CAdvancedFindDlg find;
+    expectFitsLaptopScreen(find, "advanced find");
+    CSameCardDlg same;
+    expectFitsLaptopScreen(same, "duplicate search");
 }
 
 } // namespace
