@@ -42,9 +42,9 @@ QString CAppProfile::getPath(std::string_view section, std::string_view key) con
 
 std::vector<std::pair<std::string, std::string>> CAppProfile::entries(std::string_view section) const {
     QSettings settings = openProfile();
-    QString group = toQString(section);
-    group.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    settings.beginGroup(group);
+    // The same key path writeString() uses: a backslash in a section is part
+    // of its name there, not a sub-group.
+    settings.beginGroup(toQString(section));
     std::vector<std::pair<std::string, std::string>> out;
     for (const QString& key : settings.childKeys())
         out.emplace_back(fromQString(key), fromQString(settings.value(key).toString()));

@@ -190,7 +190,8 @@ TEST(GfxSort, ManyScatteredSelectedRowsAreReadInLinearTime) {
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < 60000; ++r)
         rows.push_back({std::to_string(60000 - r)});
-    setUp(list, 1, rows);
+    // A numeric column, so the smallest selected number ("2") sorts first.
+    setUp(list, 1, rows, {gfxcol::kNumeric});
     QItemSelection selection;
     for (int r = 0; r < 60000; r += 2)
         selection.select(list.model()->index(r, 0), list.model()->index(r, 1));
