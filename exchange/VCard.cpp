@@ -664,8 +664,10 @@ bool looksLikeUtf8(std::string_view bytes) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return true;
     // Count rather than stop at the first invalid byte: a fold inside a
-    // character or one Latin-1 value leaves a few odd bytes in a UTF-8 file,
-    // while GBK text reads as UTF-8 only here and there.
+    // character or one Latin-1 value leaves a few odd bytes in a UTF-8 file.
+    // GBK text reads as UTF-8 here and there, and in common text ("很长的备注")
+    // those pairs can hold more bytes than the odd ones: UTF-8 must clearly
+    // dominate.
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t valid = 0, invalid = 0;
     for (size_t i = 0; i < bytes.size();) {
@@ -683,7 +685,7 @@ bool looksLikeUtf8(std::string_view bytes) {
             i += static_cast<size_t>(n);
         }
     }
-    return valid > invalid;
+    return valid > invalid * 8;
 }
 
 std::string utf8ToGbk(std::string_view text, int* replaced) {

@@ -60,8 +60,8 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards,
                   VCardReadStats* stats = nullptr);
 
 namespace vcard {
-// Whether a file leans to UTF-8: a BOM, or more bytes in valid UTF-8
-// sequences beyond ASCII than bytes outside them. Each value is still judged
+// Whether a file leans to UTF-8: a BOM, or bytes beyond ASCII that are
+// nearly all in valid UTF-8 sequences (over eight for each odd byte). Each value is still judged
 // on its own; this only settles a value that is valid UTF-8 and valid GBK.
 bool looksLikeUtf8(std::string_view bytes);
 // UTF-8 to GBK; each character GBK cannot hold becomes "?" and is counted.

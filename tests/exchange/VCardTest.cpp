@@ -234,6 +234,8 @@ TEST(VCardImportTest, RealWorldFiles) {
 
     // A GBK file stays GBK.
     EXPECT_FALSE(vcard::looksLikeUtf8("FN:王五\r\n"));
+    // Text whose GBK bytes pair up as UTF-8 more often than not.
+    EXPECT_FALSE(vcard::looksLikeUtf8("NOTE:很长的备注很长的备注\r\n"));
     EXPECT_TRUE(vcard::looksLikeUtf8(u8(u8"FN:王五\r\n")));
     EXPECT_EQ("王五", vcard::utf8ToGbk(u8(u8"王五")));
 }
