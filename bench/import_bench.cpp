@@ -181,10 +181,13 @@ Outcome importVCard(const fs::path& path) {
 // page's table, the proposed columns, and the cards.
 Outcome importText(const fs::path& path, int formatCode) {
     Outcome o;
-    char step[64];
+    char step[96];
     auto t = Clock::now();
+    const long baseKb = statusKilobytes("VmRSS");
+    // Each step's time, and the peak growth reached by its end.
     const auto lap = [&](const char* name) {
-        std::snprintf(step, sizeof step, "%s %.2f s, ", name, seconds(t));
+        std::snprintf(step, sizeof step, "%s %.2f s peak +%ld MB, ", name, seconds(t),
+                      (statusKilobytes("VmHWM") - baseKb) / 1024);
         o.steps += step;
         t = Clock::now();
     };
