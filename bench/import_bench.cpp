@@ -1,0 +1,282 @@
+// Import of ~100 MB files as phones and spreadsheets write them, through the
+// same steps the import wizard takes: a UTF-8 vCard 3.0 file with lines folded
+// every 75 octets (inside characters too), a UTF-8 CSV with a byte order mark
+// and quoted cells holding commas, quotes and line breaks, and a UTF-8
+// TAB-separated TXT file with empty fields. Each import runs in a forked child,
+// so its peak memory is measured from a fresh start and nothing one import
+// leaves behind counts against the next.
+//
+//   import_bench [megabytes per file, default 100]
+#include "data/CardList.h"
+#include "exchange/ImportMapping.h"
+#include "exchange/TextImport.h"
+#include "exchange/VCard.h"
+#include "Pallix/src/GbkText.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周",
+                                 "徐", "孙", "马", "朱", "胡", "郭", "何", "高", "林", "欧阳"};
+const char* const kGiven[] = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊",   "军",
+                              "洋", "勇", "艳", "杰",   "娟", "涛", "明", "超", "秀兰", "霞"};
+const char* const kCities[] = {"北京", "上海", "广州", "深圳", "杭州", "成都", "武汉", "南京"};
+const char* const kStreets[] = {"中山路", "人民路", "解放路", "建设大道", "长江路", "和平街"};
+const char* const kNotes[] = {
+    "二零一零年广交会上认识，负责华南区渠道，对新产品很感兴趣，下季度回访。",
+    "老同学介绍，喜欢喝茶和打羽毛球，孩子在读小学，春节前寄贺卡。",
+    "供应商联系人，报价及时，交货期稳定，注意付款条件是月结六十天。",
+};
+
+template <size_t N>
+const char* pick(std::mt19937& rng, const char* const (&table)[N]) {
+    return table[rng() % N];
+}
+
+std::string digits(std::mt19937& rng, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>('0' + rng() % 10);
+    return s;
+}
+
+// A mobile number written with blanks, as phones and spreadsheets show it.
+std::string mobile(std::mt19937& rng) {
+    return "13" + digits(rng, 1) + " " + digits(rng, 4) + " " + digits(rng, 4);
+}
+
+struct Person {
+    std::string surname, given, city, street, note; // GBK
+};
+
+Person makePerson(std::mt19937& rng) {
+    Person p;
+    p.surname = pick(rng, kSurnames);
+    p.given = std::string(pick(rng, kGiven)) + (rng() % 2 ? pick(rng, kGiven) : "");
+    p.city = pick(rng, kCities);
+    p.street = std::string(pick(rng, kStreets)) + std::to_string(rng() % 900 + 1) + "号";
+    p.note = pick(rng, kNotes);
+    return p;
+}
+
+// Folds a UTF-8 content line every 75 octets, wherever that falls: writers
+// that count octets split multi-byte characters.
+void appendFolded(std::string& out, std::string_view line) {
+    size_t limit = 75;
+    while (line.size() > limit) {
+        out.append(line.substr(0, limit));
+        out += "\r\n ";
+        line.remove_prefix(limit);
+        limit = 74;
+    }
+    out.append(line);
+    out += "\r\n";
+}
+
+std::string vcardRecord(std::mt19937& rng, int i) {
+    const Person p = makePerson(rng);
+    std::string r = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    const auto line = [&](const std::string& gbkLine) { appendFolded(r, gbk::toUtf8(gbkLine)); };
+    line("N:" + p.surname + ";" + p.given + ";;;");
+    line("FN:" + p.surname + p.given);
+    line("ORG:" + p.city + "星辰科技有限公司;销售部");
+    line("TITLE:销售经理");
+    line("TEL;TYPE=CELL:+86 " + mobile(rng));
+    line("TEL;TYPE=WORK,VOICE:020-" + digits(rng, 8));
+    line("EMAIL;TYPE=INTERNET:user" + std::to_string(i) + "@example.cn");
+    line("ADR;TYPE=WORK:;;" + p.street + ";" + p.city + ";;510" + digits(rng, 3) + ";中国");
+    line("NOTE:" + p.note + "\\n" + p.note);
+    line("BDAY:" + std::to_string(1950 + rng() % 50) + "-0" + std::to_string(rng() % 9 + 1) +
+         "-1" + std::to_string(rng() % 9));
+    r += "END:VCARD\r\n";
+    return r;
+}
+
+// A CSV row as a spreadsheet saves it: a cell is quoted only when it holds a
+// comma, a quote or a line break, and quotes inside are doubled.
+std::string csvRecord(std::mt19937& rng, int i) {
+    const Person p = makePerson(rng);
+    std::string r = p.surname + p.given + "," + mobile(rng) + ",user" + std::to_string(i) +
+                    "@example.cn," + p.city + "星辰科技有限公司,销售经理,";
+    r += "\"" + p.city + p.street + ", 三楼\"," + "510" + digits(rng, 3) + ",";
+    r += "\"" + p.note + "\r\n下次带\"\"样品\"\"\"\r\n";
+    return gbk::toUtf8(r);
+}
+
+// A TAB row with empty fields where a card has nothing.
+std::string txtRecord(std::mt19937& rng, int i) {
+    const Person p = makePerson(rng);
+    std::string r = p.surname + p.given + "\t" + mobile(rng) + "\t";
+    r += (rng() % 3 ? "020-" + digits(rng, 8) : std::string()) + "\t";
+    r += "user" + std::to_string(i) + "@example.cn\t" + p.city + "星辰科技有限公司\t";
+    r += (rng() % 2 ? std::string("销售经理") : std::string()) + "\t";
+    r += p.city + p.street + "\t510" + digits(rng, 3) + "\t" + p.note + "\r\n";
+    return gbk::toUtf8(r);
+}
+
+// Writes records until the file reaches target bytes; returns their number.
+int writeFile(const fs::path& path, std::string header, size_t target,
+              const std::function<std::string(std::mt19937&, int)>& record) {
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937 rng(20110325);
+    std::string chunk = std::move(header);
+    size_t written = 0;
+    int count = 0;
+    while (written + chunk.size() < target) {
+        chunk += record(rng, count++);
+        if (chunk.size() >= (1u << 20)) {
+            out << chunk;
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    out << chunk;
+    return count;
+}
+
+long statusKilobytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    return -1;
+}
+
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+struct Outcome {
+    int cards = 0;
+    std::string steps; // the time of each step, for finding the slow one
+};
+
+Outcome importVCard(const fs::path& path) {
+    CPersCardList cards;
+    VCardReadStats stats;
+    Outcome o;
+    o.cards = readVCardFile(path, cards, &stats);
+    return o;
+}
+
+// The wizard's path: load and decode, the file page's preview, the field
+// page's table, the proposed columns, and the cards.
+Outcome importText(const fs::path& path, int formatCode) {
+    Outcome o;
+    char step[96];
+    auto t = Clock::now();
+    const long baseKb = statusKilobytes("VmRSS");
+    // Each step's time, and the peak growth reached by its end.
+    const auto lap = [&](const char* name) {
+        std::snprintf(step, sizeof step, "%s %.2f s peak +%ld MB, ", name, seconds(t),
+                      (statusKilobytes("VmHWM") - baseKb) / 1024);
+        o.steps += step;
+        t = Clock::now();
+    };
+    const ImportText text = loadImportFile(path);
+    if (!text.ok())
+        return o;
+    lap("load");
+    const ImportTable preview = importPreviewLines(text.text);
+    lap("preview");
+    ImportReadOptions options;
+    options.formatCode = formatCode;
+    options.firstRowIsHeader = true;
+    const ImportTable table = parseImportText(text.text, options);
+    lap("parse");
+    const std::vector<std::string> values = proposeImportColumns(0, table.titles);
+    if (!checkImportMapping(0, values).empty())
+        return o;
+    const std::vector<int> columns = resolveImportColumns(values, table.titles);
+    CPersCardList cards;
+    o.cards = buildImportedCards(table, columns, cards);
+    lap("cards");
+    o.steps.resize(o.steps.size() - 2);
+    return o;
+}
+
+// Runs one import in a child and prints its line; false when it failed.
+bool measure(const char* name, const fs::path& path, int expected,
+             const std::function<Outcome(const fs::path&)>& run) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        // The child starts with the parent's pages; reset the peak to them.
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const long baseKb = statusKilobytes("VmRSS");
+        const auto start = Clock::now();
+        const Outcome o = run(path);
+        const double s = seconds(start);
+        const long peakKb = statusKilobytes("VmHWM");
+        const double mb = static_cast<double>(fs::file_size(path)) / 1048576.0;
+        const double growth = static_cast<double>(peakKb - baseKb) / 1024.0;
+        std::printf("%-5s %.1f MB: %.2f s (goal < 5 s), peak +%.0f MB = %.1fx file (goal < 4x)"
+                    ": %s, %s; %d cards%s%s%s\n",
+                    name, mb, s, growth, growth / mb, s < 5 ? "met" : "MISSED",
+                    growth < 4 * mb ? "met" : "MISSED", o.cards, o.steps.empty() ? "" : " (",
+                    o.steps.c_str(), o.steps.empty() ? "" : ")");
+        if (o.cards != expected)
+            std::printf("      read %d cards, expected %d\n", o.cards, expected);
+        std::fflush(stdout);
+        ::_exit(o.cards == expected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
+    const size_t target = static_cast<size_t>(megabytes * 1048576.0);
+    const fs::path dir = fs::temp_directory_path() / ("vm_import_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    const std::string csvTitles = gbk::toUtf8("姓名,手机,电子邮件,单位,职务,地址,邮编,备注\r\n");
+    const std::string txtTitles =
+        gbk::toUtf8("姓名\t手机\t固定电话\t电子邮件\t单位\t职务\t地址\t邮编\t备注\r\n");
+    const int vcards = writeFile(dir / "cards.vcf", "", target, vcardRecord);
+    const int csvRows = writeFile(dir / "cards.csv", "\xEF\xBB\xBF" + csvTitles, target, csvRecord);
+    const int txtRows = writeFile(dir / "cards.txt", txtTitles, target, txtRecord);
+
+    double load[1] = {-1};
+    getloadavg(load, 1);
+    std::printf("import of generated files (vCard %d cards, CSV %d rows, TXT %d rows), "
+                "%u cores, load average %.1f\n",
+                vcards, csvRows, txtRows, std::thread::hardware_concurrency(), load[0]);
+    bool ok = measure("vcard", dir / "cards.vcf", vcards, importVCard);
+    ok &= measure("csv", dir / "cards.csv", csvRows,
+                  [](const fs::path& p) { return importText(p, kImportCsv); });
+    ok &= measure("txt", dir / "cards.txt", txtRows,
+                  [](const fs::path& p) { return importText(p, kImportTxtTab); });
+
+    if (!std::getenv("IMPORT_BENCH_KEEP"))
+        fs::remove_all(dir);
+    else
+        std::printf("kept %s\n", dir.c_str());
+    return ok ? 0 : 1;
+}
