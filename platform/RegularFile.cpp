@@ -58,8 +58,10 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
     if (!file.isOpen())
         return result;
     // The size fstat gave is a hint: the file may grow or shrink while it is
-    // read, and never past the cap.
-    result.bytes.resize(static_cast<size_t>(file.size()));
+    // read, and never past the cap. One byte more than that size lets the
+    // usual read end on its first empty read, without doubling the buffer.
+    result.bytes.resize(static_cast<size_t>(
+        std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(file.size()) + 1)));
     size_t filled = 0;
     for (;;) {
         if (filled == result.bytes.size()) {
