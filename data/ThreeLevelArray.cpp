@@ -161,20 +161,31 @@ int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path&
     if (rc < 0) {
         return rc;
     }
+    // A name repeated within its list (ignoring case, as the keys match) adds
+    // nothing: listing it again would make every walk over the tree visit its
+    // children once per repeat, K^3 items out of 3K keys.
     for (const threelevel::Branch& top : tree) {
+        if (top.repeated) {
+            continue;
+        }
         m_level1.push_back(top.name);
         if (top.children.empty()) {
-            continue; // a repeated name keeps the lists of its first
+            continue;
         }
         StringList level2;
         for (const threelevel::Branch& middle : top.children) {
+            if (middle.repeated) {
+                continue;
+            }
             level2.push_back(middle.name);
             if (middle.children.empty()) {
                 continue;
             }
             StringList level3;
             for (const threelevel::Branch& leaf : middle.children) {
-                level3.push_back(leaf.name);
+                if (!leaf.repeated) {
+                    level3.push_back(leaf.name);
+                }
             }
             Level3Entry* entry = findLevel3(top.name, middle.name, false);
             if (!entry) {

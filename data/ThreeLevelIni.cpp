@@ -77,10 +77,13 @@ int readTree(const std::filesystem::path& file, std::string_view section, Prefix
             if (!firstTime(seenMiddle, middle.name)) {
                 middle.repeated = true;
             } else {
+                std::unordered_set<std::string> seenLeaf;
                 for (std::string& name3 :
                      keys.values(keys.getInt(countKey(prefixes.level3, top.name, middle.name), 0),
                                  prefixes.level3, under1 + "." + middle.name)) {
-                    middle.children.push_back({std::move(name3), {}});
+                    Branch leaf{std::move(name3), {}};
+                    leaf.repeated = !firstTime(seenLeaf, leaf.name);
+                    middle.children.push_back(std::move(leaf));
                 }
             }
             top.children.push_back(std::move(middle));

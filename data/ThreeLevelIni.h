@@ -16,7 +16,7 @@ struct Branch {
     std::vector<Branch> children; // empty for a leaf
     // The name came before under the same parent (ignoring case, as the keys
     // match): its keys are those of the first, so its children are not read
-    // again and it has none here.
+    // again and it has none here. Marked on every level.
     bool repeated = false;
 };
 

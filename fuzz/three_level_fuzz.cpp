@@ -7,8 +7,6 @@
 #include "fuzz/FuzzScratch.h"
 #include "platform/PrivateProfile.h"
 
-#include <set>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto ini =
         writeFuzzFile("regions.ini", std::string_view(reinterpret_cast<const char*>(data), size));
@@ -17,22 +15,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     C3LArray tree;
     const int rc = tree.LoadFromIni("Country_Province_City", ini, "Country", "Province", "City");
     fuzzCheck(rc == 1 || rc == -444);
-    // Each list counted once, however often a repeated name points at it.
+    // Walked as the region views fill their trees: a repeated name is kept
+    // once, so the walk stays within the keys.
     size_t names = tree.GetLevel1List().size();
-    std::set<const C3LArray::StringList*> seen;
     for (const std::string& l1 : tree.GetLevel1List()) {
         fuzzCheck(!l1.empty());
-        const auto* level2 = tree.GetLevel2List(l1, 0);
-        if (!level2 || !seen.insert(level2).second)
+        const auto* level2 = tree.GetLevel2List(l1);
+        if (!level2)
             continue;
         names += level2->size();
         for (const std::string& l2 : *level2) {
-            const auto* level3 = tree.GetLevel3List(l1, l2, 0);
-            if (level3 && seen.insert(level3).second)
+            if (const auto* level3 = tree.GetLevel3List(l1, l2))
                 names += level3->size();
         }
     }
-    // A repeated name may be listed again, never its children.
     fuzzCheck(names <= 3 * keys);
 
     CFolderPathList folders;

@@ -4,6 +4,7 @@
 // that follows the file's size.
 #include "data/FolderPathList.h"
 #include "data/ListSection.h"
+#include "data/SettingsStore.h"
 #include "data/ThreeLevelArray.h"
 #include "platform/PrivateProfile.h"
 #include "tests/support/Deadline.h"
@@ -105,13 +106,14 @@ TEST(HostileListsTest, RepeatedNamesAreReadOncePerLevel) {
 
     C3LArray tree;
     ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
-    // Level 1 keeps every name as stored; the children are those of the first.
-    EXPECT_EQ(static_cast<size_t>(k), tree.GetLevel1List().size());
-    EXPECT_EQ("A", tree.GetLevel1List()[1]);
-    EXPECT_EQ(Names(k, "b"), listOrEmpty(tree.GetLevel2List("A")));
+    // A repeated name, in any case, is kept once as first spelt; the distinct
+    // leaves all stay, in order.
+    EXPECT_EQ((Names{"a"}), tree.GetLevel1List());
+    EXPECT_EQ((Names{"b"}), listOrEmpty(tree.GetLevel2List("A")));
     const auto* leaves = tree.GetLevel3List("a", "B");
     ASSERT_NE(nullptr, leaves);
     EXPECT_EQ(static_cast<size_t>(k), leaves->size());
+    EXPECT_EQ("c1", leaves->front());
 }
 
 TEST(HostileListsTest, RepeatedNamesOnEveryLevelDoNotHoldTheLoadOrTheSave) {
@@ -124,13 +126,69 @@ TEST(HostileListsTest, RepeatedNamesOnEveryLevelDoNotHoldTheLoadOrTheSave) {
     EXPECT_EQ(k, folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini"));
     C3LArray tree;
     ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
-    // Each list is written once, however often its name is listed.
+    // A second load lists level 1 again; each list is still written once:
+    // two level-1 values, one level-2 value, k leaves and the three counts.
+    ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
     ASSERT_TRUE(tree.SaveToIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
-    EXPECT_EQ(static_cast<size_t>(3 * k + 3), profile::keyNames(dir / "saved.ini", "S").size());
+    EXPECT_EQ(static_cast<size_t>(k + 6), profile::keyNames(dir / "saved.ini", "S").size());
     C3LArray again;
     ASSERT_EQ(1, again.LoadFromIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
-    EXPECT_EQ(tree.GetLevel1List(), again.GetLevel1List());
+    EXPECT_EQ((Names{"a"}), again.GetLevel1List()) << "the written repeat is read once";
     EXPECT_EQ(listOrEmpty(tree.GetLevel3List("a", "b")), listOrEmpty(again.GetLevel3List("a", "b")));
+}
+
+// The old folder form and the region section as a hostile Velmoran.INI holds
+// them: 250 x "A", 250 x "B" under A, 250 x "C" under A.B in each section.
+// Before, every walk over the region tree (the view built at start) met
+// 250^3 cities.
+std::string oneNameRepeated(std::string_view section, std::string_view p1, std::string_view p2,
+                            std::string_view p3, int k) {
+    std::string text = "[" + std::string(section) + "]\r\n";
+    auto list = [&](std::string_view prefix, std::string_view under, const char* name) {
+        text += std::string(prefix) + "Count" + std::string(under) + "=" + std::to_string(k) +
+                "\r\n";
+        for (int i = 1; i <= k; ++i)
+            text += std::string(prefix) + "Value" + std::to_string(i) + std::string(under) + "=" +
+                    name + "\r\n";
+    };
+    list(p1, "", "A");
+    list(p2, ".A", "B");
+    list(p3, ".A.B", "C");
+    return text;
+}
+
+TEST(HostileListsTest, SettingsWithOneNameRepeatedOnEveryLevelLoadAsTheSmallTree) {
+    constexpr int k = 250;
+    TempDir dir;
+    writeWholeFile(dir / "Velmoran.INI",
+                   oneNameRepeated("Country_Province_City", "Country", "Province", "City", k) +
+                       oneNameRepeated("PersFolder", "Root", "Parent", "Son", k) +
+                       oneNameRepeated("UnitFolder", "Root", "Parent", "Son", k));
+    CSettingsStore store;
+    size_t walked = 0;
+    {
+        Deadline deadline(20);
+        ASSERT_EQ(1, LoadSettingsFiles(store, dir / "Velmoran.INI", dir / "Velmoran.SYS"));
+        // Walk the regions as the region view fills its tree.
+        const C3LArray& regions = store.regions;
+        for (const std::string& country : regions.GetLevel1List()) {
+            ++walked;
+            const auto* provinces = regions.GetLevel2List(country);
+            for (size_t i = 0; provinces && i < provinces->size(); ++i) {
+                ++walked;
+                if (const auto* cities = regions.GetLevel3List(country, (*provinces)[i]))
+                    walked += cities->size();
+            }
+        }
+    }
+    EXPECT_EQ((Names{"A"}), store.regions.GetLevel1List());
+    EXPECT_EQ((Names{"B"}), listOrEmpty(store.regions.GetLevel2List("A")));
+    EXPECT_EQ((Names{"C"}), listOrEmpty(store.regions.GetLevel3List("A", "B")));
+    EXPECT_EQ(3u, walked);
+    for (const CFolderPathList* folders : {&store.persFolders, &store.unitFolders}) {
+        ASSERT_EQ(1, folders->GetCount());
+        EXPECT_EQ("A.B.C", folders->GetAt(0));
+    }
 }
 
 TEST(HostileListsTest, FolderListKeepsOrderAndDuplicateRuleAtScale) {
