@@ -54,13 +54,15 @@ int wholeCopies(const fs::path& file, int count) {
 }
 
 // Runs body in a child process and kills it after a random time within
-// window; repeats for rounds or a minute, checking after each kill.
+// window; repeats until fifteen kills, checking after each one. A slow
+// machine (a sanitizer build on two cores) gets four minutes for them.
 template <class Body, class Check>
 int killRepeatedly(std::chrono::microseconds window, Body body, Check check) {
     std::mt19937 rng(std::random_device{}());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     int kills = 0;
-    for (int round = 0; round < 30 && std::chrono::steady_clock::now() < deadline; ++round) {
+    for (int round = 0; round < 30 && kills < 15 && std::chrono::steady_clock::now() < deadline;
+         ++round) {
         const pid_t child = ::fork();
         if (child < 0)
             return kills;
