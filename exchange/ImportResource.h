@@ -1,15 +1,12 @@
 #pragma once
-// Resource ids of the text import wizard and its property list.
+// Resource ids of the text import wizard and its property list; the wizard's
+// buttons are the standard ones.
+#include "res/resource.h"
 
 // The wizard sheet and its two pages.
 inline constexpr int IDD_IMPORT_PERS_SHEET = 40071;
 inline constexpr int IDD_IMPORT_SET_FILE = 238;
 inline constexpr int IDD_IMPORT_SET_FIELD = 239;
-
-// The wizard's buttons.
-inline constexpr int ID_WIZBACK = 0x3023;
-inline constexpr int ID_WIZNEXT = 0x3024;
-inline constexpr int ID_WIZFINISH = 0x3025;
 
 // File page: the five formats, the separator, the file, its lines and the
 // title-row option.

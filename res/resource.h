@@ -7,6 +7,10 @@
 // Standard buttons.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+// The wizard buttons; DoModal of a wizard returns ID_WIZFINISH after Finish.
+inline constexpr int ID_WIZBACK = 0x3023;
+inline constexpr int ID_WIZNEXT = 0x3024;
+inline constexpr int ID_WIZFINISH = 0x3025; // 12325
 
 // The main frame: menu, accelerators, icon, toolbar and title string.
 inline constexpr int IDR_MAINFRAME = 128;
