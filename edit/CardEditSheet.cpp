@@ -97,7 +97,7 @@ void CCardEditSheet::SetMode(int mode) {
         page->m_nMode = mode;
         page->OnModeSet();
     }
-    onModeSet();
+    OnModeSet();
 }
 
 void CCardEditSheet::SetCardPicker(const CardPickSource* picker) {

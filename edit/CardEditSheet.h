@@ -56,7 +56,7 @@ protected:
     // Every page, shown or not (mode 5 removes tabs, not pages).
     const std::vector<CEditPage*>& pages() const { return m_pages; }
     CEditPage* namePage() const { return m_pages.front(); }
-    virtual void onModeSet() {}
+    virtual void OnModeSet() {}
     // The name as loaded, for the unchanged-name test of mode 2.
     virtual std::string loadedName() const = 0;
 

@@ -67,7 +67,7 @@ CEditPage* CPersEditSheet::pageByCaption(const std::string& caption) const {
     return nullptr;
 }
 
-void CPersEditSheet::onModeSet() {
+void CPersEditSheet::OnModeSet() {
     if (m_nMode != 5)
         return;
     // Only the relation circle stays; the other pages still carry their fields.

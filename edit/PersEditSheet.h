@@ -23,7 +23,7 @@ public:
     CEditPage* pageByCaption(const std::string& caption) const;
 
 protected:
-    void onModeSet() override;
+    void OnModeSet() override;
     std::string loadedName() const override;
 
 private:
