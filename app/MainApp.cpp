@@ -36,6 +36,7 @@
 #include <QTranslator>
 #include <QMainWindow>
 
+#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/ShutdownSignal.h"
 #include <QMenuBar>
@@ -356,7 +357,7 @@ bool CMainApp::CreateMainFrame() {
     m_frameSettings.interval4AutoSave = s.Interval4AutoSave;
     m_frameSettings.windowState = 2;
     m_frameSettings.findTextList = m_session.settingsStore().list(VL::FindTextList).items;
-    FrameHost host;
+    FrameHost host = storeFrameHost(m_session);
     host.about = [this] { OnCommand(ID_APP_ABOUT); };
     host.printSetup = [this] { OnCommand(ID_FILE_PRINT_SETUP); };
     host.beforeClose = [this] {
@@ -376,28 +377,6 @@ bool CMainApp::CreateMainFrame() {
         SaveSettings();
     };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
-    host.pers = &m_session.persSource();
-    host.unit = &m_session.unitSource();
-    CSettingsStore& store = m_session.settingsStore();
-    host.cards.pers = &m_session.persCards();
-    host.cards.unit = &m_session.unitCards();
-    host.cards.regions = &store.regions;
-    host.cards.folders = {&store.persFolders, &store.unitFolders, &store.smsFolders};
-    host.cards.customClassNames = [this](int page) {
-        const CAppSettings& settings = m_session.settings();
-        const std::string* names = page == 0 ? settings.PersMyClass : settings.UnitMyClass;
-        return std::array<std::string, 3>{names[0], names[1], names[2]};
-    };
-    host.cards.pickerSettings = [this](CardImportSources& sources) {
-        const CAppSettings& settings = m_session.settings();
-        sources.showSubfolders = settings.IfShowSubfolder4FolderTree != 0;
-        sources.columnsFromIni = settings.From4CardColumnInfo != 0;
-        sources.iniFile = m_session.paths().settingsPath;
-    };
-    host.cards.sheets = m_session.editContext();
-    host.exchange.storeHeader = &m_session.header();
-    host.exchange.defaultPassword = [this] { return m_session.settings().VMXDefaultPassword; };
-    host.exchange.dataFolder = m_session.paths().dataFolder;
     {
         struct Reading {
             CStartupProgressDlg::Bar bar = CStartupProgressDlg::Upper;
@@ -430,21 +409,6 @@ bool CMainApp::CreateMainFrame() {
         if (dlg.DoModal() == QDialog::Accepted)
             SaveSettings();
     };
-    host.navigation.showSubfolders = [this] {
-        return m_session.settings().IfShowSubfolder4FolderTree != 0;
-    };
-    host.navigation.choices = [this](const std::string& section) {
-        for (int i = 0; i < valueListCount; ++i)
-            if (section == valueListSection(static_cast<VL>(i)))
-                return m_session.settingsStore().lists[i].items;
-        return std::vector<std::string>();
-    };
-    host.ownNetName = [this] {
-        return std::string(m_session.persCards().GetOwnCard()->GetField(PF_NET_NAME));
-    };
-    host.sms.sms = &m_session.smsList();
-    host.sms.smsFolders = &store.smsFolders;
-    host.sms.smsFolder = m_session.paths().smsFolder;
     {
         SmsComposeContext& c = host.sms.compose;
         c.pers = &m_session.persCards();
@@ -486,23 +450,9 @@ bool CMainApp::CreateMainFrame() {
             return true;
         };
     }
-    host.panes.attachmentFolder = m_session.paths().attachFolder;
-    host.panes.photoFolder = m_session.paths().photoFolder;
-    host.panes.dataFolder = m_session.paths().dataFolder;
-    host.files.settings = &store;
     host.files.saveSettings = [this] { SaveSettings(); };
-    host.files.dataFolder = m_session.paths().dataFolder;
-    host.files.backupFolder = m_session.paths().backupFolder;
-    host.files.defaultsPath = m_session.paths().defaultsPath;
     host.files.shellTarget = ShellTarget();
     RestoreContext& restore = host.files.restore;
-    restore.pers = &m_session.persCards();
-    restore.unit = &m_session.unitCards();
-    restore.header = &m_session.header();
-    restore.backupFolder = m_session.paths().backupFolder;
-    restore.sources.folders = {&store.persFolders, &store.unitFolders};
-    host.cards.pickerSettings(restore.sources);
-    restore.sources.context = m_session.editContext();
     restore.beginProgress = [this](const std::string& caption, int count) {
         m_progress->setWindowTitle(toQString(caption));
         m_progress->SetRange(CStartupProgressDlg::Upper, 0, count);
@@ -511,11 +461,6 @@ bool CMainApp::CreateMainFrame() {
     };
     restore.stepProgress = [this] { m_progress->StepIt(CStartupProgressDlg::Upper); };
     restore.endProgress = [this] { m_progress->hide(); };
-    host.messages.host = store.messageHost;
-    host.messages.startTime = m_session.settings().startTime;
-    host.messages.fileId = [this] { return m_session.header().fileID; };
-    host.storePath = m_session.paths().storePath;
-    host.backupFolder = m_session.paths().backupFolder;
     host.writeStore = [this](const fs::path& path) {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)

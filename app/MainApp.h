@@ -3,7 +3,7 @@
 // runs start-up and exit in order, and carries what other windows reach
 // through it (the progress dialog, the text collator, the logged-in flag).
 #include "app/CardStoreSession.h"
-#include "mainframe/MainFrame.h"
+#include "mainframe/CommandHost.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/TextCollator.h"
 

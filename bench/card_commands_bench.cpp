@@ -8,6 +8,7 @@
 #include "lists/CardListView.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/CardNavigation.h"
+#include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 

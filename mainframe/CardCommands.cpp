@@ -13,7 +13,6 @@
 #include "lists/RelationTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
 #include "panes/ContactActions.h"
@@ -172,15 +171,11 @@ struct CardCommandImpl {
 
     CCardCommands& self;
 
-    CMainFrame& frame() const { return self.m_frame; }
+    CommandHost& host() const { return self.m_host; }
+    QWidget* parent() const { return self.m_host.dialogParent(); }
     const EditContext& sheets() const { return self.m_data.sheets; }
-    CMainWorkspaceWnd& ws() const { return *self.m_frame.workspace(); }
-    CCardListView& view() const {
-        if constexpr (K::page == 0)
-            return *ws().persListView();
-        else
-            return *ws().unitListView();
-    }
+    CMainWorkspaceWnd& ws() const { return *self.m_host.workspace(); }
+    CCardListView& view() const { return host().cardView(K::page); }
     List& list() const {
         if constexpr (K::page == 0)
             return *self.m_data.pers;
@@ -188,28 +183,16 @@ struct CardCommandImpl {
             return *self.m_data.unit;
     }
 
-    // The folders the pickers show, as the navigation pane has them now.
-    CardImportSources pickerSources() const {
-        CardImportSources sources;
-        sources.folders = {self.m_data.folders[0], self.m_data.folders[1]};
-        sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
-                                   cardnav::userFolderTree(ws(), 1)};
-        sources.context = sheets();
-        if (self.m_data.pickerSettings)
-            self.m_data.pickerSettings(sources);
-        return sources;
-    }
-
     // What the edit sheets' pick buttons choose from: the open store's cards.
     CardPickSource pickSource() const {
         CardPickSource source;
         source.pers = self.m_data.pers;
         source.unit = self.m_data.unit;
-        source.sources = pickerSources();
+        source.sources = host().pickerSources();
         // A card made from a relation circle goes into a folder the user picks.
         source.chooseFolder = [commands = &self](int cardKind,
                                                  QWidget* parent) -> std::optional<std::string> {
-            CMainWorkspaceWnd& ws = *commands->m_frame.workspace();
+            CMainWorkspaceWnd& ws = *commands->m_host.workspace();
             MoveToSources folders;
             folders.folders = commands->m_data.folders;
             folders.navigationTrees = {cardnav::userFolderTree(ws, 0),
@@ -225,10 +208,10 @@ struct CardCommandImpl {
 
     int ask(const std::string& text) const {
         return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
-                              msgbox::IdYes, &frame());
+                              msgbox::IdYes, parent());
     }
     void tell(const std::string& text, msgbox::Icon icon = msgbox::Icon::None) const {
-        showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, &frame());
+        showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent());
     }
 
     // The single-card rule: the card of the first selected row.
@@ -298,20 +281,20 @@ struct CardCommandImpl {
 
     // A card saved from a new-card sheet joins the collection at the top of the list.
     Card* addToList(const Card& card) {
-        auto guard = frame().busy();
+        auto guard = host().busy();
         const int number = list().Add(card, -1);
         Card* stored = list().FindByUID(number);
         if (!stored)
             return nullptr;
         stored->SetMark(1);
         view().InsertCardRow(number);
-        frame().UpdateStatusBar();
+        host().UpdateStatusBar();
         return stored;
     }
 
     // The new-card sheet from an optional model; then the missing other card.
     void add(const char* caption, const Card* model, bool withPrefill) {
-        Sheet sheet(sheets(), caption, &frame());
+        Sheet sheet(sheets(), caption, parent());
         sheet.SetMode(1);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -347,7 +330,7 @@ struct CardCommandImpl {
         for (const FieldPair& p : K::toOther)
             made.SetField(p.to, card.GetField(p.from));
         other.prefill(made);
-        typename O::Sheet sheet(sheets(), O::addCaption, &frame());
+        typename O::Sheet sheet(sheets(), O::addCaption, parent());
         sheet.SetMode(1);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -374,7 +357,7 @@ struct CardCommandImpl {
     }
 
     void viewCard(const Card& card, const std::string& caption) {
-        Sheet sheet(sheets(), caption, &frame());
+        Sheet sheet(sheets(), caption, parent());
         sheet.SetMode(0);
         sheet.LoadFromCard(card);
         sheet.DoModal();
@@ -386,14 +369,14 @@ struct CardCommandImpl {
     }
 
     void editMine() {
-        Sheet sheet(sheets(), K::editMineCaption, &frame());
+        Sheet sheet(sheets(), K::editMineCaption, parent());
         sheet.SetMode(3);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
         sheet.LoadFromCard(*list().GetOwnCard());
         if (sheet.DoModal() != QDialog::Accepted)
             return;
-        auto guard = frame().busy();
+        auto guard = host().busy();
         sheet.SaveToCard(*list().GetOwnCard());
     }
 
@@ -404,7 +387,7 @@ struct CardCommandImpl {
             return;
         const int number = card->GetUID();
         const std::string oldName(card->GetField(K::fName));
-        Sheet sheet(sheets(), K::editCaption, &frame());
+        Sheet sheet(sheets(), K::editCaption, parent());
         sheet.SetMode(2);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -416,7 +399,7 @@ struct CardCommandImpl {
         if (!card)
             return;
         {
-            auto guard = frame().busy();
+            auto guard = host().busy();
             sheet.SaveToCard(*card);
             card->SetField(K::fSearchKey, makeSearchKey(card->GetField(K::fName)));
         }
@@ -437,7 +420,7 @@ struct CardCommandImpl {
             return;
         CardCommandImpl<PersKind> pers{self};
         {
-            auto guard = frame().busy();
+            auto guard = host().busy();
             CPersCardList& cards = pers.list();
             for (int i = 0; i < cards.GetCount(); ++i) {
                 CPersCard* p = cards.GetAt(i);
@@ -464,8 +447,8 @@ struct CardCommandImpl {
     }
 
     void deleteRows(const CardSelection& sel, bool forGood) {
-        auto guard = frame().busy();
-        CardProgress progress(&frame(), static_cast<int>(sel.size()));
+        auto guard = host().busy();
+        CardProgress progress(parent(), static_cast<int>(sel.size()));
         for (size_t i = 0; i < sel.size(); ++i) {
             if (forGood) {
                 list().RemoveByUID(sel.numbers[i]);
@@ -492,8 +475,8 @@ struct CardCommandImpl {
     }
 
     void restoreRows(const CardSelection& sel) {
-        auto guard = frame().busy();
-        CardProgress progress(&frame(), static_cast<int>(sel.size()));
+        auto guard = host().busy();
+        CardProgress progress(parent(), static_cast<int>(sel.size()));
         for (size_t i = 0; i < sel.size(); ++i) {
             if (Card* card = list().FindByUID(sel.numbers[i])) {
                 std::string state(card->GetField(K::fState));
@@ -510,7 +493,7 @@ struct CardCommandImpl {
         if (!sel)
             return;
         Card scratch;
-        Sheet sheet(sheets(), K::batchCaption, &frame());
+        Sheet sheet(sheets(), K::batchCaption, parent());
         sheet.SetMode(4);
         const CardPickSource picker = pickSource();
         sheet.SetCardPicker(&picker);
@@ -530,8 +513,8 @@ struct CardCommandImpl {
         for (int f = 0; f < Card::kFieldCount; ++f)
             if (!filledOnly.GetField(f).empty())
                 filled.emplace_back(f, std::string(filledOnly.GetField(f)));
-        auto guard = frame().busy();
-        CardProgress progress(&frame(), static_cast<int>(sel.size()));
+        auto guard = host().busy();
+        CardProgress progress(parent(), static_cast<int>(sel.size()));
         for (size_t i = 0; i < sel.size(); ++i) {
             if (Card* card = list().FindByUID(sel.numbers[i])) {
                 for (const auto& [field, value] : filled)
@@ -551,7 +534,7 @@ struct CardCommandImpl {
         sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
                                    cardnav::userFolderTree(ws(), 1), ws().smsFolderTree()};
         sources.regions = self.m_data.regions;
-        CMoveToDlg dlg(&frame(), sources);
+        CMoveToDlg dlg(parent(), sources);
         dlg.SetMode(K::page + 1, CMoveToDlg::MoveToLocation);
         if (dlg.DoModal() != QDialog::Accepted)
             return;
@@ -574,8 +557,8 @@ struct CardCommandImpl {
         const int mode = cardnav::navigationMode(ws(), K::page);
         const bool leaves = (kind == CMoveToDlg::Folder && mode == cardnav::UserFolders) ||
                             (kind == CMoveToDlg::Region && mode == cardnav::Regions);
-        auto guard = frame().busy();
-        CardProgress progress(&frame(), static_cast<int>(sel.size()));
+        auto guard = host().busy();
+        CardProgress progress(parent(), static_cast<int>(sel.size()));
         std::vector<int> leaving;
         for (size_t i = 0; i < sel.size(); ++i) {
             progress.step(static_cast<int>(i));
@@ -618,7 +601,7 @@ struct CardCommandImpl {
         using O = typename K::Other;
         CardCommandImpl<O> other{self};
         {
-            auto guard = frame().busy();
+            auto guard = host().busy();
             auto& cards = other.list();
             for (int i = 0; i < cards.GetCount(); ++i) {
                 auto* c = cards.GetAt(i);
@@ -646,7 +629,7 @@ struct CardCommandImpl {
 
     void showLastSearch(int page) {
         cardnav::showLastSearchResult(ws(), page);
-        frame().UpdateStatusBar();
+        host().UpdateStatusBar();
     }
 
     void viewOther() {
@@ -680,7 +663,7 @@ struct CardCommandImpl {
             return;
         }
         if (found.size() == 1) {
-            typename O::Sheet sheet(sheets(), K::viewLookupCaption, &frame());
+            typename O::Sheet sheet(sheets(), K::viewLookupCaption, parent());
             sheet.SetMode(0);
             sheet.LoadFromCard(found.front());
             sheet.DoModal();
@@ -698,7 +681,7 @@ struct CardCommandImpl {
         List copies;
         for (int i = 0; i < cards.GetCount(); ++i)
             copies.Add(*cards.GetAt(i), -1);
-        CCardImportSheet sheet(caption, &frame(), 0, pickerSources());
+        CCardImportSheet sheet(caption, parent(), 0, host().pickerSources());
         if constexpr (K::page == 0) {
             sheet.SetPersCardList(&copies);
             sheet.SetMode(10);
@@ -745,7 +728,7 @@ struct CardCommandImpl {
             return;
         const int number = card->GetUID();
         std::optional<CommRecord> record =
-            self.askCommRecord ? self.askCommRecord("新增[沟通记录]", &frame()) : std::nullopt;
+            self.askCommRecord ? self.askCommRecord("新增[沟通记录]", parent()) : std::nullopt;
         if (!record)
             return;
         card = list().FindByUID(number);
@@ -754,7 +737,7 @@ struct CardCommandImpl {
         const std::string field(card->GetField(K::fRecords));
         if (hasCommRecord(field, *record)) {
             showMessageBox("该沟通记录已经存在,不能重复增加!", sheets().appTitle,
-                           msgbox::Icon::None, msgbox::Buttons::Ok, 0, &frame());
+                           msgbox::Icon::None, msgbox::Buttons::Ok, 0, parent());
             return;
         }
         std::string text;
@@ -766,7 +749,7 @@ struct CardCommandImpl {
         std::string joined;
         records.Join(kListRecords, joined);
         {
-            auto guard = frame().busy();
+            auto guard = host().busy();
             card->SetField(K::fRecords, joined);
         }
         view().UpdateRow(row);
@@ -793,7 +776,7 @@ struct CardCommandImpl {
             return;
         }
         CardSelection sel = CardSelection::of(view());
-        auto guard = frame().busy();
+        auto guard = host().busy();
         for (size_t i = 0; i < sel.size(); ++i) {
             Card* card = list().FindByUID(sel.numbers[i]);
             if (!card)
@@ -813,8 +796,8 @@ struct CardCommandImpl {
     }
 };
 
-CCardCommands::CCardCommands(CMainFrame& frame, CardCommandData data)
-    : m_frame(frame), m_data(std::move(data)) {
+CCardCommands::CCardCommands(CommandHost& host, CardCommandData data)
+    : m_host(host), m_data(std::move(data)) {
     askCommRecord = [this](const std::string& caption,
                            QWidget* parent) -> std::optional<CommRecord> {
         CCommRecordDlg dlg(m_data.sheets, caption, parent);
@@ -955,7 +938,7 @@ void CCardCommands::OnMarkImportant() {
 }
 
 void CCardCommands::OnImportance(const char* value) {
-    const int page = m_frame.workspace()->currentIndex();
+    const int page = m_host.currentPage();
     if (page == 0)
         persOf(*this).mark(value);
     else if (page == 1)
@@ -964,32 +947,32 @@ void CCardCommands::OnImportance(const char* value) {
 
 void CCardCommands::deleteSelected(int page, bool forGood) {
     if (page == 0)
-        persOf(*this).deleteRows(CardSelection::of(*m_frame.workspace()->persListView()), forGood);
+        persOf(*this).deleteRows(m_host.selection(0), forGood);
     else
-        unitOf(*this).deleteRows(CardSelection::of(*m_frame.workspace()->unitListView()), forGood);
+        unitOf(*this).deleteRows(m_host.selection(1), forGood);
 }
 
 void CCardCommands::restoreSelected(int page) {
     if (page == 0)
-        persOf(*this).restoreRows(CardSelection::of(*m_frame.workspace()->persListView()));
+        persOf(*this).restoreRows(m_host.selection(0));
     else
-        unitOf(*this).restoreRows(CardSelection::of(*m_frame.workspace()->unitListView()));
+        unitOf(*this).restoreRows(m_host.selection(1));
 }
 
 void CCardCommands::batchSetSelected(const CPersCard& scratch) {
-    persOf(*this).batchRows(CardSelection::of(*m_frame.workspace()->persListView()), scratch);
+    persOf(*this).batchRows(m_host.selection(0), scratch);
 }
 
 void CCardCommands::batchSetSelected(const CUnitCard& scratch) {
-    unitOf(*this).batchRows(CardSelection::of(*m_frame.workspace()->unitListView()), scratch);
+    unitOf(*this).batchRows(m_host.selection(1), scratch);
 }
 
 void CCardCommands::moveSelected(int page, int kind, const std::vector<std::string>& names) {
     if (page == 0)
-        persOf(*this).moveRows(CardSelection::of(*m_frame.workspace()->persListView()), kind,
+        persOf(*this).moveRows(m_host.selection(0), kind,
                                names);
     else
-        unitOf(*this).moveRows(CardSelection::of(*m_frame.workspace()->unitListView()), kind,
+        unitOf(*this).moveRows(m_host.selection(1), kind,
                                names);
 }
 
@@ -1029,7 +1012,7 @@ bool hasCommRecord(const std::string& recordsField, const CommRecord& record) {
 
 CardMail CCardCommands::buildMail(int page) const {
     CardMail m;
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CMainWorkspaceWnd& ws = *m_host.workspace();
     CCardListView& view =
         page == 0 ? static_cast<CCardListView&>(*ws.persListView()) : *ws.unitListView();
     CardSelection sel = CardSelection::of(view);
@@ -1093,19 +1076,13 @@ CardMail CCardCommands::buildMail(int page) const {
     return m;
 }
 
-std::vector<CCardCommands::Command> CCardCommands::commands() {
-    auto onPage = [this](int page) {
-        return [this, page](QAction* a) {
-            a->setEnabled(m_frame.workspace()->currentIndex() == page);
-        };
-    };
-    auto onCardPages = [this](QAction* a) {
-        a->setEnabled(m_frame.workspace()->currentIndex() != 2);
-    };
+std::vector<Command> CCardCommands::commands() {
+    auto onPage = [this](int page) { return enabledOnPage(m_host, page); };
+    const auto onCardPages = enabledOnCardPages(m_host);
     auto recycleBin = [this](int page) {
         return [this, page](QAction* a) {
-            a->setEnabled(m_frame.workspace()->currentIndex() == page &&
-                          cardnav::showsRecycleBin(*m_frame.workspace(), page));
+            a->setEnabled(m_host.currentPage() == page &&
+                          cardnav::showsRecycleBin(*m_host.workspace(), page));
         };
     };
     std::vector<Command> list = {

@@ -4,6 +4,7 @@
 // card kind; the frame registers them in its dispatch table by id.
 #include "data/RecordFields.h"
 #include "edit/EditContext.h"
+#include "mainframe/CommandHost.h"
 
 #include <QString>
 #include <array>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class CMainFrame;
 class CMainWorkspaceWnd;
 class CPersCard;
 class CUnitCard;
@@ -52,14 +52,9 @@ struct CardMail {
 
 class CCardCommands {
 public:
-    CCardCommands(CMainFrame& frame, CardCommandData data);
+    CCardCommands(CommandHost& host, CardCommandData data);
     ~CCardCommands();
 
-    struct Command {
-        int id;
-        std::function<void()> run;
-        std::function<void(QAction*)> update; // empty: always enabled
-    };
     std::vector<Command> commands();
 
     const CardCommandData& data() const { return m_data; }
@@ -132,7 +127,7 @@ private:
     template <class T>
     friend struct CardCommandImpl;
 
-    CMainFrame& m_frame;
+    CommandHost& m_host;
     CardCommandData m_data;
 };
 

@@ -14,7 +14,6 @@
 #include "lists/CardListView.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "Pallix/src/GbkText.h"
 #include "platform/RegularFile.h"
@@ -64,12 +63,13 @@ std::string unreadNote(const CardStoreReadReport& report, int announced) {
 
 struct CExchangeCommands::Impl {
     CExchangeCommands& self;
-    CMainFrame& frame;
+    CommandHost& window;
+    CardCommandData cards;
     ExchangeHost host;
 
-    CMainWorkspaceWnd& ws() const { return *frame.workspace(); }
-    const CardCommandData& data() const { return frame.cardCommands()->data(); }
-    int page() const { return ws().currentIndex(); }
+    QWidget* parent() const { return window.dialogParent(); }
+    const CardCommandData& data() const { return cards; }
+    int page() const { return window.currentPage(); }
 
     int ask(const std::string& text, int defaultButton, QWidget* parent) const {
         return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
@@ -80,22 +80,10 @@ struct CExchangeCommands::Impl {
         showMessageBox(text, caption, icon, msgbox::Buttons::Ok, 0, parent);
     }
 
-    CardImportSources pickerSources() const {
-        CardImportSources sources;
-        sources.folders = {data().folders[0], data().folders[1]};
-        sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
-                                   cardnav::userFolderTree(ws(), 1)};
-        sources.context = data().sheets;
-        if (data().pickerSettings)
-            data().pickerSettings(sources);
-        return sources;
-    }
+    CardImportSources pickerSources() const { return window.pickerSources(); }
 
     std::vector<int> selectedNumbers(int kind) const {
-        const CCardListView& view =
-            kind == 0 ? static_cast<const CCardListView&>(*ws().persListView())
-                      : static_cast<const CCardListView&>(*ws().unitListView());
-        return CardSelection::of(view).numbers;
+        return window.selection(kind).numbers;
     }
 
     std::string defaultPassword() const {
@@ -105,7 +93,7 @@ struct CExchangeCommands::Impl {
 
     std::unique_ptr<CCardExportSheet> wizard(int format, int kind) const {
         auto sheet = std::make_unique<CCardExportSheet>("导出名片: 个人/单位名片",
-                                                        host.dataFolder, &frame);
+                                                        host.dataFolder, parent());
         sheet->exportFormat = format;
         sheet->cardKind = kind;
         if (self.browseSaveFile)
@@ -121,7 +109,7 @@ struct CExchangeCommands::Impl {
         if (persSel.empty() && unitSel.empty() &&
             ask("您没有选中个人名片和单位名片(允许多选), 将只能导出自己的个人名片和单位名片, "
                 "请确认要继续吗? (Y/N)",
-                msgbox::IdNo, &frame) != msgbox::IdYes)
+                msgbox::IdNo, parent()) != msgbox::IdYes)
             return;
         auto sheet = wizard(kExportVMX, 0);
         if (sheet->DoModal() != ID_WIZFINISH)
@@ -176,7 +164,7 @@ struct CExchangeCommands::Impl {
                     units.Add(*unit);
             }
 
-        CCardImportSheet confirm("请确认导出的名片记录: VMX格式", &frame, 0, pickerSources());
+        CCardImportSheet confirm("请确认导出的名片记录: VMX格式", parent(), 0, pickerSources());
         confirm.SetPersCardList(&pers);
         confirm.SetUnitCardList(&units);
         confirm.SetMode(3);
@@ -187,7 +175,7 @@ struct CExchangeCommands::Impl {
         const int persCount = pers.GetCount() + ownPers;
         const int unitCount = units.GetCount() + ownUnit;
         if (persCount + unitCount < 1) {
-            tell("选中的名片记录个数为: 0,无法导出.", msgbox::Icon::Critical, &frame);
+            tell("选中的名片记录个数为: 0,无法导出.", msgbox::Icon::Critical, parent());
             return;
         }
 
@@ -195,11 +183,11 @@ struct CExchangeCommands::Impl {
         if (sheet->fileFields.noProtectionPassword) {
             password = defaultPassword();
         } else if (std::optional<std::string> typed =
-                       self.askFilePassword("请输入文件保护密码:", kPasswordNote, &frame)) {
+                       self.askFilePassword("请输入文件保护密码:", kPasswordNote, parent())) {
             password = *typed;
         } else {
             if (ask("您没有输入保护密码, 该VMX名片文件将失去安全性, 请确认要继续保存吗? (Y/N)",
-                    msgbox::IdNo, &frame) != msgbox::IdYes)
+                    msgbox::IdNo, parent()) != msgbox::IdYes)
                 return;
             password = defaultPassword();
         }
@@ -220,13 +208,13 @@ struct CExchangeCommands::Impl {
         if (result >= 1)
             tell(gbk::format("名片导出成功: 个人名片=%d,单位名片=%d\n名片文件=[%s]", persCount,
                              unitCount, sheet->exportPath.c_str()),
-                 msgbox::Icon::None, &frame);
+                 msgbox::Icon::None, parent());
         else
             tell(gbk::format("名片导出失败(%d)\n名片文件=[%s]", result, sheet->exportPath.c_str()),
-                 msgbox::Icon::Warning, &frame);
+                 msgbox::Icon::Warning, parent());
     }
 
-    int importExchangeFile(const fs::path& path, int bar) {
+    int importFile(const fs::path& path, int bar) {
         std::error_code ec;
         if (!fs::exists(path, ec))
             return 0;
@@ -293,14 +281,14 @@ struct CExchangeCommands::Impl {
                  msgbox::Icon::Information, nullptr);
         }
 
-        CCardImportSheet confirm("请确认导入的名片记录: VMX格式", &frame, 0, pickerSources());
+        CCardImportSheet confirm("请确认导入的名片记录: VMX格式", parent(), 0, pickerSources());
         confirm.SetPersCardList(&pers);
         confirm.SetUnitCardList(&units);
         confirm.SetMode(1);
         if (confirm.DoModal() != QDialog::Accepted)
             return 0;
 
-        auto guard = frame.busy();
+        auto guard = window.busy();
         ImportAddReport added;
         const int persAdded =
             addImportedCards(pers, confirm.persPage().m_bIncludeOwnCard == 1,
@@ -327,7 +315,7 @@ struct CExchangeCommands::Impl {
                             "请确认要继续吗? (Y/N)"
                           : "您没有选中单位名片(允许多选), 将只能导出自己的单位名片, "
                             "请确认要继续吗? (Y/N)",
-                msgbox::IdNo, &frame) != msgbox::IdYes)
+                msgbox::IdNo, parent()) != msgbox::IdYes)
             return;
         auto sheet = wizard(txt ? kExportTXT : kExportCSV, kind);
         if (sheet->DoModal() != ID_WIZFINISH)
@@ -338,7 +326,7 @@ struct CExchangeCommands::Impl {
         collect(sheet->selectCards, kind == 0 ? &pers : nullptr, kind == 1 ? &units : nullptr);
         CCardImportSheet confirm(txt ? "请确认导出的名片记录: TXT格式"
                                      : "请确认导出的名片记录: Excel格式(CSV)",
-                                 &frame, kind, pickerSources());
+                                 parent(), kind, pickerSources());
         if (kind == 0)
             confirm.SetPersCardList(&pers);
         else
@@ -350,7 +338,7 @@ struct CExchangeCommands::Impl {
                                    : confirm.unitPage().m_bIncludeOwnCard) == 1;
         const int count = (kind == 0 ? pers.GetCount() : units.GetCount()) + own;
         if (count <= 0) {
-            tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, &frame);
+            tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, parent());
             return;
         }
         TextExportOptions options;
@@ -394,19 +382,19 @@ struct CExchangeCommands::Impl {
 
     void exportVCard() {
         if (page() != 0) {
-            tell("vCard格式只支持[个人名片].", msgbox::Icon::None, &frame);
+            tell("vCard格式只支持[个人名片].", msgbox::Icon::None, parent());
             return;
         }
         if (selectedNumbers(0).empty() &&
             ask("您没有选中个人名片(允许多选), 将只能导出自己的个人名片, 请确认要继续吗? (Y/N)",
-                msgbox::IdNo, &frame) != msgbox::IdYes)
+                msgbox::IdNo, parent()) != msgbox::IdYes)
             return;
         auto sheet = wizard(kExportVCF, 0);
         if (sheet->DoModal() != ID_WIZFINISH)
             return;
         CPersCardList pers;
         collect(sheet->selectCards, &pers, nullptr);
-        CCardImportSheet confirm("请确认导出的名片记录: vCard格式(VCF)", &frame, 0,
+        CCardImportSheet confirm("请确认导出的名片记录: vCard格式(VCF)", parent(), 0,
                                  pickerSources());
         confirm.SetPersCardList(&pers);
         confirm.SetMode(13);
@@ -414,29 +402,29 @@ struct CExchangeCommands::Impl {
             return;
         const bool own = confirm.persPage().m_bIncludeOwnCard == 1;
         if (pers.GetCount() + (own ? 1 : 0) <= 0) {
-            tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, &frame);
+            tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, parent());
             return;
         }
         const bool perCard = sheet->fileFields.oneFilePerCard != 0;
         const VCardExportResult r = exportCardsVCF(sheet->exportPath, pers, own, perCard);
         for (const std::string& name : r.cannotOpen)
             tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", name.c_str()),
-                 msgbox::Icon::Critical, &frame);
+                 msgbox::Icon::Critical, parent());
         for (const std::string& name : r.writeFailed)
             tell(gbk::format("写文件[%s]时出错: %s", name.c_str(),
                              gbk::fromUtf8(r.errorText).c_str()),
-                 msgbox::Icon::Critical, &frame, "错误");
+                 msgbox::Icon::Critical, parent(), "错误");
         if (!perCard && (!r.cannotOpen.empty() || !r.writeFailed.empty()))
             return;
         tell(gbk::format(perCard ? "名片导出成功: 个人名片=[%d]\n名片文件=[%s...]!"
                                  : "名片导出成功: 个人名片=[%d]\n名片文件=[%s]!",
                          r.written, sheet->exportPath.c_str()),
-             msgbox::Icon::Information, &frame);
+             msgbox::Icon::Information, parent());
     }
 
     void importVCard() {
         const std::vector<fs::path> files =
-            self.askVCardFiles ? self.askVCardFiles(&frame) : std::vector<fs::path>();
+            self.askVCardFiles ? self.askVCardFiles(parent()) : std::vector<fs::path>();
         CPersCardList pers;
         CUnitCardList units;
         VCardReadStats stats;
@@ -447,7 +435,7 @@ struct CExchangeCommands::Impl {
             // still this command's own); Cancel ends the import.
             int read = -1;
             const TaskResult run =
-                runBackgroundTask(&frame, "正在读取vCard文件...",
+                runBackgroundTask(parent(), "正在读取vCard文件...",
                                   [&](TaskProgress&) { read = readVCardFile(file, pers, &stats); });
             if (run == TaskResult::Cancelled)
                 return;
@@ -456,7 +444,7 @@ struct CExchangeCommands::Impl {
                                                  : read == kVCardTooLarge ? RegularFileStatus::TooLarge
                                                                           : RegularFileStatus::CannotOpen;
                 tell(regularFileRefusal(status, pathText(file), kMaxImportFileBytes),
-                     msgbox::Icon::Critical, &frame, "错误提示");
+                     msgbox::Icon::Critical, parent(), "错误提示");
                 continue;
             }
             if (!anyRead)
@@ -465,14 +453,14 @@ struct CExchangeCommands::Impl {
         }
         if (!anyRead)
             return;
-        CCardImportSheet confirm("请确认导入的名片记录: vCard格式(VCF)", &frame, 0,
+        CCardImportSheet confirm("请确认导入的名片记录: vCard格式(VCF)", parent(), 0,
                                  pickerSources());
         confirm.SetPersCardList(&pers);
         confirm.SetUnitCardList(&units);
         confirm.SetMode(11);
         if (confirm.DoModal() != QDialog::Accepted)
             return;
-        auto guard = frame.busy();
+        auto guard = window.busy();
         ImportAddReport report;
         const int added = addImportedCards(pers, false, confirm.m_strPersFolder,
                                            kSourceVCardImport, *data().pers, &report);
@@ -485,7 +473,7 @@ struct CExchangeCommands::Impl {
             text += gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)",
                                 stats.skipped);
         text += shortenedCardsNote(report.shortened);
-        tell(text, msgbox::Icon::Information, &frame);
+        tell(text, msgbox::Icon::Information, parent());
     }
 
     // ---- SIM/UIM and smartphone ----
@@ -494,7 +482,7 @@ struct CExchangeCommands::Impl {
         if (selectedNumbers(0).empty() && selectedNumbers(1).empty() &&
             ask("您没有选中个人名片和单位名片(允许多选), 将只能导出自己的个人名片和单位名片, "
                 "请确认要继续吗? (Y/N)",
-                msgbox::IdNo, &frame) != msgbox::IdYes)
+                msgbox::IdNo, parent()) != msgbox::IdYes)
             return;
         auto sheet = wizard(smartphone ? kExportXMP : kExportXIM, 0);
         if (sheet->DoModal() != ID_WIZFINISH)
@@ -504,7 +492,7 @@ struct CExchangeCommands::Impl {
         collect(sheet->selectCards, &pers, &units);
         CCardImportSheet confirm(smartphone ? "请确认导出的名片记录: XMP格式"
                                             : "请确认导出的名片记录: XIM格式",
-                                 &frame, 0, pickerSources());
+                                 parent(), 0, pickerSources());
         confirm.SetPersCardList(&pers);
         confirm.SetUnitCardList(&units);
         confirm.SetMode(3);
@@ -521,7 +509,7 @@ struct CExchangeCommands::Impl {
         if (pers.GetCount() + units.GetCount() + (options.ownPers ? 1 : 0) +
                 (options.ownUnit ? 1 : 0) <=
             0) {
-            tell("选中的名片记录个数为: 0,无法导出.", msgbox::Icon::Critical, &frame);
+            tell("选中的名片记录个数为: 0,无法导出.", msgbox::Icon::Critical, parent());
             return;
         }
         const TextExportResult r =
@@ -533,21 +521,22 @@ struct CExchangeCommands::Impl {
                           const char* success) const {
         if (r.code == kTextExportCannotOpen) {
             tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", path.c_str()),
-                 msgbox::Icon::Critical, &frame);
+                 msgbox::Icon::Critical, parent());
             return;
         }
         if (r.code != kTextExportOk) {
             tell(gbk::format("写文件[%s]时出错: %s", path.c_str(),
                              gbk::fromUtf8(r.errorText).c_str()),
-                 msgbox::Icon::Critical, &frame, "错误");
+                 msgbox::Icon::Critical, parent(), "错误");
             return;
         }
-        tell(gbk::format(success, r.written, path.c_str()), msgbox::Icon::Information, &frame);
+        tell(gbk::format(success, r.written, path.c_str()), msgbox::Icon::Information, parent());
     }
 };
 
-CExchangeCommands::CExchangeCommands(CMainFrame& frame, ExchangeHost host)
-    : m_impl(std::make_unique<Impl>(Impl{*this, frame, std::move(host)})) {
+CExchangeCommands::CExchangeCommands(CommandHost& commandHost, CardCommandData cards,
+                                     ExchangeHost host)
+    : m_impl(std::make_unique<Impl>(Impl{*this, commandHost, std::move(cards), std::move(host)})) {
     askFilePassword = [](const std::string& prompt, const std::string& note,
                          QWidget* parent) -> std::optional<std::string> {
         CFilePasswordDlg dialog(prompt, parent);
@@ -578,12 +567,9 @@ CExchangeCommands::CExchangeCommands(CMainFrame& frame, ExchangeHost host)
 
 CExchangeCommands::~CExchangeCommands() = default;
 
-std::vector<CCardCommands::Command> CExchangeCommands::commands() {
-    auto cardPages = [this](QAction* a) {
-        const int page = m_impl->page();
-        a->setEnabled(page == 0 || page == 1);
-    };
-    auto persPage = [this](QAction* a) { a->setEnabled(m_impl->page() == 0); };
+std::vector<Command> CExchangeCommands::commands() {
+    const auto cardPages = enabledOnCardPages(m_impl->window);
+    const auto persPage = enabledOnPage(m_impl->window, 0);
     return {
         {ID_EXPORT_EXCHANGE_FILE, [this] { OnExportExchangeFile(); }, cardPages},
         {ID_IMPORT_EXCHANGE_FILE, [this] { OnImportExchangeFile(); }, cardPages},
@@ -601,13 +587,13 @@ void CExchangeCommands::OnExportExchangeFile() {
 }
 
 void CExchangeCommands::OnImportExchangeFile() {
-    const fs::path path = askExchangeFile ? askExchangeFile(&m_impl->frame) : fs::path();
+    const fs::path path = askExchangeFile ? askExchangeFile(m_impl->parent()) : fs::path();
     if (!path.empty())
         ImportExchangeFile(path, 1, 0);
 }
 
 int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int bar) {
-    return m_impl->importExchangeFile(path, bar);
+    return m_impl->importFile(path, bar);
 }
 
 void CExchangeCommands::OnExportCSV() {
@@ -632,9 +618,4 @@ void CExchangeCommands::OnExportXIM() {
 
 void CExchangeCommands::OnExportXMP() {
     m_impl->exportPhoneBook(true);
-}
-
-int importExchangeFile(CMainFrame& frame, const fs::path& path) {
-    CExchangeCommands* commands = frame.exchangeCommands();
-    return commands ? commands->ImportExchangeFile(path, 1, 0) : 0;
 }

@@ -32,10 +32,10 @@ struct ExchangeHost {
 
 class CExchangeCommands {
 public:
-    CExchangeCommands(CMainFrame& frame, ExchangeHost host);
+    CExchangeCommands(CommandHost& commandHost, CardCommandData cards, ExchangeHost host);
     ~CExchangeCommands();
 
-    std::vector<CCardCommands::Command> commands();
+    std::vector<Command> commands();
 
     void OnExportExchangeFile();
     void OnImportExchangeFile();
@@ -65,8 +65,3 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// The VMX import the file type and "-va FILE" lead to: the frame's exchange
-// import on that path, as after its file dialog. 0 when the frame has no
-// open store or the import stopped.
-int importExchangeFile(CMainFrame& frame, const std::filesystem::path& path);

@@ -4,7 +4,6 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/SettingsStore.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionListsDlg.h"
 #include "mainframe/OptionsSheet.h"
@@ -40,13 +39,13 @@ std::string native(const fs::path& path) {
 
 } // namespace
 
-CFileCommands::CFileCommands(CMainFrame& frame, FileCommandData data)
-    : m_frame(frame), m_data(std::move(data)) {
+CFileCommands::CFileCommands(CommandHost& host, FileCommandData data)
+    : m_host(host), m_data(std::move(data)) {
     if (!m_data.startProgram)
         m_data.startProgram = launcher::startProgram;
 }
 
-std::vector<CFileCommands::Command> CFileCommands::commands() {
+std::vector<Command> CFileCommands::commands() {
     std::vector<Command> list = {
         {ID_BACKUP_ALL, [this] { OnBackupAll(); }, {}},
         {ID_RESTORE_ALL, [this] { OnRestoreAll(); }, {}},
@@ -66,7 +65,7 @@ std::vector<CFileCommands::Command> CFileCommands::commands() {
 }
 
 void CFileCommands::OnBackupAll() {
-    const std::time_t now = m_frame.now();
+    const std::time_t now = m_host.now();
     std::tm tm{};
     localtime_r(&now, &tm);
     char name[64];
@@ -74,28 +73,28 @@ void CFileCommands::OnBackupAll() {
     const fs::path path = m_data.backupFolder / name;
     int rc = 0;
     {
-        auto guard = m_frame.busy();
-        rc = m_frame.writeStore(path);
+        auto guard = m_host.busy();
+        rc = m_host.writeStore(path);
     }
     if (rc < 1)
         showMessageBox(format("备份名片失败[%d]!", rc), "提示", msgbox::Icon::Critical,
-                       msgbox::Buttons::Ok, 0, &m_frame);
+                       msgbox::Buttons::Ok, 0, m_host.dialogParent());
     else
         showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()), "提示",
-                       msgbox::Icon::Information, msgbox::Buttons::Ok, 0, &m_frame);
+                       msgbox::Icon::Information, msgbox::Buttons::Ok, 0, m_host.dialogParent());
 }
 
 void CFileCommands::OnRestoreAll() {
     RestoreContext ctx = m_data.restore;
-    CMainWorkspaceWnd* ws = m_frame.workspace();
+    CMainWorkspaceWnd* ws = m_host.workspace();
     ctx.clearLists = [ws, pers = ctx.pers, unit = ctx.unit] {
         showAllCards(*pers, *unit);
         ws->persListView()->RefreshList(1);
         ws->unitListView()->RefreshList(1);
     };
     // No timer may write the store while its cards are being replaced.
-    auto guard = m_frame.busy();
-    CRestoreBackupDlg dlg(std::move(ctx), &m_frame);
+    auto guard = m_host.busy();
+    CRestoreBackupDlg dlg(std::move(ctx), m_host.dialogParent());
     dlg.DoModal();
 }
 
@@ -138,7 +137,7 @@ bool printsLandscape(const QString& html, const QPageLayout& layout) {
 }
 
 void CFileCommands::OnFilePrint() {
-    CMainWorkspaceWnd* ws = m_frame.workspace();
+    CMainWorkspaceWnd* ws = m_host.workspace();
     const int page = ws ? ws->currentIndex() : -1;
     QTableView* view = nullptr;
     if (page == 0)
@@ -149,11 +148,11 @@ void CFileCommands::OnFilePrint() {
         view = ws->smsListView()->grid();
     if (!view || !view->model())
         return;
-    const QString html = printableTable(*view->model(), m_frame.windowTitle());
+    const QString html = printableTable(*view->model(), m_host.dialogParent()->windowTitle());
     QPrinter printer;
     if (printsLandscape(html, printer.pageLayout()))
         printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, &m_frame);
+    QPrintPreviewDialog preview(&printer, m_host.dialogParent());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&html](QPrinter* target) {
                          QTextDocument doc;
@@ -164,20 +163,20 @@ void CFileCommands::OnFilePrint() {
 }
 
 void CFileCommands::OnOptionLists() {
-    COptionListsDlg dlg(*m_data.settings, m_data.defaultsPath, &m_frame);
+    COptionListsDlg dlg(*m_data.settings, m_data.defaultsPath, m_host.dialogParent());
     dlg.m_onSaved = m_data.saveSettings;
     dlg.DoModal();
 }
 
 void CFileCommands::OnFolderSettings() {
     showMessageBox("该功能已升级,请在文件夹窗口中,使用鼠标右键菜单进行设置!", "提示",
-                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, &m_frame);
+                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, m_host.dialogParent());
 }
 
 void CFileCommands::OnSystemOptions() {
     CAppSettings& s = m_data.settings->settings;
-    FrameSettings& live = m_frame.frameSettings();
-    CSheetOptions sheet("选项", &m_frame, 0);
+    FrameSettings& live = m_host.frameSettings();
+    CSheetOptions sheet("选项", m_host.dialogParent(), 0);
     CPageOptionsGeneral& g = sheet.m_pageGeneral;
     // The frame keeps the close rule, the exit prompt and the auto-save
     // interval of the run; the sheet starts from them.
@@ -224,17 +223,17 @@ void CFileCommands::OnSystemOptions() {
         s.PersMyClass[i] = named(k.m_persClass[i]);
         s.UnitMyClass[i] = named(k.m_unitClass[i]);
     }
-    m_frame.SetAutoSaveInterval(s.Interval4AutoSave);
+    m_host.SetAutoSaveInterval(s.Interval4AutoSave);
     if (m_data.saveSettings)
         m_data.saveSettings();
 
     if (s.IfAutoStart != 0) {
         if (shell::AddAutoStart(m_data.shellTarget, kProduct) < 0)
             showMessageBox("创建自动启动方式失败!", kProduct, msgbox::Icon::Warning,
-                           msgbox::Buttons::Ok, 0, &m_frame);
+                           msgbox::Buttons::Ok, 0, m_host.dialogParent());
     } else if (shell::RemoveAutoStart(kProduct) < 0) {
         showMessageBox("删除自动启动方式失败!", kProduct, msgbox::Icon::Warning,
-                       msgbox::Buttons::Ok, 0, &m_frame);
+                       msgbox::Buttons::Ok, 0, m_host.dialogParent());
     }
 }
 
@@ -243,7 +242,7 @@ void CFileCommands::OnHelpTopics() {
     std::error_code ec;
     if (!fs::is_regular_file(help, ec)) {
         showMessageBox(format("帮助文件不存在!\n[%s]", native(help).c_str()), "提示",
-                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, &m_frame);
+                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, m_host.dialogParent());
         return;
     }
     shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
@@ -264,7 +263,7 @@ void CFileCommands::OnWebPage(int id) {
     const std::string page = webPageOf(m_data.settings ? m_data.settings->messageHost : "", id);
     if (page.empty()) {
         showMessageBox("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
-                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0, &m_frame);
+                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0, m_host.dialogParent());
         return;
     }
     shellopen::openWebAddress(page);
@@ -295,5 +294,5 @@ void CFileCommands::OnTool(int id) {
     const fs::path path = m_data.dataFolder / toolFileOf(id);
     const std::string failure = toolFailureText(m_data.startProgram(path), native(path));
     if (!failure.empty())
-        showMessageBox(failure, "错误", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, &m_frame);
+        showMessageBox(failure, "错误", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, m_host.dialogParent());
 }

@@ -4,6 +4,7 @@
 // system options, the folder settings notice, the help file, the maker's web
 // pages and the four separate tool programs. The frame registers them in its
 // dispatch table by id.
+#include "mainframe/CommandHost.h"
 #include "mainframe/RestoreBackupDlg.h"
 #include "platform/ShellIntegration.h"
 
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class CMainFrame;
 class QAction;
 class QAbstractItemModel;
 class QPageLayout;
@@ -40,13 +40,8 @@ struct FileCommandData {
 
 class CFileCommands {
 public:
-    CFileCommands(CMainFrame& frame, FileCommandData data);
+    CFileCommands(CommandHost& host, FileCommandData data);
 
-    struct Command {
-        int id;
-        std::function<void()> run;
-        std::function<void(QAction*)> update; // empty: always enabled
-    };
     std::vector<Command> commands();
 
     void OnBackupAll();
@@ -67,7 +62,7 @@ public:
     static std::string toolFailureText(int result, const std::string& path);
 
 private:
-    CMainFrame& m_frame;
+    CommandHost& m_host;
     FileCommandData m_data;
 };
 

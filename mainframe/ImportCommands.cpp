@@ -9,7 +9,6 @@
 #include "lists/CardListView.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/FileDialogs.h"
@@ -85,19 +84,14 @@ std::string outlookCreateFailed(automation::HResult code) {
 
 } // namespace
 
-CImportCommands::CImportCommands(CMainFrame& frame, CardCommandData data)
-    : askOpenFile(openFileDialog), m_frame(frame), m_data(std::move(data)) {}
+CImportCommands::CImportCommands(CommandHost& host, CardCommandData data)
+    : askOpenFile(openFileDialog), m_host(host), m_data(std::move(data)) {}
 
 CImportCommands::~CImportCommands() = default;
 
-std::vector<CCardCommands::Command> CImportCommands::commands() {
-    auto cardPages = [this](QAction* a) {
-        const int page = m_frame.workspace()->currentIndex();
-        a->setEnabled(page == 0 || page == 1);
-    };
-    auto persPage = [this](QAction* a) {
-        a->setEnabled(m_frame.workspace()->currentIndex() == 0);
-    };
+std::vector<Command> CImportCommands::commands() {
+    const auto cardPages = enabledOnCardPages(m_host);
+    const auto persPage = enabledOnPage(m_host, 0);
     return {
         {ID_IMPORT_CSV, [this] { OnImportCSV(); }, cardPages},
         {ID_IMPORT_TXT, [this] { OnImportTXT(); }, cardPages},
@@ -118,16 +112,16 @@ void CImportCommands::OnImportTXT() {
 void CImportCommands::importText(const TextFormat& format) {
     if (!m_data.pers || !m_data.unit)
         return;
-    const int page = m_frame.workspace()->currentIndex();
+    const int page = m_host.currentPage();
     if (page != 0 && page != 1)
         return;
-    std::optional<std::filesystem::path> path = askOpenFile(format.filter, &m_frame);
+    std::optional<std::filesystem::path> path = askOpenFile(format.filter, m_host.dialogParent());
     if (!path)
         return;
 
     CPersCardList pers;
     CUnitCardList unit;
-    CImportPersSheet sheet(page == 0 ? format.persCaption : format.unitCaption, &m_frame);
+    CImportPersSheet sheet(page == 0 ? format.persCaption : format.unitCaption, m_host.dialogParent());
     sheet.m_formatFamily = format.family;
     sheet.SetCardKind(page);
     sheet.SetFileName(*path);
@@ -145,7 +139,7 @@ void CImportCommands::importText(const TextFormat& format) {
         return;
     const std::string fileName = fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
     tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) + shortened,
-             &m_frame);
+             m_host.dialogParent());
 }
 
 std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList& pers,
@@ -153,22 +147,14 @@ std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList&
                                                                   const std::string& caption,
                                                                   const char* source,
                                                                   std::string& shortened) {
-    CardImportSources sources;
-    sources.folders = {m_data.folders[0], m_data.folders[1]};
-    sources.navigationTrees = {cardnav::userFolderTree(*m_frame.workspace(), 0),
-                               cardnav::userFolderTree(*m_frame.workspace(), 1)};
-    sources.context = m_data.sheets;
-    if (m_data.pickerSettings)
-        m_data.pickerSettings(sources);
-
-    CCardImportSheet sheet(caption, &m_frame, 0, sources);
+    CCardImportSheet sheet(caption, m_host.dialogParent(), 0, m_host.pickerSources());
     sheet.SetPersCardList(&pers);
     sheet.SetUnitCardList(&unit);
     sheet.SetMode(mode);
     if (sheet.DoModal() != QDialog::Accepted)
         return std::nullopt;
 
-    auto guard = m_frame.busy();
+    auto guard = m_host.busy();
     ImportAddReport report;
     const int persAdded = addImportedCards(pers, sheet.persPage().m_bIncludeOwnCard == 1,
                                            sheet.m_strPersFolder, source, *m_data.pers, &report);
@@ -181,23 +167,23 @@ std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList&
 void CImportCommands::OnExportOutlook() {
     if (!m_data.pers)
         return;
-    CardSelection sel = CardSelection::of(*m_frame.workspace()->persListView());
+    CardSelection sel = m_host.selection(0);
     if (sel.empty()) {
         showMessageBox("请选择个人名片(支持多选).", "提示", msgbox::Icon::None,
-                       msgbox::Buttons::Ok, 0, &m_frame);
+                       msgbox::Buttons::Ok, 0, m_host.dialogParent());
         return;
     }
     const ContactExchangeResult result = exportCardsToOutlook(createOutlook, *m_data.pers,
                                                               sel.numbers);
     if (result.status == ContactExchangeResult::CreateFailed) {
-        tellUntitled(outlookCreateFailed(result.createResult), &m_frame);
+        tellUntitled(outlookCreateFailed(result.createResult), m_host.dialogParent());
         return;
     }
     if (!result.report.empty()) {
-        tellUntitled(result.report, &m_frame, msgbox::Icon::Warning);
+        tellUntitled(result.report, m_host.dialogParent(), msgbox::Icon::Warning);
         return;
     }
-    tellDone(gbk::format("名片导出成功: 个人名片=[%d]!", result.count), &m_frame);
+    tellDone(gbk::format("名片导出成功: 个人名片=[%d]!", result.count), m_host.dialogParent());
 }
 
 void CImportCommands::OnImportOutlook() {
@@ -206,15 +192,15 @@ void CImportCommands::OnImportOutlook() {
     CPersCardList pers;
     const ContactExchangeResult result = readOutlookContacts(createOutlook, pers);
     if (result.status == ContactExchangeResult::CreateFailed) {
-        tellUntitled(outlookCreateFailed(result.createResult), &m_frame);
+        tellUntitled(outlookCreateFailed(result.createResult), m_host.dialogParent());
         return;
     }
     if (result.status == ContactExchangeResult::NoContacts) {
-        tellUntitled("Outlook中没有找到联系人!", &m_frame);
+        tellUntitled("Outlook中没有找到联系人!", m_host.dialogParent());
         return;
     }
     if (!result.report.empty())
-        tellUntitled(result.report, &m_frame, msgbox::Icon::Warning);
+        tellUntitled(result.report, m_host.dialogParent(), msgbox::Icon::Warning);
     if (pers.GetCount() == 0)
         return;
     CUnitCardList unit;
@@ -227,7 +213,7 @@ void CImportCommands::OnImportOutlook() {
     tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
                          added->first) +
                  shortened,
-             &m_frame);
+             m_host.dialogParent());
 }
 
 void CImportCommands::OnImportMessenger() {
@@ -237,18 +223,18 @@ void CImportCommands::OnImportMessenger() {
     const ContactExchangeResult result = readMessengerContacts(createMessenger, pers);
     switch (result.status) {
     case ContactExchangeResult::CreateFailed:
-        tellUntitled("MSN联系人名片导入: 创建MSN实例失败!", &m_frame);
+        tellUntitled("MSN联系人名片导入: 创建MSN实例失败!", m_host.dialogParent());
         return;
     case ContactExchangeResult::NoCollection:
-        tellUntitled("MSN联系人名片导入: 返回MSN联系人对象失败!", &m_frame);
+        tellUntitled("MSN联系人名片导入: 返回MSN联系人对象失败!", m_host.dialogParent());
         return;
     case ContactExchangeResult::NoContacts:
-        tellUntitled("MSN联系人名片导入: 没有找到MSN联系人,或者MSN没有登录成功!", &m_frame);
+        tellUntitled("MSN联系人名片导入: 没有找到MSN联系人,或者MSN没有登录成功!", m_host.dialogParent());
         return;
     case ContactExchangeResult::Done: break;
     }
     if (!result.report.empty())
-        tellUntitled(result.report, &m_frame);
+        tellUntitled(result.report, m_host.dialogParent());
     if (pers.GetCount() == 0)
         return;
     CUnitCardList unit;
@@ -260,5 +246,5 @@ void CImportCommands::OnImportMessenger() {
     tellDone(gbk::format("MSN中联系人名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
                          added->first) +
                  shortened,
-             &m_frame);
+             m_host.dialogParent());
 }

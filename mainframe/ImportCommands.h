@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-class CMainFrame;
 class QWidget;
 
 class CImportCommands {
 public:
-    CImportCommands(CMainFrame& frame, CardCommandData data);
+    CImportCommands(CommandHost& host, CardCommandData data);
     ~CImportCommands();
 
-    std::vector<CCardCommands::Command> commands();
+    std::vector<Command> commands();
 
     void OnImportCSV();
     void OnImportTXT();
@@ -49,6 +48,6 @@ private:
                                                      int mode, const std::string& caption,
                                                      const char* source, std::string& shortened);
 
-    CMainFrame& m_frame;
+    CommandHost& m_host;
     CardCommandData m_data;
 };

@@ -10,10 +10,18 @@
 #include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "data/FolderPathList.h"
+#include "mainframe/CardCommands.h"
+#include "mainframe/CardNavigation.h"
+#include "mainframe/ExchangeCommands.h"
+#include "mainframe/FileCommands.h"
+#include "mainframe/FrameHost.h"
 #include "mainframe/ImportCommands.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/SearchCommands.h"
+#include "mainframe/ServerMessagePull.h"
+#include "mainframe/SmsCommands.h"
+#include "edit/CardImportPage.h"
 #include "mainframe/MessagePopupDlg.h"
 #include "edit/InputInfoDlg.h"
 #include "panes/GridWnd.h"
@@ -145,13 +153,13 @@ QPalette themePalette(const ThemeSpec& t) {
 }
 
 CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_host(std::move(host)) {
-    if (!m_host.clock)
-        m_host.clock = [] { return std::time(nullptr); };
+    : QMainWindow(parent), m_settings(settings), m_host(std::make_unique<FrameHost>(std::move(host))) {
+    if (!m_host->clock)
+        m_host->clock = [] { return std::time(nullptr); };
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, IDR_MAINFRAME);
 
-    m_workspace = new CMainWorkspaceWnd(this, m_host.buildStep);
+    m_workspace = new CMainWorkspaceWnd(this, m_host->buildStep);
     setResourceId(m_workspace, IDW_WORKSPACE);
     setCentralWidget(m_workspace);
     m_popup = std::make_unique<CMessagePopupDlg>();
@@ -164,29 +172,29 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
                           {}};
     // A row's card (by its place in the collection) goes to the page's panes.
     listHost.showCardDetails = [this](int index) {
-        m_workspace->ShowPersCard(index >= 0 && m_host.cards.pers ? m_host.cards.pers->GetAt(index)
+        m_workspace->ShowPersCard(index >= 0 && m_host->cards.pers ? m_host->cards.pers->GetAt(index)
                                                                 : nullptr);
     };
     m_workspace->persListView()->setHost(listHost);
-    m_workspace->persListView()->setSource(m_host.pers);
+    m_workspace->persListView()->setSource(m_host->pers);
     listHost.showCardDetails = [this](int index) {
-        m_workspace->ShowUnitCard(index >= 0 && m_host.cards.unit ? m_host.cards.unit->GetAt(index)
+        m_workspace->ShowUnitCard(index >= 0 && m_host->cards.unit ? m_host->cards.unit->GetAt(index)
                                                                 : nullptr);
     };
     m_workspace->unitListView()->setHost(listHost);
-    m_workspace->unitListView()->setSource(m_host.unit);
+    m_workspace->unitListView()->setSource(m_host->unit);
 
-    if (m_host.cards.pers && m_host.cards.unit) {
-        m_cardCommands = std::make_unique<CCardCommands>(*this, m_host.cards);
-        m_searchCommands = std::make_unique<CSearchCommands>(*this, m_host.cards);
-        m_importCommands = std::make_unique<CImportCommands>(*this, m_host.cards);
-        m_exchangeCommands = std::make_unique<CExchangeCommands>(*this, m_host.exchange);
+    if (m_host->cards.pers && m_host->cards.unit) {
+        m_cardCommands = std::make_unique<CCardCommands>(*this, m_host->cards);
+        m_searchCommands = std::make_unique<CSearchCommands>(*this, m_host->cards);
+        m_importCommands = std::make_unique<CImportCommands>(*this, m_host->cards);
+        m_exchangeCommands = std::make_unique<CExchangeCommands>(*this, m_host->cards, m_host->exchange);
     }
-    if (m_host.files.settings)
-        m_fileCommands = std::make_unique<CFileCommands>(*this, m_host.files);
-    if (!m_host.messages.clock)
-        m_host.messages.clock = m_host.clock;
-    m_pull = std::make_unique<CServerMessagePull>(*m_popup, m_host.messages);
+    if (m_host->files.settings)
+        m_fileCommands = std::make_unique<CFileCommands>(*this, m_host->files);
+    if (!m_host->messages.clock)
+        m_host->messages.clock = m_host->clock;
+    m_pull = std::make_unique<CServerMessagePull>(*m_popup, m_host->messages);
     buildSmsPage();
     if (m_searchCommands && m_smsCommands)
         m_searchCommands->smsQuickSearch = [sms = m_smsCommands.get()](const std::string& keyword) {
@@ -208,9 +216,9 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     m_searchBox->setCurrentIndex(-1);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (m_host.saveAtSessionEnd) {
+        if (m_host->saveAtSessionEnd) {
             auto guard = busy();
-            m_host.saveAtSessionEnd();
+            m_host->saveAtSessionEnd();
         }
     });
     // Both card pages start on "[所有@]", as if the user had clicked it.
@@ -428,22 +436,22 @@ void CMainFrame::buildHandlers() {
                                    close();
                                },
                                {}};
-    if (m_host.about)
-        m_handlers[ID_APP_ABOUT] = {[this] { m_host.about(); }, {}};
-    if (m_host.printSetup)
-        m_handlers[ID_FILE_PRINT_SETUP] = {[this] { m_host.printSetup(); }, {}};
-    if (m_host.saveAll)
+    if (m_host->about)
+        m_handlers[ID_APP_ABOUT] = {[this] { m_host->about(); }, {}};
+    if (m_host->printSetup)
+        m_handlers[ID_FILE_PRINT_SETUP] = {[this] { m_host->printSetup(); }, {}};
+    if (m_host->saveAll)
         m_handlers[ID_FILE_SAVE] = {[this] {
                                         // Its retry question waits for the user: no
                                         // timer may write meanwhile.
                                         auto guard = busy();
-                                        m_host.saveAll();
+                                        m_host->saveAll();
                                     },
                                     {}};
-    if (m_host.regionSettings)
-        m_handlers[ID_REGION_SETTINGS] = {[this] { m_host.regionSettings(); }, {}};
-    if (m_host.changeLocalUser)
-        m_handlers[ID_CHANGE_LOCAL_USER] = {[this] { m_host.changeLocalUser(); }, {}};
+    if (m_host->regionSettings)
+        m_handlers[ID_REGION_SETTINGS] = {[this] { m_host->regionSettings(); }, {}};
+    if (m_host->changeLocalUser)
+        m_handlers[ID_CHANGE_LOCAL_USER] = {[this] { m_host->changeLocalUser(); }, {}};
     m_handlers[ID_GOTO_PERS_PAGE] = {[this] { gotoPage(0); }, {}};
     m_handlers[ID_GOTO_UNIT_PAGE] = {[this] { gotoPage(1); }, {}};
     m_handlers[ID_GOTO_SMS_PAGE] = {[this] { gotoPage(2); }, {}};
@@ -698,8 +706,38 @@ void CMainFrame::armTimers() {
     arm(frametimers::Status, 1000);
 }
 
+std::time_t CMainFrame::now() const {
+    return m_host->clock();
+}
+
+int CMainFrame::currentPage() const {
+    return m_workspace->currentIndex();
+}
+
+CCardListView& CMainFrame::cardView(int page) const {
+    if (page == 0)
+        return *m_workspace->persListView();
+    return *m_workspace->unitListView();
+}
+
+CardSelection CMainFrame::selection(int page) const {
+    return CardSelection::of(cardView(page));
+}
+
+CardImportSources CMainFrame::pickerSources() const {
+    const CardCommandData& cards = m_host->cards;
+    CardImportSources sources;
+    sources.folders = {cards.folders[0], cards.folders[1]};
+    sources.navigationTrees = {cardnav::userFolderTree(*m_workspace, 0),
+                               cardnav::userFolderTree(*m_workspace, 1)};
+    sources.context = cards.sheets;
+    if (cards.pickerSettings)
+        cards.pickerSettings(sources);
+    return sources;
+}
+
 int CMainFrame::writeStore(const std::filesystem::path& path) const {
-    return m_host.writeStore ? m_host.writeStore(path) : -1;
+    return m_host->writeStore ? m_host->writeStore(path) : -1;
 }
 
 void CMainFrame::SetAutoSaveInterval(int minutes) {
@@ -736,18 +774,19 @@ void CMainFrame::ImportExchangeFile(const std::filesystem::path& path) {
     // is not answered from inside the import's dialogs.
     QTimer::singleShot(0, this, [this, path] {
         showFromTray();
-        importExchangeFile(*this, path);
+        if (m_exchangeCommands)
+            m_exchangeCommands->ImportExchangeFile(path, 1, 0);
     });
 }
 
 int CMainFrame::persCount() const {
-    return m_host.pers ? m_host.pers->count() : 0;
+    return m_host->pers ? m_host->pers->count() : 0;
 }
 int CMainFrame::unitCount() const {
-    return m_host.unit ? m_host.unit->count() : 0;
+    return m_host->unit ? m_host->unit->count() : 0;
 }
 std::string CMainFrame::netName() const {
-    return m_host.ownNetName ? m_host.ownNetName() : "";
+    return m_host->ownNetName ? m_host->ownNetName() : "";
 }
 
 bool CMainFrame::trayShown() const {
@@ -771,7 +810,7 @@ void CMainFrame::balloon(const std::string& text, bool saveFailed) {
 }
 
 void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
-    int rc = m_host.writeStore ? m_host.writeStore(job.path) : -1;
+    int rc = m_host->writeStore ? m_host->writeStore(job.path) : -1;
     if (rc < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
                                             unitCount()),
@@ -779,7 +818,7 @@ void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& wh
 }
 
 void CMainFrame::OnTimer(int id) {
-    std::string stamp = frametimers::timeStamp(m_host.clock());
+    std::string stamp = frametimers::timeStamp(m_host->clock());
     std::string when = frametimers::displayTime(stamp);
     switch (id) {
     case frametimers::Status:
@@ -798,15 +837,15 @@ void CMainFrame::OnTimer(int id) {
             return;
         auto guard = busy();
         if (id == frametimers::AutoSave) {
-            backup({m_host.storePath, "Velmoran.VD2",
+            backup({m_host->storePath, "Velmoran.VD2",
                     "[%s]: 执行自动保存名片时出错[%s]!\n个人名片=%d 单位名片=%d"},
                    when, true);
         } else if (id == frametimers::Backups) {
             for (const frametimers::BackupJob& job :
-                 m_backups.dueBackups(m_host.backupFolder, stamp))
+                 m_backups.dueBackups(m_host->backupFolder, stamp))
                 backup(job, when);
         } else {
-            backup(m_backups.nextRotation(m_host.backupFolder), when);
+            backup(m_backups.nextRotation(m_host->backupFolder), when);
         }
         break;
     }
@@ -827,11 +866,11 @@ QString CMainFrame::statusPaneText(int pane) const {
 }
 
 void CMainFrame::buildPaneHost() {
-    PaneHost& p = m_host.panes;
-    p.pers = m_host.cards.pers;
-    p.unit = m_host.cards.unit;
+    PaneHost& p = m_host->panes;
+    p.pers = m_host->cards.pers;
+    p.unit = m_host->cards.unit;
     if (!p.customClassNames)
-        p.customClassNames = m_host.cards.customClassNames;
+        p.customClassNames = m_host->cards.customClassNames;
     if (CSmsCommands* sms = m_smsCommands.get())
         p.composeSms = [sms](const std::vector<std::string>& numbers,
                              const std::vector<std::string>& names) { sms->composeTo(numbers, names); };
@@ -849,17 +888,17 @@ void CMainFrame::buildPaneHost() {
             c->BrowseCards(cards, caption);
         };
     }
-    m_workspace->setPaneHost(&m_host.panes);
+    m_workspace->setPaneHost(&m_host->panes);
 }
 
 void CMainFrame::buildNavigationHost() {
-    NavigationHost& n = m_host.navigation;
-    n.pers = m_host.cards.pers;
-    n.unit = m_host.cards.unit;
-    n.folders = {m_host.cards.folders[0], m_host.cards.folders[1]};
-    n.regions = m_host.cards.regions;
+    NavigationHost& n = m_host->navigation;
+    n.pers = m_host->cards.pers;
+    n.unit = m_host->cards.unit;
+    n.folders = {m_host->cards.folders[0], m_host->cards.folders[1]};
+    n.regions = m_host->cards.regions;
     if (!n.customClassNames)
-        n.customClassNames = m_host.cards.customClassNames;
+        n.customClassNames = m_host->cards.customClassNames;
     if (!n.askName)
         n.askName = [](const std::string& caption, const std::string& label,
                        const std::string& initial, QWidget* parent) -> std::optional<std::string> {
@@ -872,8 +911,8 @@ void CMainFrame::buildNavigationHost() {
             return dlg.m_strValue;
         };
     n.sendCommand = [this](int command) { OnCmdMsg(command); };
-    n.clock = m_host.clock;
-    m_workspace->setNavigationHost(&m_host.navigation);
+    n.clock = m_host->clock;
+    m_workspace->setNavigationHost(&m_host->navigation);
 }
 
 void CMainFrame::buildSmsPage() {
@@ -884,14 +923,14 @@ void CMainFrame::buildSmsPage() {
                           [this] { UpdateStatusBar(); },
                           {}};
     view->setHost(listHost);
-    if (!m_host.sms.sms)
+    if (!m_host->sms.sms)
         return;
-    view->setList(m_host.sms.sms);
+    view->setList(m_host->sms.sms);
     CSMSFolderTree::Host treeHost;
-    treeHost.list = m_host.sms.sms;
+    treeHost.list = m_host->sms.sms;
     treeHost.view = view;
-    treeHost.smsFolder = m_host.sms.smsFolder;
-    treeHost.folders = m_host.sms.smsFolders;
+    treeHost.smsFolder = m_host->sms.smsFolder;
+    treeHost.folders = m_host->sms.smsFolders;
     treeHost.askName = [this](const std::string& caption, const std::string& label,
                               const std::string& value) -> std::optional<std::string> {
         CInputInfoDlg dialog(caption, this);
@@ -904,7 +943,7 @@ void CMainFrame::buildSmsPage() {
     };
     tree->setHost(std::move(treeHost));
     tree->FillTree();
-    m_smsCommands = std::make_unique<CSmsCommands>(*this, m_host.sms);
+    m_smsCommands = std::make_unique<CSmsCommands>(*this, m_host->sms);
 }
 
 void CMainFrame::UpdateStatusBar() {
@@ -980,8 +1019,8 @@ bool CMainFrame::closeRule() {
     auto confirm = [this] {
         if (!m_settings.ifPromptOnExit)
             return true;
-        if (m_host.confirmExit)
-            return m_host.confirmExit();
+        if (m_host->confirmExit)
+            return m_host->confirmExit();
         return showMessageBox("您确认要退出[Velmoran]吗?",
                               "谢谢使用[Velmoran]:", msgbox::Icon::Question,
                               msgbox::Buttons::OkCancel, msgbox::IdOk, this) == msgbox::IdOk;
@@ -1023,7 +1062,7 @@ void CMainFrame::writeFolderTreesBack() {
     // A folder tree that was never filled has not even its system folders
     // and would empty the list.
     QTreeWidget* sms = m_workspace->smsFolderTree();
-    if (CFolderPathList* list = m_host.cards.folders[2]; list && sms && sms->topLevelItemCount() > 0)
+    if (CFolderPathList* list = m_host->cards.folders[2]; list && sms && sms->topLevelItemCount() > 0)
         list->RebuildFromTree(CTreeWidgetFolderTree(*sms), 0);
 }
 
@@ -1034,8 +1073,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     writeFolderTreesBack();
     writeSearchHistory();
-    if (m_host.beforeClose)
-        m_host.beforeClose();
+    if (m_host->beforeClose)
+        m_host->beforeClose();
     saveProfile();
     for (auto& [id, timer] : m_timers)
         timer->stop();

@@ -2,15 +2,8 @@
 // The program's one top-level window: menus, toolbars, status bar, tray icon,
 // timers and the workspace. Every menu, toolbar, tray and accelerator command
 // reaches the frame by its numeric id through one table.
-#include "lists/CardListModel.h"
-#include "lists/NavigationTree.h"
-#include "mainframe/CardCommands.h"
-#include "mainframe/ExchangeCommands.h"
-#include "mainframe/FileCommands.h"
+#include "mainframe/CommandHost.h"
 #include "mainframe/FrameTimers.h"
-#include "mainframe/SmsCommands.h"
-#include "mainframe/ServerMessagePull.h"
-#include "panes/PaneHost.h"
 #include "res/CommandIds.h"
 
 #include <QMainWindow>
@@ -31,71 +24,16 @@ class QMenu;
 class QToolBar;
 class CMainWorkspaceWnd;
 class CMessagePopupDlg;
+class CCardCommands;
 class CSearchCommands;
+class CSmsCommands;
 class CImportCommands;
-class IRecordSource;
+class CFileCommands;
+class CExchangeCommands;
+class CServerMessagePull;
+struct FrameHost;
 
-// The settings the frame reads and writes; the application copies them from
-// and back to its settings record.
-struct FrameSettings {
-    int operateOnClose = 0; // 0 ask, 1 exit, 2 hide in the notification area
-    int ifPromptOnExit = 1;
-    int interval4AutoSave = 15; // minutes; 0: no auto-save
-    int windowState = 2;        // 2 shown, 1 hidden in the notification area
-    int exitRequest = 0;        // 0 close box, 1 File > Exit, 2 tray exit
-    std::vector<std::string> findTextList;
-};
-
-// What the frame needs of the rest of the program.
-struct FrameHost {
-    const IRecordSource* pers = nullptr;
-    const IRecordSource* unit = nullptr;
-    // Writes the whole open store to a path; negative on failure.
-    std::function<int(const std::filesystem::path&)> writeStore;
-    std::filesystem::path storePath;
-    std::filesystem::path backupFolder;
-    std::function<std::string()> ownNetName;
-    std::function<std::time_t()> clock;
-    // The exit confirmation; true goes on with the exit.
-    std::function<bool()> confirmExit;
-    // Before the frame closes, once the search history is in the settings:
-    // folder trees into the folder lists, state back into the settings record.
-    std::function<void()> beforeClose;
-    // The desktop session ends: save what the exit would save.
-    std::function<void()> saveAtSessionEnd;
-    std::function<void()> about;
-    // File > Print set-up: the application's page set-up.
-    std::function<void()> printSetup;
-    // File > Save: the store, then the settings.
-    std::function<void()> saveAll;
-    std::function<void()> changeLocalUser;
-    // Hears each step of building the window (GBK), for the splash.
-    std::function<void(const std::string&)> buildStep;
-    // The collections the card commands change; without them the card
-    // menus stay disabled.
-    CardCommandData cards;
-    // The open store's header and the exchange settings of the import and
-    // export commands.
-    ExchangeHost exchange;
-    // The folders the detail panes open attachments and photos from; the
-    // frame adds the collections and the sheets.
-    PaneHost panes;
-    // The File, Settings and Help commands; without settings they stay disabled.
-    FileCommandData files;
-    // Where the server messages come from; without a host there are no pulls.
-    ServerMessageSource messages;
-    // What the navigation trees read of the settings (sub-folder display,
-    // option lists); the frame adds the collections, folder lists, regions,
-    // the name dialog and its own commands.
-    NavigationHost navigation;
-    // Settings > regions: the region tree editor.
-    std::function<void()> regionSettings;
-    // The SMS collection, folders and compose set-up; without the collection
-    // the SMS page stays empty and its commands disabled.
-    SmsCommandData sms;
-};
-
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public CommandHost {
     Q_OBJECT
 public:
     CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent = nullptr);
@@ -103,6 +41,7 @@ public:
 
     // Runs a command by id as a menu, toolbar, tray or accelerator would.
     bool OnCmdMsg(int id);
+    bool runCommand(int id) override { return OnCmdMsg(id); }
     // A key of the accelerator table: the frame's command, or for the edit and
     // pane keys the control that has the focus.
     void OnAccelerator(int id);
@@ -110,11 +49,16 @@ public:
     void UpdateCommandUI();
     QAction* action(int id) const;
 
-    void UpdateStatusBar();
+    void UpdateStatusBar() override;
     void OnTimer(int id);
     QString statusPaneText(int pane) const;
 
-    CMainWorkspaceWnd* workspace() const { return m_workspace; }
+    CMainWorkspaceWnd* workspace() const override { return m_workspace; }
+    QWidget* dialogParent() override { return this; }
+    int currentPage() const override;
+    CCardListView& cardView(int page) const override;
+    CardSelection selection(int page) const override;
+    CardImportSources pickerSources() const override;
     CCardCommands* cardCommands() const { return m_cardCommands.get(); }
     CSearchCommands* searchCommands() const { return m_searchCommands.get(); }
     CSmsCommands* smsCommands() const { return m_smsCommands.get(); }
@@ -124,19 +68,19 @@ public:
     CMessagePopupDlg* popupNotice() const { return m_popup.get(); }
     CServerMessagePull* serverMessages() const { return m_pull.get(); }
     // The close rule, exit prompt and auto-save interval of the run.
-    FrameSettings& frameSettings() { return m_settings; }
-    std::time_t now() const { return m_host.clock(); }
+    FrameSettings& frameSettings() override { return m_settings; }
+    std::time_t now() const override;
     // Writes the whole open store to a path; negative on failure.
-    int writeStore(const std::filesystem::path& path) const;
+    int writeStore(const std::filesystem::path& path) const override;
     // Re-arms the auto-save: one timer, none for 0 minutes.
-    void SetAutoSaveInterval(int minutes);
+    void SetAutoSaveInterval(int minutes) override;
     // Whether one of the frame's timers runs, and its period in ms.
     bool timerActive(int id) const;
     int timerInterval(int id) const;
     // An exchange file handed over on the command line (by this start or a
     // second one): imported as the VMX import does, once the window is up.
     void ImportExchangeFile(const std::filesystem::path& path);
-    QComboBox* searchBox() const { return m_searchBox; }
+    QComboBox* searchBox() const override { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     bool trayAvailable() const { return m_trayAvailable; }
     // A notification area exists and the icon stands in it: only then can the
@@ -155,7 +99,7 @@ public:
 
     // Held by commands that change the collections and by every save: the
     // timers skip their work while it is held and try again at the next tick.
-    frametimers::BusyGuard busy() { return frametimers::BusyGuard(m_busyDepth); }
+    frametimers::BusyGuard busy() override { return frametimers::BusyGuard(m_busyDepth); }
     bool isBusy() const { return m_busyDepth > 0; }
 
     // Ends the program as File > Exit would, without questions (SIGTERM).
@@ -207,7 +151,7 @@ private:
     std::string netName() const;
 
     FrameSettings& m_settings;
-    FrameHost m_host;
+    std::unique_ptr<FrameHost> m_host;
     CMainWorkspaceWnd* m_workspace = nullptr;
     std::unique_ptr<CMessagePopupDlg> m_popup;
     std::unique_ptr<CCardCommands> m_cardCommands;

@@ -12,7 +12,6 @@
 #include "mainframe/AdvancedFindDlg.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/SameCardDlg.h"
 #include "platform/qt/GbkQt.h"
@@ -95,14 +94,10 @@ struct SearchImpl {
 
     CSearchCommands& self;
 
-    CMainFrame& frame() const { return self.m_frame; }
-    CMainWorkspaceWnd& ws() const { return *self.m_frame.workspace(); }
-    CCardListView& view() const {
-        if constexpr (K::page == 0)
-            return *ws().persListView();
-        else
-            return *ws().unitListView();
-    }
+    CommandHost& host() const { return self.m_host; }
+    QWidget* parent() const { return self.m_host.dialogParent(); }
+    CMainWorkspaceWnd& ws() const { return *self.m_host.workspace(); }
+    CCardListView& view() const { return host().cardView(K::page); }
     List& list() const {
         if constexpr (K::page == 0)
             return *self.m_data.pers;
@@ -111,7 +106,7 @@ struct SearchImpl {
     }
 
     void tell(const std::string& text, msgbox::Icon icon = msgbox::Icon::None) const {
-        showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, &frame());
+        showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent());
     }
 
     // Copies of the selected cards, taken before any mark changes: the
@@ -129,7 +124,7 @@ struct SearchImpl {
     // an empty result is told after the list was refreshed.
     void search(const std::function<bool(const Card&)>& found) {
         {
-            auto guard = frame().busy();
+            auto guard = host().busy();
             cardsearch::markLastSearch<Card>(list(), found);
         }
         showResult();
@@ -137,7 +132,7 @@ struct SearchImpl {
 
     void showResult() {
         cardnav::showLastSearchResult(ws(), K::page);
-        frame().UpdateStatusBar();
+        host().UpdateStatusBar();
         if (view().model()->rowCount() == 0)
             tell(K::none);
     }
@@ -161,15 +156,15 @@ struct SearchImpl {
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             v.grid()->scrollTo(index);
             v.ShowCardDetails(v.model()->cardIndexOfRow(r));
-            frame().UpdateStatusBar();
+            host().UpdateStatusBar();
             return;
         }
         tell(kLastRow);
     }
 
     void advancedSearch() {
-        QComboBox* box = frame().searchBox();
-        CAdvancedFindDlg dlg(&frame());
+        QComboBox* box = host().searchBox();
+        CAdvancedFindDlg dlg(parent());
         for (int i = 0; i < box->count(); ++i)
             dlg.m_history.push_back(fromQString(box->itemText(i)));
         dlg.m_strDefaultKeyword = fromQString(box->currentText());
@@ -188,7 +183,7 @@ struct SearchImpl {
             for (int r = 0; r < v.model()->rowCount(); ++r)
                 numbers.push_back(v.model()->numberOfRow(r));
             {
-                auto guard = frame().busy();
+                auto guard = host().busy();
                 cardsearch::markLastSearchAmong<Card>(list(), numbers, test);
             }
             showResult();
@@ -201,13 +196,13 @@ struct SearchImpl {
         if (showMessageBox("  该项操作[搜索相同名片]将搜索所有名片!\r\n预计耗时1-30分钟不等(由名片数"
                            "目多少决定),需要您耐心等候.\r\n你需要继续该操作吗?(Y/N)",
                            "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
-                           msgbox::IdYes, &frame()) != msgbox::IdYes)
+                           msgbox::IdYes, parent()) != msgbox::IdYes)
             return;
         if (list().GetCount() == 0) {
             tell(K::emptyStore);
             return;
         }
-        CSameCardDlg dlg(&frame());
+        CSameCardDlg dlg(parent());
         dlg.m_nMode = K::sameMode;
         if (dlg.DoModal() != QDialog::Accepted)
             return;
@@ -222,7 +217,7 @@ struct SearchImpl {
 
         // The search gives the event loop a turn between its steps, so the
         // window repaints; input waits behind the modal progress dialog.
-        QProgressDialog progress(&frame());
+        QProgressDialog progress(parent());
         progress.setObjectName(QStringLiteral("sameCardProgress"));
         progress.setWindowTitle(toQString(K::sameProgress));
         progress.setLabelText(toQString(K::sameProgress));
@@ -236,7 +231,7 @@ struct SearchImpl {
         progress.show();
         cardsearch::SameCardResult result;
         {
-            auto guard = frame().busy();
+            auto guard = host().busy();
             result = cardsearch::findSameCards(list(), criteria, [&progress](int done, int total) {
                 progress.setMaximum(total);
                 progress.setValue(done);
@@ -245,7 +240,7 @@ struct SearchImpl {
         }
         progress.hide();
         cardnav::showLastSearchResult(ws(), K::page);
-        frame().UpdateStatusBar();
+        host().UpdateStatusBar();
         tell(gbk::format(K::sameDone, result.groups, result.total));
     }
 
@@ -265,14 +260,8 @@ struct SearchImpl {
             numbers.push_back(sel.numbers[i]);
             copies.Add(*card, sel.numbers[i]);
         }
-        CardImportSources sources;
-        sources.folders = {self.m_data.folders[0], self.m_data.folders[1]};
-        sources.navigationTrees = {cardnav::userFolderTree(ws(), 0),
-                                   cardnav::userFolderTree(ws(), 1)};
-        sources.context = self.m_data.sheets;
-        if (self.m_data.pickerSettings)
-            self.m_data.pickerSettings(sources);
-        CCardImportSheet sheet("下列名片将合并为单个名片,请确认:", &frame(), 0, sources);
+        CCardImportSheet sheet("下列名片将合并为单个名片,请确认:", parent(), 0,
+                               host().pickerSources());
         K::give(sheet, &copies);
         sheet.SetMode(K::mergeMode);
         if (sheet.DoModal() != QDialog::Accepted)
@@ -289,7 +278,7 @@ struct SearchImpl {
             return;
         const int targetNumber = numbers[at];
         copies.RemoveByUID(targetNumber);
-        auto guard = frame().busy();
+        auto guard = host().busy();
         const int merged = K::merge(*target, copies);
         if (merged < 1) {
             tell(gbk::format(K::mergeFailed, merged), msgbox::Icon::Warning);
@@ -313,7 +302,7 @@ struct SearchImpl {
             }
         }
         v.ShowRowCount();
-        frame().UpdateStatusBar();
+        host().UpdateStatusBar();
         if (shortened)
             tell(gbk::format("合并后的名片[%s]的内容超过了单张名片的存储上限, "
                              "已将其中最长的文字截短.",
@@ -330,18 +319,15 @@ SearchImpl<UnitSearchKind> unitOf(CSearchCommands& c) {
     return {c};
 }
 
-int pageOf(CMainFrame& frame) {
-    return frame.workspace()->currentIndex();
-}
 } // namespace
 
-CSearchCommands::CSearchCommands(CMainFrame& frame, CardCommandData data)
-    : m_frame(frame), m_data(std::move(data)) {}
+CSearchCommands::CSearchCommands(CommandHost& host, CardCommandData data)
+    : m_host(host), m_data(std::move(data)) {}
 
 CSearchCommands::~CSearchCommands() = default;
 
 void CSearchCommands::addToHistory(const std::string& keyword) {
-    QComboBox* box = m_frame.searchBox();
+    QComboBox* box = m_host.searchBox();
     if (!box || keyword.empty())
         return;
     for (int i = 0; i < box->count(); ++i)
@@ -354,11 +340,11 @@ void CSearchCommands::addToHistory(const std::string& keyword) {
 
 namespace {
 // The search box's text, trimmed; empty after telling the user.
-std::optional<std::string> readKeyword(CMainFrame& frame, const char* emptyText) {
-    QComboBox* box = frame.searchBox();
+std::optional<std::string> readKeyword(CommandHost& host, const char* emptyText) {
+    QComboBox* box = host.searchBox();
     const std::string keyword = box ? gbk::trim(fromQString(box->currentText())) : std::string();
     if (keyword.empty()) {
-        showMessageBox(emptyText, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, &frame);
+        showMessageBox(emptyText, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, host.dialogParent());
         return std::nullopt;
     }
     return keyword;
@@ -366,11 +352,11 @@ std::optional<std::string> readKeyword(CMainFrame& frame, const char* emptyText)
 } // namespace
 
 void CSearchCommands::OnQuickLocate() {
-    std::optional<std::string> keyword = readKeyword(m_frame, "请输入关键字!");
+    std::optional<std::string> keyword = readKeyword(m_host, "请输入关键字!");
     if (!keyword)
         return;
     addToHistory(*keyword);
-    const int page = pageOf(m_frame);
+    const int page = m_host.currentPage();
     if (page == 0)
         persOf(*this).quickLocate(*keyword);
     else if (page == 1)
@@ -378,12 +364,12 @@ void CSearchCommands::OnQuickLocate() {
 }
 
 void CSearchCommands::OnQuickSearch() {
-    std::optional<std::string> keyword = readKeyword(m_frame, "请输入搜索关键字!");
+    std::optional<std::string> keyword = readKeyword(m_host, "请输入搜索关键字!");
     if (!keyword)
         return;
     addToHistory(*keyword);
     const std::string k = *keyword;
-    switch (pageOf(m_frame)) {
+    switch (m_host.currentPage()) {
     case 0:
         persOf(*this).search([&k](const CPersCard& c) { return c.MatchKeyword(k, 0) == 1; });
         break;
@@ -398,7 +384,7 @@ void CSearchCommands::OnQuickSearch() {
 }
 
 void CSearchCommands::OnAdvancedSearch() {
-    const int page = pageOf(m_frame);
+    const int page = m_host.currentPage();
     if (page == 0)
         persOf(*this).advancedSearch();
     else if (page == 1)
@@ -418,7 +404,7 @@ void CSearchCommands::OnManageRelationCircle() {
     CPersCard* card = m_data.pers->FindByUID(number);
     if (!card)
         return;
-    CPersEditSheet sheet(m_data.sheets, "管理人脉:", &m_frame);
+    CPersEditSheet sheet(m_data.sheets, "管理人脉:", m_host.dialogParent());
     sheet.SetMode(5);
     sheet.LoadFromCard(*card);
     if (sheet.DoModal() != QDialog::Accepted)
@@ -426,7 +412,7 @@ void CSearchCommands::OnManageRelationCircle() {
     card = m_data.pers->FindByUID(number);
     if (!card)
         return;
-    auto guard = m_frame.busy();
+    auto guard = m_host.busy();
     sheet.SaveToCard(*card);
     card->SetField(PF_SEARCH_KEY, makeSearchKey(card->GetField(PF_NAME)));
     CCardListView& v = pers.view();
@@ -436,7 +422,7 @@ void CSearchCommands::OnManageRelationCircle() {
 }
 
 void CSearchCommands::OnBirthdayReminder() {
-    CBirthdaySearchDlg dlg(&m_frame);
+    CBirthdaySearchDlg dlg(m_host.dialogParent());
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     const cardsearch::BirthdayRange range{dlg.m_bLunar != 0, dlg.m_nStartMonth, dlg.m_nStartDay,
@@ -619,7 +605,7 @@ void CSearchCommands::OnFindParentChildUnits() {
 }
 
 void CSearchCommands::OnSearchSameCards() {
-    const int page = pageOf(m_frame);
+    const int page = m_host.currentPage();
     if (page == 0)
         persOf(*this).sameCards();
     else if (page == 1)
@@ -627,18 +613,16 @@ void CSearchCommands::OnSearchSameCards() {
 }
 
 void CSearchCommands::OnMergeCards() {
-    const int page = pageOf(m_frame);
+    const int page = m_host.currentPage();
     if (page == 0)
         persOf(*this).mergeCards();
     else if (page == 1)
         unitOf(*this).mergeCards();
 }
 
-std::vector<CCardCommands::Command> CSearchCommands::commands() {
-    auto onPage = [this](int page) {
-        return [this, page](QAction* a) { a->setEnabled(pageOf(m_frame) == page); };
-    };
-    auto onCardPages = [this](QAction* a) { a->setEnabled(pageOf(m_frame) != 2); };
+std::vector<Command> CSearchCommands::commands() {
+    auto onPage = [this](int page) { return enabledOnPage(m_host, page); };
+    const auto onCardPages = enabledOnCardPages(m_host);
     return {
         {ID_QUICK_LOCATE, [this] { OnQuickLocate(); }, onCardPages},
         {ID_QUICK_SEARCH, [this] { OnQuickSearch(); }, {}},

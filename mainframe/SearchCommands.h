@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-class CMainFrame;
-
 class CSearchCommands {
 public:
-    CSearchCommands(CMainFrame& frame, CardCommandData data);
+    CSearchCommands(CommandHost& host, CardCommandData data);
     ~CSearchCommands();
 
-    std::vector<CCardCommands::Command> commands();
+    std::vector<Command> commands();
 
     void OnQuickLocate();
     void OnQuickSearch();
@@ -47,6 +45,6 @@ private:
     template <class K>
     friend struct SearchImpl;
 
-    CMainFrame& m_frame;
+    CommandHost& m_host;
     CardCommandData m_data;
 };

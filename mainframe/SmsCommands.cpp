@@ -10,7 +10,6 @@
 #include "lists/SMSListView.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
-#include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
 #include "platform/qt/GbkQt.h"
@@ -81,16 +80,16 @@ struct UnitSide {
 
 } // namespace
 
-CSmsCommands::CSmsCommands(CMainFrame& frame, SmsCommandData data)
-    : m_frame(frame), m_data(std::move(data)) {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
+CSmsCommands::CSmsCommands(CommandHost& host, SmsCommandData data)
+    : m_host(host), m_data(std::move(data)) {
+    CMainWorkspaceWnd& ws = *m_host.workspace();
     m_data.compose.sms = m_data.sms;
     m_data.compose.tree = ws.smsFolderTree();
     m_data.compose.view = ws.smsListView();
     SmsComposeContext& c = m_data.compose;
     c.run = &m_run;
     if (!c.sendCommand)
-        c.sendCommand = [this](int command) { m_frame.OnCmdMsg(command); };
+        c.sendCommand = [this](int command) { m_host.runCommand(command); };
     auto regMobile = [header = c.header] {
         if (!header)
             return std::string();
@@ -113,7 +112,7 @@ CSmsCommands::CSmsCommands(CMainFrame& frame, SmsCommandData data)
         };
     if (!c.notice)
         c.notice = [this](QWidget* parent, bool fromButton, bool& dontShowAgain) {
-            auto noticePage = [this] { m_frame.OnCmdMsg(ID_SMS_NOTICE); };
+            auto noticePage = [this] { m_host.runCommand(ID_SMS_NOTICE); };
             // The switch is the run's; the dialog's own functions keep it.
             int enabled = dontShowAgain ? 0 : 1;
             if (fromButton) {
@@ -129,7 +128,7 @@ CSmsCommands::CSmsCommands(CMainFrame& frame, SmsCommandData data)
     chooseMoveTarget = [this]() -> std::optional<std::string> {
         MoveToSources sources;
         sources.folders = {nullptr, nullptr, m_data.smsFolders};
-        sources.navigationTrees = {nullptr, nullptr, m_frame.workspace()->smsFolderTree()};
+        sources.navigationTrees = {nullptr, nullptr, m_host.workspace()->smsFolderTree()};
         CMoveToDlg dialog(nullptr, sources);
         dialog.SetMode(CMoveToDlg::SMSFolders, CMoveToDlg::MoveToFolder);
         if (dialog.DoModal() != QDialog::Accepted || dialog.m_levelNames.empty())
@@ -141,14 +140,8 @@ CSmsCommands::CSmsCommands(CMainFrame& frame, SmsCommandData data)
 
 CSmsCommands::~CSmsCommands() = default;
 
-std::vector<CCardCommands::Command> CSmsCommands::commands() {
-    auto onPage = [this](std::initializer_list<int> pages) {
-        std::vector<int> list(pages);
-        return [this, list](QAction* a) {
-            const int page = m_frame.workspace()->currentIndex();
-            a->setEnabled(std::find(list.begin(), list.end(), page) != list.end());
-        };
-    };
+std::vector<Command> CSmsCommands::commands() {
+    auto onPage = [this](std::initializer_list<int> pages) { return enabledOnPages(m_host, pages); };
     return {
         {ID_SEND_NEW_SMS, [this] { OnSendNewSMS(); }, {}},
         {ID_RESEND_SMS, [this] { OnResendSMS(); }, onPage({2})},
@@ -180,8 +173,8 @@ void CSmsCommands::composeTo(const std::vector<std::string>& numbers,
 }
 
 void CSmsCommands::OnSendNewSMS() {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
-    const int page = ws.currentIndex();
+    CMainWorkspaceWnd& ws = *m_host.workspace();
+    const int page = m_host.currentPage();
     if (page != 0 && page != 1) {
         compose(0, {}, {}, nullptr);
         return;
@@ -189,7 +182,7 @@ void CSmsCommands::OnSendNewSMS() {
     CCardListView* view = page == 0 ? PersSide::view(ws) : UnitSide::view(ws);
     const CardSelection selection = CardSelection::of(*view);
     if (selection.empty()) {
-        tell(page == 0 ? PersSide::none : UnitSide::none, &m_frame);
+        tell(page == 0 ? PersSide::none : UnitSide::none, m_host.dialogParent());
         return;
     }
     std::vector<std::string> numbers, names;
@@ -214,21 +207,21 @@ void CSmsCommands::OnSendNewSMS() {
 }
 
 void CSmsCommands::openStored(int mode) {
-    CSMSListView* view = m_frame.workspace()->smsListView();
+    CSMSListView* view = m_host.workspace()->smsListView();
     const CardSelection selection = CardSelection::of(*view);
     if (selection.empty()) {
-        tell("请选择短信(不支持多选).", &m_frame);
+        tell("请选择短信(不支持多选).", m_host.dialogParent());
         return;
     }
     if (selection.size() > 1)
         tell(mode == 2 ? "你选择了多条短信,但只能操作第1条选中的短信!"
                        : "你选择了多条短信,但只能查看第1条选中的短信!",
-             &m_frame, msgbox::Icon::Warning);
+             m_host.dialogParent(), msgbox::Icon::Warning);
     const CSMSRecord* found = m_data.sms ? m_data.sms->FindByUID(selection.numbers.front()) : nullptr;
     if (!found) {
         tell(selection.size() > 1 ? "当前选中的第1条短信有问题,请重新选择."
                                   : "当前选中的短信有问题,请重新选择.",
-             &m_frame);
+             m_host.dialogParent());
         return;
     }
     // The dialog may add to the collection: it works on a copy.
@@ -247,14 +240,14 @@ void CSmsCommands::OnViewSMS() {
 // The selection of the SMS page as delete and move take it; empty after
 // telling the user why nothing may go.
 CardSelection CSmsCommands::movableSelection() {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CMainWorkspaceWnd& ws = *m_host.workspace();
     CardSelection selection = CardSelection::of(*ws.smsListView());
     if (selection.empty()) {
-        tell("请选择短信(支持多选).", &m_frame);
+        tell("请选择短信(支持多选).", m_host.dialogParent());
         return {};
     }
     if (ws.smsFolderTree()->shows(SmsLastSearch)) {
-        tell("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", &m_frame);
+        tell("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", m_host.dialogParent());
         return {};
     }
     return selection;
@@ -264,9 +257,9 @@ CardSelection CSmsCommands::movableSelection() {
 // there first: messages that could not be written there stay where they are.
 void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem* source,
                                  const SmsFolderRef* target) {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CMainWorkspaceWnd& ws = *m_host.workspace();
     CSMSListView* view = ws.smsListView();
-    auto guard = m_frame.busy();
+    auto guard = m_host.busy();
     std::vector<int> rows;
     CSMSList taken;
     for (size_t i = 0; i < selection.size(); ++i) {
@@ -294,7 +287,7 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
 
 void CSmsCommands::OnDeleteSMS() {
     const CardSelection selection = movableSelection();
-    CSMSFolderTree* tree = m_frame.workspace()->smsFolderTree();
+    CSMSFolderTree* tree = m_host.workspace()->smsFolderTree();
     // The folder whose messages the list holds, whatever the tree points at.
     QTreeWidgetItem* current = tree->shownItem();
     if (selection.empty() || !current || !m_data.sms)
@@ -307,7 +300,7 @@ void CSmsCommands::OnDeleteSMS() {
                        : gbk::format("删除后的短信将放入[回收站],需要时可以恢复!\r\n"
                                      "现需要删除[%d]条短信,请确认(Y/N)?",
                                      count),
-                 &m_frame))
+                 m_host.dialogParent()))
         return;
     if (purge) {
         takeSelection(selection, current, nullptr);
@@ -319,7 +312,7 @@ void CSmsCommands::OnDeleteSMS() {
 
 void CSmsCommands::OnMoveSMS() {
     const CardSelection selection = movableSelection();
-    QTreeWidgetItem* current = m_frame.workspace()->smsFolderTree()->shownItem();
+    QTreeWidgetItem* current = m_host.workspace()->smsFolderTree()->shownItem();
     if (selection.empty() || !current || !m_data.sms)
         return;
     const std::optional<std::string> target = chooseMoveTarget();
@@ -342,15 +335,15 @@ void CSmsCommands::OnMoveSMS() {
 
 template <class Kind>
 void CSmsCommands::findCardsOfSMS() {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CMainWorkspaceWnd& ws = *m_host.workspace();
     const CardSelection selection = CardSelection::of(*ws.smsListView());
     if (selection.empty()) {
-        tell("请选择短信(支持多选).", &m_frame);
+        tell("请选择短信(支持多选).", m_host.dialogParent());
         return;
     }
     if (selection.size() > kMaxFindSelection) {
         tell(gbk::format("同时选中的短信个数(=%d)不能超过100!", static_cast<int>(selection.size())),
-             &m_frame, msgbox::Icon::Warning);
+             m_host.dialogParent(), msgbox::Icon::Warning);
         return;
     }
     std::vector<std::string> numbers;
@@ -359,13 +352,13 @@ void CSmsCommands::findCardsOfSMS() {
             for (std::string& run : pieces(kListDigitRuns, r->GetField(CSMSRecord::Mobiles)))
                 numbers.push_back(std::move(run));
     if (numbers.empty()) {
-        tell("所选短信中没有[移动电话],无法进行查找!", &m_frame, msgbox::Icon::Warning);
+        tell("所选短信中没有[移动电话],无法进行查找!", m_host.dialogParent(), msgbox::Icon::Warning);
         return;
     }
     typename Kind::List* list = Kind::list(m_data.compose);
     if (!list)
         return;
-    auto guard = m_frame.busy();
+    auto guard = m_host.busy();
     for (int i = 0; i < list->GetCount(); ++i) {
         auto* card = list->GetAt(i);
         if (!card)
@@ -390,9 +383,9 @@ void CSmsCommands::findCardsOfSMS() {
     CCardListView* view = Kind::view(ws);
     view->navigationMode = cardnav::SystemFolders;
     view->RefreshList(1);
-    m_frame.UpdateStatusBar();
+    m_host.UpdateStatusBar();
     if (view->model()->rowCount() == 0)
-        tell(Kind::noneFound, &m_frame);
+        tell(Kind::noneFound, m_host.dialogParent());
 }
 
 void CSmsCommands::OnFindPersCardsOfSMS() {
@@ -404,21 +397,21 @@ void CSmsCommands::OnFindUnitCardsOfSMS() {
 }
 
 void CSmsCommands::OnFindSMSOfCards() {
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
-    const int page = ws.currentIndex();
+    CMainWorkspaceWnd& ws = *m_host.workspace();
+    const int page = m_host.currentPage();
     if ((page != 0 && page != 1) || !m_data.sms)
         return;
     const bool pers = page == 0;
     const CardSelection selection =
         CardSelection::of(pers ? *PersSide::view(ws) : *UnitSide::view(ws));
     if (selection.empty()) {
-        tell(pers ? PersSide::none : UnitSide::none, &m_frame);
+        tell(pers ? PersSide::none : UnitSide::none, m_host.dialogParent());
         return;
     }
     if (selection.size() > kMaxFindSelection) {
         tell(gbk::format(pers ? PersSide::tooMany : UnitSide::tooMany,
                          static_cast<int>(selection.size())),
-             &m_frame, msgbox::Icon::Warning);
+             m_host.dialogParent(), msgbox::Icon::Warning);
         return;
     }
     std::vector<std::string> numbers;
@@ -434,7 +427,7 @@ void CSmsCommands::OnFindSMSOfCards() {
             numbers.push_back(std::move(item));
     }
     if (numbers.empty()) {
-        tell(pers ? PersSide::noMobile : UnitSide::noMobile, &m_frame, msgbox::Icon::Warning);
+        tell(pers ? PersSide::noMobile : UnitSide::noMobile, m_host.dialogParent(), msgbox::Icon::Warning);
         return;
     }
     searchFolders([&numbers](const CSMSRecord& r) {
@@ -448,9 +441,9 @@ void CSmsCommands::OnFindSMSOfCards() {
 void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& match) {
     if (!m_data.sms)
         return;
-    CMainWorkspaceWnd& ws = *m_frame.workspace();
+    CMainWorkspaceWnd& ws = *m_host.workspace();
     CSMSFolderTree* tree = ws.smsFolderTree();
-    auto guard = m_frame.busy();
+    auto guard = m_host.busy();
     m_data.sms->RemoveAll();
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -462,7 +455,7 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
         if (loadSMSFolderFile(loaded, folder, &reason) < 0) {
             tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!\n%s", folder.name.c_str(),
                              folder.fileName.c_str(), reason.c_str()),
-                 &m_frame, msgbox::Icon::Warning);
+                 m_host.dialogParent(), msgbox::Icon::Warning);
             continue;
         }
         for (int m = 0; m < loaded.GetCount(); ++m) {
@@ -482,9 +475,9 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
     CSMSListView* view = ws.smsListView();
     view->navigationMode = 0;
     view->RefreshList(1);
-    m_frame.UpdateStatusBar();
+    m_host.UpdateStatusBar();
     if (m_data.sms->GetCount() == 0)
-        tell("没有找到满足条件的短信!", &m_frame);
+        tell("没有找到满足条件的短信!", m_host.dialogParent());
 }
 
 namespace {
@@ -501,7 +494,7 @@ std::string makerPage(std::string_view path) {
 void CSmsCommands::openMakerPage(std::string_view path) {
     const std::string address = makerPage(path);
     if (!openPage || !openPage(address))
-        tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()), &m_frame,
+        tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()), m_host.dialogParent(),
              msgbox::Icon::Warning);
 }
 
@@ -514,5 +507,5 @@ void CSmsCommands::OnBuySMS() {
 }
 
 void CSmsCommands::OnQuerySMSBalance() {
-    tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", &m_frame, msgbox::Icon::Warning);
+    tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", m_host.dialogParent(), msgbox::Icon::Warning);
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 class CFolderPathList;
-class CMainFrame;
 class CSMSList;
 class CSMSRecord;
 class QTreeWidgetItem;
@@ -30,10 +29,10 @@ struct SmsCommandData {
 
 class CSmsCommands {
 public:
-    CSmsCommands(CMainFrame& frame, SmsCommandData data);
+    CSmsCommands(CommandHost& host, SmsCommandData data);
     ~CSmsCommands();
 
-    std::vector<CCardCommands::Command> commands();
+    std::vector<Command> commands();
     const SmsCommandData& data() const { return m_data; }
 
     // Runs a compose dialog set up by a command; tests replace it.
@@ -75,7 +74,7 @@ private:
     // Opens the maker's page at path on its host; tells when it could not.
     void openMakerPage(std::string_view path);
 
-    CMainFrame& m_frame;
+    CommandHost& m_host;
     SmsRunState m_run; // the balance shown, the notice's switch, the hosts: for this run
     SmsCommandData m_data;
 };

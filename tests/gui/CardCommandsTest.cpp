@@ -17,6 +17,7 @@
 #include "lists/RegionTree.h"
 #include "lists/SysFolderTree.h"
 #include "mainframe/CardNavigation.h"
+#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
@@ -50,14 +51,8 @@ protected:
         regions.AddLevel3("中国", "广东", "广州");
         regions.AddLevel2("中国", "湖南");
         persFolders.Add("客户.北京");
-        host.pers = &persSource;
-        host.unit = &unitSource;
-        host.cards.pers = &session.persCards();
-        host.cards.unit = &session.unitCards();
-        host.cards.regions = &regions;
-        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
+        wireStoreCards(host, session);
         host.cards.customClassNames = [this](int) { return custom; };
-        host.cards.sheets = session.editContext();
     }
     void TearDown() override {
         frame.reset();
@@ -147,11 +142,11 @@ protected:
     static std::string field(const CUnitCard* c, int f) { return std::string(c->GetField(f)); }
 
     CCardStoreSession session;
-    C3LArray regions;
-    CFolderPathList persFolders, unitFolders, smsFolders;
+    C3LArray& regions = session.settingsStore().regions;
+    CFolderPathList& persFolders = session.settingsStore().persFolders;
+    CFolderPathList& unitFolders = session.settingsStore().unitFolders;
+    CFolderPathList& smsFolders = session.settingsStore().smsFolders;
     std::array<std::string, 3> custom{"自定义甲", "我的关系", ""};
-    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
-    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
     FrameHost host;
     FrameSettings settings;
     std::unique_ptr<CMainFrame> frame;

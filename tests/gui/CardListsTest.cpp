@@ -5,6 +5,7 @@
 #include "data/CardList.h"
 #include "lists/CardListView.h"
 #include "platform/qt/GbkQt.h"
+#include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/MessageBox.h"

@@ -15,6 +15,7 @@
 #include "exchange/ImportMapping.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
+#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
@@ -54,14 +55,7 @@ protected:
         initFileHeader(header);
         makeFileID(header.fileID.data());
         makeSessionKey(header.sessionKey.data(), "login", 5, header.userTag.data(), 4);
-        host.pers = &persSource;
-        host.unit = &unitSource;
-        host.cards.pers = &session.persCards();
-        host.cards.unit = &session.unitCards();
-        host.cards.regions = &regions;
-        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
-        host.cards.customClassNames = [](int) { return std::array<std::string, 3>{}; };
-        host.cards.sheets = session.editContext();
+        wireStoreCards(host, session);
         host.exchange.storeHeader = &header;
         host.exchange.defaultPassword = [] { return std::string(); };
         host.exchange.dataFolder = dir;
@@ -138,10 +132,10 @@ protected:
     fs::path dir;
     CCardFileHeader header;
     CCardStoreSession session;
-    C3LArray regions;
-    CFolderPathList persFolders, unitFolders, smsFolders;
-    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
-    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    C3LArray& regions = session.settingsStore().regions;
+    CFolderPathList& persFolders = session.settingsStore().persFolders;
+    CFolderPathList& unitFolders = session.settingsStore().unitFolders;
+    CFolderPathList& smsFolders = session.settingsStore().smsFolders;
     FrameHost host;
     FrameSettings settings;
     std::unique_ptr<CMainFrame> frame;
@@ -193,7 +187,7 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
     {
         ScriptedMessageBoxes boxes;
         passwords = {std::string("x"), std::nullopt, std::string("y")};
-        EXPECT_EQ(0, importExchangeFile(*frame, file));
+        EXPECT_EQ(0, commands->ImportExchangeFile(file));
         ASSERT_EQ(4u, boxes.calls().size());
         EXPECT_EQ("[文件保护密码]不正确,请重新输入...", boxes.calls()[0].text);
         EXPECT_EQ("文件受密码保护,必须输入密码!", boxes.calls()[1].text);
@@ -210,7 +204,7 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
         script.on(CCardImportSheet::kDialogId, confirmOk);
         passwords = {std::string("a"), std::string("b"), std::string("pw")};
         int result = 0;
-        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, file); });
+        QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(file); });
         runModal(script);
         QTest::qWait(20);
         EXPECT_EQ(1, result);
@@ -293,7 +287,7 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
         ModalScript script;
         script.on(CCardImportSheet::kDialogId, confirmOk);
         int result = 0;
-        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, dir / "own.VMX"); });
+        QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(dir / "own.VMX"); });
         runModal(script);
         QTest::qWait(20);
         EXPECT_EQ(1, result);
@@ -303,9 +297,9 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
     }
     // A missing file stops without a word; a bad header names the fault.
     ScriptedMessageBoxes boxes;
-    EXPECT_EQ(0, importExchangeFile(*frame, dir / "none.VMX"));
+    EXPECT_EQ(0, commands->ImportExchangeFile(dir / "none.VMX"));
     std::ofstream(dir / "bad.VMX") << "short";
-    EXPECT_EQ(0, importExchangeFile(*frame, dir / "bad.VMX"));
+    EXPECT_EQ(0, commands->ImportExchangeFile(dir / "bad.VMX"));
     ASSERT_EQ(1u, boxes.calls().size());
     EXPECT_EQ("错误提示", boxes.calls()[0].caption);
 }
@@ -479,7 +473,7 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
         ModalScript script;
         script.on(CCardImportSheet::kDialogId, confirmOk);
         int result = 0;
-        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, dir / "full.VMX"); });
+        QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(dir / "full.VMX"); });
         runModal(script);
         QTest::qWait(20);
         EXPECT_EQ(1, result);
@@ -534,7 +528,7 @@ TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
         script.on(CCardImportSheet::kDialogId, confirmOk);
         passwords = {std::string("secret")};
         int result = 0;
-        QTimer::singleShot(0, [&] { result = importExchangeFile(*frame, fixtures / c.file); });
+        QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(fixtures / c.file); });
         runModal(script);
         QTest::qWait(20);
         EXPECT_EQ(1, result) << c.file;

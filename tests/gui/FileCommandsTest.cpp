@@ -5,6 +5,7 @@
 #include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
 #include "mainframe/FileCommands.h"
+#include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/OptionsSheet.h"
 #include "mainframe/ShellDialogsResource.h"

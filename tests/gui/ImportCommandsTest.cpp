@@ -15,6 +15,7 @@
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/GfxListCtrl.h"
+#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
@@ -41,13 +42,7 @@ protected:
     void SetUp() override {
         persFolders.Add("客户.北京");
         unitFolders.Add("供应商");
-        host.pers = &persSource;
-        host.unit = &unitSource;
-        host.cards.pers = &session.persCards();
-        host.cards.unit = &session.unitCards();
-        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
-        host.cards.customClassNames = [](int) { return std::array<std::string, 3>{}; };
-        host.cards.sheets = session.editContext();
+        wireStoreCards(host, session);
         frame = std::make_unique<CMainFrame>(settings, host);
         frame->show();
         QApplication::processEvents();
@@ -107,9 +102,9 @@ protected:
     }
 
     CCardStoreSession session;
-    CFolderPathList persFolders, unitFolders, smsFolders;
-    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
-    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    CFolderPathList& persFolders = session.settingsStore().persFolders;
+    CFolderPathList& unitFolders = session.settingsStore().unitFolders;
+    CFolderPathList& smsFolders = session.settingsStore().smsFolders;
     FrameHost host;
     FrameSettings settings;
     std::unique_ptr<CMainFrame> frame;

@@ -13,6 +13,7 @@
 #include "platform/qt/DataFolder.h"
 #include "app/ExitDlg.h"
 #include "platform/qt/GbkQt.h"
+#include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionsSheet.h"

@@ -1,3 +1,4 @@
+#include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "lists/CardListView.h"
 #include "tests/gui/CardSourceFixture.h"

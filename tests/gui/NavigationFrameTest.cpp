@@ -10,6 +10,7 @@
 #include "lists/RegionTree.h"
 #include "lists/RelationTree.h"
 #include "lists/SysFolderTree.h"
+#include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"

@@ -17,6 +17,7 @@
 #include "lists/SysFolderTree.h"
 #include "mainframe/AdvancedFindDlg.h"
 #include "mainframe/CardNavigation.h"
+#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/SameCardDlg.h"
@@ -49,13 +50,7 @@ using Fields = std::map<int, std::string>;
 class SearchCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.pers = &persSource;
-        host.unit = &unitSource;
-        host.cards.pers = &session.persCards();
-        host.cards.unit = &session.unitCards();
-        host.cards.regions = &regions;
-        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
-        host.cards.sheets = session.editContext();
+        wireStoreCards(host, session);
     }
     void TearDown() override { frame.reset(); }
 
@@ -133,10 +128,10 @@ protected:
     }
 
     CCardStoreSession session;
-    C3LArray regions;
-    CFolderPathList persFolders, unitFolders, smsFolders;
-    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
-    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
+    C3LArray& regions = session.settingsStore().regions;
+    CFolderPathList& persFolders = session.settingsStore().persFolders;
+    CFolderPathList& unitFolders = session.settingsStore().unitFolders;
+    CFolderPathList& smsFolders = session.settingsStore().smsFolders;
     FrameHost host;
     FrameSettings settings;
     std::unique_ptr<CMainFrame> frame;

@@ -10,6 +10,7 @@
 #include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
+#include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/SmsCommands.h"

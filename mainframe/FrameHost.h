@@ -1,0 +1,67 @@
+#pragma once
+// What the frame needs of the rest of the program: the open store's
+// collections and files, the settings, and the application's dialogs. The
+// application fills it (see frameHostOf) and hands it to the frame.
+#include "lists/NavigationTree.h"
+#include "mainframe/CardCommands.h"
+#include "mainframe/ExchangeCommands.h"
+#include "mainframe/FileCommands.h"
+#include "mainframe/ServerMessagePull.h"
+#include "mainframe/SmsCommands.h"
+#include "panes/PaneHost.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class IRecordSource;
+
+// What the frame needs of the rest of the program.
+struct FrameHost {
+    const IRecordSource* pers = nullptr;
+    const IRecordSource* unit = nullptr;
+    // Writes the whole open store to a path; negative on failure.
+    std::function<int(const std::filesystem::path&)> writeStore;
+    std::filesystem::path storePath;
+    std::filesystem::path backupFolder;
+    std::function<std::string()> ownNetName;
+    std::function<std::time_t()> clock;
+    // The exit confirmation; true goes on with the exit.
+    std::function<bool()> confirmExit;
+    // Before the frame closes, once the search history is in the settings:
+    // folder trees into the folder lists, state back into the settings record.
+    std::function<void()> beforeClose;
+    // The desktop session ends: save what the exit would save.
+    std::function<void()> saveAtSessionEnd;
+    std::function<void()> about;
+    // File > Print set-up: the application's page set-up.
+    std::function<void()> printSetup;
+    // File > Save: the store, then the settings.
+    std::function<void()> saveAll;
+    std::function<void()> changeLocalUser;
+    // Hears each step of building the window (GBK), for the splash.
+    std::function<void(const std::string&)> buildStep;
+    // The collections the card commands change; without them the card
+    // menus stay disabled.
+    CardCommandData cards;
+    // The open store's header and the exchange settings of the import and
+    // export commands.
+    ExchangeHost exchange;
+    // The folders the detail panes open attachments and photos from; the
+    // frame adds the collections and the sheets.
+    PaneHost panes;
+    // The File, Settings and Help commands; without settings they stay disabled.
+    FileCommandData files;
+    // Where the server messages come from; without a host there are no pulls.
+    ServerMessageSource messages;
+    // What the navigation trees read of the settings (sub-folder display,
+    // option lists); the frame adds the collections, folder lists, regions,
+    // the name dialog and its own commands.
+    NavigationHost navigation;
+    // Settings > regions: the region tree editor.
+    std::function<void()> regionSettings;
+    // The SMS collection, folders and compose set-up; without the collection
+    // the SMS page stays empty and its commands disabled.
+    SmsCommandData sms;
+};
