@@ -27,6 +27,7 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TriggerAction.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,6 +38,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QUrlQuery>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,7 +167,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "新人"); });
-        frame->OnCmdMsg(ID_ADD_PERS_CARD);
+        triggerAction(*frame, ID_ADD_PERS_CARD);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
     }
@@ -189,7 +191,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
     {
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "同事甲"); });
-        frame->OnCmdMsg(ID_ADD_PERS_CARD);
+        triggerAction(*frame, ID_ADD_PERS_CARD);
         runModal(script);
     }
     added = session.persCards().GetAt(session.persCards().GetCount() - 1);
@@ -225,7 +227,7 @@ TEST_F(CardCommandsTest, MissingCompanyIsOfferedOnlyWhenNoCardNamesIt) {
             ModalScript::type(s, IDC_PN_COMPANY, "ACME");
             typeAndOk(s, IDC_PN_NAME, "王五");
         });
-        frame->OnCmdMsg(ID_ADD_PERS_CARD);
+        triggerAction(*frame, ID_ADD_PERS_CARD);
         runModal(script);
         bool asked = false;
         for (const msgbox::Call& call : boxes.calls())
@@ -261,7 +263,7 @@ TEST_F(CardCommandsTest, YesToTheOfferOpensTheCompanySheetFilledFromThePerson) {
             unitName = ModalScript::text(s, IDC_UN_NAME);
             ModalScript::click(s, IDOK);
         });
-    frame->OnCmdMsg(ID_EDIT_PERS_CARD);
+    triggerAction(*frame, ID_EDIT_PERS_CARD);
     runModal(script);
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(unitName, toQString("ACME"));
@@ -290,7 +292,7 @@ TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
             ModalScript::type(s, IDC_UN_CONTACT, "张三");
             typeAndOk(s, IDC_UN_NAME, "甲公司");
         });
-        frame->OnCmdMsg(ID_ADD_UNIT_CARD);
+        triggerAction(*frame, ID_ADD_UNIT_CARD);
         runModal(script);
         EXPECT_TRUE(boxes.calls().empty());
     }
@@ -310,7 +312,7 @@ TEST_F(CardCommandsTest, MissingContactIsOfferedUnlessAPersonalCardNamesIt) {
             personName = ModalScript::text(s, IDC_PN_NAME);
             ModalScript::click(s, IDOK);
         });
-    frame->OnCmdMsg(ID_ADD_UNIT_CARD);
+    triggerAction(*frame, ID_ADD_UNIT_CARD);
     runModal(script);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text,
@@ -335,7 +337,7 @@ TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) 
     boxes.answer(msgbox::IdYes);
     ModalScript script;
     script.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_UN_NAME, "ACME Ltd"); });
-    frame->OnCmdMsg(ID_EDIT_UNIT_CARD);
+    triggerAction(*frame, ID_EDIT_UNIT_CARD);
     runModal(script);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text,
@@ -350,7 +352,7 @@ TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) 
     ScriptedMessageBoxes quiet;
     ModalScript again;
     again.on(IDD_UNIT_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_UN_NAME, "acme ltd"); });
-    frame->OnCmdMsg(ID_EDIT_UNIT_CARD);
+    triggerAction(*frame, ID_EDIT_UNIT_CARD);
     runModal(again);
     EXPECT_TRUE(quiet.calls().empty());
 }
@@ -372,7 +374,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
         session.persCards().FindByUID(n)->SetMark(1);
     view(0).RefreshCurrentTab();
     view(0).grid()->selectAll();
-    frame->OnCmdMsg(ID_MARK_IMPORTANT);
+    triggerAction(*frame, ID_MARK_IMPORTANT);
     for (size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(field(session.persCards().FindByUID(numbers[i]), PF_STATE), marks[i].after)
             << marks[i].before;
@@ -388,7 +390,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
-        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
+        triggerAction(*frame, ID_DELETE_PERS_CARD);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text,
                   "删除后的名片将放入[回收站],需要时可以恢复!\r\n现需要删除[2]条名片,请确认(Y/N)?");
@@ -411,7 +413,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
-        frame->OnCmdMsg(ID_RESTORE_PERS_CARD);
+        triggerAction(*frame, ID_RESTORE_PERS_CARD);
         EXPECT_EQ(
             boxes.calls()[0].text,
             "[回收站]中名片还原后将保持删除前状态,请注意!\r\n现需要还原[1]条名片,请确认(Y/N)?");
@@ -423,7 +425,7 @@ TEST_F(CardCommandsTest, StateLettersOfMarkDeleteAndRestore) {
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
-        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
+        triggerAction(*frame, ID_DELETE_PERS_CARD);
         EXPECT_EQ(
             boxes.calls()[0].text,
             "[回收站]中名片删除后将无法恢复,请慎重!!!\r\n现需要彻底删除[1]条名片,请确认(Y/N)?");
@@ -440,8 +442,8 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
     open();
     {
         ScriptedMessageBoxes boxes;
-        frame->OnCmdMsg(ID_EDIT_PERS_CARD);
-        frame->OnCmdMsg(ID_DELETE_PERS_CARD);
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
+        triggerAction(*frame, ID_DELETE_PERS_CARD);
         ASSERT_EQ(boxes.calls().size(), 2u);
         EXPECT_EQ(boxes.calls()[0].text, "请选择个人名片(不支持多选).");
         EXPECT_EQ(boxes.calls()[1].text, "请选择个人名片(支持多选).");
@@ -453,7 +455,7 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "改名"); });
-        frame->OnCmdMsg(ID_EDIT_PERS_CARD);
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
         runModal(script);
         ASSERT_GE(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, "你选择了多条个人名片,但只能操作第1条选中的个人名片!");
@@ -479,6 +481,38 @@ TEST_F(CardCommandsTest, SelectionRulesAndPageRules) {
     EXPECT_TRUE(frame->action(ID_VIEW_MY_UNIT_CARD)->isEnabled());
 }
 
+// The search, import and exchange commands follow the page shown as the card
+// commands do; a test that stands for the user cannot run one the menu greys.
+TEST_F(CardCommandsTest, EveryGroupEnablesItsCommandsOnItsPagesOnly) {
+    open();
+    const struct {
+        int page;
+        int id;
+        bool enabled;
+    } cases[] = {
+        {0, ID_EXPORT_VCARD, true},       {0, ID_IMPORT_OUTLOOK, true},
+        {0, ID_BIRTHDAY_REMINDER, true},  {0, ID_FIND_EMPLOYEES, false},
+        {1, ID_EXPORT_CSV, true},         {1, ID_IMPORT_TXT, true},
+        {1, ID_FIND_EMPLOYEES, true},     {1, ID_QUICK_LOCATE, true},
+        {1, ID_EXPORT_VCARD, false},      {1, ID_IMPORT_OUTLOOK, false},
+        {1, ID_BIRTHDAY_REMINDER, false}, {2, ID_EXPORT_CSV, false},
+        {2, ID_IMPORT_TXT, false},        {2, ID_QUICK_LOCATE, false},
+        {2, ID_MERGE_CARDS, false},       {2, ID_QUICK_SEARCH, true},
+    };
+    for (const auto& c : cases) {
+        ws->setCurrentIndex(c.page);
+        frame->UpdateCommandUI();
+        EXPECT_EQ(frame->action(c.id)->isEnabled(), c.enabled) << c.id << " on page " << c.page;
+    }
+
+    static CMainFrame* shown;
+    shown = frame.get();
+    ws->setCurrentIndex(2);
+    const int before = session.persCards().GetCount();
+    EXPECT_NONFATAL_FAILURE(triggerAction(*shown, ID_ADD_PERS_CARD), "is disabled");
+    EXPECT_EQ(session.persCards().GetCount(), before);
+}
+
 TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApart) {
     CPersCard own;
     own.SetField(PF_NAME, "我自己");
@@ -493,7 +527,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
             okEnabled = findByResourceId<QPushButton>(s, IDOK)->isEnabled();
             static_cast<QDialog*>(s)->reject();
         });
-        frame->OnCmdMsg(ID_VIEW_MY_PERS_CARD);
+        triggerAction(*frame, ID_VIEW_MY_PERS_CARD);
         runModal(script);
         EXPECT_TRUE(script.finished());
     }
@@ -503,7 +537,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
     {
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, ""); });
-        frame->OnCmdMsg(ID_EDIT_MY_PERS_CARD);
+        triggerAction(*frame, ID_EDIT_MY_PERS_CARD);
         runModal(script);
     }
     EXPECT_EQ(field(session.persCards().GetOwnCard(), PF_NAME), "");
@@ -513,7 +547,7 @@ TEST_F(CardCommandsTest, OwnCardIsViewedEverywhereCopiedWithoutItsMarkAndKeptApa
     {
         ModalScript script;
         script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "副本"); });
-        frame->OnCmdMsg(ID_COPY_MY_PERS_CARD);
+        triggerAction(*frame, ID_COPY_MY_PERS_CARD);
         runModal(script);
     }
     ASSERT_EQ(session.persCards().GetCount(), 1);
@@ -527,16 +561,16 @@ TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
     const int c = pers({{PF_NAME, "丙"}, {PF_IMPORTANCE, "1"}});
     open();
     select(0, {a, b});
-    frame->OnCmdMsg(ID_IMPORTANCE3);
+    triggerAction(*frame, ID_IMPORTANCE3);
     EXPECT_EQ(field(session.persCards().FindByUID(a), PF_IMPORTANCE), "3");
     EXPECT_EQ(field(session.persCards().FindByUID(b), PF_IMPORTANCE), "3");
     EXPECT_EQ(field(session.persCards().FindByUID(c), PF_IMPORTANCE), "1");
-    frame->OnCmdMsg(ID_IMPORTANCE_NONE);
+    triggerAction(*frame, ID_IMPORTANCE_NONE);
     EXPECT_EQ(field(session.persCards().FindByUID(a), PF_IMPORTANCE), "");
     // An empty company list says so and changes nothing.
     ws->setCurrentIndex(1);
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_MARK_IMPORTANT);
+    triggerAction(*frame, ID_MARK_IMPORTANT);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "请选中单位名片,支持多选.");
 }
@@ -641,7 +675,7 @@ TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
         tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
         ModalScript::click(d, 1);
     });
-    frame->OnCmdMsg(ID_MOVE_PERS_CARDS);
+    triggerAction(*frame, ID_MOVE_PERS_CARDS);
     runModal(script);
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(script.unexpected().empty());
@@ -666,7 +700,7 @@ TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
         return true;
     });
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_MAIL_PERS_CARDS);
+    triggerAction(*frame, ID_MAIL_PERS_CARDS);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "发送邮件的个人名片=2,邮件地址=3.");
     EXPECT_EQ(opened.scheme(), "mailto");
@@ -684,7 +718,7 @@ TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
     // A failed start is told.
     shellopen::setOpener([](const QUrl&) { return false; });
     ScriptedMessageBoxes failing;
-    frame->OnCmdMsg(ID_MAIL_PERS_CARDS);
+    triggerAction(*frame, ID_MAIL_PERS_CARDS);
     ASSERT_EQ(failing.calls().size(), 2u);
     EXPECT_EQ(failing.calls()[1].icon, msgbox::Icon::Warning);
 }
@@ -732,13 +766,13 @@ TEST_F(CardCommandsTest, WebsiteOpensEveryAddressAndTellsAFailure) {
         return true;
     });
     select(0, {a});
-    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
+    triggerAction(*frame, ID_OPEN_PERS_CARD_WEBSITE);
     EXPECT_EQ(opened, (std::vector<QString>{"http://www.a.cn", "http://b.cn", "https://c.cn"}));
     ScriptedMessageBoxes boxes;
     select(0, {b});
-    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
+    triggerAction(*frame, ID_OPEN_PERS_CARD_WEBSITE);
     select(0, {c});
-    frame->OnCmdMsg(ID_OPEN_PERS_CARD_WEBSITE);
+    triggerAction(*frame, ID_OPEN_PERS_CARD_WEBSITE);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
     EXPECT_EQ(boxes.calls()[1].text, "选中的个人名片没有网址,请补充或重新选择.");
@@ -765,12 +799,12 @@ TEST_F(CardCommandsTest, ACommunicationRecordIsRefusedOnlyWhenTheSameRecordIsThe
         return std::optional<CommRecord>(next);
     };
     select(0, {p});
-    frame->OnCmdMsg(ID_ADD_PERS_COMM_RECORD);
+    triggerAction(*frame, ID_ADD_PERS_COMM_RECORD);
     CValueList after;
     after.Parse(kListRecords, session.persCards().FindByUID(p)->GetField(PF_CONTACT_RECORDS));
     EXPECT_EQ(after.GetCount(), 2);
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_ADD_PERS_COMM_RECORD);
+    triggerAction(*frame, ID_ADD_PERS_COMM_RECORD);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "该沟通记录已经存在,不能重复增加!");
 }
@@ -793,7 +827,7 @@ TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOp
         ModalScript::type(s, IDC_PN_WEBSITE, "www.new.cn");
         ModalScript::click(s, IDOK);
     });
-    frame->OnCmdMsg(ID_BATCH_SET_PERS_CARDS);
+    triggerAction(*frame, ID_BATCH_SET_PERS_CARDS);
     runModal(script);
     ASSERT_TRUE(script.finished());
     for (int n : {a, b}) {
@@ -849,7 +883,7 @@ TEST_F(CardCommandsTest, FindOwningCompaniesMarksTheLastSearch) {
     const int other = unit({{UF_NAME, "无关"}, {UF_STATE, "S"}});
     open();
     select(0, {p1, p2});
-    frame->OnCmdMsg(ID_FIND_PERS_CARD_UNITS);
+    triggerAction(*frame, ID_FIND_PERS_CARD_UNITS);
     EXPECT_EQ(ws->currentIndex(), 1);
     EXPECT_EQ(field(session.unitCards().FindByUID(east), UF_STATE), "S");
     EXPECT_EQ(field(session.unitCards().FindByUID(far), UF_STATE), "S");
@@ -878,7 +912,7 @@ TEST_F(CardCommandsTest, SeveralOwningCompaniesOpenInTheSelectionSheetToBrowse) 
             title = sheet->windowTitle();
             sheet->reject();
         });
-        frame->OnCmdMsg(32912);
+        triggerAction(*frame, 32912);
         runModal(script);
     }
     EXPECT_EQ(mode, 20);
@@ -900,13 +934,13 @@ TEST_F(CardCommandsTest, ViewOwningCompanyByOtherTitles) {
             shown = s->windowTitle() + "|" + ModalScript::text(s, IDC_UN_NAME);
             static_cast<QDialog*>(s)->reject();
         });
-        frame->OnCmdMsg(ID_VIEW_PERS_CARD_UNIT);
+        triggerAction(*frame, ID_VIEW_PERS_CARD_UNIT);
         runModal(script);
     }
     EXPECT_EQ(shown, toQString("查看所属单位名片:|远华科技"));
     select(0, {q});
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_VIEW_PERS_CARD_UNIT);
+    triggerAction(*frame, ID_VIEW_PERS_CARD_UNIT);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "在单位名片库中没有找到当前个人名片的所属单位.");
 }

@@ -22,6 +22,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TriggerAction.h"
 
 #include "Pallix/src/GbkText.h"
 
@@ -171,7 +172,7 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
                   }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
         passwords = {std::string("pw")};
-        frame->OnCmdMsg(ID_EXPORT_EXCHANGE_FILE);
+        triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
         ASSERT_EQ(1u, boxes.calls().size());
@@ -249,7 +250,7 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
                                                                 ->click();
                                                         }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
-        frame->OnCmdMsg(ID_EXPORT_EXCHANGE_FILE);
+        triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
         runModal(script);
         EXPECT_EQ(0, passwordAsked);
         ASSERT_EQ(2u, boxes.calls().size());
@@ -275,7 +276,7 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
                                                             box->click();
                                                         }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
-        frame->OnCmdMsg(ID_EXPORT_EXCHANGE_FILE);
+        triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
         runModal(script);
     }
     EXPECT_TRUE(noteShown);
@@ -390,7 +391,7 @@ TEST_F(ExchangeCommandsTest, VCardExportAndImportThroughTheCommands) {
                       findByResourceId<QAbstractButton>(&s.fileFields, 1176)->click();
                   }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
-        frame->OnCmdMsg(ID_EXPORT_VCARD);
+        triggerAction(*frame, ID_EXPORT_VCARD);
         runModal(script);
         ASSERT_EQ(1u, boxes.calls().size());
         EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("个人名片=[2]"));
@@ -407,7 +408,7 @@ TEST_F(ExchangeCommandsTest, VCardExportAndImportThroughTheCommands) {
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(CCardImportSheet::kDialogId, confirmOk);
-        QTimer::singleShot(0, [&] { frame->OnCmdMsg(ID_IMPORT_VCARD); });
+        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
         runModal(script);
         QTest::qWait(20);
         ASSERT_EQ(1u, boxes.calls().size());
@@ -441,7 +442,7 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(CCardImportSheet::kDialogId, confirmOk);
-        QTimer::singleShot(0, [&] { frame->OnCmdMsg(ID_IMPORT_VCARD); });
+        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
         runModal(script);
         QTest::qWait(20);
         ASSERT_EQ(1u, boxes.calls().size());
@@ -556,7 +557,7 @@ TEST_F(ExchangeCommandsTest, VCardImportNamesCompanyEntriesAndCountsEmptyRecords
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(CCardImportSheet::kDialogId, confirmOk);
-        QTimer::singleShot(0, [&] { frame->OnCmdMsg(ID_IMPORT_VCARD); });
+        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
         runModal(script);
         QTest::qWait(20);
         ASSERT_EQ(1u, boxes.calls().size());
@@ -580,7 +581,7 @@ TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {
         ModalScript script;
         script.on(CCardExportSheet::kDialogId, wizardTo("units"));
         script.on(CCardImportSheet::kDialogId, confirmOk);
-        frame->OnCmdMsg(ID_EXPORT_CSV);
+        triggerAction(*frame, ID_EXPORT_CSV);
         runModal(script);
         ASSERT_EQ(2u, boxes.calls().size());
         EXPECT_EQ("请选择", boxes.calls()[0].caption);

@@ -18,6 +18,7 @@
 #include "res/CommandIds.h"
 #include "tests/gui/CardSourceFixture.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TriggerAction.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
@@ -92,7 +93,7 @@ TEST_F(FileCommandsTest, SystemOptionsApplyOnOkEvenWithoutChanges) {
         findByResourceId<QLineEdit>(page, IDC_OPT_UNIT_CLASS[0])->setText(toQString(" 伙伴 "));
         sheet->accept();
     });
-    ASSERT_TRUE(frame->OnCmdMsg(ID_SYSTEM_OPTIONS));
+    ASSERT_TRUE(triggerAction(*frame, ID_SYSTEM_OPTIONS));
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(store.settings.Interval4AutoSave, 30);
     EXPECT_EQ(settings.interval4AutoSave, 30);
@@ -108,12 +109,12 @@ TEST_F(FileCommandsTest, SystemOptionsApplyOnOkEvenWithoutChanges) {
     store.settings.IfAutoStart = 0;
     ModalScript ok;
     ok.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
-    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    triggerAction(*frame, ID_SYSTEM_OPTIONS);
     EXPECT_FALSE(fs::exists(autostartEntry()));
     ScriptedMessageBoxes boxes;
     ModalScript again;
     again.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
-    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    triggerAction(*frame, ID_SYSTEM_OPTIONS);
     EXPECT_TRUE(again.finished());
     EXPECT_TRUE(boxes.calls().empty());
 }
@@ -136,7 +137,7 @@ TEST_F(FileCommandsTest, OutOfRangeStoredOptionsAreClamped) {
         minutes = findByResourceId<QLineEdit>(page, IDC_OPT_MINUTES)->text();
         sheet->accept();
     });
-    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    triggerAction(*frame, ID_SYSTEM_OPTIONS);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(days, "30");
     EXPECT_EQ(minutes, "1440");
@@ -152,14 +153,14 @@ TEST_F(FileCommandsTest, CancelChangesNothing) {
         findByResourceId<QLineEdit>(sheet, IDC_OPT_MINUTES)->setText("0");
         sheet->reject();
     });
-    frame->OnCmdMsg(ID_SYSTEM_OPTIONS);
+    triggerAction(*frame, ID_SYSTEM_OPTIONS);
     EXPECT_EQ(store.settings.Interval4AutoSave, 15);
     EXPECT_FALSE(fs::exists(autostartEntry()));
 }
 
 TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_BACKUP_ALL);
+    triggerAction(*frame, ID_BACKUP_ALL);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].parent_path(), dir / "backup");
     std::tm tm{};
@@ -169,7 +170,7 @@ TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
     std::strftime(name, sizeof name, "Velmoran_%y%m%d_%H%M%S.VD2", &tm);
     EXPECT_EQ(written[0].filename().string(), name);
     writeResult = -1401;
-    frame->OnCmdMsg(ID_BACKUP_ALL);
+    triggerAction(*frame, ID_BACKUP_ALL);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text.rfind("备份所有个人/单位名片成功!\n[", 0), 0u);
     EXPECT_EQ(boxes.calls()[1].text, "备份名片失败[-1401]!");
@@ -178,12 +179,12 @@ TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
 
 TEST_F(FileCommandsTest, MissingHelpAndToolsSayWhatIsMissing) {
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_HELP_TOPICS);
-    frame->OnCmdMsg(ID_TOOL_TAX_CALCULATOR);
+    triggerAction(*frame, ID_HELP_TOPICS);
+    triggerAction(*frame, ID_TOOL_TAX_CALCULATOR);
     writeWholeFile(dir / "PasswordViewer", "not a program");
     ::chmod((dir / "PasswordViewer").c_str(), 0644);
-    frame->OnCmdMsg(ID_TOOL_PASSWORD_VIEWER);
-    frame->OnCmdMsg(ID_PERS_FOLDER_SETTINGS);
+    triggerAction(*frame, ID_TOOL_PASSWORD_VIEWER);
+    triggerAction(*frame, ID_PERS_FOLDER_SETTINGS);
     const std::string folder = dir.path().string();
     ASSERT_EQ(boxes.calls().size(), 4u);
     EXPECT_EQ(boxes.calls()[0].text, "帮助文件不存在!\n[" + folder + "/Velmoran.CHM]");

@@ -23,6 +23,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TriggerAction.h"
 #include "tests/support/FakeContactAutomation.h"
 #include "tests/support/TempDir.h"
 
@@ -68,7 +69,7 @@ protected:
         page == 0 ? frame->workspace()->persListView()->RefreshList(1)
                   : frame->workspace()->unitListView()->RefreshList(1);
         QApplication::processEvents();
-        frame->OnCmdMsg(ID_SELECT_ALL);
+        triggerAction(*frame, ID_SELECT_ALL);
     }
     static void runModal(ModalScript& script) {
         for (int i = 0; i < 600 && !script.finished(); ++i)
@@ -129,7 +130,7 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
                 finishWithTitles()(w);
             })
         .on(CCardImportSheet::kDialogId, confirmInto(0, "北京"));
-    frame->OnCmdMsg(ID_IMPORT_CSV);
+    triggerAction(*frame, ID_IMPORT_CSV);
     runModal(script);
     EXPECT_EQ(askedFilter, "CSV名片文件(*.CSV *.csv)");
     EXPECT_EQ(wizardTitle, toQString("导入CSV格式名片: 个人名片"));
@@ -165,7 +166,7 @@ TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves)
         ModalScript script;
         script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
             .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
-        frame->OnCmdMsg(ID_IMPORT_CSV);
+        triggerAction(*frame, ID_IMPORT_CSV);
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text,
@@ -217,7 +218,7 @@ TEST_F(ImportCommandsTest, CsvImportRenewsCardIdsTheStoreAlreadyHolds) {
         ModalScript script;
         script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
             .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
-        frame->OnCmdMsg(ID_IMPORT_CSV);
+        triggerAction(*frame, ID_IMPORT_CSV);
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
     }
@@ -250,7 +251,7 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
                     finishWithTitles()(w);
                 })
             .on(CCardImportSheet::kDialogId, confirmInto(1, "供应商"));
-        frame->OnCmdMsg(ID_IMPORT_TXT);
+        triggerAction(*frame, ID_IMPORT_TXT);
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, "TXT格式名片导入: 文件名=[units.txt],个人名片=[0],"
@@ -270,11 +271,11 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
             .on(CCardImportSheet::kDialogId,
                 [](QWidget* w) { static_cast<QDialog*>(w)->reject(); })
             .on(IDD_IMPORT_PERS_SHEET, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-        frame->OnCmdMsg(ID_IMPORT_TXT);
-        frame->OnCmdMsg(ID_IMPORT_CSV);
+        triggerAction(*frame, ID_IMPORT_TXT);
+        triggerAction(*frame, ID_IMPORT_CSV);
         runModal(script);
         chosenFile.reset();
-        frame->OnCmdMsg(ID_IMPORT_TXT);
+        triggerAction(*frame, ID_IMPORT_TXT);
         EXPECT_TRUE(boxes.calls().empty());
     }
     EXPECT_EQ(session.unitCards().GetCount(), 1);
@@ -297,11 +298,11 @@ TEST_F(ImportCommandsTest, WithoutTheProgramsTheExchangesSaySoAndEnd) {
     commands->createMessenger = automation::createMessenger;
     pers("甲");
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_EXPORT_OUTLOOK); // nothing selected
+    triggerAction(*frame, ID_EXPORT_OUTLOOK); // nothing selected
     selectAll(0);
-    frame->OnCmdMsg(ID_EXPORT_OUTLOOK);
-    frame->OnCmdMsg(ID_IMPORT_OUTLOOK);
-    frame->OnCmdMsg(ID_IMPORT_MESSENGER);
+    triggerAction(*frame, ID_EXPORT_OUTLOOK);
+    triggerAction(*frame, ID_IMPORT_OUTLOOK);
+    triggerAction(*frame, ID_IMPORT_MESSENGER);
     ASSERT_EQ(boxes.calls().size(), 4u);
     EXPECT_EQ(boxes.calls()[0].text, "请选择个人名片(支持多选).");
     EXPECT_EQ(boxes.calls()[0].caption, "提示");
@@ -317,7 +318,7 @@ TEST_F(ImportCommandsTest, OutlookExportOfTheSelectionCountsTheContacts) {
     pers("乙");
     selectAll(0);
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_EXPORT_OUTLOOK);
+    triggerAction(*frame, ID_EXPORT_OUTLOOK);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "名片导出成功: 个人名片=[2]!");
     EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Information);
@@ -343,7 +344,7 @@ TEST_F(ImportCommandsTest, OutlookImportReportsAFailedItemAndConfirmsWhatWasRead
         EXPECT_EQ(sheet->GetMode(), 11);
         confirmInto(0, nullptr)(w);
     });
-    frame->OnCmdMsg(ID_IMPORT_OUTLOOK);
+    triggerAction(*frame, ID_IMPORT_OUTLOOK);
     runModal(script);
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(title, toQString("请确认导入的名片记录: Outlook 2002/2003"));
@@ -358,7 +359,7 @@ TEST_F(ImportCommandsTest, OutlookImportReportsAFailedItemAndConfirmsWhatWasRead
     // An empty folder: its message and no sheet.
     outlook.folder.clear();
     ScriptedMessageBoxes more;
-    frame->OnCmdMsg(ID_IMPORT_OUTLOOK);
+    triggerAction(*frame, ID_IMPORT_OUTLOOK);
     ASSERT_EQ(more.calls().size(), 1u);
     EXPECT_EQ(more.calls()[0].text, "Outlook中没有找到联系人!");
 }
@@ -375,7 +376,7 @@ TEST_F(ImportCommandsTest, MessengerImportStopsAtANonContactAndAddsWhatWasRead) 
         shown = static_cast<CCardImportSheet*>(w)->persPage().list()->GetRowCount();
         confirmInto(0, "北京")(w);
     });
-    frame->OnCmdMsg(ID_IMPORT_MESSENGER);
+    triggerAction(*frame, ID_IMPORT_MESSENGER);
     runModal(script);
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(boxes.calls().size(), 2u);
@@ -390,7 +391,7 @@ TEST_F(ImportCommandsTest, MessengerImportStopsAtANonContactAndAddsWhatWasRead) 
     // Signed out: no contacts, its message, no sheet.
     msn.contacts.clear();
     ScriptedMessageBoxes more;
-    frame->OnCmdMsg(ID_IMPORT_MESSENGER);
+    triggerAction(*frame, ID_IMPORT_MESSENGER);
     ASSERT_EQ(more.calls().size(), 1u);
     EXPECT_EQ(more.calls()[0].text, "MSN联系人名片导入: 没有找到MSN联系人,或者MSN没有登录成功!");
 }

@@ -29,6 +29,7 @@
 #include "res/resource.h"
 #include "sms/SmsAccountIds.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TriggerAction.h"
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/SealedFolder.h"
 #include "platform/qt/ShellOpen.h"
@@ -530,7 +531,7 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
             ->setText(toQString("老客户"));
         sheet->accept();
     });
-    run(options, [&] { frame->OnCmdMsg(ID_SYSTEM_OPTIONS); });
+    run(options, [&] { triggerAction(*frame, ID_SYSTEM_OPTIONS); });
     EXPECT_EQ(profile::getString(ini, "General", "PersMyClass1", ""), "老客户");
 
     ModalScript lists;
@@ -543,7 +544,7 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         static_cast<QDialog*>(d)->reject();
     });
     const size_t ways = app.session().settingsStore().list(VL::MsgType).items.size();
-    run(lists, [&] { frame->OnCmdMsg(ID_OPTION_LISTS); });
+    run(lists, [&] { triggerAction(*frame, ID_OPTION_LISTS); });
     EXPECT_EQ(profile::getString(ini, "MsgType", "Count", ""), std::to_string(ways - 1));
 
     ModalScript regions;
@@ -553,7 +554,7 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         click(d, C3LArrayDlg::IDC_DELETE);
         click(d, IDOK);
     });
-    run(regions, [&] { frame->OnCmdMsg(ID_REGION_SETTINGS); });
+    run(regions, [&] { triggerAction(*frame, ID_REGION_SETTINGS); });
     EXPECT_FALSE(profile::keyNames(ini, "Country_Province_City").empty());
 
     const SmsComposeContext& compose = frame->smsCommands()->data().compose;
@@ -602,7 +603,7 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
         frame->OnTimer(frametimers::Pull);
         EXPECT_EQ(frame->serverMessages()->running(), 0);
         for (int id : pages)
-            frame->OnCmdMsg(id);
+            triggerAction(*frame, id);
         EXPECT_TRUE(opened.empty());
         ASSERT_EQ(boxes.calls().size(), 3u);
         EXPECT_NE(boxes.calls()[0].text.find("MessageHost"), std::string::npos);
@@ -616,7 +617,7 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
         auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
         ASSERT_NE(frame, nullptr);
         for (int id : pages)
-            frame->OnCmdMsg(id);
+            triggerAction(*frame, id);
         ASSERT_EQ(opened.size(), 3u);
         EXPECT_EQ(opened[0].toString().toStdString(), "http://" + server.host() + "/faq.html");
         EXPECT_EQ(opened[1].toString().toStdString(), "http://" + server.host() + "/");

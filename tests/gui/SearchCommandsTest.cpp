@@ -27,6 +27,7 @@
 #include "res/CommandIds.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TriggerAction.h"
 #include "tests/support/TempDir.h"
 #include "data/SMSFolders.h"
 #include "lists/SMSFolderTree.h"
@@ -145,7 +146,7 @@ TEST_F(SearchCommandsTest, QuickSearchMarksTheResultAndKeepsOneHistoryEntry) {
     open();
     ScriptedMessageBoxes boxes;
     typeKeyword("  trade ");
-    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    triggerAction(*frame, ID_QUICK_SEARCH);
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_EQ(persState(a), "S");
     EXPECT_EQ(persState(b), "D");
@@ -155,13 +156,13 @@ TEST_F(SearchCommandsTest, QuickSearchMarksTheResultAndKeepsOneHistoryEntry) {
     EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
 
     typeKeyword("TRADE");
-    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    triggerAction(*frame, ID_QUICK_SEARCH);
     EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
     EXPECT_EQ(persState(a), "S");
 
     // Nothing found: the old result goes, the message comes over an empty list.
     typeKeyword("没有");
-    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    triggerAction(*frame, ID_QUICK_SEARCH);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "没有满足条件的个人名片!");
     EXPECT_EQ(persState(a), "");
@@ -169,7 +170,7 @@ TEST_F(SearchCommandsTest, QuickSearchMarksTheResultAndKeepsOneHistoryEntry) {
     EXPECT_EQ(history(), (std::vector<std::string>{"没有", "trade"}));
 
     typeKeyword("   ");
-    frame->OnCmdMsg(ID_QUICK_SEARCH);
+    triggerAction(*frame, ID_QUICK_SEARCH);
     EXPECT_EQ(boxes.calls().back().text, "请输入搜索关键字!");
     EXPECT_EQ(history().size(), 2u);
 }
@@ -244,9 +245,9 @@ TEST_F(SearchCommandsTest, QuickLocateWalksTheMatchesWithoutWrapping) {
     ScriptedMessageBoxes boxes;
     v.grid()->clearSelection();
     typeKeyword("甲");
-    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    triggerAction(*frame, ID_QUICK_LOCATE);
     const std::string first = nameOfSelected();
-    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    triggerAction(*frame, ID_QUICK_LOCATE);
     const std::string second = nameOfSelected();
     EXPECT_EQ(first.substr(0, std::string("甲").size()), "甲");
     EXPECT_EQ(second.substr(0, std::string("甲").size()), "甲");
@@ -254,12 +255,12 @@ TEST_F(SearchCommandsTest, QuickLocateWalksTheMatchesWithoutWrapping) {
     EXPECT_EQ(v.grid()->GetSelectedRowCount(), 1);
     EXPECT_TRUE(boxes.calls().empty());
     // Past the last match: told, and the selection stays.
-    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    triggerAction(*frame, ID_QUICK_LOCATE);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "已查找到最后一条记录!");
     // The last row selected: told at once.
     select(0, {v.model()->numberOfRow(v.model()->rowCount() - 1)});
-    frame->OnCmdMsg(ID_QUICK_LOCATE);
+    triggerAction(*frame, ID_QUICK_LOCATE);
     EXPECT_EQ(boxes.calls().size(), 2u);
     // Disabled on the SMS page, as advanced search is; quick search is not.
     ws->setCurrentIndex(2);
@@ -295,7 +296,7 @@ TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
             range->setCurrentText(toQString("网络沟通"));
             ModalScript::click(dlg, IDOK);
         });
-        frame->OnCmdMsg(ID_ADVANCED_SEARCH);
+        triggerAction(*frame, ID_ADVANCED_SEARCH);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_TRUE(boxes.calls().empty());
@@ -317,7 +318,7 @@ TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
                 ->setCurrentText(toQString("所有信息"));
             ModalScript::click(dlg, IDOK);
         });
-        frame->OnCmdMsg(ID_ADVANCED_SEARCH);
+        triggerAction(*frame, ID_ADVANCED_SEARCH);
         runModal(script);
     }
     EXPECT_EQ(persState(d), "DS");
@@ -336,7 +337,7 @@ TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
             EXPECT_TRUE(dlg->isVisible());
             ModalScript::click(dlg, IDCANCEL);
         });
-        frame->OnCmdMsg(ID_ADVANCED_SEARCH);
+        triggerAction(*frame, ID_ADVANCED_SEARCH);
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, "要查找的文字不能为空或空格!");
@@ -369,7 +370,7 @@ TEST_F(SearchCommandsTest, BirthdayReminderFindsTheRange) {
             findByResourceId<QCheckBox>(dlg, CBirthdaySearchDlg::kLunar)->setChecked(lunar);
             ModalScript::click(dlg, IDOK);
         });
-        frame->OnCmdMsg(ID_BIRTHDAY_REMINDER);
+        triggerAction(*frame, ID_BIRTHDAY_REMINDER);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
     };
@@ -468,22 +469,22 @@ TEST_F(SearchCommandsTest, ColleagueSearchesBothWays) {
     const int b = pers({{PF_NAME, "戊"}, {PF_COMPANY, "别家"}, {PF_HIS_RELATIONS, text}});
     open();
     select(0, {a});
-    frame->OnCmdMsg(ID_FIND_CURRENT_COLLEAGUES);
+    triggerAction(*frame, ID_FIND_CURRENT_COLLEAGUES);
     EXPECT_EQ(shown(0), (std::vector<int>{a, inside, shorter}));
     select(0, {a});
-    frame->OnCmdMsg(ID_FIND_ALL_COLLEAGUES);
+    triggerAction(*frame, ID_FIND_ALL_COLLEAGUES);
     EXPECT_EQ(shown(0), (std::vector<int>{a, inside, shorter, b}));
     EXPECT_EQ(persState(other), "");
 
     ScriptedMessageBoxes boxes;
     select(0, {});
-    frame->OnCmdMsg(ID_FIND_CURRENT_COLLEAGUES);
+    triggerAction(*frame, ID_FIND_CURRENT_COLLEAGUES);
     EXPECT_EQ(boxes.calls().back().text, "请选择个人名片(支持多选).");
     // A selected card without company or titles stops before anything is cleared.
     showAll(0);
     session.persCards().FindByUID(other)->SetField(PF_COMPANY, "");
     select(0, {other});
-    frame->OnCmdMsg(ID_FIND_CURRENT_COLLEAGUES);
+    triggerAction(*frame, ID_FIND_CURRENT_COLLEAGUES);
     EXPECT_EQ(boxes.calls().back().text,
               "所选中的个人名片没有[单位名称]和[其它头衔]信息,无法进行查找!");
     EXPECT_EQ(persState(a), "S");
@@ -497,13 +498,13 @@ TEST_F(SearchCommandsTest, EmployeesAndRelatedCardsCrossThePages) {
     open();
     ws->setCurrentIndex(1);
     select(1, {company});
-    frame->OnCmdMsg(ID_FIND_EMPLOYEES);
+    triggerAction(*frame, ID_FIND_EMPLOYEES);
     EXPECT_EQ(ws->currentIndex(), 0);
     EXPECT_EQ(shown(0), (std::vector<int>{worker}));
 
     showAll(0);
     select(0, {stranger});
-    frame->OnCmdMsg(ID_FIND_RELATED_UNIT_CARDS);
+    triggerAction(*frame, ID_FIND_RELATED_UNIT_CARDS);
     EXPECT_EQ(ws->currentIndex(), 1);
     EXPECT_EQ(shown(1), (std::vector<int>{named}));
 
@@ -512,7 +513,7 @@ TEST_F(SearchCommandsTest, EmployeesAndRelatedCardsCrossThePages) {
     ws->setCurrentIndex(0);
     showAll(0);
     select(0, {stranger});
-    frame->OnCmdMsg(ID_FIND_RELATED_PERS_CARDS);
+    triggerAction(*frame, ID_FIND_RELATED_PERS_CARDS);
     EXPECT_EQ(shown(0), (std::vector<int>{stranger, mentions}));
 }
 
@@ -524,7 +525,7 @@ TEST_F(SearchCommandsTest, ParentAndChildCompaniesEachMarkedOnce) {
     open();
     ws->setCurrentIndex(1);
     select(1, {x});
-    frame->OnCmdMsg(ID_FIND_PARENT_CHILD_UNITS);
+    triggerAction(*frame, ID_FIND_PARENT_CHILD_UNITS);
     EXPECT_EQ(shown(1), (std::vector<int>{parent, child}));
     EXPECT_EQ(unitState(parent), "S");
     EXPECT_EQ(unitState(child), "S");
@@ -553,7 +554,7 @@ TEST_F(SearchCommandsTest, SameCardsFormOneGroupOfThree) {
             findByResourceId<QCheckBox>(dlg, CSameCardDlg::kName)->setChecked(true);
             ModalScript::click(dlg, IDOK);
         });
-        frame->OnCmdMsg(ID_SEARCH_SAME_CARDS);
+        triggerAction(*frame, ID_SEARCH_SAME_CARDS);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
         ASSERT_EQ(boxes.calls().size(), 3u);
@@ -578,7 +579,7 @@ TEST_F(SearchCommandsTest, SameCardsFormOneGroupOfThree) {
             companyEnabled = findByResourceId<QCheckBox>(dlg, CSameCardDlg::kCompany)->isEnabled();
             ModalScript::click(dlg, IDCANCEL);
         });
-        frame->OnCmdMsg(ID_SEARCH_SAME_CARDS);
+        triggerAction(*frame, ID_SEARCH_SAME_CARDS);
         runModal(script);
     }
     EXPECT_EQ(caption, toQString("搜索相同名片:单位名片"));
@@ -588,7 +589,7 @@ TEST_F(SearchCommandsTest, SameCardsFormOneGroupOfThree) {
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdNo);
-        frame->OnCmdMsg(ID_SEARCH_SAME_CARDS);
+        triggerAction(*frame, ID_SEARCH_SAME_CARDS);
     }
     EXPECT_EQ(persState(same[0]), "S");
 }
@@ -607,7 +608,7 @@ TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsShortenedAndNamed) {
         ModalScript script;
         script.on(CCardImportSheet::kDialogId,
                   [](QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); });
-        frame->OnCmdMsg(ID_MERGE_CARDS);
+        triggerAction(*frame, ID_MERGE_CARDS);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
         ASSERT_EQ(boxes.calls().size(), 1u);
@@ -649,7 +650,7 @@ TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {
             page.OnDelete();
             sheet->okButton()->click();
         });
-        frame->OnCmdMsg(ID_MERGE_CARDS);
+        triggerAction(*frame, ID_MERGE_CARDS);
         runModal(script);
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_EQ(boxes.calls().size(), 1u);
@@ -669,7 +670,7 @@ TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {
     // Fewer than two selected: refused before the sheet.
     ScriptedMessageBoxes boxes;
     select(0, {other});
-    frame->OnCmdMsg(ID_MERGE_CARDS);
+    triggerAction(*frame, ID_MERGE_CARDS);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "请选择需要强制合并的个人名片(必须多选).");
 }
@@ -706,7 +707,7 @@ TEST_F(SearchCommandsTest, QuickSearchOnTheSmsPageGathersEveryTopFolder) {
     typeKeyword("hello");
     {
         ScriptedMessageBoxes boxes;
-        frame->OnCmdMsg(ID_QUICK_SEARCH);
+        triggerAction(*frame, ID_QUICK_SEARCH);
         EXPECT_TRUE(boxes.calls().empty());
     }
     EXPECT_EQ(shown.GetCount(), 3);
@@ -719,7 +720,7 @@ TEST_F(SearchCommandsTest, QuickSearchOnTheSmsPageGathersEveryTopFolder) {
     typeKeyword("没有的词");
     {
         ScriptedMessageBoxes boxes;
-        frame->OnCmdMsg(ID_QUICK_SEARCH);
+        triggerAction(*frame, ID_QUICK_SEARCH);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, "没有找到满足条件的短信!");
     }

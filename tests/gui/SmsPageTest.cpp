@@ -20,6 +20,7 @@
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
 #include "data/SmsFolderFile.h"
+#include "tests/gui/TriggerAction.h"
 #include "tests/support/SmsTestGateway.h"
 #include "tests/support/TempDir.h"
 
@@ -499,7 +500,7 @@ TEST_F(SmsCommandsTest, DeleteMovesToTheRecycleBinAndPurgesThere) {
     selectRows({0, 2, 3});
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdYes);
-    frame->OnCmdMsg(ID_DELETE_SMS);
+    triggerAction(*frame, ID_DELETE_SMS);
     EXPECT_EQ("删除后的短信将放入[回收站],需要时可以恢复!\r\n现需要删除[3]条短信,请确认(Y/N)?",
               boxes.calls().back().text);
     EXPECT_EQ(1, view->model()->rowCount());
@@ -511,14 +512,14 @@ TEST_F(SmsCommandsTest, DeleteMovesToTheRecycleBinAndPurgesThere) {
     // Deleting the last message of a folder deletes its file.
     selectRows({0});
     boxes.answer(msgbox::IdYes);
-    frame->OnCmdMsg(ID_DELETE_SMS);
+    triggerAction(*frame, ID_DELETE_SMS);
     EXPECT_FALSE(std::filesystem::exists(tree->systemFolderRef(SmsOutbox).file()));
 
     tree->LoadFolder(tree->systemItem(SmsRecycleBin));
     tree->setCurrentItem(tree->systemItem(SmsRecycleBin));
     selectRows({0});
     boxes.answer(msgbox::IdYes);
-    frame->OnCmdMsg(ID_DELETE_SMS);
+    triggerAction(*frame, ID_DELETE_SMS);
     EXPECT_NE(std::string::npos, boxes.calls().back().text.find("彻底删除[1]条短信"));
     EXPECT_EQ(3, countIn(SmsRecycleBin));
 }
@@ -529,7 +530,7 @@ TEST_F(SmsCommandsTest, DeleteAndMoveKeepMessagesWhenTheTargetCannotBeWritten) {
     selectRows({0});
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdYes);
-    frame->OnCmdMsg(ID_DELETE_SMS);
+    triggerAction(*frame, ID_DELETE_SMS);
     EXPECT_NE(std::string::npos, boxes.calls().back().text.find("[回收站]"));
     EXPECT_EQ(2, session.smsList().GetCount());
     EXPECT_EQ(2, view->model()->rowCount());
@@ -537,7 +538,7 @@ TEST_F(SmsCommandsTest, DeleteAndMoveKeepMessagesWhenTheTargetCannotBeWritten) {
 
     frame->smsCommands()->chooseMoveTarget = [] { return std::optional<std::string>("客户"); };
     std::filesystem::create_directory(smsFolderFilePath(dir.path(), makeSMSFileName("客户")));
-    frame->OnCmdMsg(ID_MOVE_SMS);
+    triggerAction(*frame, ID_MOVE_SMS);
     EXPECT_EQ(2, session.smsList().GetCount());
     EXPECT_EQ(2, countIn(SmsOutbox));
 }
@@ -548,14 +549,14 @@ TEST_F(SmsCommandsTest, MoveAppendsToTheTargetAndRefusesTheSameFolderAndLastSear
     ScriptedMessageBoxes boxes;
     auto& commands = *frame->smsCommands();
     commands.chooseMoveTarget = [] { return std::optional<std::string>("[发件箱]"); };
-    frame->OnCmdMsg(ID_MOVE_SMS);
+    triggerAction(*frame, ID_MOVE_SMS);
     EXPECT_EQ("不能移动短信到相同文件夹[[发件箱]].", boxes.calls().back().text);
     commands.chooseMoveTarget = [] { return std::optional<std::string>("[上次搜索]"); };
-    frame->OnCmdMsg(ID_MOVE_SMS);
+    triggerAction(*frame, ID_MOVE_SMS);
     EXPECT_EQ("不能移动短信到系统文件夹[[上次搜索]].", boxes.calls().back().text);
 
     commands.chooseMoveTarget = [] { return std::optional<std::string>("客户"); };
-    frame->OnCmdMsg(ID_MOVE_SMS);
+    triggerAction(*frame, ID_MOVE_SMS);
     EXPECT_EQ(2, view->model()->rowCount());
     EXPECT_EQ(2, countIn(SmsOutbox));
     CSMSList target;
@@ -572,14 +573,14 @@ TEST_F(SmsCommandsTest, TheMakersSmsPagesAreOnItsHostAndAFailureIsTold) {
         return opens;
     };
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_SMS_NOTICE);
-    frame->OnCmdMsg(ID_BUY_SMS);
+    triggerAction(*frame, ID_SMS_NOTICE);
+    triggerAction(*frame, ID_BUY_SMS);
     EXPECT_EQ(Texts({"https://www.halvex.example/aboutsms.htm",
                      "https://www.halvex.example/aboutsmsbuy.htm"}),
               opened);
     EXPECT_TRUE(boxes.calls().empty());
     opens = false;
-    frame->OnCmdMsg(ID_BUY_SMS);
+    triggerAction(*frame, ID_BUY_SMS);
     ASSERT_EQ(1u, boxes.calls().size());
     EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttps://www.halvex.example/aboutsmsbuy.htm",
               boxes.calls()[0].text);
@@ -592,7 +593,7 @@ TEST_F(SmsCommandsTest, LastSearchIsOnlyForLooking) {
     tree->setCurrentItem(tree->systemItem(SmsLastSearch));
     selectRows({0});
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_DELETE_SMS);
+    triggerAction(*frame, ID_DELETE_SMS);
     EXPECT_EQ("文件夹[上次搜索]中短信不能删除和移动,只允许查看!!!", boxes.calls().back().text);
     EXPECT_EQ(1, session.smsList().GetCount());
 }
@@ -624,7 +625,7 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     ws->persListView()->RefreshList(1);
     ws->persListView()->grid()->selectRow(0);
     ScriptedMessageBoxes boxes;
-    frame->OnCmdMsg(ID_FIND_SMS_OF_CARDS);
+    triggerAction(*frame, ID_FIND_SMS_OF_CARDS);
     EXPECT_EQ(CMainWorkspaceWnd::SMSPage, ws->currentIndex());
     EXPECT_TRUE(tree->shows(SmsLastSearch));
     ASSERT_EQ(1, session.smsList().GetCount());
@@ -633,7 +634,7 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     EXPECT_TRUE(boxes.calls().empty());
 
     selectRows({0});
-    frame->OnCmdMsg(ID_FIND_PERS_CARDS_OF_SMS);
+    triggerAction(*frame, ID_FIND_PERS_CARDS_OF_SMS);
     EXPECT_EQ(CMainWorkspaceWnd::PersPage, ws->currentIndex());
     EXPECT_EQ(1, ws->persListView()->model()->rowCount());
     EXPECT_NE(std::string_view::npos,
@@ -683,7 +684,7 @@ protected:
         selectRows({0});
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
-        frame->OnCmdMsg(ID_DELETE_SMS);
+        triggerAction(*frame, ID_DELETE_SMS);
     }
     void saveDraft(const std::string& text) {
         frame->smsCommands()->runCompose = [text](CSMSSendDlg& dlg) {
@@ -691,7 +692,7 @@ protected:
             findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)->setPlainText(toQString(text));
             dlg.OnSaveDraft();
         };
-        frame->OnCmdMsg(ID_SEND_NEW_SMS);
+        triggerAction(*frame, ID_SEND_NEW_SMS);
     }
 };
 
@@ -780,7 +781,7 @@ TEST_F(SmsFolderTruthTest, ASentMessageGoesToTheOutboxListOnlyWhenTheOutboxIsSho
             dlg.OnSend();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
         };
-        frame->OnCmdMsg(ID_SEND_NEW_SMS);
+        triggerAction(*frame, ID_SEND_NEW_SMS);
     };
 
     // A press on the outbox dragged onto the drafts: the drafts are shown.
