@@ -11,6 +11,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "lists/SplitterWnd.h"
+#include "tests/gui/TriggerAction.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -98,14 +99,14 @@ TEST_F(MainFrameTest, FirstCloseBoxAsksOnceAndRemembersTheAnswer) {
         EXPECT_FALSE(frame->isVisible());
     }
     // File > Exit bypasses the close-box rule, after the confirmation.
-    frame->OnCmdMsg(ID_TRAY_SHOW_WINDOW);
+    triggerAction(*frame, ID_TRAY_SHOW_WINDOW);
     EXPECT_EQ(settings.windowState, 2);
     confirmAnswer = false;
-    frame->OnCmdMsg(ID_APP_EXIT);
+    triggerAction(*frame, ID_APP_EXIT);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(settings.exitRequest, 0);
     confirmAnswer = true;
-    frame->OnCmdMsg(ID_APP_EXIT);
+    triggerAction(*frame, ID_APP_EXIT);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(confirmations, 2);
 }
@@ -217,14 +218,14 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
 
     frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
     QWidget* nav = ws->navigationPane(0);
-    frame->OnCmdMsg(ID_TOGGLE_NAVIGATION);
+    triggerAction(*frame, ID_TOGGLE_NAVIGATION);
     EXPECT_TRUE(nav->isHidden());
     EXPECT_FALSE(frame->isNavigationShown(0));
-    frame->OnCmdMsg(ID_TOGGLE_NAVIGATION);
+    triggerAction(*frame, ID_TOGGLE_NAVIGATION);
     EXPECT_FALSE(nav->isHidden());
-    frame->OnCmdMsg(ID_TOGGLE_DETAILS);
+    triggerAction(*frame, ID_TOGGLE_DETAILS);
     EXPECT_TRUE(ws->persDetailSplitter()->isHidden());
-    frame->OnCmdMsg(ID_TOGGLE_DETAILS);
+    triggerAction(*frame, ID_TOGGLE_DETAILS);
     EXPECT_FALSE(ws->persDetailSplitter()->isHidden());
 }
 
@@ -250,7 +251,7 @@ TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
 }
 
 TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
-    frame->OnCmdMsg(ID_THEME_OFFICE2007_OBSIDIAN);
+    triggerAction(*frame, ID_THEME_OFFICE2007_OBSIDIAN);
     EXPECT_EQ(frame->currentTheme(), ID_THEME_OFFICE2007_OBSIDIAN);
     settings.operateOnClose = 1;
     settings.ifPromptOnExit = 0;
@@ -260,7 +261,7 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     CMainFrame next(again, FrameHost{});
     EXPECT_EQ(next.currentTheme(), ID_THEME_OFFICE2007_OBSIDIAN);
     EXPECT_TRUE(next.hasSavedPlacement());
-    next.OnCmdMsg(ID_THEME_STUDIO2010);
+    triggerAction(next, ID_THEME_STUDIO2010);
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
     next.close();
@@ -357,7 +358,7 @@ TEST(ThemePaletteTest, EveryThemeKeepsTextReadableAndDisabledTextGrey) {
 
 TEST_F(MainFrameTest, DialogsKeepTheirColourAndFontInEveryTheme) {
     for (const ThemeSpec& theme : themeTable()) {
-        frame->OnCmdMsg(theme.id);
+        triggerAction(*frame, theme.id);
         QDialog dialog;
         dialog.ensurePolished();
         EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(224, 224, 255)) << theme.id;
@@ -368,12 +369,12 @@ TEST_F(MainFrameTest, DialogsKeepTheirColourAndFontInEveryTheme) {
         EXPECT_EQ(dialog.font().family(), QApplication::font().family()) << theme.id;
         EXPECT_EQ(dialog.font().pointSize(), 10) << theme.id;
     }
-    frame->OnCmdMsg(ID_THEME_STUDIO2010);
+    triggerAction(*frame, ID_THEME_STUDIO2010);
 }
 
 TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
-    frame->OnCmdMsg(ID_FILE_SAVE);
-    frame->OnCmdMsg(ID_CHANGE_LOCAL_USER);
+    triggerAction(*frame, ID_FILE_SAVE);
+    triggerAction(*frame, ID_CHANGE_LOCAL_USER);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(savedWhileBusy);
     EXPECT_TRUE(written.empty());
@@ -415,7 +416,7 @@ TEST_F(MainFrameTest, PopupNoticeWindowIsOwnedHiddenAndApart) {
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(popup->parentWidget(), nullptr);
     // Hiding the frame to the tray leaves the popup where it stands.
-    frame->OnCmdMsg(ID_TRAY_HIDE_WINDOW);
+    triggerAction(*frame, ID_TRAY_HIDE_WINDOW);
     EXPECT_FALSE(frame->isVisible());
     frame.reset();
     EXPECT_TRUE(popup.isNull());
