@@ -120,9 +120,9 @@ def reach(graph, start):
 
 
 def header_owners(libs):
-    """path -> set of libraries owning it, for every source and header of a
-    library's folder. Several owners mean a header shared by a folder of
-    several libraries."""
+    """A function path -> set of libraries owning it. Several owners mean a
+    header shared by a folder of several libraries; a header in a folder of
+    its own goes with the nearest folder above that builds a library."""
     owners, folders = {}, {}
     for name, (sources, _) in libs.items():
         for source in sources:
@@ -134,7 +134,13 @@ def header_owners(libs):
                 continue
             twins = [owners[p] for p in owners if p.parent == folder and p.stem == header.stem]
             owners[header] = set.union(*twins) if twins else set(names)
-    return owners
+
+    def owner(path):
+        if path in owners:
+            return owners[path]
+        return next((folders[p] for p in path.parents if p in folders), set())
+
+    return owner
 
 
 def check_target(root, name, sources, allowed, owners):
@@ -153,7 +159,7 @@ def check_target(root, name, sources, allowed, owners):
                 path = (source.parent / header).resolve()
                 if not path.is_file():
                     continue
-            mine = owners.get(path, set())
+            mine = owners(path)
             if not mine or len(mine) > 1 or mine == {name}:
                 todo.append(path)
             if mine and not mine & allowed:
