@@ -157,7 +157,7 @@ def check_target(root, name, sources, allowed, owners):
             path = (root / header).resolve()
             if not path.is_file():
                 path = (source.parent / header).resolve()
-                if not path.is_file():
+                if not path.is_file() or not path.is_relative_to(root):
                     continue
             mine = owners(path)
             if not mine or len(mine) > 1 or mine == {name}:
