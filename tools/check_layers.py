@@ -1,59 +1,87 @@
 #!/usr/bin/env python3
 """Checks that the libraries form layers.
 
-Reads every velmoran_library(<name> DEPS ...) call (and target_link_libraries of
-the few libraries made with add_library) from the CMakeLists.txt files, then
-fails when
+Asks CMake itself, in a scratch build folder, for every target with its
+sources (the file API) and the libraries it links (the link graph it draws
+for Graphviz), once for the full build and once for the fuzz build, so a folder of two libraries, a source list kept in a
+variable or a glob all count as CMake counts them. Then fails when
   - the links between our own libraries have a cycle, or
-  - a source includes a header of a library that its own library does not
-    reach through its links (a reach upward or sideways that only the link
-    order hides).
+  - a source of a library, test, benchmark, fuzz target or program includes a
+    header of a library that its target does not reach through its links (a
+    reach upward or sideways that only the link order hides).
+A header belongs to the library that builds the source of its name beside it;
+a header without one, to the one library with sources in its folder. A
+header that belongs to no library (test support) or to a folder of several is
+checked as part of each target that includes it.
 Prints the layers, lowest first, when all is well.
+
+    check_layers.py [ROOT]        ROOT defaults to this repository
 """
-import os
+import json
 import re
+import subprocess
 import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-SKIP_DIRS = {".git", "tests", "bench", "fuzz", "tools", "cmake"}
-
-CALL = re.compile(r"\b(velmoran_library|add_library|target_link_libraries)\s*\(([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "OBJECT", "DEPS"}
+# An edge of CMake's Graphviz output: "node1" -> "node0"  // user -> used
+EDGE = re.compile(r'^\s*"\w+"\s*->\s*"\w+".*//\s*(\S+)\s*->\s*(\S+)\s*$', re.M)
+# The default build, and the fuzz build that alone declares the fuzz targets.
+CONFIGURATIONS = [[], ["-DVELMORAN_FUZZ=ON"]]
 
 
-def cmake_files():
-    for dirpath, dirnames, filenames in os.walk(ROOT):
-        rel = Path(dirpath).relative_to(ROOT)
-        if rel.parts and (rel.parts[0] in SKIP_DIRS or rel.parts[0].startswith("build")):
-            dirnames[:] = []
-            continue
-        if "CMakeLists.txt" in filenames and rel.parts:
-            yield Path(dirpath) / "CMakeLists.txt"
+def configure(root, options):
+    """The targets CMake declares for one configuration:
+    name -> (type, set of source paths under root, set of dependency names)."""
+    with tempfile.TemporaryDirectory(prefix="layers-") as build:
+        query = Path(build) / ".cmake/api/v1/query/codemodel-v2"
+        query.parent.mkdir(parents=True)
+        query.touch()
+        graph = Path(build) / "links.dot"
+        run = subprocess.run(["cmake", "-S", str(root), "-B", build, f"--graphviz={graph}",
+                              *options],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if run.returncode != 0:
+            raise RuntimeError(f"cmake {' '.join(options)} failed:\n{run.stdout}")
+        reply = Path(build) / ".cmake/api/v1/reply"
+        index = json.loads(max(reply.glob("index-*.json")).read_text())
+        model = json.loads((reply / index["reply"]["codemodel-v2"]["jsonFile"]).read_text())
+        links = {}
+        for user, used in EDGE.findall(graph.read_text()):
+            links.setdefault(user, set()).add(used)
+        targets = {}
+        for entry in model["configurations"][0]["targets"]:
+            data = json.loads((reply / entry["jsonFile"]).read_text())
+            sources = set()
+            for source in data.get("sources", []):
+                path = Path(source["path"])
+                path = path if path.is_absolute() else root / path
+                if not source.get("isGenerated") and path.is_relative_to(root):
+                    sources.add(path.resolve())
+            targets[data["name"]] = (data["type"], sources, links.get(data["name"], set()))
+        return targets
 
 
-def read_libraries():
-    """name -> (folder, set of linked names), our own libraries only."""
-    libs, links = {}, {}
-    for path in cmake_files():
-        text = re.sub(r"#[^\n]*", "", path.read_text())
-        for kind, args in CALL.findall(text):
-            words = args.split()
-            if not words:
+def read_targets(root, configurations):
+    """Our libraries and programs over every configuration:
+    (libraries, executables), each name -> (sources, linked library names)."""
+    with ThreadPoolExecutor() as pool:
+        found = list(pool.map(lambda options: configure(root, options), configurations))
+    merged = {}
+    for targets in found:
+        for name, (kind, sources, deps) in targets.items():
+            if kind not in ("STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY", "EXECUTABLE"):
                 continue
-            name, rest = words[0], words[1:]
-            if kind == "velmoran_library":
-                libs[name] = path.parent
-                deps = rest[rest.index("DEPS") + 1:] if "DEPS" in rest else []
-                links.setdefault(name, set()).update(deps)
-            elif kind == "add_library":
-                libs[name] = path.parent
-                links.setdefault(name, set())
-            else:
-                links.setdefault(name, set()).update(w for w in rest if w not in KEYWORDS)
-    return {name: (folder, {d for d in links.get(name, ()) if d in libs})
-            for name, folder in libs.items()}
+            old = merged.setdefault(name, (kind, set(), set()))
+            old[1].update(sources)
+            old[2].update(deps)
+    libs = {n: (s, d) for n, (k, s, d) in merged.items() if k != "EXECUTABLE"}
+    exes = {n: (s, d) for n, (k, s, d) in merged.items() if k == "EXECUTABLE"}
+    keep = lambda deps: {d for d in deps if d in libs}
+    return ({n: (s, keep(d)) for n, (s, d) in libs.items()},
+            {n: (s, keep(d)) for n, (s, d) in exes.items()})
 
 
 def find_cycle(graph):
@@ -84,40 +112,76 @@ def find_cycle(graph):
 def reach(graph, start):
     seen, todo = {start}, [start]
     while todo:
-        for dep in graph[todo.pop()]:
+        for dep in graph.get(todo.pop(), ()):
             if dep not in seen:
                 seen.add(dep)
                 todo.append(dep)
     return seen
 
 
-def owner_of(path, folders):
-    """The library whose folder holds path (the deepest one)."""
-    best = None
-    for name, folder in folders.items():
-        try:
-            path.relative_to(folder)
-        except ValueError:
-            continue
-        if best is None or len(folder.parts) > len(folders[best].parts):
-            best = name
-    return best
-
-
-def upward_includes(libs, graph):
-    folders = {name: folder for name, (folder, _) in libs.items()}
-    problems = []
-    for name, folder in sorted(folders.items()):
-        allowed = reach(graph, name)
-        for source in sorted(folder.rglob("*")):
-            if source.suffix not in (".h", ".cpp", ".c") or owner_of(source, folders) != name:
+def header_owners(libs):
+    """A function path -> set of libraries owning it. Several owners mean a
+    header shared by a folder of several libraries; a header in a folder of
+    its own goes with the nearest folder above that builds a library."""
+    owners, folders = {}, {}
+    for name, (sources, _) in libs.items():
+        for source in sources:
+            owners.setdefault(source, set()).add(name)
+            folders.setdefault(source.parent, set()).add(name)
+    for folder, names in folders.items():
+        for header in folder.iterdir():
+            if header.suffix not in (".h", ".hpp") or header in owners:
                 continue
-            for header in INCLUDE.findall(source.read_text(errors="replace")):
-                target = owner_of(ROOT / header, folders)
-                if target and target not in allowed and (ROOT / header).exists():
-                    problems.append(f"{source.relative_to(ROOT)} ({name}) includes {header} "
-                                    f"({target}), which {name} does not link")
+            twins = [owners[p] for p in owners if p.parent == folder and p.stem == header.stem]
+            owners[header] = set.union(*twins) if twins else set(names)
+
+    def owner(path):
+        if path in owners:
+            return owners[path]
+        return next((folders[p] for p in path.parents if p in folders), set())
+
+    return owner
+
+
+def check_target(root, name, sources, allowed, owners):
+    """Follows the target's sources and the headers that are its own (or no
+    library's alone) and reports each include of a library it does not reach."""
+    problems, seen = [], set()
+    todo = sorted(sources)
+    while todo:
+        source = todo.pop()
+        if source in seen:
+            continue
+        seen.add(source)
+        for header in INCLUDE.findall(source.read_text(errors="replace")):
+            path = (root / header).resolve()
+            if not path.is_file():
+                path = (source.parent / header).resolve()
+                if not path.is_file() or not path.is_relative_to(root):
+                    continue
+            mine = owners(path)
+            if not mine or len(mine) > 1 or mine == {name}:
+                todo.append(path)
+            if mine and not mine & allowed:
+                problems.append(f"{source.relative_to(root)} ({name}) includes {header} "
+                                f"({', '.join(sorted(mine))}), which {name} does not link")
     return problems
+
+
+def includes_above(root, libs, exes):
+    graph = {name: deps for name, (_, deps) in libs.items()}
+    owners = header_owners(libs)
+    problems = []
+    for name, (sources, deps) in sorted({**libs, **exes}.items()):
+        allowed = set().union(*(reach(graph, d) for d in deps), {name})
+        problems += check_target(root, name, sources, allowed, owners)
+    return sorted(set(problems))
+
+
+def direct(graph, name):
+    """The links of name that no other of its links already reaches."""
+    deps = graph[name]
+    return {d for d in deps if not any(d in reach(graph, o) for o in deps if o != d)}
 
 
 def layers(graph):
@@ -136,23 +200,29 @@ def layers(graph):
     return [sorted(out[k]) for k in sorted(out)]
 
 
-def main():
-    libs = read_libraries()
+def check(root, configurations=CONFIGURATIONS, out=sys.stdout, err=sys.stderr):
+    root = Path(root).resolve()
+    try:
+        libs, exes = read_targets(root, configurations)
+    except RuntimeError as error:
+        print(error, file=err)
+        return 2
     graph = {name: deps for name, (_, deps) in libs.items()}
     cycle = find_cycle(graph)
     if cycle:
-        print("library cycle: " + " -> ".join(cycle), file=sys.stderr)
+        print("library cycle: " + " -> ".join(cycle), file=err)
         return 1
-    problems = upward_includes(libs, graph)
+    problems = includes_above(root, libs, exes)
     for problem in problems:
-        print(problem, file=sys.stderr)
+        print(problem, file=err)
     if problems:
         return 1
     for i, names in enumerate(layers(graph)):
         print(f"layer {i}: " + ", ".join(
-            f"{n} (uses {', '.join(sorted(graph[n])) or 'nothing of ours'})" for n in names))
+            f"{n} (uses {', '.join(sorted(direct(graph, n))) or 'nothing of ours'})"
+            for n in names), file=out)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(check(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent))

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 
 #include <csignal>
 #include <cstdlib>
@@ -296,24 +295,31 @@ TEST_F(ProfileFiles, FailedWriteLeavesOldFileAndNoTemporary) {
     EXPECT_EQ("张三", profile::getString(ini, "General", "UserName", ""));
 }
 
-TEST_F(ProfileFiles, ReadOnlyOrFullFolderRefusesWrite) {
+class SealedProfileFolder : public ProfileFiles,
+                            public testing::WithParamInterface<SealedFolder::Kind> {};
+
+TEST_P(SealedProfileFolder, RefusesWrite) {
     const std::string original = readBytes(copyFixture());
-    for (const auto kind : {SealedFolder::Kind::ReadOnly, SealedFolder::Kind::Full}) {
-        SealedFolder sealed(kind, [&](const fs::path& folder) {
-            fs::copy_file(m_dir.path() / "Velmoran.INI", folder / "Velmoran.INI");
-        });
-        if (!sealed.available()) {
-            std::cout << "[ SKIPPED  ] no folder of this kind can be made here\n";
-            continue;
-        }
-        const fs::path ini = sealed / "Velmoran.INI";
-        EXPECT_FALSE(profile::writeString(ini, "General", "UserName", "李四"));
-        EXPECT_EQ(original, readBytes(ini));
-        EXPECT_EQ("张三", profile::getString(ini, "General", "UserName", ""));
-        const auto left = std::distance(fs::directory_iterator(sealed.path()), {});
-        EXPECT_EQ(kind == SealedFolder::Kind::Full ? 2 : 1, left) << "no temporary file stays";
-    }
+    const auto kind = GetParam();
+    SealedFolder sealed(kind, [&](const fs::path& folder) {
+        fs::copy_file(m_dir.path() / "Velmoran.INI", folder / "Velmoran.INI");
+    });
+    if (!sealed.available())
+        GTEST_SKIP() << "no folder of this kind can be made here";
+    const fs::path ini = sealed / "Velmoran.INI";
+    EXPECT_FALSE(profile::writeString(ini, "General", "UserName", "李四"));
+    EXPECT_EQ(original, readBytes(ini));
+    EXPECT_EQ("张三", profile::getString(ini, "General", "UserName", ""));
+    const auto left = std::distance(fs::directory_iterator(sealed.path()), {});
+    EXPECT_EQ(kind == SealedFolder::Kind::Full ? 2 : 1, left) << "no temporary file stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyOrFull, SealedProfileFolder,
+                         testing::Values(SealedFolder::Kind::ReadOnly, SealedFolder::Kind::Full),
+                         [](const auto& info) {
+                             return info.param == SealedFolder::Kind::ReadOnly ? "ReadOnly"
+                                                                               : "Full";
+                         });
 
 TEST_F(ProfileFiles, BatchWritesTheFileOnce) {
     const fs::path ini = copyFixture();

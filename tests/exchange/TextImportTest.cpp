@@ -5,6 +5,7 @@
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
 #include "exchange/ImportMapping.h"
+#include "tests/support/ExpectedFiles.h"
 #include "tests/support/TempDir.h"
 
 #include "Pallix/src/GbkText.h"
@@ -171,73 +172,59 @@ TEST(TextImportTest, ALongLineIsCutInOnePass) {
     EXPECT_EQ(t.cell(0, 99999), "ab");
 }
 
-// Files as spreadsheets and our own export write them, each beside the table
-// it must give: "<name>.expected" holds the reading options on its first
-// line, then "titles|..." and one "row|..." per record ("\r\n" stands for a
-// line break inside a cell). The expected text is UTF-8 and compared as GBK.
-TEST(TextImportTest, FixtureFilesGiveTheirExpectedTables) {
-    const std::filesystem::path folder = std::filesystem::path(VELMORAN_TEST_DATA) / "textimport";
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".expected")
-            continue;
-        ++files;
-        std::filesystem::path input = entry.path();
-        input.replace_extension();
-        SCOPED_TRACE(input.filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string line;
-        std::getline(in, line);
-        int code = 0, header = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "format=%d header=%d", &code, &header), 2);
-        const auto cellsOf = [](const std::string& text) {
-            std::vector<std::string> cells;
-            size_t start = text.find('|') + 1;
-            for (;;) {
-                const size_t bar = text.find('|', start);
-                std::string cell = text.substr(start, bar - start);
-                for (size_t at; (at = cell.find("\\r\\n")) != std::string::npos;)
-                    cell.replace(at, 4, "\r\n");
-                cells.push_back(gbk::fromUtf8(cell));
-                if (bar == std::string::npos)
-                    return cells;
-                start = bar + 1;
-            }
-        };
-        std::vector<std::string> titles;
-        Rows expected;
-        while (std::getline(in, line))
-            if (line.rfind("titles|", 0) == 0)
-                titles = cellsOf(line);
-            else if (line.rfind("row|", 0) == 0)
-                expected.push_back(cellsOf(line));
+// Files as spreadsheets, phones and our own export write them, each beside
+// the table it must give: "<file>.expected" holds the reading options on its
+// first line, then one "title: " line per column and, per record, "[n]" and
+// one "title: cell" line per cell that is not empty. A new case is one more
+// pair of files.
+const std::filesystem::path kFixtures = std::filesystem::path(VELMORAN_TEST_DATA) / "textimport";
 
-        const ImportReadResult r = readImportFile(input, {code, ',', header != 0});
-        ASSERT_TRUE(r.opened);
-        EXPECT_EQ(r.table.titles, titles);
-        // Rows compared over the titled columns: a missing cell reads as empty.
-        Rows got;
-        for (int row = 0; row < r.table.rowCount(); ++row) {
-            got.emplace_back();
-            for (int c = 0; c < r.table.columnCount(); ++c)
-                got.back().emplace_back(r.table.cell(row, c));
-        }
-        for (auto& row : expected)
-            row.resize(titles.size());
-        EXPECT_EQ(got, expected);
-        // The name column is found, so Finish goes on to build the cards.
-        const auto values = proposeImportColumns(0, r.table.titles);
-        EXPECT_EQ(checkImportMapping(0, values), "");
-        CPersCardList cards;
-        EXPECT_EQ(buildImportedCards(r.table, resolveImportColumns(values, r.table.titles), cards),
-                  r.table.rowCount());
-        // The preview of the first page reads the same text.
-        const auto lines = readImportPreviewLines(input);
-        ASSERT_TRUE(lines);
-        EXPECT_EQ(lines->cell(1, 0).substr(0, expected[0][0].size()), expected[0][0]);
+std::string render(const ImportTable& table) {
+    std::string out;
+    for (const std::string& title : table.titles)
+        out += "title: " + expected_files::oneLine(gbk::toUtf8(title)) + "\n";
+    for (int row = 0; row < table.rowCount(); ++row) {
+        out += "[" + std::to_string(row + 1) + "]\n";
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (!table.cell(row, c).empty())
+                out += gbk::toUtf8(table.titles[c]) + ": " +
+                       expected_files::oneLine(gbk::toUtf8(table.cell(row, c))) + "\n";
     }
-    EXPECT_GE(files, 4);
+    return out;
 }
+
+class TextImportFixtureTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(TextImportFixtureTest, GivesItsExpectedTable) {
+    const std::filesystem::path input = kFixtures / GetParam();
+    const std::filesystem::path expected = kFixtures / (GetParam() + ".expected");
+    int code = kImportCsv, header = 1;
+    const std::string options = expected_files::slurp(expected);
+    if (!options.empty()) {
+        ASSERT_EQ(std::sscanf(options.c_str(), "format=%d header=%d", &code, &header), 2);
+    }
+    const ImportReadResult r = readImportFile(input, {code, ',', header != 0});
+    ASSERT_TRUE(r.opened);
+    expected_files::expectFile(expected, "format=" + std::to_string(code) + " header=" +
+                                             std::to_string(header) + "\n" + render(r.table));
+    ASSERT_GT(r.table.rowCount(), 0);
+
+    // The name column is found, so Finish goes on to build the cards.
+    const auto values = proposeImportColumns(0, r.table.titles);
+    EXPECT_EQ(checkImportMapping(0, values), "");
+    CPersCardList cards;
+    EXPECT_EQ(buildImportedCards(r.table, resolveImportColumns(values, r.table.titles), cards),
+              r.table.rowCount());
+    // The preview of the first page reads the same text.
+    const auto lines = readImportPreviewLines(input);
+    ASSERT_TRUE(lines);
+    const std::string first(r.table.cell(0, 0));
+    EXPECT_EQ(lines->cell(header != 0 ? 1 : 0, 0).substr(0, first.size()), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextImportFixtureTest,
+                         testing::ValuesIn(expected_files::inputs(kFixtures)),
+                         [](const auto& info) { return expected_files::testName(info.param); });
 
 // The row index of a title in the target table.
 int rowOf(int kind, const char* title) {

@@ -6,6 +6,7 @@
 #include "exchange/VCard.h"
 
 #include "Pallix/src/GbkText.h"
+#include "tests/support/ExpectedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,7 @@ namespace {
 
 const fs::path kDir = fs::path(VELMORAN_TEST_DATA) / "vcard";
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using expected_files::slurp;
 
 // One line per field set, in field order; line breaks and backslashes shown
 // escaped. The search key follows from the name and is left out, and so are
@@ -39,17 +35,8 @@ std::string render(const CPersCardList& cards, std::initializer_list<int> skip =
             const std::string_view value = card.GetField(f);
             if (value.empty() || f == PF_SEARCH_KEY || std::ranges::count(skip, f) > 0)
                 continue;
-            out += gbk::toUtf8(g_persFields[f].caption) + ": ";
-            for (char c : gbk::toUtf8(value)) {
-                if (c == '\r')
-                    out += "\\r";
-                else if (c == '\n')
-                    out += "\\n";
-                else if (c == '\\')
-                    out += "\\\\";
-                else
-                    out += c;
-            }
+            out += gbk::toUtf8(g_persFields[f].caption) + ": " +
+                   expected_files::oneLine(gbk::toUtf8(value));
             out += '\n';
         }
     }
@@ -70,7 +57,6 @@ class VCardFixtureTest : public testing::TestWithParam<std::string> {};
 TEST_P(VCardFixtureTest, ReadsAsExpectedAndComesBackThroughTheExport) {
     const fs::path input = kDir / (GetParam() + ".vcf");
     const fs::path expected = kDir / (GetParam() + ".expected");
-    ASSERT_TRUE(fs::exists(expected)) << expected;
 
     // Read side by side too: the chunks must not change what is read.
     for (int threads : {1, 3}) {
@@ -81,7 +67,8 @@ TEST_P(VCardFixtureTest, ReadsAsExpectedAndComesBackThroughTheExport) {
         const std::string actual = "cards " + std::to_string(stats.cards) + ", skipped " +
                                    std::to_string(stats.skipped) + ", replaced " +
                                    std::to_string(stats.replaced) + "\n" + render(cards);
-        EXPECT_EQ(slurp(expected), actual) << "threads " << threads;
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        expected_files::expectFile(expected, actual);
     }
 
     // The export of what was read reads back the same. The export writes the

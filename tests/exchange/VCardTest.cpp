@@ -198,40 +198,9 @@ TEST(VCardImportTest, PropertyRulesOfTheProgramsOwnFiles) {
     EXPECT_EQ("国", field(cards, 1, PF_COUNTRY));
 }
 
-TEST(VCardImportTest, RealWorldFiles) {
-    // UTF-8 3.0 with a BOM, folding and escapes, an Apple-style group.
-    VCardReadStats stats;
-    Cards cards = read(u8(u8"\xEF\xBB\xBF"
-                                  u8"BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\n"
-                                  "NOTE:第一行\\n第二\r\n  行\\, 逗号\\; 分号\\\\\r\n"
-                                  "ORG:公司\\;甲;部门\r\n"
-                                  "item2.EMAIL;type=INTERNET;type=pref:z@x.cn\r\n"
-                                  "item2.X-ABLabel:_$!<Other>!$_\r\n"
-                                  "TEL;TYPE=CELL:1\r\nTEL;TYPE=CELL:2\r\n"
-                                  "N:ไทย;;;;\r\nEND:VCARD\r\n"),
-                               &stats);
-    ASSERT_EQ(1, cards->GetCount());
-    EXPECT_EQ("张三", field(cards, 0, PF_NAME));
-    EXPECT_EQ("第一行\r\n第二 行, 逗号; 分号\\", field(cards, 0, PF_NOTES));
-    EXPECT_EQ("公司;甲", field(cards, 0, PF_COMPANY));
-    EXPECT_EQ("部门", field(cards, 0, PF_DEPARTMENT));
-    EXPECT_EQ("z@x.cn", field(cards, 0, PF_EMAIL));
-    EXPECT_EQ("1 2", field(cards, 0, PF_MOBILE));
-    EXPECT_EQ(3, stats.replaced); // three Thai letters GBK cannot hold, as "?"
-
-    // 2.1 with quoted-printable: GBK text, and UTF-8 text named by CHARSET.
-    cards = read("BEGIN:VCARD\r\nVERSION:2.1\r\n"
-                 "FN;ENCODING=QUOTED-PRINTABLE:=CD=F5=CE=E5\r\n"
-                 "NOTE;ENCODING=QUOTED-PRINTABLE:line1=0D=0A=\r\nline2\r\nEND:VCARD\r\n" +
-                 std::string("BEGIN:VCARD\r\nVERSION:2.1\r\n") +
-                 "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=9D=8E=E5=9B=9B\r\n" +
-                 "TITLE;CHARSET=UTF-8;ENCODING=BASE64:" + "57uP55CG" + "\r\nEND:VCARD\r\n");
-    ASSERT_EQ(2, cards->GetCount());
-    EXPECT_EQ("王五", field(cards, 0, PF_NAME));
-    EXPECT_EQ("line1\r\nline2", field(cards, 0, PF_NOTES));
-    EXPECT_EQ("李四", field(cards, 1, PF_NAME));
-    EXPECT_EQ("经理", field(cards, 1, PF_POSITION));
-
+// Whole files as phones and other address books write them are under
+// tests/data/vcard (VCardFixturesTest).
+TEST(VCardImportTest, EncodingIsTakenFromTheBytes) {
     // A GBK file stays GBK.
     EXPECT_FALSE(vcard::looksLikeUtf8("FN:王五\r\n"));
     // Text whose GBK bytes pair up as UTF-8 more often than not.

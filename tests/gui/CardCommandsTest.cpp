@@ -132,10 +132,6 @@ protected:
         tree->OnClick(tree->recycleBinItem());
         QApplication::processEvents();
     }
-    static void runModal(ModalScript& script) {
-        for (int i = 0; i < 400 && !script.finished(); ++i)
-            QTest::qWait(5);
-    }
     static void typeAndOk(QWidget* sheet, int id, const char* text) {
         ModalScript::type(sheet, id, text);
         ModalScript::click(sheet, IDOK);

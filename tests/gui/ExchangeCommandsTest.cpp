@@ -107,10 +107,6 @@ protected:
                                                        QItemSelectionModel::Select |
                                                            QItemSelectionModel::Rows);
     }
-    static void runModal(ModalScript& script) {
-        for (int i = 0; i < 600 && !script.finished(); ++i)
-            QTest::qWait(5);
-    }
     // Next, Next, the file name, Finish.
     static ModalScript::Action wizardTo(std::string name,
                                         std::function<void(CCardExportSheet&)> step3 = {},

@@ -71,12 +71,6 @@ protected:
         QApplication::processEvents();
         triggerAction(*frame, ID_SELECT_ALL);
     }
-    static void runModal(ModalScript& script) {
-        for (int i = 0; i < 600 && !script.finished(); ++i)
-            QTest::qWait(5);
-        EXPECT_TRUE(script.finished());
-        EXPECT_TRUE(script.unexpected().empty());
-    }
     // The confirmation sheet: the folder chosen on the page of kind, then OK.
     static ModalScript::Action confirmInto(int kind, const char* folder) {
         return [kind, folder](QWidget* w) {

@@ -55,7 +55,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <iostream>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -382,30 +381,34 @@ TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
     EXPECT_FALSE(second.acquire(folder));
 }
 
-TEST(SingleInstanceTest, ReadOnlyOrFullDataFolderStillAdmitsOneInstance) {
-    // A folder that cannot take the lock file is no other instance: on a full
-    // disk the program once said it was already running.
-    const struct {
-        SealedFolder::Kind kind;
-        std::vector<int> errors;
-    } cases[] = {
-        {SealedFolder::Kind::ReadOnly, {EROFS, EACCES}},
-        {SealedFolder::Kind::Full, {ENOSPC}},
-    };
-    for (const auto& c : cases) {
-        SealedFolder folder(c.kind);
-        if (!folder.available()) {
-            std::cout << "[ SKIPPED  ] no folder of this kind can be made here\n";
-            continue;
-        }
-        CSingleInstance first;
-        ASSERT_EQ(first.tryAcquire(folder.path()), CSingleInstance::Result::Acquired);
-        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), first.folderError()), c.errors.end())
-            << first.folderError();
-        CSingleInstance second;
-        EXPECT_EQ(second.tryAcquire(folder.path()), CSingleInstance::Result::HeldByOther);
-        EXPECT_EQ(folderWriteError(folder.path()), first.folderError());
-    }
+// A folder that cannot take the lock file is no other instance: on a full
+// disk the program once said it was already running.
+class SealedDataFolder : public testing::TestWithParam<SealedFolder::Kind> {};
+
+TEST_P(SealedDataFolder, StillAdmitsOneInstance) {
+    const std::vector<int> errors = GetParam() == SealedFolder::Kind::ReadOnly
+                                        ? std::vector<int>{EROFS, EACCES}
+                                        : std::vector<int>{ENOSPC};
+    SealedFolder folder(GetParam());
+    if (!folder.available())
+        GTEST_SKIP() << "no folder of this kind can be made here";
+    CSingleInstance first;
+    ASSERT_EQ(first.tryAcquire(folder.path()), CSingleInstance::Result::Acquired);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), first.folderError()), errors.end())
+        << first.folderError();
+    CSingleInstance second;
+    EXPECT_EQ(second.tryAcquire(folder.path()), CSingleInstance::Result::HeldByOther);
+    EXPECT_EQ(folderWriteError(folder.path()), first.folderError());
+}
+
+INSTANTIATE_TEST_SUITE_P(SingleInstanceTest, SealedDataFolder,
+                         testing::Values(SealedFolder::Kind::ReadOnly, SealedFolder::Kind::Full),
+                         [](const auto& info) {
+                             return info.param == SealedFolder::Kind::ReadOnly ? "ReadOnly"
+                                                                               : "Full";
+                         });
+
+TEST(SingleInstanceTest, WritableDataFolderHasNoWriteError) {
     QTemporaryDir plain;
     EXPECT_EQ(folderWriteError(fs::path(plain.path().toStdString())), 0);
 }

@@ -3,6 +3,7 @@
 // step waits for the dialog with its resource id to be the active modal
 // window and then acts on it. A dialog that no step expects is closed after
 // a while and recorded, so a wrong turn fails the test instead of hanging it.
+// runModal() waits for a script to play out and fails the test when it did not.
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
@@ -11,9 +12,13 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
+#include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <deque>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,15 @@ public:
         return *this;
     }
     bool finished() const { return m_steps.empty(); }
+    // True once every step has run: the last action is not still queued.
+    bool done() const { return m_steps.empty() && !m_pending; }
+    // Resource ids of the dialogs of the steps not yet taken.
+    QStringList waiting() const {
+        QStringList ids;
+        for (const Step& step : m_steps)
+            ids << resourceName(step.dialogId);
+        return ids;
+    }
     // Resource ids of the dialogs that came up with no step for them.
     const std::vector<QString>& unexpected() const { return m_unexpected; }
 
@@ -88,3 +102,20 @@ private:
     int m_waited = 0;
     bool m_pending = false;
 };
+
+// Lets the script play out (a dialog may still be coming), then fails the
+// test, at the caller's line, when a step's dialog never came or a dialog
+// came that no step expected.
+inline void runModal(ModalScript& script, int timeoutMs = 5000,
+                     std::source_location where = std::source_location::current()) {
+    if (!QTest::qWaitFor([&script] { return script.done(); }, timeoutMs))
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "the script did not finish; steps left for: "
+            << script.waiting().join(", ").toStdString();
+    if (!script.unexpected().empty())
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+            << "dialogs no step expected: "
+            << QStringList(script.unexpected().begin(), script.unexpected().end())
+                   .join(", ")
+                   .toStdString();
+}

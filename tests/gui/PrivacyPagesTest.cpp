@@ -48,10 +48,6 @@ protected:
 
     template <class T> static T* find(QWidget* w, int id) { return findByResourceId<T>(w, id); }
     static std::string current(QComboBox* box) { return fromQString(box->currentText()); }
-    static void runModal(ModalScript& script) {
-        for (int i = 0; i < 400 && !script.finished(); ++i)
-            QTest::qWait(5);
-    }
     static void edited(QLineEdit* edit, const char* text) {
         edit->setText(toQString(text));
         emit edit->textEdited(edit->text());

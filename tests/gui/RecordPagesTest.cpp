@@ -54,12 +54,6 @@ protected:
         sheet.tabs()->setCurrentWidget(page);
         return page;
     }
-    static void runModal(ModalScript& script) {
-        for (int i = 0; i < 600 && !script.finished(); ++i)
-            QTest::qWait(5);
-        EXPECT_TRUE(script.finished());
-        EXPECT_TRUE(script.unexpected().empty());
-    }
     template <class F>
     static void later(QWidget* page, F f) {
         QTimer::singleShot(0, page, f);

@@ -66,12 +66,6 @@ protected:
         sheet.tabs()->setCurrentWidget(page);
         return page;
     }
-    static void runModal(ModalScript& script) {
-        for (int i = 0; i < 800 && !script.finished(); ++i)
-            QTest::qWait(5);
-        EXPECT_TRUE(script.finished());
-        EXPECT_TRUE(script.unexpected().empty());
-    }
     static std::vector<Row> rows(const CPersEditRelationItsDlg* page) {
         std::vector<Row> out;
         const int ids[5] = {CPersEditRelationItsDlg::kColName, CPersEditRelationItsDlg::kColType,

@@ -117,10 +117,6 @@ protected:
         QApplication::processEvents();
     }
     void typeKeyword(const char* text) { frame->searchBox()->setEditText(toQString(text)); }
-    static void runModal(ModalScript& script) {
-        for (int i = 0; i < 400 && !script.finished(); ++i)
-            QTest::qWait(5);
-    }
     std::vector<std::string> history() const {
         std::vector<std::string> items;
         for (int i = 0; i < frame->searchBox()->count(); ++i)
