@@ -65,16 +65,6 @@ Step readGbk(std::string_view in, size_t i, Fallback fallback) {
     return {0, 1, false};
 }
 
-// Reads the UTF-8 character at i.
-Step readUtf8(std::string_view in, size_t i) {
-    uint32_t code = 0;
-    const int n = decodeUtf8(reinterpret_cast<const unsigned char*>(in.data()) + i,
-                             in.size() - i, code);
-    if (n == 0)
-        return {0, 1, false};
-    return {code, static_cast<size_t>(n), true};
-}
-
 // Reads the UTF-16 character at i.
 Step readUtf16(std::u16string_view in, size_t i) {
     const char16_t w = in[i];
@@ -90,7 +80,7 @@ Step readUtf16(std::u16string_view in, size_t i) {
 
 // The GBK form of a code point that was read: 0 when GBK lacks it, kNone for
 // one that is dropped.
-uint32_t gbkOf(uint32_t code, Fallback fallback) {
+uint32_t gbkOf(uint32_t code, Fallback fallback, const std::array<uint16_t, 0x10000>& table) {
     if (code < 0x80)
         return code;
     if (fallback == Fallback::ReplaceEachCharacter) {
@@ -101,7 +91,7 @@ uint32_t gbkOf(uint32_t code, Fallback fallback) {
     } else if ((code >> 7) == (kTagCharacters >> 7)) {
         return kNone; // tag characters carry no text
     }
-    return code < 0x10000 ? unicodeToGbk()[code] : 0;
+    return code < 0x10000 ? table[code] : 0;
 }
 
 void appendUtf8(std::string& out, uint32_t code) {
@@ -160,6 +150,7 @@ inline uint32_t unitValue(char16_t c) {
 // Unicode (read by readUnit) to GBK.
 template <typename View, typename Read>
 Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
+    const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
     Converted<std::string> out;
     out.text.reserve(in.size());
     for (size_t i = 0; i < in.size();) {
@@ -169,7 +160,15 @@ Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
             continue;
         }
         const Step step = readUnit(in, i);
-        const uint32_t gbk = step.ok ? gbkOf(step.code, fallback) : 0;
+        if (step.ok && step.code < 0x10000 && table[step.code] > 0xFF) {
+            // A double-byte character, the same under every fallback.
+            const uint16_t pair = table[step.code];
+            out.text += static_cast<char>(pair >> 8);
+            out.text += static_cast<char>(pair & 0xFF);
+            i += step.length;
+            continue;
+        }
+        const uint32_t gbk = step.ok ? gbkOf(step.code, fallback, table) : 0;
         if (gbk == kNone) {
             // dropped
         } else if (gbk != 0) {
@@ -240,15 +239,53 @@ Converted<std::u16string> toUtf16(std::string_view text, Fallback fallback) {
 }
 
 Converted<std::string> toUtf8(std::string_view text, Fallback fallback) {
-    return fromGbk<std::string>(text, fallback, appendUtf8);
+    return fromGbk<std::string>(text, fallback,
+                                [](std::string& out, uint32_t code) { appendUtf8(out, code); });
 }
 
 Converted<std::string> fromUtf16(std::u16string_view text, Fallback fallback) {
-    return toGbk(text, fallback, readUtf16);
+    return toGbk(text, fallback, [](std::u16string_view in, size_t i) { return readUtf16(in, i); });
 }
 
 Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
-    return toGbk(text, fallback, readUtf8);
+    // The same walk as toGbk, written out for speed: imported files come
+    // through here whole. GBK never takes more bytes than UTF-8 (a pair for
+    // two or three bytes, one byte or "?" for at least one), so the output
+    // is written into a buffer of the input's size.
+    const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
+    Converted<std::string> result;
+    std::string out(text.size(), '\0');
+    char* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        if (p[i] < 0x80) {
+            *o++ = static_cast<char>(p[i++]);
+            continue;
+        }
+        uint32_t code = 0;
+        const int n = decodeUtf8(p + i, size - i, code);
+        const uint16_t pair = n > 0 && code < 0x10000 ? table[code] : 0;
+        const uint32_t gbk = pair > 0xFF ? pair : n > 0 ? gbkOf(code, fallback, table) : 0;
+        if (gbk == kNone) {
+            i += static_cast<size_t>(n);
+        } else if (gbk != 0) {
+            if (gbk > 0xFF)
+                *o++ = static_cast<char>(gbk >> 8);
+            *o++ = static_cast<char>(gbk & 0xFF);
+            i += static_cast<size_t>(n);
+        } else if (fallback == Fallback::Fail) {
+            result.ok = false;
+            break;
+        } else {
+            *o++ = '?';
+            ++result.replaced;
+            i += n > 0 && fallback == Fallback::ReplaceEachCharacter ? static_cast<size_t>(n) : 1;
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+    result.text = std::move(out);
+    return result;
 }
 
 void makeUpper(std::string& text) {
