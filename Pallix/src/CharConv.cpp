@@ -5,8 +5,8 @@
 #include <cerrno>
 
 int AnsiCharToUtf8(const unsigned char* in, unsigned char* out) {
-    const gbk::Converted<std::u16string> w = gbk::toUtf16(
-        std::string_view(reinterpret_cast<const char*>(in), 2), gbk::Fallback::Fail);
+    const gbk::Converted<std::u16string> w =
+        gbk::toUtf16(std::string_view(reinterpret_cast<const char*>(in), 2), gbk::Fallback::Fail);
     // Exactly one code unit: two ASCII bytes are two.
     if (!w.ok || w.text.size() != 1)
         return -EILSEQ;

@@ -81,7 +81,6 @@ TEST(GbkTextTest, TrimAndSafePrefix) {
     EXPECT_EQ(s.size(), gbk::safePrefixLength(s, 100));
 }
 
-
 // Byte escapes throughout, so the cases read the same under any execution
 // character set.
 using gbk::Fallback;
@@ -138,7 +137,7 @@ TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
         {"euro byte", "\x80", kUnit, {"\xE2\x82\xAC", 0, true}},
         {"euro byte", "\x80", kFail, {"\xE2\x82\xAC", 0, true}},
         {"euro byte", "\x80", kChar, {"?", 1, true}},
-        {"byte 0xFF", "\xFF" "a", kUnit, {"?a", 1, true}},
+        {"byte 0xFF", "\xFFz", kUnit, {"?z", 1, true}},
         {"NUL", std::string("a\0b", 3), kUnit, {std::string("a\0b", 3), 0, true}},
     };
     for (const NarrowCase& c : cases)
@@ -151,27 +150,27 @@ TEST(GbkConvertTest, Utf8ToGbkUnderEachFallback) {
         {"character", "a\xE4\xB8\xAD", kChar, {"a\xD6\xD0", 0, true}},
         {"trail 0x5C", "\xE6\x98\x9E", kUnit, {"\x95\x5C", 0, true}},
         // U+0E01 and U+1F600, which GBK lacks.
-        {"Thai", "\xE0\xB8\x81" "a", kUnit, {"???a", 3, true}},
-        {"Thai", "\xE0\xB8\x81" "a", kChar, {"?a", 1, true}},
+        {"Thai", "\xE0\xB8\x81z", kUnit, {"???z", 3, true}},
+        {"Thai", "\xE0\xB8\x81z", kChar, {"?z", 1, true}},
         {"Thai", "a\xE0\xB8\x81", kFail, {"a", 0, false}},
         {"outside the BMP", "\xF0\x9F\x98\x80", kUnit, {"????", 4, true}},
         {"outside the BMP", "\xF0\x9F\x98\x80", kChar, {"?", 1, true}},
         // Malformed: each byte is one "?" under either rule.
-        {"overlong", "\xC0\xAF" "a", kUnit, {"??a", 2, true}},
-        {"overlong", "\xC0\xAF" "a", kChar, {"??a", 2, true}},
+        {"overlong", "\xC0\xAFz", kUnit, {"??z", 2, true}},
+        {"overlong", "\xC0\xAFz", kChar, {"??z", 2, true}},
         {"encoded surrogate", "\xED\xA0\x80", kChar, {"???", 3, true}},
         {"cut at the end", "a\xE4\xB8", kUnit, {"a??", 2, true}},
         {"cut at the end", "a\xE4\xB8", kChar, {"a??", 2, true}},
-        {"stray continuation", "\xB8" "a", kFail, {"", 0, false}},
+        {"stray continuation", "\xB8z", kFail, {"", 0, false}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", kChar, {"????", 4, true}},
         // A byte-order mark is dropped only from imported text.
-        {"byte-order mark", "\xEF\xBB\xBF" "a", kUnit, {"???a", 3, true}},
-        {"byte-order mark", "\xEF\xBB\xBF" "a", kChar, {"a", 0, true}},
+        {"byte-order mark", "\xEF\xBB\xBFz", kUnit, {"???z", 3, true}},
+        {"byte-order mark", "\xEF\xBB\xBFz", kChar, {"z", 0, true}},
         {"euro sign", "\xE2\x82\xAC", kUnit, {"\x80", 0, true}},
         {"euro sign", "\xE2\x82\xAC", kChar, {"?", 1, true}},
         // A tag character (U+E0041) carries no text.
-        {"tag character", "a\xF3\xA0\x81\x81" "b", kUnit, {"ab", 0, true}},
-        {"tag character", "a\xF3\xA0\x81\x81" "b", kChar, {"a?b", 1, true}},
+        {"tag character", "a\xF3\xA0\x81\x81z", kUnit, {"az", 0, true}},
+        {"tag character", "a\xF3\xA0\x81\x81z", kChar, {"a?z", 1, true}},
     };
     for (const NarrowCase& c : cases)
         expectConverted(c.what, c.fallback, gbk::fromUtf8(c.input, c.fallback), c.expected);
