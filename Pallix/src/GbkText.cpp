@@ -140,21 +140,14 @@ Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
     return out;
 }
 
-inline uint32_t unitValue(char c) {
-    return static_cast<unsigned char>(c);
-}
-inline uint32_t unitValue(char16_t c) {
-    return c;
-}
-
-// Unicode (read by readUnit) to GBK.
+// UTF-16 (read by readUnit) to GBK; fromUtf8 writes the same walk out.
 template <typename View, typename Read>
 Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
     const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
     Converted<std::string> out;
     out.text.reserve(in.size());
     for (size_t i = 0; i < in.size();) {
-        if (unitValue(in[i]) < 0x80) {
+        if (in[i] < 0x80) {
             out.text += static_cast<char>(in[i]);
             ++i;
             continue;
