@@ -1,5 +1,6 @@
 #include "Pallix/src/GbkText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -242,16 +243,25 @@ Converted<std::string> fromUtf16(std::u16string_view text, Fallback fallback) {
 
 Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
     // The same walk as toGbk, written out for speed: imported files come
-    // through here whole. GBK never takes more bytes than UTF-8 (a pair for
-    // two or three bytes, one byte or "?" for at least one), so the output
-    // is written into a buffer of the input's size.
+    // through here whole. GBK never takes more bytes than the UTF-8 read so
+    // far (a pair for two or three bytes, one byte or "?" for at least one),
+    // so the output goes into a buffer of the input's size, opened a block
+    // at a time so that only written memory is touched.
     const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
-    Converted<std::string> result;
-    std::string out(text.size(), '\0');
-    char* o = out.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
+    Converted<std::string> result;
+    std::string out;
+    out.reserve(size);
+    char* o = out.data();
+    char* end = o;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = 0; i < size;) {
+        if (end - o < 2) {
+            const size_t used = static_cast<size_t>(o - out.data());
+            out.resize(std::min(size, used + 65536));
+            o = out.data() + used;
+            end = out.data() + out.size();
+        }
         if (p[i] < 0x80) {
             *o++ = static_cast<char>(p[i++]);
             continue;
