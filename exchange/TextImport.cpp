@@ -285,7 +285,8 @@ ImportText decodeImportText(std::string bytes) {
         std::string_view utf8(bytes);
         if (bom)
             utf8.remove_prefix(3);
-        result.text = std::make_shared<const std::string>(vcard::utf8ToGbk(utf8));
+        result.text = std::make_shared<const std::string>(
+            gbk::fromUtf8(utf8, gbk::Fallback::ReplaceEachCharacter).text);
     } else {
         result.text = std::make_shared<const std::string>(std::move(bytes));
     }

@@ -77,64 +77,6 @@ std::string dateDigits(int year, int month, int day) {
 
 // ---- reading: character sets ----
 
-// Unicode (BMP) to GBK, built once from the converter's own table.
-const std::vector<uint16_t>& unicodeToGbk() {
-    static const std::vector<uint16_t> table = [] {
-        std::vector<uint16_t> t(65536, 0);
-        std::string pairs;
-        pairs.reserve(126 * 191 * 2);
-        for (int lead = 0x81; lead <= 0xFE; ++lead)
-            for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F)
-                    continue;
-                pairs += static_cast<char>(lead);
-                pairs += static_cast<char>(trail);
-            }
-        // One conversion of every pair; a pair that does not convert comes
-        // back as one "?" and is left out of the table.
-        for (size_t i = 0; i < pairs.size(); i += 2) {
-            const std::u16string u = gbk::toUtf16(std::string_view(pairs).substr(i, 2));
-            if (u.size() == 1 && u[0] != u'?' && t[u[0]] == 0)
-                t[u[0]] = static_cast<uint16_t>((static_cast<unsigned char>(pairs[i]) << 8) |
-                                                static_cast<unsigned char>(pairs[i + 1]));
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Length of the valid UTF-8 sequence at p (0 when invalid), and its code.
-int decodeUtf8(const unsigned char* p, size_t left, uint32_t& code) {
-    const unsigned char c = p[0];
-    int n;
-    if (c < 0x80) {
-        code = c;
-        return 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (left < static_cast<size_t>(n))
-        return 0;
-    for (int i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 3 && code < 0x800) || (n == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 bool isAscii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -150,7 +92,7 @@ bool isValidUtf8(std::string_view text) {
             continue;
         }
         uint32_t code;
-        const int n = decodeUtf8(p + i, text.size() - i, code);
+        const int n = gbk::decodeUtf8(p + i, text.size() - i, code);
         if (n == 0)
             return false;
         i += static_cast<size_t>(n);
@@ -442,12 +384,19 @@ private:
                 charset = isValidGbk(value) ? Charset::Gbk : Charset::Latin1;
         }
         switch (charset) {
-        case Charset::Utf8: buffer = vcard::utf8ToGbk(value, &replaced); return buffer;
-        case Charset::Latin1:
-            buffer = vcard::utf8ToGbk(latin1ToUtf8(value), &replaced);
-            return buffer;
+        case Charset::Utf8: return fromUtf8(value, buffer);
+        case Charset::Latin1: return fromUtf8(latin1ToUtf8(value), buffer);
         default: return value;
         }
+    }
+
+    // UTF-8 to GBK, each character GBK cannot hold a counted "?".
+    std::string_view fromUtf8(std::string_view value, std::string& buffer) {
+        gbk::Converted<std::string> gbkValue =
+            gbk::fromUtf8(value, gbk::Fallback::ReplaceEachCharacter);
+        replaced += static_cast<int>(gbkValue.replaced);
+        buffer = std::move(gbkValue.text);
+        return buffer;
     }
 
     static std::string_view trimView(std::string_view text) {
@@ -676,7 +625,7 @@ bool looksLikeUtf8(std::string_view bytes) {
             continue;
         }
         uint32_t code;
-        const int n = decodeUtf8(p + i, bytes.size() - i, code);
+        const int n = gbk::decodeUtf8(p + i, bytes.size() - i, code);
         if (n == 0) {
             ++invalid;
             ++i;
@@ -686,34 +635,6 @@ bool looksLikeUtf8(std::string_view bytes) {
         }
     }
     return valid > invalid * 8;
-}
-
-std::string utf8ToGbk(std::string_view text, int* replaced) {
-    const std::vector<uint16_t>& table = unicodeToGbk();
-    std::string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        if (p[i] < 0x80) {
-            out += static_cast<char>(p[i++]);
-            continue;
-        }
-        uint32_t code = 0;
-        const int n = decodeUtf8(p + i, text.size() - i, code);
-        i += n > 0 ? static_cast<size_t>(n) : 1;
-        const uint16_t g = n > 0 && code < 0x10000 ? table[code] : 0;
-        if (code == 0xFEFF && n > 0)
-            continue; // a byte-order mark is no character
-        if (g == 0) {
-            out += '?';
-            if (replaced)
-                ++*replaced;
-            continue;
-        }
-        out += static_cast<char>(g >> 8);
-        out += static_cast<char>(g & 0xFF);
-    }
-    return out;
 }
 
 } // namespace vcard
@@ -923,8 +844,6 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
     const bool utf8 = vcard::looksLikeUtf8(bytes);
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    if (utf8)
-        unicodeToGbk(); // built once, before the workers share it
     if (threads <= 0) {
         const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
         threads = static_cast<int>(

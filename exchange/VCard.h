@@ -64,6 +64,4 @@ namespace vcard {
 // nearly all in valid UTF-8 sequences (over eight for each odd byte). Each value is still judged
 // on its own; this only settles a value that is valid UTF-8 and valid GBK.
 bool looksLikeUtf8(std::string_view bytes);
-// UTF-8 to GBK; each character GBK cannot hold becomes "?" and is counted.
-std::string utf8ToGbk(std::string_view text, int* replaced = nullptr);
 } // namespace vcard

@@ -115,7 +115,7 @@ std::string gbkToUtf8(std::string_view in) {
             out += in[i++];
             continue;
         }
-        const std::string one = gbk::toUtf8(in.substr(i, 2));
+        const std::string one = gbk::toUtf8(in.substr(i, 2), gbk::Fallback::ReplaceEachUnit).text;
         if (one == "?" || one.size() < 2) {
             out += in[i++];
             continue;
@@ -155,7 +155,8 @@ std::string utf8ToGbk(std::string_view in) {
         bool valid = n > 1;
         for (size_t k = 1; k < n && valid; ++k)
             valid = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
-        std::string one = valid ? gbk::fromUtf8(in.substr(i, n)) : std::string();
+        std::string one =
+            valid ? gbk::fromUtf8(in.substr(i, n), gbk::Fallback::ReplaceEachUnit).text : "";
         if (one.empty() || one == "?") {
             out += in[i++];
             continue;

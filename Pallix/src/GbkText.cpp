@@ -1,82 +1,188 @@
 #include "Pallix/src/GbkText.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <iconv.h>
 
 namespace gbk {
 namespace {
 
-// One converter per direction and thread, opened on first use.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter() {
-        if (m_cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+#include "Pallix/src/GbkTable.inc"
 
-    // Converts in; an input sequence that does not convert is replaced by
-    // replacement (in the target encoding) and skipped by skipBytes.
-    std::string run(const char* in, size_t inLength, std::string_view replacement,
-                    size_t unitBytes) {
-        std::string out;
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            return out;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        out.resize(inLength * 4 + 16);
-        char* src = const_cast<char*>(in);
-        size_t srcLeft = inLength;
-        char* dst = out.data();
-        size_t dstLeft = out.size();
-        while (srcLeft > 0) {
-            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
-                break;
-            if (errno == E2BIG) {
-                const size_t used = out.size() - dstLeft;
-                out.resize(out.size() * 2);
-                dst = out.data() + used;
-                dstLeft = out.size() - used;
-                continue;
-            }
-            // Invalid or incomplete input: write the replacement, skip one unit.
-            if (dstLeft < replacement.size() + 8) {
-                const size_t used = out.size() - dstLeft;
-                out.resize(out.size() * 2 + replacement.size());
-                dst = out.data() + used;
-                dstLeft = out.size() - used;
-            }
-            for (char c : replacement) {
-                *dst++ = c;
-                --dstLeft;
-            }
-            const size_t skip = std::min(unitBytes, srcLeft);
-            src += skip;
-            srcLeft -= skip;
-            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize(out.size() - dstLeft);
-        return out;
-    }
+constexpr uint32_t kEuro = 0x20AC;
+constexpr uint32_t kByteOrderMark = 0xFEFF;
+constexpr uint32_t kTagCharacters = 0xE0000; // to U+E007F
+constexpr uint16_t kEuroByte = 0x80;
 
-private:
-    iconv_t m_cd;
+// The character of a lead and trail byte; 0 when the pair is none.
+inline uint16_t unicodeOfPair(unsigned char lead, unsigned char trail) {
+    if (trail < 0x40 || trail == 0xFF)
+        return 0;
+    return kGbkToUnicode[(lead - 0x81) * 191 + (trail - 0x40)];
+}
+
+// Code point to GBK: a pair as lead << 8 | trail, the euro as 0x80, 0 for
+// none. Built once from the pair table, which maps no two pairs alike.
+const std::array<uint16_t, 0x10000>& unicodeToGbk() {
+    static const std::array<uint16_t, 0x10000> table = [] {
+        std::array<uint16_t, 0x10000> t{};
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+                if (const uint16_t u = kGbkToUnicode[(lead - 0x81) * 191 + (trail - 0x40)])
+                    t[u] = static_cast<uint16_t>(lead << 8 | trail);
+        t[kEuro] = kEuroByte;
+        return t;
+    }();
+    return table;
+}
+
+// One step of a walk over the input: the code point read and the units it
+// spans, or a failure and the units to skip.
+struct Step {
+    uint32_t code;
+    size_t length;
+    bool ok;
 };
 
-Converter& converter(int which) {
-    thread_local Converter gbkToUtf16("UTF-16LE", "CP936");
-    thread_local Converter utf16ToGbk("CP936", "UTF-16LE");
-    thread_local Converter gbkToUtf8("UTF-8", "CP936");
-    thread_local Converter utf8ToGbk("CP936", "UTF-8");
-    switch (which) {
-    case 0: return gbkToUtf16;
-    case 1: return utf16ToGbk;
-    case 2: return gbkToUtf8;
-    default: return utf8ToGbk;
+constexpr uint32_t kNone = 0xFFFFFFFF; // a step that writes nothing
+
+// Reads the GBK character at i.
+Step readGbk(std::string_view in, size_t i, Fallback fallback) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    if (c < 0x80)
+        return {c, 1, true};
+    if (c == kEuroByte)
+        return {kEuro, 1, fallback != Fallback::ReplaceEachCharacter};
+    if (isLeadByte(c) && i + 1 < in.size()) {
+        const auto t = static_cast<unsigned char>(in[i + 1]);
+        if (const uint16_t u = unicodeOfPair(c, t))
+            return {u, 2, true};
+        // A pair in the trail range that names no character is one
+        // character; otherwise the next byte starts afresh.
+        const bool pair = t >= 0x40 && t != 0x7F && t != 0xFF;
+        return {0, pair && fallback == Fallback::ReplaceEachCharacter ? 2u : 1u, false};
     }
+    return {0, 1, false};
+}
+
+// Reads the UTF-16 character at i.
+Step readUtf16(std::u16string_view in, size_t i) {
+    const char16_t w = in[i];
+    if (w >= 0xD800 && w <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+        in[i + 1] <= 0xDFFF) {
+        const uint32_t code = 0x10000 + ((w - 0xD800u) << 10) + (in[i + 1] - 0xDC00u);
+        return {code, 2, true};
+    }
+    if (w >= 0xD800 && w <= 0xDFFF)
+        return {0, 1, false};
+    return {w, 1, true};
+}
+
+// The GBK form of a code point that was read: 0 when GBK lacks it, kNone for
+// one that is dropped.
+uint32_t gbkOf(uint32_t code, Fallback fallback, const std::array<uint16_t, 0x10000>& table) {
+    if (code < 0x80)
+        return code;
+    if (fallback == Fallback::ReplaceEachCharacter) {
+        if (code == kByteOrderMark)
+            return kNone;
+        if (code == kEuro)
+            return 0;
+    } else if ((code >> 7) == (kTagCharacters >> 7)) {
+        return kNone; // tag characters carry no text
+    }
+    return code < 0x10000 ? table[code] : 0;
+}
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+void appendGbk(std::string& out, uint32_t gbk) {
+    if (gbk > 0xFF)
+        out += static_cast<char>(gbk >> 8);
+    out += static_cast<char>(gbk & 0xFF);
+}
+
+// GBK to Unicode. Every GBK character lies in the Basic Multilingual Plane.
+template <typename Text, typename Append>
+Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
+    Converted<Text> out;
+    out.text.reserve(in.size() + in.size() / 2);
+    for (size_t i = 0; i < in.size();) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        if (c < 0x80) {
+            out.text += static_cast<typename Text::value_type>(c);
+            ++i;
+            continue;
+        }
+        const Step step = readGbk(in, i, fallback);
+        if (step.ok) {
+            append(out.text, step.code);
+        } else if (fallback == Fallback::Fail) {
+            out.ok = false;
+            return out;
+        } else {
+            out.text += static_cast<typename Text::value_type>('?');
+            ++out.replaced;
+        }
+        i += step.length;
+    }
+    return out;
+}
+
+// UTF-16 (read by readUnit) to GBK; fromUtf8 writes the same walk out.
+template <typename View, typename Read>
+Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
+    const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
+    Converted<std::string> out;
+    out.text.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        if (in[i] < 0x80) {
+            out.text += static_cast<char>(in[i]);
+            ++i;
+            continue;
+        }
+        const Step step = readUnit(in, i);
+        if (step.ok && step.code < 0x10000 && table[step.code] > 0xFF) {
+            // A double-byte character, the same under every fallback.
+            const uint16_t pair = table[step.code];
+            out.text += static_cast<char>(pair >> 8);
+            out.text += static_cast<char>(pair & 0xFF);
+            i += step.length;
+            continue;
+        }
+        const uint32_t gbk = step.ok ? gbkOf(step.code, fallback, table) : 0;
+        if (gbk == kNone) {
+            // dropped
+        } else if (gbk != 0) {
+            appendGbk(out.text, gbk);
+        } else if (fallback == Fallback::Fail) {
+            out.ok = false;
+            return out;
+        } else {
+            out.text += '?';
+            ++out.replaced;
+            // A character GBK lacks: under ReplaceEachUnit only its first
+            // unit is taken, and the rest is read (and replaced) on its own.
+            if (fallback == Fallback::ReplaceEachUnit) {
+                ++i;
+                continue;
+            }
+        }
+        i += step.length;
+    }
+    return out;
 }
 
 inline char upper(char c) {
@@ -120,31 +226,69 @@ void foldCase(std::string& text, Fold fold) {
 
 } // namespace
 
-std::u16string toUtf16(std::string_view text) {
-    const std::string bytes =
-        converter(0).run(text.data(), text.size(), std::string_view("?\0", 2), 1);
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return out;
+Converted<std::u16string> toUtf16(std::string_view text, Fallback fallback) {
+    return fromGbk<std::u16string>(text, fallback, [](std::u16string& out, uint32_t code) {
+        out += static_cast<char16_t>(code);
+    });
 }
 
-std::string fromUtf16(std::u16string_view text) {
-    std::string bytes(text.size() * 2, '\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+Converted<std::string> toUtf8(std::string_view text, Fallback fallback) {
+    return fromGbk<std::string>(text, fallback,
+                                [](std::string& out, uint32_t code) { appendUtf8(out, code); });
+}
+
+Converted<std::string> fromUtf16(std::u16string_view text, Fallback fallback) {
+    return toGbk(text, fallback, [](std::u16string_view in, size_t i) { return readUtf16(in, i); });
+}
+
+Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
+    // The same walk as toGbk, written out for speed: imported files come
+    // through here whole. GBK never takes more bytes than the UTF-8 read so
+    // far (a pair for two or three bytes, one byte or "?" for at least one),
+    // so the output goes into a buffer of the input's size, opened a block
+    // at a time so that only written memory is touched.
+    const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
+    const size_t size = text.size();
+    Converted<std::string> result;
+    std::string out;
+    out.reserve(size);
+    char* o = out.data();
+    char* end = o;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < size;) {
+        if (end - o < 2) {
+            const size_t used = static_cast<size_t>(o - out.data());
+            out.resize(std::min(size, used + 65536));
+            o = out.data() + used;
+            end = out.data() + out.size();
+        }
+        if (p[i] < 0x80) {
+            *o++ = static_cast<char>(p[i++]);
+            continue;
+        }
+        uint32_t code = 0;
+        const int n = decodeUtf8(p + i, size - i, code);
+        const uint16_t pair = n > 0 && code < 0x10000 ? table[code] : 0;
+        const uint32_t gbk = pair > 0xFF ? pair : n > 0 ? gbkOf(code, fallback, table) : 0;
+        if (gbk == kNone) {
+            i += static_cast<size_t>(n);
+        } else if (gbk != 0) {
+            if (gbk > 0xFF)
+                *o++ = static_cast<char>(gbk >> 8);
+            *o++ = static_cast<char>(gbk & 0xFF);
+            i += static_cast<size_t>(n);
+        } else if (fallback == Fallback::Fail) {
+            result.ok = false;
+            break;
+        } else {
+            *o++ = '?';
+            ++result.replaced;
+            i += n > 0 && fallback == Fallback::ReplaceEachCharacter ? static_cast<size_t>(n) : 1;
+        }
     }
-    return converter(1).run(bytes.data(), bytes.size(), "?", 2);
-}
-
-std::string toUtf8(std::string_view text) {
-    return converter(2).run(text.data(), text.size(), "?", 1);
-}
-
-std::string fromUtf8(std::string_view text) {
-    return converter(3).run(text.data(), text.size(), "?", 1);
+    out.resize(static_cast<size_t>(o - out.data()));
+    result.text = std::move(out);
+    return result;
 }
 
 void makeUpper(std::string& text) {

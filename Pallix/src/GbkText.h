@@ -1,9 +1,10 @@
 #pragma once
-// GBK text helpers shared by every layer: whole-string conversion to and from
+// GBK text helpers shared by every layer: the one conversion to and from
 // UTF-8 / UTF-16, and byte-wise operations that respect double-byte characters
 // (a lead byte 0x81-0xFE is always followed by its trail byte, which is never
 // case-folded or matched on its own).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,88 @@ inline bool isLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
 
-// Conversions; characters that cannot be represented become '?'.
-std::u16string toUtf16(std::string_view text);
-std::string fromUtf16(std::u16string_view text);
-std::string toUtf8(std::string_view text);
-std::string fromUtf8(std::string_view text);
+// ---- conversion to and from Unicode ----
+// GBK here is code page 936: ASCII, the double-byte characters, and the euro
+// sign as the single byte 0x80.
+
+// What a conversion does with input it cannot convert.
+enum class Fallback {
+    // Stop at the first input that does not convert: the result is not ok
+    // and holds what was converted before it.
+    Fail,
+    // One "?" for the unit (byte, or UTF-16 code unit) at which conversion
+    // stops, then on with the next unit. A stray lead byte is one "?" and the
+    // byte after it is read afresh; a UTF-8 character that GBK lacks is one
+    // "?" for each of its bytes; Unicode's tag characters (U+E0000 to
+    // U+E007F) carry no text and are dropped. The rule of the program's own
+    // texts.
+    ReplaceEachUnit,
+    // One "?" for each character that does not convert, a malformed byte
+    // counting as one. A byte-order mark (U+FEFF) is no character and is
+    // dropped, and only GBK proper is written (the euro byte 0x80 is not).
+    // The rule for imported files.
+    ReplaceEachCharacter,
+};
+
+template <typename Text>
+struct Converted {
+    Text text;
+    size_t replaced = 0; // "?" written in place of input
+    bool ok = true;      // false only when Fallback::Fail stopped
+};
+
+Converted<std::string> toUtf8(std::string_view text, Fallback fallback);
+Converted<std::string> fromUtf8(std::string_view text, Fallback fallback);
+Converted<std::u16string> toUtf16(std::string_view text, Fallback fallback);
+Converted<std::string> fromUtf16(std::u16string_view text, Fallback fallback);
+
+// The program's own texts, with Fallback::ReplaceEachUnit.
+inline std::u16string toUtf16(std::string_view text) {
+    return toUtf16(text, Fallback::ReplaceEachUnit).text;
+}
+inline std::string fromUtf16(std::u16string_view text) {
+    return fromUtf16(text, Fallback::ReplaceEachUnit).text;
+}
+inline std::string toUtf8(std::string_view text) {
+    return toUtf8(text, Fallback::ReplaceEachUnit).text;
+}
+inline std::string fromUtf8(std::string_view text) {
+    return fromUtf8(text, Fallback::ReplaceEachUnit).text;
+}
+
+// The length (1 to 4) of the well-formed UTF-8 sequence at p, with its code
+// point; 0 when it is malformed: a stray or missing continuation byte, an
+// overlong form, a surrogate, or past U+10FFFF. left > 0 bytes follow p.
+inline int decodeUtf8(const unsigned char* p, size_t left, uint32_t& code) {
+    const unsigned char c = p[0];
+    int n;
+    if (c < 0x80) {
+        code = c;
+        return 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < static_cast<size_t>(n))
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if ((n == 3 && code < 0x800) || (n == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
 
 // ASCII letters only; trail bytes of double-byte characters stay as they are.
 [[nodiscard]] std::string toUpper(std::string_view text);

@@ -206,7 +206,7 @@ TEST(VCardImportTest, EncodingIsTakenFromTheBytes) {
     // Text whose GBK bytes pair up as UTF-8 more often than not.
     EXPECT_FALSE(vcard::looksLikeUtf8("NOTE:很长的备注很长的备注\r\n"));
     EXPECT_TRUE(vcard::looksLikeUtf8(u8(u8"FN:王五\r\n")));
-    EXPECT_EQ("王五", vcard::utf8ToGbk(u8(u8"王五")));
+    EXPECT_EQ("王五", gbk::fromUtf8(u8(u8"王五"), gbk::Fallback::ReplaceEachCharacter).text);
 }
 
 TEST(VCardImportTest, ChunksReadSideBySideKeepTheFileOrder) {

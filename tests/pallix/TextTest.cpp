@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -77,6 +79,149 @@ TEST(GbkTextTest, TrimAndSafePrefix) {
     EXPECT_EQ(1u, gbk::safePrefixLength(s, 2));
     EXPECT_EQ(3u, gbk::safePrefixLength(s, 3));
     EXPECT_EQ(s.size(), gbk::safePrefixLength(s, 100));
+}
+
+// Byte escapes throughout, so the cases read the same under any execution
+// character set.
+using gbk::Fallback;
+constexpr Fallback kUnit = Fallback::ReplaceEachUnit;
+constexpr Fallback kChar = Fallback::ReplaceEachCharacter;
+constexpr Fallback kFail = Fallback::Fail;
+
+struct Expected {
+    std::string text; // for Fail: what was converted before the stop
+    size_t replaced;
+    bool ok;
+};
+
+struct NarrowCase {
+    const char* what;
+    std::string input;
+    Fallback fallback;
+    Expected expected;
+};
+
+void expectConverted(const char* what, Fallback fallback, const gbk::Converted<std::string>& got,
+                     const Expected& expected) {
+    SCOPED_TRACE(std::string(what) + " under fallback " +
+                 std::to_string(static_cast<int>(fallback)));
+    EXPECT_EQ(expected.text, got.text);
+    EXPECT_EQ(expected.replaced, got.replaced);
+    EXPECT_EQ(expected.ok, got.ok);
+}
+
+TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
+    const NarrowCase cases[] = {
+        {"double-byte", "a\xD6\xD0", kUnit, {"a\xE4\xB8\xAD", 0, true}},
+        {"double-byte", "a\xD6\xD0", kChar, {"a\xE4\xB8\xAD", 0, true}},
+        {"double-byte", "a\xD6\xD0", kFail, {"a\xE4\xB8\xAD", 0, true}},
+        // The trail byte 0x5C is part of its character, never a backslash.
+        {"trail 0x5C", "\x95\x5C", kUnit, {"\xE6\x98\x9E", 0, true}},
+        {"trail 0x5C", "\x95\x5C", kChar, {"\xE6\x98\x9E", 0, true}},
+        // A four-byte GB18030 sequence is no GBK: each stray lead is replaced,
+        // the digit after it is read as a digit.
+        {"GB18030 four bytes", "\x81\x30\x81\x30", kUnit, {"?0?0", 2, true}},
+        {"GB18030 four bytes", "\x81\x30\x81\x30", kChar, {"?0?0", 2, true}},
+        {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x", 0, false}},
+        {"lone lead at the end", "a\xB0", kUnit, {"a?", 1, true}},
+        {"lone lead at the end", "a\xB0", kChar, {"a?", 1, true}},
+        {"lone lead at the end", "a\xB0", kFail, {"a", 0, false}},
+        // A pair in the trail range that names no character: one unit at a
+        // time (so the trail starts afresh), or one character.
+        {"unassigned pair", "\xA1\x40\xD6\xD0", kUnit, {"?@\xE4\xB8\xAD", 1, true}},
+        {"unassigned pair", "\xA1\x40\xD6\xD0", kChar, {"?\xE4\xB8\xAD", 1, true}},
+        // Read afresh, the trail byte 0xA0 leads a pair with the next lead.
+        {"unassigned pair", "\xA2\xA0\xD6\xD0", kUnit, {"?\xE7\x8A\x9E?", 2, true}},
+        {"unassigned pair", "\xA2\xA0\xD6\xD0", kChar, {"?\xE4\xB8\xAD", 1, true}},
+        // The code page's one-byte euro sign.
+        {"euro byte", "\x80", kUnit, {"\xE2\x82\xAC", 0, true}},
+        {"euro byte", "\x80", kFail, {"\xE2\x82\xAC", 0, true}},
+        {"euro byte", "\x80", kChar, {"?", 1, true}},
+        {"byte 0xFF", "\xFFz", kUnit, {"?z", 1, true}},
+        {"NUL", std::string("a\0b", 3), kUnit, {std::string("a\0b", 3), 0, true}},
+    };
+    for (const NarrowCase& c : cases)
+        expectConverted(c.what, c.fallback, gbk::toUtf8(c.input, c.fallback), c.expected);
+}
+
+TEST(GbkConvertTest, Utf8ToGbkUnderEachFallback) {
+    const NarrowCase cases[] = {
+        {"character", "a\xE4\xB8\xAD", kUnit, {"a\xD6\xD0", 0, true}},
+        {"character", "a\xE4\xB8\xAD", kChar, {"a\xD6\xD0", 0, true}},
+        {"trail 0x5C", "\xE6\x98\x9E", kUnit, {"\x95\x5C", 0, true}},
+        // U+0E01 and U+1F600, which GBK lacks.
+        {"Thai", "\xE0\xB8\x81z", kUnit, {"???z", 3, true}},
+        {"Thai", "\xE0\xB8\x81z", kChar, {"?z", 1, true}},
+        {"Thai", "a\xE0\xB8\x81", kFail, {"a", 0, false}},
+        {"outside the BMP", "\xF0\x9F\x98\x80", kUnit, {"????", 4, true}},
+        {"outside the BMP", "\xF0\x9F\x98\x80", kChar, {"?", 1, true}},
+        // Malformed: each byte is one "?" under either rule.
+        {"overlong", "\xC0\xAFz", kUnit, {"??z", 2, true}},
+        {"overlong", "\xC0\xAFz", kChar, {"??z", 2, true}},
+        {"encoded surrogate", "\xED\xA0\x80", kChar, {"???", 3, true}},
+        {"cut at the end", "a\xE4\xB8", kUnit, {"a??", 2, true}},
+        {"cut at the end", "a\xE4\xB8", kChar, {"a??", 2, true}},
+        {"stray continuation", "\xB8z", kFail, {"", 0, false}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", kChar, {"????", 4, true}},
+        // A byte-order mark is dropped only from imported text.
+        {"byte-order mark", "\xEF\xBB\xBFz", kUnit, {"???z", 3, true}},
+        {"byte-order mark", "\xEF\xBB\xBFz", kChar, {"z", 0, true}},
+        {"euro sign", "\xE2\x82\xAC", kUnit, {"\x80", 0, true}},
+        {"euro sign", "\xE2\x82\xAC", kChar, {"?", 1, true}},
+        // A tag character (U+E0041) carries no text.
+        {"tag character", "a\xF3\xA0\x81\x81z", kUnit, {"az", 0, true}},
+        {"tag character", "a\xF3\xA0\x81\x81z", kChar, {"a?z", 1, true}},
+    };
+    for (const NarrowCase& c : cases)
+        expectConverted(c.what, c.fallback, gbk::fromUtf8(c.input, c.fallback), c.expected);
+}
+
+TEST(GbkConvertTest, Utf16BothWays) {
+    struct Case {
+        const char* what;
+        std::u16string input;
+        Fallback fallback;
+        Expected expected;
+    };
+    const Case cases[] = {
+        {"character", u"a\u4E2D", kUnit, {"a\xD6\xD0", 0, true}},
+        {"surrogate pair", u"\U0001F600a", kUnit, {"??a", 2, true}},
+        {"surrogate pair", u"\U0001F600a", kChar, {"?a", 1, true}},
+        {"surrogate pair", u"a\U0001F600", kFail, {"a", 0, false}},
+        {"lone surrogates", std::u16string{0xDC00, u'a', 0xD800}, kUnit, {"?a?", 2, true}},
+        {"lone surrogates", std::u16string{0xDC00, u'a', 0xD800}, kChar, {"?a?", 2, true}},
+        {"euro sign", u"\u20AC", kUnit, {"\x80", 0, true}},
+        {"byte-order mark", u"\uFEFFa", kChar, {"a", 0, true}},
+    };
+    for (const Case& c : cases)
+        expectConverted(c.what, c.fallback, gbk::fromUtf16(c.input, c.fallback), c.expected);
+
+    EXPECT_EQ(u"a\u4E2D\u20AC?", gbk::toUtf16("a\xD6\xD0\x80\xFF"));
+    const gbk::Converted<std::u16string> stopped = gbk::toUtf16("a\xD6\xD0\xFF", kFail);
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_EQ(u"a\u4E2D", stopped.text);
+}
+
+// Every double-byte character comes back as the same two bytes through
+// either form, and each names its own code point.
+TEST(GbkConvertTest, EveryCharacterRoundTrips) {
+    std::set<char16_t> seen;
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string_view gbkPair(pair, 2);
+            const gbk::Converted<std::u16string> wide = gbk::toUtf16(gbkPair, kFail);
+            if (!wide.ok)
+                continue;
+            ++characters;
+            ASSERT_EQ(1u, wide.text.size()) << lead << " " << trail;
+            EXPECT_TRUE(seen.insert(wide.text[0]).second) << lead << " " << trail;
+            EXPECT_EQ(gbkPair, gbk::fromUtf16(wide.text, kChar).text);
+            EXPECT_EQ(gbkPair, gbk::fromUtf8(gbk::toUtf8(gbkPair, kFail).text, kChar).text);
+        }
+    }
+    EXPECT_EQ(21791, characters);
 }
 
 } // namespace
