@@ -24,7 +24,7 @@
 #include "sms/SMSNoticeDlg.h"
 #include "sms/SMSRegisterDlg.h"
 #include "sms/SMSSignatureDlg.h"
-#include "data/SmsFolderFile.h"
+#include "sms/core/SmsFolderFile.h"
 #include "sms/SmsSignature.h"
 
 #include <QAction>

@@ -16,7 +16,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "sms/SmsCompose.h"
-#include "data/SmsFolderFile.h"
+#include "sms/core/SmsFolderFile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

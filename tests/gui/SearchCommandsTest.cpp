@@ -27,10 +27,9 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/support/TempDir.h"
-#include "data/SMSFolders.h"
+#include "sms/core/SmsFolderFile.h"
 #include "lists/SMSFolderTree.h"
 #include "mainframe/SmsCommands.h"
-#include "data/SmsFolderFile.h"
 
 #include <QAction>
 #include <QCheckBox>
