@@ -24,8 +24,8 @@
 #include "sms/SMSNoticeDlg.h"
 #include "sms/SMSRegisterDlg.h"
 #include "sms/SMSSignatureDlg.h"
-#include "sms/core/SmsFolderFile.h"
-#include "sms/SmsSignature.h"
+#include "sms/core/SMSFolderFile.h"
+#include "sms/SMSSignature.h"
 
 #include <QAction>
 #include <QToolBox>

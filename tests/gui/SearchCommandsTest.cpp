@@ -27,7 +27,7 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/support/TempDir.h"
-#include "sms/core/SmsFolderFile.h"
+#include "sms/core/SMSFolderFile.h"
 #include "lists/SMSFolderTree.h"
 #include "mainframe/SmsCommands.h"
 

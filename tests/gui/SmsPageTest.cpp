@@ -18,7 +18,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
-#include "sms/core/SmsFolderFile.h"
+#include "sms/core/SMSFolderFile.h"
 #include "tests/support/SmsTestGateway.h"
 #include "tests/support/TempDir.h"
 

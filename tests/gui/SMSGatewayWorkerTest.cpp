@@ -1,7 +1,7 @@
 // The worker thread of the SMS gateway requests.
-#include "sms/SmsGateway.h"
+#include "sms/SMSGateway.h"
 
-#include "tests/support/SmsGatewayFixture.h"
+#include "tests/support/SMSGatewayFixture.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The gateway exchange itself: host list and probe, form bodies, the POST
 // and the evaluation of the reply. No window and no Qt here.
-#include "sms/core/SmsGatewayClient.h"
+#include "sms/core/SMSGatewayClient.h"
 
 #include "Pallix/src/GbkText.h"
 #include "Pallix/src/Socks.h"

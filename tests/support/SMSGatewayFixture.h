@@ -4,7 +4,7 @@
 // answers boxes from a script.
 #include "Pallix/src/GbkText.h"
 #include "platform/PrivateProfile.h"
-#include "sms/core/SmsGatewayClient.h"
+#include "sms/core/SMSGatewayClient.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/SmsTestGateway.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "sms/core/SmsFolderFile.h"
+#include "sms/core/SMSFolderFile.h"
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The worker thread of the SMS gateway requests (sms/core/SmsGatewayClient.h).
+// The worker thread of the SMS gateway requests (sms/core/SMSGatewayClient.h).
 //
 // A request runs on a worker thread with copies of its inputs and touches no
 // window, no SMS list and no folder file: its questions and notices on the
@@ -7,7 +7,7 @@
 // the answer), its progress and its result come back by queued signals, and
 // the caller files, updates and shows the closing message itself.
 #include "platform/qt/MessageBox.h"
-#include "sms/core/SmsGatewayClient.h"
+#include "sms/core/SMSGatewayClient.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The SMS gateway client against the loopback stand-in of the gateway.
-#include "sms/core/SmsGatewayClient.h"
+#include "sms/core/SMSGatewayClient.h"
 
-#include "tests/support/SmsGatewayFixture.h"
+#include "tests/support/SMSGatewayFixture.h"
 
 #include <gtest/gtest.h>
 

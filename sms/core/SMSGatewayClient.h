@@ -6,9 +6,9 @@
 // A request runs on the calling thread with copies of its inputs and touches
 // no window, no SMS list and no folder file: its questions and notices on the
 // way go to its host, which has them shown by the thread that owns the
-// windows (sms/SmsGateway.h). Plain C++.
+// windows (sms/SMSGateway.h). Plain C++.
 #include "platform/MessageBoxCall.h"
-#include "sms/core/SmsKeywords.h"
+#include "sms/core/SMSKeywords.h"
 
 #include <filesystem>
 #include <string>
