@@ -22,7 +22,7 @@
 #include "platform/ShellIntegration.h"
 #include "platform/AtomicFile.h"
 #include "data/AppPaths.h"
-#include "sms/SmsKeywords.h"
+#include "sms/core/SMSKeywords.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "res/resource.h"

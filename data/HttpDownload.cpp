@@ -2,17 +2,13 @@
 
 #include "Pallix/src/GbkText.h"
 #include "platform/AtomicFile.h"
+#include "platform/HttpClient.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
-#include <mutex>
 #include <optional>
-
-#include <curl/curl.h>
 
 namespace {
 
@@ -23,17 +19,12 @@ struct Failure {
     std::string message;
 };
 
-// One transfer's state, filled by libcurl's callbacks.
+// One download's state, filled as the exchange goes.
 struct Transfer {
     std::string urlPath;
     std::filesystem::path localFile;
     long long maxBytes = 0;
 
-    std::optional<long> status;
-    std::optional<std::string> contentLength;
-    bool lastModified = false;
-
-    bool checked = false;
     long long expected = 0;
     std::optional<Failure> failure;
 
@@ -42,43 +33,25 @@ struct Transfer {
     long long written = 0;
 };
 
-bool startsWithNoCase(std::string_view line, std::string_view head) {
-    return line.size() >= head.size() && gbk::equalsNoCase(line.substr(0, head.size()), head);
-}
-
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const std::string_view line(data, size * count);
-    if (startsWithNoCase(line, "HTTP/")) {
-        // A new response (after a redirect or "100 Continue") starts afresh.
-        t.status.reset();
-        t.contentLength.reset();
-        t.lastModified = false;
-        const size_t blank = line.find(' ');
-        if (blank != std::string_view::npos)
-            t.status = std::strtol(std::string(line.substr(blank + 1)).c_str(), nullptr, 10);
-    } else if (startsWithNoCase(line, "Content-Length:")) {
-        t.contentLength = gbk::trim(line.substr(15));
-    } else if (startsWithNoCase(line, "Last-Modified:")) {
-        t.lastModified = true;
-    }
-    return size * count;
+Failure tooLarge(const Transfer& t) {
+    return {-3035, format("文件过大(Content-Length=%lld,上限%lld)", t.expected, t.maxBytes)};
 }
 
 // The checks on the response head, in the order the callers expect.
-std::optional<Failure> checkHead(Transfer& t) {
-    if (!t.status)
+std::optional<Failure> checkHead(Transfer& t, const http::Head& head) {
+    if (!head.status)
         return Failure{-3030, "获取响应包头失败(QueryInfoStatusCode)"};
-    if (*t.status == 404)
+    if (*head.status == 404)
         return Failure{-3031, format("文件不存在(%s-[404])", t.urlPath.c_str())};
-    if (*t.status != 200)
-        return Failure{-3032, format("服务器内部异常(%d)", static_cast<int>(*t.status))};
-    if (!t.contentLength)
+    if (*head.status != 200)
+        return Failure{-3032, format("服务器内部异常(%d)", static_cast<int>(*head.status))};
+    if (!head.contentLength)
         return Failure{-3033, "获取响应包头失败(Congtent-Length)"};
-    const long long length = std::strtoll(t.contentLength->c_str(), nullptr, 10);
+    const long long length = std::strtoll(head.contentLength->c_str(), nullptr, 10);
     if (length < 0)
-        return Failure{-3034, format("响应包头错误(Congtent-Length=%s)", t.contentLength->c_str())};
-    if (!t.lastModified)
+        return Failure{-3034,
+                       format("响应包头错误(Congtent-Length=%s)", head.contentLength->c_str())};
+    if (!head.lastModified)
         return Failure{-3033, "获取响应包头失败(Last-Modified-Time)"};
     if (length > t.maxBytes)
         return Failure{-3035, format("文件过大(Content-Length=%lld,上限%lld)", length, t.maxBytes)};
@@ -86,49 +59,30 @@ std::optional<Failure> checkHead(Transfer& t) {
     return std::nullopt;
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (!t.checked) {
-        t.checked = true;
-        if ((t.failure = checkHead(t)))
-            return 0;
-        // Replaced as a whole when complete, so a broken download never
-        // leaves half a file. Downloads are public files.
-        t.file.emplace(t.localFile,
-                       AtomicFile::Options{.newFileMode = 0644, .keepExistingMode = false});
-        if (!t.file->isOpen()) {
-            t.failure = Failure{-3040, format("创建本地文件失败(%s)", t.localFile.c_str())};
-            return 0;
-        }
+bool startBody(Transfer& t, const http::Head& head) {
+    if ((t.failure = checkHead(t, head)))
+        return false;
+    // Replaced as a whole when complete, so a broken download never leaves
+    // half a file. Downloads are public files.
+    t.file.emplace(t.localFile, AtomicFile::Options{.newFileMode = 0644, .keepExistingMode = false});
+    if (!t.file->isOpen()) {
+        t.failure = Failure{-3040, format("创建本地文件失败(%s)", t.localFile.c_str())};
+        return false;
     }
+    return true;
+}
+
+bool takeBody(Transfer& t, const char* data, size_t n) {
     if (t.written + static_cast<long long>(n) > t.expected) {
-        t.failure = Failure{
-            -3035, format("文件过大(Content-Length=%lld,上限%lld)", t.expected, t.maxBytes)};
-        return 0;
+        t.failure = tooLarge(t);
+        return false;
     }
     if (!t.file->write(data, n)) {
         t.failure = Failure{-3000, format("软件运行发生异常(%s)", std::strerror(t.file->error()))};
-        return 0;
+        return false;
     }
     t.written += static_cast<long long>(n);
-    return n;
-}
-
-bool validHost(std::string_view host) {
-    if (host.empty())
-        return false;
-    const size_t colon = host.find(':');
-    const std::string_view name = host.substr(0, colon);
-    if (name.empty() ||
-        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                               "0123456789.-") != std::string_view::npos)
-        return false;
-    if (colon == std::string_view::npos)
-        return true;
-    const std::string_view port = host.substr(colon + 1);
-    return !port.empty() && port.size() <= 5 &&
-           port.find_first_not_of("0123456789") == std::string_view::npos;
+    return true;
 }
 
 // The path as a URL: bytes a URL cannot carry are percent-escaped; control
@@ -159,56 +113,51 @@ long long fail(std::string& errorText, const Failure& f) {
 long long download(const std::string& host, const std::string& path,
                    const std::filesystem::path& localFile, std::string& errorText,
                    long long maxBytes, const DownloadLimits& limits) {
-    if (!validHost(host))
-        return fail(errorText, {-3010, "与服务器建立连接失败(GetHttpConnection)"});
+    const Failure noConnection{-3010, "与服务器建立连接失败(GetHttpConnection)"};
+    if (!http::validHost(host))
+        return fail(errorText, noConnection);
     const auto pathPart = urlPath(path);
     if (!pathPart)
         return fail(errorText, {-3011, "与服务器建立连接失败(OpenRequest)"});
-
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
-        return fail(errorText, {-3010, "与服务器建立连接失败(GetHttpConnection)"});
 
     Transfer t;
     t.urlPath = path;
     t.localFile = localFile;
     t.maxBytes = maxBytes;
-    const std::string url = "http://" + host + *pathPart;
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Velmoran");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // Never hang: give up on a dead host, a stalled body or an endless one.
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.minBytesPerSecond);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.belowMinSeconds);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.totalSeconds);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    const CURLcode res = curl_easy_perform(c);
+    http::Request request;
+    request.host = host;
+    request.path = *pathPart;
+    request.userAgent = "Velmoran";
+    request.maxRedirects = 5;
+    request.redirectProtocols = "http,https";
+    http::Limits bounds;
+    bounds.maxBodyBytes = maxBytes;
+    bounds.connectMs = limits.connectSeconds * 1000;
+    bounds.totalMs = limits.totalSeconds * 1000;
+    bounds.minBytesPerSecond = limits.minBytesPerSecond;
+    bounds.belowMinSeconds = limits.belowMinSeconds;
+    http::Handlers handlers;
+    handlers.onHead = [&t](const http::Head& head) { return startBody(t, head); };
+    handlers.onBody = [&t](const char* data, size_t n) { return takeBody(t, data, n); };
+    const http::Result r = http::perform(request, bounds, handlers);
 
+    if (r.setupFailed)
+        return fail(errorText, noConnection);
     if (t.failure)
         return fail(errorText, *t.failure);
-    if (res != CURLE_OK && !t.status) {
-        curl_off_t connected = 0;
-        curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
-        if (res == CURLE_SEND_ERROR)
+    if (r.tooLarge)
+        return fail(errorText, tooLarge(t));
+    if (r.transport != http::Transport::Ok && !r.head.status) {
+        if (r.transport == http::Transport::SendError)
             return fail(errorText, {-3020, "发送请求包失败(SendRequest)."});
-        if (connected > 0 || res == CURLE_GOT_NOTHING || res == CURLE_RECV_ERROR ||
-            res == CURLE_WEIRD_SERVER_REPLY)
+        if (r.connected || r.transport == http::Transport::GotNothing ||
+            r.transport == http::Transport::ReceiveError ||
+            r.transport == http::Transport::WeirdReply)
             return fail(errorText, {-3030, "获取响应包头失败(QueryInfoStatusCode)"});
-        return fail(errorText, {-3010, "与服务器建立连接失败(GetHttpConnection)"});
+        return fail(errorText, noConnection);
     }
-    if (!t.checked) {
-        if (const auto f = checkHead(t))
+    if (!r.headChecked) {
+        if (const auto f = checkHead(t, r.head))
             return fail(errorText, *f);
         if (t.expected == 0)
             return 0;

@@ -1,13 +1,12 @@
 #include "data/ServerMessage.h"
 
 #include "Pallix/src/GbkText.h"
+#include "platform/HttpClient.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
-
-#include <curl/curl.h>
 
 namespace servermsg {
 namespace {
@@ -140,90 +139,52 @@ bool SeenTable::decide(const Message& message, std::time_t now) {
     return show;
 }
 
-namespace {
-
-struct Transfer {
-    std::string body;
-    size_t maxBytes = 0;
-    bool tooLarge = false;
-};
-
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (t.body.size() + n > t.maxBytes) {
-        t.tooLarge = true;
-        return 0;
-    }
-    t.body.append(data, n);
-    return n;
-}
-
-bool validHost(std::string_view host) {
-    const size_t colon = host.find(':');
-    const std::string_view name = host.substr(0, colon);
-    if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                               "0123456789.-") != std::string_view::npos)
-        return false;
-    if (colon == std::string_view::npos)
-        return true;
-    const std::string_view port = host.substr(colon + 1);
-    return !port.empty() && port.size() <= 5 &&
-           port.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-} // namespace
-
 FetchResult fetchServerMessage(const std::string& host, const std::string& path, size_t maxBytes) {
     FetchResult r;
-    if (!validHost(host) || path.empty() || path.front() != '/' ||
-        path.find_first_of(" \r\n\t#") != std::string::npos) {
-        r.error = "与服务器建立连接失败(GetHttpConnection)";
+    const char* const noConnection = "与服务器建立连接失败(GetHttpConnection)";
+    if (path.empty() || path.front() != '/' || path.find_first_of(" \r\n\t#") != std::string::npos) {
+        r.error = noConnection;
         return r;
     }
-    static std::once_flag ready;
-    std::call_once(ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
-        r.error = "与服务器建立连接失败(GetHttpConnection)";
-        return r;
-    }
-    Transfer t;
-    t.maxBytes = maxBytes;
-    const std::string url = "http://" + host + path;
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Velmoran");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    std::string body;
+    http::Request request;
+    request.host = host;
+    request.path = path;
+    request.userAgent = "Velmoran";
+    http::Limits limits;
+    limits.maxBodyBytes = static_cast<long long>(std::min<size_t>(maxBytes, LLONG_MAX));
     // A pull that hangs must not outlive its turn.
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    const CURLcode res = curl_easy_perform(c);
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    r.status = static_cast<int>(status);
-    if (t.tooLarge) {
+    limits.connectMs = 20000;
+    limits.totalMs = 60000;
+    http::Handlers handlers;
+    handlers.onBody = [&body](const char* data, size_t n) {
+        body.append(data, n);
+        return true;
+    };
+    const http::Result x = http::perform(request, limits, handlers);
+    if (x.badHost || x.setupFailed) {
+        r.error = noConnection;
+        return r;
+    }
+    r.status = static_cast<int>(x.responseCode);
+    if (x.tooLarge) {
         r.status = 0;
         r.error = format("软件运行发生异常(%s)", "reply too large");
         return r;
     }
-    if (res != CURLE_OK) {
+    if (x.transport != http::Transport::Ok) {
         r.status = 0;
-        if (res == CURLE_SEND_ERROR)
+        if (x.transport == http::Transport::SendError)
             r.error = "发送请求包失败(SendRequest).";
         else
-            r.error = format("软件运行发生异常(%s)", curl_easy_strerror(res));
+            r.error = format("软件运行发生异常(%s)", x.transportText.c_str());
         return r;
     }
-    if (status == 200)
-        r.body = std::move(t.body);
-    else if (status == 404)
+    if (x.responseCode == 200)
+        r.body = std::move(body);
+    else if (x.responseCode == 404)
         r.error = format("文件不存在(%s-[404])", path.c_str());
-    else if (status == 0)
+    else if (x.responseCode == 0)
         r.error = "获取响应包头失败(QueryInfoStatusCode)";
     else
         r.error = format("服务器内部异常(%d)", r.status);

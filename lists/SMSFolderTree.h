@@ -4,7 +4,7 @@
 // collection and refreshes the SMS list; its menu adds, deletes and renames
 // user folders. The SMS commands and the compose dialog ask it which folder
 // is shown and which file belongs to a folder.
-#include "data/SMSFolders.h"
+#include "sms/core/SMSFolderFile.h"
 
 #include <QIcon>
 #include <QPersistentModelIndex>

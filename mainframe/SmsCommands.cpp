@@ -23,8 +23,8 @@
 #include "sms/SMSNoticeDlg.h"
 #include "sms/SMSRegisterDlg.h"
 #include "sms/SMSSignatureDlg.h"
-#include "data/SmsFolderFile.h"
-#include "sms/SmsSignature.h"
+#include "sms/core/SMSFolderFile.h"
+#include "sms/SMSSignature.h"
 
 #include <QAction>
 #include <QToolBox>

@@ -3,7 +3,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
-#include "sms/SmsAccountIds.h"
+#include "sms/SMSAccountIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

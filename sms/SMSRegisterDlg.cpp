@@ -8,7 +8,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
-#include "sms/SmsAccountIds.h"
+#include "sms/SMSAccountIds.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -15,8 +15,8 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
-#include "sms/SmsCompose.h"
-#include "data/SmsFolderFile.h"
+#include "sms/SMSCompose.h"
+#include "sms/core/SMSFolderFile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 // folder. The worker touches no window: its progress and result come back by
 // queued signal and all filing happens here, on the window thread.
 #include "data/SMSRecord.h"
-#include "sms/SmsGateway.h"
+#include "sms/SMSGateway.h"
 
 #include <QDialog>
 #include <array>

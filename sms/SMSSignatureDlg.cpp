@@ -7,8 +7,8 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
-#include "sms/SmsAccountIds.h"
-#include "sms/SmsSignature.h"
+#include "sms/SMSAccountIds.h"
+#include "sms/SMSSignature.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,6 +2,8 @@
 // Every message box of the program goes through showMessageBox. Tests install
 // a responder (ScriptedMessageBoxes) that records each call and answers it
 // without showing a window.
+#include "platform/MessageBoxCall.h"
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -10,21 +12,6 @@
 class QWidget;
 
 namespace msgbox {
-
-enum class Icon { None, Information, Warning, Question, Critical };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
-
-// The answers, numbered as the program's callers expect them.
-enum Answer : int { IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7 };
-
-struct Call {
-    std::string text;    // GBK
-    std::string caption; // GBK
-    Icon icon = Icon::None;
-    Buttons buttons = Buttons::Ok;
-    int defaultButton = IdOk; // the answer of the default button
-    bool topmost = false;     // kept above every other window
-};
 
 // The answers the buttons give, in the order they are shown.
 std::vector<int> answersOf(Buttons buttons);

@@ -27,7 +27,7 @@
 #include "data/StoreKeys.h"
 #include "res/CommandIds.h"
 #include "res/resource.h"
-#include "sms/SmsAccountIds.h"
+#include "sms/SMSAccountIds.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/LoopbackHttp.h"

@@ -29,10 +29,9 @@
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/TempDir.h"
-#include "data/SMSFolders.h"
+#include "sms/core/SMSFolderFile.h"
 #include "lists/SMSFolderTree.h"
 #include "mainframe/SmsCommands.h"
-#include "data/SmsFolderFile.h"
 
 #include <QAction>
 #include <QCheckBox>

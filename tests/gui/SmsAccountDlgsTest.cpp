@@ -9,8 +9,8 @@
 #include "sms/SMSNoticeDlg.h"
 #include "sms/SMSRegisterDlg.h"
 #include "sms/SMSSignatureDlg.h"
-#include "sms/SmsAccountIds.h"
-#include "sms/SmsSignature.h"
+#include "sms/SMSAccountIds.h"
+#include "sms/SMSSignature.h"
 #include "tests/gui/ModalScript.h"
 
 #include <QCheckBox>

@@ -19,7 +19,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
-#include "data/SmsFolderFile.h"
+#include "sms/core/SMSFolderFile.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/SmsTestGateway.h"
 #include "tests/support/TempDir.h"

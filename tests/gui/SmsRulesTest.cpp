@@ -1,7 +1,7 @@
 // The SMS list's date tabs and bold rule, and the compose rules: counting,
 // the length limits and the questions about the hour.
 #include "lists/ListRules.h"
-#include "sms/SmsCompose.h"
+#include "sms/SMSCompose.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // charge for). The word list is refreshed from the maker's web host at most
 // once an hour, else the one in the settings is used, else the built-in one.
 // Plain C++; texts are GBK.
-#include "platform/qt/MessageBox.h"
+#include "platform/MessageBoxCall.h"
 
 #include <filesystem>
 #include <functional>

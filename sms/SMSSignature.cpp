@@ -1,4 +1,4 @@
-#include "sms/SmsSignature.h"
+#include "sms/SMSSignature.h"
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"

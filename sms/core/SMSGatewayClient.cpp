@@ -1,21 +1,18 @@
-// The gateway exchange itself: host list and probe, form bodies, the POST on
-// libcurl and the evaluation of the reply. No window and no Qt here.
-#include "sms/SmsGateway.h"
+// The gateway exchange itself: host list and probe, form bodies, the POST
+// and the evaluation of the reply. No window and no Qt here.
+#include "sms/core/SMSGatewayClient.h"
 
 #include "Pallix/src/GbkText.h"
 #include "Pallix/src/Socks.h"
 #include "data/DataHelpers.h"
+#include "platform/HttpClient.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
-
-#include <curl/curl.h>
 
 namespace {
 
@@ -70,13 +67,6 @@ msgbox::Call box(std::string text, msgbox::Icon icon,
     c.buttons = buttons;
     c.defaultButton = defaultButton;
     return c;
-}
-
-// Host names end up in a URL: letters, digits, '.' and '-' only.
-bool usableHostName(std::string_view host) {
-    return !host.empty() && host.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                   "abcdefghijklmnopqrstuvwxyz0123456789.-") ==
-                                std::string_view::npos;
 }
 
 int portNumber(std::string_view port) {
@@ -169,99 +159,27 @@ std::string utf8ToGbk(std::string_view in) {
 
 // ---- the HTTP exchange ----
 
-struct Exchange {
-    long long maxBytes = 0;
-    // Stall watch: the last time bytes came in, once connected.
-    CURL* curl = nullptr;
-    std::chrono::steady_clock::time_point lastActivity;
-    int stallMs = 0;
-    bool stalled = false;
-    std::optional<long> status;
-    std::optional<std::string> contentLength;
-    long long expected = -1; // Content-Length once checked
-    std::string body;
-    std::optional<std::string> failure; // set by the body callback
-    bool headChecked = false;
-};
-
-bool startsWithNoCase(std::string_view line, std::string_view head) {
-    return line.size() >= head.size() && gbk::equalsNoCase(line.substr(0, head.size()), head);
-}
-
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto& x = *static_cast<Exchange*>(user);
-    x.lastActivity = std::chrono::steady_clock::now();
-    const std::string_view line(data, size * count);
-    if (startsWithNoCase(line, "HTTP/")) {
-        // A new response head (after "100 Continue") starts afresh.
-        x.status.reset();
-        x.contentLength.reset();
-        const size_t blank = line.find(' ');
-        if (blank != std::string_view::npos)
-            x.status = std::strtol(std::string(line.substr(blank + 1)).c_str(), nullptr, 10);
-    } else if (startsWithNoCase(line, "Content-Length:")) {
-        x.contentLength = gbk::trim(line.substr(15));
-    }
-    return size * count;
-}
-
-// The checks on the response head, in the order the reply is read.
-std::optional<std::string> checkHead(Exchange& x) {
-    x.headChecked = true;
-    if (!x.status)
+// The checks on the response head, in the order the reply is read; expected
+// gets the Content-Length.
+std::optional<std::string> checkHead(const http::Head& head, long long maxBytes,
+                                     long long& expected) {
+    if (!head.status)
         return "从服务器接收响应失败(获取StatusCode)";
-    if (*x.status == 404)
+    if (*head.status == 404)
         return "服务器中短信模块不存在";
-    if (*x.status != 200)
+    if (*head.status != 200)
         return "服务器内部可能出现异常";
-    if (!x.contentLength)
+    if (!head.contentLength)
         return "从服务器接收响应失败(Congtent-Length)";
     char* end = nullptr;
-    const long long length = std::strtoll(x.contentLength->c_str(), &end, 10);
-    if (length <= 0 || end == x.contentLength->c_str())
+    const long long length = std::strtoll(head.contentLength->c_str(), &end, 10);
+    if (length <= 0 || end == head.contentLength->c_str())
         return "从服务器接收响应失败(Congtent-Length=0)";
-    if (length > x.maxBytes)
+    if (length > maxBytes)
         return format("从服务器接收响应失败(Congtent-Length=%lld过大)", length);
-    x.expected = length;
+    expected = length;
     return std::nullopt;
 }
-
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto& x = *static_cast<Exchange*>(user);
-    x.lastActivity = std::chrono::steady_clock::now();
-    const size_t n = size * count;
-    if (!x.headChecked && (x.failure = checkHead(x)))
-        return 0;
-    if (static_cast<long long>(x.body.size() + n) > x.maxBytes) {
-        x.failure = format("从服务器接收响应失败(响应包超过%lld字节)", x.maxBytes);
-        return 0;
-    }
-    x.body.append(data, n);
-    return n;
-}
-
-// Called by libcurl at least once a second: ends an exchange on which nothing
-// has come for stallMs since the connection stood. (libcurl's own low-speed
-// check averages over several seconds and lets a stalled reply run on.)
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto& x = *static_cast<Exchange*>(user);
-    const auto now = std::chrono::steady_clock::now();
-    curl_off_t connectedAt = 0;
-    curl_easy_getinfo(x.curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
-    if (connectedAt == 0) {
-        x.lastActivity = now; // the connect has a time-out of its own
-        return 0;
-    }
-    if (now - x.lastActivity > std::chrono::milliseconds(x.stallMs)) {
-        x.stalled = true;
-        return 1;
-    }
-    return 0;
-}
-
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 // What came back, or the reason the exchange failed.
 struct Reply {
@@ -287,91 +205,85 @@ private:
 Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& body,
            const SmsGatewaySettings& settings, bool readAll, Steps& steps) {
     Reply reply;
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     const int port = portNumber(gateway.port);
-    if (!curl || !usableHostName(gateway.host) || port == 0) {
+    if (!http::validHostName(gateway.host) || port == 0) {
         reply.failure = "与服务器建立连接失败(GetHttpConnection)";
         return reply;
     }
     steps.both(); // connection
-    const std::string url = format("http://%s:%d%s", gateway.host.c_str(), port, path);
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    if (!settings.referer.empty())
-        curl_easy_setopt(c, CURLOPT_REFERER, settings.referer.c_str());
+    http::Request request;
+    request.host = format("%s:%d", gateway.host.c_str(), port);
+    request.path = path;
+    request.http11 = true;
+    request.referer = settings.referer;
     steps.both(); // request
-    std::unique_ptr<curl_slist, SlistDeleter> headers(
-        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
-    if (!headers) {
-        reply.failure = "向服务器发送请求失败(AddRequestHeaders)";
-        return reply;
-    }
     // The gateway answers at once; waiting for "100 Continue" only costs time.
-    curl_slist* more = curl_slist_append(headers.get(), "Expect:");
-    if (!more) {
-        reply.failure = "向服务器发送请求失败(AddRequestHeaders)";
-        return reply;
-    }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    request.headers = {"Content-Type: application/x-www-form-urlencoded", "Expect:"};
     steps.both(); // header
     steps.sendOnly(); // the body is in UTF-8 already
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    request.postBody = body;
     // Never hang on a dead or stalling gateway: the connect, every pause of
     // the reply and the whole exchange are bounded.
-    Exchange x;
-    x.curl = c;
-    x.lastActivity = std::chrono::steady_clock::now();
-    x.maxBytes = settings.maxReplyBytes;
-    x.stallMs = std::max(1, settings.readTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(settings.connectTimeoutMs) + 4L * x.stallMs);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &x);
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode res = curl_easy_perform(c);
+    http::Limits limits;
+    limits.maxBodyBytes = settings.maxReplyBytes;
+    limits.stallMs = std::max(1, settings.readTimeoutMs);
+    limits.connectMs = settings.connectTimeoutMs;
+    limits.totalMs = static_cast<long>(settings.connectTimeoutMs) + 4L * limits.stallMs;
+    std::optional<std::string> failure;
+    long long expected = -1;
+    std::string text;
+    http::Handlers handlers;
+    handlers.onHead = [&](const http::Head& head) {
+        failure = checkHead(head, limits.maxBodyBytes, expected);
+        return !failure;
+    };
+    handlers.onBody = [&text](const char* data, size_t n) {
+        text.append(data, n);
+        return true;
+    };
+    const http::Result x = http::perform(request, limits, handlers);
 
-    if (x.failure) {
-        reply.failure = x.failure;
+    if (x.badHost) {
+        reply.failure = "与服务器建立连接失败(GetHttpConnection)";
         return reply;
     }
-    const bool timedOut = x.stalled || res == CURLE_OPERATION_TIMEDOUT;
-    if (res != CURLE_OK && !x.status) {
-        curl_off_t connected = 0;
-        curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
+    if (x.setupFailed) {
+        reply.failure = "向服务器发送请求失败(AddRequestHeaders)";
+        return reply;
+    }
+    if (failure) {
+        reply.failure = failure;
+        return reply;
+    }
+    if (x.tooLarge) {
+        reply.failure = format("从服务器接收响应失败(响应包超过%lld字节)", limits.maxBodyBytes);
+        return reply;
+    }
+    using http::Transport;
+    const bool timedOut = x.stalled || x.transport == Transport::TimedOut;
+    if (x.transport != Transport::Ok && !x.head.status) {
         if (x.stalled)
             reply.failure = "从服务器接收响应失败(获取StatusCode)";
-        else if (connected == 0 &&
-            (res == CURLE_COULDNT_CONNECT || res == CURLE_COULDNT_RESOLVE_HOST ||
-             res == CURLE_OPERATION_TIMEDOUT || res == CURLE_COULDNT_RESOLVE_PROXY))
+        else if (!x.connected &&
+                 (x.transport == Transport::CouldNotConnect ||
+                  x.transport == Transport::CouldNotResolveHost ||
+                  x.transport == Transport::TimedOut ||
+                  x.transport == Transport::CouldNotResolveProxy))
             reply.failure = "与服务器建立连接失败(GetHttpConnection)";
-        else if (res == CURLE_SEND_ERROR)
+        else if (x.transport == Transport::SendError)
             reply.failure = "向服务器发送请求失败(SendRequestEx)";
-        else if (res == CURLE_GOT_NOTHING || res == CURLE_RECV_ERROR ||
-                 res == CURLE_WEIRD_SERVER_REPLY || res == CURLE_OPERATION_TIMEDOUT)
+        else if (x.transport == Transport::GotNothing || x.transport == Transport::ReceiveError ||
+                 x.transport == Transport::WeirdReply || x.transport == Transport::TimedOut)
             reply.failure = "从服务器接收响应失败(获取StatusCode)";
         else
             reply.failure = std::string(gbk::safePrefix(
-                errorBuffer[0] ? errorBuffer : curl_easy_strerror(res), 4096));
+                x.errorDetail.empty() ? x.transportText : x.errorDetail, 4096));
         return reply;
     }
     steps.both(); // request sent
     steps.both(); // request ended
     if (!x.headChecked) {
-        if (auto f = checkHead(x)) {
+        if (auto f = checkHead(x.head, limits.maxBodyBytes, expected)) {
             steps.both(); // status read
             reply.failure = f;
             return reply;
@@ -379,8 +291,8 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
     }
     steps.both(); // status
     steps.both(); // Content-Length
-    reply.contentLength = x.expected;
-    reply.body = std::move(x.body);
+    reply.contentLength = expected;
+    reply.body = std::move(text);
     // A cut connection ends the reading and what came is judged below; a
     // balance reply that stalls fails here (a short send reply fails later).
     if (timedOut && readAll) {
@@ -462,7 +374,7 @@ std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaul
             colon == std::string::npos ? "80" : trimBlanks(std::string_view(value).substr(colon + 1));
         const int number = portNumber(port);
         // A name that could change the request's address is passed over.
-        if (host.empty() || number == 0 || !usableHostName(host))
+        if (host.empty() || number == 0 || !http::validHostName(host))
             continue;
         hosts.push_back({host, std::to_string(number)});
     }

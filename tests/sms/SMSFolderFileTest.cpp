@@ -1,5 +1,5 @@
 // The SMS folder files: append, append a list, replace, delete and read.
-#include "data/SmsFolderFile.h"
+#include "sms/core/SMSFolderFile.h"
 #include "data/DataHelpers.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/TempDir.h"

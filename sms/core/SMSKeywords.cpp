@@ -1,4 +1,4 @@
-#include "sms/SmsKeywords.h"
+#include "sms/core/SMSKeywords.h"
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"

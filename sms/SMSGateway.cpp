@@ -1,7 +1,7 @@
 // The worker thread of the gateway requests. The request itself lives in
-// SmsGatewayClient.cpp; this side moves its boxes, steps and result to the
+// core/SMSGatewayClient.cpp; this side moves its boxes, steps and result to the
 // window thread.
-#include "sms/SmsGateway.h"
+#include "sms/SMSGateway.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -1,5 +1,5 @@
 // The sensitive-keyword check: the hourly refresh of the list and the search.
-#include "sms/SmsKeywords.h"
+#include "sms/core/SMSKeywords.h"
 
 #include "tests/support/Deadline.h"
 #include "tests/support/SmsTestGateway.h"

@@ -1,102 +1,13 @@
 // The SMS gateway client against the loopback stand-in of the gateway.
-#include "sms/SmsGateway.h"
+#include "sms/core/SMSGatewayClient.h"
 
-#include "Pallix/src/GbkText.h"
-#include "platform/PrivateProfile.h"
-#include "tests/support/Deadline.h"
-#include "tests/support/SmsTestGateway.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/SMSGatewayFixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSignalSpy>
-#include <QThread>
-#include <QWidget>
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <chrono>
 
 namespace {
-
-using Reply = SmsTestGateway::Reply;
-
-// Answers the request's boxes from a script (default button when it runs
-// out) and counts its steps.
-class ScriptedHost : public ISmsRequestHost {
-public:
-    int ask(const msgbox::Call& box) override {
-        boxes.push_back(box);
-        if (script.empty())
-            return box.defaultButton;
-        const int answer = script.front();
-        script.pop_front();
-        return answer;
-    }
-    void step() override { ++steps; }
-
-    std::vector<msgbox::Call> boxes;
-    std::deque<int> script;
-    int steps = 0;
-};
-
-std::string utf8(const std::string& gbkText) {
-    return gbk::toUtf8(gbkText);
-}
-
-class SmsGatewayTest : public testing::Test {
-protected:
-    void SetUp() override {
-        setenv("no_proxy", "127.0.0.1", 1);
-        setenv("NO_PROXY", "127.0.0.1", 1);
-        settings = defaultSmsGatewaySettings(dir / "Velmoran.SYS");
-        settings.connectTimeoutMs = 2000;
-        settings.readTimeoutMs = 1000;
-        listHosts({"127.0.0.1:" + gateway.port()});
-    }
-    void listHosts(const std::vector<std::string>& hosts) {
-        profile::writeString(settings.defaultsPath, "Gatrix", "Count",
-                             std::to_string(hosts.size()));
-        for (size_t i = 0; i < hosts.size(); ++i)
-            profile::writeString(settings.defaultsPath, "Gatrix", "Host" + std::to_string(i + 1),
-                                 hosts[i]);
-    }
-    SmsRequest balance() const {
-        SmsRequest r;
-        r.kind = SmsRequestKind::Balance;
-        r.regMobile = "13912345678";
-        r.regPassword = "pw";
-        return r;
-    }
-    SmsRequest submit(std::string content, std::string numbers = "13912345678,13800138000",
-                      int count = 2) const {
-        SmsRequest r = balance();
-        r.kind = SmsRequestKind::Submit;
-        r.content = std::move(content);
-        r.destinations = std::move(numbers);
-        r.sendCount = count;
-        // Checked this hour already: no keyword download in these tests.
-        r.keywords.uptTime = "9999999999";
-        r.keywords.words = {"中奖"};
-        return r;
-    }
-    SmsResult run(const SmsRequest& request) {
-        Deadline guard(60);
-        host = ScriptedHost();
-        SmsResult r = runSmsRequest(request, settings, state, host);
-        state = r.gateway;
-        return r;
-    }
-
-    TempDir dir;
-    SmsTestGateway gateway;
-    SmsGatewaySettings settings;
-    SmsGatewayState state;
-    ScriptedHost host;
-};
-
-std::string remainReply(const std::string& state, const std::string& remain) {
-    return SmsTestGateway::xml({{"State", state}, {"Remain", remain}});
-}
 
 TEST_F(SmsGatewayTest, FirstBalanceQueryProbesPostsTheFormAndShowsTheBalance) {
     gateway.standing({.body = remainReply("0", "123")});
@@ -266,15 +177,15 @@ TEST_F(SmsGatewayTest, BrokenRepliesFailWithTheirReasons) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         gateway.queue(c.reply);
-        QElapsedTimer clock;
-        clock.start();
+        const auto start = std::chrono::steady_clock::now();
         const SmsResult r = run(c.kind == SmsRequestKind::Balance ? balance() : submit("hi"));
         EXPECT_EQ(SmsOutcome::Failed, r.outcome);
         EXPECT_EQ(-1, r.code);
         EXPECT_EQ(c.reason, r.reason);
         EXPECT_EQ(-1, state.chosen);
         EXPECT_EQ(msgbox::Icon::Critical, r.box.icon);
-        EXPECT_LT(clock.elapsed(), 3900) << "a stalled reply must not be waited for";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3900))
+            << "a stalled reply must not be waited for";
     }
 }
 
@@ -354,51 +265,6 @@ TEST(SmsGatewayHosts, DefaultsFileEntriesAreCheckedAndTrimmed) {
 TEST(SmsGatewayForm, EncodesAsFormsDo) {
     EXPECT_EQ("a%26b%3Dc%2Bd%25e+f-_.*", formEncode("a&b=c+d%e f-_.*"));
     EXPECT_EQ("%D6%D0", formEncode("\xD6\xD0"));
-}
-
-// The worker: its boxes and result reach the window thread.
-TEST_F(SmsGatewayTest, WorkerShowsItsBoxesOnTheWindowThreadAndReportsByQueuedSignal) {
-    gateway.standing({.body = remainReply("0", "42")});
-    QWidget owner;
-    SmsGatewayWorker worker(&owner);
-    QSignalSpy started(&worker, &SmsGatewayWorker::started);
-    QSignalSpy stepped(&worker, &SmsGatewayWorker::stepped);
-    QSignalSpy finished(&worker, &SmsGatewayWorker::finished);
-    Qt::HANDLE boxThread = nullptr;
-    msgbox::Responder previous = msgbox::setResponder([&](const msgbox::Call& c) {
-        boxThread = QThread::currentThreadId();
-        return c.defaultButton;
-    });
-
-    ASSERT_TRUE(worker.start(balance(), settings, state));
-    EXPECT_TRUE(worker.isRunning());
-    EXPECT_FALSE(worker.start(balance(), settings, state)) << "one request at a time";
-    ASSERT_TRUE(finished.wait(20000));
-    msgbox::setResponder(previous);
-
-    EXPECT_EQ(QThread::currentThreadId(), boxThread);
-    EXPECT_FALSE(worker.isRunning());
-    ASSERT_EQ(1, started.count());
-    EXPECT_EQ(11, started[0][0].toInt());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(11, stepped.count());
-    EXPECT_EQ(11, stepped.last()[0].toInt());
-    const auto result = finished[0][0].value<SmsResult>();
-    EXPECT_EQ("42", result.remain);
-    EXPECT_EQ(0, result.gateway.chosen);
-}
-
-TEST_F(SmsGatewayTest, WorkerGoingAwayMidQuestionEndsTheRequest) {
-    gateway.standing({.body = remainReply("0", "1")});
-    auto owner = std::make_unique<QWidget>();
-    auto worker = std::make_unique<SmsGatewayWorker>(owner.get());
-    ScriptedMessageBoxes boxes;
-    ASSERT_TRUE(worker->start(balance(), settings, state));
-    // The probe notice is waiting for the window thread, which never gets to
-    // it: the destructor answers it and waits for the thread.
-    Deadline guard(30);
-    worker.reset();
-    SUCCEED();
 }
 
 } // namespace

@@ -3,24 +3,17 @@
 // send request (g_Submit), HTTP POSTs of form bodies to the gateway host
 // chosen for this run, whose XML reply carries a result code.
 //
-// A request runs on a worker thread with copies of its inputs and touches no
-// window, no SMS list and no folder file: its questions and notices on the
-// way are shown by the thread that owns the windows (the worker waits for
-// the answer), its progress and its result come back by queued signals, and
-// the caller files, updates and shows the closing message itself.
-#include "platform/qt/MessageBox.h"
-#include "sms/SmsKeywords.h"
+// A request runs on the calling thread with copies of its inputs and touches
+// no window, no SMS list and no folder file: its questions and notices on the
+// way go to its host, which has them shown by the thread that owns the
+// windows (sms/SMSGateway.h). Plain C++.
+#include "platform/MessageBoxCall.h"
+#include "sms/core/SMSKeywords.h"
 
-#include <QObject>
-#include <QPointer>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QThread;
-class QWidget;
 
 // One gateway host; port is decimal text.
 struct SmsGatewayHost {
@@ -115,36 +108,3 @@ std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaul
 const char* smsResultText(std::string_view code);
 // A field value as application/x-www-form-urlencoded writes it.
 std::string formEncode(std::string_view bytes);
-
-// Runs requests on a thread of their own, one at a time. The object lives
-// on the window thread; its signals arrive there.
-class SmsGatewayWorker : public QObject {
-    Q_OBJECT
-public:
-    // Boxes of a running request are owned by owner (the compose dialog).
-    explicit SmsGatewayWorker(QWidget* owner, QObject* parent = nullptr);
-    // Answers a pending question with "No" and waits for the request to end.
-    ~SmsGatewayWorker() override;
-
-    // Starts the request with copies of its inputs; false while one runs.
-    bool start(const SmsRequest& request, const SmsGatewaySettings& settings,
-               const SmsGatewayState& state);
-    bool isRunning() const;
-
-signals:
-    // A request began: its number of progress steps.
-    void started(int steps);
-    // Progress position after a step (1 up to the number of steps).
-    void stepped(int position);
-    // The request ended. The receiver keeps result.gateway (and, after a
-    // send request, result.keywords), does its bookkeeping and shows result.box.
-    void finished(const SmsResult& result);
-
-private:
-    struct Shared;
-    QPointer<QWidget> m_owner;
-    std::shared_ptr<Shared> m_shared;
-    QThread* m_thread = nullptr;
-};
-
-Q_DECLARE_METATYPE(SmsResult)

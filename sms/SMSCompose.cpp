@@ -1,4 +1,4 @@
-#include "sms/SmsCompose.h"
+#include "sms/SMSCompose.h"
 
 #include "Pallix/src/GbkText.h"
 

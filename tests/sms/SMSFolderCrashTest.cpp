@@ -1,7 +1,7 @@
 // SMS folder files written by a process that is killed at any moment: each
 // file holds its old content or its new one, never a cut line, and a move
 // never leaves its messages in neither folder.
-#include "data/SmsFolderFile.h"
+#include "sms/core/SMSFolderFile.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/TempDir.h"
 
