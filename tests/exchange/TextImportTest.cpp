@@ -5,6 +5,7 @@
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
 #include "exchange/ImportMapping.h"
+#include "exchange/VCard.h"
 #include "tests/support/TempDir.h"
 
 #include "Pallix/src/GbkText.h"
@@ -118,6 +119,24 @@ TEST(TextImportTest, TitlesComeFromTheFirstRecordAndWiderRecordsAddColumns) {
     const ImportTable empty = parse("\n张三\n", kImportCsv, true);
     EXPECT_EQ(empty.titles, (std::vector<std::string>{"第1列"}));
     EXPECT_EQ(empty.rows(), (Rows{{"张三"}}));
+}
+
+// A large UTF-8 text is converted in pieces side by side: the result must be
+// the conversion of the whole, wherever a piece ends (inside a character, in
+// a run of stray bytes, at a character the program cannot hold).
+TEST(TextImportTest, ALargeUtf8TextConvertsAsAWhole) {
+    const std::string samples[] = {gbk::toUtf8("张三,销售部,錦運\r\n"), "ab\x80\xBF\xBF,",
+                                   "\xF0\x9F\x98\x80", "\xE4\xB8", "\xEF\xBB\xBF",
+                                   gbk::toUtf8("很长的备注") + "\xC3\xA9\n"};
+    std::string utf8 = "\xEF\xBB\xBF";
+    for (uint32_t i = 1; utf8.size() < (size_t{18} << 20); i = i * 1103515245u + 12345u)
+        utf8 += samples[(i >> 16) % std::size(samples)];
+    const std::string expected = vcard::utf8ToGbk(std::string_view(utf8).substr(3));
+    const ImportText text = decodeImportText(utf8);
+    EXPECT_TRUE(text.wasUtf8);
+    EXPECT_TRUE(*text.text == expected);
+    // Without a byte order mark the same.
+    EXPECT_TRUE(*decodeImportText(utf8.substr(3)).text == expected);
 }
 
 TEST(TextImportTest, FilesAreReadReadOnlyAndLongLinesStayWhole) {
