@@ -171,20 +171,12 @@ bool needsListForm(std::string_view cell) {
     return gbk::trim(cell).find_first_of(" \t;") != std::string::npos;
 }
 
-// Fills card (empty) from one table row; false when the row has no name.
+// Fills card from one table row; false when the row has no name.
 template <class K>
 bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row,
               typename K::Card& card, std::vector<int>& spaced) {
     const auto targets = K::targets();
-    // Room for every mapped cell, the blanks joining a group and the search
-    // key made from the name, so that the text is allocated once.
-    size_t room = 0;
-    for (size_t r = 0; r < targets.size() && r < columns.size(); ++r)
-        if (columns[r] >= 0)
-            room += table.cell(row, columns[r]).size() + 1;
-    if (!columns.empty() && columns[0] >= 0)
-        room += 4 * table.cell(row, columns[0]).size() + 2;
-    card.ReserveText(room);
+    card.Clear();
     // The group fields of this row that need the list form: there
     // "+86 138 0013 8000" is one number, not four.
     spaced.clear();
@@ -252,14 +244,16 @@ template <class K>
 void buildChunk(const ImportTable& table, const std::vector<int>& columns, int begin, int end,
                 const std::atomic<bool>& stop, BuiltChunk<K>& out) {
     std::vector<int> spaced;
+    // Filled in place row after row; the list gets a copy whose text is
+    // allocated at its final size, once.
+    typename K::Card scratch;
     for (int row = begin; row < end; ++row) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        auto card = std::make_unique<typename K::Card>();
-        if (!fillCard<K>(table, columns, row, *card, spaced))
+        if (!fillCard<K>(table, columns, row, scratch, spaced))
             continue;
-        K::List::PrepareForAdd(*card);
-        out.cards.push_back(std::move(card));
+        K::List::PrepareForAdd(scratch);
+        out.cards.push_back(std::make_unique<typename K::Card>(scratch));
     }
     out.complete = true;
 }
