@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -275,14 +276,17 @@ int build(const ImportTable& table, const std::vector<int>& columns, typename K:
     const int chunkCount = (rows + kRowsPerChunk - 1) / kRowsPerChunk;
     std::vector<BuiltChunk<K>> chunks(static_cast<size_t>(chunkCount));
     std::atomic<bool> stop{false};
-    const int threads = buildThreads(rows);
-    if (threads == 1) {
-        for (int c = 0; c < chunkCount && !stop; ++c) {
+    const auto buildHere = [&] {
+        for (int c = 0; c < chunkCount; ++c) {
             if (c > 0 && progress && !progress(static_cast<size_t>(c) * kRowsPerChunk, total))
                 break;
             buildChunk<K>(table, columns, c * kRowsPerChunk,
                           std::min(rows, (c + 1) * kRowsPerChunk), stop, chunks[static_cast<size_t>(c)]);
         }
+    };
+    const int threads = buildThreads(rows);
+    if (threads == 1) {
+        buildHere();
     } else {
         // Each worker takes the next chunk; the calling thread alone talks
         // to progress, and a refusal stops every worker at its next row.
@@ -315,9 +319,19 @@ int build(const ImportTable& table, const std::vector<int>& columns, typename K:
         };
         std::vector<std::thread> workers;
         workers.reserve(static_cast<size_t>(threads));
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back(work);
-        {
+        for (int i = 0; i < threads; ++i) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                // No more threads to be had: those started do every chunk.
+                std::lock_guard lock(mutex);
+                running -= threads - i;
+                break;
+            }
+        }
+        if (workers.empty()) {
+            buildHere();
+        } else {
             std::unique_lock lock(mutex);
             while (!finished.wait_for(lock, std::chrono::milliseconds(50),
                                       [&] { return running == 0; })) {

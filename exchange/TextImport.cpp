@@ -245,18 +245,19 @@ private:
 // was read. Regions of the text are converted side by side, then closed up.
 constexpr size_t kConvertPiece = size_t{1} << 20;
 
-// The first character start at or after at: never a UTF-8 continuation byte.
-size_t characterStart(std::string_view text, size_t at) {
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+// The first character start at or after at, or limit: never a UTF-8
+// continuation byte. Nothing at or past limit is read (another region).
+size_t characterStart(std::string_view text, size_t at, size_t limit) {
+    while (at < limit && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
         ++at;
-    return at;
+    return std::min(at, limit);
 }
 
 // Converts [begin, end) of text piece by piece to begin on; the size written.
 size_t convertRegion(std::string& text, size_t begin, size_t end) {
     size_t write = begin;
     for (size_t at = begin; at < end;) {
-        const size_t next = std::min(end, characterStart(text, std::min(end, at + kConvertPiece)));
+        const size_t next = characterStart(text, std::min(end, at + kConvertPiece), end);
         const std::string piece = vcard::utf8ToGbk(std::string_view(text).substr(at, next - at));
         std::memcpy(text.data() + write, piece.data(), piece.size());
         write += piece.size();
@@ -285,7 +286,7 @@ void convertUtf8InPlace(std::string& text, size_t from) {
     const size_t regions = std::max<size_t>(1, std::min(cores, (size - from) / (4 * kConvertPiece)));
     std::vector<size_t> starts{from};
     for (size_t r = 1; r < regions; ++r)
-        starts.push_back(std::max(starts.back(), characterStart(text, from + (size - from) * r / regions)));
+        starts.push_back(std::max(starts.back(), characterStart(text, from + (size - from) * r / regions, size)));
     starts.push_back(size);
     std::vector<size_t> written(regions);
     if (regions == 1) {
