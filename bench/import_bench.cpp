@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,11 +212,17 @@ bool measure(const char* name, const fs::path& path, int expected,
         const Outcome o = run(path);
         const double s = seconds(start);
         const long peakKb = statusKilobytes("VmHWM");
+        // The work on every thread, a steadier figure than the wall time on
+        // a busy machine.
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         const double mb = static_cast<double>(fs::file_size(path)) / 1048576.0;
         const double growth = static_cast<double>(peakKb - baseKb) / 1024.0;
-        std::printf("%-5s %.1f MB: %.2f s (goal < 5 s), peak +%.0f MB = %.1fx file (goal < 4x)"
-                    ": %s, %s; %d cards%s%s%s\n",
-                    name, mb, s, growth, growth / mb, s < 5 ? "met" : "MISSED",
+        std::printf("%-5s %.1f MB: %.2f s (goal < 5 s, cpu %.2f s), peak +%.0f MB = %.1fx file "
+                    "(goal < 4x): %s, %s; %d cards%s%s%s\n",
+                    name, mb, s, cpu, growth, growth / mb, s < 5 ? "met" : "MISSED",
                     growth < 4 * mb ? "met" : "MISSED", o.cards, o.steps.empty() ? "" : " (",
                     o.steps.c_str(), o.steps.empty() ? "" : ")");
         if (o.cards != expected)

@@ -6,6 +6,16 @@
 #include "data/ValueList.h"
 #include "exchange/ExchangeFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 using T = ImportTarget;
@@ -162,70 +172,193 @@ bool needsListForm(std::string_view cell) {
     return gbk::trim(cell).find_first_of(" \t;") != std::string::npos;
 }
 
+// Fills card from one table row; false when the row has no name.
+template <class K>
+bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row,
+              typename K::Card& card, std::vector<int>& spaced) {
+    const auto targets = K::targets();
+    card.Clear();
+    // The group fields of this row that need the list form: there
+    // "+86 138 0013 8000" is one number, not four.
+    spaced.clear();
+    for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
+        const ImportTarget& t = targets[r];
+        if (columns[r] < 0)
+            continue;
+        const std::string_view cell = table.cell(row, columns[r]);
+        switch (t.rule) {
+        case ImportTarget::Copy: card.SetField(t.field, cell); break;
+        case ImportTarget::Sex: card.SetField(t.field, importSexOf(cell)); break;
+        case ImportTarget::Group:
+            if (t.item == 1)
+                card.SetField(t.field, cell);
+            else
+                card.SetField(t.field, std::string(card.GetField(t.field)) + " " +
+                                           std::string(cell));
+            if (needsListForm(cell))
+                spaced.push_back(t.field);
+            break;
+        }
+    }
+    // Each group is one blank-separated list; a missing first item leaves
+    // no leading blank. A group with a blank inside an item is stored in
+    // the list form that keeps each item whole.
+    for (const ImportTarget& t : targets)
+        if (t.rule == ImportTarget::Group && t.item == 1)
+            card.SetField(t.field, gbk::trim(card.GetField(t.field)));
+    for (const int field : spaced) {
+        CValueList items, cellItems;
+        std::string item;
+        for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
+            if (targets[r].field != field || targets[r].rule != ImportTarget::Group ||
+                columns[r] < 0)
+                continue;
+            const std::string_view cell = table.cell(row, columns[r]);
+            if (cell.find(';') == std::string_view::npos) {
+                items.Add(cell);
+                continue;
+            }
+            cellItems.Parse(kListBlank, cell);
+            for (int i = 0; i < cellItems.GetCount(); ++i)
+                if (cellItems.GetAt(i, item))
+                    items.Add(item);
+        }
+        std::string text;
+        items.Join(kListBlank, text);
+        card.SetField(field, text);
+    }
+    return !card.GetField(K::nameField).empty();
+}
+
+// Rows are built in chunks of this many, each chunk by one thread.
+constexpr int kRowsPerChunk = 4096;
+
+// The cards of rows [begin, end), ready for the list, in row order; stops
+// early when stop is set, leaving complete false.
+template <class K>
+struct BuiltChunk {
+    std::vector<std::unique_ptr<typename K::Card>> cards;
+    bool complete = false;
+};
+
+template <class K>
+void buildChunk(const ImportTable& table, const std::vector<int>& columns, int begin, int end,
+                const std::atomic<bool>& stop, BuiltChunk<K>& out) {
+    std::vector<int> spaced;
+    // Filled in place row after row; the list gets a copy whose text is
+    // allocated at its final size, once.
+    typename K::Card scratch;
+    for (int row = begin; row < end; ++row) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        if (!fillCard<K>(table, columns, row, scratch, spaced))
+            continue;
+        K::List::PrepareForAdd(scratch);
+        out.cards.push_back(std::make_unique<typename K::Card>(scratch));
+    }
+    out.complete = true;
+}
+
+// How many threads build the cards of rows: one for a small table.
+int buildThreads(int rows) {
+    const int chunks = (rows + kRowsPerChunk - 1) / kRowsPerChunk;
+    const int cores = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u));
+    return std::max(1, std::min(cores, chunks));
+}
+
 template <class K>
 int build(const ImportTable& table, const std::vector<int>& columns, typename K::List& cards,
           const ImportProgress& progress) {
-    const auto targets = K::targets();
-    int added = 0;
-    typename K::Card card;
-    // The group fields of this row that need the list form: there
-    // "+86 138 0013 8000" is one number, not four.
-    std::vector<int> spaced;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        if (progress && row % 4096 == 0 && !progress(static_cast<size_t>(row), static_cast<size_t>(table.rowCount())))
-            break;
-        card.Clear();
-        spaced.clear();
-        for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
-            const ImportTarget& t = targets[r];
-            if (columns[r] < 0)
-                continue;
-            const std::string_view cell = table.cell(row, columns[r]);
-            switch (t.rule) {
-            case ImportTarget::Copy: card.SetField(t.field, cell); break;
-            case ImportTarget::Sex: card.SetField(t.field, importSexOf(cell)); break;
-            case ImportTarget::Group:
-                if (t.item == 1)
-                    card.SetField(t.field, cell);
-                else
-                    card.SetField(t.field, std::string(card.GetField(t.field)) + " " +
-                                               std::string(cell));
-                if (needsListForm(cell))
-                    spaced.push_back(t.field);
+    const int rows = table.rowCount();
+    const size_t total = static_cast<size_t>(rows);
+    if (progress && rows > 0 && !progress(0, total))
+        return 0;
+    const int chunkCount = (rows + kRowsPerChunk - 1) / kRowsPerChunk;
+    std::vector<BuiltChunk<K>> chunks(static_cast<size_t>(chunkCount));
+    std::atomic<bool> stop{false};
+    const auto buildHere = [&] {
+        for (int c = 0; c < chunkCount; ++c) {
+            if (c > 0 && progress && !progress(static_cast<size_t>(c) * kRowsPerChunk, total))
+                break;
+            buildChunk<K>(table, columns, c * kRowsPerChunk,
+                          std::min(rows, (c + 1) * kRowsPerChunk), stop, chunks[static_cast<size_t>(c)]);
+        }
+    };
+    const int threads = buildThreads(rows);
+    if (threads == 1) {
+        buildHere();
+    } else {
+        // Each worker takes the next chunk; the calling thread alone talks
+        // to progress, and a refusal stops every worker at its next row.
+        std::atomic<int> next{0};
+        std::atomic<int> rowsDone{0};
+        std::mutex mutex;
+        std::condition_variable finished;
+        int running = threads;
+        std::exception_ptr error;
+        const auto work = [&] {
+            try {
+                while (!stop.load(std::memory_order_relaxed)) {
+                    const int c = next.fetch_add(1, std::memory_order_relaxed);
+                    if (c >= chunkCount)
+                        break;
+                    const int begin = c * kRowsPerChunk;
+                    const int end = std::min(rows, begin + kRowsPerChunk);
+                    buildChunk<K>(table, columns, begin, end, stop, chunks[static_cast<size_t>(c)]);
+                    rowsDone.fetch_add(end - begin, std::memory_order_relaxed);
+                }
+            } catch (...) {
+                stop = true;
+                std::lock_guard lock(mutex);
+                if (!error)
+                    error = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            if (--running == 0)
+                finished.notify_all();
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(static_cast<size_t>(threads));
+        for (int i = 0; i < threads; ++i) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                // No more threads to be had: those started do every chunk.
+                std::lock_guard lock(mutex);
+                running -= threads - i;
                 break;
             }
         }
-        // Each group is one blank-separated list; a missing first item leaves
-        // no leading blank. A group with a blank inside an item is stored in
-        // the list form that keeps each item whole.
-        for (const ImportTarget& t : targets)
-            if (t.rule == ImportTarget::Group && t.item == 1)
-                card.SetField(t.field, gbk::trim(card.GetField(t.field)));
-        for (const int field : spaced) {
-            CValueList items, cellItems;
-            std::string item;
-            for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
-                if (targets[r].field != field || targets[r].rule != ImportTarget::Group ||
-                    columns[r] < 0)
+        if (workers.empty()) {
+            buildHere();
+        } else {
+            std::unique_lock lock(mutex);
+            while (!finished.wait_for(lock, std::chrono::milliseconds(50),
+                                      [&] { return running == 0; })) {
+                if (!progress || stop)
                     continue;
-                const std::string_view cell = table.cell(row, columns[r]);
-                if (cell.find(';') == std::string_view::npos) {
-                    items.Add(cell);
-                    continue;
-                }
-                cellItems.Parse(kListBlank, cell);
-                for (int i = 0; i < cellItems.GetCount(); ++i)
-                    if (cellItems.GetAt(i, item))
-                        items.Add(item);
+                lock.unlock();
+                const bool go = progress(static_cast<size_t>(rowsDone.load()), total);
+                lock.lock();
+                if (!go)
+                    stop = true;
             }
-            std::string text;
-            items.Join(kListBlank, text);
-            card.SetField(field, text);
         }
-        if (card.GetField(K::nameField).empty())
-            continue;
-        cards.Add(card, -1);
-        ++added;
+        for (std::thread& t : workers)
+            t.join();
+        if (error)
+            std::rethrow_exception(error);
+    }
+    // In row order; after a stop only the rows before the first unfinished
+    // chunk, as a stop between two rows leaves them.
+    int added = 0;
+    for (BuiltChunk<K>& chunk : chunks) {
+        for (auto& card : chunk.cards) {
+            cards.AddPrepared(std::move(card));
+            ++added;
+        }
+        if (!chunk.complete)
+            break;
     }
     return added;
 }

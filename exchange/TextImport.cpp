@@ -3,7 +3,15 @@
 #include "Pallix/src/GbkText.h"
 #include "exchange/VCard.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,6 +239,86 @@ private:
     bool m_titlesPending;
 };
 
+// A UTF-8 text is converted in its own buffer, so that a large file is never
+// held twice: no character grows in GBK (one byte stays one, two to four
+// become at most two), so each piece is written back at or before where it
+// was read. Regions of the text are converted side by side, then closed up.
+constexpr size_t kConvertPiece = size_t{1} << 20;
+
+// The first character start at or after at, or limit: never a UTF-8
+// continuation byte. Nothing at or past limit is read (another region).
+size_t characterStart(std::string_view text, size_t at, size_t limit) {
+    while (at < limit && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        ++at;
+    return std::min(at, limit);
+}
+
+// Converts [begin, end) of text piece by piece to begin on; the size written.
+size_t convertRegion(std::string& text, size_t begin, size_t end) {
+    size_t write = begin;
+    for (size_t at = begin; at < end;) {
+        const size_t next = characterStart(text, std::min(end, at + kConvertPiece), end);
+        const std::string piece = gbk::fromUtf8(std::string_view(text).substr(at, next - at),
+                                                  gbk::Fallback::ReplaceEachCharacter)
+                                          .text;
+        std::memcpy(text.data() + write, piece.data(), piece.size());
+        write += piece.size();
+        at = next;
+    }
+    return write - begin;
+}
+
+// The pages past the end of a large text that shrank in place go back to the
+// system: nothing reads them again, and copying the text to drop them would
+// hold it twice.
+void releaseSpareRoom(std::string& text) {
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (text.capacity() - text.size() < 4 * page)
+        return;
+    const auto base = reinterpret_cast<uintptr_t>(text.data());
+    const uintptr_t begin = (base + text.size() + 1 + page - 1) & ~(page - 1);
+    const uintptr_t end = (base + text.capacity()) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+void convertUtf8InPlace(std::string& text, size_t from) {
+    const size_t size = text.size();
+    const size_t cores = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    const size_t regions = std::max<size_t>(1, std::min(cores, (size - from) / (4 * kConvertPiece)));
+    std::vector<size_t> starts{from};
+    for (size_t r = 1; r < regions; ++r)
+        starts.push_back(std::max(starts.back(), characterStart(text, from + (size - from) * r / regions, size)));
+    starts.push_back(size);
+    std::vector<size_t> written(regions);
+    if (regions == 1) {
+        written[0] = convertRegion(text, starts[0], starts[1]);
+    } else {
+        std::vector<std::thread> workers;
+        std::vector<std::exception_ptr> errors(regions);
+        for (size_t r = 0; r < regions; ++r)
+            workers.emplace_back([&, r] {
+                try {
+                    written[r] = convertRegion(text, starts[r], starts[r + 1]);
+                } catch (...) {
+                    errors[r] = std::current_exception();
+                }
+            });
+        for (std::thread& t : workers)
+            t.join();
+        for (const std::exception_ptr& e : errors)
+            if (e)
+                std::rethrow_exception(e);
+    }
+    size_t end = 0;
+    for (size_t r = 0; r < regions; ++r) {
+        std::memmove(text.data() + end, text.data() + starts[r], written[r]);
+        end += written[r];
+    }
+    text.resize(end);
+    releaseSpareRoom(text);
+}
+
 } // namespace
 
 std::string_view ImportTable::text(Ref ref) const {
@@ -282,11 +370,8 @@ ImportText decodeImportText(std::string bytes) {
     const bool bom = bytes.size() >= 3 && std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF";
     if (bom || vcard::looksLikeUtf8(bytes)) {
         result.wasUtf8 = true;
-        std::string_view utf8(bytes);
-        if (bom)
-            utf8.remove_prefix(3);
-        result.text = std::make_shared<const std::string>(
-            gbk::fromUtf8(utf8, gbk::Fallback::ReplaceEachCharacter).text);
+        convertUtf8InPlace(bytes, bom ? 3 : 0);
+        result.text = std::make_shared<const std::string>(std::move(bytes));
     } else {
         result.text = std::make_shared<const std::string>(std::move(bytes));
     }

@@ -5,6 +5,7 @@
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
 #include "exchange/ImportMapping.h"
+#include "exchange/VCard.h"
 #include "tests/support/ExpectedFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -118,6 +120,25 @@ TEST(TextImportTest, TitlesComeFromTheFirstRecordAndWiderRecordsAddColumns) {
     const ImportTable empty = parse("\n张三\n", kImportCsv, true);
     EXPECT_EQ(empty.titles, (std::vector<std::string>{"第1列"}));
     EXPECT_EQ(empty.rows(), (Rows{{"张三"}}));
+}
+
+// A large UTF-8 text is converted in pieces side by side: the result must be
+// the conversion of the whole, wherever a piece ends (inside a character, in
+// a run of stray bytes, at a character the program cannot hold).
+TEST(TextImportTest, ALargeUtf8TextConvertsAsAWhole) {
+    const std::string samples[] = {gbk::toUtf8("张三,销售部,錦運\r\n"), "ab\x80\xBF\xBF,",
+                                   "\xF0\x9F\x98\x80", "\xE4\xB8", "\xEF\xBB\xBF",
+                                   gbk::toUtf8("很长的备注") + "\xC3\xA9\n"};
+    std::string utf8 = "\xEF\xBB\xBF";
+    for (uint32_t i = 1; utf8.size() < (size_t{18} << 20); i = i * 1103515245u + 12345u)
+        utf8 += samples[(i >> 16) % std::size(samples)];
+    const std::string expected =
+        gbk::fromUtf8(std::string_view(utf8).substr(3), gbk::Fallback::ReplaceEachCharacter).text;
+    const ImportText text = decodeImportText(utf8);
+    EXPECT_TRUE(text.wasUtf8);
+    EXPECT_TRUE(*text.text == expected);
+    // Without a byte order mark the same.
+    EXPECT_TRUE(*decodeImportText(utf8.substr(3)).text == expected);
 }
 
 TEST(TextImportTest, FilesAreReadReadOnlyAndLongLinesStayWhole) {
@@ -392,6 +413,68 @@ TEST_F(CardBuildingTest, CopiesTakeCellsAsTheyStand) {
         u.addRow(row);
     EXPECT_EQ(buildImportedCards(u, columns(1, {{"单位名称", 0}, {"联系人", 1}}), unit), 1);
     EXPECT_EQ(unit.GetAt(0)->GetField(UF_CONTACT), "男");
+}
+
+// A table of several thousand rows is built on several threads: the cards
+// must come out as row by row, in row order, and a stop must leave a prefix.
+TEST_F(CardBuildingTest, ALargeTableGivesTheCardsOfItsRowsInOrder) {
+    ImportTable big;
+    big.titles = {"名", "手机", "手机2", "电话", "性别", "备注"};
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 3 * 4096 + 777; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({i % 7 == 3 ? std::string() : " 姓名" + n, i % 2 ? "138 0013 " + n : n,
+                        i % 3 ? std::string() : "139;" + n, i % 5 ? "010-" + n : std::string(),
+                        i % 2 ? "男" : "Female", "行一\r\n" + n});
+        big.addRow(rows.back());
+    }
+    const auto cols = columns(0, {{"个人姓名", 0},
+                                  {"移动电话", 1},
+                                  {"移动电话2", 2},
+                                  {"固定电话", 3},
+                                  {"固定电话3", 2},
+                                  {"性别", 4},
+                                  {"备注", 5}});
+    // Each row alone, as a small import builds it.
+    CPersCardList one;
+    for (const auto& row : rows) {
+        ImportTable t;
+        t.titles = big.titles;
+        t.addRow(row);
+        buildImportedCards(t, cols, one);
+    }
+    ASSERT_GT(one.GetCount(), 2 * 4096); // several chunks of work
+
+    const std::thread::id caller = std::this_thread::get_id();
+    bool otherThread = false;
+    const auto sameCards = [&](const CPersCardList& cards) {
+        for (int i = 0; i < cards.GetCount(); ++i)
+            if (cards.GetAt(i)->AllText() != one.GetAt(i)->AllText() ||
+                cards.GetAt(i)->GetUID() != i + 1)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(buildImportedCards(big, cols, pers,
+                                 [&](size_t, size_t total) {
+                                     otherThread |= std::this_thread::get_id() != caller;
+                                     return total == rows.size();
+                                 }),
+              one.GetCount());
+    EXPECT_EQ(pers.GetCount(), one.GetCount());
+    EXPECT_TRUE(sameCards(pers));
+    EXPECT_FALSE(otherThread);
+
+    // Stopped at once, or at any later report: the rows before the stop.
+    for (int calls : {1, 2}) {
+        CPersCardList stopped;
+        int seen = 0;
+        const int added =
+            buildImportedCards(big, cols, stopped, [&](size_t, size_t) { return ++seen < calls; });
+        EXPECT_EQ(added, stopped.GetCount());
+        EXPECT_LE(added, one.GetCount());
+        EXPECT_TRUE(calls > 1 || added == 0);
+        EXPECT_TRUE(sameCards(stopped));
+    }
 }
 
 TEST_F(CardBuildingTest, ConfirmedCardsGetFolderDatesAndSource) {
