@@ -342,7 +342,8 @@ int CCardStoreSession::ChangeUser(QWidget* parent) {
 }
 
 int CCardStoreSession::LoadSettings() {
-    return LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+    LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+    return 1;
 }
 
 std::string writeFailureCause(int error) {
@@ -358,15 +359,15 @@ std::string writeFailureCause(int error) {
 
 int CCardStoreSession::SaveSettings() {
     for (;;) {
-        SettingsSaveReport report;
-        const int result = SaveSettingsFile(m_settings, m_paths.settingsPath, &report);
-        if (result >= 0)
+        const SettingsSaveResult saved = SaveSettingsFile(m_settings, m_paths.settingsPath);
+        if (saved.ok())
             return 1;
+        const int result = saved.number();
         const std::u8string where = m_paths.settingsPath.u8string();
         const std::string text =
             format("保存系统设置到文件[%s]错误(%s): SaveSettings(.)=%d.",
                    gbk::fromUtf8(std::string(where.begin(), where.end())).c_str(),
-                   writeFailureCause(report.error).c_str(), result) +
+                   writeFailureCause(saved.error).c_str(), result) +
             "\n分类名称、可选项、地区、文件夹等设置的修改尚未保存." +
             "\n请确认磁盘空间充足,该文件没有被其它软件打开且其属性不是只读! 请慎重选择:" +
             "\n1.已确认,需要继续保存,请选择是(Y)." +
