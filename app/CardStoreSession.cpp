@@ -93,31 +93,33 @@ void addSampleCards(CPersCardList& persList, CUnitCardList& unitList) {
     unitList.Add(unit, -1);
 }
 
-std::string headerErrorLine(int code, const CCardFileHeader& h) {
+std::string headerErrorLine(HeaderCode code, const CCardFileHeader& h) {
     switch (code) {
-    case kHeaderCannotOpen: return format("读取系统文件[%s]错误: 打开文件失败.", kStoreName);
-    case kHeaderFileTooShort: return format("读取系统文件[%s]错误: 文件长度太短.", kStoreName);
-    case kHeaderShortRead48:
+    case HeaderCode::CannotOpen: return format("读取系统文件[%s]错误: 打开文件失败.", kStoreName);
+    case HeaderCode::FileTooShort: return format("读取系统文件[%s]错误: 文件长度太短.", kStoreName);
+    case HeaderCode::ShortRead48:
         return format("读取系统文件[%s]错误: 读取文件头失败(1.0文件格式).", kStoreName);
-    case kHeaderShortRead128:
+    case HeaderCode::ShortRead128:
         return format("读取系统文件[%s]错误: 读取文件头失败(2.0文件格式).", kStoreName);
-    case kHeaderShortRead1024:
+    case HeaderCode::ShortRead1024:
         return format("读取系统文件[%s]错误: 读取文件头失败(3.0文件格式).", kStoreName);
-    case kHeaderCannotReadFirstByte:
+    case HeaderCode::CannotReadFirstByte:
         return format("读取系统文件[%s]错误: 读取文件首字节失败.", kStoreName);
-    case kHeaderBadVersion:
+    case HeaderCode::BadVersion:
         return format("读取系统文件[%s]错误: 格式版本(v%d.%d)不支持.", kStoreName, h.majorVersion,
                       h.minorVersion);
-    case kHeaderBadDataType:
+    case HeaderCode::BadDataType:
         return format("读取系统文件[%s]错误: 数据类型(%d)不支持.", kStoreName, h.dataType);
-    case kHeaderBadEncryptType:
+    case HeaderCode::BadEncryptType:
         return format("读取系统文件[%s]错误: 加密类型(%d)不支持.", kStoreName, h.encryptType);
-    case kHeaderBadFileType:
+    case HeaderCode::BadFileType:
         return format("读取系统文件[%s]错误: 文件类型(%d)不支持.", kStoreName, h.fileType);
-    case kHeaderBadFileLength: return format("读取系统文件[%s]错误: 长度错误.", kStoreName);
-    case kHeaderBadCheckByte: return format("读取系统文件[%s]错误: 文件头完整性错误.", kStoreName);
+    case HeaderCode::BadFileLength: return format("读取系统文件[%s]错误: 长度错误.", kStoreName);
+    case HeaderCode::BadCheckByte:
+        return format("读取系统文件[%s]错误: 文件头完整性错误.", kStoreName);
     default:
-        return format("读取系统文件[%s]错误: readFileHeader(.)=%d,未知错误.", kStoreName, code);
+        return format("读取系统文件[%s]错误: readFileHeader(.)=%d,未知错误.", kStoreName,
+                      static_cast<int>(code));
     }
 }
 
@@ -180,12 +182,12 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     if (fs::symlink_status(store, ec).type() == fs::file_type::not_found) {
         setUp = true;
     } else {
-        const int headerCode = readFileHeader(header, store);
-        if (headerCode <= 0) {
+        const HeaderReadResult headerRead = readFileHeader(header, store);
+        if (!headerRead.ok()) {
             const bool regular = fs::is_regular_file(store, ec);
-            if (!askStartOver(regular ? headerErrorLine(headerCode, header)
-                                      : regularFileRefusal(RegularFileStatus::NotRegular,
-                                                           kStoreName)))
+            if (!askStartOver(regular
+                                  ? headerErrorLine(headerRead.code, header)
+                                  : regularFileRefusal(RegularFileStatus::NotRegular, kStoreName)))
                 return 0;
             setUp = true;
         } else {
@@ -202,8 +204,10 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
             settings.rememberName = login.m_nRemember;
             settings.LoginName = login.m_strUserName;
 
-            CardStoreReadReport report;
-            const int read = readFileData(m_persCards, m_unitCards, store, header, {}, &report);
+            const CardStoreReadResult result =
+                readFileData(m_persCards, m_unitCards, store, header);
+            const CardStoreReadReport& report = result.report;
+            const int read = result.ok() ? result.value : result.number();
             // Records that do not decipher under the key mean a wrong key: an
             // empty store taken for success would be saved over the real one.
             if (read < 0 || report.looksLikeWrongKey(read)) {
@@ -275,13 +279,14 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
             const auto kept = keepStoreAside(store);
             // Never write over a store that could not be kept.
             if (!kept)
-                return kSaveCannotCreate;
+                return static_cast<int>(SaveCode::CannotCreate);
             tip(format("原系统文件[%s]已改名保留为同一文件夹中的[%s].", kStoreName,
                        kept->filename().string().c_str()));
         }
         m_keepStoreAtFirstWrite = false;
     }
-    return save2File(m_header, m_persCards, m_unitCards, path, {.report = &m_lastWrite});
+    m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
+    return m_lastWrite.ok() ? m_lastWrite.value : m_lastWrite.number();
 }
 
 int CCardStoreSession::Save() {
@@ -291,7 +296,7 @@ int CCardStoreSession::Save() {
             return 1;
         // One card the store cannot hold blocks the whole save: say which.
         const std::string refused =
-            result != kSaveRecordTooLarge
+            result != static_cast<int>(SaveCode::RecordTooLarge)
                 ? std::string()
                 : format("\n%s[%s]的内容超过了单张名片的存储上限, 请缩短其中最长的文字(如备注)后再保存.",
                          m_lastWrite.refusedCardKind == 1 ? "单位名片" : "个人名片",
@@ -337,7 +342,8 @@ int CCardStoreSession::ChangeUser(QWidget* parent) {
 }
 
 int CCardStoreSession::LoadSettings() {
-    return LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+    LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+    return 1;
 }
 
 std::string writeFailureCause(int error) {
@@ -353,15 +359,15 @@ std::string writeFailureCause(int error) {
 
 int CCardStoreSession::SaveSettings() {
     for (;;) {
-        SettingsSaveReport report;
-        const int result = SaveSettingsFile(m_settings, m_paths.settingsPath, &report);
-        if (result >= 0)
+        const SettingsSaveResult saved = SaveSettingsFile(m_settings, m_paths.settingsPath);
+        if (saved.ok())
             return 1;
+        const int result = saved.number();
         const std::u8string where = m_paths.settingsPath.u8string();
         const std::string text =
             format("保存系统设置到文件[%s]错误(%s): SaveSettings(.)=%d.",
                    gbk::fromUtf8(std::string(where.begin(), where.end())).c_str(),
-                   writeFailureCause(report.error).c_str(), result) +
+                   writeFailureCause(saved.error).c_str(), result) +
             "\n分类名称、可选项、地区、文件夹等设置的修改尚未保存." +
             "\n请确认磁盘空间充足,该文件没有被其它软件打开且其属性不是只读! 请慎重选择:" +
             "\n1.已确认,需要继续保存,请选择是(Y)." +

@@ -94,7 +94,7 @@ private:
     // The store on disk could not be read whole: keep it before writing over it.
     bool m_keepStoreAtFirstWrite = false;
     // What the last write said beyond its code: the card it refused.
-    CardStoreSaveReport m_lastWrite;
+    CardStoreSaveResult m_lastWrite;
 };
 
 // Names and e-mail addresses of the own cards of a new store.

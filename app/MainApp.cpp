@@ -464,7 +464,7 @@ bool CMainApp::CreateMainFrame() {
     host.writeStore = [this](const fs::path& path) {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)
-            return static_cast<int>(kSaveCannotCreate);
+            return static_cast<int>(SaveCode::CannotCreate);
         return m_session.WriteTo(path);
     };
     // Until the navigation trees choose, a start lists every card.

@@ -260,9 +260,9 @@ int main(int argc, char** argv) {
         }
         Timing saved;
         saved.start();
-        const int length = save2File(header, pers, units, path);
+        const bool written = save2File(header, pers, units, path).ok();
         saved.stop();
-        if (length < 0)
+        if (!written)
             saved.wall = -1;
         const ssize_t n = ::write(channel[1], &saved, sizeof saved);
         ::_exit(n == sizeof saved ? 0 : 1);
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     }
 
     CCardFileHeader read = header;
-    if (readFileHeader(read, path) < 0) {
+    if (!readFileHeader(read, path).ok()) {
         std::fprintf(stderr, "readFileHeader failed\n");
         return 1;
     }
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     CUnitCardList units;
     Timing loadTiming;
     loadTiming.start();
-    load.loaded = readFileData(pers, units, path, read);
+    load.loaded = readFileData(pers, units, path, read).value;
     loadTiming.stop();
     load.rssAfter = statusKb("VmRSS:");
     load.rssPeak = statusKb("VmHWM:");

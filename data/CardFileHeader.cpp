@@ -41,18 +41,18 @@ int headerLengthOfFirstByte(unsigned char first) {
     return kCardFileHeaderSize;
 }
 
-int shortReadCode(int headerLength) {
+HeaderCode shortReadCode(int headerLength) {
     switch (headerLength) {
-    case kCardFileHeaderSizeV1: return kHeaderShortRead48;
-    case kCardFileHeaderSizeV2: return kHeaderShortRead128;
-    default: return kHeaderShortRead1024;
+    case kCardFileHeaderSizeV1: return HeaderCode::ShortRead48;
+    case kCardFileHeaderSizeV2: return HeaderCode::ShortRead128;
+    default: return HeaderCode::ShortRead1024;
     }
 }
 
 // Decodes a header of headerLength bytes (the rest of the image zero), restores
 // the SMS registration and validates against the real file length.
-int finishHeader(CCardFileHeader& header, const unsigned char* bytes, int headerLength,
-                 long long fileLength) {
+HeaderReadResult finishHeader(CCardFileHeader& header, const unsigned char* bytes, int headerLength,
+                              long long fileLength) {
     unsigned char image[kCardFileHeaderSize] = {};
     std::memcpy(image, bytes, static_cast<size_t>(headerLength));
     decodeFileHeader(header, image);
@@ -69,8 +69,10 @@ int finishHeader(CCardFileHeader& header, const unsigned char* bytes, int header
         header.smsMobile.fill(0);
         header.smsPassword.fill(0);
     }
-    const int code = checkFileHeader(header, fileLength);
-    return code < 0 ? code : headerLength;
+    const HeaderCode code = checkFileHeader(header, fileLength);
+    if (code != HeaderCode::Ok)
+        return code;
+    return headerLength;
 }
 
 } // namespace
@@ -132,7 +134,7 @@ std::array<unsigned char, 3> makeDateStamp() {
     return stamp;
 }
 
-int initFileHeader(CCardFileHeader& header) {
+void initFileHeader(CCardFileHeader& header) {
     header = CCardFileHeader{};
     header.majorVersion = 3;
     header.flagHigh = 1;
@@ -145,32 +147,31 @@ int initFileHeader(CCardFileHeader& header) {
                 static_cast<int>(std::strlen(storekeys::kDefaultUser)));
     makeSessionKey(header.sessionKey.data(), storekeys::kDefaultPassword, passwordLength,
                    header.userTag.data(), static_cast<int>(header.userTag.size()));
-    return 0;
 }
 
-int checkFileHeader(const CCardFileHeader& header, long long fileLength) {
+HeaderCode checkFileHeader(const CCardFileHeader& header, long long fileLength) {
     const bool versionKnown =
         header.minorVersion == 0 &&
         (header.majorVersion == 1 || header.majorVersion == 2 || header.majorVersion == 3);
     if (!versionKnown)
-        return kHeaderBadVersion;
+        return HeaderCode::BadVersion;
     if (header.dataType != 0 && header.dataType != 2)
-        return kHeaderBadDataType;
+        return HeaderCode::BadDataType;
     if (header.encryptType != 0 && header.encryptType != 1)
-        return kHeaderBadEncryptType;
+        return HeaderCode::BadEncryptType;
     if (header.flagHigh != 0 && header.flagHigh != 1)
-        return kHeaderBadFlag;
+        return HeaderCode::BadFlag;
     if (header.fileType != 0 && header.fileType != 10)
-        return kHeaderBadFileType;
+        return HeaderCode::BadFileType;
     if (fileLength != header.fileLength)
-        return kHeaderBadFileLength;
+        return HeaderCode::BadFileLength;
     if (header.recordCount == 0)
-        return kHeaderNoRecords;
+        return HeaderCode::NoRecords;
     if (header.maxRecordLength == 0)
-        return kHeaderNoRecordLength;
+        return HeaderCode::NoRecordLength;
     if (header.storedCheckByte != 0 && header.storedCheckByte != header.checkByte)
-        return kHeaderBadCheckByte;
-    return 0;
+        return HeaderCode::BadCheckByte;
+    return HeaderCode::Ok;
 }
 
 unsigned char encodeFileHeader(unsigned char* image, CCardFileHeader header) {
@@ -225,20 +226,20 @@ unsigned char decodeFileHeader(CCardFileHeader& header, const unsigned char* ima
     return header.checkByte;
 }
 
-int readFileHeader(CCardFileHeader& header, std::span<const unsigned char> file) {
+HeaderReadResult readFileHeader(CCardFileHeader& header, std::span<const unsigned char> file) {
     if (file.empty())
-        return kHeaderFileTooShort;
+        return HeaderCode::FileTooShort;
     const int headerLength = headerLengthOfFirstByte(file[0]);
     if (file.size() < static_cast<size_t>(headerLength))
-        return kHeaderFileTooShort;
+        return HeaderCode::FileTooShort;
     CCardFileHeader decoded = header;
-    const int result =
+    HeaderReadResult result =
         finishHeader(decoded, file.data(), headerLength, static_cast<long long>(file.size()));
     header = decoded;
     return result;
 }
 
-int readFileHeader(CCardFileHeader& header, const std::filesystem::path& path) {
+HeaderReadResult readFileHeader(CCardFileHeader& header, const std::filesystem::path& path) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -247,15 +248,15 @@ int readFileHeader(CCardFileHeader& header, const std::filesystem::path& path) {
     const long long length = static_cast<long long>(regular.size());
     std::unique_ptr<std::FILE, Closer> file(regular.releaseAsStream());
     if (!file)
-        return kHeaderCannotOpen;
+        return HeaderCode::CannotOpen;
     if (length == 0)
-        return kHeaderFileTooShort;
+        return HeaderCode::FileTooShort;
     const int first = std::fgetc(file.get());
     if (first == EOF)
-        return kHeaderCannotReadFirstByte;
+        return HeaderCode::CannotReadFirstByte;
     const int headerLength = headerLengthOfFirstByte(static_cast<unsigned char>(first));
     if (length < headerLength)
-        return kHeaderFileTooShort;
+        return HeaderCode::FileTooShort;
     std::rewind(file.get());
     unsigned char bytes[kCardFileHeaderSize] = {};
     if (std::fread(bytes, 1, static_cast<size_t>(headerLength), file.get()) !=
@@ -263,7 +264,7 @@ int readFileHeader(CCardFileHeader& header, const std::filesystem::path& path) {
         return shortReadCode(headerLength);
     file.reset();
     CCardFileHeader decoded = header;
-    const int result = finishHeader(decoded, bytes, headerLength, length);
+    HeaderReadResult result = finishHeader(decoded, bytes, headerLength, length);
     header = decoded;
     return result;
 }

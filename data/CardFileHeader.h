@@ -4,6 +4,8 @@
 // numbers big-endian. In memory it also carries the session key of the
 // logged-in user and the plain SMS registration, neither of which reaches the
 // disk in the clear.
+#include "data/Status.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,38 +59,43 @@ void setSMSRegistration(CCardFileHeader& header, std::string_view mobile,
 // cards. The store and its backups keep it.
 CCardFileHeader exchangeFileHeader(const CCardFileHeader& header);
 
-// Header read codes.
-enum : int {
-    kHeaderBadVersion = -1101,
-    kHeaderBadDataType = -1102,
-    kHeaderBadEncryptType = -1103,
-    kHeaderBadFlag = -1104,
-    kHeaderBadFileType = -1105,
-    kHeaderBadFileLength = -1106,
-    kHeaderNoRecords = -1107,
-    kHeaderNoRecordLength = -1108,
-    kHeaderBadCheckByte = -1109,
-    kHeaderCannotOpen = -1201,
-    kHeaderFileTooShort = -1202,
-    kHeaderShortRead48 = -1203,
-    kHeaderShortRead128 = -1204,
-    kHeaderShortRead1024 = -1205,
-    kHeaderCannotReadFirstByte = -1206,
+// Why a header was refused; the numbers are the ones the messages show.
+enum class HeaderCode : int {
+    Ok = 0,
+    BadVersion = -1101,
+    BadDataType = -1102,
+    BadEncryptType = -1103,
+    BadFlag = -1104,
+    BadFileType = -1105,
+    BadFileLength = -1106,
+    NoRecords = -1107,
+    NoRecordLength = -1108,
+    BadCheckByte = -1109,
+    CannotOpen = -1201,
+    FileTooShort = -1202,
+    ShortRead48 = -1203,
+    ShortRead128 = -1204,
+    ShortRead1024 = -1205,
+    CannotReadFirstByte = -1206,
 };
 
-// A fresh version-3.0 record with the default user's tags; returns 0.
-int initFileHeader(CCardFileHeader& header);
-// 0, or the first failing code of -1101..-1109.
-int checkFileHeader(const CCardFileHeader& header, long long fileLength);
+// The header length (48, 128, 1024) when the header was read and accepted.
+using HeaderReadResult = Result<int, HeaderCode>;
+
+// A fresh version-3.0 record with the default user's tags.
+void initFileHeader(CCardFileHeader& header);
+// Ok, or the first failing code of BadVersion..BadCheckByte.
+HeaderCode checkFileHeader(const CCardFileHeader& header, long long fileLength);
 // Writes the 1024-byte image and returns its check byte (also stored in byte 15).
 unsigned char encodeFileHeader(unsigned char* image, CCardFileHeader header);
 // Fills the disk fields from a 1024-byte image; sessionKey and the SMS fields
 // stay. Returns the check byte computed over the image.
 unsigned char decodeFileHeader(CCardFileHeader& header, const unsigned char* image);
-// The header length (48, 128, 1024) or a code of -1201..-1206 / -1101..-1109.
-int readFileHeader(CCardFileHeader& header, const std::filesystem::path& path);
+// The header length, or why the file has no header that can be read
+// (CannotOpen..CannotReadFirstByte) or accepted (BadVersion..BadCheckByte).
+HeaderReadResult readFileHeader(CCardFileHeader& header, const std::filesystem::path& path);
 // The same on the bytes of a whole file held in memory.
-int readFileHeader(CCardFileHeader& header, std::span<const unsigned char> file);
+HeaderReadResult readFileHeader(CCardFileHeader& header, std::span<const unsigned char> file);
 
 // The header length a file of this major version starts with.
 int cardFileHeaderLength(int majorVersion);

@@ -54,10 +54,10 @@ int CCardList<Card>::AddPrepared(std::unique_ptr<Card> card, int number) {
 }
 
 template <class Card>
-int CCardList<Card>::RemoveByUID(int number) {
+bool CCardList<Card>::RemoveByUID(int number) {
     const auto it = m_index.find(number);
     if (it == m_index.end())
-        return 0;
+        return false;
     const size_t slot = it->second.slot;
     if (it->second.count > 1) {
         // Rare: numbers given by the caller twice. The next one takes over.
@@ -71,7 +71,7 @@ int CCardList<Card>::RemoveByUID(int number) {
     }
     m_slots[slot].reset();
     ++m_holes;
-    return 1;
+    return true;
 }
 
 template <class Card>

@@ -26,8 +26,8 @@ public:
     // hands the card over with AddPrepared, which then only keeps it.
     static void PrepareForAdd(Card& card);
     int AddPrepared(std::unique_ptr<Card> card, int number = -1);
-    // 1 when the first card with that number was removed, else 0.
-    int RemoveByUID(int number);
+    // Whether a card with that number was there (the first one is removed).
+    bool RemoveByUID(int number);
     Card* FindByUID(int number);
     const Card* FindByUID(int number) const;
     int GetCount() const { return static_cast<int>(m_slots.size() - m_holes); }

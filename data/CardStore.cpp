@@ -18,7 +18,6 @@
 #include <deque>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include <sys/stat.h>
@@ -132,14 +131,14 @@ struct ReadBatch {
     CPersCard persScratch;
     CUnitCard unitScratch;
     std::vector<unsigned char> record;
-    int endCode = 0; // the read failed behind the last record of the batch
+    ReadCode endCode = ReadCode::Ok; // the read failed behind the last record of the batch
     std::future<void> done;
 
     void reset() {
         bytes.clear();
         records.clear();
         cards.clear();
-        endCode = 0;
+        endCode = ReadCode::Ok;
     }
 };
 
@@ -236,14 +235,14 @@ void fillBatch(ReadBatch& batch, ByteSource& source, int& recordsLeft, const Rea
         --recordsLeft;
         PendingRecord rec;
         if (source.read(rec.head, kHeadSize) != kHeadSize) {
-            batch.endCode = kReadShortHead;
+            batch.endCode = ReadCode::ShortHead;
             return;
         }
         const int length = (rec.head[1] << 8) | rec.head[2];
         const int entries = rec.head[3];
         if (entries == 0 || length == 0) {
             if (length >= kHeadSize && !source.skip(static_cast<size_t>(length - kHeadSize))) {
-                batch.endCode = kReadShortBody;
+                batch.endCode = ReadCode::ShortBody;
                 return;
             }
             batch.records.push_back(rec);
@@ -252,7 +251,7 @@ void fillBatch(ReadBatch& batch, ByteSource& source, int& recordsLeft, const Rea
         // A length shorter than the head, or longer than the longest record the
         // header announced, leaves no trustworthy place for the next record.
         if (length < kHeadSize || length - kHeadSize > maxBody) {
-            batch.endCode = kReadShortBody;
+            batch.endCode = ReadCode::ShortBody;
             return;
         }
         rec.hasBody = true;
@@ -262,7 +261,7 @@ void fillBatch(ReadBatch& batch, ByteSource& source, int& recordsLeft, const Rea
         if (source.read(batch.bytes.data() + rec.offset, static_cast<size_t>(rec.bodyLength)) !=
             static_cast<size_t>(rec.bodyLength)) {
             batch.bytes.resize(rec.offset);
-            batch.endCode = kReadShortBody;
+            batch.endCode = ReadCode::ShortBody;
             return;
         }
         batch.records.push_back(rec);
@@ -296,22 +295,23 @@ void placeCard(List& list, std::unique_ptr<Card> card, bool own) {
         list.AddPrepared(std::move(card));
 }
 
-int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& source,
-                long long fileSize, const CCardFileHeader& header,
-                const CardStoreProgress& progress, CardStoreReadReport& report) {
+Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitList,
+                                  ByteSource& source, long long fileSize,
+                                  const CCardFileHeader& header, const CardStoreProgress& progress,
+                                  CardStoreReadReport& report) {
     const int headerLength = cardFileHeaderLength(header.majorVersion);
     if (fileSize < headerLength)
-        return kReadFileTooShort;
+        return ReadCode::FileTooShort;
     if (fileSize == headerLength)
         return 0;
     unsigned char headerBytes[kCardFileHeaderSize];
     if (source.read(headerBytes, static_cast<size_t>(headerLength)) !=
         static_cast<size_t>(headerLength))
-        return kReadShortHeader;
+        return ReadCode::ShortHeader;
     // A longest record that the file cannot hold is a damaged or forged header.
     if (header.maxRecordLength < 0 || header.maxRecordLength > 0xFFFF ||
         header.maxRecordLength > fileSize - headerLength)
-        return kReadNoBuffer;
+        return ReadCode::NoBuffer;
 
     ReadContext ctx;
     ctx.enciphered = header.dataType != 0 && header.encryptType == 1;
@@ -341,7 +341,7 @@ int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& so
                 batch->reset();
             }
             fillBatch(*batch, source, recordsLeft, ctx);
-            reading = batch->endCode == 0 && recordsLeft > 0;
+            reading = batch->endCode == ReadCode::Ok && recordsLeft > 0;
             ReadBatch* raw = batch.get();
             batch->done = workers.submit([raw, &ctx] { prepareBatch(*raw, ctx); });
             inFlight.push_back(std::move(batch));
@@ -369,7 +369,7 @@ int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& so
             case Outcome::Skipped: ++report.skipped; break;
             }
         }
-        if (batch->endCode != 0) {
+        if (batch->endCode != ReadCode::Ok) {
             if (progress)
                 progress();
             return batch->endCode;
@@ -380,21 +380,19 @@ int readRecords(CPersCardList& persList, CUnitCardList& unitList, ByteSource& so
     return loaded;
 }
 
-int readGuarded(CPersCardList& persList, CUnitCardList& unitList, ByteSource& source,
-                long long fileSize, const CCardFileHeader& header,
-                const CardStoreProgress& progress, CardStoreReadReport* report) {
-    CardStoreReadReport local;
+CardStoreReadResult readGuarded(CPersCardList& persList, CUnitCardList& unitList,
+                                ByteSource& source, long long fileSize,
+                                const CCardFileHeader& header, const CardStoreProgress& progress) {
+    CardStoreReadResult result;
     try {
-        const int result =
-            readRecords(persList, unitList, source, fileSize, header, progress, local);
-        if (report)
-            *report = local;
-        return result;
+        const Result<int, ReadCode> read =
+            readRecords(persList, unitList, source, fileSize, header, progress, result.report);
+        result.code = read.code;
+        result.value = read.value;
     } catch (const std::bad_alloc&) {
-        if (report)
-            *report = local;
-        return kReadNoBuffer;
+        result.code = ReadCode::NoBuffer;
     }
+    return result;
 }
 
 // ---------------------------------------------------------------- writing
@@ -425,6 +423,8 @@ struct WriteBatch {
     size_t first = 0;
     size_t last = 0; // exclusive
     std::vector<unsigned char> bytes;
+    // Empty, or why the batch could not be made.
+    std::string failure;
     std::future<void> done;
 };
 
@@ -442,8 +442,10 @@ void encipherBatch(WriteBatch& batch, const std::vector<WriteItem>& items, const
         if (item.size <= 0)
             continue;
         packed.resize(static_cast<size_t>(item.size));
-        if (encodeItem(item, sel, packed.data(), item.size) != item.size)
-            throw std::runtime_error("a card changed while it was being saved");
+        if (encodeItem(item, sel, packed.data(), item.size) != item.size) {
+            batch.failure = "a card changed while it was being saved";
+            return;
+        }
         const int padded = paddedLength(item.size);
         unsigned char* out = batch.bytes.data() + at;
         out[0] = item.headByte;
@@ -454,8 +456,10 @@ void encipherBatch(WriteBatch& batch, const std::vector<WriteItem>& items, const
         const int n =
             TripleDesCBC(kDesEncipher, storekeys::kRecordIv, packed.data() + kHeadSize,
                          item.size - kHeadSize, key.data(), out + kHeadSize, padded - kHeadSize);
-        if (n != padded - kHeadSize)
-            throw std::runtime_error("record encipherment failed");
+        if (n != padded - kHeadSize) {
+            batch.failure = "record encipherment failed";
+            return;
+        }
         at += static_cast<size_t>(padded);
     }
 }
@@ -503,10 +507,10 @@ CCardFileHeader storeHeader(const CCardFileHeader& header, const DataKey& dataKe
 }
 
 // Writes the store; replaced becomes the file it replaces (links followed).
-int writeStore(const CCardFileHeader& header, const CPersCardList& persList,
-               const CUnitCardList& unitList, const std::filesystem::path& path,
-               const CardStoreSaveOptions& options, CardStoreSaveReport& rep,
-               std::filesystem::path& replaced) {
+CardStoreSaveResult writeStore(const CCardFileHeader& header, const CPersCardList& persList,
+                               const CUnitCardList& unitList, const std::filesystem::path& path,
+                               const CardStoreSaveOptions& options,
+                               std::filesystem::path& replaced) {
     char dataKeyText[17];
     RandomText(dataKeyText, 16);
     DataKey dataKey;
@@ -515,11 +519,11 @@ int writeStore(const CCardFileHeader& header, const CPersCardList& persList,
 
     std::vector<WriteItem> items;
     items.reserve(static_cast<size_t>(persList.GetCount() + unitList.GetCount() + 2));
-    if (options.ownPers == 1)
+    if (options.ownPers)
         items.push_back({persList.GetOwnCard(), nullptr, kRecordPersOwn, 1, 0});
     for (int i = 0; i < persList.GetCount(); ++i)
         items.push_back({persList.GetAt(i), nullptr, kRecordPers, 0, 0});
-    if (options.ownUnit == 1)
+    if (options.ownUnit)
         items.push_back({nullptr, unitList.GetOwnCard(), kRecordUnitOwn, 1, 0});
     for (int i = 0; i < unitList.GetCount(); ++i)
         items.push_back({nullptr, unitList.GetAt(i), kRecordUnit, 0, 0});
@@ -551,9 +555,10 @@ int writeStore(const CCardFileHeader& header, const CPersCardList& persList,
         // The head keeps the padded length in 16 bits: refuse the whole save
         // rather than write a record the reader would misalign on.
         if (item.size == kEncodeTooLong || item.size > kMaxStorablePackedSize) {
-            rep.refusedCardName = itemName(item);
-            rep.refusedCardKind = item.pers ? 0 : 1;
-            return kSaveRecordTooLarge;
+            CardStoreSaveResult refused(SaveCode::RecordTooLarge);
+            refused.refusedCardName = itemName(item);
+            refused.refusedCardKind = item.pers ? 0 : 1;
+            return refused;
         }
         if (item.size <= 0)
             continue;
@@ -570,14 +575,10 @@ int writeStore(const CCardFileHeader& header, const CPersCardList& persList,
 
     AtomicFile file(path);
     replaced = file.target();
-    if (!file.isOpen()) {
-        rep.errorText = file.errorText();
-        return kSaveCannotCreate;
-    }
-    if (!file.write(image, sizeof image)) {
-        rep.errorText = file.errorText();
-        return kSaveWriteFailed;
-    }
+    if (!file.isOpen())
+        return {SaveCode::CannotCreate, file.errorText()};
+    if (!file.write(image, sizeof image))
+        return {SaveCode::WriteFailed, file.errorText()};
 
     // Second pass: batches enciphered on the workers, written in order.
     const size_t window = windowFor(workers);
@@ -601,41 +602,37 @@ int writeStore(const CCardFileHeader& header, const CPersCardList& persList,
         std::unique_ptr<WriteBatch> batch = std::move(inFlight.front());
         inFlight.pop_front();
         batch->done.get();
-        if (!file.write(batch->bytes.data(), batch->bytes.size())) {
-            rep.errorText = file.errorText();
-            return kSaveWriteFailed;
-        }
+        if (!batch->failure.empty())
+            return {SaveCode::WriteFailed, batch->failure};
+        if (!file.write(batch->bytes.data(), batch->bytes.size()))
+            return {SaveCode::WriteFailed, file.errorText()};
         if (options.progress)
             for (size_t i = batch->first; i < batch->last; ++i)
                 if (items[i].size > 0)
                     options.progress();
     }
-    if (!file.commit()) {
-        rep.errorText = file.errorText();
-        return kSaveWriteFailed;
-    }
-    return out.fileLength;
+    if (!file.commit())
+        return {SaveCode::WriteFailed, file.errorText()};
+    return CardStoreSaveResult(out.fileLength);
 }
 
 } // namespace
 
-int save2File(CCardFileHeader header, const CPersCardList& persList, const CUnitCardList& unitList,
-              const std::filesystem::path& path, const CardStoreSaveOptions& options) {
-    CardStoreSaveReport local;
-    CardStoreSaveReport& rep = options.report ? *options.report : local;
-    rep = {};
+CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persList,
+                              const CUnitCardList& unitList, const std::filesystem::path& path,
+                              const CardStoreSaveOptions& options) {
     std::filesystem::path replaced = path;
-    int result = kSaveWriteFailed;
+    CardStoreSaveResult result(SaveCode::WriteFailed);
     try {
-        result = writeStore(header, persList, unitList, path, options, rep, replaced);
+        result = writeStore(header, persList, unitList, path, options, replaced);
     } catch (const std::bad_alloc&) {
-        rep.errorText = "out of memory";
+        result = CardStoreSaveResult(SaveCode::WriteFailed, "out of memory");
     } catch (const std::exception& e) {
-        rep.errorText = e.what();
+        result = CardStoreSaveResult(SaveCode::WriteFailed, e.what());
     }
     // A failure is the moment a full disk matters most: what killed saves
     // of this file left beside it goes too.
-    if (result < 0 && result != kSaveRecordTooLarge) {
+    if (!result.ok() && result.code != SaveCode::RecordTooLarge) {
         const std::filesystem::path folder =
             replaced.has_parent_path() ? replaced.parent_path() : std::filesystem::path(".");
         removeStaleTemporaryFiles(folder, processStartTime(), replaced.filename().string());
@@ -652,22 +649,22 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
     return removeStaleTemporaryFiles(folder, startedAt);
 }
 
-int readFileData(CPersCardList& persList, CUnitCardList& unitList,
-                 const std::filesystem::path& path, CCardFileHeader header,
-                 const CardStoreProgress& progress, CardStoreReadReport* report) {
+CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
+                                 const std::filesystem::path& path, CCardFileHeader header,
+                                 const CardStoreProgress& progress) {
     RegularFile regular(path);
     const long long length = static_cast<long long>(regular.size());
     std::FILE* raw = regular.releaseAsStream();
     if (!raw)
-        return kReadCannotOpen;
+        return ReadCode::CannotOpen;
     FileSource source(raw);
-    return readGuarded(persList, unitList, source, length, header, progress, report);
+    return readGuarded(persList, unitList, source, length, header, progress);
 }
 
-int readFileData(CPersCardList& persList, CUnitCardList& unitList,
-                 std::span<const unsigned char> file, CCardFileHeader header,
-                 const CardStoreProgress& progress, CardStoreReadReport* report) {
+CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
+                                 std::span<const unsigned char> file, CCardFileHeader header,
+                                 const CardStoreProgress& progress) {
     MemorySource source(file);
     return readGuarded(persList, unitList, source, static_cast<long long>(file.size()), header,
-                       progress, report);
+                       progress);
 }

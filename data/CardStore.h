@@ -5,6 +5,7 @@
 // file's data key mixed with the head. One writer and one reader serve the
 // store Velmoran.VD2, its backups and the VMX exchange files.
 #include "data/CardFileHeader.h"
+#include "data/Status.h"
 
 #include <chrono>
 #include <filesystem>
@@ -20,18 +21,23 @@ class CUnitCardList;
 // Stepped once per record, on the calling thread.
 using CardStoreProgress = std::function<void()>;
 
-enum : int {
-    kSaveCannotCreate = -1401,
-    kSaveNoBuffer = -1402,
-    kSaveRecordTooLarge = -1403, // a card too large for a record; nothing written
-    kSaveWriteFailed = -1409,
+// The numbers are the ones the messages show.
+enum class SaveCode : int {
+    Ok = 0,
+    CannotCreate = -1401,
+    NoBuffer = -1402,
+    RecordTooLarge = -1403, // a card too large for a record; nothing written
+    WriteFailed = -1409,
+};
 
-    kReadCannotOpen = -1301,
-    kReadFileTooShort = -1302,
-    kReadShortHeader = -1303,
-    kReadNoBuffer = -1304,
-    kReadShortHead = -1305,
-    kReadShortBody = -1306,
+enum class ReadCode : int {
+    Ok = 0,
+    CannotOpen = -1301,
+    FileTooShort = -1302,
+    ShortHeader = -1303,
+    NoBuffer = -1304,
+    ShortHead = -1305,
+    ShortBody = -1306,
 };
 
 // Record head byte 0: kind * 16 + flags; flag bit 0 marks the user's own card.
@@ -40,12 +46,13 @@ constexpr unsigned char kRecordPersOwn = 0x11;
 constexpr unsigned char kRecordUnit = 0x20;
 constexpr unsigned char kRecordUnitOwn = 0x21;
 
-struct CardStoreSaveReport {
-    // For kSaveRecordTooLarge: the card refused, 0 personal or 1 company.
+// value: the length of the file written. detail: for CannotCreate and
+// WriteFailed, what the system said.
+struct CardStoreSaveResult : Result<int, SaveCode> {
+    using Result::Result;
+    // For RecordTooLarge: the card refused, 0 personal or 1 company.
     std::string refusedCardName;
     int refusedCardKind = -1;
-    // For kSaveCannotCreate and kSaveWriteFailed: what the system said.
-    std::string errorText;
 };
 
 struct CardStoreReadReport {
@@ -72,27 +79,34 @@ struct CardStoreReadReport {
     bool looksLikeWrongKey(int loaded) const { return unreadable() > 0 && unreadable() > loaded; }
 };
 
+// value: the cards loaded. The counts are kept on a failure too, for the
+// records read before it.
+struct CardStoreReadResult : Result<int, ReadCode> {
+    using Result::Result;
+    CardStoreReadReport report;
+};
+
 // What to write and how; every member may be left out:
-//   save2File(header, pers, units, path, {.ownPers = 0, .report = &report})
+//   save2File(header, pers, units, path, {.ownPers = false})
 struct CardStoreSaveOptions {
     CardStoreProgress progress{};
-    // 1 writes the collection's own card, any other value leaves it out.
-    int ownPers = 1;
-    int ownUnit = 1;
+    // Whether the collection's own card is written.
+    bool ownPers = true;
+    bool ownUnit = true;
     // The field tags to write; none writes every field.
     std::optional<std::span<const int>> persFields{};
     std::optional<std::span<const int>> unitFields{};
     // Replaces the header's password tag and session key.
     std::optional<std::string_view> password{};
-    CardStoreSaveReport* report = nullptr;
 };
 
-// Writes the whole store and returns its length, or a code. The file is
+// Writes the whole store and returns its length, or why not. The file is
 // replaced only when everything was written: on any failure the old file
 // stays as it was, and temporary files that earlier, interrupted saves of
 // the same file left beside it are removed.
-int save2File(CCardFileHeader header, const CPersCardList& persList, const CUnitCardList& unitList,
-              const std::filesystem::path& path, const CardStoreSaveOptions& options = {});
+CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persList,
+                              const CUnitCardList& unitList, const std::filesystem::path& path,
+                              const CardStoreSaveOptions& options = {});
 
 // Removes from the data folder the temporary files of saves that never
 // ended (the program was killed or crashed while saving): ours, and older
@@ -102,12 +116,13 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
                          std::chrono::system_clock::time_point startedAt);
 
 // Appends the cards of the file to the collections and returns how many were
-// loaded, or a code (cards loaded before a failure stay). header is the one
-// readFileHeader decoded from the same file, with its sessionKey set.
-int readFileData(CPersCardList& persList, CUnitCardList& unitList,
-                 const std::filesystem::path& path, CCardFileHeader header,
-                 const CardStoreProgress& progress = {}, CardStoreReadReport* report = nullptr);
+// loaded, or why the read stopped (cards loaded before a failure stay).
+// header is the one readFileHeader decoded from the same file, with its
+// sessionKey set.
+CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
+                                 const std::filesystem::path& path, CCardFileHeader header,
+                                 const CardStoreProgress& progress = {});
 // The same on the bytes of a whole file held in memory.
-int readFileData(CPersCardList& persList, CUnitCardList& unitList,
-                 std::span<const unsigned char> file, CCardFileHeader header,
-                 const CardStoreProgress& progress = {}, CardStoreReadReport* report = nullptr);
+CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
+                                 std::span<const unsigned char> file, CCardFileHeader header,
+                                 const CardStoreProgress& progress = {});

@@ -78,17 +78,17 @@ IFolderTree::Item* insertPath(IFolderTree& tree, IFolderTree::Item* parent, std:
 
 } // namespace
 
-int CFolderPathList::Add(std::string_view path) {
+bool CFolderPathList::Add(std::string_view path) {
     std::string trimmed = gbk::trim(path);
     if (trimmed.empty() || gbk::equalsNoCase(trimmed, kAllFolders) ||
         gbk::equalsNoCase(trimmed, kNoFolder)) {
-        return 0;
+        return false;
     }
     if (!m_held.insert(gbk::toLower(trimmed)).second) {
-        return 0;
+        return false;
     }
     m_paths.push_back(std::move(trimmed));
-    return 1;
+    return true;
 }
 
 void CFolderPathList::FillTree(IFolderTree& tree, IFolderTree::Item* parent, int image,
@@ -99,7 +99,7 @@ void CFolderPathList::FillTree(IFolderTree& tree, IFolderTree::Item* parent, int
     }
 }
 
-int CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders) {
+void CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders) {
     RemoveAll();
     auto offer = [&](IFolderTree::Item* item) {
         const std::string path = gbk::trim(getTreeItemPath(tree, item));
@@ -123,20 +123,19 @@ int CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders) 
     for (IFolderTree::Item* top : tree.children(nullptr)) {
         walk(walk, top);
     }
-    return 0;
 }
 
-int CFolderPathList::ContainsRelated(std::string_view path) const {
+bool CFolderPathList::ContainsRelated(std::string_view path) const {
     if (m_paths.empty() || path.empty()) {
-        return 0;
+        return false;
     }
     for (const std::string& held : m_paths) {
         if (gbk::equalsNoCase(held, path) || startsWithFolder(path, held) ||
             startsWithFolder(held, path)) {
-            return 1;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 IFolderTree::Item* insertFolderPath(IFolderTree& tree, IFolderTree::Item* parent,
@@ -160,20 +159,20 @@ std::string getTreeItemPath(const IFolderTree& tree, IFolderTree::Item* item) {
     return path;
 }
 
-int treeHasChildText(const IFolderTree& tree, IFolderTree::Item* parent, std::string_view text) {
+bool treeHasChildText(const IFolderTree& tree, IFolderTree::Item* parent, std::string_view text) {
     if (text.empty()) {
-        return 0;
+        return false;
     }
     for (IFolderTree::Item* child : tree.children(parent)) {
         if (gbk::equalsNoCase(tree.text(child), text)) {
-            return 1;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
-int isSameOrAncestorPath(std::string_view first, std::string_view second) {
-    return gbk::equalsNoCase(first, second) || startsWithFolder(second, first) ? 1 : 0;
+bool isSameOrAncestorPath(std::string_view first, std::string_view second) {
+    return gbk::equalsNoCase(first, second) || startsWithFolder(second, first);
 }
 
 std::string rebasePath(std::string_view path, std::string_view oldPrefix,

@@ -5,6 +5,7 @@
 #include "data/FolderTree.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -23,16 +24,16 @@ public:
         m_held.clear();
     }
 
-    // Appends the trimmed path and returns 1; 0 for an empty path, a
+    // Appends the trimmed path; false, nothing added, for an empty path, a
     // pseudo-folder, or a path already held (ignoring case).
-    int Add(std::string_view path);
+    bool Add(std::string_view path);
 
     // Appends the paths of the flat form. The number of non-empty values read,
     // taken or not; 0 when "Count" is missing or not positive.
     int LoadFromIni(std::string_view section, const std::filesystem::path& iniFile);
-    // Appends the leaves of the three-level form as paths. -444 when the
-    // level-1 count is missing, else the number of paths offered.
-    int LoadLegacyIni(std::string_view section, std::string_view prefix1, std::string_view prefix2,
+    // Appends the leaves of the three-level form as paths and returns the
+    // number of paths offered; none when the level-1 count is missing.
+    std::optional<int> LoadLegacyIni(std::string_view section, std::string_view prefix1, std::string_view prefix2,
                       std::string_view prefix3, const std::filesystem::path& iniFile);
     // Writes "Count" and the values; keys beyond the count stay. False when
     // the file could not be written.
@@ -43,10 +44,10 @@ public:
     // Empties the list and takes the path of every leaf of the tree, and with
     // innerFolders 1 also of every inner item after its last descendant.
     // System items ("[...]", "(...)") at the top take their subtree with them.
-    int RebuildFromTree(const IFolderTree& tree, int innerFolders = 0);
+    void RebuildFromTree(const IFolderTree& tree, int innerFolders = 0);
 
-    // 1 when a held path equals the path, lies above it or below it.
-    int ContainsRelated(std::string_view path) const;
+    // Whether a held path equals the path, lies above it or below it.
+    bool ContainsRelated(std::string_view path) const;
 
 private:
     std::vector<std::string> m_paths;
@@ -61,10 +62,10 @@ IFolderTree::Item* insertFolderPath(IFolderTree& tree, IFolderTree::Item* parent
                                     std::string_view path, int image, int selectedImage);
 // The trimmed texts of the item and its parents, top first, joined by ".".
 std::string getTreeItemPath(const IFolderTree& tree, IFolderTree::Item* item);
-// 1 when a child of parent (top-level items for nullptr) has the text, ignoring case.
-int treeHasChildText(const IFolderTree& tree, IFolderTree::Item* parent, std::string_view text);
-// 1 when first equals second or is a folder above it, ignoring case.
-int isSameOrAncestorPath(std::string_view first, std::string_view second);
+// Whether a child of parent (top-level items for nullptr) has the text, ignoring case.
+bool treeHasChildText(const IFolderTree& tree, IFolderTree::Item* parent, std::string_view text);
+// Whether first equals second or is a folder above it, ignoring case.
+bool isSameOrAncestorPath(std::string_view first, std::string_view second);
 // The path moved from under oldPrefix to under newPrefix (either may be empty
 // for the top level). A path that does not lie under oldPrefix comes back as it is.
 std::string rebasePath(std::string_view path, std::string_view oldPrefix,

@@ -22,13 +22,14 @@ int CFolderPathList::LoadFromIni(std::string_view section, const std::filesystem
     return read;
 }
 
-int CFolderPathList::LoadLegacyIni(std::string_view section, std::string_view prefix1,
-                                   std::string_view prefix2, std::string_view prefix3,
-                                   const std::filesystem::path& iniFile) {
+std::optional<int> CFolderPathList::LoadLegacyIni(std::string_view section,
+                                                  std::string_view prefix1,
+                                                  std::string_view prefix2,
+                                                  std::string_view prefix3,
+                                                  const std::filesystem::path& iniFile) {
     std::vector<threelevel::Branch> tree;
-    const int rc = threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree);
-    if (rc < 0) {
-        return rc;
+    if (!threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree)) {
+        return std::nullopt;
     }
     int offered = 0;
     auto offer = [&](const std::string& path) {

@@ -373,7 +373,7 @@ void ResetSettingsState(CSettingsStore& store) {
     store.regionsModified = 0;
 }
 
-int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path& sys) {
+void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path& sys) {
     loadGeneral(store.settings, ini);
 
     std::error_code ec;
@@ -427,7 +427,6 @@ int LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path
         addDefaultRegions(store.regions);
     addDefaultFolders(store.persFolders, {"同学", "朋友", "同事", "校友", "客户", "认识", "知道"});
     addDefaultFolders(store.unitFolders, {"客户", "娱乐", "竞争", "合作", "了解"});
-    return 1;
 }
 
 bool isAcceptableSensitiveKeyword(std::string_view word) {
@@ -440,9 +439,7 @@ void capSensitiveKeywords(std::vector<std::string>& words) {
         words.resize(kMaxSensitiveKeywords);
 }
 
-int SaveSettingsFile(CSettingsStore& store, const fs::path& ini, SettingsSaveReport* report) {
-    if (report)
-        *report = {};
+SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
     // A failed save writes nothing: what it would have written stays marked,
     // so the next save tries again.
     std::array<int, valueListCount> listFlags{};
@@ -480,7 +477,7 @@ int SaveSettingsFile(CSettingsStore& store, const fs::path& ini, SettingsSaveRep
     ok = writeList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword)) && ok;
     const bool committed = batch.commit();
     if (ok && committed)
-        return 1;
+        return {};
 
     for (int i = 0; i < valueListCount; ++i)
         store.lists[i].modified = listFlags[i];
@@ -488,7 +485,8 @@ int SaveSettingsFile(CSettingsStore& store, const fs::path& ini, SettingsSaveRep
     store.persFoldersModified = folderFlags[0];
     store.unitFoldersModified = folderFlags[1];
     store.smsFoldersModified = folderFlags[2];
-    if (report)
-        report->error = batch.error() ? batch.error() : EIO;
-    return kSettingsWriteFailed;
+    SettingsSaveResult failed;
+    failed.code = SettingsCode::WriteFailed;
+    failed.error = batch.error() ? batch.error() : EIO;
+    return failed;
 }

@@ -3,6 +3,7 @@
 // record, the twenty-three value lists, the region tree, the folder lists and
 // the SMS keyword data. LoadSettings and SaveSettings move them between memory
 // and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
+#include "data/Status.h"
 #include "data/AppSettings.h"
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
@@ -84,19 +85,22 @@ bool isAcceptableSensitiveKeyword(std::string_view word);
 void capSensitiveKeywords(std::vector<std::string>& words);
 
 // Loads from the settings file, the defaults file and the built-in tables;
-// missing files, sections and keys give defaults. Always 1.
-int LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,
+// missing files, sections and keys give defaults.
+void LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,
                       const std::filesystem::path& defaultsPath);
-// Why a settings save failed.
-struct SettingsSaveReport {
+// The number is the one the message shows.
+enum class SettingsCode : int {
+    Ok = 0,
+    WriteFailed = -1410,
+};
+struct SettingsSaveResult : Status<SettingsCode> {
     int error = 0; // errno of the failed write
 };
-inline constexpr int kSettingsWriteFailed = -1410;
-// Writes the settings file; the defaults file is never written. 1, or
-// kSettingsWriteFailed when the file could not be replaced: the file is then
-// as it was, and the lists that were to be written stay marked modified.
-int SaveSettingsFile(CSettingsStore& store, const std::filesystem::path& settingsPath,
-                     SettingsSaveReport* report = nullptr);
+// Writes the settings file; the defaults file is never written. WriteFailed
+// when the file could not be replaced: the file is then as it was, and the
+// lists that were to be written stay marked modified.
+SettingsSaveResult SaveSettingsFile(CSettingsStore& store,
+                                    const std::filesystem::path& settingsPath);
 
 // The built-in region tree: seven countries, the provinces of 中国 with
 // their cities. Added to what the tree holds.

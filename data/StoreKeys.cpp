@@ -67,18 +67,16 @@ int randomTagIndex() {
 
 } // namespace
 
-int makeUserTag(char* output, const char* name, int nameLength) {
+void makeUserTag(char* output, const char* name, int nameLength) {
     makeTag(output, name, nameLength, kKeyA);
-    return 4;
 }
 
-int makePasswordTag(char* output, const char* password, int passwordLength) {
+void makePasswordTag(char* output, const char* password, int passwordLength) {
     makeTag(output, password, passwordLength, kKeyB);
-    return 4;
 }
 
-int makeSessionKey(unsigned char* output, const char* password, int passwordLength,
-                   const char* userTag, int tagLength) {
+void makeSessionKey(unsigned char* output, const char* password, int passwordLength,
+                    const char* userTag, int tagLength) {
     passwordLength = password ? std::max(passwordLength, 0) : 0;
     tagLength = userTag ? std::max(tagLength, 0) : 0;
     // The tag goes right after the password, but only the first tag-length
@@ -93,15 +91,14 @@ int makeSessionKey(unsigned char* output, const char* password, int passwordLeng
         std::memcpy(buffer + passwordKept, userTag, static_cast<size_t>(tagKept));
     const int hashed = tagKept > 0 ? tagKept : passwordKept;
     HmacMD5(buffer, hashed, kKeyC, 32, output);
-    return 4;
 }
 
-int makeFileID(char* output) {
+void makeFileID(char* output) {
     // The random characters come from the cryptographic generator, so two
     // stores made in the same second on one volume still get different IDs.
     unsigned char input[24];
     char serial[9];
-    if (getVolumeSerialText(2, serial) == 1) {
+    if (getVolumeSerialText(2, serial)) {
         std::memcpy(input, serial, 8);
     } else {
         for (int i = 0; i < 8; ++i)
@@ -114,18 +111,17 @@ int makeFileID(char* output) {
     HmacMD5(input, 24, kKeyA, 32, d);
     for (int i = 0; i < 8; ++i)
         output[i] = kTagAlphabet[(d[2 * i] * d[2 * i + 1]) & 63];
-    return 8;
 }
 
 // Volumes are told apart by the one that holds the data folder, whatever
 // drive is asked for. A volume without a serial counts as a failure, so the
 // caller falls back to random text.
-int getVolumeSerialText(int /*drive*/, char* output) {
+bool getVolumeSerialText(int /*drive*/, char* output) {
     const unsigned serial = volumeSerialNumber(volumeSerialPath());
     if (serial == 0)
-        return 0;
+        return false;
     std::snprintf(output, 9, "%08X", serial);
-    return 1;
+    return true;
 }
 
 void setVolumeSerialPath(const std::filesystem::path& path) {

@@ -153,13 +153,12 @@ std::string C3LArray::JoinLevel1(char separator) const {
     return out;
 }
 
-int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
-                          std::string_view prefix1, std::string_view prefix2,
-                          std::string_view prefix3) {
+bool C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
+                           std::string_view prefix1, std::string_view prefix2,
+                           std::string_view prefix3) {
     std::vector<threelevel::Branch> tree;
-    const int rc = threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree);
-    if (rc < 0) {
-        return rc;
+    if (!threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree)) {
+        return false;
     }
     // A name repeated within its list (ignoring case, as the keys match) adds
     // nothing: listing it again would make every walk over the tree visit its
@@ -199,7 +198,7 @@ int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path&
         }
         entry->names = std::move(level2);
     }
-    return 1;
+    return true;
 }
 
 bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& iniFile,

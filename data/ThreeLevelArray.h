@@ -24,9 +24,9 @@ public:
     void RemoveAll();
 
     // Adds the tree stored in the section to what is held; a name the section
-    // lists twice in one list is kept once. -444 when the level-1 count is
-    // missing (nothing changes), else 1.
-    int LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
+    // lists twice in one list is kept once. False when the level-1 count is
+    // missing (nothing changes).
+    bool LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
                     std::string_view prefix1 = "Top", std::string_view prefix2 = "Mid",
                     std::string_view prefix3 = "Bot");
     // Writes counts and values; keys beyond a count are left in the section.

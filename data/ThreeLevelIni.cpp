@@ -48,12 +48,12 @@ std::string valueKey(std::string_view prefix, int index, std::string_view level1
     return withNames(valueKey(prefix, index), level1, level2, true);
 }
 
-int readTree(const std::filesystem::path& file, std::string_view section, Prefixes prefixes,
-             std::vector<Branch>& tree) {
+bool readTree(const std::filesystem::path& file, std::string_view section, Prefixes prefixes,
+              std::vector<Branch>& tree) {
     const inilist::ListSection keys(file, section);
     const int count = keys.getInt(countKey(prefixes.level1), kMissingCount);
     if (count == kMissingCount) {
-        return kMissingCount;
+        return false;
     }
     // A repeated name would read the same keys again: K repeats on each level
     // would make K^3 leaves out of 3K keys.
@@ -90,7 +90,7 @@ int readTree(const std::filesystem::path& file, std::string_view section, Prefix
         }
         tree.push_back(std::move(top));
     }
-    return 1;
+    return true;
 }
 
 } // namespace threelevel

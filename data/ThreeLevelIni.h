@@ -9,6 +9,7 @@
 
 namespace threelevel {
 
+// What a count key reads as when it is missing.
 inline constexpr int kMissingCount = -444;
 
 struct Branch {
@@ -36,9 +37,8 @@ std::string valueKey(std::string_view prefix, int index, std::string_view level1
 // Reads the stored tree in key order, skipping empty names with everything
 // under them. Each level's list is made of the value keys that exist up to its
 // count, and each key is read at most once, so a damaged or hostile section
-// costs no more than its size. kMissingCount when the level-1 count is
-// missing, else 1.
-int readTree(const std::filesystem::path& file, std::string_view section, Prefixes prefixes,
+// costs no more than its size. False when the level-1 count is missing.
+bool readTree(const std::filesystem::path& file, std::string_view section, Prefixes prefixes,
              std::vector<Branch>& tree);
 
 } // namespace threelevel

@@ -138,38 +138,38 @@ int splitKeyValue(std::string_view item, std::string& value, std::string& key) {
     return 2;
 }
 
-int CValueList::Add(std::string_view text, int atHead) {
+bool CValueList::Add(std::string_view text, int atHead) {
     std::string item = gbk::trim(text);
     if (item.empty())
-        return 0;
+        return false;
     if (atHead == 1)
         m_items.insert(m_items.begin(), std::move(item));
     else
         m_items.push_back(std::move(item));
-    return 1;
+    return true;
 }
 
-int CValueList::AddKeyValue(std::string_view key, std::string_view value, int atHead) {
+bool CValueList::AddKeyValue(std::string_view key, std::string_view value, int atHead) {
     std::string item = keyValue(key, value);
     if (item.empty())
-        return 0;
+        return false;
     // Stored as formatted: an empty key keeps its leading blank.
     if (atHead == 1)
         m_items.insert(m_items.begin(), std::move(item));
     else
         m_items.push_back(std::move(item));
-    return 1;
+    return true;
 }
 
-int CValueList::AddFields(int atHead, std::initializer_list<std::string_view> fields) {
+bool CValueList::AddFields(int atHead, std::initializer_list<std::string_view> fields) {
     return Add(fieldGroup(fields), atHead);
 }
 
-int CValueList::GetAt(int index, std::string& out) const {
+bool CValueList::GetAt(int index, std::string& out) const {
     if (index < 0 || index >= GetCount())
-        return 0;
+        return false;
     out = gbk::trim(m_items[index]);
-    return 1;
+    return true;
 }
 
 int CValueList::GetFields(int index, ValueFields& fields) const {
@@ -325,26 +325,24 @@ int CValueList::Join(int code, std::string& out) const {
     return static_cast<int>(out.size());
 }
 
-int CValueList::Contains(std::string_view text, int compareMode) const {
+bool CValueList::Contains(std::string_view text, int compareMode) const {
     if (text.empty())
-        return 0;
+        return false;
     for (const std::string& item : m_items) {
         if (item.empty())
             continue;
         if (compareMode == 1 ? gbk::equalsNoCase(item, text) : item == text)
-            return 1;
+            return true;
     }
-    return 0;
+    return false;
 }
 
-int CValueList::ContainsNormalized(std::string_view text) const {
+bool CValueList::ContainsNormalized(std::string_view text) const {
     const std::string digits = filterChars(text, 1);
     if (digits.empty())
-        return 0;
+        return false;
     return std::any_of(m_items.begin(), m_items.end(),
-                       [&](const std::string& item) { return filterChars(item, 1) == digits; })
-               ? 1
-               : 0;
+                       [&](const std::string& item) { return filterChars(item, 1) == digits; });
 }
 
 void normalizeValueList(std::string& text, int sourceCode, int targetCode) {

@@ -31,16 +31,16 @@ public:
     int GetCount() const { return static_cast<int>(m_items.size()); }
     void RemoveAll() { m_items.clear(); }
 
-    // Trimmed; empty texts are not added. Returns 1 when added.
-    int Add(std::string_view text, int atHead = 0);
+    // Trimmed; empty texts are not added. Whether it was added.
+    bool Add(std::string_view text, int atHead = 0);
     // Adds "key =value" with "=" escaped; nothing when the value is blank.
-    int AddKeyValue(std::string_view key, std::string_view value, int atHead = 0);
+    bool AddKeyValue(std::string_view key, std::string_view value, int atHead = 0);
     // Adds the fields (at most ten, empty ones kept) joined by " $#";
     // nothing when every field is blank.
-    int AddFields(int atHead, std::initializer_list<std::string_view> fields);
+    bool AddFields(int atHead, std::initializer_list<std::string_view> fields);
 
-    // 1 with the trimmed item, 0 with out unchanged for a bad index.
-    int GetAt(int index, std::string& out) const;
+    // The trimmed item; false with out unchanged for a bad index.
+    bool GetAt(int index, std::string& out) const;
     // Number of sub-fields (1 to 10), every output set; 0 for a bad index.
     int GetFields(int index, ValueFields& fields) const;
     // 2 for a pair, 1 when the item has no unescaped "=", 0 for a bad index.
@@ -60,9 +60,9 @@ public:
     int Join(int code, std::string& out) const;
 
     // compareMode 1 ignores case, 0 compares bytes.
-    int Contains(std::string_view text, int compareMode = 1) const;
+    bool Contains(std::string_view text, int compareMode = 1) const;
     // Compares the digits only; texts without digits never match.
-    int ContainsNormalized(std::string_view text) const;
+    bool ContainsNormalized(std::string_view text) const;
 
 private:
     std::string joined(int code) const;

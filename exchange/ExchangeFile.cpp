@@ -60,18 +60,17 @@ std::string_view exchangeDefaultPassword(std::string_view setting) {
     return setting.empty() ? std::string_view(storekeys::kDefaultPassword) : setting;
 }
 
-int writeExchangeFile(const CCardFileHeader& storeHeader, const CPersCardList& pers,
-                      const CUnitCardList& units, const std::filesystem::path& path,
-                      const ExchangeExportRequest& request, CardStoreSaveReport* report) {
+CardStoreSaveResult writeExchangeFile(const CCardFileHeader& storeHeader, const CPersCardList& pers,
+                                      const CUnitCardList& units, const std::filesystem::path& path,
+                                      const ExchangeExportRequest& request) {
     // The SMS account belongs to this installation, not to the cards handed on.
     const CCardFileHeader header = exchangeFileHeader(storeHeader);
     CardStoreSaveOptions options;
-    options.ownPers = request.ownPers ? 1 : 0;
-    options.ownUnit = request.ownUnit ? 1 : 0;
+    options.ownPers = request.ownPers;
+    options.ownUnit = request.ownUnit;
     options.persFields = request.persTags;
     options.unitFields = request.unitTags;
     options.password = request.password;
-    options.report = report;
     return save2File(header, pers, units, path, options);
 }
 
@@ -87,25 +86,26 @@ bool unlockExchangeFile(CCardFileHeader& header, std::string_view password) {
     return std::equal(std::begin(tag), std::end(tag), header.passwordTag.begin());
 }
 
-std::string exchangeHeaderError(int code, const CCardFileHeader& header, std::string_view path) {
+std::string exchangeHeaderError(HeaderCode code, const CCardFileHeader& header,
+                                std::string_view path) {
     std::string what;
     switch (code) {
-    case kHeaderCannotOpen: what = "打开文件失败."; break;
-    case kHeaderFileTooShort: what = "文件长度太短."; break;
-    case kHeaderShortRead48: what = "读取文件头失败(1.0文件格式)."; break;
-    case kHeaderShortRead128: what = "读取文件头失败(2.0文件格式)."; break;
-    case kHeaderShortRead1024: what = "读取文件头失败(3.0文件格式)."; break;
-    case kHeaderCannotReadFirstByte: what = "读取文件首字节失败."; break;
-    case kHeaderBadVersion:
+    case HeaderCode::CannotOpen: what = "打开文件失败."; break;
+    case HeaderCode::FileTooShort: what = "文件长度太短."; break;
+    case HeaderCode::ShortRead48: what = "读取文件头失败(1.0文件格式)."; break;
+    case HeaderCode::ShortRead128: what = "读取文件头失败(2.0文件格式)."; break;
+    case HeaderCode::ShortRead1024: what = "读取文件头失败(3.0文件格式)."; break;
+    case HeaderCode::CannotReadFirstByte: what = "读取文件首字节失败."; break;
+    case HeaderCode::BadVersion:
         what = gbk::format("格式版本(v%d.%d)不支持.", header.majorVersion, header.minorVersion);
         break;
-    case kHeaderBadDataType: what = gbk::format("数据类型(%d)不支持.", header.dataType); break;
-    case kHeaderBadEncryptType:
+    case HeaderCode::BadDataType: what = gbk::format("数据类型(%d)不支持.", header.dataType); break;
+    case HeaderCode::BadEncryptType:
         what = gbk::format("加密类型(%d)不支持.", header.encryptType);
         break;
-    case kHeaderBadFileLength: what = "长度错误."; break;
-    case kHeaderBadCheckByte: what = "文件头完整性错误."; break;
-    default: what = gbk::format("头部出错(未知错误%d).", code); break;
+    case HeaderCode::BadFileLength: what = "长度错误."; break;
+    case HeaderCode::BadCheckByte: what = "文件头完整性错误."; break;
+    default: what = gbk::format("头部出错(未知错误%d).", static_cast<int>(code)); break;
     }
     return gbk::format("读取文件[%.*s]错误: ", static_cast<int>(path.size()), path.data()) + what;
 }

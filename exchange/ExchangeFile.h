@@ -26,16 +26,17 @@ struct ExchangeExportRequest {
 
 // Writes the exchange file from the open store's header: its user tag and
 // file ID travel, but never the SMS registration. Returns save2File's result.
-int writeExchangeFile(const CCardFileHeader& storeHeader, const CPersCardList& pers,
-                      const CUnitCardList& units, const std::filesystem::path& path,
-                      const ExchangeExportRequest& request, CardStoreSaveReport* report = nullptr);
+CardStoreSaveResult writeExchangeFile(const CCardFileHeader& storeHeader, const CPersCardList& pers,
+                                      const CUnitCardList& units, const std::filesystem::path& path,
+                                      const ExchangeExportRequest& request);
 
 // Puts the session key of password into header (from the password alone for
 // a file of major version 1 or less). True when its tag is the file's.
 bool unlockExchangeFile(CCardFileHeader& header, std::string_view password);
 
 // "读取文件[%s]错误: ..." for a readFileHeader code.
-std::string exchangeHeaderError(int code, const CCardFileHeader& header, std::string_view path);
+std::string exchangeHeaderError(HeaderCode code, const CCardFileHeader& header,
+                                std::string_view path);
 
 // Whether the file was written by the store that is open (same file ID).
 bool isOwnExchangeFile(const CCardFileHeader& file, const CCardFileHeader& store);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto sys = writeFuzzFile("Velmoran.SYS",
                                    cut == std::string_view::npos ? "" : bytes.substr(cut + 7));
     CSettingsStore store;
-    fuzzCheck(LoadSettingsFiles(store, ini, sys) == 1);
+    LoadSettingsFiles(store, ini, sys);
     for (const CChoiceList& list : store.lists)
         checkItems(list.items);
     fuzzCheck(store.list(VL::FindTextList).items.size() <= maxFindTextEntries);

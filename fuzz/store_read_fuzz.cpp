@@ -12,15 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const unsigned char> file(data, size);
     CCardFileHeader header;
-    const int code = readFileHeader(header, file);
-    if (code <= -1200)
+    const HeaderReadResult read = readFileHeader(header, file);
+    if (read.number() <= -1200)
         return 0;
     // The seeds are stores of the user "tester" with the password "secret";
     // the reader also runs on headers that failed their checks.
     makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
     CPersCardList pers;
     CUnitCardList units;
-    CardStoreReadReport report;
-    readFileData(pers, units, file, header, {}, &report);
+    readFileData(pers, units, file, header);
     return 0;
 }

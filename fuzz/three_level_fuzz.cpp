@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t keys = profile::keyNames(ini, "Country_Province_City").size();
 
     C3LArray tree;
-    const int rc = tree.LoadFromIni("Country_Province_City", ini, "Country", "Province", "City");
-    fuzzCheck(rc == 1 || rc == -444);
+    tree.LoadFromIni("Country_Province_City", ini, "Country", "Province", "City");
     // Walked as the region views fill their trees: a repeated name is kept
     // once, so the walk stays within the keys.
     size_t names = tree.GetLevel1List().size();
@@ -32,16 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(names <= 3 * keys);
 
     CFolderPathList folders;
-    const int offered =
+    const std::optional<int> offered =
         folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
-    fuzzCheck(offered == -444 || (offered >= 0 && static_cast<size_t>(offered) <= keys));
+    fuzzCheck(!offered || (*offered >= 0 && static_cast<size_t>(*offered) <= keys));
 
     // The tree writes itself back and reads the same level 1.
     const auto out = writeFuzzFile("saved.ini", "");
     tree.SaveToIni("S", out);
     C3LArray again;
     if (!tree.GetLevel1List().empty()) {
-        fuzzCheck(again.LoadFromIni("S", out) == 1);
+        fuzzCheck(again.LoadFromIni("S", out));
         fuzzCheck(again.GetLevel1List().size() <= tree.GetLevel1List().size());
     }
     return 0;

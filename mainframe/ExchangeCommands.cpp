@@ -203,14 +203,15 @@ struct CExchangeCommands::Impl {
             header = *host.storeHeader;
         else
             initFileHeader(header);
-        const int result = writeExchangeFile(header, pers, units,
-                                             pathFromGbk(sheet->exportPath), request);
-        if (result >= 1)
+        const CardStoreSaveResult result =
+            writeExchangeFile(header, pers, units, pathFromGbk(sheet->exportPath), request);
+        if (result.ok())
             tell(gbk::format("名片导出成功: 个人名片=%d,单位名片=%d\n名片文件=[%s]", persCount,
                              unitCount, sheet->exportPath.c_str()),
                  msgbox::Icon::None, parent());
         else
-            tell(gbk::format("名片导出失败(%d)\n名片文件=[%s]", result, sheet->exportPath.c_str()),
+            tell(gbk::format("名片导出失败(%d)\n名片文件=[%s]", result.number(),
+                             sheet->exportPath.c_str()),
                  msgbox::Icon::Warning, parent());
     }
 
@@ -225,11 +226,10 @@ struct CExchangeCommands::Impl {
             return 0;
         }
         CCardFileHeader header;
-        const int headerResult = readFileHeader(header, path);
-        if (headerResult != kCardFileHeaderSizeV1 && headerResult != kCardFileHeaderSizeV2 &&
-            headerResult != kCardFileHeaderSize) {
-            tell(exchangeHeaderError(headerResult, header, shown), msgbox::Icon::Critical, nullptr,
-                 "错误提示");
+        const HeaderReadResult headerRead = readFileHeader(header, path);
+        if (!headerRead.ok()) {
+            tell(exchangeHeaderError(headerRead.code, header, shown), msgbox::Icon::Critical,
+                 nullptr, "错误提示");
             return 0;
         }
         if (!unlockExchangeFile(header, defaultPassword())) {
@@ -253,16 +253,16 @@ struct CExchangeCommands::Impl {
 
         CPersCardList pers;
         CUnitCardList units;
-        CardStoreReadReport damage;
         if (host.beginProgress)
             host.beginProgress("[Velmoran]-正在读取名片文件...", header.recordCount, bar);
-        const int read = readFileData(pers, units, path, header,
-                                      host.stepProgress ? host.stepProgress : CardStoreProgress{},
-                                      &damage);
+        const CardStoreReadResult read = readFileData(
+            pers, units, path, header, host.stepProgress ? host.stepProgress : CardStoreProgress{});
+        const CardStoreReadReport& damage = read.report;
         if (host.endProgress)
             host.endProgress();
-        if (read < 0) {
-            tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(), read),
+        if (!read.ok()) {
+            tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
+                             read.number()),
                  msgbox::Icon::Critical, nullptr, "错误提示");
             return 0;
         }

@@ -139,7 +139,7 @@ void CRestoreBackupDlg::fill() {
         const auto size = regular ? it->file_size(sizeEc) : 0;
         // A FIFO or device lying in the folder is listed, never opened.
         CCardFileHeader header;
-        const bool valid = regular && readFileHeader(header, path) >= 1;
+        const bool valid = regular && readFileHeader(header, path).ok();
         // Newest first: before the first row of the same minute or older.
         int at = m_list->GetRowCount();
         for (int row = 0; row < m_list->GetRowCount(); ++row) {
@@ -180,7 +180,7 @@ std::optional<CRestoreBackupDlg::Chosen> CRestoreBackupDlg::chooseBackup() {
     }
     Chosen chosen;
     chosen.path = pathOf(row);
-    if (readFileHeader(chosen.header, chosen.path) < 1) {
+    if (!readFileHeader(chosen.header, chosen.path).ok()) {
         plainBox("读取备份文件时出错,请确认该文件没有被其它软件打开!", this);
         return std::nullopt;
     }
@@ -227,15 +227,14 @@ int CRestoreBackupDlg::readBackup(const Chosen& chosen, CPersCardList& pers, CUn
                                   int* unreadable) {
     if (m_ctx.beginProgress)
         m_ctx.beginProgress("[Velmoran]-正在读取名片文件...", chosen.header.recordCount);
-    CardStoreReadReport report;
-    const int rc = readFileData(pers, unit, chosen.path, chosen.header,
-                                m_ctx.stepProgress ? m_ctx.stepProgress : CardStoreProgress{},
-                                &report);
+    const CardStoreReadResult read =
+        readFileData(pers, unit, chosen.path, chosen.header,
+                     m_ctx.stepProgress ? m_ctx.stepProgress : CardStoreProgress{});
     if (m_ctx.endProgress)
         m_ctx.endProgress();
     if (unreadable)
-        *unreadable = report.unreadable();
-    return rc;
+        *unreadable = read.report.unreadable();
+    return read.ok() ? read.value : read.number();
 }
 
 void CRestoreBackupDlg::OnRestore() {

@@ -227,12 +227,11 @@ std::string writeStore(const fs::path& path, int cards) {
         c.SetField(PF_CARD_ID, "LD-" + std::to_string(10000 + i));
         pers.Add(c, -1);
     }
-    CardStoreSaveReport report;
-    const int result = save2File(storeHeader(), pers, units, path, {.report = &report});
-    if (result >= 0)
+    const CardStoreSaveResult result = save2File(storeHeader(), pers, units, path);
+    if (result.ok())
         return {};
-    EXPECT_EQ(kSaveWriteFailed, result);
-    return report.errorText;
+    EXPECT_EQ(SaveCode::WriteFailed, result.code);
+    return result.detail;
 }
 
 std::string writeSms(const fs::path& path, int messages) {

@@ -1,6 +1,7 @@
 #include "data/CardFileHeader.h"
 #include "Pallix/src/Crypt.h"
 #include "data/StoreKeys.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(CardFileHeaderTest, InitGivesAWritableVersion3Record) {
     CCardFileHeader h;
     h.recordCount = 99;
     h.smsMobile[0] = '1';
-    EXPECT_EQ(0, initFileHeader(h));
+    initFileHeader(h);
     EXPECT_EQ(3, h.majorVersion);
     EXPECT_EQ(0, h.minorVersion);
     EXPECT_EQ(1, h.flagHigh);
@@ -155,7 +156,7 @@ TEST_F(CardFileHeaderTest, OnlyVersion3HeadersReadByte64AsCountBits) {
 
 TEST_F(CardFileHeaderTest, CheckReportsTheFirstFailingRule) {
     const CCardFileHeader good = sampleHeader();
-    ASSERT_EQ(0, checkFileHeader(good, good.fileLength));
+    ASSERT_EQ(HeaderCode::Ok, checkFileHeader(good, good.fileLength));
     struct Case {
         const char* what;
         void (*spoil)(CCardFileHeader&);
@@ -205,7 +206,8 @@ TEST_F(CardFileHeaderTest, CheckReportsTheFirstFailingRule) {
     for (const Case& c : cases) {
         CCardFileHeader h = good;
         c.spoil(h);
-        EXPECT_EQ(c.code, checkFileHeader(h, h.fileLength + c.lengthDelta)) << c.what;
+        EXPECT_EQ(c.code, static_cast<int>(checkFileHeader(h, h.fileLength + c.lengthDelta)))
+            << c.what;
     }
 }
 
@@ -239,13 +241,14 @@ TEST_F(CardFileHeaderTest, ReadFileHeaderCodes) {
     };
     for (const auto& c : cases) {
         CCardFileHeader h;
-        EXPECT_EQ(c.code, readFileHeader(h, write("f.vd2", c.bytes))) << c.what;
+        EXPECT_EQ(c.code, outcomeOf(readFileHeader(h, write("f.vd2", c.bytes)))) << c.what;
         CCardFileHeader m;
-        EXPECT_EQ(c.code, readFileHeader(m, std::span<const unsigned char>(c.bytes))) << c.what;
+        EXPECT_EQ(c.code, outcomeOf(readFileHeader(m, std::span<const unsigned char>(c.bytes))))
+            << c.what;
     }
     CCardFileHeader h;
-    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir / "missing.vd2"));
-    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir.path()));
+    EXPECT_EQ(HeaderCode::CannotOpen, readFileHeader(h, m_dir / "missing.vd2").code);
+    EXPECT_EQ(HeaderCode::CannotOpen, readFileHeader(h, m_dir.path()).code);
 }
 
 TEST_F(CardFileHeaderTest, ReadLeavesTheRecordAloneOnOpenAndLengthFailures) {
@@ -253,15 +256,15 @@ TEST_F(CardFileHeaderTest, ReadLeavesTheRecordAloneOnOpenAndLengthFailures) {
     h.recordCount = 4242;
     std::vector<unsigned char> v1(40, 0);
     v1[0] = 0x10;
-    EXPECT_EQ(kHeaderFileTooShort, readFileHeader(h, write("short.vd2", v1)));
-    EXPECT_EQ(kHeaderCannotOpen, readFileHeader(h, m_dir / "missing.vd2"));
+    EXPECT_EQ(HeaderCode::FileTooShort, readFileHeader(h, write("short.vd2", v1)).code);
+    EXPECT_EQ(HeaderCode::CannotOpen, readFileHeader(h, m_dir / "missing.vd2").code);
     EXPECT_EQ(4242, h.recordCount);
 
     // A validation failure still hands back what was decoded.
     CCardFileHeader stored = sampleHeader();
     stored.recordCount = 7;
     std::vector<unsigned char> bytes = image(stored, stored.fileLength + 3);
-    EXPECT_EQ(kHeaderBadFileLength, readFileHeader(h, write("long.vd2", bytes)));
+    EXPECT_EQ(HeaderCode::BadFileLength, readFileHeader(h, write("long.vd2", bytes)).code);
     EXPECT_EQ(7, h.recordCount);
     EXPECT_EQ(stored.fileID, h.fileID);
 }
@@ -282,11 +285,11 @@ TEST_F(CardFileHeaderTest, CheckByteCoversTheFirst128BytesOfAVersion3Header) {
                 continue;
             bytes[c.offset] = static_cast<unsigned char>(value);
             CCardFileHeader h;
-            const int code = readFileHeader(h, std::span<const unsigned char>(bytes));
+            const HeaderReadResult read = readFileHeader(h, std::span<const unsigned char>(bytes));
             if (c.caught)
-                EXPECT_EQ(kHeaderBadCheckByte, code) << c.offset << " " << value;
+                EXPECT_EQ(HeaderCode::BadCheckByte, read.code) << c.offset << " " << value;
             else
-                EXPECT_EQ(kCardFileHeaderSize, code) << c.offset << " " << value;
+                EXPECT_EQ(kCardFileHeaderSize, read.value) << c.offset << " " << value;
         }
     }
     // A stored check byte of 0 switches the test off.
@@ -294,7 +297,7 @@ TEST_F(CardFileHeaderTest, CheckByteCoversTheFirst128BytesOfAVersion3Header) {
     bytes[15] = 0;
     bytes[100] ^= 0x5A;
     CCardFileHeader h;
-    EXPECT_EQ(kCardFileHeaderSize, readFileHeader(h, std::span<const unsigned char>(bytes)));
+    EXPECT_EQ(kCardFileHeaderSize, readFileHeader(h, std::span<const unsigned char>(bytes)).value);
 }
 
 TEST_F(CardFileHeaderTest, SmsRegistrationIsRestoredFromVersion3HeadersOnly) {
@@ -308,7 +311,7 @@ TEST_F(CardFileHeaderTest, SmsRegistrationIsRestoredFromVersion3HeadersOnly) {
     const std::vector<unsigned char> v3 = image(h, h.fileLength);
 
     CCardFileHeader back;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(back, write("v3.vd2", v3)));
+    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(back, write("v3.vd2", v3)).value);
     EXPECT_EQ(0, std::memcmp(back.smsMobile.data(), plain, 16));
     EXPECT_EQ(0, std::memcmp(back.smsPassword.data(), plain + 16, 16));
 
@@ -325,7 +328,7 @@ TEST_F(CardFileHeaderTest, SmsRegistrationIsRestoredFromVersion3HeadersOnly) {
         CCardFileHeader got;
         got.smsMobile.fill('x');
         got.smsPassword.fill('y');
-        ASSERT_EQ(length, readFileHeader(got, write("old.vd2", bytes))) << length;
+        ASSERT_EQ(length, readFileHeader(got, write("old.vd2", bytes)).value) << length;
         const std::array<char, 16> noText{};
         EXPECT_EQ(noText, got.smsMobile) << length;
         EXPECT_EQ(noText, got.smsPassword) << length;

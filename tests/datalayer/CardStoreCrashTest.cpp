@@ -5,6 +5,7 @@
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "data/StoreKeys.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,9 @@ TEST(CardStoreCrashTest, KilledSavesNeverDamageOrMixTheStore) {
     CUnitCardList units;
     fill(contents[0], pers[0]);
     fill(contents[1], pers[1]);
-    ASSERT_GT(save2File(header, pers[0], units, path, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(outcomeOf(save2File(header, pers[0], units, path, {.ownPers = 0, .ownUnit = 0})), 0);
     const auto saveStart = std::chrono::steady_clock::now();
-    ASSERT_GT(save2File(header, pers[1], units, path, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(outcomeOf(save2File(header, pers[1], units, path, {.ownPers = 0, .ownUnit = 0})), 0);
     const auto saveTime = std::chrono::steady_clock::now() - saveStart;
     const long long saveMicros = std::max<long long>(
         1000, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count());
@@ -100,12 +101,13 @@ TEST(CardStoreCrashTest, KilledSavesNeverDamageOrMixTheStore) {
         ++kills;
 
         CCardFileHeader read;
-        ASSERT_EQ(kCardFileHeaderSize, readFileHeader(read, path)) << "round " << round;
+        ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(read, path))) << "round " << round;
         read.sessionKey = header.sessionKey;
         CPersCardList back;
         CUnitCardList noUnits;
-        CardStoreReadReport report;
-        const int loaded = readFileData(back, noUnits, path, read, {}, &report);
+        const CardStoreReadResult result = readFileData(back, noUnits, path, read);
+        const CardStoreReadReport& report = result.report;
+        const int loaded = static_cast<int>(outcomeOf(result));
         ASSERT_GT(loaded, 0) << "round " << round;
         ASSERT_EQ(0, report.undecipherable) << "round " << round;
         const int k = whichContent(back, contents);

@@ -5,6 +5,7 @@
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,9 @@ CUnitCard company(const std::string& name, const std::string& id = "LD=abcde") {
 // What the fixtures were written with (tools/store_fixtures.cpp).
 CCardFileHeader openFixture(const fs::path& p, int* headerCode = nullptr) {
     CCardFileHeader h;
-    const int code = readFileHeader(h, p);
+    const HeaderReadResult read = readFileHeader(h, p);
     if (headerCode)
-        *headerCode = code;
+        *headerCode = static_cast<int>(outcomeOf(read));
     if (h.majorVersion < 2)
         makeSessionKey(h.sessionKey.data(), "secret", 6, nullptr, 0);
     else
@@ -88,11 +89,14 @@ protected:
     int load(const fs::path& p, CPersCardList& pers, CUnitCardList& units,
              CardStoreReadReport* report = nullptr) {
         CCardFileHeader h;
-        const int code = readFileHeader(h, p);
-        if (code < 0)
-            return code;
+        const HeaderReadResult header = readFileHeader(h, p);
+        if (!header.ok())
+            return header.number();
         h.sessionKey = m_header.sessionKey;
-        return readFileData(pers, units, p, h, {}, report);
+        const CardStoreReadResult read = readFileData(pers, units, p, h);
+        if (report)
+            *report = read.report;
+        return static_cast<int>(outcomeOf(read));
     }
 
     std::vector<fs::path> folderEntries() const {
@@ -125,7 +129,7 @@ TEST_F(CardStoreTest, RoundTripKeepsFieldsOrderAndOwnCards) {
     CUnitCard mine = company("本公司", "LD=me001");
     units.SetOwnCard(mine);
 
-    const int length = save2File(m_header, pers, units, m_path);
+    const int length = static_cast<int>(outcomeOf(save2File(m_header, pers, units, m_path)));
     ASSERT_GT(length, 0);
     EXPECT_EQ(static_cast<uintmax_t>(length), fs::file_size(m_path));
 
@@ -163,8 +167,8 @@ TEST_F(CardStoreTest, OneCardFileIsHeaderPlusOnePaddedRecord) {
             EXPECT_EQ(packed + 8, padded);
             sawWholeBlock = true;
         }
-        ASSERT_EQ(kCardFileHeaderSize + padded,
-                  save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}));
+        ASSERT_EQ(kCardFileHeaderSize + padded, outcomeOf(save2File(m_header, pers, units, m_path,
+                                                                    {.ownPers = 0, .ownUnit = 0})));
 
         const Bytes file = readBytes(m_path);
         ASSERT_EQ(static_cast<size_t>(kCardFileHeaderSize + padded), file.size());
@@ -208,7 +212,7 @@ TEST_F(CardStoreTest, SeventyThousandRecordsUseTheHighCountByte) {
     CUnitCardList units;
     for (int i = 0; i < 70000; ++i)
         pers.Add(person("N" + std::to_string(i), "LD-" + std::to_string(10000 + i)), -1);
-    ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})), 0);
     const Bytes file = readBytes(m_path);
     EXPECT_EQ(1, file[64]);
     EXPECT_EQ(0x11, file[8]);
@@ -230,9 +234,9 @@ TEST_F(CardStoreTest, EmptySelectionWritesTwelveByteRecordsTheReaderPassesOver) 
     pers.Add(person("乙"), -1);
     units.Add(company("丙公司"), -1);
     const std::vector<int> none;
-    const int length =
+    const int length = static_cast<int>(outcomeOf(
         save2File(m_header, pers, units, m_path,
-                  {.ownPers = 0, .ownUnit = 0, .persFields = std::span<const int>(none)});
+                  {.ownPers = 0, .ownUnit = 0, .persFields = std::span<const int>(none)})));
     const int unitPacked = units.GetAt(0)->Encode(nullptr, 0);
     ASSERT_EQ(kCardFileHeaderSize + 2 * 12 + unitPacked + 8 - ((unitPacked - 4) % 8), length);
     const Bytes file = readBytes(m_path);
@@ -257,8 +261,8 @@ TEST_F(CardStoreTest, SelectionKeepsTheOwnCardMarker) {
     pers.SetOwnCard(me);
     pers.Add(person("张三"), -1);
     const std::vector<int> nameOnly = {1};
-    ASSERT_GT(save2File(m_header, pers, units, m_path,
-                        {.ownUnit = 0, .persFields = std::span<const int>(nameOnly)}),
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path,
+                                  {.ownUnit = 0, .persFields = std::span<const int>(nameOnly)})),
               0);
     CPersCardList back;
     CUnitCardList noUnits;
@@ -273,7 +277,8 @@ TEST_F(CardStoreTest, SelectionKeepsTheOwnCardMarker) {
 TEST_F(CardStoreTest, NamelessOwnCardIsWrittenButNotRead) {
     CPersCardList pers; // the own card holds only its marker
     CUnitCardList units;
-    const int length = save2File(m_header, pers, units, m_path, {.ownUnit = 0});
+    const int length =
+        static_cast<int>(outcomeOf(save2File(m_header, pers, units, m_path, {.ownUnit = 0})));
     ASSERT_GT(length, kCardFileHeaderSize);
     EXPECT_EQ(1, readBytes(m_path)[1027]); // one entry: the marker
 
@@ -291,24 +296,25 @@ TEST_F(CardStoreTest, EmptyStoreHeaderIsRefusedAndHeaderOnlyFileReadsNothing) {
     CPersCardList pers;
     CUnitCardList units;
     ASSERT_EQ(kCardFileHeaderSize,
-              save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}));
+              outcomeOf(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})));
     CCardFileHeader h;
-    EXPECT_EQ(kHeaderNoRecords, readFileHeader(h, m_path));
+    EXPECT_EQ(HeaderCode::NoRecords, readFileHeader(h, m_path).code);
     // Whatever its count says, a file of a header alone holds no cards.
     h.recordCount = 5;
     h.sessionKey = m_header.sessionKey;
-    EXPECT_EQ(0, readFileData(pers, units, m_path, h));
+    EXPECT_EQ(0, outcomeOf(readFileData(pers, units, m_path, h)));
 }
 
 TEST_F(CardStoreTest, PasswordReplacesTagAndKey) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("王五"), -1);
-    ASSERT_GT(save2File(m_header, pers, units, m_path,
-                        {.ownPers = 0, .ownUnit = 0, .password = std::string_view("exportpw")}),
+    ASSERT_GT(outcomeOf(save2File(
+                  m_header, pers, units, m_path,
+                  {.ownPers = 0, .ownUnit = 0, .password = std::string_view("exportpw")})),
               0);
     CCardFileHeader h;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, m_path));
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(h, m_path)));
     char tag[4];
     makePasswordTag(tag, "exportpw", 8);
     EXPECT_EQ(0, std::memcmp(tag, h.passwordTag.data(), 4));
@@ -318,7 +324,7 @@ TEST_F(CardStoreTest, PasswordReplacesTagAndKey) {
     CPersCardList back;
     CUnitCardList noUnits;
     makeSessionKey(h.sessionKey.data(), "exportpw", 8, h.userTag.data(), 4);
-    EXPECT_EQ(1, readFileData(back, noUnits, m_path, h));
+    EXPECT_EQ(1, outcomeOf(readFileData(back, noUnits, m_path, h)));
 }
 
 TEST_F(CardStoreTest, WrongPasswordReportsUndecipherableRecords) {
@@ -326,14 +332,15 @@ TEST_F(CardStoreTest, WrongPasswordReportsUndecipherableRecords) {
     CUnitCardList units;
     for (int i = 0; i < 200; ++i)
         pers.Add(person("卡" + std::to_string(i)), -1);
-    ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})), 0);
     CCardFileHeader h;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, m_path));
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(h, m_path)));
     makeSessionKey(h.sessionKey.data(), "wrong!", 6, h.userTag.data(), 4);
     CPersCardList back;
     CUnitCardList noUnits;
-    CardStoreReadReport report;
-    const int loaded = readFileData(back, noUnits, m_path, h, {}, &report);
+    const CardStoreReadResult read = readFileData(back, noUnits, m_path, h);
+    const CardStoreReadReport& report = read.report;
+    const int loaded = static_cast<int>(outcomeOf(read));
     // A wrong key passes the padding test by chance at most for a few records.
     EXPECT_LT(loaded, 10);
     EXPECT_GT(report.undecipherable, 180);
@@ -348,7 +355,7 @@ TEST_F(CardStoreTest, DamagedRecordFailsAloneAndTheRestLoad) {
     CUnitCardList units;
     for (const char* name : {"甲", "乙", "丙"})
         pers.Add(person(name), -1);
-    ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})), 0);
     std::string bytes;
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -385,9 +392,9 @@ TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {
     std::memcpy(h.smsPassword.data(), "0123456789abcdef", 16);
     h.reservedBlock[10] = 0x42;
     h.extendedBlock[500] = 0x43;
-    ASSERT_GT(save2File(h, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(outcomeOf(save2File(h, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})), 0);
     CCardFileHeader back;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(back, m_path));
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(back, m_path)));
     EXPECT_EQ(h.smsMobile, back.smsMobile);
     EXPECT_EQ(h.smsPassword, back.smsPassword);
     EXPECT_EQ(0x42, back.reservedBlock[10]);
@@ -404,7 +411,7 @@ TEST_F(CardStoreTest, HeaderCarriesRegistrationButNotAUsableBuiltinKeyCopy) {
     EXPECT_NE(0, std::memcmp(dataKey, builtin, 16));
     // Two saves of the same cards use two data keys.
     const Bytes first = readBytes(m_path);
-    ASSERT_GT(save2File(h, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+    ASSERT_GT(outcomeOf(save2File(h, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})), 0);
     EXPECT_NE(first, readBytes(m_path));
 }
 
@@ -415,16 +422,18 @@ TEST_F(CardStoreTest, ProgressStepsPerRecord) {
         pers.Add(person("卡" + std::to_string(i)), -1);
     units.Add(company("单位"), -1);
     int steps = 0;
-    ASSERT_GT(save2File(m_header, pers, units, m_path, {.progress = [&steps] { ++steps; }}), 0);
+    ASSERT_GT(
+        outcomeOf(save2File(m_header, pers, units, m_path, {.progress = [&steps] { ++steps; }})),
+        0);
     EXPECT_EQ(8, steps); // the two own cards carry their marker
 
     CCardFileHeader h;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(h, m_path));
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(h, m_path)));
     h.sessionKey = m_header.sessionKey;
     steps = 0;
     CPersCardList back;
     CUnitCardList backUnits;
-    EXPECT_EQ(6, readFileData(back, backUnits, m_path, h, [&steps] { ++steps; }));
+    EXPECT_EQ(6, outcomeOf(readFileData(back, backUnits, m_path, h, [&steps] { ++steps; })));
     EXPECT_EQ(8, steps); // including the two nameless own cards passed over
 }
 
@@ -432,7 +441,7 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("旧卡"), -1);
-    ASSERT_GT(save2File(m_header, pers, units, m_path), 0);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path)), 0);
     const Bytes old = readBytes(m_path);
 
     // A card whose record would overflow the 16-bit record length.
@@ -440,8 +449,8 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     huge.SetField(PF_NOTES, std::string(40000, 'x'));
     huge.SetField(PF_HOME_ADDRESS, std::string(30000, 'y'));
     pers.Add(huge, -1);
-    CardStoreSaveReport report;
-    EXPECT_EQ(kSaveRecordTooLarge, save2File(m_header, pers, units, m_path, {.report = &report}));
+    CardStoreSaveResult report = save2File(m_header, pers, units, m_path);
+    EXPECT_EQ(SaveCode::RecordTooLarge, report.code);
     EXPECT_EQ("大卡片", report.refusedCardName);
     EXPECT_EQ(0, report.refusedCardKind);
     EXPECT_EQ(old, readBytes(m_path));
@@ -449,7 +458,7 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
 
     // The largest record that fits is written and read back.
     pers.GetAt(1)->SetField(PF_HOME_ADDRESS, "");
-    EXPECT_GT(save2File(m_header, pers, units, m_path), 0);
+    EXPECT_GT(outcomeOf(save2File(m_header, pers, units, m_path)), 0);
     CPersCardList back;
     CUnitCardList noUnits;
     EXPECT_EQ(2, load(m_path, back, noUnits));
@@ -459,18 +468,19 @@ TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     // The target is a folder: it is never replaced, and nothing is written.
     const fs::path blocked = m_dir / "blocked.vd2";
     fs::create_directories(blocked / "inside");
-    report = {};
-    EXPECT_EQ(kSaveCannotCreate, save2File(m_header, pers, units, blocked, {.report = &report}));
-    EXPECT_FALSE(report.errorText.empty());
+    report = save2File(m_header, pers, units, blocked);
+    EXPECT_EQ(SaveCode::CannotCreate, report.code);
+    EXPECT_FALSE(report.detail.empty());
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 
     // A folder that does not exist.
-    EXPECT_EQ(kSaveCannotCreate, save2File(m_header, pers, units, m_dir / "no" / "x.vd2"));
+    EXPECT_EQ(SaveCode::CannotCreate,
+              save2File(m_header, pers, units, m_dir / "no" / "x.vd2").code);
 
     // A read-only folder (root writes anyway, so only as a user).
     if (::geteuid() != 0) {
         fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(kSaveCannotCreate, save2File(m_header, pers, units, m_path));
+        EXPECT_EQ(SaveCode::CannotCreate, save2File(m_header, pers, units, m_path).code);
         fs::permissions(m_dir, fs::perms::owner_all);
     }
     EXPECT_EQ(old, readBytes(m_path));
@@ -493,16 +503,16 @@ TEST_F(CardStoreTest, ThreadedSaveFailingPartWayLeavesTheOldFile) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("旧卡"), -1);
-    ASSERT_GT(save2File(m_header, pers, units, m_path), 0);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path)), 0);
     const Bytes old = readBytes(m_path);
     addManyCards(pers, 20000, 200);
 
     // The disk fills up after the first megabyte.
     {
         const AtomicFileFailAfter full(1 << 20);
-        CardStoreSaveReport report;
-        EXPECT_EQ(kSaveWriteFailed, save2File(m_header, pers, units, m_path, {.report = &report}));
-        EXPECT_FALSE(report.errorText.empty());
+        const CardStoreSaveResult report = save2File(m_header, pers, units, m_path);
+        EXPECT_EQ(SaveCode::WriteFailed, report.code);
+        EXPECT_FALSE(report.detail.empty());
     }
     EXPECT_EQ(old, readBytes(m_path));
     EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
@@ -512,16 +522,16 @@ TEST_F(CardStoreTest, ThreadedSaveFailingPartWayLeavesTheOldFile) {
     CPersCardList many;
     addManyCards(many, 60000, 0);
     bool changed = false;
-    CardStoreSaveReport report;
     const auto change = [&] {
         if (!changed)
             many.GetAt(40000)->SetField(PF_NOTES, std::string(100, 'c'));
         changed = true;
     };
-    EXPECT_EQ(kSaveWriteFailed,
-              save2File(m_header, many, units, m_path, {.progress = change, .report = &report}));
+    const CardStoreSaveResult report =
+        save2File(m_header, many, units, m_path, {.progress = change});
+    EXPECT_EQ(SaveCode::WriteFailed, report.code);
     EXPECT_TRUE(changed);
-    EXPECT_EQ("a card changed while it was being saved", report.errorText);
+    EXPECT_EQ("a card changed while it was being saved", report.detail);
     EXPECT_EQ(old, readBytes(m_path));
     EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
 }
@@ -530,7 +540,7 @@ TEST_F(CardStoreTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("卡片"), -1);
-    ASSERT_GT(save2File(m_header, pers, units, m_path), 0);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path)), 0);
     const Bytes old = readBytes(m_path);
     // What saves killed by an earlier instance left, and one of another file.
     const auto earlier = std::chrono::system_clock::now() - std::chrono::hours(1);
@@ -548,7 +558,7 @@ TEST_F(CardStoreTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
     // A failed save removes those of its own file.
     {
         const AtomicFileFailAfter full(100);
-        EXPECT_EQ(kSaveWriteFailed, save2File(m_header, pers, units, m_path));
+        EXPECT_EQ(SaveCode::WriteFailed, save2File(m_header, pers, units, m_path).code);
     }
     EXPECT_EQ(old, readBytes(m_path));
     std::vector<fs::path> entries = folderEntries();
@@ -574,11 +584,13 @@ TEST_F(CardStoreTest, PlainRecordOfAHeadAloneIsPassedOver) {
     const unsigned char head[] = {0x10, 0x00, 0x04, 0x01}; // personal, length 4, 1 entry
     std::copy(std::begin(head), std::end(head), file.begin() + 48);
     CCardFileHeader h;
-    ASSERT_GT(readFileHeader(h, std::span<const unsigned char>(file)), 0);
+    ASSERT_GT(outcomeOf(readFileHeader(h, std::span<const unsigned char>(file))), 0);
     CPersCardList pers;
     CUnitCardList units;
-    CardStoreReadReport report;
-    EXPECT_EQ(0, readFileData(pers, units, std::span<const unsigned char>(file), h, {}, &report));
+    const CardStoreReadResult read =
+        readFileData(pers, units, std::span<const unsigned char>(file), h);
+    const CardStoreReadReport& report = read.report;
+    EXPECT_EQ(0, outcomeOf(read));
     EXPECT_EQ(2, report.skipped);
 }
 
@@ -596,7 +608,7 @@ TEST(CardStoreFixtureTest, Version1StoreIsConvertedField_by_field) {
     ASSERT_EQ(48, code);
     CPersCardList pers;
     CUnitCardList units;
-    ASSERT_EQ(3, readFileData(pers, units, p, h));
+    ASSERT_EQ(3, outcomeOf(readFileData(pers, units, p, h)));
     ASSERT_EQ(1, pers.GetCount());
     const CPersCard& c = *pers.GetAt(0);
     const FieldExpect expects[] = {
@@ -653,7 +665,7 @@ TEST(CardStoreFixtureTest, OlderRecordLayoutMovesRelationsAndNotes) {
     ASSERT_EQ(48, code);
     CPersCardList pers;
     CUnitCardList units;
-    ASSERT_EQ(2, readFileData(pers, units, p, h));
+    ASSERT_EQ(2, outcomeOf(readFileData(pers, units, p, h)));
     const CPersCard& a = *pers.GetAt(0);
     EXPECT_EQ("~$}同事$#王强 $}上司$#赵敏", a.GetField(PF_HIS_RELATIONS));
     EXPECT_EQ("", a.GetField(PF_OLD_RELATIONS));
@@ -672,7 +684,7 @@ TEST(CardStoreFixtureTest, Version2CategoriesGetTheirSeparator) {
     ASSERT_EQ(128, code);
     CPersCardList pers;
     CUnitCardList units;
-    ASSERT_EQ(3, readFileData(pers, units, p, h));
+    ASSERT_EQ(3, outcomeOf(readFileData(pers, units, p, h)));
     const CPersCard& c = *pers.GetAt(0);
     EXPECT_EQ("客户 ;朋友", c.GetField(PF_MY_CLASS));
     EXPECT_EQ("同学 ;老乡", c.GetField(PF_MY_RELATION));
@@ -695,8 +707,9 @@ TEST(CardStoreFixtureTest, Version3StorePassesOverUnusableRecords) {
     EXPECT_EQ(0, std::memcmp(h.smsMobile.data(), "13912345678", 12));
     CPersCardList pers;
     CUnitCardList units;
-    CardStoreReadReport report;
-    ASSERT_EQ(6, readFileData(pers, units, p, h, {}, &report));
+    const CardStoreReadResult read = readFileData(pers, units, p, h);
+    const CardStoreReadReport& report = read.report;
+    ASSERT_EQ(6, outcomeOf(read));
     EXPECT_EQ(1, report.undecipherable); // the record under another key
     EXPECT_EQ(3, report.skipped);        // no entries, unknown kind, no name
     EXPECT_EQ("我自己", pers.GetOwnCard()->GetField(PF_NAME));
@@ -722,14 +735,14 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
         int dataCode;
         int persLoaded; // personal cards in the collection afterwards
     } cases[] = {
-        {"v3_one_byte_longer.vd2", kHeaderBadFileLength, 6, 3},
-        {"v3_bad_check_byte.vd2", kHeaderBadCheckByte, 6, 3},
-        {"v3_truncated.vd2", 1024, kReadShortBody, 3},
-        {"v3_more_records_announced.vd2", 1024, kReadShortHead, 3},
-        {"v3_absurd_record_length.vd2", 1024, kReadShortBody, 2},
-        {"v3_tiny_record_length.vd2", 1024, kReadShortBody, 2},
-        {"v3_huge_max_record_length.vd2", 1024, kReadNoBuffer, 0},
-        {"v3_huge_record_count.vd2", 1024, kReadShortHead, 3},
+        {"v3_one_byte_longer.vd2", -1106, 6, 3},
+        {"v3_bad_check_byte.vd2", -1109, 6, 3},
+        {"v3_truncated.vd2", 1024, -1306, 3},
+        {"v3_more_records_announced.vd2", 1024, -1305, 3},
+        {"v3_absurd_record_length.vd2", 1024, -1306, 2},
+        {"v3_tiny_record_length.vd2", 1024, -1306, 2},
+        {"v3_huge_max_record_length.vd2", 1024, -1304, 0},
+        {"v3_huge_record_count.vd2", 1024, -1305, 3},
     };
     for (const auto& c : cases) {
         const fs::path p = kFixtures / c.file;
@@ -738,12 +751,12 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
         EXPECT_EQ(c.headerCode, code) << c.file;
         CPersCardList pers;
         CUnitCardList units;
-        EXPECT_EQ(c.dataCode, readFileData(pers, units, p, h)) << c.file;
+        EXPECT_EQ(c.dataCode, outcomeOf(readFileData(pers, units, p, h))) << c.file;
         EXPECT_EQ(c.persLoaded, pers.GetCount()) << c.file;
         // The same bytes from memory give the same result.
         CPersCardList pers2;
         CUnitCardList units2;
-        EXPECT_EQ(c.dataCode, readFileData(pers2, units2, readBytes(p), h)) << c.file;
+        EXPECT_EQ(c.dataCode, outcomeOf(readFileData(pers2, units2, readBytes(p), h))) << c.file;
     }
 }
 
@@ -764,12 +777,11 @@ TEST(CardStoreFixtureTest, RecordsBehindTheAnnouncedCountAreCounted) {
         const CCardFileHeader h = openFixture(p);
         CPersCardList pers;
         CUnitCardList units;
-        CardStoreReadReport report;
-        EXPECT_EQ(c.loaded, readFileData(pers, units, p, h, {}, &report)) << c.file;
-        EXPECT_EQ(c.beyond, report.beyondCount) << c.file;
-        CardStoreReadReport fromMemory;
-        readFileData(pers, units, readBytes(p), h, {}, &fromMemory);
-        EXPECT_EQ(c.beyond, fromMemory.beyondCount) << c.file;
+        const CardStoreReadResult read = readFileData(pers, units, p, h);
+        EXPECT_EQ(c.loaded, outcomeOf(read)) << c.file;
+        EXPECT_EQ(c.beyond, read.report.beyondCount) << c.file;
+        const CardStoreReadResult fromMemory = readFileData(pers, units, readBytes(p), h);
+        EXPECT_EQ(c.beyond, fromMemory.report.beyondCount) << c.file;
     }
 }
 
@@ -779,18 +791,18 @@ TEST(CardStoreFixtureTest, ReaderCodesOfTheFileItself) {
     const CCardFileHeader h = openFixture(kFixtures / "v3_store.vd2");
     CPersCardList pers;
     CUnitCardList units;
-    EXPECT_EQ(kReadCannotOpen, readFileData(pers, units, dir / "missing.vd2", h));
-    EXPECT_EQ(kReadCannotOpen, readFileData(pers, units, dir, h));
+    EXPECT_EQ(ReadCode::CannotOpen, readFileData(pers, units, dir / "missing.vd2", h).code);
+    EXPECT_EQ(ReadCode::CannotOpen, readFileData(pers, units, dir, h).code);
     const Bytes good = readBytes(kFixtures / "v3_store.vd2");
     writeBytes(dir / "short.vd2", Bytes(good.begin(), good.begin() + 1000));
-    EXPECT_EQ(kReadFileTooShort, readFileData(pers, units, dir / "short.vd2", h));
+    EXPECT_EQ(ReadCode::FileTooShort, readFileData(pers, units, dir / "short.vd2", h).code);
     writeBytes(dir / "header.vd2", Bytes(good.begin(), good.begin() + 1024));
-    EXPECT_EQ(0, readFileData(pers, units, dir / "header.vd2", h));
+    EXPECT_EQ(0, outcomeOf(readFileData(pers, units, dir / "header.vd2", h)));
     // A version-2 header record asks for 128 bytes of header only.
     CCardFileHeader v2 = h;
     v2.majorVersion = 2;
     writeBytes(dir / "v2short.vd2", Bytes(good.begin(), good.begin() + 100));
-    EXPECT_EQ(kReadFileTooShort, readFileData(pers, units, dir / "v2short.vd2", v2));
+    EXPECT_EQ(ReadCode::FileTooShort, readFileData(pers, units, dir / "v2short.vd2", v2).code);
     EXPECT_EQ(0, pers.GetCount() + units.GetCount());
 }
 

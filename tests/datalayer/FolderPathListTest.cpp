@@ -126,10 +126,10 @@ TEST(FolderPathListTest, RebuildFromTree) {
     tree.add(nullptr, "单独");
 
     CFolderPathList list = listOf({"stale"});
-    EXPECT_EQ(0, list.RebuildFromTree(tree, 0));
+    list.RebuildFromTree(tree, 0);
     EXPECT_EQ((Paths{"客户.北京.朝阳", "客户.上海", "单独"}), list.GetPaths());
 
-    EXPECT_EQ(0, list.RebuildFromTree(tree, 1));
+    list.RebuildFromTree(tree, 1);
     EXPECT_EQ((Paths{"客户.北京.朝阳", "客户.北京", "客户.上海", "客户", "单独"}), list.GetPaths());
 
     // The list rebuilt from a filled tree fills the same tree again.
@@ -198,8 +198,7 @@ TEST(FolderPathListTest, LegacyIniGivesLeavesInKeyOrder) {
     EXPECT_EQ(1, single.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", dir / "one.ini"));
     EXPECT_EQ((Paths{"客户.北京"}), single.GetPaths());
 
-    EXPECT_EQ(threelevel::kMissingCount,
-              single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
+    EXPECT_EQ(std::nullopt, single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
     EXPECT_EQ(1, single.GetCount());
 }
 

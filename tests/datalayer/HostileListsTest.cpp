@@ -72,7 +72,7 @@ TEST(HostileListsTest, FolderListsAndTheTreeKeepEntriesAfterAGap) {
     EXPECT_EQ((Names{"far"}), sms.GetPaths());
 
     C3LArray tree;
-    ASSERT_EQ(1, tree.LoadFromIni("UnitFolder", ini, "Root", "Parent", "Son"));
+    ASSERT_TRUE(tree.LoadFromIni("UnitFolder", ini, "Root", "Parent", "Son"));
     EXPECT_EQ((Names{"A"}), tree.GetLevel1List());
     EXPECT_EQ((Names{"B"}), listOrEmpty(tree.GetLevel2List("A")));
     EXPECT_EQ((Names{"C"}), listOrEmpty(tree.GetLevel3List("A", "B")));
@@ -99,13 +99,14 @@ TEST(HostileListsTest, RepeatedNamesAreReadOncePerLevel) {
     writeWholeFile(dir / "tree.ini", repeatedNames(k));
 
     CFolderPathList folders;
-    const int offered = folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini");
+    const std::optional<int> offered =
+        folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini");
     EXPECT_EQ(k, offered) << "each leaf key offers one path, however often its parents repeat";
     EXPECT_EQ(k, folders.GetCount());
     EXPECT_EQ("a.b.c1", folders.GetAt(0));
 
     C3LArray tree;
-    ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
+    ASSERT_TRUE(tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
     // A repeated name, in any case, is kept once as first spelt; the distinct
     // leaves all stay, in order.
     EXPECT_EQ((Names{"a"}), tree.GetLevel1List());
@@ -125,10 +126,10 @@ TEST(HostileListsTest, RepeatedNamesOnEveryLevelDoNotHoldTheLoadOrTheSave) {
     CFolderPathList folders;
     EXPECT_EQ(k, folders.LoadLegacyIni("S", "Root", "Parent", "Son", dir / "tree.ini"));
     C3LArray tree;
-    ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
+    ASSERT_TRUE(tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
     // A second load lists level 1 again; each list is still written once:
     // two level-1 values, one level-2 value, k leaves and the three counts.
-    ASSERT_EQ(1, tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
+    ASSERT_TRUE(tree.LoadFromIni("S", dir / "tree.ini", "Root", "Parent", "Son"));
     ASSERT_TRUE(tree.SaveToIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
     EXPECT_EQ(static_cast<size_t>(k + 6), profile::keyNames(dir / "saved.ini", "S").size());
     C3LArray again;
@@ -168,7 +169,7 @@ TEST(HostileListsTest, SettingsWithOneNameRepeatedOnEveryLevelLoadAsTheSmallTree
     size_t walked = 0;
     {
         Deadline deadline(20);
-        ASSERT_EQ(1, LoadSettingsFiles(store, dir / "Velmoran.INI", dir / "Velmoran.SYS"));
+        LoadSettingsFiles(store, dir / "Velmoran.INI", dir / "Velmoran.SYS");
         // Walk the regions as the region view fills its tree.
         const C3LArray& regions = store.regions;
         for (const std::string& country : regions.GetLevel1List()) {

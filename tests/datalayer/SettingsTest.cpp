@@ -359,7 +359,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheFileAndKeepsTheChangesForTheNextSave) {
     store.settings.PersMyClass[0] = "旧名";
     store.list(VL::MsgType).items = {"面谈"};
     store.list(VL::MsgType).modified = 1;
-    ASSERT_EQ(SaveSettingsFile(store, ini()), 1);
+    ASSERT_TRUE(SaveSettingsFile(store, ini()).ok());
     std::ifstream before(ini(), std::ios::binary);
     const std::string old((std::istreambuf_iterator<char>(before)), {});
 
@@ -371,8 +371,9 @@ TEST_F(SettingsTest, FailedSaveLeavesTheFileAndKeepsTheChangesForTheNextSave) {
     {
         // The disk is full: the replacement of the file fails part-way.
         AtomicFileFailAfter full(100);
-        SettingsSaveReport report;
-        EXPECT_EQ(SaveSettingsFile(store, ini(), &report), kSettingsWriteFailed);
+        const SettingsSaveResult report = SaveSettingsFile(store, ini());
+        EXPECT_EQ(report.code, SettingsCode::WriteFailed);
+        EXPECT_EQ(report.number(), -1410);
         EXPECT_EQ(report.error, ENOSPC);
     }
     std::ifstream after(ini(), std::ios::binary);
@@ -380,7 +381,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheFileAndKeepsTheChangesForTheNextSave) {
     EXPECT_EQ(store.list(VL::UnitSale).modified, 1);
     EXPECT_EQ(store.regionsModified, 1);
 
-    ASSERT_EQ(SaveSettingsFile(store, ini()), 1);
+    ASSERT_TRUE(SaveSettingsFile(store, ini()).ok());
     CSettingsStore next;
     load(next);
     EXPECT_EQ(next.settings.PersMyClass[0], "客户分类");
@@ -394,8 +395,8 @@ TEST_F(SettingsTest, UnreadableSettingsFileIsAFailedSaveNotASilentOne) {
         GTEST_SKIP() << "root reads every file";
     fs::permissions(ini(), fs::perms::none);
     CSettingsStore store;
-    SettingsSaveReport report;
-    EXPECT_EQ(SaveSettingsFile(store, ini(), &report), kSettingsWriteFailed);
+    const SettingsSaveResult report = SaveSettingsFile(store, ini());
+    EXPECT_EQ(report.code, SettingsCode::WriteFailed);
     EXPECT_EQ(report.error, EACCES);
     fs::permissions(ini(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(profile::getString(ini(), "General", "LoginName", ""), "wang");

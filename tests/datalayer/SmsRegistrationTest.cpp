@@ -4,6 +4,7 @@
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "data/PersCard.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,15 @@ TEST(SmsRegistration, StoreKeepsItAndAnExchangeFileGetsZeros) {
     card.SetField(PF_NAME, "赵六");
     pers.Add(card, -1);
 
-    ASSERT_GT(save2File(h, pers, units, dir / "Velmoran.VD2", {.ownPers = 0, .ownUnit = 0}), 0);
-    ASSERT_GT(save2File(exchangeFileHeader(h), pers, units, dir / "out.VMX",
-                        {.ownPers = 0, .ownUnit = 0}),
+    ASSERT_GT(
+        outcomeOf(save2File(h, pers, units, dir / "Velmoran.VD2", {.ownPers = 0, .ownUnit = 0})),
+        0);
+    ASSERT_GT(outcomeOf(save2File(exchangeFileHeader(h), pers, units, dir / "out.VMX",
+                                  {.ownPers = 0, .ownUnit = 0})),
               0);
     CCardFileHeader store, exchange;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(store, dir / "Velmoran.VD2"));
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(exchange, dir / "out.VMX"));
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(store, dir / "Velmoran.VD2")));
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(exchange, dir / "out.VMX")));
     EXPECT_EQ("13912345678", smsRegMobile(store));
     EXPECT_EQ("secret", smsRegPassword(store));
     const std::array<char, 16> zeros{};

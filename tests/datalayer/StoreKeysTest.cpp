@@ -15,8 +15,7 @@ using namespace storekeys;
 
 std::string sessionKey(const std::string& password, const char* tag, int tagLength) {
     unsigned char key[16];
-    EXPECT_EQ(
-        4, makeSessionKey(key, password.data(), static_cast<int>(password.size()), tag, tagLength));
+    makeSessionKey(key, password.data(), static_cast<int>(password.size()), tag, tagLength);
     return std::string(reinterpret_cast<char*>(key), 16);
 }
 
@@ -28,13 +27,13 @@ std::string hmacC(const std::string& text) {
 
 std::string passwordTag(const std::string& password) {
     char tag[4];
-    EXPECT_EQ(4, makePasswordTag(tag, password.data(), static_cast<int>(password.size())));
+    makePasswordTag(tag, password.data(), static_cast<int>(password.size()));
     return std::string(tag, 4);
 }
 
 std::string userTag(const std::string& name) {
     char tag[4];
-    EXPECT_EQ(4, makeUserTag(tag, name.data(), static_cast<int>(name.size())));
+    makeUserTag(tag, name.data(), static_cast<int>(name.size()));
     return std::string(tag, 4);
 }
 
@@ -127,7 +126,7 @@ TEST(FileIdTest, EightTagCharactersEvenWithoutVolumeSerial) {
         std::set<std::string> ids;
         for (int i = 0; i < 20; ++i) {
             char id[8];
-            EXPECT_EQ(8, makeFileID(id));
+            makeFileID(id);
             const std::string text(id, 8);
             for (char c : text)
                 EXPECT_NE(std::string::npos, alphabet.find(c));
@@ -141,15 +140,15 @@ TEST(FileIdTest, EightTagCharactersEvenWithoutVolumeSerial) {
 TEST(VolumeSerialTest, HexTextOrFailureLeavingOutput) {
     char out[9] = "unchangd";
     setVolumeSerialPath("/nonexistent/folder");
-    EXPECT_EQ(0, getVolumeSerialText(2, out));
+    EXPECT_FALSE(getVolumeSerialText(2, out));
     EXPECT_STREQ("unchangd", out);
 
     setVolumeSerialPath(".");
-    if (getVolumeSerialText(2, out) == 1) {
+    if (getVolumeSerialText(2, out)) {
         EXPECT_EQ(8u, std::strlen(out));
         EXPECT_EQ(std::string::npos, std::string(out).find_first_not_of("0123456789ABCDEF"));
         char again[9];
-        EXPECT_EQ(1, getVolumeSerialText(0, again));
+        EXPECT_TRUE(getVolumeSerialText(0, again));
         EXPECT_STREQ(out, again);
     }
 }

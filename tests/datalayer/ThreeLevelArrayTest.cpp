@@ -77,7 +77,7 @@ constexpr const char* kRegions = "[Country_Province_City]\r\n"
                                  "ProvinceCount.=1\r\n"
                                  "ProvinceValue1.=孤儿\r\n";
 
-int loadRegions(C3LArray& tree, const std::filesystem::path& ini) {
+bool loadRegions(C3LArray& tree, const std::filesystem::path& ini) {
     return tree.LoadFromIni("Country_Province_City", ini, "Country", "Province", "City");
 }
 
@@ -87,7 +87,7 @@ TEST(ThreeLevelArrayTest, LoadFromIni) {
     writeWholeFile(ini, kRegions);
 
     C3LArray tree;
-    ASSERT_EQ(1, loadRegions(tree, ini));
+    ASSERT_TRUE(loadRegions(tree, ini));
     EXPECT_EQ((Names{"中国", "日本"}), tree.GetLevel1List());
     EXPECT_EQ((Names{"北京", "上海"}), listOrEmpty(tree.GetLevel2List("中国")));
     EXPECT_EQ((Names{"朝阳", "海淀"}), listOrEmpty(tree.GetLevel3List("中国", "北京")));
@@ -97,14 +97,14 @@ TEST(ThreeLevelArrayTest, LoadFromIni) {
 
     // A second load without emptying repeats level 1 and replaces the children.
     tree.AddLevel2("中国", "广州");
-    ASSERT_EQ(1, loadRegions(tree, ini));
+    ASSERT_TRUE(loadRegions(tree, ini));
     EXPECT_EQ((Names{"中国", "日本", "中国", "日本"}), tree.GetLevel1List());
     EXPECT_EQ((Names{"北京", "上海"}), listOrEmpty(tree.GetLevel2List("中国")));
 
     // Without the level-1 count nothing is read; default prefixes are Top/Mid/Bot.
     C3LArray other;
-    EXPECT_EQ(threelevel::kMissingCount, other.LoadFromIni("Country_Province_City", ini));
-    EXPECT_EQ(threelevel::kMissingCount, loadRegions(other, dir / "missing.ini"));
+    EXPECT_FALSE(other.LoadFromIni("Country_Province_City", ini));
+    EXPECT_FALSE(loadRegions(other, dir / "missing.ini"));
     EXPECT_TRUE(other.GetLevel1List().empty());
 }
 

@@ -3,6 +3,7 @@
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 
+#include "tests/support/Outcome.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -58,10 +59,11 @@ TEST_F(ExchangeFileTest, PasswordChoosesTheKeyAndTheRegistrationStaysHome) {
     request.unitTags = unitTags;
     request.password = "pw";
     const fs::path file = m_dir / "a.VMX";
-    ASSERT_GE(writeExchangeFile(m_store, pers1, units, file, request), kCardFileHeaderSize);
+    ASSERT_GE(outcomeOf(writeExchangeFile(m_store, pers1, units, file, request)),
+              kCardFileHeaderSize);
 
     CCardFileHeader header;
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(header, file));
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(header, file)));
     EXPECT_TRUE(isOwnExchangeFile(header, m_store));
     EXPECT_EQ(std::string(16, '\0'), std::string(header.smsMobile.data(), 16));
     EXPECT_EQ(std::string(16, '\0'), std::string(header.smsPassword.data(), 16));
@@ -71,7 +73,7 @@ TEST_F(ExchangeFileTest, PasswordChoosesTheKeyAndTheRegistrationStaysHome) {
 
     CPersCardList readPers;
     CUnitCardList readUnits;
-    EXPECT_EQ(3, readFileData(readPers, readUnits, file, header));
+    EXPECT_EQ(3, outcomeOf(readFileData(readPers, readUnits, file, header)));
     EXPECT_EQ("张三", readPers.GetOwnCard()->GetField(PF_NAME));
     ASSERT_EQ(1, readPers.GetCount());
     EXPECT_EQ("", readPers.GetAt(0)->GetField(PF_NOTES)); // not chosen
@@ -80,8 +82,9 @@ TEST_F(ExchangeFileTest, PasswordChoosesTheKeyAndTheRegistrationStaysHome) {
 
     // The default password (the setting's or the built-in one) opens without asking.
     request.password = std::string(exchangeDefaultPassword(""));
-    ASSERT_GE(writeExchangeFile(m_store, pers1, units, file, request), kCardFileHeaderSize);
-    ASSERT_EQ(kCardFileHeaderSize, readFileHeader(header, file));
+    ASSERT_GE(outcomeOf(writeExchangeFile(m_store, pers1, units, file, request)),
+              kCardFileHeaderSize);
+    ASSERT_EQ(kCardFileHeaderSize, outcomeOf(readFileHeader(header, file)));
     EXPECT_TRUE(unlockExchangeFile(header, storekeys::kDefaultPassword));
     EXPECT_EQ("site", exchangeDefaultPassword("site"));
 }
@@ -89,13 +92,13 @@ TEST_F(ExchangeFileTest, PasswordChoosesTheKeyAndTheRegistrationStaysHome) {
 TEST_F(ExchangeFileTest, HeaderErrorsNameTheFileAndTheFault) {
     CCardFileHeader header;
     EXPECT_EQ(std::string("读取文件[/x.VMX]错误: 打开文件失败."),
-              exchangeHeaderError(readFileHeader(header, m_dir / "none"), header, "/x.VMX"));
+              exchangeHeaderError(readFileHeader(header, m_dir / "none").code, header, "/x.VMX"));
     header.majorVersion = 4;
     header.minorVersion = 0;
     EXPECT_EQ(std::string("读取文件[f]错误: 格式版本(v4.0)不支持."),
-              exchangeHeaderError(kHeaderBadVersion, header, "f"));
+              exchangeHeaderError(HeaderCode::BadVersion, header, "f"));
     EXPECT_EQ(std::string("读取文件[f]错误: 头部出错(未知错误-1104)."),
-              exchangeHeaderError(-1104, header, "f"));
+              exchangeHeaderError(HeaderCode::BadFlag, header, "f"));
 }
 
 TEST_F(ExchangeFileTest, RelationConversionAddsAFullRelationItem) {

@@ -95,7 +95,7 @@ const std::vector<Exporter>& exporters() {
          [](const Cards& c, const fs::path& p) {
              ExchangeExportRequest request;
              request.password = "pw";
-             return writeExchangeFile(c.header, c.pers, c.units, p, request) > 0;
+             return writeExchangeFile(c.header, c.pers, c.units, p, request).ok();
          }},
     };
     return all;

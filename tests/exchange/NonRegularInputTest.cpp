@@ -37,13 +37,13 @@ TEST(NonRegularInputTest, EveryReaderRefusesAtOnce) {
         {"store header",
          [](const fs::path& p) {
              CCardFileHeader header;
-             return readFileHeader(header, p) == kHeaderCannotOpen;
+             return readFileHeader(header, p).code == HeaderCode::CannotOpen;
          }},
         {"store records",
          [](const fs::path& p) {
              CPersCardList pers;
              CUnitCardList units;
-             return readFileData(pers, units, p, CCardFileHeader{}, {}, nullptr) == kReadCannotOpen;
+             return readFileData(pers, units, p, CCardFileHeader{}).code == ReadCode::CannotOpen;
          }},
         {"regular file",
          [](const fs::path& p) { return RegularFile(p).status() == RegularFileStatus::NotRegular; }},

@@ -15,11 +15,12 @@
 #include "edit/UnitEditSheet.h"
 #include "res/resource.h"
 
+#include "tests/support/Outcome.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstring>
 #include <filesystem>
@@ -95,11 +96,13 @@ protected:
     // Writes the collections to the store and reads them into fresh ones.
     void saveAndRead(const CPersCardList& pers, const CUnitCardList& units, CPersCardList& persIn,
                      CUnitCardList& unitsIn) {
-        ASSERT_GT(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0}), 0);
+        ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})),
+                  0);
         CCardFileHeader read;
-        ASSERT_GT(readFileHeader(read, m_path), 0);
+        ASSERT_GT(outcomeOf(readFileHeader(read, m_path)), 0);
         read.sessionKey = m_header.sessionKey;
-        ASSERT_EQ(readFileData(persIn, unitsIn, m_path, read), pers.GetCount() + units.GetCount());
+        ASSERT_EQ(outcomeOf(readFileData(persIn, unitsIn, m_path, read)),
+                  pers.GetCount() + units.GetCount());
     }
 
     QTemporaryDir m_dir;

@@ -26,11 +26,12 @@
 
 #include "Pallix/src/GbkText.h"
 
+#include "tests/support/Outcome.h"
 #include <QAbstractButton>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QWizard>
 #include <gtest/gtest.h>
@@ -464,7 +465,8 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     ExchangeExportRequest request;
     request.ownPers = request.ownUnit = false;
     request.password = std::string(exchangeDefaultPassword(""));
-    ASSERT_GT(writeExchangeFile(header, full, CUnitCardList(), dir / "full.VMX", request), 0);
+    ASSERT_GT(
+        outcomeOf(writeExchangeFile(header, full, CUnitCardList(), dir / "full.VMX", request)), 0);
     {
         ScriptedMessageBoxes boxes;
         ModalScript script;

@@ -189,7 +189,7 @@ TEST_F(ImportCommandsTest, TheFailedSaveBoxNamesTheCardTooLargeForTheStore) {
     session.paths().storePath = dir.path() / "Velmoran.VD2";
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdNo);
-    EXPECT_EQ(session.Save(), kSaveRecordTooLarge);
+    EXPECT_EQ(session.Save(), static_cast<int>(SaveCode::RecordTooLarge));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_NE(boxes.calls()[0].text.find(
                   "\n单位名片[远华]的内容超过了单张名片的存储上限, 请缩短其中最长的文字(如备注)后再保存."),

@@ -20,6 +20,7 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 
+#include "tests/support/Outcome.h"
 #include <QLineEdit>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -79,16 +80,16 @@ StoreContents readStore(const fs::path& path, const std::string& name,
                         const std::string& password) {
     StoreContents c;
     CCardFileHeader header;
-    c.headerCode = readFileHeader(header, path);
+    c.headerCode = static_cast<int>(outcomeOf(readFileHeader(header, path)));
     c.majorVersion = header.majorVersion;
     const auto tag = userTag(name);
     makeSessionKey(header.sessionKey.data(), password.data(), static_cast<int>(password.size()),
                    tag.data(), 4);
     CPersCardList pers;
     CUnitCardList unit;
-    CardStoreReadReport report;
-    c.read = readFileData(pers, unit, path, header, {}, &report);
-    c.undecipherable = report.undecipherable;
+    const CardStoreReadResult read = readFileData(pers, unit, path, header);
+    c.read = static_cast<int>(outcomeOf(read));
+    c.undecipherable = read.report.undecipherable;
     for (int i = 0; i < pers.GetCount(); ++i)
         c.persNames.emplace_back(pers.GetAt(i)->GetField(PF_NAME));
     for (int i = 0; i < unit.GetCount(); ++i)
@@ -113,7 +114,7 @@ void writeStoreAs(const fs::path& path, const std::string& name, const std::stri
     CPersCard card;
     card.SetField(PF_NAME, cardName);
     pers.Add(card);
-    ASSERT_GT(save2File(header, pers, unit, path), 0);
+    ASSERT_GT(outcomeOf(save2File(header, pers, unit, path)), 0);
 }
 
 auto login(const char* name, const char* password) {

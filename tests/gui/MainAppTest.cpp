@@ -30,6 +30,7 @@
 #include "sms/SMSAccountIds.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/SealedFolder.h"
 #include "platform/qt/ShellOpen.h"
@@ -462,10 +463,10 @@ std::pair<int, int> StoreApp::storedCounts(const fs::path& path) const {
     CPersCardList pers;
     CUnitCardList units;
     CCardFileHeader header;
-    if (readFileHeader(header, path) <= 0)
+    if (!readFileHeader(header, path).ok())
         return {-1, -1};
     header.sessionKey = session().header().sessionKey;
-    if (readFileData(pers, units, path, header) < 0)
+    if (!readFileData(pers, units, path, header).ok())
         return {-1, -1};
     return {pers.GetCount(), units.GetCount()};
 }
@@ -578,7 +579,7 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     });
     run(registration, [&] { EXPECT_TRUE(compose.registerAccount(frame)); });
     CCardFileHeader stored;
-    ASSERT_GE(readFileHeader(stored, folder() / "Velmoran.VD2"), 1);
+    ASSERT_GE(outcomeOf(readFileHeader(stored, folder() / "Velmoran.VD2")), 1);
     EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     app.ExitInstance();

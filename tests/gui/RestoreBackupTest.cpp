@@ -1,6 +1,5 @@
 // The restore dialog over a backup folder of the test's own, and the file
 // password dialog it asks with.
-#include "tests/support/Deadline.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
@@ -16,6 +15,8 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/TempDir.h"
 
 #include <QLineEdit>
@@ -64,7 +65,7 @@ protected:
         CUnitCardList u;
         for (const char* n : {"甲", "乙", "丙"})
             addPers(p, n);
-        ASSERT_GT(save2File(header, p, u, folder / name), 0);
+        ASSERT_GT(outcomeOf(save2File(header, p, u, folder / name)), 0);
     }
     RestoreContext context() {
         RestoreContext c;
@@ -242,7 +243,7 @@ TEST_F(RestoreTest, ABackupWhoseNameGbkCannotHoldIsViewedRestoredAndDeleted) {
         CUnitCardList u;
         for (const char* n : {"甲", "乙"})
             addPers(p, n);
-        ASSERT_GT(save2File(live, p, u, folder / name), 0);
+        ASSERT_GT(outcomeOf(save2File(live, p, u, folder / name)), 0);
     }
     CRestoreBackupDlg dlg(context());
     ASSERT_EQ(dlg.backupList().GetRowCount(), 1);
