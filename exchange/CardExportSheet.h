@@ -9,6 +9,8 @@
 //   sheet.exportFormat = kExportCSV;
 //   sheet.cardKind = 1;
 //   if (sheet.DoModal() == ID_WIZFINISH) ... sheet.exportPath ...
+#include "exchange/ImportResource.h" // ID_WIZFINISH, shared with the import wizard
+
 #include <QWizard>
 #include <QWizardPage>
 #include <filesystem>
@@ -33,8 +35,6 @@ enum ExportFormat : int {
     kExportXIM = 4,
     kExportXMP = 5,
 };
-
-inline constexpr int ID_WIZFINISH = 12325;
 
 class CCardExportSheet;
 
