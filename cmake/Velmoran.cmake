@@ -17,6 +17,14 @@ function(velmoran_target_options target)
   endif()
 endfunction()
 
+# Libraries build in unity batches when VELMORAN_UNITY is on; a file-local
+# name must therefore be unique within its library.
+function(velmoran_unity target)
+  if(VELMORAN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORAN_UNITY_BATCH})
+  endif()
+endfunction()
+
 # One static library per folder, made of every source in it (sub-folders too)
 # but the files named after EXCLUDE (relative to the folder), which another
 # library of the folder builds.
@@ -38,4 +46,5 @@ function(velmoran_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   velmoran_target_options(${target})
+  velmoran_unity(${target})
 endfunction()

@@ -23,7 +23,7 @@ constexpr size_t kValueBytes = 511;
 
 // ---- [General] ----
 
-enum class Rule {
+enum class KeyRule {
     Bool,    // anything but 0 is 1
     Range,   // outside lo..hi becomes fallback
     AtLeast, // below lo becomes fallback
@@ -35,7 +35,7 @@ enum class Rule {
 
 struct GeneralKey {
     const char* name;
-    Rule rule;
+    KeyRule rule;
     int CAppSettings::*number = nullptr;
     std::string& (*text)(CAppSettings&) = nullptr;
     int def = 0, lo = 0, hi = 0, fallback = 0;
@@ -51,16 +51,16 @@ constexpr int kUnitTags[] = {1,   2,   3,   5,   6,   7,   8,   9,   10,  11, 12
                             103, 121, 122, 123, 124, 125, 126, 127, 128, 129};
 
 GeneralKey boolKey(const char* name, int CAppSettings::*field, int def) {
-    return {name, Rule::Bool, field, nullptr, def};
+    return {name, KeyRule::Bool, field, nullptr, def};
 }
 GeneralKey rangeKey(const char* name, int CAppSettings::*field, int def, int lo, int hi,
                     int fallback) {
-    return {name, Rule::Range, field, nullptr, def, lo, hi, fallback};
+    return {name, KeyRule::Range, field, nullptr, def, lo, hi, fallback};
 }
 GeneralKey atLeastKey(const char* name, int CAppSettings::*field, int def, int lo, int fallback) {
-    return {name, Rule::AtLeast, field, nullptr, def, lo, 0, fallback};
+    return {name, KeyRule::AtLeast, field, nullptr, def, lo, 0, fallback};
 }
-GeneralKey textKey(const char* name, std::string& (*field)(CAppSettings&), Rule rule = Rule::Text,
+GeneralKey textKey(const char* name, std::string& (*field)(CAppSettings&), KeyRule rule = KeyRule::Text,
                    const char* def = "") {
     return {name, rule, nullptr, field, 0, 0, 0, 0, def};
 }
@@ -94,29 +94,29 @@ const std::vector<GeneralKey>& generalKeys() {
         atLeastKey("UnitLeftMenuViewWidth", &S::UnitLeftMenuViewWidth, 100, 100, 100),
         atLeastKey("PersListViewWidth", &S::PersListViewWidth, 315, 200, 325),
         atLeastKey("UnitListViewWidth", &S::UnitListViewWidth, 315, 200, 380),
-        {"PersCard_FieldType", Rule::PersTag, &S::PersCard_FieldType, nullptr, 1},
+        {"PersCard_FieldType", KeyRule::PersTag, &S::PersCard_FieldType, nullptr, 1},
         boolKey("PersCard_SortType", &S::PersCard_SortType, 1),
-        {"UnitCard_FieldType", Rule::UnitTag, &S::UnitCard_FieldType, nullptr, 1},
+        {"UnitCard_FieldType", KeyRule::UnitTag, &S::UnitCard_FieldType, nullptr, 1},
         boolKey("UnitCard_SortType", &S::UnitCard_SortType, 1),
         boolKey("IfTextMove4InfoBar", &S::IfTextMove4InfoBar, 1),
         textKey("LoginName", [](S& s) -> std::string& { return s.LoginName; }),
         textKey(
-            "PersMyClass1", [](S& s) -> std::string& { return s.PersMyClass[0]; }, Rule::Class,
+            "PersMyClass1", [](S& s) -> std::string& { return s.PersMyClass[0]; }, KeyRule::Class,
             "自定义分类1"),
         textKey(
-            "PersMyClass2", [](S& s) -> std::string& { return s.PersMyClass[1]; }, Rule::Class,
+            "PersMyClass2", [](S& s) -> std::string& { return s.PersMyClass[1]; }, KeyRule::Class,
             "自定义分类2"),
         textKey(
-            "PersMyClass3", [](S& s) -> std::string& { return s.PersMyClass[2]; }, Rule::Class,
+            "PersMyClass3", [](S& s) -> std::string& { return s.PersMyClass[2]; }, KeyRule::Class,
             "自定义分类3"),
         textKey(
-            "UnitMyClass1", [](S& s) -> std::string& { return s.UnitMyClass[0]; }, Rule::Class,
+            "UnitMyClass1", [](S& s) -> std::string& { return s.UnitMyClass[0]; }, KeyRule::Class,
             "自定义分类1"),
         textKey(
-            "UnitMyClass2", [](S& s) -> std::string& { return s.UnitMyClass[1]; }, Rule::Class,
+            "UnitMyClass2", [](S& s) -> std::string& { return s.UnitMyClass[1]; }, KeyRule::Class,
             "自定义分类2"),
         textKey(
-            "UnitMyClass3", [](S& s) -> std::string& { return s.UnitMyClass[2]; }, Rule::Class,
+            "UnitMyClass3", [](S& s) -> std::string& { return s.UnitMyClass[2]; }, KeyRule::Class,
             "自定义分类3"),
     };
     return keys;
@@ -129,11 +129,11 @@ bool isOneOf(int value, const int (&allowed)[N]) {
 
 int applyRule(const GeneralKey& key, int value) {
     switch (key.rule) {
-    case Rule::Bool: return value != 0 ? 1 : 0;
-    case Rule::Range: return value < key.lo || value > key.hi ? key.fallback : value;
-    case Rule::AtLeast: return value < key.lo ? key.fallback : value;
-    case Rule::PersTag: return isOneOf(value, kPersTags) ? value : 1;
-    case Rule::UnitTag: return isOneOf(value, kUnitTags) ? value : 1;
+    case KeyRule::Bool: return value != 0 ? 1 : 0;
+    case KeyRule::Range: return value < key.lo || value > key.hi ? key.fallback : value;
+    case KeyRule::AtLeast: return value < key.lo ? key.fallback : value;
+    case KeyRule::PersTag: return isOneOf(value, kPersTags) ? value : 1;
+    case KeyRule::UnitTag: return isOneOf(value, kUnitTags) ? value : 1;
     default: return value;
     }
 }
@@ -151,7 +151,7 @@ void loadGeneral(CAppSettings& s, const fs::path& ini) {
                 s.rememberName = 1;
         } else {
             std::string value = readValue(ini, kGeneral, key.name);
-            if (key.rule == Rule::Class && value.empty())
+            if (key.rule == KeyRule::Class && value.empty())
                 value = key.textDefault;
             key.text(s) = std::move(value);
         }

@@ -1,6 +1,8 @@
 #include "data/UnitCard.h"
 
-namespace {
+// Named: the personal card's tables of the same names share a unity
+// translation unit with these.
+namespace unit_schema {
 
 using T = KeywordTest;
 
@@ -32,19 +34,19 @@ constexpr KeywordScope kScopes[] = {
     {10, kNameKeys}, {11, kNamesTwoWay},     {12, kParentExact},   {15, kMobiles},
 };
 
-} // namespace
+} // namespace unit_schema
 
 const CardSchema& UnitCardTraits::schema() {
     static const CardSchema schema{
         .fields = g_unitFields,
-        .groups = kGroups,
-        .nameFields = kNameFields,
+        .groups = unit_schema::kGroups,
+        .nameFields = unit_schema::kNameFields,
         .searchKeyField = UF_SEARCH_KEY,
         .ownMarkField = UF_MY_RELATION,
         .mobileField = UF_MOBILE,
         .sexField = -1,
-        .scopes = kScopes,
-        .otherScopes = kAll,
+        .scopes = unit_schema::kScopes,
+        .otherScopes = unit_schema::kAll,
     };
     return schema;
 }

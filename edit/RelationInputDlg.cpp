@@ -25,7 +25,7 @@ namespace {
 constexpr int kMaxName = 64, kMaxNote = 64;
 
 // Selects the entry equal to text ignoring case, or puts text at the top.
-void selectNoCaseOrInsert(QComboBox* box, const std::string& text) {
+void selectMatchOrInsert(QComboBox* box, const std::string& text) {
     for (int i = 0; i < box->count(); ++i) {
         if (gbk::equalsNoCase(fromQString(box->itemText(i)), text)) {
             box->setCurrentIndex(i);
@@ -36,7 +36,7 @@ void selectNoCaseOrInsert(QComboBox* box, const std::string& text) {
     box->setCurrentIndex(0);
 }
 
-bool isCompany(const std::string& type) {
+bool isCompanyType(const std::string& type) {
     return gbk::equalsNoCase(gbk::trim(type), kRelationCompany);
 }
 
@@ -105,7 +105,7 @@ CRelationInputDlg::CRelationInputDlg(EditContext context, const CardPickSource* 
 void CRelationInputDlg::fillRelations(const std::string& type) {
     m_relation->clear();
     for (const std::string& r :
-         m_context.valueList(isCompany(type) ? VL::Relation2Unit : VL::Relation2Other))
+         m_context.valueList(isCompanyType(type) ? VL::Relation2Unit : VL::Relation2Other))
         m_relation->addItem(toQString(r));
     m_relation->setCurrentIndex(-1);
 }
@@ -120,9 +120,9 @@ void CRelationInputDlg::showEvent(QShowEvent* event) {
     if (m_nMode == 1) {
         fillRelations(m_strType);
         if (!m_strType.empty())
-            selectNoCaseOrInsert(m_type, m_strType);
+            selectMatchOrInsert(m_type, m_strType);
         if (!m_strRelation.empty())
-            selectNoCaseOrInsert(m_relation, m_strRelation);
+            selectMatchOrInsert(m_relation, m_strRelation);
     } else {
         m_strName.clear();
         m_strUID.clear();
@@ -150,7 +150,7 @@ void CRelationInputDlg::showMembers() {
     setTextOf(m_name, m_strName);
     setTextOf(m_note, m_strNote);
     setTextOf(m_uid, m_strUID);
-    selectNoCaseOrInsert(m_type, m_strType);
+    selectMatchOrInsert(m_type, m_strType);
 }
 
 // A card picked from the selection sheet: its name, type and card ID, and

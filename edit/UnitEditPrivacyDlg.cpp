@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string fill(const char* pattern, const std::string& caption)
+std::string fillCaption(const char* pattern, const std::string& caption)
 {
     std::string out = pattern;
     for (size_t at; (at = out.find("%s")) != std::string::npos;)
@@ -28,8 +28,8 @@ std::string fill(const char* pattern, const std::string& caption)
     return out;
 }
 
-const char kCustomTip[] = "%s(通过菜单[设置]-[选项]可修改显示标签,如'%s'可修改为'专家分类')";
-const char kCustomButtonTip[] = "选择%s,可多选(通过菜单[设置]-[可选项设置]可增删)";
+const char kUnitCustomTip[] = "%s(通过菜单[设置]-[选项]可修改显示标签,如'%s'可修改为'专家分类')";
+const char kUnitCustomButtonTip[] = "选择%s,可多选(通过菜单[设置]-[可选项设置]可增删)";
 
 } // namespace
 
@@ -42,9 +42,9 @@ const std::array<CUnitEditPrivacyDlg::Category, 7> CUnitEditPrivacyDlg::kCategor
      "选择我的关系,可多选(通过菜单[设置]-[可选项设置]可增删)"},
     {UF_MY_CLASS, 1351, 1077, 24, "请选择[我的分类],允许多选:", "我的分类(通过菜单[设置]-[可选项设置]可增删)",
      "选择我的分类,可多选(通过菜单[设置]-[可选项设置]可增删)"},
-    {UF_CUSTOM_CLASS1, 1352, 1078, 25, "请选择[%s],允许多选:", kCustomTip, kCustomButtonTip},
-    {UF_CUSTOM_CLASS2, 1353, 1079, 26, "请选择[%s],允许多选:", kCustomTip, kCustomButtonTip},
-    {UF_CUSTOM_CLASS3, 1354, 1080, 27, "请选择[%s],允许多选:", kCustomTip, kCustomButtonTip},
+    {UF_CUSTOM_CLASS1, 1352, 1078, 25, "请选择[%s],允许多选:", kUnitCustomTip, kUnitCustomButtonTip},
+    {UF_CUSTOM_CLASS2, 1353, 1079, 26, "请选择[%s],允许多选:", kUnitCustomTip, kUnitCustomButtonTip},
+    {UF_CUSTOM_CLASS3, 1354, 1080, 27, "请选择[%s],允许多选:", kUnitCustomTip, kUnitCustomButtonTip},
 }};
 
 CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* parent)
@@ -142,8 +142,8 @@ void CUnitEditPrivacyDlg::OnInitPage()
     for (size_t i = 0; i < 3; ++i) {
         const std::string caption = customCaption(i);
         m_customLabels[i]->setText(toQString(caption + ":"));
-        m_categoryEdits[4 + i]->setToolTip(toQString(fill(kCustomTip, caption)));
-        m_categoryButtons[4 + i]->setToolTip(toQString(fill(kCustomButtonTip, caption)));
+        m_categoryEdits[4 + i]->setToolTip(toQString(fillCaption(kUnitCustomTip, caption)));
+        m_categoryButtons[4 + i]->setToolTip(toQString(fillCaption(kUnitCustomButtonTip, caption)));
     }
     for (size_t i = 0; i < 4; ++i) {
         m_categoryEdits[i]->setToolTip(toQString(kCategories[i].tip));
@@ -175,7 +175,7 @@ void CUnitEditPrivacyDlg::OnPickCategory(size_t index)
     const Category& c = kCategories[index];
     CMultiSelectDlg dlg(m_context, this);
     dlg.m_nKind = c.kind;
-    dlg.m_strCaption = index >= 4 ? fill(c.prompt, customCaption(index - 4)) : c.prompt;
+    dlg.m_strCaption = index >= 4 ? fillCaption(c.prompt, customCaption(index - 4)) : c.prompt;
     dlg.m_strValue = textOf(m_categoryEdits[index]);
     if (dlg.DoModal() != QDialog::Accepted)
         return;

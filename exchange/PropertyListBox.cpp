@@ -53,8 +53,7 @@ std::string propertyColourText(const QColor& colour) {
            std::to_string(colour.blue()) + ")";
 }
 
-namespace {
-
+// Outside the anonymous namespace, as the delegate's lambdas capture it.
 // The "..." button over a colour, font or file row: the rightmost 25 pixels
 // of the value part (all of it when narrower), 3 pixels short at the bottom.
 // The row's value stays visible beside it.
@@ -76,6 +75,8 @@ protected:
 private:
     QPushButton* m_button;
 };
+
+namespace {
 
 // The folder of a file row's value: the text before its last separator.
 QString folderOf(const QString& value) {

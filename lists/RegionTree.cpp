@@ -12,8 +12,8 @@ namespace {
 const char* const kProvinceSuffixes[] = {"省", "市", "直辖市", "区", "自治区"};
 const char* const kCitySuffixes[] = {"市", "县", "自治县", "区", "自治区", "州", "自治州", "地区"};
 
-constexpr int kSelectedImage = 11;
-constexpr int kUnknownImage = 9;
+constexpr int kRegionSelectedImage = 11;
+constexpr int kRegionUnknownImage = 9;
 constexpr int kCountryImage = 5;
 constexpr int kProvinceImage = 4;
 constexpr int kCityImage = 2;
@@ -46,28 +46,28 @@ CRegionTree::CRegionTree(QWidget* parent) : CNavigationTree(parent) {
 void CRegionTree::FillTree() {
     clear();
     if (showsCountries())
-        insertItem(nullptr, kUnknownCountry, kUnknownImage, kUnknownImage);
+        insertItem(nullptr, kUnknownCountry, kRegionUnknownImage, kRegionUnknownImage);
     else
-        insertItem(nullptr, kUnknownProvince, kUnknownImage, kSelectedImage);
+        insertItem(nullptr, kUnknownProvince, kRegionUnknownImage, kRegionSelectedImage);
     if (!m_host || !m_host->regions)
         return;
     const C3LArray& regions = *m_host->regions;
     for (const std::string& country : regions.GetLevel1List()) {
         QTreeWidgetItem* countryItem =
-            showsCountries() ? insertItem(nullptr, country, kCountryImage, kSelectedImage) : nullptr;
+            showsCountries() ? insertItem(nullptr, country, kCountryImage, kRegionSelectedImage) : nullptr;
         const C3LArray::StringList* provinces = regions.GetLevel2List(country);
         if (!provinces)
             continue;
         for (const std::string& province : *provinces) {
             QTreeWidgetItem* provinceItem =
-                insertItem(countryItem, province, kProvinceImage, kSelectedImage);
+                insertItem(countryItem, province, kProvinceImage, kRegionSelectedImage);
             if (!showsCities())
                 continue;
             const C3LArray::StringList* cities = regions.GetLevel3List(country, province);
             if (!cities)
                 continue;
             for (const std::string& city : *cities)
-                insertItem(provinceItem, city, kCityImage, kSelectedImage);
+                insertItem(provinceItem, city, kCityImage, kRegionSelectedImage);
         }
     }
 }
