@@ -365,8 +365,17 @@ void CardFieldStore::SetField(int index, std::string_view text) {
     m_text.replace(begin, old.size(), text);
     const long long delta =
         static_cast<long long>(text.size()) - static_cast<long long>(old.size());
-    for (size_t i = static_cast<size_t>(index); i < m_ends.size(); ++i)
-        m_ends[i] = static_cast<uint32_t>(m_ends[i] + delta);
+    if (m_longEnds.empty() && m_text.size() > kShortEndsLimit) {
+        m_longEnds.assign(m_shortEnds.begin(), m_shortEnds.end());
+        m_shortEnds = {};
+    }
+    if (m_longEnds.empty()) {
+        for (size_t i = static_cast<size_t>(index); i < m_shortEnds.size(); ++i)
+            m_shortEnds[i] = static_cast<uint16_t>(m_shortEnds[i] + delta);
+    } else {
+        for (size_t i = static_cast<size_t>(index); i < m_longEnds.size(); ++i)
+            m_longEnds[i] = static_cast<uint32_t>(m_longEnds[i] + delta);
+    }
 }
 
 int parseBirthdayText(std::string_view text, int& solarYear, int& solarMonth, int& solarDay,

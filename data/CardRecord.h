@@ -84,19 +84,31 @@ using CardTagSelection = std::optional<std::span<const int>>;
 // bytes, and a search runs over one piece of memory.
 class CardFieldStore {
 public:
-    explicit CardFieldStore(int count) : m_ends(static_cast<size_t>(count), 0) {}
+    explicit CardFieldStore(int count) : m_shortEnds(static_cast<size_t>(count), 0) {}
 
-    int FieldCount() const { return static_cast<int>(m_ends.size()); }
+    int FieldCount() const {
+        return static_cast<int>(m_longEnds.empty() ? m_shortEnds.size() : m_longEnds.size());
+    }
     // Valid until the next change of the card's fields.
     std::string_view GetField(int index) const {
-        const uint32_t end = m_ends.at(static_cast<size_t>(index));
-        const uint32_t begin = index > 0 ? m_ends[static_cast<size_t>(index) - 1] : 0;
+        const auto i = static_cast<size_t>(index);
+        if (m_longEnds.empty()) {
+            const uint32_t end = m_shortEnds.at(i);
+            const uint32_t begin = i > 0 ? m_shortEnds[i - 1] : 0;
+            return std::string_view(m_text).substr(begin, end - begin);
+        }
+        const uint32_t end = m_longEnds.at(i);
+        const uint32_t begin = i > 0 ? m_longEnds[i - 1] : 0;
         return std::string_view(m_text).substr(begin, end - begin);
     }
     void SetField(int index, std::string_view text);
     void ClearFields() {
         m_text.clear();
-        std::fill(m_ends.begin(), m_ends.end(), 0);
+        if (!m_longEnds.empty()) {
+            m_shortEnds.assign(m_longEnds.size(), 0);
+            m_longEnds = {};
+        }
+        std::fill(m_shortEnds.begin(), m_shortEnds.end(), 0);
     }
     // All field bytes back to back, in field order.
     std::string_view AllText() const { return m_text; }
@@ -105,8 +117,14 @@ public:
     void ReserveText(size_t bytes) { m_text.reserve(bytes); }
 
 private:
+    static constexpr size_t kShortEndsLimit = 0xFFFF;
+
     std::string m_text;
-    std::vector<uint32_t> m_ends;
+    // Where each field ends in m_text: 16 bits while the text fits them (a
+    // card of a few hundred bytes, which a list holds by the hundred
+    // thousand), else 32 bits. Only one of the two is in use.
+    std::vector<uint16_t> m_shortEnds;
+    std::vector<uint32_t> m_longEnds;
 };
 
 namespace cardrecord {

@@ -435,3 +435,42 @@ TEST(BirthdayTextTest, SolarAndLunarParts) {
 }
 
 } // namespace
+
+// A card keeps its field ends in 16 bits while its text is small and in 32
+// bits beyond: every field must read back the same across the change, in a
+// copy, and after the card is emptied.
+TEST(CardFieldStoreTest, FieldsHoldAcrossSixtyFourKilobytesOfText) {
+    CPersCard card;
+    std::vector<std::string> model(static_cast<size_t>(card.FieldCount()));
+    const auto set = [&](int field, std::string text) {
+        card.SetField(field, text);
+        model[static_cast<size_t>(field)] = std::move(text);
+    };
+    const auto same = [&](const CPersCard& c) {
+        for (int i = 0; i < c.FieldCount(); ++i)
+            if (c.GetField(i) != model[static_cast<size_t>(i)])
+                return false;
+        return c.FieldCount() == static_cast<int>(model.size());
+    };
+    const int last = card.FieldCount() - 1;
+    set(0, "甲");
+    set(last, "尾");
+    set(5, std::string(0xFFFF - 5, 'a')); // 65535 bytes in all: still short
+    EXPECT_TRUE(same(card));
+    set(3, "xy"); // past 65535
+    EXPECT_TRUE(same(card));
+    set(5, std::string(200000, 'b'));
+    set(last, "新尾");
+    EXPECT_TRUE(same(card));
+    const CPersCard copy(card);
+    EXPECT_TRUE(same(copy));
+    set(5, "c"); // small again
+    EXPECT_TRUE(same(card));
+    EXPECT_EQ(card.AllText().size(), std::string("甲xyc新尾").size());
+    card.ClearFields();
+    std::fill(model.begin(), model.end(), std::string());
+    EXPECT_TRUE(same(card));
+    set(7, "d");
+    EXPECT_TRUE(same(card));
+    EXPECT_THROW(card.GetField(last + 1), std::out_of_range);
+}
