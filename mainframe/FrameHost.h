@@ -7,7 +7,7 @@
 #include "mainframe/ExchangeCommands.h"
 #include "mainframe/FileCommands.h"
 #include "mainframe/ServerMessagePull.h"
-#include "mainframe/SmsCommands.h"
+#include "mainframe/SMSCommands.h"
 #include "panes/PaneHost.h"
 
 #include <ctime>

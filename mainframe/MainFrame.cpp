@@ -20,7 +20,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/SearchCommands.h"
 #include "mainframe/ServerMessagePull.h"
-#include "mainframe/SmsCommands.h"
+#include "mainframe/SMSCommands.h"
 #include "edit/CardImportPage.h"
 #include "mainframe/MessagePopupDlg.h"
 #include "edit/InputInfoDlg.h"

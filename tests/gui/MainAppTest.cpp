@@ -18,7 +18,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionsSheet.h"
 #include "mainframe/ShellDialogsResource.h"
-#include "mainframe/SmsCommands.h"
+#include "mainframe/SMSCommands.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/qt/ResourceId.h"

@@ -31,7 +31,7 @@
 #include "tests/support/TempDir.h"
 #include "sms/core/SMSFolderFile.h"
 #include "lists/SMSFolderTree.h"
-#include "mainframe/SmsCommands.h"
+#include "mainframe/SMSCommands.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "sms/core/SMSKeywords.h"
 
 #include "tests/support/Deadline.h"
-#include "tests/support/SmsTestGateway.h"
+#include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

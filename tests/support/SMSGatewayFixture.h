@@ -6,7 +6,7 @@
 #include "platform/PrivateProfile.h"
 #include "sms/core/SMSGatewayClient.h"
 #include "tests/support/Deadline.h"
-#include "tests/support/SmsTestGateway.h"
+#include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

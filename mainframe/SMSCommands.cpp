@@ -1,4 +1,4 @@
-#include "mainframe/SmsCommands.h"
+#include "mainframe/SMSCommands.h"
 
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"

@@ -13,7 +13,7 @@
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
-#include "mainframe/SmsCommands.h"
+#include "mainframe/SMSCommands.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -21,7 +21,7 @@
 #include "sms/SMSSendDlg.h"
 #include "sms/core/SMSFolderFile.h"
 #include "tests/gui/TriggerAction.h"
-#include "tests/support/SmsTestGateway.h"
+#include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
 
 #include <QPlainTextEdit>
