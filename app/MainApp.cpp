@@ -428,7 +428,6 @@ bool CMainApp::CreateMainFrame() {
             st.smsKeywordVer = k.ver;
             st.list(VL::SMSKeyword).items = k.words;
         };
-        c.pickerSettings = host.cards.pickerSettings;
         // What these dialogs confirm is on disk when they close: the
         // registration lives in the store's header, the signature in the
         // settings.

@@ -65,9 +65,6 @@ FrameHost storeFrameHost(CCardStoreSession& session) {
     restore.unit = &session.unitCards();
     restore.header = &session.header();
     restore.backupFolder = paths.backupFolder;
-    restore.sources.folders = {&store.persFolders, &store.unitFolders};
-    host.cards.pickerSettings(restore.sources);
-    restore.sources.context = session.editContext();
     host.messages.host = store.messageHost;
     host.messages.startTime = session.settings().startTime;
     host.messages.fileId = [&session] { return session.header().fileID; };

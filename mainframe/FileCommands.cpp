@@ -86,6 +86,7 @@ void CFileCommands::OnBackupAll() {
 
 void CFileCommands::OnRestoreAll() {
     RestoreContext ctx = m_data.restore;
+    ctx.sources = m_host.pickerSources();
     CMainWorkspaceWnd* ws = m_host.workspace();
     ctx.clearLists = [ws, pers = ctx.pers, unit = ctx.unit] {
         showAllCards(*pers, *unit);

@@ -29,7 +29,8 @@ struct FileCommandData {
     std::filesystem::path defaultsPath;
     // What the autostart entry starts.
     shell::Target shellTarget;
-    // The restore dialog's store and services (the frame adds the lists).
+    // The restore dialog's store and services (the frame adds the lists and
+    // the card pickers' sources).
     RestoreContext restore;
     // Writes the settings file (reporting a failure itself): after OK in a
     // dialog that changed settings, so the change survives a crash.

@@ -5,6 +5,7 @@
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "data/ValueList.h"
+#include "edit/CardImportPage.h"
 #include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
@@ -90,6 +91,8 @@ CSmsCommands::CSmsCommands(CommandHost& host, SmsCommandData data)
     c.run = &m_run;
     if (!c.sendCommand)
         c.sendCommand = [this](int command) { m_host.runCommand(command); };
+    if (!c.pickerSources)
+        c.pickerSources = [this] { return m_host.pickerSources(); };
     auto regMobile = [header = c.header] {
         if (!header)
             return std::string();

@@ -755,10 +755,8 @@ void CSMSSendDlg::OnSaveDraft() {
 void CSMSSendDlg::OnPick() {
     if (!m_ctx.pers || !m_ctx.unit)
         return;
-    CardImportSources sources;
-    if (m_ctx.pickerSettings)
-        m_ctx.pickerSettings(sources);
-    CCardImportSheet sheet("请选择个人和单位名片:(可同时选择)", this, 0, sources);
+    CCardImportSheet sheet("请选择个人和单位名片:(可同时选择)", this, 0,
+                           m_ctx.pickerSources ? m_ctx.pickerSources() : CardImportSources());
     sheet.SetPersCardList(m_ctx.pers);
     sheet.SetUnitCardList(m_ctx.unit);
     sheet.SetMode(2);

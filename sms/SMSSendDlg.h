@@ -57,7 +57,9 @@ struct SmsComposeContext {
     std::function<void(const SmsKeywordState&)> storeKeywords;
     // A command of the main window (buy SMS, the sending notice's page).
     std::function<void(int command)> sendCommand;
-    std::function<void(CardImportSources&)> pickerSettings;
+    // What the card picker shows: the card folders, settings and sheets'
+    // context as the main window's other pickers have them.
+    std::function<CardImportSources()> pickerSources;
     std::function<std::time_t()> clock;
     // The account, signature and notice dialogs. registerAccount returns
     // true after the user saved a registration into the header;

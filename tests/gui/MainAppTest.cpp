@@ -10,6 +10,9 @@
 #include "data/CardList.h"
 #include "lists/CardListView.h"
 #include "data/CardStore.h"
+#include "data/FolderPathList.h"
+#include "lists/FolderTree.h"
+#include "lists/GfxListCtrl.h"
 #include "platform/qt/DataFolder.h"
 #include "app/ExitDlg.h"
 #include "platform/qt/GbkQt.h"
@@ -23,8 +26,11 @@
 #include "platform/PrivateProfile.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/SingleInstance.h"
+#include "sms/SMSSendDlg.h"
 #include "app/StartupProgressDlg.h"
 #include "data/StoreKeys.h"
+#include "edit/CardImportSheet.h"
+#include "mainframe/RestoreBackupDlg.h"
 #include "res/CommandIds.h"
 #include "res/resource.h"
 #include "sms/SMSAccountIds.h"
@@ -55,6 +61,7 @@
 #include <QTranslator>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -583,6 +590,81 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     app.ExitInstance();
+}
+
+// The SMS dialog's card picker and the view of a backup's cards show the
+// folders, cards and columns that the window's other card pickers show.
+TEST_F(MainAppStoreTest, EveryCardPickerShowsTheSameFoldersCardsAndColumns) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    // A folder the navigation pane has and the stored list does not yet.
+    CFolderPathList& folders = app.session().settingsStore().persFolders;
+    folders.Add("客户.北京");
+    frame->workspace()->folderTree(0)->FillTree();
+    folders.RemoveAll();
+
+    struct Shown {
+        std::vector<std::string> tree, columns;
+        int rows = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    auto shown = [](CCardImportSheet& sheet) {
+        std::array<Shown, 2> out;
+        CCardImportPage* pages[] = {&sheet.persPage(), &sheet.unitPage()};
+        for (size_t i = 0; i < 2; ++i) {
+            pages[i]->ensureInitialized();
+            for (QTreeWidgetItemIterator it(pages[i]->tree()); *it; ++it)
+                out[i].tree.push_back(fromQString((*it)->text(0)));
+            const QAbstractItemModel& model = *pages[i]->list()->model();
+            for (int c = 0; c < model.columnCount(); ++c)
+                out[i].columns.push_back(
+                    fromQString(model.headerData(c, Qt::Horizontal).toString()));
+            out[i].rows = model.rowCount();
+        }
+        return out;
+    };
+    CCardImportSheet reference("", frame, 0, frame->pickerSources());
+    reference.SetMode(2);
+    reference.SetPersCardList(&app.session().persCards());
+    reference.SetUnitCardList(&app.session().unitCards());
+    const std::array<Shown, 2> expected = shown(reference);
+    ASSERT_NE(std::find(expected[0].tree.begin(), expected[0].tree.end(), "北京"),
+              expected[0].tree.end());
+    EXPECT_EQ(expected[0].rows, 2);
+    EXPECT_EQ(expected[1].rows, 1);
+
+    auto pickerStep = [&](ModalScript& script, const char* what) {
+        script.on(CCardImportSheet::kDialogId, [&, what](QWidget* w) {
+            auto* sheet = static_cast<CCardImportSheet*>(w);
+            EXPECT_TRUE(shown(*sheet) == expected) << what;
+            sheet->reject();
+        });
+    };
+    // Each picker takes the folder from the pane again.
+    folders.RemoveAll();
+    ModalScript sms;
+    pickerStep(sms, "SMS recipients");
+    frame->workspace()->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+    frame->smsCommands()->runCompose = [](CSMSSendDlg& dialog) { dialog.OnPick(); };
+    triggerAction(*frame, ID_SEND_NEW_SMS);
+    runModal(sms);
+
+    frame->OnTimer(frametimers::Rotation);
+    folders.RemoveAll();
+    ModalScript restore;
+    restore.on(IDD_RESTORE_BACKUP, [&](QWidget* w) {
+        auto* dialog = static_cast<CRestoreBackupDlg*>(w);
+        dialog->backupList().selectRow(0);
+        dialog->OnView();
+        dialog->reject();
+    });
+    pickerStep(restore, "a backup's cards");
+    triggerAction(*frame, ID_RESTORE_ALL);
+    runModal(restore);
+    app.ExitInstance();
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 // No request leaves the machine for a host the installation did not name: an

@@ -1,10 +1,12 @@
 // The navigation trees in the main window: what the workspace fills them
 // with, the status bar's navigation text, the folder lists written back when
 // the window closes, and the region editor reached from the settings menu.
+#include "app/CardStoreSession.h"
+#include "app/StoreFrameHost.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
+#include "data/SettingsStore.h"
 #include "data/ThreeLevelArray.h"
-#include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/FolderTree.h"
 #include "lists/RegionTree.h"
@@ -41,12 +43,7 @@ protected:
         };
         add("张三", "客户.北京", "广东");
         add("李四", "", "湖南");
-        host.pers = &persSource;
-        host.unit = &unitSource;
-        host.cards.pers = &pers;
-        host.cards.unit = &unit;
-        host.cards.regions = &regions;
-        host.cards.folders = {&persFolders, &unitFolders, &smsFolders};
+        wireStoreCards(host, session);
         host.navigation.choices = [](const std::string& section) {
             return section == "Relation2Own" ? std::vector<std::string>{"同事"}
                                              : std::vector<std::string>{};
@@ -66,12 +63,13 @@ protected:
     }
     std::string status() const { return fromQString(frame->statusPaneText(2)); }
 
-    CPersCardList pers;
-    CUnitCardList unit;
-    CCardCollectionSource<CPersCardList> persSource{pers};
-    CCardCollectionSource<CUnitCardList> unitSource{unit};
-    C3LArray regions;
-    CFolderPathList persFolders, unitFolders, smsFolders;
+    CCardStoreSession session;
+    CPersCardList& pers = session.persCards();
+    CUnitCardList& unit = session.unitCards();
+    C3LArray& regions = session.settingsStore().regions;
+    CFolderPathList& persFolders = session.settingsStore().persFolders;
+    CFolderPathList& unitFolders = session.settingsStore().unitFolders;
+    CFolderPathList& smsFolders = session.settingsStore().smsFolders;
     FrameHost host;
     FrameSettings settings;
     std::unique_ptr<CMainFrame> frame;

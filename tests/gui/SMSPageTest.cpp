@@ -4,9 +4,9 @@
 // keep the folder files in step.
 #include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
+#include "app/StoreFrameHost.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
-#include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
@@ -605,10 +605,7 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     card.SetField(PF_MOBILE, "13800000000");
     const int number = session.persCards().Add(card, -1);
     session.persCards().FindByUID(number)->SetMark(1);
-    CCardCollectionSource<CPersCardList> persSource{session.persCards()};
-    CCardCollectionSource<CUnitCardList> unitSource{session.unitCards()};
-    host.pers = &persSource;
-    host.unit = &unitSource;
+    wireStoreCards(host, session);
     host.sms.compose.pers = &session.persCards();
     host.sms.compose.unit = &session.unitCards();
     frame = std::make_unique<CMainFrame>(settings, host);
