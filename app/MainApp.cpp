@@ -377,31 +377,6 @@ bool CMainApp::CreateMainFrame() {
         SaveSettings();
     };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
-    {
-        struct Reading {
-            CStartupProgressDlg::Bar bar = CStartupProgressDlg::Upper;
-            int count = 0;
-            int done = 0;
-        };
-        auto reading = std::make_shared<Reading>();
-        host.exchange.beginProgress = [this, reading](const std::string& caption, int count,
-                                                      int bar) {
-            *reading = {bar == 1 ? CStartupProgressDlg::Lower : CStartupProgressDlg::Upper,
-                        count, 0};
-            m_progress->setWindowTitle(toQString(caption));
-            m_progress->SetRange(reading->bar, 0, count);
-            m_progress->SetPos(reading->bar, 0);
-            m_progress->show();
-        };
-        // A repaint per record would cost more than reading it: the bar
-        // moves in steps of half a percent.
-        host.exchange.stepProgress = [this, reading] {
-            const int every = std::max(1, reading->count / 200);
-            if (++reading->done % every == 0)
-                m_progress->SetPos(reading->bar, reading->done);
-        };
-        host.exchange.endProgress = [this] { m_progress->hide(); };
-    }
     host.regionSettings = [this] {
         CSettingsStore& store = m_session.settingsStore();
         C3LArrayDlg dlg("修改地区分类:", 3, store.regions, store.regionsModified,

@@ -1,7 +1,6 @@
 #pragma once
-// The application's progress dialog for long work (restore, duplicate search,
-// reading exchange files): modeless, hidden between uses, two bars that the
-// work sets and steps.
+// The application's progress dialog for long work (restore, duplicate search):
+// modeless, hidden between uses, two bars that the work sets and steps.
 #include <QDialog>
 
 class QProgressBar;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -287,17 +288,35 @@ int countTrailingRecords(ByteSource& source) {
     }
 }
 
+// What a read placed into one collection, so that a stopped read can take
+// it back: the cards numbered above the highest number the collection had
+// given before, and its own card as it was before the read replaced it.
 template <class List, class Card>
-void placeCard(List& list, std::unique_ptr<Card> card, bool own) {
-    if (own)
-        list.SetOwnCard(*card);
-    else
-        list.AddPrepared(std::move(card));
-}
+struct PlacedCards {
+    List& list;
+    int lastUIDBefore = list.GetMaxUID();
+    std::optional<Card> ownBefore{};
+
+    void place(std::unique_ptr<Card> card, bool own) {
+        if (own) {
+            if (!ownBefore)
+                ownBefore = *list.GetOwnCard();
+            list.SetOwnCard(*card);
+        } else {
+            list.AddPrepared(std::move(card));
+        }
+    }
+    void takeBack() {
+        for (int number = list.GetMaxUID(); number > lastUIDBefore; --number)
+            list.RemoveByUID(number);
+        if (ownBefore)
+            *list.GetOwnCard() = *ownBefore;
+    }
+};
 
 Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitList,
                                   ByteSource& source, long long fileSize,
-                                  const CCardFileHeader& header, const CardStoreProgress& progress,
+                                  const CCardFileHeader& header, const CardStoreReadProgress& progress,
                                   CardStoreReadReport& report) {
     const int headerLength = cardFileHeaderLength(header.majorVersion);
     if (fileSize < headerLength)
@@ -325,6 +344,17 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
 
     int recordsLeft = std::max(0, header.recordCount);
     int loaded = 0;
+    PlacedCards<CPersCardList, CPersCard> placedPers{persList};
+    PlacedCards<CUnitCardList, CUnitCard> placedUnits{unitList};
+    // False when the caller asked to stop: what was placed is then taken back.
+    // Batches still on the workers are dropped or awaited by ~StoreWorkers.
+    const auto goOn = [&] {
+        if (!progress || progress())
+            return true;
+        placedPers.takeBack();
+        placedUnits.takeBack();
+        return false;
+    };
     std::deque<std::unique_ptr<ReadBatch>> inFlight;
     std::vector<std::unique_ptr<ReadBatch>> spare;
     StoreWorkers workers(StoreWorkers::threadsFor(fileSize));
@@ -350,15 +380,15 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
         inFlight.pop_front();
         batch->done.get();
         for (ReadyCard& card : batch->cards) {
-            if (progress)
-                progress();
+            if (!goOn())
+                return ReadCode::Cancelled;
             switch (card.outcome) {
             case Outcome::Personal:
-                placeCard(persList, std::move(card.pers), card.own);
+                placedPers.place(std::move(card.pers), card.own);
                 ++loaded;
                 break;
             case Outcome::Company:
-                placeCard(unitList, std::move(card.unit), card.own);
+                placedUnits.place(std::move(card.unit), card.own);
                 ++loaded;
                 break;
             case Outcome::Undecipherable: ++report.undecipherable; break;
@@ -369,11 +399,8 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
             case Outcome::Skipped: ++report.skipped; break;
             }
         }
-        if (batch->endCode != ReadCode::Ok) {
-            if (progress)
-                progress();
-            return batch->endCode;
-        }
+        if (batch->endCode != ReadCode::Ok)
+            return goOn() ? batch->endCode : ReadCode::Cancelled;
         spare.push_back(std::move(batch));
     }
     report.beyondCount = countTrailingRecords(source);
@@ -382,7 +409,7 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
 
 CardStoreReadResult readGuarded(CPersCardList& persList, CUnitCardList& unitList,
                                 ByteSource& source, long long fileSize,
-                                const CCardFileHeader& header, const CardStoreProgress& progress) {
+                                const CCardFileHeader& header, const CardStoreReadProgress& progress) {
     CardStoreReadResult result;
     try {
         const Result<int, ReadCode> read =
@@ -651,7 +678,7 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
 
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  const std::filesystem::path& path, CCardFileHeader header,
-                                 const CardStoreProgress& progress) {
+                                 const CardStoreReadProgress& progress) {
     RegularFile regular(path);
     const long long length = static_cast<long long>(regular.size());
     std::FILE* raw = regular.releaseAsStream();
@@ -663,7 +690,7 @@ CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitLis
 
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  std::span<const unsigned char> file, CCardFileHeader header,
-                                 const CardStoreProgress& progress) {
+                                 const CardStoreReadProgress& progress) {
     MemorySource source(file);
     return readGuarded(persList, unitList, source, static_cast<long long>(file.size()), header,
                        progress);

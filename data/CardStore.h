@@ -20,6 +20,8 @@ class CUnitCardList;
 
 // Stepped once per record, on the calling thread.
 using CardStoreProgress = std::function<void()>;
+// The same for a read; a step that answers false stops it.
+using CardStoreReadProgress = std::function<bool()>;
 
 // The numbers are the ones the messages show.
 enum class SaveCode : int {
@@ -38,6 +40,7 @@ enum class ReadCode : int {
     NoBuffer = -1304,
     ShortHead = -1305,
     ShortBody = -1306,
+    Cancelled = -1310, // a progress step asked to stop; the user's own wish, never shown
 };
 
 // Record head byte 0: kind * 16 + flags; flag bit 0 marks the user's own card.
@@ -118,11 +121,13 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
 // Appends the cards of the file to the collections and returns how many were
 // loaded, or why the read stopped (cards loaded before a failure stay).
 // header is the one readFileHeader decoded from the same file, with its
-// sessionKey set.
+// sessionKey set. A progress step that answers false ends the read
+// Cancelled with the collections as they were before the call: the cards it
+// added are taken back and the own cards it replaced are put back.
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  const std::filesystem::path& path, CCardFileHeader header,
-                                 const CardStoreProgress& progress = {});
+                                 const CardStoreReadProgress& progress = {});
 // The same on the bytes of a whole file held in memory.
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  std::span<const unsigned char> file, CCardFileHeader header,
-                                 const CardStoreProgress& progress = {});
+                                 const CardStoreReadProgress& progress = {});

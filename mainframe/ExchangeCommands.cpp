@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 namespace fs = std::filesystem;
@@ -215,7 +216,7 @@ struct CExchangeCommands::Impl {
                  msgbox::Icon::Warning, parent());
     }
 
-    int importFile(const fs::path& path, int bar) {
+    int importFile(const fs::path& path) {
         std::error_code ec;
         if (!fs::exists(path, ec))
             return 0;
@@ -251,15 +252,24 @@ struct CExchangeCommands::Impl {
             }
         }
 
+        // Read off the window thread (the collections are still this
+        // command's own); Cancel stops the reader part-way, and a cancelled
+        // import ends quietly with nothing added.
         CPersCardList pers;
         CUnitCardList units;
-        if (host.beginProgress)
-            host.beginProgress("[Velmoran]-正在读取名片文件...", header.recordCount, bar);
-        const CardStoreReadResult read = readFileData(
-            pers, units, path, header, host.stepProgress ? host.stepProgress : CardStoreProgress{});
+        CardStoreReadResult read;
+        const std::uint64_t announced = static_cast<std::uint64_t>(std::max(0, header.recordCount));
+        const TaskResult run = runBackgroundTask(
+            parent(), "[Velmoran]-正在读取名片文件...", [&](TaskProgress& progress) {
+                std::uint64_t done = 0;
+                read = readFileData(pers, units, path, header, [&] {
+                    ++done;
+                    return progress.advance(done, std::max(done, announced));
+                });
+            });
+        if (run == TaskResult::Cancelled || read.code == ReadCode::Cancelled)
+            return 0;
         const CardStoreReadReport& damage = read.report;
-        if (host.endProgress)
-            host.endProgress();
         if (!read.ok()) {
             tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
                              read.number()),
@@ -592,8 +602,8 @@ void CExchangeCommands::OnImportExchangeFile() {
         ImportExchangeFile(path, 1, 0);
 }
 
-int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int bar) {
-    return m_impl->importFile(path, bar);
+int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int) {
+    return m_impl->importFile(path);
 }
 
 void CExchangeCommands::OnExportCSV() {

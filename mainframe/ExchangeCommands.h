@@ -22,12 +22,6 @@ struct ExchangeHost {
     std::function<std::string()> defaultPassword;
     // Relative export names are taken from here; mydata and mypic.
     std::filesystem::path dataFolder;
-    // The application's progress window while an exchange file is read:
-    // shown with a caption, its bar (0 upper, 1 lower) set to 0 of count;
-    // stepped once per record; hidden.
-    std::function<void(const std::string& caption, int count, int bar)> beginProgress;
-    std::function<void()> stepProgress;
-    std::function<void()> endProgress;
 };
 
 class CExchangeCommands {

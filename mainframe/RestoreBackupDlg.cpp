@@ -228,8 +228,11 @@ int CRestoreBackupDlg::readBackup(const Chosen& chosen, CPersCardList& pers, CUn
     if (m_ctx.beginProgress)
         m_ctx.beginProgress("[Velmoran]-正在读取名片文件...", chosen.header.recordCount);
     const CardStoreReadResult read =
-        readFileData(pers, unit, chosen.path, chosen.header,
-                     m_ctx.stepProgress ? m_ctx.stepProgress : CardStoreProgress{});
+        readFileData(pers, unit, chosen.path, chosen.header, [this] {
+            if (m_ctx.stepProgress)
+                m_ctx.stepProgress();
+            return true;
+        });
     if (m_ctx.endProgress)
         m_ctx.endProgress();
     if (unreadable)

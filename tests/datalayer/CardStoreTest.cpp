@@ -433,7 +433,8 @@ TEST_F(CardStoreTest, ProgressStepsPerRecord) {
     steps = 0;
     CPersCardList back;
     CUnitCardList backUnits;
-    EXPECT_EQ(6, outcomeOf(readFileData(back, backUnits, m_path, h, [&steps] { ++steps; })));
+    EXPECT_EQ(6, outcomeOf(readFileData(back, backUnits, m_path, h,
+                                        [&steps] { return ++steps > 0; })));
     EXPECT_EQ(8, steps); // including the two nameless own cards passed over
 }
 
@@ -534,6 +535,66 @@ TEST_F(CardStoreTest, ThreadedSaveFailingPartWayLeavesTheOldFile) {
     EXPECT_EQ("a card changed while it was being saved", report.detail);
     EXPECT_EQ(old, readBytes(m_path));
     EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
+}
+
+// A read stopped by its progress ends Cancelled and leaves the collections as
+// they were: on a file large enough for the workers (batches still being
+// deciphered when it stops) and on a small one read on this thread alone,
+// stopped at its first step, in the middle and at its last.
+TEST_F(CardStoreTest, StoppedReadEndsCancelledAndTakesBackWhatItAdded) {
+    CPersCardList many;
+    CUnitCardList units;
+    addManyCards(many, 6000, 200);
+    many.SetOwnCard(person("文件里的我"));
+    units.Add(company("文件单位"), -1);
+    ASSERT_GT(outcomeOf(save2File(m_header, many, units, m_path)), 1 << 20);
+    const fs::path small = m_dir / "small.vd2";
+    CPersCardList few;
+    addManyCards(few, 3, 0);
+    few.SetOwnCard(person("小文件的我"));
+    ASSERT_GT(outcomeOf(save2File(m_header, few, units, small)), 0);
+
+    const struct {
+        const fs::path* file;
+        int records; // the cards and the two own cards
+        int stopAt;  // the step that answers false
+    } cases[] = {
+        {&m_path, 6003, 1},    {&m_path, 6003, 3000}, {&m_path, 6003, 6003},
+        {&small, 6, 1},        {&small, 6, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file->filename().string() + " stopped at " + std::to_string(c.stopAt));
+        CCardFileHeader h;
+        ASSERT_TRUE(readFileHeader(h, *c.file).ok());
+        h.sessionKey = m_header.sessionKey;
+        // Collections that already hold cards, as a restore's would.
+        CPersCardList pers;
+        CUnitCardList backUnits;
+        pers.Add(person("早有的卡"), -1);
+        pers.SetOwnCard(person("原来的我"));
+        backUnits.SetOwnCard(company("原来的单位"));
+        int steps = 0;
+        const CardStoreReadResult read =
+            readFileData(pers, backUnits, *c.file, h, [&] { return ++steps < c.stopAt; });
+        EXPECT_EQ(ReadCode::Cancelled, read.code);
+        EXPECT_EQ(c.stopAt, steps); // nothing asked after the stop
+        ASSERT_EQ(1, pers.GetCount());
+        EXPECT_EQ("早有的卡", pers.GetAt(0)->GetField(PF_NAME));
+        EXPECT_EQ(0, backUnits.GetCount());
+        EXPECT_EQ("原来的我", pers.GetOwnCard()->GetField(PF_NAME));
+        EXPECT_EQ("原来的单位", backUnits.GetOwnCard()->GetField(UF_NAME));
+        // The collections go on as before: the next card joins as usual.
+        pers.Add(person("后来的卡"), -1);
+        EXPECT_EQ(2, pers.GetCount());
+
+        // The same file read through, for comparison.
+        CPersCardList all;
+        CUnitCardList allUnits;
+        steps = 0;
+        EXPECT_EQ(c.records - 1, // the nameless own company card is passed over
+                  outcomeOf(readFileData(all, allUnits, *c.file, h, [&] { return ++steps > 0; })));
+        EXPECT_EQ(c.records, steps);
+    }
 }
 
 TEST_F(CardStoreTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {

@@ -39,6 +39,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -491,36 +492,20 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
 }
 
 // Damaged records and records behind the count the header announces are
-// told in the closing message; the file is read under the progress window.
+// told in the closing message.
 TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
-    struct {
-        std::string caption;
-        int count = -1;
-        int bar = -1;
-        int steps = 0;
-        bool ended = false;
-    } seen;
-    host.exchange.beginProgress = [&](const std::string& caption, int count, int bar) {
-        seen.caption = caption;
-        seen.count = count;
-        seen.bar = bar;
-    };
-    host.exchange.stepProgress = [&] { ++seen.steps; };
-    host.exchange.endProgress = [&] { seen.ended = true; };
     open();
     const fs::path fixtures = fs::path(VELMORAN_TEST_DATA) / "store";
     const struct {
         const char* file;
-        int announced;
         const char* note;
     } cases[] = {
-        {"v3_store.vd2", 10, "\n文件中有1条名片记录已损坏,无法读取."},
-        {"v3_fewer_records_announced.vd2", 8,
+        {"v3_store.vd2", "\n文件中有1条名片记录已损坏,无法读取."},
+        {"v3_fewer_records_announced.vd2",
          "\n文件中有1条名片记录已损坏,无法读取."
          "\n文件头记录的名片数为8,文件中另有2条记录超出该数目,未能读取."},
     };
     for (const auto& c : cases) {
-        seen = {};
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdNo); // no conversion of the relations
         ModalScript script;
@@ -534,12 +519,88 @@ TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
         ASSERT_FALSE(boxes.calls().empty()) << c.file;
         const std::string& closing = boxes.calls().back().text;
         EXPECT_TRUE(closing.ends_with(c.note)) << c.file << ": " << closing;
-        EXPECT_EQ("[Velmoran]-正在读取名片文件...", seen.caption) << c.file;
-        EXPECT_EQ(c.announced, seen.count) << c.file;
-        EXPECT_EQ(0, seen.bar) << c.file;
-        EXPECT_EQ(c.announced, seen.steps) << c.file;
-        EXPECT_TRUE(seen.ended) << c.file;
     }
+}
+
+// Cancel in the progress dialog of a large exchange file stops the reading
+// part-way: the import ends quietly (no box, no confirmation) with no card
+// added.
+TEST_F(ExchangeCommandsTest, VmxImportCancelledWhileReadingAddsNothing) {
+    // About 100 MB, more than the workers decipher in a moment: a small
+    // file's records written over and over (a record's key depends on its
+    // head alone, so every copy reads as a card) under an adjusted header.
+    const fs::path file = dir / "large.VMX";
+    {
+        CPersCardList few;
+        CUnitCardList units;
+        CPersCard card;
+        card.SetField(PF_NOTES, std::string(1500, 'n'));
+        for (int i = 0; i < 400; ++i) {
+            card.SetField(PF_NAME, "卡" + std::to_string(i));
+            few.Add(card, -1);
+        }
+        ExchangeExportRequest request;
+        request.ownPers = request.ownUnit = false;
+        request.password = std::string(exchangeDefaultPassword(""));
+        ASSERT_TRUE(writeExchangeFile(header, few, units, file, request).ok());
+        std::ifstream in(file, std::ios::binary);
+        const std::string small((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        const std::string_view records = std::string_view(small).substr(kCardFileHeaderSize);
+        CCardFileHeader large;
+        decodeFileHeader(large, reinterpret_cast<const unsigned char*>(small.data()));
+        ASSERT_EQ(400, large.recordCount);
+        const int copies = 170;
+        large.recordCount *= copies;
+        large.fileLength = static_cast<int>(kCardFileHeaderSize + records.size() * copies);
+        std::string image(kCardFileHeaderSize, '\0');
+        encodeFileHeader(reinterpret_cast<unsigned char*>(image.data()), large);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << image;
+        for (int i = 0; i < copies; ++i)
+            out << records;
+        out.flush();
+        ASSERT_TRUE(out.good());
+    }
+    makeFileID(header.fileID.data()); // another store's file
+    const int before = session.persCards().GetCount();
+    open();
+
+    ScriptedMessageBoxes boxes;
+    ModalScript script; // no dialog but the progress is expected
+    // The user waits for the progress to show and presses its Cancel. A timer
+    // plays that part: it fires inside the import's own event loop.
+    bool sawProgress = false;
+    QString cancelText;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (sawProgress || !modal || modal->objectName() != "taskProgress" ||
+            !modal->isVisible())
+            return;
+        sawProgress = true;
+        if (auto* cancel = modal->findChild<QPushButton*>()) {
+            cancelText = cancel->text();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    user.start();
+    bool returned = false;
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+        result = commands->ImportExchangeFile(file);
+        returned = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, 60000));
+    user.stop();
+    ASSERT_TRUE(sawProgress) << "the file was read before its progress showed";
+    EXPECT_EQ(toQString("取消"), cancelText);
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
+    EXPECT_TRUE(script.unexpected().empty());
+    EXPECT_EQ(before, session.persCards().GetCount());
+    EXPECT_EQ(0, session.unitCards().GetCount());
 }
 
 TEST_F(ExchangeCommandsTest, VCardImportNamesCompanyEntriesAndCountsEmptyRecords) {
