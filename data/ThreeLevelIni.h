@@ -29,7 +29,7 @@ struct Branch {
         size_t top = 0;
         size_t middle = 0;
     };
-    std::optional<Place> leavesAt;
+    std::optional<Place> leavesAt{};
 };
 
 struct Prefixes {
