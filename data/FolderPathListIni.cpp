@@ -44,8 +44,8 @@ std::optional<int> CFolderPathList::LoadLegacyIni(std::string_view section,
             offer(top.name);
         }
         for (const threelevel::Branch& middle : top.children) {
-            if (middle.repeated) {
-                continue;
+            if (middle.repeated || middle.leavesAt) {
+                continue; // its paths join to those of the pair read first
             }
             const std::string path = pathOf(top.name, middle.name);
             if (middle.children.empty()) {

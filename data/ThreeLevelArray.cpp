@@ -5,6 +5,7 @@
 #include "data/ThreeLevelIni.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -91,7 +92,8 @@ C3LArray::Level2Entry* C3LArray::addLevel2Entry(std::string_view level1) {
 C3LArray::Level3Entry* C3LArray::addLevel3Entry(std::string_view level1, std::string_view level2) {
     Level3Entry* entry = m_level3
                              .emplace_back(std::make_unique<Level3Entry>(
-                                 Level3Entry{std::string(level1), std::string(level2), {}}))
+                                 Level3Entry{std::string(level1), std::string(level2),
+                                             std::make_shared<StringList>()}))
                              .get();
     m_level3Index[pairKey(level1, level2)].push_back(entry);
     return entry;
@@ -115,7 +117,7 @@ void C3LArray::AddLevel3(std::string_view level1, std::string_view level2, std::
     if (!entry) {
         entry = addLevel3Entry(level1, level2);
     }
-    appendUnique(entry->names, name, ignoreCase != 0);
+    appendUnique(*entry->names, name, ignoreCase != 0);
 }
 
 const C3LArray::StringList* C3LArray::GetLevel2List(std::string_view level1, int ignoreCase) const {
@@ -126,7 +128,7 @@ const C3LArray::StringList* C3LArray::GetLevel2List(std::string_view level1, int
 const C3LArray::StringList* C3LArray::GetLevel3List(std::string_view level1,
                                                     std::string_view level2, int ignoreCase) const {
     const Level3Entry* entry = findLevel3(level1, level2, ignoreCase != 0);
-    return entry ? &entry->names : nullptr;
+    return entry ? entry->names.get() : nullptr;
 }
 
 const C3LArray::StringList* C3LArray::FindLevel1(std::string_view name, int ignoreCase) const {
@@ -163,7 +165,11 @@ bool C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path
     // A name repeated within its list (ignoring case, as the keys match) adds
     // nothing: listing it again would make every walk over the tree visit its
     // children once per repeat, K^3 items out of 3K keys.
-    for (const threelevel::Branch& top : tree) {
+    // The level-3 lists read in this load, by their place in the tree, for
+    // the pairs that share them.
+    std::map<std::pair<size_t, size_t>, std::shared_ptr<StringList>> readLists;
+    for (size_t t = 0; t < tree.size(); ++t) {
+        const threelevel::Branch& top = tree[t];
         if (top.repeated) {
             continue;
         }
@@ -172,19 +178,30 @@ bool C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path
             continue;
         }
         StringList level2;
-        for (const threelevel::Branch& middle : top.children) {
+        for (size_t m = 0; m < top.children.size(); ++m) {
+            const threelevel::Branch& middle = top.children[m];
             if (middle.repeated) {
                 continue;
             }
             level2.push_back(middle.name);
-            if (middle.children.empty()) {
-                continue;
-            }
-            StringList level3;
-            for (const threelevel::Branch& leaf : middle.children) {
-                if (!leaf.repeated) {
-                    level3.push_back(leaf.name);
+            std::shared_ptr<StringList> level3;
+            if (middle.leavesAt) {
+                const auto it = readLists.find({middle.leavesAt->top, middle.leavesAt->middle});
+                if (it == readLists.end()) {
+                    continue; // the list it shares is empty
                 }
+                level3 = it->second;
+            } else {
+                if (middle.children.empty()) {
+                    continue;
+                }
+                level3 = std::make_shared<StringList>();
+                for (const threelevel::Branch& leaf : middle.children) {
+                    if (!leaf.repeated) {
+                        level3->push_back(leaf.name);
+                    }
+                }
+                readLists.emplace(std::pair{t, m}, level3);
             }
             Level3Entry* entry = findLevel3(top.name, middle.name, false);
             if (!entry) {
@@ -216,6 +233,9 @@ bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& 
     // A name listed twice would write the same keys again: with names
     // repeated on each level, K^3 writes for a tree of 3K names.
     std::unordered_set<std::string> doneTops;
+    // A list shared by pairs whose names join to one key is written once: it
+    // is the same list, and its keys are the same keys.
+    std::unordered_set<const StringList*> doneLists;
     for (const std::string& top : m_level1) {
         const Level2Entry* entry = findLevel2(top, false);
         if (!entry || !doneTops.insert(top).second) {
@@ -228,13 +248,15 @@ bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& 
         std::unordered_set<std::string> doneMiddles;
         for (const std::string& middle : entry->names) {
             const Level3Entry* leaves = findLevel3(top, middle, false);
-            if (!leaves || !doneMiddles.insert(middle).second) {
+            if (!leaves || !doneMiddles.insert(middle).second ||
+                !doneLists.insert(leaves->names.get()).second) {
                 continue;
             }
-            write(threelevel::countKey(prefix3, top, middle), std::to_string(leaves->names.size()));
-            for (size_t m = 0; m < leaves->names.size(); ++m) {
+            const StringList& names = *leaves->names;
+            write(threelevel::countKey(prefix3, top, middle), std::to_string(names.size()));
+            for (size_t m = 0; m < names.size(); ++m) {
                 write(threelevel::valueKey(prefix3, static_cast<int>(m + 1), top, middle),
-                      leaves->names[m]);
+                      names[m]);
             }
         }
     }

@@ -59,10 +59,14 @@ private:
         std::string level1;
         StringList names;
     };
+    // Two pairs whose names join to the same key ("A" with "B.C", "A.B" with
+    // "C") read the same stored list; a load lets them share it, as the keys
+    // do, so it is held and written once and an addition under either pair
+    // is kept by the next save.
     struct Level3Entry {
         std::string level1;
         std::string level2;
-        StringList names;
+        std::shared_ptr<StringList> names;
     };
 
     Level2Entry* findLevel2(std::string_view level1, bool ignoreCase);

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/ListSection.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace threelevel {
@@ -61,6 +62,10 @@ bool readTree(const std::filesystem::path& file, std::string_view section, Prefi
         return seen.insert(gbk::toLower(name)).second;
     };
     std::unordered_set<std::string> seenTop;
+    // Level-3 key lists by their lower-case "<L1>.<L2>", with the pair that
+    // read them: K level-1 names along one dotted name could otherwise read
+    // the same list K times.
+    std::unordered_map<std::string, Branch::Place> leafLists;
     for (std::string& name1 : keys.values(count, prefixes.level1)) {
         Branch top{std::move(name1), {}};
         if (!firstTime(seenTop, top.name)) {
@@ -76,15 +81,24 @@ bool readTree(const std::filesystem::path& file, std::string_view section, Prefi
             Branch middle{std::move(name2), {}};
             if (!firstTime(seenMiddle, middle.name)) {
                 middle.repeated = true;
-            } else {
-                std::unordered_set<std::string> seenLeaf;
-                for (std::string& name3 :
-                     keys.values(keys.getInt(countKey(prefixes.level3, top.name, middle.name), 0),
-                                 prefixes.level3, under1 + "." + middle.name)) {
-                    Branch leaf{std::move(name3), {}};
-                    leaf.repeated = !firstTime(seenLeaf, leaf.name);
-                    middle.children.push_back(std::move(leaf));
-                }
+                top.children.push_back(std::move(middle));
+                continue;
+            }
+            const std::string under2 = under1 + "." + middle.name;
+            const Branch::Place here{tree.size(), top.children.size()};
+            const auto [owner, first] = leafLists.try_emplace(gbk::toLower(under2), here);
+            if (!first) {
+                middle.leavesAt = owner->second;
+                top.children.push_back(std::move(middle));
+                continue;
+            }
+            std::unordered_set<std::string> seenLeaf;
+            for (std::string& name3 :
+                 keys.values(keys.getInt(countKey(prefixes.level3, top.name, middle.name), 0),
+                             prefixes.level3, under2)) {
+                Branch leaf{std::move(name3), {}};
+                leaf.repeated = !firstTime(seenLeaf, leaf.name);
+                middle.children.push_back(std::move(leaf));
             }
             top.children.push_back(std::move(middle));
         }
