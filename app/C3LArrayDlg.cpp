@@ -33,7 +33,7 @@ int siblingCount(QTreeWidget* tree, QTreeWidgetItem* item) {
 
 } // namespace
 
-C3LArrayDlg::C3LArrayDlg(std::string caption, int mode, C3LArray& tree, int& modified,
+C3LArrayDlg::C3LArrayDlg(std::string caption, int mode, C3LArray& tree, bool& modified,
                          std::filesystem::path defaultsFile, QWidget* parent)
     : QDialog(parent), m_strCaption(std::move(caption)), m_nMode(mode), m_array(tree),
       m_modified(modified), m_defaultsFile(std::move(defaultsFile)) {
@@ -346,6 +346,6 @@ void C3LArrayDlg::OnSave() {
                 m_array.AddLevel3(country, province, fromQString(p->child(k)->text(0)));
         }
     }
-    m_modified = 1;
+    m_modified = true;
     accept();
 }

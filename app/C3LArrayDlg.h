@@ -33,7 +33,7 @@ public:
 
     // mode 3 edits the region tree; modified is set when the user saves.
     // defaultsFile is the defaults file the defaults button reads first.
-    C3LArrayDlg(std::string caption, int mode, C3LArray& tree, int& modified,
+    C3LArrayDlg(std::string caption, int mode, C3LArray& tree, bool& modified,
                 std::filesystem::path defaultsFile, QWidget* parent = nullptr);
 
     int DoModal() { return exec(); }
@@ -72,7 +72,7 @@ private:
     std::string m_strCaption;
     int m_nMode;
     C3LArray& m_array;
-    int& m_modified;
+    bool& m_modified;
     std::filesystem::path m_defaultsFile;
     CImageList m_images;
     QTreeWidget* m_tree = nullptr;

@@ -326,7 +326,7 @@ int CMainApp::SetupShellIntegration() {
     // and does nothing.
     struct Step {
         int on;
-        std::function<int()> run;
+        std::function<shell::Outcome()> run;
         const char* failed;
     } steps[] = {
         {s.IfCreateShortcutLink2Desktop,
@@ -345,7 +345,7 @@ int CMainApp::SetupShellIntegration() {
          "请放心使用!"},
     };
     for (const Step& step : steps)
-        if (step.on && step.run() < 0)
+        if (step.on && step.run() != shell::Outcome::Ok)
             frameworkBox(step.failed);
     return 1;
 }

@@ -12,8 +12,8 @@ namespace cardrecord {
 namespace {
 
 bool chosen(const CardFieldInfo& field, const CardSchema& schema, int index,
-            const CardTagSelection& selection, int keepOwnMark) {
-    if (keepOwnMark == 1 && index == schema.ownMarkField)
+            const CardTagSelection& selection, bool keepOwnMark) {
+    if (keepOwnMark && index == schema.ownMarkField)
         return true;
     if (!selection)
         return true;
@@ -216,7 +216,7 @@ std::vector<int> offeredFields(const CardSchema& schema, int group) {
 }
 
 int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char* buffer,
-           int capacity, CardTagSelection selection, int keepOwnMark) {
+           int capacity, CardTagSelection selection, bool keepOwnMark) {
     long long sum = 0;
     int entries = 0;
     for (int i = 0; i < fields.FieldCount(); ++i) {
@@ -227,15 +227,15 @@ int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char
         }
     }
     if (entries >= 256)
-        return kEncodeTooManyEntries;
+        return codecReturn(CardEncodeError::TooManyEntries);
     const long long total = sum + 3LL * entries + 4;
     if (total > 0x7FFFFFFF)
-        return kEncodeTooLong;
+        return codecReturn(CardEncodeError::TooLong);
     if (buffer == nullptr || capacity < total)
         return static_cast<int>(total);
     // Asked to write a record the two-byte length cannot describe.
     if (total > 0xFFFF)
-        return kEncodeTooLong;
+        return codecReturn(CardEncodeError::TooLong);
 
     unsigned char* p = buffer;
     *p++ = 0;
@@ -297,11 +297,11 @@ int shortenToFit(CardFieldStore& fields, const CardSchema& schema, int limit) {
 int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char* buffer,
            int size) {
     if (buffer == nullptr || size <= 6)
-        return kDecodeTooShort;
+        return codecReturn(CardDecodeError::TooShort);
     if (size != (buffer[1] << 8 | buffer[2]))
-        return kDecodeSizeMismatch;
+        return codecReturn(CardDecodeError::SizeMismatch);
     if (buffer[3] == 0)
-        return kDecodeNoEntries;
+        return codecReturn(CardDecodeError::NoEntries);
 
     // Tag to field index; tags are single bytes.
     std::array<short, 256> indexOfTag;
@@ -331,11 +331,11 @@ int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char
     return set;
 }
 
-int matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
-                 int scope) {
+bool matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
+                  int scope) {
     const Keyword kw(keyword);
     if (kw.text.empty())
-        return 0;
+        return false;
     std::span<const KeywordTest> tests = schema.otherScopes;
     for (const KeywordScope& s : schema.scopes) {
         if (s.scope == scope) {
@@ -345,8 +345,8 @@ int matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::st
     }
     for (const KeywordTest& test : tests)
         if (runTest(test, fields, schema, kw))
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 } // namespace cardrecord

@@ -59,14 +59,24 @@ struct CardSchema {
 
 inline constexpr std::string_view kOwnCardMarker = "$#OWN%$";
 
-// Results of Encode and Decode.
-enum CardCodecResult : int {
-    kEncodeTooManyEntries = -100,
-    kEncodeTooLong = -101, // over the 65,535 bytes the two-byte length can tell
-    kDecodeTooShort = -100,
-    kDecodeSizeMismatch = -101,
-    kDecodeNoEntries = -102,
+// Why Encode packed nothing; it returns the number in place of a length.
+enum class CardEncodeError : int {
+    TooManyEntries = -100,
+    TooLong = -101, // over the 65,535 bytes the two-byte length can tell
 };
+// Why Decode read nothing; it returns the number in place of a field count.
+enum class CardDecodeError : int {
+    TooShort = -100,
+    SizeMismatch = -101,
+    NoEntries = -102,
+};
+// The number Encode or Decode returns for a failure.
+inline constexpr int codecReturn(CardEncodeError error) {
+    return static_cast<int>(error);
+}
+inline constexpr int codecReturn(CardDecodeError error) {
+    return static_cast<int>(error);
+}
 
 // The store pads a record's body to whole cipher blocks behind its 4-byte head
 // and keeps the padded length in 16 bits; this is the largest packed record
@@ -129,10 +139,10 @@ private:
 
 namespace cardrecord {
 int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char* buffer,
-           int capacity, CardTagSelection selection, int keepOwnMark);
+           int capacity, CardTagSelection selection, bool keepOwnMark);
 int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char* buffer, int size);
-int matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
-                 int scope);
+bool matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
+                  int scope);
 int fieldIndexOfTag(const CardSchema& schema, int tag);
 // Cuts the longest texts, each at a character boundary, until the card packs
 // into at most limit bytes. Returns the bytes cut.
@@ -174,15 +184,15 @@ public:
     // Packs into buffer and returns the total length; when capacity is too
     // small only the total is returned, so (nullptr, 0) asks for the size.
     int Encode(unsigned char* buffer, int capacity, CardTagSelection selection = std::nullopt,
-               int keepOwnMark = 0) const {
+               bool keepOwnMark = false) const {
         return cardrecord::encode(*this, Schema(), buffer, capacity, selection, keepOwnMark);
     }
-    int PackedSize(CardTagSelection selection = std::nullopt, int keepOwnMark = 0) const {
+    int PackedSize(CardTagSelection selection = std::nullopt, bool keepOwnMark = false) const {
         return Encode(nullptr, 0, selection, keepOwnMark);
     }
     // False for a card the card store cannot hold (its record would overflow
     // the 16-bit record length).
-    bool FitsInStore(CardTagSelection selection = std::nullopt, int keepOwnMark = 0) const {
+    bool FitsInStore(CardTagSelection selection = std::nullopt, bool keepOwnMark = false) const {
         const int size = PackedSize(selection, keepOwnMark);
         return size >= 0 && size <= kMaxStorablePackedSize;
     }
@@ -196,7 +206,7 @@ public:
     int Decode(const unsigned char* buffer, int size) {
         return cardrecord::decode(*this, Schema(), buffer, size);
     }
-    int MatchKeyword(std::string_view keyword, int scope) const {
+    bool MatchKeyword(std::string_view keyword, int scope) const {
         return cardrecord::matchKeyword(*this, Schema(), keyword, scope);
     }
 

@@ -581,7 +581,8 @@ CardStoreSaveResult writeStore(const CCardFileHeader& header, const CPersCardLis
     for (const WriteItem& item : items) {
         // The head keeps the padded length in 16 bits: refuse the whole save
         // rather than write a record the reader would misalign on.
-        if (item.size == kEncodeTooLong || item.size > kMaxStorablePackedSize) {
+        if (item.size == codecReturn(CardEncodeError::TooLong) ||
+            item.size > kMaxStorablePackedSize) {
             CardStoreSaveResult refused(SaveCode::RecordTooLarge);
             refused.refusedCardName = itemName(item);
             refused.refusedCardKind = item.pers ? 0 : 1;

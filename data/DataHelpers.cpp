@@ -212,15 +212,15 @@ std::string filterChars(std::string_view text, int charClass, std::string_view c
     return out;
 }
 
-int checkMobileNumber(std::string_view text) {
+MobileCheck checkMobileNumber(std::string_view text) {
     if (text.size() != 11)
-        return kMobileBadLength;
+        return MobileCheck::BadLength;
     for (char c : text)
         if (c < '0' || c > '9')
-            return kMobileNotDigits;
+            return MobileCheck::NotDigits;
     if (text[0] != '1')
-        return kMobileBadFirstDigit;
-    return kMobileOk;
+        return MobileCheck::BadFirstDigit;
+    return MobileCheck::Ok;
 }
 
 int getIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -16,13 +16,13 @@ std::string makeCardID(std::string_view seed, int number, int kind);
 std::string makeSMSFileName(std::string_view folderName);
 // class 1 digits, 2 letters, 3 both, 4 digits and '-', else charSet or "0123456789*#PT".
 std::string filterChars(std::string_view text, int charClass, std::string_view charSet = {});
-enum MobileCheck {
-    kMobileOk = 1,
-    kMobileBadLength = -101, // not 11 characters
-    kMobileNotDigits = -102,
-    kMobileBadFirstDigit = -103, // does not begin with 1
+enum class MobileCheck : int {
+    Ok = 1,
+    BadLength = -101, // not 11 characters
+    NotDigits = -102,
+    BadFirstDigit = -103, // does not begin with 1
 };
-int checkMobileNumber(std::string_view text);
+MobileCheck checkMobileNumber(std::string_view text);
 std::string makeSearchKey(std::string_view name);
 
 // Bytes written, or -3000 to -3041 with a message in errorText. The file

@@ -29,7 +29,7 @@ std::int32_t dayOfYear(int year, int month, int day)
 
 } // namespace
 
-int isGregorianLeapYear(int year) { return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 1 : 0; }
+bool isGregorianLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int gregorianMonthLength(int year, int month)
 {

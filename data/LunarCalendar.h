@@ -36,7 +36,7 @@ struct LunarMonthLengths {
     int leapDays = 0; // days of the leap month that follows, 0 when none
 };
 
-int isGregorianLeapYear(int year);
+bool isGregorianLeapYear(int year);
 int gregorianMonthLength(int year, int month);
 int weekdayOf(int year, int month, int day); // 0 = Sunday
 std::int32_t daysSince(const SimpleDate& date, const SimpleDate& base);

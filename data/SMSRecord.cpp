@@ -172,10 +172,10 @@ int CSMSRecord::ParseLine(std::string_view line) {
     return fieldsSet + 1;
 }
 
-int CSMSRecord::MatchKeyword(std::string_view keyword, int scope) const {
+bool CSMSRecord::MatchKeyword(std::string_view keyword, int scope) const {
     const std::string key = gbk::toUpper(gbk::trim(keyword));
     if (key.empty()) {
-        return 0;
+        return false;
     }
     // Whether the digits of one of the recipients' numbers contain the text.
     auto numbersContain = [this](std::string_view digits) {
@@ -194,17 +194,17 @@ int CSMSRecord::MatchKeyword(std::string_view keyword, int scope) const {
         // A keyword without digits names no number: it matches nothing
         // rather than every message.
         const std::string digits = filterChars(key, 1);
-        return !digits.empty() && numbersContain(digits) ? 1 : 0;
+        return !digits.empty() && numbersContain(digits);
     }
     if (scope >= 2 && scope <= g_smsFieldCount) {
-        return gbk::contains(gbk::toUpper(m_fields[scope - 1]), key) ? 1 : 0;
+        return gbk::contains(gbk::toUpper(m_fields[scope - 1]), key);
     }
     for (const std::string& field : m_fields) {
         if (gbk::contains(gbk::toUpper(field), key)) {
-            return 1;
+            return true;
         }
     }
-    return numbersContain(key) ? 1 : 0;
+    return numbersContain(key);
 }
 
 void CSMSList::RemoveAll() {

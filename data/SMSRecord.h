@@ -46,9 +46,9 @@ public:
     // Sets fields 0, 1, ... from one line; fields beyond the line's pieces keep
     // their text. 0 for an empty line, else the number of fields set plus one.
     int ParseLine(std::string_view line);
-    // 1 when the message matches the keyword in the scope: 1 numbers, 2 to 8
+    // Whether the message matches the keyword in the scope: 1 numbers, 2 to 8
     // field scope-1, anything else every field.
-    int MatchKeyword(std::string_view keyword, int scope) const;
+    bool MatchKeyword(std::string_view keyword, int scope) const;
 
 private:
     std::array<std::string, g_smsFieldCount> m_fields;

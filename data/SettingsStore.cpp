@@ -223,9 +223,9 @@ void readListIfEmpty(CSettingsStore& store, VL id, const fs::path& file) {
 
 bool writeListIfModified(CSettingsStore& store, VL id, const fs::path& file) {
     CChoiceList& list = store.list(id);
-    if (list.modified != 1)
+    if (!list.modified)
         return true;
-    list.modified = 0;
+    list.modified = false;
     return writeList(list.items, file, valueListSection(id));
 }
 
@@ -369,8 +369,8 @@ void ResetSettingsState(CSettingsStore& store) {
     s.OperateOnClose = 0;
     s.startTime = std::time(nullptr);
     for (CChoiceList& list : store.lists)
-        list.modified = 0;
-    store.regionsModified = 0;
+        list.modified = false;
+    store.regionsModified = false;
 }
 
 void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::path& sys) {
@@ -442,23 +442,23 @@ void capSensitiveKeywords(std::vector<std::string>& words) {
 SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
     // A failed save writes nothing: what it would have written stays marked,
     // so the next save tries again.
-    std::array<int, valueListCount> listFlags{};
+    std::array<bool, valueListCount> listFlags{};
     for (int i = 0; i < valueListCount; ++i)
         listFlags[i] = store.lists[i].modified;
-    const int regionsFlag = store.regionsModified;
-    const int folderFlags[] = {store.persFoldersModified, store.unitFoldersModified,
-                               store.smsFoldersModified};
+    const bool regionsFlag = store.regionsModified;
+    const bool folderFlags[] = {store.persFoldersModified, store.unitFoldersModified,
+                                store.smsFoldersModified};
 
     // One replacement of the file for the whole save, not one per key.
     profile::Batch batch(ini);
     bool ok = saveGeneral(store.settings, ini);
     for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
         ok = writeListIfModified(store, id, ini) && ok;
-    if (store.regionsModified == 1) {
-        store.regionsModified = 0;
+    if (store.regionsModified) {
+        store.regionsModified = false;
         ok = store.regions.SaveToIni(kRegionSection, ini, "Country", "Province", "City") && ok;
     }
-    store.persFoldersModified = store.unitFoldersModified = store.smsFoldersModified = 0;
+    store.persFoldersModified = store.unitFoldersModified = store.smsFoldersModified = false;
     ok = store.persFolders.SaveToIni("PersFolder", ini) && ok;
     ok = store.unitFolders.SaveToIni("UnitFolder", ini) && ok;
     ok = store.smsFolders.SaveToIni("SMSFolder", ini) && ok;

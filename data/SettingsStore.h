@@ -50,7 +50,7 @@ std::vector<std::string> builtInValues(VL list);
 // A list of choices; the option lists dialog sets modified when it changes one.
 struct CChoiceList {
     std::vector<std::string> items;
-    int modified = 0;
+    bool modified = false;
 };
 
 // Search history entries kept from one run to the next.
@@ -60,9 +60,9 @@ struct CSettingsStore {
     CAppSettings settings;
     std::array<CChoiceList, valueListCount> lists;
     C3LArray regions;
-    int regionsModified = 0;
+    bool regionsModified = false;
     CFolderPathList persFolders, unitFolders, smsFolders;
-    int persFoldersModified = 0, unitFoldersModified = 0, smsFoldersModified = 0;
+    bool persFoldersModified = false, unitFoldersModified = false, smsFoldersModified = false;
     std::string smsKeywordUptTime; // "%Y%m%d%H" of the last keyword refresh
     std::string smsKeywordVer;
     std::string phoneLocationUrl; // "[%1]" stands for the number

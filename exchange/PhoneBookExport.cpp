@@ -125,7 +125,7 @@ int writeOut(const std::string& text, std::FILE* file, int result) {
     if (text.empty())
         return result;
     if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size())
-        return kExportWriteFailed;
+        return static_cast<int>(RecordWriteError::Failed);
     return result;
 }
 

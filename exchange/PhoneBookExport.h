@@ -23,7 +23,7 @@ int appendPersCardXMP(std::string& out, const CPersCard& card, int sequence, int
 int appendUnitCardXMP(std::string& out, const CUnitCard& card, int sequence, int nameLimit);
 
 // The record writers on an open file: XIM the lines written, XMP 1, 0
-// without a name, or kExportWriteFailed.
+// without a name, or RecordWriteError::Failed.
 int writePersCardXIM(const CPersCard& card, std::FILE* file, int firstNumber, int nameLimit);
 int writeUnitCardXIM(const CUnitCard& card, std::FILE* file, int firstNumber, int nameLimit);
 int writePersCardXMP(const CPersCard& card, std::FILE* file, int sequence, int nameLimit);

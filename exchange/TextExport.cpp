@@ -93,7 +93,7 @@ int writeLine(const Card& card, std::FILE* file, int sequence, char separator, b
     else
         textexport::appendCSV(line, card, Card::Schema(), sequence, tags);
     if (!file || std::fwrite(line.data(), 1, line.size(), file) != line.size())
-        return kExportWriteFailed;
+        return static_cast<int>(RecordWriteError::Failed);
     return 1;
 }
 

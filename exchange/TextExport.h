@@ -19,8 +19,10 @@
 // The tags of the fields to write; none writes every field.
 using ExportTags = std::optional<std::span<const int>>;
 
-// The writers' result for a line that could not be written.
-constexpr int kExportWriteFailed = -101;
+// Why a record writer wrote nothing; the writers return the number.
+enum class RecordWriteError : int {
+    Failed = -101,
+};
 
 namespace textexport {
 // Appends one CSV line (with its CR LF) to out; sequence < 0 writes no
@@ -39,7 +41,7 @@ std::string headerLine(const CardSchema& schema, char separator, bool sequenceCo
                        ExportTags tags);
 } // namespace textexport
 
-// The record writers: one line to an open file. 1, or kExportWriteFailed.
+// The record writers: one line to an open file. 1, or RecordWriteError::Failed.
 int writePersCardCSV(const CPersCard& card, std::FILE* file, int sequence,
                      ExportTags tags = std::nullopt);
 int writeUnitCardCSV(const CUnitCard& card, std::FILE* file, int sequence,

@@ -750,7 +750,7 @@ int writePersCardVCF(const CPersCard& card, std::FILE* file) {
     std::string record;
     appendPersCardVCF(record, card);
     if (!file || std::fwrite(record.data(), 1, record.size(), file) != record.size())
-        return kExportWriteFailed;
+        return static_cast<int>(VCardWriteError::Failed);
     return 1;
 }
 

@@ -13,7 +13,11 @@
 
 // Appends one record (every line ended by CR LF).
 void appendPersCardVCF(std::string& out, const CPersCard& card);
-// Writes one record to an open file: 1, or -101 when the write failed.
+// Why the record writer wrote nothing; it returns the number.
+enum class VCardWriteError : int {
+    Failed = -101,
+};
+// Writes one record to an open file: 1, or VCardWriteError::Failed.
 int writePersCardVCF(const CPersCard& card, std::FILE* file);
 
 // The BDAY value of a birthday field ("2011-3-5 @..." gives "20110305"), or

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What exit does: every list marked changed and written back.
     for (CChoiceList& list : store.lists)
-        list.modified = 1;
-    store.regionsModified = 1;
+        list.modified = true;
+    store.regionsModified = true;
     SaveSettingsFile(store, ini);
     return 0;
 }

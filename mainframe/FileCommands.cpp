@@ -229,10 +229,10 @@ void CFileCommands::OnSystemOptions() {
         m_data.saveSettings();
 
     if (s.IfAutoStart != 0) {
-        if (shell::AddAutoStart(m_data.shellTarget, kProduct) < 0)
+        if (shell::AddAutoStart(m_data.shellTarget, kProduct) != shell::Outcome::Ok)
             showMessageBox("创建自动启动方式失败!", kProduct, msgbox::Icon::Warning,
                            msgbox::Buttons::Ok, 0, m_host.dialogParent());
-    } else if (shell::RemoveAutoStart(kProduct) < 0) {
+    } else if (shell::RemoveAutoStart(kProduct) != shell::Outcome::Ok) {
         showMessageBox("删除自动启动方式失败!", kProduct, msgbox::Icon::Warning,
                        msgbox::Buttons::Ok, 0, m_host.dialogParent());
     }

@@ -260,7 +260,7 @@ void COptionListsDlg::onSave() {
     m_nModified = 0;
     CChoiceList& list = m_store.list(listOf(m_nCurrent));
     list.items = boxItems();
-    list.modified = 1;
+    list.modified = true;
     if (m_onSaved)
         m_onSaved();
 }
@@ -282,7 +282,7 @@ void COptionListsDlg::onDefaults() {
     std::vector<std::string> items = keys.values(keys.getInt("Count", -444));
     if (items.empty())
         items = builtInValues(id);
-    m_store.list(id).modified = 1;
+    m_store.list(id).modified = true;
     for (const std::string& item : items)
         m_items->addItem(toQString(item));
 }

@@ -149,7 +149,7 @@ void CPageOptionsGeneral::RestoreDefaults() {
 
 void CPageOptionsGeneral::removeShortcuts() {
     struct Removal {
-        const std::function<int()>& run;
+        const std::function<shell::Outcome()>& run;
         const char* failed;
         const char* done;
     } removals[] = {
@@ -157,7 +157,7 @@ void CPageOptionsGeneral::removeShortcuts() {
         {removeQuickLaunch, "删除任务条快捷方式失败!", "删除任务条快捷方式成功!"},
     };
     for (const Removal& r : removals) {
-        const bool ok = r.run && r.run() >= 0;
+        const bool ok = r.run && r.run() == shell::Outcome::Ok;
         showMessageBox(ok ? r.done : r.failed, "提示",
                        ok ? msgbox::Icon::Warning : msgbox::Icon::Critical, msgbox::Buttons::Ok, 0,
                        this);

@@ -2,6 +2,8 @@
 // The options sheet: three pages of [General] settings. The creator fills the
 // pages' members, shows the sheet and, after OK, reads them back; a page the
 // user never opened exchanges nothing, so its members come back as given.
+#include "platform/ShellIntegration.h"
+
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -43,7 +45,7 @@ public:
 
     // The removals of the shortcuts' button, replaceable by tests:
     // desktop, quick launch; each returns 1 or a negative code.
-    std::function<int()> removeDesktop, removeQuickLaunch;
+    std::function<shell::Outcome()> removeDesktop, removeQuickLaunch;
 
 private:
     void removeShortcuts();

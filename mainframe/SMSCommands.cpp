@@ -192,7 +192,7 @@ void CSmsCommands::OnSendNewSMS() {
     auto collect = [&](std::string_view mobile, std::string_view name) {
         for (const std::string& item : pieces(kListBlank, mobile)) {
             std::string digits = filterChars(item, 1);
-            if (digits.size() > 1 && checkMobileNumber(digits) == 1) {
+            if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok) {
                 numbers.push_back(std::move(digits));
                 names.emplace_back(name);
             }

@@ -167,7 +167,7 @@ SmsRecipients smsRecipients(const std::vector<std::string>& values, const std::s
     SmsRecipients r;
     for (const std::string& v : values) {
         std::string digits = filterChars(v, 1);
-        if (digits.size() > 1 && checkMobileNumber(digits) == 1) {
+        if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok) {
             r.numbers.push_back(std::move(digits));
             r.names.push_back(name);
         }

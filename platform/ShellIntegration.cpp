@@ -128,17 +128,17 @@ std::string desktopEntry(const std::string& name, const std::string& exec,
     return out.str();
 }
 
-int createLauncher(const fs::path& folder, const std::string& linkName, const Target& target,
-                   const std::vector<std::string>& extra, unsigned mode) {
+Outcome createLauncher(const fs::path& folder, const std::string& linkName, const Target& target,
+                       const std::vector<std::string>& extra, unsigned mode) {
     const std::string exec = execLine(programCommand(target));
     const std::string path = stringValue(target.dataFolder.string());
     if (exec.empty() || (path.empty() && !target.dataFolder.empty()) || linkName.empty() ||
         linkName.find('/') != std::string::npos || !makeFolder(folder))
-        return -101;
+        return Outcome::CannotMake;
     if (!writeFile(folder / (linkName + ".desktop"), desktopEntry(linkName, exec, target, extra),
                    mode))
-        return -102;
-    return 1;
+        return Outcome::NotWritten;
+    return Outcome::Ok;
 }
 
 bool removeFile(const fs::path& path) {
@@ -284,56 +284,56 @@ std::string stringValue(const std::string& text) {
     return out;
 }
 
-int CreateDesktopShortcut(const Target& target, const std::string& linkName) {
+Outcome CreateDesktopShortcut(const Target& target, const std::string& linkName) {
     // Desktops start only launchers marked executable there.
     return createLauncher(desktopFolder(), linkName, target, {}, 0755);
 }
 
-int CreateQuickLaunchShortcut(const Target& target, const std::string& linkName) {
-    const int rc =
-        createLauncher(applicationsFolder(), linkName, target,
-                       {"Comment=" + stringValue(target.dataFolder.string()),
-                        "Categories=Office;ContactManagement;"},
-                       0644);
-    if (rc == 1)
+Outcome CreateQuickLaunchShortcut(const Target& target, const std::string& linkName) {
+    const Outcome rc = createLauncher(applicationsFolder(), linkName, target,
+                                      {"Comment=" + stringValue(target.dataFolder.string()),
+                                       "Categories=Office;ContactManagement;"},
+                                      0644);
+    if (rc == Outcome::Ok)
         refresh("update-desktop-database", applicationsFolder());
     return rc;
 }
 
-int RemoveDesktopShortcut(const std::string& linkName) {
-    return removeFile(desktopFolder() / (linkName + ".desktop")) ? 1 : -101;
+Outcome RemoveDesktopShortcut(const std::string& linkName) {
+    return removeFile(desktopFolder() / (linkName + ".desktop")) ? Outcome::Ok
+                                                                 : Outcome::NotDeleted;
 }
 
-int RemoveQuickLaunchShortcut(const std::string& linkName) {
-    return removeFile(applicationsFolder() / (linkName + ".desktop")) ? 1 : -101;
+Outcome RemoveQuickLaunchShortcut(const std::string& linkName) {
+    return removeFile(applicationsFolder() / (linkName + ".desktop")) ? Outcome::Ok
+                                                                      : Outcome::NotDeleted;
 }
 
-int AddAutoStart(const Target& target, const std::string& valueName) {
+Outcome AddAutoStart(const Target& target, const std::string& valueName) {
     if (!makeFolder(autostartFolder()))
-        return -101;
-    const int rc =
-        createLauncher(autostartFolder(), valueName, target, {"X-GNOME-Autostart-enabled=true"},
-                       0644);
-    return rc == -101 ? -102 : rc;
+        return Outcome::NoAutostartFolder;
+    const Outcome rc = createLauncher(autostartFolder(), valueName, target,
+                                      {"X-GNOME-Autostart-enabled=true"}, 0644);
+    return rc == Outcome::CannotMake ? Outcome::NotWritten : rc;
 }
 
-int RemoveAutoStart(const std::string& valueName) {
+Outcome RemoveAutoStart(const std::string& valueName) {
     // An entry that is not there (no folder, or removed already) is what the
     // caller wants: only an entry that stays is a failure.
     std::error_code ec;
     const fs::path entry = autostartFolder() / (valueName + ".desktop");
     const fs::file_status st = fs::symlink_status(entry, ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-        return -101;
+        return Outcome::NoAutostartFolder;
     if (!fs::exists(st))
-        return 1;
-    return removeFile(entry) ? 1 : -102;
+        return Outcome::Ok;
+    return removeFile(entry) ? Outcome::Ok : Outcome::EntryStays;
 }
 
-int RegisterVMXFileType(const Target& target, const std::string& productName) {
+Outcome RegisterVMXFileType(const Target& target, const std::string& productName) {
     const fs::path packages = mimePackagesFolder();
     if (!makeFolder(packages))
-        return -101;
+        return Outcome::CannotMake;
     const std::string comment = productName + "\xE6\x96\x87\xE4\xBB\xB6"; // "文件" in UTF-8
     const std::string package =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -350,19 +350,19 @@ int RegisterVMXFileType(const Target& target, const std::string& productName) {
         "</mime-info>\n";
     if (!isUtf8(productName) || productName.find_first_of("<>&\"") != std::string::npos ||
         !writeFile(packages / "velmoran-vmx.xml", package, 0644))
-        return -102;
+        return Outcome::NotWritten;
     refresh("update-mime-database", packages.parent_path());
 
     std::vector<std::string> command = programCommand(target);
     command.push_back("-va");
     const std::string exec = execLine(command);
     if (exec.empty() || !makeFolder(applicationsFolder()))
-        return -201;
+        return Outcome::NoHandlerFolder;
     const std::string handler =
         desktopEntry(productName, exec + " %f", target,
                      {"NoDisplay=true", "MimeType=" + std::string(kVmxMimeType) + ";"});
     if (!writeFile(applicationsFolder() / kVmxHandlerEntry, handler, 0644))
-        return -202;
+        return Outcome::HandlerNotWritten;
     refresh("update-desktop-database", applicationsFolder());
 
     const fs::path list = mimeAppsList();
@@ -371,15 +371,15 @@ int RegisterVMXFileType(const Target& target, const std::string& productName) {
     if (fs::exists(list, ec)) {
         std::ifstream in(list, std::ios::binary);
         if (!in)
-            return -302;
+            return Outcome::DefaultsNotRead;
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (!makeFolder(list.parent_path()))
-        return -302;
+        return Outcome::DefaultsNotRead;
     if (!writeFile(list, withKey(text, "Default Applications", kVmxMimeType, kVmxHandlerEntry),
                    0644))
-        return -303;
-    return 1;
+        return Outcome::DefaultsNotWritten;
+    return Outcome::Ok;
 }
 
 ToolRunner setToolRunner(ToolRunner runner) {

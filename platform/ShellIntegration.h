@@ -5,14 +5,28 @@
 // files and a shared-mime-info package under the user's XDG folders, found
 // from HOME and the XDG_* variables at each call.
 //
-// Every function returns 1 on success and a negative code on failure; none
-// shows anything.
+// Every function returns an Outcome; none shows anything.
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace shell {
+
+// What became of a call. The numbers are the codes these calls have always
+// given; names that share a number belong to different calls.
+enum class Outcome : int {
+    Ok = 1,
+    CannotMake = -101, // the folder, or an entry the program path cannot stand in
+    NotWritten = -102, // writing the entry or the MIME package failed
+    NotDeleted = -101, // a launcher that cannot be deleted (missing included)
+    NoAutostartFolder = -101,
+    EntryStays = -102, // an autostart entry that cannot be deleted
+    NoHandlerFolder = -201,
+    HandlerNotWritten = -202,
+    DefaultsNotRead = -302, // the default application list
+    DefaultsNotWritten = -303,
+};
 
 // What the entries start and where.
 struct Target {
@@ -43,25 +57,24 @@ std::string execLine(const std::vector<std::string>& arguments);
 // and carriage return escaped. Empty for text that is not UTF-8.
 std::string stringValue(const std::string& text);
 
-// Launchers named linkName + ".desktop". -101: the folder or the entry
-// cannot be made (the program path cannot stand in one), -102: writing it failed.
-int CreateDesktopShortcut(const Target& target, const std::string& linkName);
-int CreateQuickLaunchShortcut(const Target& target, const std::string& linkName);
-// -101 when the file cannot be deleted (missing included).
-int RemoveDesktopShortcut(const std::string& linkName);
-int RemoveQuickLaunchShortcut(const std::string& linkName);
+// Launchers named linkName + ".desktop": CannotMake or NotWritten.
+Outcome CreateDesktopShortcut(const Target& target, const std::string& linkName);
+Outcome CreateQuickLaunchShortcut(const Target& target, const std::string& linkName);
+// NotDeleted when the file cannot be deleted (missing included).
+Outcome RemoveDesktopShortcut(const std::string& linkName);
+Outcome RemoveQuickLaunchShortcut(const std::string& linkName);
 
-// The session's autostart entry named valueName + ".desktop". -101: the
-// folder, -102: the entry (writing it, or an entry that cannot be deleted).
-// Removing an entry that is not there succeeds: autostart is off either way.
-int AddAutoStart(const Target& target, const std::string& valueName);
-int RemoveAutoStart(const std::string& valueName);
+// The session's autostart entry named valueName + ".desktop":
+// NoAutostartFolder, or NotWritten / EntryStays for the entry. Removing an
+// entry that is not there succeeds: autostart is off either way.
+Outcome AddAutoStart(const Target& target, const std::string& valueName);
+Outcome RemoveAutoStart(const std::string& valueName);
 
 // The exchange file type: the MIME package (*.vmx), the handler entry that
 // runs the program with "-va" and the file, and the handler as the type's
-// default. -101/-102 package folder/file, -201/-202 handler folder/file,
-// -302/-303 the default application list (read/write).
-int RegisterVMXFileType(const Target& target, const std::string& productName);
+// default. CannotMake/NotWritten for the package, NoHandlerFolder/
+// HandlerNotWritten, DefaultsNotRead/DefaultsNotWritten.
+Outcome RegisterVMXFileType(const Target& target, const std::string& productName);
 
 // The desktop's caches (the MIME database, the desktop file index) are
 // refreshed after a registration by running their tools, when installed.

@@ -98,7 +98,7 @@ std::string CSMSRegisterDlg::checkEntries(const std::string& mobile, const std::
                                           const std::string& confirm) {
     if (mobile.empty())
         return "注册手机号不能为空(前后空格将被忽略)!";
-    if (checkMobileNumber(mobile) != kMobileOk)
+    if (checkMobileNumber(mobile) != MobileCheck::Ok)
         return gbk::format("注册手机号(%s)不正确!", mobile.c_str());
     if (password.empty())
         return "注册密码不能为空(前后空格将被忽略)!";

@@ -538,7 +538,7 @@ void CSMSSendDlg::OnSend() {
     for (const auto& run : runs) {
         const std::string number = fromQString(shown.mid(run.first, run.second - run.first));
         selectTyped(run);
-        if (checkMobileNumber(number) != 1) {
+        if (checkMobileNumber(number) != MobileCheck::Ok) {
             warn(gbk::format("您直接输入的移动电话(%s)不正确!", number.c_str()), this);
             return;
         }
@@ -772,7 +772,7 @@ void CSMSSendDlg::OnPick() {
             continue;
         for (const std::string& item : pieces(kListBlank, card->GetField(PF_MOBILE))) {
             const std::string digits = filterChars(item, 1);
-            if (digits.size() > 1 && checkMobileNumber(digits) == 1)
+            if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok)
                 addRow(digits, std::string(card->GetField(PF_NAME)));
         }
     }

@@ -84,12 +84,12 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
     uint16_t port = 0;
     if (!resolvePort(service, protocol, port)) {
         DebugLog("Can't get \"%s\" service entry!", service);
-        return kSockUnknownService;
+        return static_cast<int>(SockError::UnknownService);
     }
     in_addr address{};
     if (!resolveHost(host, address)) {
         DebugLog("Can't get \"%s\" host entry!", host);
-        return kSockUnknownHost;
+        return static_cast<int>(SockError::UnknownHost);
     }
     const bool udp = protocol && std::strcmp(protocol, "udp") == 0;
     const int sock =
@@ -97,7 +97,7 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
     if (sock < 0) {
         DebugLog("Can't create socket!");
         DebugLog("ConnectToSock::WSAGetLastError()=%d.", errno);
-        return kSockNoSocket;
+        return static_cast<int>(SockError::NoSocket);
     }
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -108,7 +108,7 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
         DebugLog("Can't connect to \"%s,%s\"!", host, service);
         DebugLog("ConnectToSock::WSAGetLastError()=%d.", error);
         close(sock);
-        return kSockConnectFailed;
+        return static_cast<int>(SockError::ConnectFailed);
     }
     return sock;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Client connections by host and service text: a socket, or a negative code.
 
-enum SockError {
-    kSockUnknownService = -101,
-    kSockNoSocket = -103,
-    kSockUnknownHost = -121,
-    kSockConnectFailed = -122, // or timed out
+enum class SockError : int {
+    UnknownService = -101,
+    NoSocket = -103,
+    UnknownHost = -121,
+    ConnectFailed = -122, // or timed out
 };
 
 // How long a connect may take before it counts as failed; a dead gateway host

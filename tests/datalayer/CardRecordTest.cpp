@@ -18,7 +18,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 template <class Card>
-Bytes encode(const Card& card, CardTagSelection selection = std::nullopt, int keepOwnMark = 0) {
+Bytes encode(const Card& card, CardTagSelection selection = std::nullopt,
+             bool keepOwnMark = false) {
     const int size = card.PackedSize(selection, keepOwnMark);
     Bytes out(static_cast<size_t>(size));
     EXPECT_EQ(size, card.Encode(out.data(), size, selection, keepOwnMark));
@@ -106,7 +107,7 @@ TEST(CardEncodeTest, NameOnlyAndEmptyCards) {
     EXPECT_EQ(11u, expected.size()); // GBK: two bytes a character
 
     CPersCard back;
-    EXPECT_EQ(kDecodeTooShort, back.Decode(Bytes{0, 0, 4, 0}.data(), 4));
+    EXPECT_EQ(codecReturn(CardDecodeError::TooShort), back.Decode(Bytes{0, 0, 4, 0}.data(), 4));
     EXPECT_EQ(1, back.Decode(expected.data(), static_cast<int>(expected.size())));
     EXPECT_EQ(name, back.GetField(PF_NAME));
 }
@@ -163,7 +164,8 @@ TEST(CardEncodeTest, CardsTheStoreCannotHoldAreRefused) {
     const CPersCard huge = cardOfSize(70000);
     EXPECT_EQ(70000, huge.PackedSize());
     Bytes buffer(80000, 0xEE);
-    EXPECT_EQ(kEncodeTooLong, huge.Encode(buffer.data(), static_cast<int>(buffer.size())));
+    EXPECT_EQ(codecReturn(CardEncodeError::TooLong),
+              huge.Encode(buffer.data(), static_cast<int>(buffer.size())));
     EXPECT_EQ(0xEE, buffer[0]);
 }
 
@@ -289,10 +291,11 @@ TYPED_TEST(CardCodecTest, DamagedRecords) {
     Bytes twice = record({entry(1, "first"), entry(1, "second")});
     const Case cases[] = {
         {"unknown tag skipped", good, -1, 2, name, "010"},
-        {"six bytes", Bytes{0, 0, 6, 1, 1, 0}, 6, kDecodeTooShort, "old", "old"},
-        {"size disagrees", good, static_cast<int>(good.size()) - 1, kDecodeSizeMismatch, "old",
+        {"six bytes", Bytes{0, 0, 6, 1, 1, 0}, 6, codecReturn(CardDecodeError::TooShort), "old",
          "old"},
-        {"no entries", countZero, -1, kDecodeNoEntries, "old", "old"},
+        {"size disagrees", good, static_cast<int>(good.size()) - 1,
+         codecReturn(CardDecodeError::SizeMismatch), "old", "old"},
+        {"no entries", countZero, -1, codecReturn(CardDecodeError::NoEntries), "old", "old"},
         {"value past the end", truncated, -1, 1, name, "old"},
         {"zero byte ends the text", withZero, -1, 1, "ab", "old"},
         {"later value wins", twice, -1, 2, "second", "old"},

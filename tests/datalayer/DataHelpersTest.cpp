@@ -160,12 +160,12 @@ TEST(FilterCharsTest, KeepsTheClassBytesInOrder) {
 TEST(MobileNumberTest, CodesInOrder) {
     const struct {
         const char* text;
-        int code;
+        MobileCheck code;
     } cases[] = {
-        {"13812345678", kMobileOk},         {"1381234567", kMobileBadLength},
-        {" 13812345678", kMobileBadLength}, {"1381234567a", kMobileNotDigits},
-        {"138 1234567", kMobileNotDigits},  {"23812345678", kMobileBadFirstDigit},
-        {"a3812345678", kMobileNotDigits},  {"", kMobileBadLength},
+        {"13812345678", MobileCheck::Ok},         {"1381234567", MobileCheck::BadLength},
+        {" 13812345678", MobileCheck::BadLength}, {"1381234567a", MobileCheck::NotDigits},
+        {"138 1234567", MobileCheck::NotDigits},  {"23812345678", MobileCheck::BadFirstDigit},
+        {"a3812345678", MobileCheck::NotDigits},  {"", MobileCheck::BadLength},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.code, checkMobileNumber(c.text)) << c.text;

@@ -247,8 +247,8 @@ TEST_F(SettingsTest, EachListComesFromItsOwnSources) {
     EXPECT_EQ(*store.regions.GetLevel2List("中国"), (Items{"江苏省"}));
 
     // The schools and IM types are never written back.
-    store.list(VL::PersIM).modified = 1;
-    store.list(VL::EducationInstitute).modified = 1;
+    store.list(VL::PersIM).modified = true;
+    store.list(VL::EducationInstitute).modified = true;
     SaveSettingsFile(store, ini());
     EXPECT_EQ(profile::getString(ini(), "EducationInstitute", "Value1", ""), "FromIni");
     EXPECT_EQ(profile::getString(ini(), "PersIM", "Value1", ""), "FromIni");
@@ -260,7 +260,7 @@ TEST_F(SettingsTest, SaveWritesGeneralInOrderAndOnlyModifiedLists) {
     store.settings.LoginName = "wang";
     store.settings.Interval4AutoSave = 30;
     store.list(VL::MsgType).items = {"面谈"};
-    store.list(VL::MsgType).modified = 1;
+    store.list(VL::MsgType).modified = true;
     store.list(VL::UnitSale).items = {"不写"}; // not modified
     store.list(VL::SMSKeyword).items = {"敏感"};
     store.smsKeywordVer = "3";
@@ -274,7 +274,7 @@ TEST_F(SettingsTest, SaveWritesGeneralInOrderAndOnlyModifiedLists) {
               (Items{"OperateOnClose", "IfAutoStart", "IfPromptOnExit", "UIFaceType", "LoginName",
                      "Interval4CardStatusNew2Old"}));
     EXPECT_EQ(keys.back(), "UnitMyClass3");
-    EXPECT_EQ(store.list(VL::MsgType).modified, 0);
+    EXPECT_FALSE(store.list(VL::MsgType).modified);
     EXPECT_TRUE(profile::keyNames(ini(), "UnitSale").empty());
     EXPECT_TRUE(profile::keyNames(ini(), "Relation2Own").empty());
     EXPECT_EQ(profile::keyNames(ini(), "SMSKeyword"), (Items{"Ver", "UptTime", "Count", "Value1"}));
@@ -297,10 +297,10 @@ TEST_F(SettingsTest, ShorterListsLeaveOldKeysThatTheNextLoadIgnores) {
     CSettingsStore store;
     load(store);
     store.list(VL::PersInterest).items = {"x", "y"};
-    store.list(VL::PersInterest).modified = 1;
+    store.list(VL::PersInterest).modified = true;
     // A list emptied by the user comes back with its defaults.
     store.list(VL::UnitKind).items.clear();
-    store.list(VL::UnitKind).modified = 1;
+    store.list(VL::UnitKind).modified = true;
     SaveSettingsFile(store, ini());
     EXPECT_EQ(profile::getString(ini(), "PersInterest", "Value5", ""), "e");
     EXPECT_EQ(profile::getString(ini(), "UnitKind", "Count", ""), "0");
@@ -338,8 +338,8 @@ TEST_F(SettingsTest, ResetPutsSwitchesAndFlagsIntoTheirStartForm) {
     store.settings.windowState = 1;
     store.settings.exitRequest = 2;
     store.settings.OperateOnClose = 2;
-    store.list(VL::MsgType).modified = 1;
-    store.regionsModified = 1;
+    store.list(VL::MsgType).modified = true;
+    store.regionsModified = true;
     ResetSettingsState(store);
     EXPECT_EQ(store.settings.windowState, 2);
     EXPECT_EQ(store.settings.exitRequest, 0);
@@ -348,8 +348,8 @@ TEST_F(SettingsTest, ResetPutsSwitchesAndFlagsIntoTheirStartForm) {
     EXPECT_EQ(store.settings.persNavPane + store.settings.unitNavPane + store.settings.smsNavPane,
               3);
     EXPECT_EQ(store.settings.smsNotice, 1);
-    EXPECT_EQ(store.list(VL::MsgType).modified, 0);
-    EXPECT_EQ(store.regionsModified, 0);
+    EXPECT_FALSE(store.list(VL::MsgType).modified);
+    EXPECT_FALSE(store.regionsModified);
     EXPECT_NE(store.settings.startTime, 0);
 }
 
@@ -358,16 +358,16 @@ TEST_F(SettingsTest, FailedSaveLeavesTheFileAndKeepsTheChangesForTheNextSave) {
     load(store);
     store.settings.PersMyClass[0] = "旧名";
     store.list(VL::MsgType).items = {"面谈"};
-    store.list(VL::MsgType).modified = 1;
+    store.list(VL::MsgType).modified = true;
     ASSERT_TRUE(SaveSettingsFile(store, ini()).ok());
     std::ifstream before(ini(), std::ios::binary);
     const std::string old((std::istreambuf_iterator<char>(before)), {});
 
     store.settings.PersMyClass[0] = "客户分类";
     store.list(VL::UnitSale).items = {"软件"};
-    store.list(VL::UnitSale).modified = 1;
+    store.list(VL::UnitSale).modified = true;
     store.regions.AddLevel1("火星");
-    store.regionsModified = 1;
+    store.regionsModified = true;
     {
         // The disk is full: the replacement of the file fails part-way.
         AtomicFileFailAfter full(100);
@@ -378,8 +378,8 @@ TEST_F(SettingsTest, FailedSaveLeavesTheFileAndKeepsTheChangesForTheNextSave) {
     }
     std::ifstream after(ini(), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), old);
-    EXPECT_EQ(store.list(VL::UnitSale).modified, 1);
-    EXPECT_EQ(store.regionsModified, 1);
+    EXPECT_TRUE(store.list(VL::UnitSale).modified);
+    EXPECT_TRUE(store.regionsModified);
 
     ASSERT_TRUE(SaveSettingsFile(store, ini()).ok());
     CSettingsStore next;

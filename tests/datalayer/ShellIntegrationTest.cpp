@@ -78,10 +78,10 @@ TEST(ShellExec, QuotesAndEscapesAsTheDesktopEntryRulesAsk) {
 TEST_F(ShellIntegration, LaunchersCarryADataFolderTheProgramWouldNotFind) {
     m_target.dataFolderInExec = true;
     m_target.dataFolder = m_home / "my cards$";
-    ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
-    ASSERT_EQ(1, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
-    ASSERT_EQ(1, shell::AddAutoStart(m_target, "Velmoran"));
-    ASSERT_EQ(1, shell::RegisterVMXFileType(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::AddAutoStart(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::RegisterVMXFileType(m_target, "Velmoran"));
     const std::string exec = "env \"VELMORAN_DATA_DIR=" + m_home.path().string() +
                              "/my cards\\\\$\" \"" + m_target.program.string() + "\"";
     for (const char* entry : {"Desktop/Velmoran.desktop", ".local/share/applications/Velmoran.desktop",
@@ -94,15 +94,15 @@ TEST_F(ShellIntegration, LaunchersCarryADataFolderTheProgramWouldNotFind) {
 
     // The usual folder needs no variable.
     m_target.dataFolderInExec = false;
-    ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::CreateDesktopShortcut(m_target, "Velmoran"));
     EXPECT_NE(std::string::npos, readWholeFile(at("Desktop/Velmoran.desktop"))
                                      .find("\nExec=\"" + m_target.program.string() + "\"\n"));
 }
 
 TEST_F(ShellIntegration, EntriesLandInTheXdgFoldersOfHome) {
-    ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
-    ASSERT_EQ(1, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
-    ASSERT_EQ(1, shell::AddAutoStart(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::AddAutoStart(m_target, "Velmoran"));
 
     const std::string desktop = readWholeFile(at("Desktop/Velmoran.desktop"));
     EXPECT_NE(std::string::npos, desktop.find("[Desktop Entry]\nType=Application\n"));
@@ -120,23 +120,23 @@ TEST_F(ShellIntegration, EntriesLandInTheXdgFoldersOfHome) {
 
     // Written again over themselves: a moved program is taken up.
     m_target.program = "/usr/local/bin/velmoran";
-    ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::CreateDesktopShortcut(m_target, "Velmoran"));
     EXPECT_NE(std::string::npos, readWholeFile(at("Desktop/Velmoran.desktop"))
                                      .find("\nExec=/usr/local/bin/velmoran\n"));
 
-    EXPECT_EQ(1, shell::RemoveDesktopShortcut("Velmoran"));
-    EXPECT_EQ(1, shell::RemoveQuickLaunchShortcut("Velmoran"));
-    EXPECT_EQ(1, shell::RemoveAutoStart("Velmoran"));
+    EXPECT_EQ(shell::Outcome::Ok, shell::RemoveDesktopShortcut("Velmoran"));
+    EXPECT_EQ(shell::Outcome::Ok, shell::RemoveQuickLaunchShortcut("Velmoran"));
+    EXPECT_EQ(shell::Outcome::Ok, shell::RemoveAutoStart("Velmoran"));
     EXPECT_FALSE(fs::exists(at("Desktop/Velmoran.desktop")));
     EXPECT_FALSE(fs::exists(at(".config/autostart/Velmoran.desktop")));
     // Gone already (or the previous version never there): each removal fails.
-    EXPECT_EQ(-101, shell::RemoveDesktopShortcut("VelmoranII"));
-    EXPECT_EQ(-101, shell::RemoveQuickLaunchShortcut("VelmoranII"));
+    EXPECT_EQ(shell::Outcome::NotDeleted, shell::RemoveDesktopShortcut("VelmoranII"));
+    EXPECT_EQ(shell::Outcome::NotDeleted, shell::RemoveQuickLaunchShortcut("VelmoranII"));
     // An autostart entry that is gone already leaves autostart off: no failure.
-    EXPECT_EQ(1, shell::RemoveAutoStart("Velmoran"));
+    EXPECT_EQ(shell::Outcome::Ok, shell::RemoveAutoStart("Velmoran"));
     // One that cannot be deleted is.
     fs::create_directories(at(".config/autostart/Stuck.desktop/inside"));
-    EXPECT_EQ(-102, shell::RemoveAutoStart("Stuck"));
+    EXPECT_EQ(shell::Outcome::EntryStays, shell::RemoveAutoStart("Stuck"));
 }
 
 TEST_F(ShellIntegration, DesktopFolderFollowsUserDirs) {
@@ -146,7 +146,7 @@ TEST_F(ShellIntegration, DesktopFolderFollowsUserDirs) {
     fs::create_directories(at(".config"));
     writeWholeFile(at(".config/user-dirs.dirs"),
                    "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
-    ASSERT_EQ(1, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::CreateDesktopShortcut(m_target, "Velmoran"));
     EXPECT_TRUE(fs::exists(at("桌面/Velmoran.desktop")));
     unsetenv("XDG_DESKTOP_DIR");
     fs::remove(at(".config/user-dirs.dirs"));
@@ -158,7 +158,7 @@ TEST_F(ShellIntegration, FileTypeRegistersPackageHandlerAndDefault) {
     writeWholeFile(at(".config/mimeapps.list"),
                    "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
                    "[Default Applications]\ntext/html=firefox.desktop\n");
-    ASSERT_EQ(1, shell::RegisterVMXFileType(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::RegisterVMXFileType(m_target, "Velmoran"));
 
     const std::string package = readWholeFile(at(".local/share/mime/packages/velmoran-vmx.xml"));
     EXPECT_NE(std::string::npos, package.find("<mime-type type=\"application/x-velmoran-vmx\">"));
@@ -178,7 +178,7 @@ TEST_F(ShellIntegration, FileTypeRegistersPackageHandlerAndDefault) {
               "application/x-velmoran-vmx=velmoran-vmx.desktop\n",
               list);
     // Registering again replaces the line instead of adding one.
-    ASSERT_EQ(1, shell::RegisterVMXFileType(m_target, "Velmoran"));
+    ASSERT_EQ(shell::Outcome::Ok, shell::RegisterVMXFileType(m_target, "Velmoran"));
     EXPECT_EQ(list, readWholeFile(at(".config/mimeapps.list")));
     EXPECT_EQ((std::vector<std::string>{"update-mime-database", "update-desktop-database",
                                         "update-mime-database", "update-desktop-database"}),
@@ -190,17 +190,17 @@ TEST_F(ShellIntegration, FailuresGiveTheirCodes) {
     writeWholeFile(at("blocked"), "x");
     setenv("XDG_DATA_HOME", at("blocked").c_str(), 1);
     setenv("XDG_CONFIG_HOME", at("blocked").c_str(), 1);
-    EXPECT_EQ(-101, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
-    EXPECT_EQ(-101, shell::AddAutoStart(m_target, "Velmoran"));
-    EXPECT_EQ(1, shell::RemoveAutoStart("Velmoran")) << "no entry can be there";
-    EXPECT_EQ(-101, shell::RegisterVMXFileType(m_target, "Velmoran"));
+    EXPECT_EQ(shell::Outcome::CannotMake, shell::CreateQuickLaunchShortcut(m_target, "Velmoran"));
+    EXPECT_EQ(shell::Outcome::NoAutostartFolder, shell::AddAutoStart(m_target, "Velmoran"));
+    EXPECT_EQ(shell::Outcome::Ok, shell::RemoveAutoStart("Velmoran")) << "no entry can be there";
+    EXPECT_EQ(shell::Outcome::CannotMake, shell::RegisterVMXFileType(m_target, "Velmoran"));
     unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(-302, shell::RegisterVMXFileType(m_target, "Velmoran"));
+    EXPECT_EQ(shell::Outcome::DefaultsNotRead, shell::RegisterVMXFileType(m_target, "Velmoran"));
 
     // A program path no Exec line can carry is refused, not written broken.
     unsetenv("XDG_CONFIG_HOME");
     m_target.program = "/opt/bad\npath/velmoran";
-    EXPECT_EQ(-101, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+    EXPECT_EQ(shell::Outcome::CannotMake, shell::CreateDesktopShortcut(m_target, "Velmoran"));
     EXPECT_FALSE(fs::exists(at("Desktop/Velmoran.desktop")));
 }
 

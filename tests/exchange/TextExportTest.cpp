@@ -164,7 +164,7 @@ TEST(TextExportTest, FailuresAreReportedAndNotCounted) {
         EXPECT_FALSE(r.errorText.empty());
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
-    EXPECT_EQ(kExportWriteFailed, writePersCardCSV(pers("a"), nullptr, -1));
+    EXPECT_EQ(RecordWriteError::Failed, RecordWriteError{writePersCardCSV(pers("a"), nullptr, -1)});
 }
 
 } // namespace

@@ -138,8 +138,8 @@ TEST(OptionsSheetTest, ClassNamesLongerThanTheFileKeepsAreRefused) {
 
 TEST(OptionsSheetTest, RemovingShortcutsReportsEachOutcome) {
     CSheetOptions sheet("选项");
-    sheet.m_pageGeneral.removeDesktop = [] { return -101; };
-    sheet.m_pageGeneral.removeQuickLaunch = [] { return 1; };
+    sheet.m_pageGeneral.removeDesktop = [] { return shell::Outcome::NotDeleted; };
+    sheet.m_pageGeneral.removeQuickLaunch = [] { return shell::Outcome::Ok; };
     ScriptedMessageBoxes boxes;
     runSheet(sheet, [&] {
         child<QPushButton>(&sheet, IDC_OPT_REMOVE_SHORTCUTS)->click();
@@ -221,7 +221,7 @@ TEST_F(OptionListsTest, DuplicatesAreRefusedIgnoringCase) {
     EXPECT_EQ(boxes.calls()[0].text, "该沟通记录方式[abc]已经存在,不能重复增加!");
     EXPECT_EQ(boxes.calls()[1].text, "该沟通记录方式[abc]已经存在,不能重复增加!");
     EXPECT_EQ(store.list(VL::MsgType).items, (std::vector<std::string>{"传真", "ABC", "面谈"}));
-    EXPECT_EQ(store.list(VL::MsgType).modified, 1);
+    EXPECT_TRUE(store.list(VL::MsgType).modified);
 }
 
 TEST_F(OptionListsTest, MovesStopAtTheEndsAndNeedASelection) {

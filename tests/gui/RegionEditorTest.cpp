@@ -69,7 +69,7 @@ protected:
 
     TempDir dir;
     C3LArray regions;
-    int modified = 0;
+    bool modified = false;
     std::vector<std::string> names, asked;
     ScriptedMessageBoxes boxes;
 };
@@ -157,7 +157,7 @@ TEST_F(RegionEditorTest, RenameDeleteAndMoves) {
 
     dlg->OnSave();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(modified);
     EXPECT_EQ(regions.JoinLevel1(';'), "日本");
     ASSERT_TRUE(regions.GetLevel2List("日本"));
     EXPECT_EQ(*regions.GetLevel2List("日本"), (std::vector<std::string>{"Tokyo"}));
@@ -169,7 +169,7 @@ TEST_F(RegionEditorTest, CancelLeavesTheRegionTree) {
     boxes.answer(msgbox::IdYes);
     dlg->OnDelete();
     dlg->reject();
-    EXPECT_EQ(modified, 0);
+    EXPECT_FALSE(modified);
     EXPECT_EQ(regions.JoinLevel1(';'), " 中国 ;(所有@);Japan");
 }
 

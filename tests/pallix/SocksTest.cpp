@@ -26,7 +26,7 @@ int closedPort() {
 TEST(SocksTest, ClosedPortIsRefusedAndLogged) {
     const std::string port = std::to_string(closedPort());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(kSockConnectFailed, ConnectToTCP("127.0.0.1", port.c_str()));
+    EXPECT_EQ(SockError::ConnectFailed, SockError{ConnectToTCP("127.0.0.1", port.c_str())});
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("**** Debug : Can't connect to \"127.0.0.1," + port + "\"!\n"),
               std::string::npos);
@@ -35,9 +35,9 @@ TEST(SocksTest, ClosedPortIsRefusedAndLogged) {
 
 TEST(SocksTest, ServiceAndHostCodes) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(kSockUnknownService, ConnectToTCP("127.0.0.1", "0"));
-    EXPECT_EQ(kSockUnknownService, ConnectToTCP("127.0.0.1", "65536"));
-    EXPECT_EQ(kSockUnknownHost, ConnectToTCP("255.255.255.255", "80"));
+    EXPECT_EQ(SockError::UnknownService, SockError{ConnectToTCP("127.0.0.1", "0")});
+    EXPECT_EQ(SockError::UnknownService, SockError{ConnectToTCP("127.0.0.1", "65536")});
+    EXPECT_EQ(SockError::UnknownHost, SockError{ConnectToTCP("255.255.255.255", "80")});
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Can't get \"255.255.255.255\" host entry!"), std::string::npos);
 }
@@ -73,7 +73,7 @@ TEST(SocksTest, UdpOnlyForLowerCaseName) {
     EXPECT_EQ(SOCK_DGRAM, type);
     CloseTCP(udp);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(kSockConnectFailed, ConnectToSock("127.0.0.1", port.c_str(), "UDP"));
+    EXPECT_EQ(SockError::ConnectFailed, SockError{ConnectToSock("127.0.0.1", port.c_str(), "UDP")});
     testing::internal::GetCapturedStdout();
 }
 
