@@ -5,7 +5,7 @@ set -euo pipefail
 mode=${1:-run}
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config clang libclang-rt-dev
+packages=(build-essential cmake pkg-config clang clang-format libclang-rt-dev
           libssl-dev libcurl4-openssl-dev libicu-dev
           googletest libgtest-dev libbenchmark-dev
           qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxkbcommon-dev
