@@ -1,10 +1,10 @@
 #include "app/AboutDlg.h"
 
-#include "platform/qt/GbkQt.h"
 #include "app/LinkLabel.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
 #include "res/ResImages.h"
 #include "res/ResStrings.h"
-#include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
 #include <QGridLayout>

@@ -58,9 +58,12 @@ C3LArrayDlg::C3LArrayDlg(std::string caption, int mode, C3LArray& tree, bool& mo
     m_save = button(IDOK, "保  存");
     m_save->setDefault(true);
     QPushButton* cancel = button(IDCANCEL, "取  消");
-    m_buttons = {button(IDC_ADD_COUNTRY, "新增国家/地区"), button(IDC_ADD_PROVINCE, "新增省份/州市"),
-                 button(IDC_ADD_CITY, "新增城市/区县"),   button(IDC_DELETE, "删  除"),
-                 button(IDC_RENAME, "修  改"),            button(IDC_MOVE_DOWN, "下  移"),
+    m_buttons = {button(IDC_ADD_COUNTRY, "新增国家/地区"),
+                 button(IDC_ADD_PROVINCE, "新增省份/州市"),
+                 button(IDC_ADD_CITY, "新增城市/区县"),
+                 button(IDC_DELETE, "删  除"),
+                 button(IDC_RENAME, "修  改"),
+                 button(IDC_MOVE_DOWN, "下  移"),
                  button(IDC_MOVE_UP, "上  移")};
     QPushButton* defaults = button(IDC_DEFAULTS, "缺省值");
 
@@ -243,9 +246,8 @@ void C3LArrayDlg::OnRename() {
     if (!m_selected)
         return;
     const std::string old = fromQString(m_selected->text(0));
-    std::optional<std::string> name =
-        ask(gbk::format("修改%s:", m_levelName.c_str()), gbk::format("%s名称", m_levelName.c_str()),
-            old);
+    std::optional<std::string> name = ask(gbk::format("修改%s:", m_levelName.c_str()),
+                                          gbk::format("%s名称", m_levelName.c_str()), old);
     if (!name)
         return;
     if (gbk::equalsNoCase(*name, old)) {

@@ -1,10 +1,10 @@
 #include "app/CardStoreSession.h"
 
+#include "Pallix/src/GbkText.h"
 #include "app/ChangeUserDlg.h"
 #include "app/LocalUserForm.h"
 #include "app/LoginDlg.h"
 #include "app/NewUserDlg.h"
-#include "Pallix/src/GbkText.h"
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
@@ -298,11 +298,13 @@ int CCardStoreSession::Save() {
         const std::string refused =
             result != static_cast<int>(SaveCode::RecordTooLarge)
                 ? std::string()
-                : format("\n%s[%s]的内容超过了单张名片的存储上限, 请缩短其中最长的文字(如备注)后再保存.",
+                : format("\n%s[%s]的内容超过了单张名片的存储上限, "
+                         "请缩短其中最长的文字(如备注)后再保存.",
                          m_lastWrite.refusedCardKind == 1 ? "单位名片" : "个人名片",
                          m_lastWrite.refusedCardName.c_str());
         const std::string text =
-            format("保存名片记录到系统文件[%s]错误: save2File(.)=%d.", kStoreName, result) + refused +
+            format("保存名片记录到系统文件[%s]错误: save2File(.)=%d.", kStoreName, result) +
+            refused +
             "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! 请慎重选择:" +
             "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,请选择是(Y)." +
             "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";
@@ -329,8 +331,8 @@ int CCardStoreSession::ChangeUser(QWidget* parent) {
         m_header = before;
         showMessageBox("修改本地用户名或本地密码失败: 无法保存到系统文件Velmoran.VD2,"
                        "仍使用原本地用户名和本地密码.",
-                       LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning,
-                       msgbox::Buttons::Ok, 0, parent);
+                       LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning, msgbox::Buttons::Ok,
+                       0, parent);
         return 0;
     }
     settings.LoginName = dialog.m_strUserName;

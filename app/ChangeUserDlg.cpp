@@ -1,13 +1,13 @@
 #include "app/ChangeUserDlg.h"
 
-#include "data/CardFileHeader.h"
-#include "edit/EditCommon.h"
-#include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
 #include "app/LocalUserForm.h"
 #include "app/LocalUserResource.h"
-#include "res/ResImages.h"
+#include "data/CardFileHeader.h"
+#include "edit/EditCommon.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 
 #include <QFormLayout>

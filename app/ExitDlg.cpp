@@ -1,8 +1,8 @@
 #include "app/ExitDlg.h"
 
 #include "platform/qt/GbkQt.h"
-#include "res/ResImages.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 
 #include <QGridLayout>

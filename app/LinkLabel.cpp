@@ -1,7 +1,7 @@
 #include "app/LinkLabel.h"
 
-#include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"

@@ -1,10 +1,10 @@
 #include "app/LocalUserForm.h"
 
-#include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
+#include "data/StoreKeys.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "data/StoreKeys.h"
 #include "res/resource.h"
 
 #include <QDialog>

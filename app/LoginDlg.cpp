@@ -1,13 +1,13 @@
 #include "app/LoginDlg.h"
 
-#include "edit/EditCommon.h"
-#include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
 #include "app/LocalUserForm.h"
 #include "app/LocalUserResource.h"
-#include "res/ResImages.h"
-#include "platform/qt/ResourceId.h"
 #include "data/StoreKeys.h"
+#include "edit/EditCommon.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 
 #include <QCheckBox>

@@ -2,39 +2,38 @@
 
 #include "edit/CardImportPage.h"
 
+#include "Pallix/src/GbkText.h"
 #include "app/AboutDlg.h"
 #include "app/C3LArrayDlg.h"
-#include "Pallix/src/GbkText.h"
-#include "platform/qt/AppProfile.h"
-#include "lists/CardCollectionSource.h"
-#include "data/CardList.h"
-#include "data/CardStore.h"
-#include "platform/qt/DataFolder.h"
-#include "platform/PrivateFiles.h"
 #include "app/ExitDlg.h"
-#include "platform/qt/GbkQt.h"
-#include "platform/qt/MessageBox.h"
-#include "panes/PhotoView.h"
-#include "res/ResImages.h"
-#include "res/ResStrings.h"
-#include "platform/qt/ResourceId.h"
-#include "platform/qt/SingleInstance.h"
-#include "platform/ShellIntegration.h"
-#include "platform/AtomicFile.h"
-#include "data/AppPaths.h"
-#include "sms/core/SMSKeywords.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
+#include "data/AppPaths.h"
+#include "data/CardList.h"
+#include "data/CardStore.h"
+#include "lists/CardCollectionSource.h"
+#include "panes/PhotoView.h"
+#include "platform/AtomicFile.h"
+#include "platform/PrivateFiles.h"
+#include "platform/ShellIntegration.h"
+#include "platform/qt/AppProfile.h"
+#include "platform/qt/DataFolder.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "platform/qt/SingleInstance.h"
+#include "res/ResImages.h"
+#include "res/ResStrings.h"
 #include "res/resource.h"
 #include "sms/SMSRegisterDlg.h"
 #include "sms/SMSSignatureDlg.h"
-#include "Pallix/src/GbkText.h"
+#include "sms/core/SMSKeywords.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QMainWindow>
+#include <QTranslator>
 
 #include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
@@ -119,8 +118,7 @@ int CMainApp::InitInstance() {
     QCoreApplication::setOrganizationName(QString::fromLatin1(CAppProfile::vendorKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(CAppProfile::profileName));
 
-    m_qtTranslation =
-        installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    m_qtTranslation = installQtTranslation(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // Dialogs and message boxes share one light lavender background and
     // every window one font.
     installDialogLook();
@@ -170,8 +168,9 @@ int CMainApp::InitInstance() {
         // A full or read-only data folder is no second instance: say what is
         // wrong and where, then run as far as the folder allows.
         const bool stop = held == CSingleInstance::Result::Failed;
-        frameworkBox(dataFolderProblemText(error, dataFolder) +
-                     (stop ? "Velmoran无法运行." : "Velmoran可以运行,但名片和设置的修改将无法保存."));
+        frameworkBox(
+            dataFolderProblemText(error, dataFolder) +
+            (stop ? "Velmoran无法运行." : "Velmoran可以运行,但名片和设置的修改将无法保存."));
         if (stop) {
             m_instance.reset();
             return 0;
@@ -235,8 +234,8 @@ shell::Target CMainApp::ShellTarget() const {
     const fs::path& data = m_session.paths().dataFolder;
     const fs::path usual = defaultDataFolder(ProgramFolder());
     std::error_code ec;
-    const bool same = data.lexically_normal() == usual.lexically_normal() ||
-                      fs::equivalent(data, usual, ec);
+    const bool same =
+        data.lexically_normal() == usual.lexically_normal() || fs::equivalent(data, usual, ec);
     return {fs::path(QCoreApplication::applicationFilePath().toStdString()), data, !same};
 }
 
@@ -414,10 +413,9 @@ bool CMainApp::CreateMainFrame() {
         };
         c.configureSignature = [this](QWidget* parent) {
             const auto& mobile = m_session.header().smsMobile;
-            CSMSSignatureDlg dialog(m_session.settings(), *m_session.persCards().GetOwnCard(),
-                                    std::string(mobile.begin(),
-                                                std::find(mobile.begin(), mobile.end(), '\0')),
-                                    parent);
+            CSMSSignatureDlg dialog(
+                m_session.settings(), *m_session.persCards().GetOwnCard(),
+                std::string(mobile.begin(), std::find(mobile.begin(), mobile.end(), '\0')), parent);
             if (dialog.DoModal() != IDOK)
                 return false;
             SaveSettings();

@@ -49,17 +49,18 @@ std::string fill(std::string text, const std::function<std::string(int)>& next) 
 }
 
 const char* const kLists[] = {
-    "Relation2Own", "Relation2Other", "Relation2Unit",  "PersCatalog",    "UnitCatalog",
-    "UnitKind",     "UnitCustomType", "FindTextList",   "SMSKeyword",     "MsgType",
-    "PersMyClass",  "PersInterest",   "PersMyClassEx1", "PersMyClassEx2", "PersMyClassEx3",
-    "UnitBuy",      "UnitSale",       "UnitMyClass",    "UnitMyClassEx1", "UnitMyClassEx2",
+    "Relation2Own",  "Relation2Other", "Relation2Unit",  "PersCatalog",    "UnitCatalog",
+    "UnitKind",      "UnitCustomType", "FindTextList",   "SMSKeyword",     "MsgType",
+    "PersMyClass",   "PersInterest",   "PersMyClassEx1", "PersMyClassEx2", "PersMyClassEx3",
+    "UnitBuy",       "UnitSale",       "UnitMyClass",    "UnitMyClassEx1", "UnitMyClassEx2",
     "UnitMyClassEx3"};
 
 // K names on each level of the three-level form, every one the same name.
 std::string repeatedTree(const char* section, const char* p1, const char* p2, const char* p3,
                          size_t bytes) {
     const int k = static_cast<int>(bytes / 3 / 26);
-    std::string t = std::string("[") + section + "]\r\n" + line(std::string(p1) + "Count", std::to_string(k));
+    std::string t =
+        std::string("[") + section + "]\r\n" + line(std::string(p1) + "Count", std::to_string(k));
     for (int i = 1; i <= k; ++i)
         t += line(std::string(p1) + "Value" + std::to_string(i), i % 2 ? "a" : "A");
     t += line(std::string(p2) + "Count.a", std::to_string(k));
@@ -160,7 +161,9 @@ long peakKb() {
 // The child: one start and exit over the data folder in VELMORAN_DATA_DIR.
 int runChild(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
-    const auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto ms = [](clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     QStandardPaths::setTestModeEnabled(true);
     int boxes = 0;
     msgbox::setResponder([&](const msgbox::Call& call) {

@@ -7,11 +7,11 @@
 // leaves behind counts against the next.
 //
 //   import_bench [megabytes per file, default 100]
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/TextImport.h"
 #include "exchange/VCard.h"
-#include "Pallix/src/GbkText.h"
 
 #include "bench/BenchSample.h"
 
@@ -83,8 +83,8 @@ std::string vcardRecord(std::mt19937& rng, int i) {
     line("EMAIL;TYPE=INTERNET:user" + std::to_string(i) + "@example.cn");
     line("ADR;TYPE=WORK:;;" + p.street + ";" + p.city + ";;510" + digits(rng, 3) + ";中国");
     line("NOTE:" + p.note + "\\n" + p.note);
-    line("BDAY:" + std::to_string(1950 + rng() % 50) + "-0" + std::to_string(rng() % 9 + 1) +
-         "-1" + std::to_string(rng() % 9));
+    line("BDAY:" + std::to_string(1950 + rng() % 50) + "-0" + std::to_string(rng() % 9 + 1) + "-1" +
+         std::to_string(rng() % 9));
     r += "END:VCARD\r\n";
     return r;
 }
@@ -216,8 +216,9 @@ bool measure(const char* name, const fs::path& path, int expected,
         // a busy machine.
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        const double cpu =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         const double mb = static_cast<double>(fs::file_size(path)) / 1048576.0;
         const double growth = static_cast<double>(peakKb - baseKb) / 1024.0;
         std::printf("%-5s %.1f MB: %.2f s (goal < 5 s, cpu %.2f s), peak +%.0f MB = %.1fx file "
@@ -240,7 +241,8 @@ bool measure(const char* name, const fs::path& path, int expected,
 int main(int argc, char** argv) {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
     const size_t target = static_cast<size_t>(megabytes * 1048576.0);
-    const fs::path dir = fs::temp_directory_path() / ("vm_import_bench_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("vm_import_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
     const std::string csvTitles = gbk::toUtf8("姓名,手机,电子邮件,单位,职务,地址,邮编,备注\r\n");

@@ -2,8 +2,8 @@
 // and a sort by name, against one plain pass over the same cards' fields as
 // the baseline. Each step is timed with the repaint that follows it, since the
 // window answers again only when both are done.
-#include "lists/CardCollectionSource.h"
 #include "data/CardList.h"
+#include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 
 #include <QApplication>

@@ -53,8 +53,8 @@ CPersCard makeCard(std::mt19937& random, int serial) {
     CPersCard card;
     card.SetField(PF_NAME, std::string(pick(random, kSurnames)) + pick(random, kGiven) +
                                pick(random, kGiven));
-    card.SetField(PF_COMPANY, std::string(pick(random, kCompanies)) +
-                                  std::to_string(random() % 5000));
+    card.SetField(PF_COMPANY,
+                  std::string(pick(random, kCompanies)) + std::to_string(random() % 5000));
     card.SetField(PF_CARD_ADDRESS, "中山路" + std::to_string(1 + random() % 300) + "号");
     CValueList phones, mobiles, mails, im;
     phones.Add("010-" + digits(random, 8));
@@ -176,16 +176,18 @@ int main() {
         double longest = 0;
         auto last = Clock::now();
         auto t = last;
-        const cardsearch::SameCardResult r =
-            cardsearch::findSameCards(list, c, [&](int, int) {
-                longest = std::max(longest, msSince(last));
-                last = Clock::now();
-            });
+        const cardsearch::SameCardResult r = cardsearch::findSameCards(list, c, [&](int, int) {
+            longest = std::max(longest, msSince(last));
+            last = Clock::now();
+        });
         const double ms = msSince(t);
         const bool ok = ms < 1000 && longest <= 200;
         sameOk = sameOk && (ok || !goal);
-        std::printf("  %-22s %7.1f ms, longest step %6.1f ms, %5d groups, %6d cards %s\n", what,
-                    ms, longest, r.groups, r.total, !goal ? "(no goal)" : ok ? "ok" : "OVER");
+        std::printf("  %-22s %7.1f ms, longest step %6.1f ms, %5d groups, %6d cards %s\n", what, ms,
+                    longest, r.groups, r.total,
+                    !goal ? "(no goal)"
+                    : ok  ? "ok"
+                          : "OVER");
     };
     for (const Criterion& c : criteria) {
         cardsearch::SameCardCriteria one;

@@ -2,16 +2,16 @@
 // generated UTF-8 vCard 3.0 file of the shape other programs write (Chinese
 // names, two phones, e-mail, address, note, birthday, folded lines) into a
 // collection of cards; the exports write the same cards as vCard and CSV.
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "exchange/TextExport.h"
 #include "exchange/VCard.h"
-#include "Pallix/src/GbkText.h"
 
 #include "bench/BenchSample.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -74,7 +74,8 @@ double seconds(Clock::time_point since) {
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const fs::path dir = fs::temp_directory_path() / ("vm_vcard_bench_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("vm_vcard_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path file = dir / "cards.vcf";
     {

@@ -1,7 +1,7 @@
 #include "data/CardMerge.h"
 
-#include "data/DataHelpers.h"
 #include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
 #include "data/ValueList.h"
 
 #include <span>

@@ -104,13 +104,12 @@ bool shareKey(const std::vector<std::string>& a, const std::vector<std::string>&
 
 template <class Card>
 SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
-                        const SameCardFields& f,
-                        const std::function<void(int, int)>& progress) {
+                        const SameCardFields& f, const std::function<void(int, int)>& progress) {
     constexpr int stateField = stateFieldOf<Card>();
     const std::array<int, kCriteria> fields{f.name,    f.mobile,    f.email,   f.im,
                                             f.company, f.homePhone, f.idNumber};
-    std::array<bool, kCriteria> chosen{criteria.name,    criteria.mobile,    criteria.email,
-                                       criteria.im,      criteria.company,   criteria.homePhone,
+    std::array<bool, kCriteria> chosen{criteria.name,    criteria.mobile,  criteria.email,
+                                       criteria.im,      criteria.company, criteria.homePhone,
                                        criteria.idNumber};
     std::vector<int> used;
     for (int c = 0; c < kCriteria; ++c) {
@@ -161,9 +160,7 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
     struct Posting {
         std::string_view key;
         int pos;
-        bool operator<(const Posting& o) const {
-            return key != o.key ? key < o.key : pos < o.pos;
-        }
+        bool operator<(const Posting& o) const { return key != o.key ? key < o.key : pos < o.pos; }
     };
     std::array<std::vector<Posting>, kCriteria> index;
     for (size_t u = 0; u < used.size(); ++u) {
@@ -212,8 +209,8 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
         candidates.clear();
         for (const std::string& k : mine.keys[static_cast<size_t>(best)]) {
             const auto [from, to] = run(best, k);
-            auto later = std::upper_bound(from, to, i,
-                                          [](int v, const Posting& p) { return v < p.pos; });
+            auto later =
+                std::upper_bound(from, to, i, [](int v, const Posting& p) { return v < p.pos; });
             for (; later != to; ++later)
                 candidates.push_back(later->pos);
         }

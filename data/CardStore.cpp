@@ -316,7 +316,8 @@ struct PlacedCards {
 
 Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitList,
                                   ByteSource& source, long long fileSize,
-                                  const CCardFileHeader& header, const CardStoreReadProgress& progress,
+                                  const CCardFileHeader& header,
+                                  const CardStoreReadProgress& progress,
                                   CardStoreReadReport& report) {
     const int headerLength = cardFileHeaderLength(header.majorVersion);
     if (fileSize < headerLength)
@@ -409,7 +410,8 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
 
 CardStoreReadResult readGuarded(CPersCardList& persList, CUnitCardList& unitList,
                                 ByteSource& source, long long fileSize,
-                                const CCardFileHeader& header, const CardStoreReadProgress& progress) {
+                                const CCardFileHeader& header,
+                                const CardStoreReadProgress& progress) {
     CardStoreReadResult result;
     try {
         const Result<int, ReadCode> read =

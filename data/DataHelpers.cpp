@@ -2,8 +2,8 @@
 
 #include "Pallix/src/Crypt.h"
 #include "Pallix/src/GbkText.h"
-#include "platform/PrivateProfile.h"
 #include "data/StoreKeys.h"
+#include "platform/PrivateProfile.h"
 
 #include <charconv>
 #include <cstdio>

@@ -37,9 +37,8 @@ std::string pathOf(std::string_view prefix, std::string_view rest) {
 using ChildIndex =
     std::unordered_map<IFolderTree::Item*, std::unordered_map<std::string, IFolderTree::Item*>>;
 
-std::unordered_map<std::string, IFolderTree::Item*>& childrenOf(const IFolderTree& tree,
-                                                               IFolderTree::Item* parent,
-                                                               ChildIndex& index) {
+std::unordered_map<std::string, IFolderTree::Item*>&
+childrenOf(const IFolderTree& tree, IFolderTree::Item* parent, ChildIndex& index) {
     const auto found = index.find(parent);
     if (found != index.end()) {
         return found->second;

@@ -33,8 +33,9 @@ public:
     int LoadFromIni(std::string_view section, const std::filesystem::path& iniFile);
     // Appends the leaves of the three-level form as paths and returns the
     // number of paths offered; none when the level-1 count is missing.
-    std::optional<int> LoadLegacyIni(std::string_view section, std::string_view prefix1, std::string_view prefix2,
-                      std::string_view prefix3, const std::filesystem::path& iniFile);
+    std::optional<int> LoadLegacyIni(std::string_view section, std::string_view prefix1,
+                                     std::string_view prefix2, std::string_view prefix3,
+                                     const std::filesystem::path& iniFile);
     // Writes "Count" and the values; keys beyond the count stay. False when
     // the file could not be written.
     bool SaveToIni(std::string_view section, const std::filesystem::path& iniFile) const;

@@ -1,8 +1,8 @@
 #include "data/FolderPathList.h"
 
-#include "platform/PrivateProfile.h"
 #include "data/ListSection.h"
 #include "data/ThreeLevelIni.h"
+#include "platform/PrivateProfile.h"
 
 namespace {
 

@@ -64,7 +64,8 @@ bool startBody(Transfer& t, const http::Head& head) {
         return false;
     // Replaced as a whole when complete, so a broken download never leaves
     // half a file. Downloads are public files.
-    t.file.emplace(t.localFile, AtomicFile::Options{.newFileMode = 0644, .keepExistingMode = false});
+    t.file.emplace(t.localFile,
+                   AtomicFile::Options{.newFileMode = 0644, .keepExistingMode = false});
     if (!t.file->isOpen()) {
         t.failure = Failure{-3040, format("创建本地文件失败(%s)", t.localFile.c_str())};
         return false;

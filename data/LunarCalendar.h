@@ -50,11 +50,11 @@ int solarTermOfDay(int year, int month, int day); // 0 or 1..24
 LunarDate solarToLunar(int year, int month, int day, int* solarTerm = nullptr);
 
 // Texts (GBK).
-std::string lunarYearText(int lunarYear);             // "庚子 鼠年"
-std::string lunarMonthText(int month, bool lunar);    // three double-byte characters
-std::string lunarDayText(int day);                    // two double-byte characters
-std::string solarTermName(int index);                 // 1..24, empty otherwise
-std::string zodiacOfYear(int lunarYear);              // "鼠" ...
+std::string lunarYearText(int lunarYear);          // "庚子 鼠年"
+std::string lunarMonthText(int month, bool lunar); // three double-byte characters
+std::string lunarDayText(int day);                 // two double-byte characters
+std::string solarTermName(int index);              // 1..24, empty otherwise
+std::string zodiacOfYear(int lunarYear);           // "鼠" ...
 
 // Clamps a date into 1901-01-01..2050-12-31 and its day into its month.
 SimpleDate clampToLunarRange(SimpleDate date);

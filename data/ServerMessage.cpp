@@ -39,8 +39,8 @@ std::string replyValue(std::string_view body, std::string_view key) {
         return {};
     const size_t begin = at + pattern.size();
     const size_t end = body.find('&', begin);
-    return gbk::trim(body.substr(begin, end == std::string_view::npos ? std::string_view::npos
-                                                                      : end - begin));
+    return gbk::trim(
+        body.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
 }
 
 Message parseReply(std::string_view body) {
@@ -142,7 +142,8 @@ bool SeenTable::decide(const Message& message, std::time_t now) {
 FetchResult fetchServerMessage(const std::string& host, const std::string& path, size_t maxBytes) {
     FetchResult r;
     const char* const noConnection = "与服务器建立连接失败(GetHttpConnection)";
-    if (path.empty() || path.front() != '/' || path.find_first_of(" \r\n\t#") != std::string::npos) {
+    if (path.empty() || path.front() != '/' ||
+        path.find_first_of(" \r\n\t#") != std::string::npos) {
         r.error = noConnection;
         return r;
     }

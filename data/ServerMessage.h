@@ -60,9 +60,9 @@ private:
 
 // The outcome of one GET.
 struct FetchResult {
-    int status = 0;       // the HTTP status; 0 when none came
-    std::string body;     // with status 200
-    std::string error;    // the reason of a failure, never shown
+    int status = 0;    // the HTTP status; 0 when none came
+    std::string body;  // with status 200
+    std::string error; // the reason of a failure, never shown
 };
 
 // Replies above this are refused: a notice is a few hundred bytes.

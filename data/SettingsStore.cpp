@@ -1,9 +1,9 @@
 #include "data/SettingsStore.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
 #include "data/ListSection.h"
 #include "data/StoreKeys.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -43,12 +43,12 @@ struct GeneralKey {
 };
 
 constexpr int kPersTags[] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   13,  14,  15,  16,
-                            18,  19,  20,  161, 162, 163, 166, 167, 173, 169, 121, 122, 123,
-                            124, 125, 126, 127, 128, 129, 51,  52,  53,  54,  55,  56,  57,
-                            58,  72,  60,  64,  65,  66,  69,  71,  201, 205, 103};
+                             18,  19,  20,  161, 162, 163, 166, 167, 173, 169, 121, 122, 123,
+                             124, 125, 126, 127, 128, 129, 51,  52,  53,  54,  55,  56,  57,
+                             58,  72,  60,  64,  65,  66,  69,  71,  201, 205, 103};
 constexpr int kUnitTags[] = {1,   2,   3,   5,   6,   7,   8,   9,   10,  11, 12,
-                            13,  14,  15,  16,  17,  51,  52,  53,  54,  55, 201,
-                            103, 121, 122, 123, 124, 125, 126, 127, 128, 129};
+                             13,  14,  15,  16,  17,  51,  52,  53,  54,  55, 201,
+                             103, 121, 122, 123, 124, 125, 126, 127, 128, 129};
 
 GeneralKey boolKey(const char* name, int CAppSettings::*field, int def) {
     return {name, KeyRule::Bool, field, nullptr, def};
@@ -60,8 +60,8 @@ GeneralKey rangeKey(const char* name, int CAppSettings::*field, int def, int lo,
 GeneralKey atLeastKey(const char* name, int CAppSettings::*field, int def, int lo, int fallback) {
     return {name, KeyRule::AtLeast, field, nullptr, def, lo, 0, fallback};
 }
-GeneralKey textKey(const char* name, std::string& (*field)(CAppSettings&), KeyRule rule = KeyRule::Text,
-                   const char* def = "") {
+GeneralKey textKey(const char* name, std::string& (*field)(CAppSettings&),
+                   KeyRule rule = KeyRule::Text, const char* def = "") {
     return {name, rule, nullptr, field, 0, 0, 0, 0, def};
 }
 

@@ -3,9 +3,9 @@
 // record, the twenty-three value lists, the region tree, the folder lists and
 // the SMS keyword data. LoadSettings and SaveSettings move them between memory
 // and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
-#include "data/Status.h"
 #include "data/AppSettings.h"
 #include "data/FolderPathList.h"
+#include "data/Status.h"
 #include "data/ThreeLevelArray.h"
 
 #include <array>
@@ -87,7 +87,7 @@ void capSensitiveKeywords(std::vector<std::string>& words);
 // Loads from the settings file, the defaults file and the built-in tables;
 // missing files, sections and keys give defaults.
 void LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,
-                      const std::filesystem::path& defaultsPath);
+                       const std::filesystem::path& defaultsPath);
 // The number is the one the message shows.
 enum class SettingsCode : int {
     Ok = 0,

@@ -1,8 +1,8 @@
 #include "data/ThreeLevelArray.h"
 
 #include "Pallix/src/GbkText.h"
-#include "platform/PrivateProfile.h"
 #include "data/ThreeLevelIni.h"
+#include "platform/PrivateProfile.h"
 
 #include <algorithm>
 #include <map>
@@ -90,11 +90,11 @@ C3LArray::Level2Entry* C3LArray::addLevel2Entry(std::string_view level1) {
 }
 
 C3LArray::Level3Entry* C3LArray::addLevel3Entry(std::string_view level1, std::string_view level2) {
-    Level3Entry* entry = m_level3
-                             .emplace_back(std::make_unique<Level3Entry>(
-                                 Level3Entry{std::string(level1), std::string(level2),
-                                             std::make_shared<StringList>()}))
-                             .get();
+    Level3Entry* entry =
+        m_level3
+            .emplace_back(std::make_unique<Level3Entry>(Level3Entry{
+                std::string(level1), std::string(level2), std::make_shared<StringList>()}))
+            .get();
     m_level3Index[pairKey(level1, level2)].push_back(entry);
     return entry;
 }

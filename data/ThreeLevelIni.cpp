@@ -75,9 +75,8 @@ bool readTree(const std::filesystem::path& file, std::string_view section, Prefi
         }
         const std::string under1 = "." + top.name;
         std::unordered_set<std::string> seenMiddle;
-        for (std::string& name2 :
-             keys.values(keys.getInt(countKey(prefixes.level2, top.name), 0), prefixes.level2,
-                         under1)) {
+        for (std::string& name2 : keys.values(keys.getInt(countKey(prefixes.level2, top.name), 0),
+                                              prefixes.level2, under1)) {
             Branch middle{std::move(name2), {}};
             if (!firstTime(seenMiddle, middle.name)) {
                 middle.repeated = true;

@@ -51,6 +51,6 @@ std::string valueKey(std::string_view prefix, int index, std::string_view level1
 // share is read for the first, see Branch::leavesAt), so a damaged or hostile
 // section costs no more than its size. False when the level-1 count is missing.
 bool readTree(const std::filesystem::path& file, std::string_view section, Prefixes prefixes,
-             std::vector<Branch>& tree);
+              std::vector<Branch>& tree);
 
 } // namespace threelevel

@@ -1,7 +1,7 @@
 #include "data/ValueList.h"
 
-#include "data/DataHelpers.h"
 #include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -21,13 +21,13 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit* digitEdit(QWidget* parent, int id, int maxLength)
-{
+QLineEdit* digitEdit(QWidget* parent, int id, int maxLength) {
     auto* e = new QLineEdit(parent);
     setResourceId(e, id);
     e->setMaxLength(maxLength);
     e->setAlignment(Qt::AlignCenter);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     e->setMaximumWidth(maxLength * 12 + 16);
     return e;
 }
@@ -36,8 +36,8 @@ QLineEdit* digitEdit(QWidget* parent, int id, int maxLength)
 CAnniversaryDlg::CAnniversaryDlg(QWidget* parent)
     : QDialog(parent), m_year(digitEdit(this, kYearId, 4)), m_month(digitEdit(this, kMonthId, 2)),
       m_day(digitEdit(this, kDayId, 2)), m_type(new QComboBox(this)), m_note(new QLineEdit(this)),
-      m_ok(new QPushButton(toQString("确  定"), this)), m_pick(new QPushButton(toQString("选"), this))
-{
+      m_ok(new QPushButton(toQString("确  定"), this)),
+      m_pick(new QPushButton(toQString("选"), this)) {
     setResourceId(this, kDialogId);
     setResourceId(m_type, kTypeId);
     setResourceId(m_note, kNoteId);
@@ -76,8 +76,7 @@ CAnniversaryDlg::CAnniversaryDlg(QWidget* parent)
     connect(m_pick, &QPushButton::clicked, this, &CAnniversaryDlg::onPickDate);
 }
 
-void CAnniversaryDlg::showEvent(QShowEvent* event)
-{
+void CAnniversaryDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_started && !event->spontaneous()) {
         m_started = true;
@@ -85,8 +84,7 @@ void CAnniversaryDlg::showEvent(QShowEvent* event)
     }
 }
 
-void CAnniversaryDlg::start()
-{
+void CAnniversaryDlg::start() {
     if (m_nMode == 1 || m_nMode == 2) {
         if (!m_strDate.empty()) {
             int y = 0, m = 0, d = 0;
@@ -111,8 +109,7 @@ void CAnniversaryDlg::start()
     setWindowTitle(toQString("增加纪念日:"));
 }
 
-void CAnniversaryDlg::onPickDate()
-{
+void CAnniversaryDlg::onPickDate() {
     CCalendarDlg calendar(this);
     if (calendar.DoModal() != QDialog::Accepted)
         return;
@@ -121,11 +118,11 @@ void CAnniversaryDlg::onPickDate()
     m_day->setText(QString::number(calendar.m_solarDay));
 }
 
-void CAnniversaryDlg::onOk()
-{
+void CAnniversaryDlg::onOk() {
     const std::string year = textOf(m_year), month = textOf(m_month), day = textOf(m_day);
     if (month.empty() || day.empty()) {
-        showMessageBox("纪念日中月日不能为空.", "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("纪念日中月日不能为空.", "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok,
+                       0, this);
         return;
     }
     // Month and day must name a day that exists in some year of the date's
@@ -134,7 +131,8 @@ void CAnniversaryDlg::onOk()
     const int m = std::atoi(month.c_str()), d = std::atoi(day.c_str());
     const bool lunar = textOf(m_type) == kLunarType;
     if (m < 1 || m > 12 || d < 1 || d > (lunar ? 30 : gregorianMonthLength(2000, m))) {
-        showMessageBox("纪念日中月日有误,请重新输入.", "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("纪念日中月日有误,请重新输入.", "提示", msgbox::Icon::Critical,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
     m_strDate = anniversaryDate(year, month, day);

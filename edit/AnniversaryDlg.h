@@ -12,8 +12,8 @@ class CAnniversaryDlg : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 299;
-    static constexpr int kNoteId = 1335, kTypeId = 1334, kYearId = 1336, kMonthId = 1337, kDayId = 1338,
-                         kPickId = 1339;
+    static constexpr int kNoteId = 1335, kTypeId = 1334, kYearId = 1336, kMonthId = 1337,
+                         kDayId = 1338, kPickId = 1339;
     explicit CAnniversaryDlg(QWidget* parent = nullptr);
     int DoModal() { return exec(); }
 

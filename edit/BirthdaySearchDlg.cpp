@@ -40,7 +40,8 @@ bool validMonthDay(int month, int day) {
 CBirthdaySearchDlg::CBirthdaySearchDlg(QWidget* parent) : QDialog(parent) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString("生日提醒(手工)"));
-    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    auto* digits =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     const int ids[5] = {kStartMonth, kStartDay, kEndMonth, kEndDay, kDays};
     for (int i = 0; i < 5; ++i) {
         m_edits[i] = new QLineEdit(this);
@@ -72,7 +73,8 @@ CBirthdaySearchDlg::CBirthdaySearchDlg(QWidget* parent) : QDialog(parent) {
 
     auto* range = new QGroupBox(toQString("生日范围"), this);
     auto* grid = new QGridLayout(range);
-    auto dateRow = [&](int row, const char* label, QLineEdit* month, QLineEdit* day, QPushButton* b) {
+    auto dateRow = [&](int row, const char* label, QLineEdit* month, QLineEdit* day,
+                       QPushButton* b) {
         grid->addWidget(new QLabel(toQString(label), range), row, 0);
         grid->addWidget(month, row, 1);
         grid->addWidget(new QLabel(toQString("月"), range), row, 2);

@@ -1,21 +1,21 @@
 #include "edit/CardEditSheet.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
-#include "edit/EditPage.h"
 #include "edit/EditCommon.h"
+#include "edit/EditPage.h"
 #include "edit/EditResource.h"
 #include "platform/qt/GbkQt.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -88,8 +88,6 @@ void CCardEditSheet::addPage(CEditPage* page) {
     makeScrollable(page);
     m_tabs->addTab(page, toQString(page->tabCaption()));
 }
-
-
 
 void CCardEditSheet::SetMode(int mode) {
     m_nMode = mode;

@@ -4,20 +4,20 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
+#include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/TextCollator.h"
-#include "Pallix/src/GbkText.h"
 
 #include <QBoxLayout>
-#include <algorithm>
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QValidator>
+#include <algorithm>
 
 #include <algorithm>
 #include <memory>
@@ -71,7 +71,9 @@ void limitGbkBytes(QPlainTextEdit* edit, int maxBytes) {
     };
     auto last = std::make_shared<Change>();
     QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
-                     [last](int position, int, int added) { *last = {position, added}; });
+                     [last](int position, int, int added) {
+                         *last = {position, added};
+                     });
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxBytes, last] {
         const Change change = std::exchange(*last, Change{});
         const QString text = edit->toPlainText();
@@ -87,7 +89,8 @@ void limitGbkBytes(QPlainTextEdit* edit, int maxBytes) {
         // Whole characters (a pair of surrogates is one) while they fit.
         int kept = 0;
         while (kept < inserted.size()) {
-            const int width = inserted[kept].isHighSurrogate() && kept + 1 < inserted.size() ? 2 : 1;
+            const int width =
+                inserted[kept].isHighSurrogate() && kept + 1 < inserted.size() ? 2 : 1;
             const size_t size = fromQString(inserted.mid(kept, width)).size();
             if (size > room)
                 break;
@@ -168,7 +171,8 @@ SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout) {
 
 void sortInTextOrder(std::vector<std::string>& items) {
     const CTextCollator collator;
-    std::stable_sort(items.begin(), items.end(), [&collator](const std::string& a, const std::string& b) {
-        return collator.compare(a, b) < 0;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [&collator](const std::string& a, const std::string& b) {
+                         return collator.compare(a, b) < 0;
+                     });
 }

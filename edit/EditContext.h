@@ -19,7 +19,7 @@ void openWithDesktop(const std::filesystem::path& file);
 std::string editBoxTitle();
 
 struct EditContext {
-    std::filesystem::path photoFolder; // mypic; empty before the paths are built
+    std::filesystem::path photoFolder;      // mypic; empty before the paths are built
     std::filesystem::path attachmentFolder; // mydata; likewise
     // The value lists; none: every list is empty.
     const CSettingsStore* settings = nullptr;

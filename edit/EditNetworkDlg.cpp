@@ -1,5 +1,6 @@
 #include "edit/EditNetworkDlg.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/RecordFields.h"
 #include "data/UnitCard.h"
@@ -9,7 +10,6 @@
 #include "edit/NamecardControls.h"
 #include "lists/GfxHeaderCtrl.h"
 #include "lists/ReportListCtrl.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -30,14 +30,16 @@ const NetworkPageKind kPersNetwork = {IDD_PERS_NETWORK,
                                       CPersEditNetworkDlg::kListId,
                                       CPersEditNetworkDlg::kCounterId,
                                       {CPersEditNetworkDlg::kAddId, CPersEditNetworkDlg::kDeleteId,
-                                       CPersEditNetworkDlg::kModifyId, CPersEditNetworkDlg::kViewId}};
+                                       CPersEditNetworkDlg::kModifyId,
+                                       CPersEditNetworkDlg::kViewId}};
 const NetworkPageKind kUnitNetwork = {IDD_UNIT_NETWORK,
                                       UF_CONTACT_RECORDS,
                                       -1,
                                       CUnitEditNetworkDlg::kListId,
                                       CUnitEditNetworkDlg::kCounterId,
                                       {CUnitEditNetworkDlg::kAddId, CUnitEditNetworkDlg::kDeleteId,
-                                       CUnitEditNetworkDlg::kModifyId, CUnitEditNetworkDlg::kViewId}};
+                                       CUnitEditNetworkDlg::kModifyId,
+                                       CUnitEditNetworkDlg::kViewId}};
 
 std::vector<int> pageFields(const NetworkPageKind& kind) {
     if (kind.netNameField < 0)
@@ -104,17 +106,16 @@ CEditNetworkPage::CEditNetworkPage(const NetworkPageKind& kind, const EditContex
     connect(m_buttons[1], &QPushButton::clicked, this, &CEditNetworkPage::OnDeleteRecord);
     connect(m_buttons[2], &QPushButton::clicked, this, &CEditNetworkPage::OnModifyRecord);
     connect(m_buttons[3], &QPushButton::clicked, this, &CEditNetworkPage::OnViewRecord);
-    connect(m_listRecords, &CGfxListCtrl::itemDoubleClicked, this,
-            [this](int row) {
-                if (row >= 0)
-                    OnDblClkRecordList();
-            });
+    connect(m_listRecords, &CGfxListCtrl::itemDoubleClicked, this, [this](int row) {
+        if (row >= 0)
+            OnDblClkRecordList();
+    });
     // A title sorts its column as the general list does: the first click
     // descending, then each click the other way.
     connect(m_listRecords, &CGfxListCtrl::columnClicked, this, [this](int column) {
         if (m_listRecords->ColumnFlags(column) & 0x20)
-            m_listRecords->SortByColumn(
-                column, !m_listRecords->GetHeaderCtrl()->IsSortAscending(column));
+            m_listRecords->SortByColumn(column,
+                                        !m_listRecords->GetHeaderCtrl()->IsSortAscending(column));
     });
     connect(m_listRecords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CEditNetworkPage::updateCounter);
@@ -220,17 +221,17 @@ void CEditNetworkPage::OnDeleteRecord() {
     if (selected.size() > 1)
         confirmEach =
             showMessageBox("你选择多条沟通记录需要删除,需要在删除每条记录前提示并确认吗?(Y/N)",
-                           "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
-                           msgbox::IdYes, this) == msgbox::IdYes;
+                           "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes,
+                           this) == msgbox::IdYes;
     int removed = 0;
     for (const int selectedRow : selected) {
         const int row = selectedRow - removed;
         if (confirmEach) {
             const auto p = rowParts(row);
-            const std::string question =
-                "你确信要删除沟通记录吗(Y/N)?\n[日期:" + gbk::trim(p[0]) + "]\n[方式:" +
-                gbk::trim(p[1]) + "]\n[主题:" + gbk::trim(p[2]) + "]\n[内容:" + gbk::trim(p[3]) +
-                "]";
+            const std::string question = "你确信要删除沟通记录吗(Y/N)?\n[日期:" + gbk::trim(p[0]) +
+                                         "]\n[方式:" + gbk::trim(p[1]) +
+                                         "]\n[主题:" + gbk::trim(p[2]) +
+                                         "]\n[内容:" + gbk::trim(p[3]) + "]";
             if (showMessageBox(question, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
                                msgbox::IdNo, this) != msgbox::IdYes)
                 continue;
@@ -299,7 +300,9 @@ void CEditNetworkPage::OnDblClkRecordList() {
 }
 
 CPersEditNetworkDlg::CPersEditNetworkDlg(const EditContext& context, QWidget* parent)
-    : CEditNetworkPage(kPersNetwork, context, parent) {}
+    : CEditNetworkPage(kPersNetwork, context, parent) {
+}
 
 CUnitEditNetworkDlg::CUnitEditNetworkDlg(const EditContext& context, QWidget* parent)
-    : CEditNetworkPage(kUnitNetwork, context, parent) {}
+    : CEditNetworkPage(kUnitNetwork, context, parent) {
+}

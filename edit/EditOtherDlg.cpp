@@ -1,5 +1,6 @@
 #include "edit/EditOtherDlg.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
 #include "data/PersCard.h"
 #include "data/RecordFields.h"
@@ -11,12 +12,11 @@
 #include "lists/ReportListCtrl.h"
 #include "panes/AttachmentOpen.h"
 #include "panes/PanePaths.h"
-#include "Pallix/src/GbkText.h"
-#include "platform/qt/GbkQt.h"
+#include "platform/PrivateFiles.h"
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "platform/PrivateFiles.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
@@ -130,7 +130,8 @@ void CEditOtherPage::appendRow(const std::string& description, const std::string
     int64_t where = kInside;
     const size_t cut = panepaths::lastSeparator(file);
     if (cut != std::string::npos) {
-        if (panepaths::sameFolder(std::string_view(file).substr(0, cut), m_context.attachmentFolder))
+        if (panepaths::sameFolder(std::string_view(file).substr(0, cut),
+                                  m_context.attachmentFolder))
             shown = file.substr(cut + 1);
         else
             where = kOutside;
@@ -153,8 +154,9 @@ bool CEditOtherPage::isOutside(int row) const {
 
 const fs::path* CEditOtherPage::chosenPath(int row) const {
     const int64_t at = m_listFiles->GetItemData(row) / kChosenStep - 1;
-    return at >= 0 && at < static_cast<int64_t>(m_chosen.size()) ? &m_chosen[static_cast<size_t>(at)]
-                                                                 : nullptr;
+    return at >= 0 && at < static_cast<int64_t>(m_chosen.size())
+               ? &m_chosen[static_cast<size_t>(at)]
+               : nullptr;
 }
 
 void CEditOtherPage::OnInitPage() {
@@ -228,10 +230,10 @@ void CEditOtherPage::OnDeleteAttachment() {
         tell("请选中需要删除的附件文件.");
         return;
     }
-    const std::string question = "你确信要删除附件文件吗(Y/N)?\n[说明:" +
-                                 m_listFiles->GetItemText(row, kColDescription) + "]\n[文件:" +
-                                 m_listFiles->GetItemText(row, kColFile) + "]\n[日期:" +
-                                 m_listFiles->GetItemText(row, kColDate) + "]";
+    const std::string question =
+        "你确信要删除附件文件吗(Y/N)?\n[说明:" + m_listFiles->GetItemText(row, kColDescription) +
+        "]\n[文件:" + m_listFiles->GetItemText(row, kColFile) +
+        "]\n[日期:" + m_listFiles->GetItemText(row, kColDate) + "]";
     if (showMessageBox(question, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
                        msgbox::IdNo, this) == msgbox::IdYes)
         m_listFiles->DeleteRow(row);
@@ -261,8 +263,7 @@ void CEditOtherPage::OnOpenAttachment() {
         return;
     }
     panepaths::openAttachment(m_context.attachmentFolder, m_context.photoFolder,
-                              m_listFiles->GetItemText(row, kColFile),
-                              isOutside(row), this);
+                              m_listFiles->GetItemText(row, kColFile), isOutside(row), this);
 }
 
 void CEditOtherPage::OnDblClkFileList() {
@@ -303,13 +304,13 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
     // Only a regular file is copied (a pipe or a device would block or never
     // end), as a new file for the owner alone whatever the source's mode.
-    const bool copied = !stored.empty() && source.is_absolute() &&
-                        privatefiles::copyFile(source, target);
+    const bool copied =
+        !stored.empty() && source.is_absolute() && privatefiles::copyFile(source, target);
     if (copied) {
         if (!keepable || !panepaths::holdsInGbk(source.filename()))
-            tell(gbk::format("附件文件[%s]的名称中有无法保存的字符,已复制到缺省目录[%s]并改名为[%s].",
-                             file.c_str(), panepaths::gbkFromPath(folder).c_str(),
-                             stored.c_str()));
+            tell(gbk::format(
+                "附件文件[%s]的名称中有无法保存的字符,已复制到缺省目录[%s]并改名为[%s].",
+                file.c_str(), panepaths::gbkFromPath(folder).c_str(), stored.c_str()));
         return stored;
     }
     if (!named && keepable)
@@ -349,7 +350,9 @@ void CEditOtherPage::StoreControls() {
 }
 
 CPersEditOtherDlg::CPersEditOtherDlg(const EditContext& context, QWidget* parent)
-    : CEditOtherPage(kPersOther, context, parent) {}
+    : CEditOtherPage(kPersOther, context, parent) {
+}
 
 CUnitEditOtherDlg::CUnitEditOtherDlg(const EditContext& context, QWidget* parent)
-    : CEditOtherPage(kUnitOther, context, parent) {}
+    : CEditOtherPage(kUnitOther, context, parent) {
+}

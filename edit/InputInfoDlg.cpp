@@ -1,10 +1,10 @@
 #include "edit/InputInfoDlg.h"
 #include "lists/AutoCompleteCombo.h"
 
+#include "Pallix/src/GbkText.h"
 #include "edit/EditCommon.h"
 #include "edit/EditResource.h"
 #include "platform/qt/GbkQt.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"

@@ -27,16 +27,14 @@ const char* const kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六
 const char* const kMonthStarts[12] = {"正月", "二月", "三月", "四月", "五月", "六月",
                                       "七月", "八月", "九月", "十月", "冬月", "腊月"};
 
-QFont lunarFont(const QFont& base)
-{
+QFont lunarFont(const QFont& base) {
     QFont f = base;
     f.setPixelSize(11);
     return f;
 }
 } // namespace
 
-QString calendarCellLunarText(const LunarDate& l)
-{
+QString calendarCellLunarText(const LunarDate& l) {
     if (l.month < 1 || l.month > 12 || l.day < 1)
         return {};
     if (l.day == 1)
@@ -44,13 +42,11 @@ QString calendarCellLunarText(const LunarDate& l)
     return toQString(lunarDayText(l.day));
 }
 
-CYearBox::CYearBox(QWidget* parent) : QSpinBox(parent)
-{
+CYearBox::CYearBox(QWidget* parent) : QSpinBox(parent) {
     setRange(kLunarFirstYear, kLunarLastYear);
 }
 
-QValidator::State CYearBox::validate(QString& text, int&) const
-{
+QValidator::State CYearBox::validate(QString& text, int&) const {
     // Digits only, at most four; a year outside the range is clamped when the
     // box is left, not refused while it is typed.
     if (text.isEmpty())
@@ -61,11 +57,11 @@ QValidator::State CYearBox::validate(QString& text, int&) const
         if (!c.isDigit())
             return QValidator::Invalid;
     const int year = text.toInt();
-    return (year >= minimum() && year <= maximum()) ? QValidator::Acceptable : QValidator::Intermediate;
+    return (year >= minimum() && year <= maximum()) ? QValidator::Acceptable
+                                                    : QValidator::Intermediate;
 }
 
-void CYearBox::fixup(QString& text) const
-{
+void CYearBox::fixup(QString& text) const {
     if (text.isEmpty())
         return;
     const int year = text.left(4).toInt();
@@ -75,22 +71,18 @@ void CYearBox::fixup(QString& text) const
         text = QString::number(kLunarLastYear);
 }
 
-
-SimpleDate calendarToday()
-{
+SimpleDate calendarToday() {
     const QDate d = QDate::currentDate(); // local time
     return clampToLunarRange({d.year(), d.month(), d.day()});
 }
 
-CLunarCalendarCtrl::CLunarCalendarCtrl(QWidget* parent) : QWidget(parent), m_date(calendarToday())
-{
+CLunarCalendarCtrl::CLunarCalendarCtrl(QWidget* parent) : QWidget(parent), m_date(calendarToday()) {
     setResourceId(this, kId);
     setFixedSize(kGridLeft * 2 + 7 * kCellW, kGridTop + 6 * kCellH + 2);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-int CLunarCalendarCtrl::SetDate(int year, int month, int day)
-{
+int CLunarCalendarCtrl::SetDate(int year, int month, int day) {
     if (year < kLunarFirstYear || year > kLunarLastYear || month < 1 || month > 12 || day < 1 ||
         day > gregorianMonthLength(year, month))
         return 0;
@@ -98,15 +90,13 @@ int CLunarCalendarCtrl::SetDate(int year, int month, int day)
     return 1;
 }
 
-QRect CLunarCalendarCtrl::cellRect(int day) const
-{
+QRect CLunarCalendarCtrl::cellRect(int day) const {
     const int first = weekdayOf(m_date.year, m_date.month, 1);
     const int index = first + day - 1;
     return {kGridLeft + (index % 7) * kCellW, kGridTop + (index / 7) * kCellH, kCellW - 2, kCellH};
 }
 
-int CLunarCalendarCtrl::dayAt(QPoint p) const
-{
+int CLunarCalendarCtrl::dayAt(QPoint p) const {
     if (p.y() < kGridTop || p.x() < 0)
         return 0;
     const int column = p.x() / kCellW, row = (p.y() - kGridTop) / kCellH;
@@ -116,14 +106,14 @@ int CLunarCalendarCtrl::dayAt(QPoint p) const
     return (day >= 1 && day <= gregorianMonthLength(m_date.year, m_date.month)) ? day : 0;
 }
 
-void CLunarCalendarCtrl::paintEvent(QPaintEvent*)
-{
+void CLunarCalendarCtrl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), m_dateBack);
     p.fillRect(QRect(1, 1, width() - 2, 21), m_titleBack);
     p.setPen(m_titleText);
     for (int i = 0; i < 7; ++i)
-        p.drawText(QRect(kGridLeft + kCellW * i, 3, kCellW, 16), Qt::AlignCenter, toQString(kWeekdays[i]));
+        p.drawText(QRect(kGridLeft + kCellW * i, 3, kCellW, 16), Qt::AlignCenter,
+                   toQString(kWeekdays[i]));
     const QFont normal = font();
     const QFont small = lunarFont(font());
     for (int day = 1; day <= gregorianMonthLength(m_date.year, m_date.month); ++day) {
@@ -143,19 +133,16 @@ void CLunarCalendarCtrl::paintEvent(QPaintEvent*)
     }
 }
 
-QRect CLunarCalendarCtrl::lunarTextRect(int day) const
-{
+QRect CLunarCalendarCtrl::lunarTextRect(int day) const {
     const QRect cell = cellRect(day);
     return {cell.x(), cell.y() + kCellH / 2, cell.width(), kCellH / 2 - 1};
 }
 
-QString CLunarCalendarCtrl::lunarTextOf(int day) const
-{
+QString CLunarCalendarCtrl::lunarTextOf(int day) const {
     return calendarCellLunarText(solarToLunar(m_date.year, m_date.month, day));
 }
 
-void CLunarCalendarCtrl::mousePressEvent(QMouseEvent* e)
-{
+void CLunarCalendarCtrl::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         const int day = dayAt(e->position().toPoint());
         if (day != 0 && day != m_date.day) {
@@ -168,8 +155,7 @@ void CLunarCalendarCtrl::mousePressEvent(QMouseEvent* e)
     QWidget::mousePressEvent(e);
 }
 
-void CLunarCalendarCtrl::contextMenuEvent(QContextMenuEvent* e)
-{
+void CLunarCalendarCtrl::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
     struct Item {
         int id;
@@ -194,8 +180,7 @@ void CLunarCalendarCtrl::contextMenuEvent(QContextMenuEvent* e)
     menu.exec(e->globalPos());
 }
 
-CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent)
-{
+CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent) {
     setResourceId(this, kId);
     m_calendar = new CLunarCalendarCtrl(this);
     m_year = new CYearBox(this);
@@ -220,8 +205,7 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent)
     connect(m_today, &QPushButton::clicked, this, &CLunarDatePicker::onToday);
 }
 
-void CLunarDatePicker::setDate(const SimpleDate& d)
-{
+void CLunarDatePicker::setDate(const SimpleDate& d) {
     const SimpleDate c = clampToLunarRange(d);
     m_calendar->SetDate(c.year, c.month, c.day);
     syncBoxes();
@@ -229,26 +213,24 @@ void CLunarDatePicker::setDate(const SimpleDate& d)
     update();
 }
 
-void CLunarDatePicker::syncBoxes()
-{
+void CLunarDatePicker::syncBoxes() {
     m_syncing = true;
     m_year->setValue(m_calendar->GetDate().year);
     m_month->setCurrentIndex(m_calendar->GetDate().month - 1);
     m_syncing = false;
 }
 
-void CLunarDatePicker::onMonthChanged(int index)
-{
+void CLunarDatePicker::onMonthChanged(int index) {
     const SimpleDate d = m_calendar->GetDate();
     if (m_syncing || index < 0 || index + 1 == d.month)
         return;
-    m_calendar->SetDate(d.year, index + 1, std::min(d.day, gregorianMonthLength(d.year, index + 1)));
+    m_calendar->SetDate(d.year, index + 1,
+                        std::min(d.day, gregorianMonthLength(d.year, index + 1)));
     m_calendar->update();
     update();
 }
 
-void CLunarDatePicker::onYearChanged(int year)
-{
+void CLunarDatePicker::onYearChanged(int year) {
     const SimpleDate d = m_calendar->GetDate();
     if (m_syncing || year == d.year)
         return;
@@ -257,16 +239,14 @@ void CLunarDatePicker::onYearChanged(int year)
     update();
 }
 
-void CLunarDatePicker::onToday()
-{
+void CLunarDatePicker::onToday() {
     const SimpleDate t = calendarToday();
     if (t == m_calendar->GetDate())
         return;
     setDate(t);
 }
 
-void CLunarDatePicker::paintEvent(QPaintEvent*)
-{
+void CLunarDatePicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(QColor(128, 128, 128));
     const int rule = kTodayFrameTop + 28;
@@ -294,8 +274,7 @@ void CLunarDatePicker::paintEvent(QPaintEvent*)
     p.drawText(frame.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, toQString(today));
 }
 
-CCalendarDlg::CCalendarDlg(QWidget* parent) : QDialog(parent)
-{
+CCalendarDlg::CCalendarDlg(QWidget* parent) : QDialog(parent) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString("日历(公历+农历)1901-2050"));
     m_picker = new CLunarDatePicker(this);
@@ -316,8 +295,7 @@ CCalendarDlg::CCalendarDlg(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CCalendarDlg::onOk()
-{
+void CCalendarDlg::onOk() {
     const SimpleDate d = m_picker->calendar()->GetDate();
     const LunarDate l = solarToLunar(d.year, d.month, d.day);
     m_solarYear = d.year;

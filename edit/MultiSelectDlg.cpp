@@ -16,8 +16,7 @@
 
 namespace {
 
-std::optional<VL> listOfKind(int kind)
-{
+std::optional<VL> listOfKind(int kind) {
     switch (kind) {
     case 0: return VL::Relation2Own;
     case 1: return VL::PersMyClass;
@@ -39,8 +38,7 @@ std::optional<VL> listOfKind(int kind)
 } // namespace
 
 CMultiSelectDlg::CMultiSelectDlg(EditContext context, QWidget* parent)
-    : QDialog(parent), m_context(std::move(context)), m_list(new CTipListBox(this))
-{
+    : QDialog(parent), m_context(std::move(context)), m_list(new CTipListBox(this)) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString("请选择"));
     setResourceId(m_list, kListId);
@@ -63,8 +61,7 @@ CMultiSelectDlg::CMultiSelectDlg(EditContext context, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CMultiSelectDlg::showEvent(QShowEvent* event)
-{
+void CMultiSelectDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_started && !event->spontaneous()) {
         m_started = true;
@@ -72,8 +69,7 @@ void CMultiSelectDlg::showEvent(QShowEvent* event)
     }
 }
 
-void CMultiSelectDlg::start()
-{
+void CMultiSelectDlg::start() {
     if (!m_strCaption.empty())
         setWindowTitle(toQString(m_strCaption));
     std::vector<std::string> entries;
@@ -104,8 +100,7 @@ void CMultiSelectDlg::start()
             }
 }
 
-void CMultiSelectDlg::onOk()
-{
+void CMultiSelectDlg::onOk() {
     CValueList value;
     for (int row = 0; row < m_list->count(); ++row) {
         if (!m_list->item(row)->isSelected())

@@ -1,12 +1,12 @@
 #include "edit/NamecardCommon.h"
 #include "lists/AutoCompleteCombo.h"
 
+#include "data/ValueList.h"
 #include "edit/EditPage.h"
 #include "edit/ValueListEditor.h"
-#include "data/ValueList.h"
 
-#include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
 #include <QAbstractButton>

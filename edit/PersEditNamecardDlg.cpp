@@ -1,23 +1,23 @@
 #include "edit/PersEditNamecardDlg.h"
 
+#include "Pallix/src/GbkText.h"
+#include "data/CardList.h"
+#include "data/DataHelpers.h"
+#include "data/ValueList.h"
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
 #include "edit/CardImportSheet.h"
-#include "data/CardList.h"
-#include "data/DataHelpers.h"
 #include "edit/EditCommon.h"
 #include "edit/EditResource.h"
-#include "platform/qt/GbkQt.h"
-#include "Pallix/src/GbkText.h"
-#include "platform/qt/MessageBox.h"
 #include "edit/NamecardCommon.h"
 #include "edit/NamecardControls.h"
 #include "edit/PhotoFiles.h"
 #include "edit/PreviewFileDialog.h"
-#include "platform/qt/ResourceId.h"
-#include "platform/PrivateFiles.h"
-#include "data/ValueList.h"
 #include "edit/ValueListEditor.h"
+#include "platform/PrivateFiles.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -473,8 +473,7 @@ void CPersEditNamecardDlg::restorePhoto() {
 }
 
 void CPersEditNamecardDlg::onChoosePhoto() {
-    CPreviewFileDialog dialog(window(),
-                              toQString(kPhotoFileFilter));
+    CPreviewFileDialog dialog(window(), toQString(kPhotoFileFilter));
     if (dialog.DoModal() != QDialog::Accepted)
         return;
     choosePhotoFile(fs::path(dialog.GetPathName().toStdU16String()));

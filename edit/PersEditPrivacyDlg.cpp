@@ -1,5 +1,6 @@
 #include "edit/PersEditPrivacyDlg.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/PrivacyFields.h"
 #include "edit/AnniversaryDlg.h"
@@ -8,7 +9,6 @@
 #include "edit/NamecardControls.h"
 #include "edit/RegionBoxes.h"
 #include "lists/ReportListCtrl.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -36,46 +36,52 @@ struct DatePartRule {
     const char* message;
 };
 const DatePartRule kDateParts[6] = {
-    {CPersEditPrivacyDlg::kSolarYearId, 4, 1901, 2050, "公历年", "公历生日中[年]输入错误(1901-2050), 请修改"},
-    {CPersEditPrivacyDlg::kSolarMonthId, 2, 1, 12, "公历月", "公历生日中[月]输入错误(1-12), 请修改"},
+    {CPersEditPrivacyDlg::kSolarYearId, 4, 1901, 2050, "公历年",
+     "公历生日中[年]输入错误(1901-2050), 请修改"},
+    {CPersEditPrivacyDlg::kSolarMonthId, 2, 1, 12, "公历月",
+     "公历生日中[月]输入错误(1-12), 请修改"},
     {CPersEditPrivacyDlg::kSolarDayId, 2, 1, 31, "公历日", "公历生日中[日]输入错误(1-31), 请修改"},
-    {CPersEditPrivacyDlg::kLunarYearId, 4, 1901, 2050, "农历年", "农历生日中[年]输入错误(1901-2050), 请修改"},
-    {CPersEditPrivacyDlg::kLunarMonthId, 2, 1, 12, "农历月", "农历生日中[月]输入错误(1-12), 请修改"},
+    {CPersEditPrivacyDlg::kLunarYearId, 4, 1901, 2050, "农历年",
+     "农历生日中[年]输入错误(1901-2050), 请修改"},
+    {CPersEditPrivacyDlg::kLunarMonthId, 2, 1, 12, "农历月",
+     "农历生日中[月]输入错误(1-12), 请修改"},
     {CPersEditPrivacyDlg::kLunarDayId, 2, 1, 30, "农历日", "农历生日中[日]输入错误(1-30), 请修改"},
 };
 
 enum AnniversaryColumn { kColHidden, kColDate, kColType, kColNote, kColFiller };
 
-QComboBox* dropDown(QWidget* parent, int id, const char* tip)
-{
+QComboBox* dropDown(QWidget* parent, int id, const char* tip) {
     auto* box = new QComboBox(parent);
     setResourceId(box, id);
     box->setToolTip(toQString(tip));
     return box;
 }
 
-int number(const std::string& text) { return text.empty() ? -1 : std::atoi(text.c_str()); }
+int number(const std::string& text) {
+    return text.empty() ? -1 : std::atoi(text.c_str());
+}
 
 } // namespace
 
 CPersEditPrivacyDlg::CPersEditPrivacyDlg(const EditContext& context, QWidget* parent)
     : CEditPage("生活隐私", kDialogId,
-                {PF_BIRTHDAY, PF_ZODIAC, PF_STAR_SIGN, PF_COUNTRY, PF_PROVINCE, PF_CITY, PF_HOME_PHONE,
-                 PF_HOME_ADDRESS, PF_ID_NUMBER, PF_BIRTHPLACE, PF_OTHER_PRIVATE, PF_HOME_POSTCODE, PF_FAMILY,
-                 PF_ANNIVERSARIES, PF_ETHNIC_GROUP, PF_MARITAL_STATUS, PF_BLOOD_TYPE},
+                {PF_BIRTHDAY, PF_ZODIAC, PF_STAR_SIGN, PF_COUNTRY, PF_PROVINCE, PF_CITY,
+                 PF_HOME_PHONE, PF_HOME_ADDRESS, PF_ID_NUMBER, PF_BIRTHPLACE, PF_OTHER_PRIVATE,
+                 PF_HOME_POSTCODE, PF_FAMILY, PF_ANNIVERSARIES, PF_ETHNIC_GROUP, PF_MARITAL_STATUS,
+                 PF_BLOOD_TYPE},
                 parent),
-      m_context(context)
-{
+      m_context(context) {
     buildControls();
 }
 
-void CPersEditPrivacyDlg::buildControls()
-{
+void CPersEditPrivacyDlg::buildControls() {
     using namespace namecard;
     m_country = dropDown(this, kCountryId, "国家/地区(通过菜单[设置]-[地区分类设置]可增删)");
-    m_province = dropDown(this, kProvinceId, "省份/州市,包括直辖市(通过菜单[设置]-[地区分类设置]可增删)");
+    m_province =
+        dropDown(this, kProvinceId, "省份/州市,包括直辖市(通过菜单[设置]-[地区分类设置]可增删)");
     m_city = dropDown(this, kCityId, "城市/区县(通过菜单[设置]-[地区分类设置]可增删)");
-    m_regions = new CRegionBoxes(m_context.settings ? &m_context.settings->regions : nullptr, m_country, m_province, m_city);
+    m_regions = new CRegionBoxes(m_context.settings ? &m_context.settings->regions : nullptr,
+                                 m_country, m_province, m_city);
     m_birthplace = textEdit(this, kBirthplaceId, 512);
     m_birthplace->setToolTip(toQString("籍贯/出生地"));
     m_homePhone = lineEdit(this, kHomePhoneId, 64);
@@ -91,7 +97,8 @@ void CPersEditPrivacyDlg::buildControls()
         setResourceId(e, kDateParts[i].id);
         e->setMaxLength(kDateParts[i].maxLength);
         e->setAlignment(Qt::AlignCenter);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         e->setMaximumWidth(kDateParts[i].maxLength == 4 ? 52 : 32);
         e->setToolTip(toQString(kDateParts[i].tip));
         e->installEventFilter(this);
@@ -118,7 +125,8 @@ void CPersEditPrivacyDlg::buildControls()
     m_anniversaries->ApplyColumns();
     m_anniversaries->ModifyGfxStyle(0, 0x211F);
     m_anniversaries->setMinimumHeight(110);
-    const char* const buttonTexts[4][2] = {{"+", "新增纪念日"}, {"-", "删除纪念日"}, {"改", "修改纪念日"}, {"V", "查看纪念日"}};
+    const char* const buttonTexts[4][2] = {
+        {"+", "新增纪念日"}, {"-", "删除纪念日"}, {"改", "修改纪念日"}, {"V", "查看纪念日"}};
     const int buttonIds[4] = {kAddId, kDeleteId, kModifyId, kViewId};
     for (size_t i = 0; i < 4; ++i) {
         m_anniversaryButtons[i] = button(this, buttonIds[i], buttonTexts[i][0]);
@@ -199,21 +207,30 @@ void CPersEditPrivacyDlg::buildControls()
     layout->addLayout(grid);
     layout->addStretch();
 
-    connect(m_dateParts[SolarMonth], &QLineEdit::textEdited, this, &CPersEditPrivacyDlg::onChangeSolarMonthDay);
-    connect(m_dateParts[SolarDay], &QLineEdit::textEdited, this, &CPersEditPrivacyDlg::onChangeSolarMonthDay);
-    connect(m_dateParts[LunarYear], &QLineEdit::textEdited, this, &CPersEditPrivacyDlg::onChangeLunarYear);
+    connect(m_dateParts[SolarMonth], &QLineEdit::textEdited, this,
+            &CPersEditPrivacyDlg::onChangeSolarMonthDay);
+    connect(m_dateParts[SolarDay], &QLineEdit::textEdited, this,
+            &CPersEditPrivacyDlg::onChangeSolarMonthDay);
+    connect(m_dateParts[LunarYear], &QLineEdit::textEdited, this,
+            &CPersEditPrivacyDlg::onChangeLunarYear);
     connect(m_pickBirthday, &QPushButton::clicked, this, &CPersEditPrivacyDlg::OnPickBirthday);
-    connect(m_anniversaryButtons[0], &QPushButton::clicked, this, &CPersEditPrivacyDlg::OnAddAnniversary);
-    connect(m_anniversaryButtons[1], &QPushButton::clicked, this, &CPersEditPrivacyDlg::OnDeleteAnniversary);
-    connect(m_anniversaryButtons[2], &QPushButton::clicked, this, &CPersEditPrivacyDlg::OnModifyAnniversary);
-    connect(m_anniversaryButtons[3], &QPushButton::clicked, this, &CPersEditPrivacyDlg::OnViewAnniversary);
-    connect(m_anniversaries, &QAbstractItemView::doubleClicked, this, &CPersEditPrivacyDlg::OnDblClkAnniversaryList);
+    connect(m_anniversaryButtons[0], &QPushButton::clicked, this,
+            &CPersEditPrivacyDlg::OnAddAnniversary);
+    connect(m_anniversaryButtons[1], &QPushButton::clicked, this,
+            &CPersEditPrivacyDlg::OnDeleteAnniversary);
+    connect(m_anniversaryButtons[2], &QPushButton::clicked, this,
+            &CPersEditPrivacyDlg::OnModifyAnniversary);
+    connect(m_anniversaryButtons[3], &QPushButton::clicked, this,
+            &CPersEditPrivacyDlg::OnViewAnniversary);
+    connect(m_anniversaries, &QAbstractItemView::doubleClicked, this,
+            &CPersEditPrivacyDlg::OnDblClkAnniversaryList);
 }
 
-void CPersEditPrivacyDlg::OnModeSet() { lockByMode(); }
+void CPersEditPrivacyDlg::OnModeSet() {
+    lockByMode();
+}
 
-void CPersEditPrivacyDlg::lockByMode()
-{
+void CPersEditPrivacyDlg::lockByMode() {
     if (isEditMode())
         return;
     for (QLineEdit* e : m_dateParts)
@@ -225,12 +242,12 @@ void CPersEditPrivacyDlg::lockByMode()
     m_pickBirthday->setEnabled(false);
     for (size_t i = 0; i < 3; ++i)
         m_anniversaryButtons[i]->setEnabled(false);
-    for (QComboBox* b : {m_zodiac, m_starSign, m_country, m_province, m_city, m_marital, m_blood, m_ethnic})
+    for (QComboBox* b :
+         {m_zodiac, m_starSign, m_country, m_province, m_city, m_marital, m_blood, m_ethnic})
         b->setEnabled(false);
 }
 
-void CPersEditPrivacyDlg::OnInitPage()
-{
+void CPersEditPrivacyDlg::OnInitPage() {
     m_zodiac->addItem(QString());
     for (const char* z : zodiacNames())
         m_zodiac->addItem(toQString(z));
@@ -266,10 +283,12 @@ void CPersEditPrivacyDlg::OnInitPage()
     if (field(PF_ZODIAC).empty() && !parts.lunarYear.empty())
         selectExactOrInsert(m_zodiac, zodiacOfLunarYear(number(parts.lunarYear)));
     if (field(PF_STAR_SIGN).empty() && !parts.solarMonth.empty() && !parts.solarDay.empty())
-        selectExactOrInsert(m_starSign, starSignOf(number(parts.solarMonth), number(parts.solarDay)));
+        selectExactOrInsert(m_starSign,
+                            starSignOf(number(parts.solarMonth), number(parts.solarDay)));
 
     for (const Anniversary& a : parseAnniversaries(field(PF_ANNIVERSARIES)))
-        setAnniversaryRow(m_anniversaries->InsertRow(m_anniversaries->GetRowCount(), 0), a.date, a.type, a.note);
+        setAnniversaryRow(m_anniversaries->InsertRow(m_anniversaries->GetRowCount(), 0), a.date,
+                          a.type, a.note);
 
     setTextOf(m_birthplace, field(PF_BIRTHPLACE));
     setTextOf(m_homePhone, field(PF_HOME_PHONE));
@@ -280,8 +299,7 @@ void CPersEditPrivacyDlg::OnInitPage()
     setTextOf(m_other, field(PF_OTHER_PRIVATE));
 }
 
-void CPersEditPrivacyDlg::StoreControls()
-{
+void CPersEditPrivacyDlg::StoreControls() {
     field(PF_ZODIAC) = textOf(m_zodiac);
     field(PF_STAR_SIGN) = textOf(m_starSign);
     field(PF_COUNTRY) = textOf(m_country);
@@ -295,7 +313,8 @@ void CPersEditPrivacyDlg::StoreControls()
     field(PF_BIRTHDAY) = composeBirthday(parts);
     std::vector<Anniversary> items;
     for (int row = 0; row < m_anniversaries->GetRowCount(); ++row)
-        items.push_back({m_anniversaries->GetItemText(row, kColDate), m_anniversaries->GetItemText(row, kColType),
+        items.push_back({m_anniversaries->GetItemText(row, kColDate),
+                         m_anniversaries->GetItemText(row, kColType),
                          m_anniversaries->GetItemText(row, kColNote)});
     field(PF_ANNIVERSARIES) = joinAnniversaries(items);
     field(PF_BIRTHPLACE) = textOf(m_birthplace);
@@ -307,38 +326,37 @@ void CPersEditPrivacyDlg::StoreControls()
     field(PF_OTHER_PRIVATE) = textOf(m_other);
 }
 
-void CPersEditPrivacyDlg::onChangeSolarMonthDay()
-{
-    const int month = number(textOf(m_dateParts[SolarMonth])), day = number(textOf(m_dateParts[SolarDay]));
+void CPersEditPrivacyDlg::onChangeSolarMonthDay() {
+    const int month = number(textOf(m_dateParts[SolarMonth])),
+              day = number(textOf(m_dateParts[SolarDay]));
     if (month < 1 || day < 1) {
         m_starSign->setCurrentIndex(0);
         return;
     }
     m_starSign->setCurrentIndex(
-        std::max(0, m_starSign->findText(toQString(starSignOf(month, day)), Qt::MatchExactly | Qt::MatchCaseSensitive)));
+        std::max(0, m_starSign->findText(toQString(starSignOf(month, day)),
+                                         Qt::MatchExactly | Qt::MatchCaseSensitive)));
 }
 
-void CPersEditPrivacyDlg::onChangeLunarYear()
-{
+void CPersEditPrivacyDlg::onChangeLunarYear() {
     const int year = number(textOf(m_dateParts[LunarYear]));
     if (year < 1901) {
         m_zodiac->setCurrentIndex(0);
         return;
     }
     m_zodiac->setCurrentIndex(
-        std::max(0, m_zodiac->findText(toQString(zodiacOfLunarYear(year)), Qt::MatchExactly | Qt::MatchCaseSensitive)));
+        std::max(0, m_zodiac->findText(toQString(zodiacOfLunarYear(year)),
+                                       Qt::MatchExactly | Qt::MatchCaseSensitive)));
 }
 
-bool CPersEditPrivacyDlg::eventFilter(QObject* watched, QEvent* event)
-{
+bool CPersEditPrivacyDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut)
         if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->isReadOnly())
             checkDatePart(edit);
     return CEditPage::eventFilter(watched, event);
 }
 
-void CPersEditPrivacyDlg::checkDatePart(QLineEdit* edit)
-{
+void CPersEditPrivacyDlg::checkDatePart(QLineEdit* edit) {
     for (size_t i = 0; i < 6; ++i) {
         if (m_dateParts[i] != edit)
             continue;
@@ -347,13 +365,13 @@ void CPersEditPrivacyDlg::checkDatePart(QLineEdit* edit)
             return;
         const int value = number(text);
         if (value < kDateParts[i].low || value > kDateParts[i].high)
-            showMessageBox(kDateParts[i].message, m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+            showMessageBox(kDateParts[i].message, m_context.appTitle, msgbox::Icon::None,
+                           msgbox::Buttons::Ok, 0, this);
         return;
     }
 }
 
-void CPersEditPrivacyDlg::OnPickBirthday()
-{
+void CPersEditPrivacyDlg::OnPickBirthday() {
     CCalendarDlg calendar(this);
     if (calendar.DoModal() != QDialog::Accepted)
         return;
@@ -365,27 +383,24 @@ void CPersEditPrivacyDlg::OnPickBirthday()
     onChangeSolarMonthDay();
 }
 
-void CPersEditPrivacyDlg::setAnniversaryRow(int row, const std::string& date, const std::string& type,
-                                            const std::string& note)
-{
+void CPersEditPrivacyDlg::setAnniversaryRow(int row, const std::string& date,
+                                            const std::string& type, const std::string& note) {
     m_anniversaries->SetItemText(row, kColDate, date);
     m_anniversaries->SetItemText(row, kColType, type);
     m_anniversaries->SetItemText(row, kColNote, note);
 }
 
-int CPersEditPrivacyDlg::findAnniversary(const std::string& date, int except) const
-{
+int CPersEditPrivacyDlg::findAnniversary(const std::string& date, int except) const {
     for (int row = 0; row < m_anniversaries->GetRowCount(); ++row)
         if (row != except && gbk::equalsNoCase(m_anniversaries->GetItemText(row, kColDate), date))
             return row;
     return -1;
 }
 
-void CPersEditPrivacyDlg::OnAddAnniversary()
-{
+void CPersEditPrivacyDlg::OnAddAnniversary() {
     if (m_anniversaries->GetRowCount() >= kMaxAnniversaries) {
-        showMessageBox("本版本只允许5个纪念日,请先删除无用的纪念日后再增加.", "提示", msgbox::Icon::None,
-                       msgbox::Buttons::Ok, 0, this);
+        showMessageBox("本版本只允许5个纪念日,请先删除无用的纪念日后再增加.", "提示",
+                       msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
         return;
     }
     CAnniversaryDlg dlg(this);
@@ -393,33 +408,35 @@ void CPersEditPrivacyDlg::OnAddAnniversary()
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     if (findAnniversary(dlg.m_strDate, -1) >= 0) {
-        showMessageBox("该纪念日已经存在,不能重复增加!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("该纪念日已经存在,不能重复增加!", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
-    setAnniversaryRow(m_anniversaries->InsertRow(m_anniversaries->GetRowCount(), 0), dlg.m_strDate, dlg.m_strType,
-                      dlg.m_strNote);
+    setAnniversaryRow(m_anniversaries->InsertRow(m_anniversaries->GetRowCount(), 0), dlg.m_strDate,
+                      dlg.m_strType, dlg.m_strNote);
 }
 
-void CPersEditPrivacyDlg::OnDeleteAnniversary()
-{
+void CPersEditPrivacyDlg::OnDeleteAnniversary() {
     const int row = m_anniversaries->FirstSelectedRow();
     if (row < 0) {
-        showMessageBox("请选中需要删除的纪念日.", "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("请选中需要删除的纪念日.", "提示", msgbox::Icon::None, msgbox::Buttons::Ok,
+                       0, this);
         return;
     }
-    const std::string question = "你确信要删除纪念日吗(Y/N)?\n[日期:" + m_anniversaries->GetItemText(row, kColDate) +
-                                 "(" + m_anniversaries->GetItemText(row, kColType) + ")]\n[说明:" +
-                                 m_anniversaries->GetItemText(row, kColNote) + "]";
-    if (showMessageBox(question, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo, this) ==
-        msgbox::IdYes)
+    const std::string question =
+        "你确信要删除纪念日吗(Y/N)?\n[日期:" + m_anniversaries->GetItemText(row, kColDate) + "(" +
+        m_anniversaries->GetItemText(row, kColType) +
+        ")]\n[说明:" + m_anniversaries->GetItemText(row, kColNote) + "]";
+    if (showMessageBox(question, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+                       msgbox::IdNo, this) == msgbox::IdYes)
         m_anniversaries->DeleteRow(row);
 }
 
-void CPersEditPrivacyDlg::OnModifyAnniversary()
-{
+void CPersEditPrivacyDlg::OnModifyAnniversary() {
     const int row = m_anniversaries->FirstSelectedRow();
     if (row < 0) {
-        showMessageBox("请选中需要修改的纪念日.", "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("请选中需要修改的纪念日.", "提示", msgbox::Icon::None, msgbox::Buttons::Ok,
+                       0, this);
         return;
     }
     CAnniversaryDlg dlg(this);
@@ -430,17 +447,18 @@ void CPersEditPrivacyDlg::OnModifyAnniversary()
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     if (findAnniversary(dlg.m_strDate, row) >= 0) {
-        showMessageBox("该纪念日已经存在,不能重复增加!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("该纪念日已经存在,不能重复增加!", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
     setAnniversaryRow(row, dlg.m_strDate, dlg.m_strType, dlg.m_strNote);
 }
 
-void CPersEditPrivacyDlg::OnViewAnniversary()
-{
+void CPersEditPrivacyDlg::OnViewAnniversary() {
     const int row = m_anniversaries->FirstSelectedRow();
     if (row < 0) {
-        showMessageBox("请选中需要查看的纪念日.", "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("请选中需要查看的纪念日.", "提示", msgbox::Icon::None, msgbox::Buttons::Ok,
+                       0, this);
         return;
     }
     CAnniversaryDlg dlg(this);
@@ -451,8 +469,7 @@ void CPersEditPrivacyDlg::OnViewAnniversary()
     dlg.DoModal();
 }
 
-void CPersEditPrivacyDlg::OnDblClkAnniversaryList()
-{
+void CPersEditPrivacyDlg::OnDblClkAnniversaryList() {
     if (m_nMode == 2)
         OnModifyAnniversary();
     else

@@ -18,13 +18,15 @@ class CPersEditPrivacyDlg : public CEditPage {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 154;
-    static constexpr int kCountryId = 1074, kProvinceId = 1075, kCityId = 1077, kBirthplaceId = 1045,
-                         kHomePhoneId = 1040, kPostcodeId = 1157, kAddressId = 1041, kFamilyId = 1236,
-                         kSolarYearId = 1042, kSolarMonthId = 1043, kSolarDayId = 1044, kLunarYearId = 1046,
-                         kLunarMonthId = 1047, kLunarDayId = 1048, kPickBirthdayId = 1305, kStarSignId = 1081,
-                         kZodiacId = 1083, kAnniversariesId = 1333, kAddId = 1329, kDeleteId = 1330,
-                         kModifyId = 1331, kViewId = 1332, kIdNumberId = 1036, kMaritalId = 1326,
-                         kBloodId = 1327, kEthnicId = 1328, kOtherId = 1156;
+    static constexpr int kCountryId = 1074, kProvinceId = 1075, kCityId = 1077,
+                         kBirthplaceId = 1045, kHomePhoneId = 1040, kPostcodeId = 1157,
+                         kAddressId = 1041, kFamilyId = 1236, kSolarYearId = 1042,
+                         kSolarMonthId = 1043, kSolarDayId = 1044, kLunarYearId = 1046,
+                         kLunarMonthId = 1047, kLunarDayId = 1048, kPickBirthdayId = 1305,
+                         kStarSignId = 1081, kZodiacId = 1083, kAnniversariesId = 1333,
+                         kAddId = 1329, kDeleteId = 1330, kModifyId = 1331, kViewId = 1332,
+                         kIdNumberId = 1036, kMaritalId = 1326, kBloodId = 1327, kEthnicId = 1328,
+                         kOtherId = 1156;
 
     CPersEditPrivacyDlg(const EditContext& context, QWidget* parent = nullptr);
     void StoreControls() override;
@@ -48,7 +50,8 @@ private:
     void onChangeLunarYear();
     void checkDatePart(QLineEdit* edit);
     int findAnniversary(const std::string& date, int except) const;
-    void setAnniversaryRow(int row, const std::string& date, const std::string& type, const std::string& note);
+    void setAnniversaryRow(int row, const std::string& date, const std::string& type,
+                           const std::string& note);
 
     const EditContext& m_context;
     QComboBox* m_country = nullptr;

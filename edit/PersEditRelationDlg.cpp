@@ -1,11 +1,11 @@
 #include "edit/PersEditRelationDlg.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/PrivacyFields.h"
 #include "edit/EditCommon.h"
 #include "edit/MultiSelectDlg.h"
 #include "edit/NamecardControls.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
@@ -42,20 +42,20 @@ void selectNoCaseOrInsert(QComboBox* box, const std::string& text) {
 
 const char kCustomTip[] = "%s(通过菜单[设置]-[选项]可修改显示标签,如'%s'可修改为'专家分类')";
 const char kCustomButtonTip[] = "选择%s,可多选(通过菜单[设置]-[可选项设置]可增删)";
-const char* const kEducations[] = {"",         "博士后", "博士", "硕士或研究生", "学士或本科", "大专",
-                                   "中专",     "技校",   "高中", "初中",         "小学"};
+const char* const kEducations[] = {"",     "博士后", "博士", "硕士或研究生", "学士或本科", "大专",
+                                   "中专", "技校",   "高中", "初中",         "小学"};
 
 } // namespace
 
 const std::array<CPersEditRelationDlg::Category, 6> CPersEditRelationDlg::kCategories = {{
-    {PF_MY_RELATION, 1030, 1074, 0, "请选择[我的关系],允许多选:",
-     "我的关系(通过菜单[设置]-[可选项设置]可增删)",
+    {PF_MY_RELATION, 1030, 1074, 0,
+     "请选择[我的关系],允许多选:", "我的关系(通过菜单[设置]-[可选项设置]可增删)",
      "选择我的关系,可多选(通过菜单[设置]-[可选项设置]可增删)"},
-    {PF_MY_CLASS, 1032, 1075, 1, "请选择[我的分类],允许多选:",
-     "我的分类(通过菜单[设置]-[可选项设置]可增删)",
+    {PF_MY_CLASS, 1032, 1075, 1,
+     "请选择[我的分类],允许多选:", "我的分类(通过菜单[设置]-[可选项设置]可增删)",
      "选择我的分类,可多选(通过菜单[设置]-[可选项设置]可增删)"},
-    {PF_INTERESTS, 1033, 1076, 2, "请选择[兴趣爱好],允许多选:",
-     "兴趣爱好(通过菜单[设置]-[可选项设置]可增删)",
+    {PF_INTERESTS, 1033, 1076, 2,
+     "请选择[兴趣爱好],允许多选:", "兴趣爱好(通过菜单[设置]-[可选项设置]可增删)",
      "选择兴趣爱好,可多选(通过菜单[设置]-[可选项设置]可增删)"},
     {PF_CUSTOM_CLASS1, 1034, 1077, 3, "请选择[%s],允许多选:", kCustomTip, kCustomButtonTip},
     {PF_CUSTOM_CLASS2, 1035, 1078, 4, "请选择[%s],允许多选:", kCustomTip, kCustomButtonTip},
@@ -115,7 +115,8 @@ CPersEditRelationDlg::CPersEditRelationDlg(const EditContext& context, QWidget* 
     for (size_t i = 0; i < kCategories.size(); ++i) {
         QHBoxLayout* row = pickRow(this, kCategories[i].editId, kCategories[i].buttonId,
                                    m_categoryEdits[i], m_categoryButtons[i]);
-        connect(m_categoryButtons[i], &QPushButton::clicked, this, [this, i] { OnPickCategory(i); });
+        connect(m_categoryButtons[i], &QPushButton::clicked, this,
+                [this, i] { OnPickCategory(i); });
         QLabel* caption = i < 3 ? label(captions[i]) : new QLabel(this);
         if (i >= 3) {
             setResourceId(caption, 1364 + static_cast<int>(i - 3));

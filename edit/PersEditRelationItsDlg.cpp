@@ -1,5 +1,6 @@
 #include "edit/PersEditRelationItsDlg.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/RecordFields.h"
 #include "edit/CardImportSheet.h"
@@ -8,7 +9,6 @@
 #include "edit/RelationInputDlg.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/GfxListCtrl.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -285,24 +285,24 @@ void CPersEditRelationItsDlg::OnDelete() {
         return;
     const std::vector<int> selected = m_list->SelectedRows();
     if (selected.empty()) {
-        showMessageBox("请选中需要删除的人脉记录.", "提示", msgbox::Icon::None,
-                       msgbox::Buttons::Ok, 0, this);
+        showMessageBox("请选中需要删除的人脉记录.", "提示", msgbox::Icon::None, msgbox::Buttons::Ok,
+                       0, this);
         return;
     }
     bool confirmEach = true;
     if (selected.size() > 1)
-        confirmEach =
-            ask("你选择多条人脉记录需要删除,需要在删除每条记录前提示并确认吗?(Y/N)",
-                msgbox::IdYes, this) == msgbox::IdYes;
+        confirmEach = ask("你选择多条人脉记录需要删除,需要在删除每条记录前提示并确认吗?(Y/N)",
+                          msgbox::IdYes, this) == msgbox::IdYes;
     int removed = 0;
     for (const int selectedRow : selected) {
         const int row = selectedRow - removed;
         if (confirmEach) {
             const std::string type = m_list->GetItemText(row, kColType);
-            const char* pattern =
-                isCompany(type)
-                    ? "你确信要删除单位人脉吗(Y/N)?\n[名称:%s]\n[类型:%s]\n[关系:%s]\n[说明:%s]\n[UID:%s]"
-                    : "你确信要删除个人人脉吗(Y/N)?\n[姓名:%s]\n[类型:%s]\n[关系:%s]\n[说明:%s]\n[UID:%s]";
+            const char* pattern = isCompany(type)
+                                      ? "你确信要删除单位人脉吗(Y/"
+                                        "N)?\n[名称:%s]\n[类型:%s]\n[关系:%s]\n[说明:%s]\n[UID:%s]"
+                                      : "你确信要删除个人人脉吗(Y/"
+                                        "N)?\n[姓名:%s]\n[类型:%s]\n[关系:%s]\n[说明:%s]\n[UID:%s]";
             const std::string question =
                 gbk::format(pattern, m_list->GetItemText(row, kColName).c_str(), type.c_str(),
                             m_list->GetItemText(row, kColRelation).c_str(),
@@ -324,8 +324,8 @@ int CPersEditRelationItsDlg::singleSelectedRow() {
         return -1;
     }
     if (selected.size() > 1)
-        showMessageBox("你选择了多条人脉,但只能操作第1条选中的人脉!", "提示",
-                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("你选择了多条人脉,但只能操作第1条选中的人脉!", "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
     return selected.front();
 }
 

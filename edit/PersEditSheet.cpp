@@ -1,16 +1,16 @@
 #include "edit/PersEditSheet.h"
 
+#include "Pallix/src/GbkText.h"
+#include "data/ValueList.h"
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
-#include "edit/EditResource.h"
-#include "Pallix/src/GbkText.h"
-#include "edit/PersEditNamecardDlg.h"
 #include "edit/EditNetworkDlg.h"
 #include "edit/EditOtherDlg.h"
+#include "edit/EditResource.h"
+#include "edit/PersEditNamecardDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
 #include "edit/PersEditRelationDlg.h"
 #include "edit/PersEditRelationItsDlg.h"
-#include "data/ValueList.h"
 
 #include <QTabWidget>
 

@@ -1,7 +1,7 @@
 #include "edit/PhotoFiles.h"
 
-#include "edit/EditCommon.h"
 #include "Pallix/src/GbkText.h"
+#include "edit/EditCommon.h"
 
 #include <QImageReader>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "edit/PreviewFileDialog.h"
 
 #include "edit/EditResource.h"
+#include "edit/PhotoFiles.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
-#include "edit/PhotoFiles.h"
 #include "platform/qt/ResourceId.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "edit/RelationInputDlg.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/RecordFields.h"
 #include "edit/CardImportSheet.h"
 #include "edit/EditCommon.h"
 #include "edit/NamecardControls.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"

@@ -1,18 +1,18 @@
 #include "edit/UnitEditNamecardDlg.h"
 
+#include "Pallix/src/GbkText.h"
+#include "data/CardList.h"
+#include "data/ValueList.h"
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
 #include "edit/CardImportSheet.h"
-#include "data/CardList.h"
 #include "edit/EditCommon.h"
 #include "edit/EditResource.h"
-#include "platform/qt/GbkQt.h"
-#include "Pallix/src/GbkText.h"
-#include "platform/qt/MessageBox.h"
 #include "edit/NamecardCommon.h"
 #include "edit/NamecardControls.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "data/ValueList.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -20,8 +20,7 @@
 
 namespace {
 
-std::string fillCaption(const char* pattern, const std::string& caption)
-{
+std::string fillCaption(const char* pattern, const std::string& caption) {
     std::string out = pattern;
     for (size_t at; (at = out.find("%s")) != std::string::npos;)
         out.replace(at, 2, caption);
@@ -34,27 +33,33 @@ const char kUnitCustomButtonTip[] = "选择%s,可多选(通过菜单[设置]-[�
 } // namespace
 
 const std::array<CUnitEditPrivacyDlg::Category, 7> CUnitEditPrivacyDlg::kCategories = {{
-    {UF_SALES, 1033, 1356, 21, "请选择[销售分类],允许多选:", "销售分类(通过菜单[设置]-[可选项设置]可增删)",
+    {UF_SALES, 1033, 1356, 21,
+     "请选择[销售分类],允许多选:", "销售分类(通过菜单[设置]-[可选项设置]可增删)",
      "选择销售分类,可多选(通过菜单[设置]-[可选项设置]可增删)"},
-    {UF_PURCHASES, 1037, 1075, 22, "请选择[采购分类],允许多选:", "采购分类(通过菜单[设置]-[可选项设置]可增删)",
+    {UF_PURCHASES, 1037, 1075, 22,
+     "请选择[采购分类],允许多选:", "采购分类(通过菜单[设置]-[可选项设置]可增删)",
      "选择采购分类,可多选(通过菜单[设置]-[可选项设置]可增删)"},
-    {UF_MY_RELATION, 1355, 1076, 23, "请选择[我的关系],允许多选:", "我的关系(通过菜单[设置]-[可选项设置]可增删)",
+    {UF_MY_RELATION, 1355, 1076, 23,
+     "请选择[我的关系],允许多选:", "我的关系(通过菜单[设置]-[可选项设置]可增删)",
      "选择我的关系,可多选(通过菜单[设置]-[可选项设置]可增删)"},
-    {UF_MY_CLASS, 1351, 1077, 24, "请选择[我的分类],允许多选:", "我的分类(通过菜单[设置]-[可选项设置]可增删)",
+    {UF_MY_CLASS, 1351, 1077, 24,
+     "请选择[我的分类],允许多选:", "我的分类(通过菜单[设置]-[可选项设置]可增删)",
      "选择我的分类,可多选(通过菜单[设置]-[可选项设置]可增删)"},
-    {UF_CUSTOM_CLASS1, 1352, 1078, 25, "请选择[%s],允许多选:", kUnitCustomTip, kUnitCustomButtonTip},
-    {UF_CUSTOM_CLASS2, 1353, 1079, 26, "请选择[%s],允许多选:", kUnitCustomTip, kUnitCustomButtonTip},
-    {UF_CUSTOM_CLASS3, 1354, 1080, 27, "请选择[%s],允许多选:", kUnitCustomTip, kUnitCustomButtonTip},
+    {UF_CUSTOM_CLASS1, 1352, 1078, 25, "请选择[%s],允许多选:", kUnitCustomTip,
+     kUnitCustomButtonTip},
+    {UF_CUSTOM_CLASS2, 1353, 1079, 26, "请选择[%s],允许多选:", kUnitCustomTip,
+     kUnitCustomButtonTip},
+    {UF_CUSTOM_CLASS3, 1354, 1080, 27, "请选择[%s],允许多选:", kUnitCustomTip,
+     kUnitCustomButtonTip},
 }};
 
 CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* parent)
     : CEditPage("人脉隐私", kDialogId,
-                {UF_COUNTRY, UF_PROVINCE, UF_CITY, UF_KIND, UF_MY_RELATION, UF_BUSINESS, UF_ANNIVERSARIES,
-                 UF_LEGAL_INFO, UF_ORG_INFO, UF_INDUSTRY, UF_PURCHASES, UF_SALES, UF_MY_CLASS, UF_CUSTOM_CLASS1,
-                 UF_CUSTOM_CLASS2, UF_CUSTOM_CLASS3},
+                {UF_COUNTRY, UF_PROVINCE, UF_CITY, UF_KIND, UF_MY_RELATION, UF_BUSINESS,
+                 UF_ANNIVERSARIES, UF_LEGAL_INFO, UF_ORG_INFO, UF_INDUSTRY, UF_PURCHASES, UF_SALES,
+                 UF_MY_CLASS, UF_CUSTOM_CLASS1, UF_CUSTOM_CLASS2, UF_CUSTOM_CLASS3},
                 parent),
-      m_context(context)
-{
+      m_context(context) {
     using namespace namecard;
     auto box = [this](int id, const char* tip) {
         auto* b = new QComboBox(this);
@@ -67,7 +72,8 @@ CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* pa
     m_country = box(kCountryId, "国家/地区(通过菜单[设置]-[地区分类设置]可增删)");
     m_province = box(kProvinceId, "省份/州市,包括直辖市(通过菜单[设置]-[地区分类设置]可增删)");
     m_city = box(kCityId, "城市/区县(通过菜单[设置]-[地区分类设置]可增删)");
-    m_regions = new CRegionBoxes(m_context.settings ? &m_context.settings->regions : nullptr, m_country, m_province, m_city);
+    m_regions = new CRegionBoxes(m_context.settings ? &m_context.settings->regions : nullptr,
+                                 m_country, m_province, m_city);
     m_business = textEdit(this, kBusinessId, 2048);
     m_business->setToolTip(toQString("业务描述"));
     m_legal = textEdit(this, kLegalId, 1024);
@@ -94,7 +100,8 @@ CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* pa
     for (size_t i = 0; i < kCategories.size(); ++i) {
         QHBoxLayout* row = pickRow(this, kCategories[i].editId, kCategories[i].buttonId,
                                    m_categoryEdits[i], m_categoryButtons[i]);
-        connect(m_categoryButtons[i], &QPushButton::clicked, this, [this, i] { OnPickCategory(i); });
+        connect(m_categoryButtons[i], &QPushButton::clicked, this,
+                [this, i] { OnPickCategory(i); });
         QLabel* caption = i < 4 ? label(captions[i]) : new QLabel(this);
         if (i >= 4) {
             setResourceId(caption, 1364 + static_cast<int>(i - 4));
@@ -116,13 +123,11 @@ CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* pa
     layout->addStretch();
 }
 
-std::string CUnitEditPrivacyDlg::customCaption(size_t index) const
-{
+std::string CUnitEditPrivacyDlg::customCaption(size_t index) const {
     return m_context.settings ? m_context.settings->settings.UnitMyClass[index] : std::string();
 }
 
-void CUnitEditPrivacyDlg::OnModeSet()
-{
+void CUnitEditPrivacyDlg::OnModeSet() {
     // Locks: modes 1, 2, 4 edit everything; the own card (3) keeps its
     // 我的关系 marker; the view modes change nothing.
     if (m_nMode == 3) {
@@ -137,8 +142,7 @@ void CUnitEditPrivacyDlg::OnModeSet()
     }
 }
 
-void CUnitEditPrivacyDlg::OnInitPage()
-{
+void CUnitEditPrivacyDlg::OnInitPage() {
     for (size_t i = 0; i < 3; ++i) {
         const std::string caption = customCaption(i);
         m_customLabels[i]->setText(toQString(caption + ":"));
@@ -170,8 +174,7 @@ void CUnitEditPrivacyDlg::OnInitPage()
         setTextOf(m_categoryEdits[i], field(kCategories[i].field));
 }
 
-void CUnitEditPrivacyDlg::OnPickCategory(size_t index)
-{
+void CUnitEditPrivacyDlg::OnPickCategory(size_t index) {
     const Category& c = kCategories[index];
     CMultiSelectDlg dlg(m_context, this);
     dlg.m_nKind = c.kind;
@@ -182,8 +185,7 @@ void CUnitEditPrivacyDlg::OnPickCategory(size_t index)
     setTextOf(m_categoryEdits[index], dlg.m_strValue);
 }
 
-void CUnitEditPrivacyDlg::StoreControls()
-{
+void CUnitEditPrivacyDlg::StoreControls() {
     field(UF_COUNTRY) = textOf(m_country);
     field(UF_PROVINCE) = textOf(m_province);
     field(UF_CITY) = textOf(m_city);

@@ -2,9 +2,9 @@
 
 #include "edit/CardAccess.h"
 #include "edit/CardFieldIds.h"
-#include "edit/EditResource.h"
 #include "edit/EditNetworkDlg.h"
 #include "edit/EditOtherDlg.h"
+#include "edit/EditResource.h"
 #include "edit/UnitEditNamecardDlg.h"
 #include "edit/UnitEditPrivacyDlg.h"
 

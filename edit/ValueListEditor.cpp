@@ -1,11 +1,11 @@
 #include "edit/ValueListEditor.h"
 
-#include "edit/EditContext.h"
-#include "platform/qt/GbkQt.h"
 #include "Pallix/src/GbkText.h"
-#include "edit/InputInfoDlg.h"
-#include "platform/qt/MessageBox.h"
 #include "data/ValueList.h"
+#include "edit/EditContext.h"
+#include "edit/InputInfoDlg.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
 
 #include <QListWidget>
 #include <QPushButton>

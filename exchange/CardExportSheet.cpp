@@ -1,11 +1,11 @@
 #include "exchange/CardExportSheet.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/UnitCard.h"
 #include "edit/PhotoFiles.h"
-#include "Pallix/src/GbkText.h"
-#include "platform/qt/GbkQt.h"
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 
@@ -41,8 +41,8 @@ constexpr const char* kFormatTexts[6] = {
 // units, units of selected pers cards
 constexpr int kFlagIds[6] = {1275, 1185, 1186, 1282, 1283, 1288};
 constexpr const char* kFlagTexts[6] = {
-    "导出自己的个人名片",         "导出选中的个人名片", "导出选中单位名片的联系人个人名片",
-    "导出自己的单位名片",         "导出选中的单位名片", "导出选中个人名片的所属单位名片",
+    "导出自己的个人名片", "导出选中的个人名片", "导出选中单位名片的联系人个人名片",
+    "导出自己的单位名片", "导出选中的单位名片", "导出选中个人名片的所属单位名片",
 };
 
 // Step 2: the group check boxes of each kind, in group order.
@@ -240,9 +240,8 @@ void CCardExportSelectCardPage::applyFormat(int f) {
 }
 
 void CCardExportSelectCardPage::readControls() {
-    int* flags[6] = {&exportOwnPersCard,       &exportSelectedPersCards,
-                     &exportContactsOfSelectedUnits, &exportOwnUnitCard,
-                     &exportSelectedUnitCards, &exportUnitsOfSelectedPersCards};
+    int* flags[6] = {&exportOwnPersCard, &exportSelectedPersCards, &exportContactsOfSelectedUnits,
+                     &exportOwnUnitCard, &exportSelectedUnitCards, &exportUnitsOfSelectedPersCards};
     for (int i = 0; i < 6; ++i)
         *flags[i] = m_flags[i]->isChecked() ? 1 : 0;
 }
@@ -259,8 +258,7 @@ bool CCardExportSelectCardPage::validatePage() {
 
 // ---- step 2 ----
 
-CCardExportSetCardFieldPage::CCardExportSetCardFieldPage(CCardExportSheet& sheet)
-    : m_sheet(sheet) {
+CCardExportSetCardFieldPage::CCardExportSetCardFieldPage(CCardExportSheet& sheet) : m_sheet(sheet) {
     setResourceId(this, kDialogId);
     setTitle(toQString("第2步:设置导出名片属性:"));
     auto* layout = new QVBoxLayout(this);
@@ -358,8 +356,7 @@ bool CCardExportSetCardFieldPage::validatePage() {
 
 // ---- step 3 ----
 
-CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet)
-    : m_sheet(sheet) {
+CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet) : m_sheet(sheet) {
     setResourceId(this, kDialogId);
     setTitle(toQString("第3步:设置文件属性及文件名:"));
     auto* layout = new QVBoxLayout(this);
@@ -488,7 +485,7 @@ void CCardExportSetFileFieldPage::initializePage() {
     const int format = m_sheet.selectCards.format;
     static const char* const kExtensions[6] = {".VMX", ".TXT", ".VCF", ".CSV", ".XIM", ".XMP"};
     static const char* const kFilters[6] = {
-        "Velmoran格式(*.VMX)|*.VMX||",     "TXT文本格式(*.TXT)|*.TXT||",
+        "Velmoran格式(*.VMX)|*.VMX||",      "TXT文本格式(*.TXT)|*.TXT||",
         "vCard国际标准格式(*.VCF)|*.VCF||", "Excel CSV格式(*.CSV)|*.CSV||",
         "SIM/UIM名片格式(*.XIM)|*.XIM||",   "智能手机名片格式(*.XMP)|*.XMP||",
     };

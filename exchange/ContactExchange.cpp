@@ -77,8 +77,8 @@ void setWhenSet(CPersCard& card, int field, const std::string& value) {
 std::string automationErrorText(const Error& error) {
     const std::string what =
         error.description().empty() ? std::string("自动化调用失败") : error.description();
-    return what + gbk::format(" (0x%08lx)", static_cast<unsigned long>(
-                                                static_cast<std::uint32_t>(error.code())));
+    return what + gbk::format(" (0x%08lx)",
+                              static_cast<unsigned long>(static_cast<std::uint32_t>(error.code())));
 }
 
 std::string phoneListItem(std::string text) {
@@ -88,8 +88,7 @@ std::string phoneListItem(std::string text) {
     return text;
 }
 
-ContactExchangeResult exportCardsToOutlook(const OutlookFactory& create,
-                                           const CPersCardList& cards,
+ContactExchangeResult exportCardsToOutlook(const OutlookFactory& create, const CPersCardList& cards,
                                            const std::vector<int>& numbers) {
     ContactExchangeResult result;
     OutlookCreation created = create(kOutlookProgId);
@@ -102,8 +101,7 @@ ContactExchangeResult exportCardsToOutlook(const OutlookFactory& create,
         std::unique_ptr<IOutlookNamespace> ns = created.application->GetNamespace("MAPI");
         ns->Logon();
         for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
-            std::unique_ptr<IOutlookItem> contact =
-                created.application->CreateItem(kOlContactItem);
+            std::unique_ptr<IOutlookItem> contact = created.application->CreateItem(kOlContactItem);
             const CPersCard* card = cards.FindByUID(*it);
             if (!card || card->GetField(PF_NAME).empty())
                 continue; // released unsaved
@@ -153,7 +151,8 @@ void fillCardFromOutlookContact(IOutlookItem& item, CPersCard& card) {
     setWhenSet(card, PF_PERSONAL_WEBSITE, get(item, "PersonalHomePage"));
     setWhenSet(card, PF_WEBSITE, get(item, "BusinessHomePage"));
 
-    setWhenSet(card, PF_PHONE, phonePair(item, "BusinessTelephoneNumber", "Business2TelephoneNumber"));
+    setWhenSet(card, PF_PHONE,
+               phonePair(item, "BusinessTelephoneNumber", "Business2TelephoneNumber"));
     setWhenSet(card, PF_HOME_PHONE, phonePair(item, "HomeTelephoneNumber", "Home2TelephoneNumber"));
     setWhenSet(card, PF_FAX, phonePair(item, "BusinessFaxNumber", "HomeFaxNumber"));
 

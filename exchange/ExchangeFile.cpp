@@ -1,9 +1,9 @@
 #include "exchange/ExchangeFile.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
-#include "Pallix/src/GbkText.h"
 
 namespace {
 
@@ -78,11 +78,11 @@ bool unlockExchangeFile(CCardFileHeader& header, std::string_view password) {
     char tag[4];
     makePasswordTag(tag, password.data(), static_cast<int>(password.size()));
     if (header.majorVersion <= 1)
-        makeSessionKey(header.sessionKey.data(), password.data(),
-                       static_cast<int>(password.size()), nullptr, 0);
+        makeSessionKey(header.sessionKey.data(), password.data(), static_cast<int>(password.size()),
+                       nullptr, 0);
     else
-        makeSessionKey(header.sessionKey.data(), password.data(),
-                       static_cast<int>(password.size()), header.userTag.data(), 4);
+        makeSessionKey(header.sessionKey.data(), password.data(), static_cast<int>(password.size()),
+                       header.userTag.data(), 4);
     return std::equal(std::begin(tag), std::end(tag), header.passwordTag.begin());
 }
 

@@ -193,8 +193,8 @@ bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row
             if (t.item == 1)
                 card.SetField(t.field, cell);
             else
-                card.SetField(t.field, std::string(card.GetField(t.field)) + " " +
-                                           std::string(cell));
+                card.SetField(t.field,
+                              std::string(card.GetField(t.field)) + " " + std::string(cell));
             if (needsListForm(cell))
                 spaced.push_back(t.field);
             break;
@@ -262,7 +262,8 @@ void buildChunk(const ImportTable& table, const std::vector<int>& columns, int b
 // How many threads build the cards of rows: one for a small table.
 int buildThreads(int rows) {
     const int chunks = (rows + kRowsPerChunk - 1) / kRowsPerChunk;
-    const int cores = static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u));
+    const int cores =
+        static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 8u));
     return std::max(1, std::min(cores, chunks));
 }
 
@@ -281,7 +282,8 @@ int build(const ImportTable& table, const std::vector<int>& columns, typename K:
             if (c > 0 && progress && !progress(static_cast<size_t>(c) * kRowsPerChunk, total))
                 break;
             buildChunk<K>(table, columns, c * kRowsPerChunk,
-                          std::min(rows, (c + 1) * kRowsPerChunk), stop, chunks[static_cast<size_t>(c)]);
+                          std::min(rows, (c + 1) * kRowsPerChunk), stop,
+                          chunks[static_cast<size_t>(c)]);
         }
     };
     const int threads = buildThreads(rows);
@@ -402,7 +404,8 @@ std::span<const ImportTarget> importTargets(int cardKind) {
     return cardKind == 0 ? PersKind::targets() : UnitKind::targets();
 }
 
-std::vector<std::string> proposeImportColumns(int cardKind, const std::vector<std::string>& titles) {
+std::vector<std::string> proposeImportColumns(int cardKind,
+                                              const std::vector<std::string>& titles) {
     return cardKind == 0 ? propose<PersKind>(titles) : propose<UnitKind>(titles);
 }
 

@@ -62,8 +62,8 @@ namespace {
 
 // The boxes of the wizard that have no caption of their own.
 void tell(const char* text, QWidget* parent) {
-    showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::None,
-                   msgbox::Buttons::Ok, 0, parent);
+    showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::None, msgbox::Buttons::Ok,
+                   0, parent);
 }
 
 QTableView* makePreview(QWidget* parent, int id, ImportPreviewModel* model) {
@@ -105,8 +105,9 @@ CImportSetFilePage::CImportSetFilePage(CImportPersSheet& sheet)
 
     auto* rules = new QGroupBox(toQString("格式要求说明"), this);
     auto* rulesLayout = new QVBoxLayout(rules);
-    for (const char* text : {"每条名片记录只占一行(CSV格式中通过双引号机制允许占多行), 以CRLF分隔。",
-                             "每条名片记录中各字段之间用特殊符号分隔。"}) {
+    for (const char* text :
+         {"每条名片记录只占一行(CSV格式中通过双引号机制允许占多行), 以CRLF分隔。",
+          "每条名片记录中各字段之间用特殊符号分隔。"}) {
         auto* label = new QLabel(toQString(text), rules);
         label->setWordWrap(true);
         rulesLayout->addWidget(label);
@@ -180,9 +181,8 @@ void CImportSetFilePage::OnInitDialog() {
     m_model->setTable(nullptr);
     ImportTable lines;
     runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
-        lines = importPreviewLines(text.text, [&](size_t done, size_t total) {
-            return progress.advance(done, total);
-        });
+        lines = importPreviewLines(
+            text.text, [&](size_t done, size_t total) { return progress.advance(done, total); });
     });
     m_lines = std::move(lines);
     m_model->setTable(&m_lines);
@@ -251,9 +251,8 @@ void CImportSetFieldPage::createItems() {
     m_mapping->RemoveAll();
     m_items.clear();
     for (const ImportTarget& target : importTargets(m_cardKind)) {
-        m_items.push_back(std::make_unique<CImportFieldItem>(target.title, std::string(),
-                                                             CImportFieldItem::DropDown,
-                                                             std::string()));
+        m_items.push_back(std::make_unique<CImportFieldItem>(
+            target.title, std::string(), CImportFieldItem::DropDown, std::string()));
         m_mapping->AddItem(m_items.back().get());
     }
     m_itemsKind = m_cardKind;
@@ -388,9 +387,8 @@ const ImportText& CImportPersSheet::fileText() {
     if (m_text)
         return *m_text;
     ImportText text;
-    const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress&) {
-        text = loadImportFile(m_filePath);
-    });
+    const TaskResult run = runBackgroundTask(
+        this, "正在读取文件...", [&](TaskProgress&) { text = loadImportFile(m_filePath); });
     if (run == TaskResult::Cancelled) {
         text = ImportText();
         text.status = RegularFileStatus::CannotOpen;

@@ -14,8 +14,8 @@
 #include "exchange/TextImport.h"
 
 #include <QWizard>
-#include <filesystem>
 #include <QWizardPage>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>

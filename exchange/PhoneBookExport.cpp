@@ -1,8 +1,8 @@
 #include "exchange/PhoneBookExport.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
-#include "Pallix/src/GbkText.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ constexpr size_t kNoteLimit = 64;
 struct PhoneFields {
     int name, relation, mobile, homeOrService, phone, fax, email, website, birthday, notes;
 };
-constexpr PhoneFields kPers{PF_NAME,  PF_MY_RELATION, PF_MOBILE,  PF_HOME_PHONE, PF_PHONE,
-                            PF_FAX,   PF_EMAIL,       PF_WEBSITE, PF_BIRTHDAY,   PF_NOTES};
-constexpr PhoneFields kUnit{UF_NAME, UF_MY_RELATION, UF_MOBILE,  UF_SERVICE_PHONE, UF_PHONE,
-                            UF_FAX,  UF_EMAIL,       UF_WEBSITE, -1,               UF_NOTES};
+constexpr PhoneFields kPers{PF_NAME, PF_MY_RELATION, PF_MOBILE,  PF_HOME_PHONE, PF_PHONE,
+                            PF_FAX,  PF_EMAIL,       PF_WEBSITE, PF_BIRTHDAY,   PF_NOTES};
+constexpr PhoneFields kUnit{UF_NAME,  UF_MY_RELATION, UF_MOBILE, UF_SERVICE_PHONE, UF_PHONE, UF_FAX,
+                            UF_EMAIL, UF_WEBSITE,     -1,        UF_NOTES};
 
 // The name cut to the limit; a cut never splits a double-byte character.
 std::string_view cutName(std::string_view name, int limit) {
@@ -40,8 +40,8 @@ std::string digitsOf(std::string_view text) {
     return filterChars(text, 1);
 }
 
-int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f,
-              int firstNumber, int nameLimit) {
+int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f, int firstNumber,
+              int nameLimit) {
     const std::string_view name = card.GetField(f.name);
     if (name.empty())
         return 0;

@@ -42,7 +42,10 @@ QColor propertyColour(const std::string& value) {
     auto part = [&value](size_t from, size_t to) {
         if (from == std::string::npos || from >= value.size())
             return 0;
-        return std::clamp(std::atoi(value.substr(from, to == std::string::npos ? std::string::npos : to - from).c_str()), 0, 255);
+        return std::clamp(
+            std::atoi(value.substr(from, to == std::string::npos ? std::string::npos : to - from)
+                          .c_str()),
+            0, 255);
     };
     return QColor(part(4, c1), part(c1 == std::string::npos ? c1 : c1 + 1, c2),
                   part(c2 == std::string::npos ? c2 : c2 + 1, close));
@@ -159,18 +162,16 @@ public:
         if (item->m_kind >= CImportFieldItem::Colour && item->m_kind <= CImportFieldItem::File) {
             auto* editor = new CPropertyButtonEditor(parent);
             const QPersistentModelIndex at(index);
-            connect(editor->button(), &QPushButton::clicked, this, [this, editor, at] {
-                const_cast<Delegate*>(this)->choose(editor, at);
-            });
+            connect(editor->button(), &QPushButton::clicked, this,
+                    [this, editor, at] { const_cast<Delegate*>(this)->choose(editor, at); });
             return editor;
         }
         if (item->m_kind == CImportFieldItem::Edit) {
             auto* edit = new QLineEdit(parent);
             setResourceId(edit, IDC_PROPERTY_EDIT);
             // The value follows every keystroke.
-            connect(edit, &QLineEdit::textEdited, this, [this, edit] {
-                emit const_cast<Delegate*>(this)->commitData(edit);
-            });
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, edit] { emit const_cast<Delegate*>(this)->commitData(edit); });
             return edit;
         }
         auto* combo = new QComboBox(parent);
@@ -178,9 +179,8 @@ public:
         for (const std::string& choice : propertyChoices(item->m_choices))
             combo->addItem(toQString(choice));
         // A pick is the row's value at once, not when the editor closes.
-        connect(combo, &QComboBox::activated, this, [this, combo] {
-            emit const_cast<Delegate*>(this)->commitData(combo);
-        });
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { emit const_cast<Delegate*>(this)->commitData(combo); });
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -253,8 +253,7 @@ private:
     Model* m_model;
 };
 
-CPropertyListBox::CPropertyListBox(QWidget* parent)
-    : QTableView(parent), m_model(new Model(this)) {
+CPropertyListBox::CPropertyListBox(QWidget* parent) : QTableView(parent), m_model(new Model(this)) {
     setModel(m_model);
     setItemDelegateForColumn(1, new Delegate(m_model, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);

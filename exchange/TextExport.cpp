@@ -111,8 +111,8 @@ TextExportResult exportText(const std::filesystem::path& path, const CCardList<C
     int sequence = options.sequenceColumn ? 1 : -1;
     std::string chunk;
     if (options.headerRow)
-        chunk = textexport::headerLine(Card::Schema(), separator, options.sequenceColumn,
-                                       options.tags);
+        chunk =
+            textexport::headerLine(Card::Schema(), separator, options.sequenceColumn, options.tags);
     // Lines are gathered into chunks of about a megabyte; a chunk that fails
     // to reach the file counts all its lines as failed.
     int pending = 0;
@@ -154,13 +154,13 @@ TextExportResult exportText(const std::filesystem::path& path, const CCardList<C
 
 namespace textexport {
 
-void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema,
-               int sequence, ExportTags tags) {
+void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
+               ExportTags tags) {
     appendLine(out, card, schema, sequence, ',', tags, csvCell);
 }
 
-void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema,
-               int sequence, char separator, ExportTags tags) {
+void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
+               char separator, ExportTags tags) {
     appendLine(out, card, schema, sequence, separator, tags,
                [separator](std::string& line, std::string_view text) {
                    line += escapeTXT(text, separator);
@@ -179,8 +179,8 @@ std::string escapeTXT(std::string_view value, char separator) {
             out += text[++i];
         } else if (c == separator) {
             // The code as a signed byte, as the format has always had it.
-            out += gbk::format("\\%X", static_cast<unsigned>(static_cast<int>(
-                                           static_cast<signed char>(c))));
+            out += gbk::format(
+                "\\%X", static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c))));
         } else if (c == '\r') {
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;

@@ -7,8 +7,8 @@
 //   TextExportOptions options;            // CSV, header row, sequence column
 //   options.tags = std::span<const int>(tags);
 //   TextExportResult r = exportCardsText(path, persList, true, options);
-#include "platform/AtomicFile.h"
 #include "data/CardList.h"
+#include "platform/AtomicFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,11 +27,11 @@ enum class RecordWriteError : int {
 namespace textexport {
 // Appends one CSV line (with its CR LF) to out; sequence < 0 writes no
 // sequence cell.
-void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema,
-               int sequence, ExportTags tags);
+void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
+               ExportTags tags);
 // The same for TXT with the given separator.
-void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema,
-               int sequence, char separator, ExportTags tags);
+void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
+               char separator, ExportTags tags);
 // The cell text of one TXT value: trimmed, the separator written as "\%X" of
 // its code, line breaks as the two characters "\n".
 std::string escapeTXT(std::string_view value, char separator);

@@ -36,7 +36,8 @@ LineEnd lineEndFrom(std::string_view text, size_t from) {
     const char* p = text.data() + from;
     const size_t left = text.size() - from;
     const void* lf = std::memchr(p, '\n', left);
-    const void* cr = std::memchr(p, '\r', lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) : left);
+    const void* cr =
+        std::memchr(p, '\r', lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) : left);
     if (cr) {
         const size_t at = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
         return {at, at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1};
@@ -259,8 +260,8 @@ size_t convertRegion(std::string& text, size_t begin, size_t end) {
     for (size_t at = begin; at < end;) {
         const size_t next = characterStart(text, std::min(end, at + kConvertPiece), end);
         const std::string piece = gbk::fromUtf8(std::string_view(text).substr(at, next - at),
-                                                  gbk::Fallback::ReplaceEachCharacter)
-                                          .text;
+                                                gbk::Fallback::ReplaceEachCharacter)
+                                      .text;
         std::memcpy(text.data() + write, piece.data(), piece.size());
         write += piece.size();
         at = next;
@@ -285,10 +286,12 @@ void releaseSpareRoom(std::string& text) {
 void convertUtf8InPlace(std::string& text, size_t from) {
     const size_t size = text.size();
     const size_t cores = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
-    const size_t regions = std::max<size_t>(1, std::min(cores, (size - from) / (4 * kConvertPiece)));
+    const size_t regions =
+        std::max<size_t>(1, std::min(cores, (size - from) / (4 * kConvertPiece)));
     std::vector<size_t> starts{from};
     for (size_t r = 1; r < regions; ++r)
-        starts.push_back(std::max(starts.back(), characterStart(text, from + (size - from) * r / regions, size)));
+        starts.push_back(std::max(starts.back(),
+                                  characterStart(text, from + (size - from) * r / regions, size)));
     starts.push_back(size);
     std::vector<size_t> written(regions);
     if (regions == 1) {
@@ -346,7 +349,8 @@ void ImportTable::addSourceCell(size_t offset, size_t size) {
 }
 
 void ImportTable::addOwnCell(std::string_view text) {
-    m_cells.push_back({static_cast<uint32_t>(m_own.size()) | kOwn, static_cast<uint32_t>(text.size())});
+    m_cells.push_back(
+        {static_cast<uint32_t>(m_own.size()) | kOwn, static_cast<uint32_t>(text.size())});
     m_own += text;
 }
 
@@ -483,7 +487,8 @@ ImportTable parseImportText(std::string_view bytes, const ImportReadOptions& opt
     return parseImportText(std::make_shared<const std::string>(bytes), options);
 }
 
-ImportReadResult readImportFile(const std::filesystem::path& path, const ImportReadOptions& options) {
+ImportReadResult readImportFile(const std::filesystem::path& path,
+                                const ImportReadOptions& options) {
     ImportReadResult result;
     ImportText text = loadImportFile(path);
     if (!text.ok())

@@ -123,7 +123,8 @@ ImportTable importPreviewLines(std::shared_ptr<const std::string> text,
 // The whole reading of the field page: cuts the file into records and cells
 // by the format, takes the titles from the first record when asked, and
 // titles every other column "第N列".
-ImportReadResult readImportFile(const std::filesystem::path& path, const ImportReadOptions& options);
+ImportReadResult readImportFile(const std::filesystem::path& path,
+                                const ImportReadOptions& options);
 // The same over a text already loaded (GBK).
 ImportTable parseImportText(std::shared_ptr<const std::string> text,
                             const ImportReadOptions& options, const ImportProgress& progress = {});

@@ -2,9 +2,9 @@
 
 #include "platform/RegularFile.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/ValueList.h"
 #include "exchange/TextExport.h"
-#include "Pallix/src/GbkText.h"
 
 #include <algorithm>
 #include <array>
@@ -287,8 +287,8 @@ bool parseVCardDate(std::string_view value, int& year, int& month, int& day) {
             continue;
         digits += c;
     }
-    if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(),
-                                           [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.size() != 8 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     year = std::stoi(digits.substr(0, 4));
     month = std::stoi(digits.substr(4, 2));
@@ -370,8 +370,7 @@ private:
     // character split by a fold or one odd value spoils nothing else: the
     // CHARSET parameter, else valid UTF-8, else valid GBK, else Latin-1. A
     // value that is valid both as UTF-8 and as GBK goes by the whole file.
-    std::string_view toGbk(std::string_view value, const std::string& params,
-                           std::string& buffer) {
+    std::string_view toGbk(std::string_view value, const std::string& params, std::string& buffer) {
         if (isAscii(value))
             return value;
         Charset charset = params.empty() ? Charset::Detect : namedCharset(params);
@@ -589,7 +588,7 @@ private:
     size_t m_lastSize = 256; // the text of the last card, a guess for the next
     std::unique_ptr<CPersCard> m_card;
     CValueList m_mobiles, m_emails;
-    CValueList m_phones[3]; // office, home, fax
+    CValueList m_phones[3];   // office, home, fax
     std::string m_firstPhone; // of the record, in file order
 };
 
@@ -770,8 +769,8 @@ std::string vcardCardFileName(std::string_view stem, std::string_view name, int 
     }
     for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
         safe.replace(at, 2, "_");
-    return gbk::format("%.*s_%s(%d).VCF", static_cast<int>(stem.size()), stem.data(),
-                       safe.c_str(), number);
+    return gbk::format("%.*s_%s(%d).VCF", static_cast<int>(stem.size()), stem.data(), safe.c_str(),
+                       number);
 }
 
 VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList& cards,
@@ -853,9 +852,9 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
     std::vector<std::string_view> chunks;
     size_t begin = 0;
     for (int i = 1; i <= threads && begin < bytes.size(); ++i) {
-        size_t end = i == threads ? bytes.size()
-                                  : nextRecordStart(bytes, std::max(begin, bytes.size() * i /
-                                                                               threads));
+        size_t end = i == threads
+                         ? bytes.size()
+                         : nextRecordStart(bytes, std::max(begin, bytes.size() * i / threads));
         chunks.push_back(bytes.substr(begin, end - begin));
         begin = end;
     }
@@ -902,7 +901,8 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCard
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, regular.fd(), 0);
     if (map == MAP_FAILED)
         return -1;
-    const int n = readVCardData(std::string_view(static_cast<const char*>(map), size), cards, stats);
+    const int n =
+        readVCardData(std::string_view(static_cast<const char*>(map), size), cards, stats);
     ::munmap(map, size);
     return n;
 }

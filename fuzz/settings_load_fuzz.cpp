@@ -21,14 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const size_t cut = bytes.find("[[SYS]]");
     const auto ini = writeFuzzFile("Velmoran.INI", bytes.substr(0, cut));
-    const auto sys = writeFuzzFile("Velmoran.SYS",
-                                   cut == std::string_view::npos ? "" : bytes.substr(cut + 7));
+    const auto sys =
+        writeFuzzFile("Velmoran.SYS", cut == std::string_view::npos ? "" : bytes.substr(cut + 7));
     CSettingsStore store;
     LoadSettingsFiles(store, ini, sys);
     for (const CChoiceList& list : store.lists)
         checkItems(list.items);
     fuzzCheck(store.list(VL::FindTextList).items.size() <= maxFindTextEntries);
-    for (const CFolderPathList* folders : {&store.persFolders, &store.unitFolders, &store.smsFolders})
+    for (const CFolderPathList* folders :
+         {&store.persFolders, &store.unitFolders, &store.smsFolders})
         checkItems(folders->GetPaths());
     // The lists never outgrow the files they came from (plus the built-in tables).
     fuzzCheck(store.persFolders.GetCount() <= static_cast<int>(size) + 16);

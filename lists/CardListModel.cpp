@@ -1,9 +1,9 @@
 #include "lists/CardListModel.h"
 
 #include "lists/CollationKey.h"
-#include "platform/qt/GbkQt.h"
-#include "panes/GridWnd.h"
 #include "lists/ListRules.h"
+#include "panes/GridWnd.h"
+#include "platform/qt/GbkQt.h"
 
 #include <QApplication>
 #include <QBrush>

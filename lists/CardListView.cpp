@@ -269,8 +269,8 @@ void CCardListView::onClickOrKey() {
     int number = m_grid->GetRowID(focus.row());
     int card = m_model->cardIndexOfRow(focus.row());
     if (card < 0) {
-        showMessageBox(gbk::format(m_traits.missingRecord, number), "提示",
-                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox(gbk::format(m_traits.missingRecord, number), "提示", msgbox::Icon::Warning,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
     ShowCardDetails(card);

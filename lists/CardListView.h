@@ -3,8 +3,8 @@
 // personal, company and SMS lists are one class set up from a table of
 // buttons, columns and menu items.
 #include "lists/CardListModel.h"
-#include "panes/GridWnd.h"
 #include "lists/SplitterWnd.h"
+#include "panes/GridWnd.h"
 
 #include <QMenu>
 #include <QWidget>

@@ -246,7 +246,8 @@ void CFolderTree::OnDeleteFolder() {
     const std::string path = getTreeItemPath(folderView(), CTreeWidgetFolderTree::item(item));
     const char* pattern =
         item->childCount() > 0
-            ? "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[%s]及所有子文件夹,请确认(Y/N)?"
+            ? "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[%s]及所有子文件夹,"
+              "请确认(Y/N)?"
             : "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[%s],请确认(Y/N)?";
     if (showMessageBox(gbk::format(pattern, path.c_str()), "请选择", msgbox::Icon::Question,
                        msgbox::Buttons::YesNo, msgbox::IdYes, this) != msgbox::IdYes)

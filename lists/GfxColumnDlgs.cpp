@@ -10,8 +10,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

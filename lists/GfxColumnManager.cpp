@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
-#include <cstdio>
-#include <cstdlib>
 
 std::string CGfxColumnDef::displayName() const {
     if ((dwdata & gfxcol::kImage) && descr)

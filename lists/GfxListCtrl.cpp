@@ -14,8 +14,8 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QComboBox>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -628,7 +628,9 @@ void CGfxListCtrl::SetColumns(const std::vector<CGfxColumnDef>& shown) {
         option.initFrom(m_header);
         option.text = QStringLiteral("Xg");
         m_header->setFixedHeight(
-            style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), m_header).height());
+            style()
+                ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), m_header)
+                .height());
     } else {
         m_header->setMinimumHeight(0);
         m_header->setMaximumHeight(QWIDGETSIZE_MAX);

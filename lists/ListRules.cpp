@@ -150,9 +150,9 @@ bool passesSmsDateTab(std::string_view tab, std::string_view time, std::time_t n
 bool isRecentSms(std::string_view t, std::time_t now) {
     if (t.size() < 8)
         return false;
-    const std::time_t day = localMidnight(leadingNumber(t.substr(0, 4)),
-                                          leadingNumber(t.substr(4, 2)),
-                                          leadingNumber(t.substr(6, 2)));
+    const std::time_t day =
+        localMidnight(leadingNumber(t.substr(0, 4)), leadingNumber(t.substr(4, 2)),
+                      leadingNumber(t.substr(6, 2)));
     if (day == static_cast<std::time_t>(-1))
         return false;
     return now <= day + 3 * 86400;

@@ -10,10 +10,10 @@
 #include <QMouseEvent>
 
 const NavigationFields& navigationFields(int pageKind) {
-    static const NavigationFields pers{PF_STATE,       PF_FOLDER,  PF_MODIFIED_DATE, PF_ENTRY_DATE,
-                                       PF_COUNTRY,     PF_PROVINCE, PF_CITY};
-    static const NavigationFields unit{UF_STATE,       UF_FOLDER,  UF_MODIFIED_DATE, UF_ENTRY_DATE,
-                                       UF_COUNTRY,     UF_PROVINCE, UF_CITY};
+    static const NavigationFields pers{PF_STATE,   PF_FOLDER,   PF_MODIFIED_DATE, PF_ENTRY_DATE,
+                                       PF_COUNTRY, PF_PROVINCE, PF_CITY};
+    static const NavigationFields unit{UF_STATE,   UF_FOLDER,   UF_MODIFIED_DATE, UF_ENTRY_DATE,
+                                       UF_COUNTRY, UF_PROVINCE, UF_CITY};
     return pageKind == 1 ? unit : pers;
 }
 
@@ -41,8 +41,7 @@ void CNavigationTree::setItemImages(QTreeWidgetItem* item, int image, int select
 }
 
 QTreeWidgetItem* CNavigationTree::insertItem(QTreeWidgetItem* parent, const std::string& text,
-                                             int image, int selectedImage,
-                                             QTreeWidgetItem* after) {
+                                             int image, int selectedImage, QTreeWidgetItem* after) {
     QTreeWidgetItem* item = nullptr;
     if (after)
         item = parent ? new QTreeWidgetItem(parent, after) : new QTreeWidgetItem(this, after);

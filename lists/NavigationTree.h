@@ -21,7 +21,6 @@ class C3LArray;
 class CCardListView;
 class CFolderPathList;
 
-
 // The services of the open store the trees work with. The app fills the
 // settings' part, the main frame adds the collections and its own hooks.
 struct NavigationHost {

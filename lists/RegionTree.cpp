@@ -54,7 +54,8 @@ void CRegionTree::FillTree() {
     const C3LArray& regions = *m_host->regions;
     for (const std::string& country : regions.GetLevel1List()) {
         QTreeWidgetItem* countryItem =
-            showsCountries() ? insertItem(nullptr, country, kCountryImage, kRegionSelectedImage) : nullptr;
+            showsCountries() ? insertItem(nullptr, country, kCountryImage, kRegionSelectedImage)
+                             : nullptr;
         const C3LArray::StringList* provinces = regions.GetLevel2List(country);
         if (!provinces)
             continue;
@@ -136,8 +137,8 @@ int CRegionTree::GetSelectedRegion(std::string& country, std::string& province,
     if (!item)
         return 0;
     const std::vector<std::string> chain = chainOf(item);
-    if (chain.size() == 1 && gbk::equalsNoCase(chain[0], showsCountries() ? kUnknownCountry
-                                                                           : kUnknownProvince))
+    if (chain.size() == 1 &&
+        gbk::equalsNoCase(chain[0], showsCountries() ? kUnknownCountry : kUnknownProvince))
         return 0;
     if (showsCountries()) {
         switch (chain.size()) {

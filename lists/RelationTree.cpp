@@ -13,11 +13,13 @@ const RelationRoot kPersRoots[] = {
     {"我的关系", "Relation2Own", PF_MY_RELATION},  {"我的分类", "PersMyClass", PF_MY_CLASS},
     {"兴趣爱好", "PersInterest", PF_INTERESTS},    {nullptr, "PersMyClassEx1", PF_CUSTOM_CLASS1},
     {nullptr, "PersMyClassEx2", PF_CUSTOM_CLASS2}, {nullptr, "PersMyClassEx3", PF_CUSTOM_CLASS3}};
-const RelationRoot kUnitRoots[] = {
-    {"我的关系", "UnitCustomType", UF_MY_RELATION}, {"我的分类", "UnitMyClass", UF_MY_CLASS},
-    {"销售分类", "UnitSale", UF_SALES},             {"采购分类", "UnitBuy", UF_PURCHASES},
-    {nullptr, "UnitMyClassEx1", UF_CUSTOM_CLASS1},  {nullptr, "UnitMyClassEx2", UF_CUSTOM_CLASS2},
-    {nullptr, "UnitMyClassEx3", UF_CUSTOM_CLASS3}};
+const RelationRoot kUnitRoots[] = {{"我的关系", "UnitCustomType", UF_MY_RELATION},
+                                   {"我的分类", "UnitMyClass", UF_MY_CLASS},
+                                   {"销售分类", "UnitSale", UF_SALES},
+                                   {"采购分类", "UnitBuy", UF_PURCHASES},
+                                   {nullptr, "UnitMyClassEx1", UF_CUSTOM_CLASS1},
+                                   {nullptr, "UnitMyClassEx2", UF_CUSTOM_CLASS2},
+                                   {nullptr, "UnitMyClassEx3", UF_CUSTOM_CLASS3}};
 
 constexpr int kRootImage = 4;
 constexpr int kEmptyImage = 9;

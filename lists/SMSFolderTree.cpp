@@ -108,7 +108,8 @@ SmsFolderRef CSMSFolderTree::systemFolderRef(int folder) const {
     QTreeWidgetItem* item = systemItem(folder);
     if (item)
         return folderRef(item);
-    return {m_host.smsFolder, folder >= 0 && folder < 4 ? kSmsSystemFolders[static_cast<size_t>(folder)].item : "",
+    return {m_host.smsFolder,
+            folder >= 0 && folder < 4 ? kSmsSystemFolders[static_cast<size_t>(folder)].item : "",
             smsSystemFileName(folder)};
 }
 

@@ -34,9 +34,8 @@ public:
         std::filesystem::path smsFolder;
         const CFolderPathList* folders = nullptr; // the user's folders at start
         // The one-line input dialog with the folder-name rule; none on Cancel.
-        std::function<std::optional<std::string>(const std::string& caption,
-                                                 const std::string& label,
-                                                 const std::string& value)>
+        std::function<std::optional<std::string>(
+            const std::string& caption, const std::string& label, const std::string& value)>
             askName;
     };
 
@@ -89,8 +88,8 @@ private:
 
     Host m_host;
     QPersistentModelIndex m_shown; // follows the item through inserts and deletes
-    bool m_loadedThisKey = false;   // the key that is down already loaded a folder
-    bool m_loading = false;         // the current item is being set from here
+    bool m_loadedThisKey = false;  // the key that is down already loaded a folder
+    bool m_loading = false;        // the current item is being set from here
     std::array<QTreeWidgetItem*, 4> m_system{};
     std::array<std::string, 4> m_systemFileNames;
     std::array<QIcon, 12> m_icons;

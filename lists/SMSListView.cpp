@@ -21,13 +21,11 @@ const char* const kDateTips[] = {"显示所有短信",
                                  "显示去年的短信",
                                  "显示前年以前的短信"};
 
-const ListColumn kSmsColumns[] = {{"移动电话", 120, CSMSRecord::Mobiles},
-                                  {"姓名/名称", 80, CSMSRecord::Names},
-                                  {"内容", 400, CSMSRecord::Content},
-                                  {"方向", 80, CSMSRecord::Direction},
-                                  {"通道", 120, CSMSRecord::Channel},
-                                  {"时间", 200, CSMSRecord::Time},
-                                  {"来源", 80, CSMSRecord::Source}};
+const ListColumn kSmsColumns[] = {
+    {"移动电话", 120, CSMSRecord::Mobiles}, {"姓名/名称", 80, CSMSRecord::Names},
+    {"内容", 400, CSMSRecord::Content},     {"方向", 80, CSMSRecord::Direction},
+    {"通道", 120, CSMSRecord::Channel},     {"时间", 200, CSMSRecord::Time},
+    {"来源", 80, CSMSRecord::Source}};
 
 const ListButton kSmsButtons[] = {
     {IDC_LIST_BUTTON1, "+", "发送新短信", ID_SEND_NEW_SMS},

@@ -121,7 +121,7 @@ void CTipListBox::showTip(QPoint pos) {
         return;
     cell.setLeft(0);
     cell.setRight(viewport()->width() - 1);
-    const int offset =
-        visualItemRect(it).left() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int offset = visualItemRect(it).left() +
+                       style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     m_tip->Show(cell, it->text(), offset, font());
 }

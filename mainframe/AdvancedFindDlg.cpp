@@ -34,16 +34,20 @@ const FieldRange kPersRanges[] = {
     {"生活隐私", 4, -1},        {"网络沟通", 5, 3},        {"附件备注", 6, 4},
 };
 const FieldRange kUnitRanges[] = {
-    {"名称/别名/简称/缩写", -1, 10}, {"上级单位", -1, 12}, {"所有信息", 0, 0},
-    {"名片信息", 1, 1},              {"人脉隐私", -1, 2},  {"网络沟通", 5, 3},
+    {"名称/别名/简称/缩写", -1, 10},
+    {"上级单位", -1, 12},
+    {"所有信息", 0, 0},
+    {"名片信息", 1, 1},
+    {"人脉隐私", -1, 2},
+    {"网络沟通", 5, 3},
     {"附件备注", 6, 4},
 };
 
 } // namespace
 
 int CAdvancedFindDlg::scopeOf(const std::string& fieldRange, bool company) {
-    for (const auto& table : {std::span<const FieldRange>(kPersRanges),
-                              std::span<const FieldRange>(kUnitRanges)})
+    for (const auto& table :
+         {std::span<const FieldRange>(kPersRanges), std::span<const FieldRange>(kUnitRanges)})
         for (const FieldRange& r : table)
             if (gbk::equalsNoCase(fieldRange, r.text))
                 return company ? r.unitScope : r.persScope;

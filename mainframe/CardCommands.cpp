@@ -4,13 +4,13 @@
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
-#include "edit/CommRecordDlg.h"
 #include "edit/CardImportSheet.h"
+#include "edit/CommRecordDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/CardListView.h"
-#include "lists/SMSFolderTree.h"
 #include "lists/RelationTree.h"
+#include "lists/SMSFolderTree.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -969,11 +969,9 @@ void CCardCommands::batchSetSelected(const CUnitCard& scratch) {
 
 void CCardCommands::moveSelected(int page, int kind, const std::vector<std::string>& names) {
     if (page == 0)
-        persOf(*this).moveRows(m_host.selection(0), kind,
-                               names);
+        persOf(*this).moveRows(m_host.selection(0), kind, names);
     else
-        unitOf(*this).moveRows(m_host.selection(1), kind,
-                               names);
+        unitOf(*this).moveRows(m_host.selection(1), kind, names);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "mainframe/ExchangeCommands.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "edit/CardImportSheet.h"
@@ -9,17 +10,16 @@
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/PhoneBookExport.h"
-#include "exchange/VCard.h"
 #include "exchange/TextExport.h"
+#include "exchange/VCard.h"
 #include "lists/CardListView.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainWorkspaceWnd.h"
-#include "Pallix/src/GbkText.h"
 #include "platform/RegularFile.h"
 #include "platform/qt/BackgroundTask.h"
-#include "platform/qt/GbkQt.h"
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
@@ -83,18 +83,16 @@ struct CExchangeCommands::Impl {
 
     CardImportSources pickerSources() const { return window.pickerSources(); }
 
-    std::vector<int> selectedNumbers(int kind) const {
-        return window.selection(kind).numbers;
-    }
+    std::vector<int> selectedNumbers(int kind) const { return window.selection(kind).numbers; }
 
     std::string defaultPassword() const {
-        return std::string(exchangeDefaultPassword(host.defaultPassword ? host.defaultPassword()
-                                                                        : std::string()));
+        return std::string(
+            exchangeDefaultPassword(host.defaultPassword ? host.defaultPassword() : std::string()));
     }
 
     std::unique_ptr<CCardExportSheet> wizard(int format, int kind) const {
-        auto sheet = std::make_unique<CCardExportSheet>("导出名片: 个人/单位名片",
-                                                        host.dataFolder, parent());
+        auto sheet = std::make_unique<CCardExportSheet>("导出名片: 个人/单位名片", host.dataFolder,
+                                                        parent());
         sheet->exportFormat = format;
         sheet->cardKind = kind;
         if (self.browseSaveFile)
@@ -246,8 +244,7 @@ struct CExchangeCommands::Impl {
                     tell("[文件保护密码]不正确,请重新输入...", msgbox::Icon::None, nullptr);
             }
             if (!unlocked) {
-                tell("文件保护密码输入次数过多,不允许打开该名片文件.", msgbox::Icon::None,
-                     nullptr);
+                tell("文件保护密码输入次数过多,不允许打开该名片文件.", msgbox::Icon::None, nullptr);
                 return 0;
             }
         }
@@ -450,9 +447,10 @@ struct CExchangeCommands::Impl {
             if (run == TaskResult::Cancelled)
                 return;
             if (read < 0) {
-                const RegularFileStatus status = read == kVCardNotRegular ? RegularFileStatus::NotRegular
-                                                 : read == kVCardTooLarge ? RegularFileStatus::TooLarge
-                                                                          : RegularFileStatus::CannotOpen;
+                const RegularFileStatus status =
+                    read == kVCardNotRegular ? RegularFileStatus::NotRegular
+                    : read == kVCardTooLarge ? RegularFileStatus::TooLarge
+                                             : RegularFileStatus::CannotOpen;
                 tell(regularFileRefusal(status, pathText(file), kMaxImportFileBytes),
                      msgbox::Icon::Critical, parent(), "错误提示");
                 continue;
@@ -472,16 +470,17 @@ struct CExchangeCommands::Impl {
             return;
         auto guard = window.busy();
         ImportAddReport report;
-        const int added = addImportedCards(pers, false, confirm.m_strPersFolder,
-                                           kSourceVCardImport, *data().pers, &report);
-        std::string text = gbk::format("vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
-                                       "刷新后才显示新导入名片!",
-                                       title.c_str(), added, 0);
+        const int added = addImportedCards(pers, false, confirm.m_strPersFolder, kSourceVCardImport,
+                                           *data().pers, &report);
+        std::string text =
+            gbk::format("vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
+                        "刷新后才显示新导入名片!",
+                        title.c_str(), added, 0);
         if (stats.replaced > 0)
             text += gbk::format("\n(有%d个字符无法用GBK表示, 已改为\"?\".)", stats.replaced);
         if (stats.skipped > 0)
-            text += gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)",
-                                stats.skipped);
+            text +=
+                gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)", stats.skipped);
         text += shortenedCardsNote(report.shortened);
         tell(text, msgbox::Icon::Information, parent());
     }

@@ -4,12 +4,12 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/SettingsStore.h"
-#include "mainframe/MainWorkspaceWnd.h"
-#include "mainframe/OptionListsDlg.h"
-#include "mainframe/OptionsSheet.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/SMSListView.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/OptionListsDlg.h"
+#include "mainframe/OptionsSheet.h"
 #include "panes/GridWnd.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/qt/GbkQt.h"
@@ -18,13 +18,13 @@
 #include "res/CommandIds.h"
 
 #include <QAbstractItemModel>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QScreen>
-#include <QGuiApplication>
 
 namespace fs = std::filesystem;
 using gbk::format;
@@ -264,7 +264,8 @@ void CFileCommands::OnWebPage(int id) {
     const std::string page = webPageOf(m_data.settings ? m_data.settings->messageHost : "", id);
     if (page.empty()) {
         showMessageBox("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
-                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0, m_host.dialogParent());
+                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0,
+                       m_host.dialogParent());
         return;
     }
     shellopen::openWebAddress(page);
@@ -295,5 +296,6 @@ void CFileCommands::OnTool(int id) {
     const fs::path path = m_data.dataFolder / toolFileOf(id);
     const std::string failure = toolFailureText(m_data.startProgram(path), native(path));
     if (!failure.empty())
-        showMessageBox(failure, "错误", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, m_host.dialogParent());
+        showMessageBox(failure, "错误", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0,
+                       m_host.dialogParent());
 }

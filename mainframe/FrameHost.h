@@ -6,8 +6,8 @@
 #include "mainframe/CardCommands.h"
 #include "mainframe/ExchangeCommands.h"
 #include "mainframe/FileCommands.h"
-#include "mainframe/ServerMessagePull.h"
 #include "mainframe/SMSCommands.h"
+#include "mainframe/ServerMessagePull.h"
 #include "panes/PaneHost.h"
 
 #include <ctime>

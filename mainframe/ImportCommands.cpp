@@ -10,8 +10,8 @@
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainWorkspaceWnd.h"
-#include "platform/qt/GbkQt.h"
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "res/CommandIds.h"
 #include "res/ResStrings.h"
@@ -85,7 +85,8 @@ std::string outlookCreateFailed(automation::HResult code) {
 } // namespace
 
 CImportCommands::CImportCommands(CommandHost& host, CardCommandData data)
-    : askOpenFile(openFileDialog), m_host(host), m_data(std::move(data)) {}
+    : askOpenFile(openFileDialog), m_host(host), m_data(std::move(data)) {
+}
 
 CImportCommands::~CImportCommands() = default;
 
@@ -121,7 +122,8 @@ void CImportCommands::importText(const TextFormat& format) {
 
     CPersCardList pers;
     CUnitCardList unit;
-    CImportPersSheet sheet(page == 0 ? format.persCaption : format.unitCaption, m_host.dialogParent());
+    CImportPersSheet sheet(page == 0 ? format.persCaption : format.unitCaption,
+                           m_host.dialogParent());
     sheet.m_formatFamily = format.family;
     sheet.SetCardKind(page);
     sheet.SetFileName(*path);
@@ -137,7 +139,8 @@ void CImportCommands::importText(const TextFormat& format) {
         pers, unit, page == 0 ? 11 : 21, format.confirmCaption, format.source, shortened);
     if (!added)
         return;
-    const std::string fileName = fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
+    const std::string fileName =
+        fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
     tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) + shortened,
              m_host.dialogParent());
 }
@@ -169,12 +172,12 @@ void CImportCommands::OnExportOutlook() {
         return;
     CardSelection sel = m_host.selection(0);
     if (sel.empty()) {
-        showMessageBox("请选择个人名片(支持多选).", "提示", msgbox::Icon::None,
-                       msgbox::Buttons::Ok, 0, m_host.dialogParent());
+        showMessageBox("请选择个人名片(支持多选).", "提示", msgbox::Icon::None, msgbox::Buttons::Ok,
+                       0, m_host.dialogParent());
         return;
     }
-    const ContactExchangeResult result = exportCardsToOutlook(createOutlook, *m_data.pers,
-                                                              sel.numbers);
+    const ContactExchangeResult result =
+        exportCardsToOutlook(createOutlook, *m_data.pers, sel.numbers);
     if (result.status == ContactExchangeResult::CreateFailed) {
         tellUntitled(outlookCreateFailed(result.createResult), m_host.dialogParent());
         return;
@@ -205,9 +208,8 @@ void CImportCommands::OnImportOutlook() {
         return;
     CUnitCardList unit;
     std::string shortened;
-    std::optional<std::pair<int, int>> added =
-        confirmAndAdd(pers, unit, 11, "请确认导入的名片记录: Outlook 2002/2003",
-                      kSourceOutlookImport, shortened);
+    std::optional<std::pair<int, int>> added = confirmAndAdd(
+        pers, unit, 11, "请确认导入的名片记录: Outlook 2002/2003", kSourceOutlookImport, shortened);
     if (!added)
         return;
     tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
@@ -229,7 +231,8 @@ void CImportCommands::OnImportMessenger() {
         tellUntitled("MSN联系人名片导入: 返回MSN联系人对象失败!", m_host.dialogParent());
         return;
     case ContactExchangeResult::NoContacts:
-        tellUntitled("MSN联系人名片导入: 没有找到MSN联系人,或者MSN没有登录成功!", m_host.dialogParent());
+        tellUntitled("MSN联系人名片导入: 没有找到MSN联系人,或者MSN没有登录成功!",
+                     m_host.dialogParent());
         return;
     case ContactExchangeResult::Done: break;
     }
@@ -243,8 +246,8 @@ void CImportCommands::OnImportMessenger() {
         pers, unit, 11, "请确认导入的名片记录: MSN联系人", kSourceMessengerImport, shortened);
     if (!added)
         return;
-    tellDone(gbk::format("MSN中联系人名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
-                         added->first) +
-                 shortened,
-             m_host.dialogParent());
+    tellDone(
+        gbk::format("MSN中联系人名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!", added->first) +
+            shortened,
+        m_host.dialogParent());
 }

@@ -1,15 +1,17 @@
 #include "mainframe/MainFrame.h"
 
 #include "data/CardList.h"
+#include "data/FolderPathList.h"
+#include "edit/CardImportPage.h"
+#include "edit/InputInfoDlg.h"
 #include "lists/CardListView.h"
+#include "lists/FolderTree.h"
 #include "lists/RecordSource.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "lists/SplitterWnd.h"
 #include "lists/SysFolderTree.h"
-#include "lists/FolderTree.h"
 #include "lists/TreeWidgetFolderTree.h"
-#include "data/FolderPathList.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/ExchangeCommands.h"
@@ -18,12 +20,10 @@
 #include "mainframe/ImportCommands.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/MessagePopupDlg.h"
+#include "mainframe/SMSCommands.h"
 #include "mainframe/SearchCommands.h"
 #include "mainframe/ServerMessagePull.h"
-#include "mainframe/SMSCommands.h"
-#include "edit/CardImportPage.h"
-#include "mainframe/MessagePopupDlg.h"
-#include "edit/InputInfoDlg.h"
 #include "panes/GridWnd.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -153,7 +153,8 @@ QPalette themePalette(const ThemeSpec& t) {
 }
 
 CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_host(std::make_unique<FrameHost>(std::move(host))) {
+    : QMainWindow(parent), m_settings(settings),
+      m_host(std::make_unique<FrameHost>(std::move(host))) {
     if (!m_host->clock)
         m_host->clock = [] { return std::time(nullptr); };
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
@@ -172,14 +173,14 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
                           {}};
     // A row's card (by its place in the collection) goes to the page's panes.
     listHost.showCardDetails = [this](int index) {
-        m_workspace->ShowPersCard(index >= 0 && m_host->cards.pers ? m_host->cards.pers->GetAt(index)
-                                                                : nullptr);
+        m_workspace->ShowPersCard(
+            index >= 0 && m_host->cards.pers ? m_host->cards.pers->GetAt(index) : nullptr);
     };
     m_workspace->persListView()->setHost(listHost);
     m_workspace->persListView()->setSource(m_host->pers);
     listHost.showCardDetails = [this](int index) {
-        m_workspace->ShowUnitCard(index >= 0 && m_host->cards.unit ? m_host->cards.unit->GetAt(index)
-                                                                : nullptr);
+        m_workspace->ShowUnitCard(
+            index >= 0 && m_host->cards.unit ? m_host->cards.unit->GetAt(index) : nullptr);
     };
     m_workspace->unitListView()->setHost(listHost);
     m_workspace->unitListView()->setSource(m_host->unit);
@@ -188,7 +189,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
         m_cardCommands = std::make_unique<CCardCommands>(*this, m_host->cards);
         m_searchCommands = std::make_unique<CSearchCommands>(*this, m_host->cards);
         m_importCommands = std::make_unique<CImportCommands>(*this, m_host->cards);
-        m_exchangeCommands = std::make_unique<CExchangeCommands>(*this, m_host->cards, m_host->exchange);
+        m_exchangeCommands =
+            std::make_unique<CExchangeCommands>(*this, m_host->cards, m_host->exchange);
     }
     if (m_host->files.settings)
         m_fileCommands = std::make_unique<CFileCommands>(*this, m_host->files);
@@ -461,10 +463,10 @@ void CMainFrame::buildHandlers() {
                                   if (page == 0 || page == 1) {
                                       // The tree's filter runs again, so cards added
                                       // meanwhile (an import) show when they belong.
-                                      CCardListView* view =
-                                          page == 0 ? static_cast<CCardListView*>(
-                                                          m_workspace->persListView())
-                                                    : m_workspace->unitListView();
+                                      CCardListView* view = page == 0
+                                                                ? static_cast<CCardListView*>(
+                                                                      m_workspace->persListView())
+                                                                : m_workspace->unitListView();
                                       auto* tree = qobject_cast<CNavigationTree*>(
                                           m_workspace->cardTree(page, view->navigationMode));
                                       if (!tree || !tree->Refilter())
@@ -873,7 +875,9 @@ void CMainFrame::buildPaneHost() {
         p.customClassNames = m_host->cards.customClassNames;
     if (CSmsCommands* sms = m_smsCommands.get())
         p.composeSms = [sms](const std::vector<std::string>& numbers,
-                             const std::vector<std::string>& names) { sms->composeTo(numbers, names); };
+                             const std::vector<std::string>& names) {
+            sms->composeTo(numbers, names);
+        };
     if (CCardCommands* c = m_cardCommands.get()) {
         p.viewPersCard = [c](const CPersCard& card, const std::string& caption) {
             c->ViewCardSheet(card, caption);
@@ -1062,7 +1066,8 @@ void CMainFrame::writeFolderTreesBack() {
     // A folder tree that was never filled has not even its system folders
     // and would empty the list.
     QTreeWidget* sms = m_workspace->smsFolderTree();
-    if (CFolderPathList* list = m_host->cards.folders[2]; list && sms && sms->topLevelItemCount() > 0)
+    if (CFolderPathList* list = m_host->cards.folders[2];
+        list && sms && sms->topLevelItemCount() > 0)
         list->RebuildFromTree(CTreeWidgetFolderTree(*sms), 0);
 }
 

@@ -1,17 +1,17 @@
 #include "mainframe/MainWorkspaceWnd.h"
 
 #include "lists/CardListView.h"
-#include "lists/NavigationTree.h"
 #include "lists/FolderTree.h"
+#include "lists/NavigationTree.h"
 #include "lists/RegionTree.h"
 #include "lists/RelationTree.h"
-#include "lists/SysFolderTree.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
+#include "lists/SplitterWnd.h"
+#include "lists/SysFolderTree.h"
 #include "panes/DetailPanes.h"
 #include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
-#include "lists/SplitterWnd.h"
 
 #include <QShowEvent>
 #include <QTimer>
@@ -131,8 +131,8 @@ QWidget* CMainWorkspaceWnd::buildSMSPage() {
 
 void CMainWorkspaceWnd::setPaneHost(const PaneHost* host) {
     for (CDetailPane* pane : std::initializer_list<CDetailPane*>{
-             m_persInfo, m_persRelation, m_persNetwork, m_persAnniversary, m_unitInfo, m_unitNetwork,
-             m_unitAttachment})
+             m_persInfo, m_persRelation, m_persNetwork, m_persAnniversary, m_unitInfo,
+             m_unitNetwork, m_unitAttachment})
         pane->setHost(host);
     m_photo->setHost(host);
 }
@@ -160,7 +160,8 @@ CRegionTree* CMainWorkspaceWnd::regionTree(int page) const {
 
 void CMainWorkspaceWnd::setNavigationHost(const NavigationHost* host) {
     for (int page = PersPage; page <= UnitPage; ++page) {
-        CCardListView* view = page == PersPage ? static_cast<CCardListView*>(m_persList) : m_unitList;
+        CCardListView* view =
+            page == PersPage ? static_cast<CCardListView*>(m_persList) : m_unitList;
         for (QTreeWidget* widget : m_trees[page]) {
             auto* tree = qobject_cast<CNavigationTree*>(widget);
             if (!tree)

@@ -1,8 +1,8 @@
 #include "mainframe/OptionListsDlg.h"
 
 #include "Pallix/src/GbkText.h"
-#include "data/ListSection.h"
 #include "data/DataHelpers.h"
+#include "data/ListSection.h"
 #include "edit/InputInfoDlg.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/qt/GbkQt.h"
@@ -35,14 +35,14 @@ constexpr int kEntryImages[COptionListsDlg::kListCount] = {0, 1, 2, 3, 4, 5, 6, 
                                                            1, 2, 3, 4, 5, 6, 7, 8};
 
 const Entry kEntries[COptionListsDlg::kListCount] = {
-    {"沟通记录方式", VL::MsgType, 0},          {"与他人关系(个人)", VL::Relation2Other, 0},
+    {"沟通记录方式", VL::MsgType, 0},           {"与他人关系(个人)", VL::Relation2Other, 0},
     {"与单位关系(个人)", VL::Relation2Unit, 0}, {"兴趣爱好(个人)", VL::PersInterest, 0},
     {"我的关系(个人)", VL::Relation2Own, 0},    {"我的分类(个人)", VL::PersMyClass, 0},
-    {"%s(个人)", VL::PersMyClassEx1, 1},         {"%s(个人)", VL::PersMyClassEx2, 2},
-    {"%s(个人)", VL::PersMyClassEx3, 3},         {"单位性质(单位)", VL::UnitKind, 0},
-    {"销售分类(单位)", VL::UnitSale, 0},         {"采购分类(单位)", VL::UnitBuy, 0},
-    {"我的关系(单位)", VL::UnitCustomType, 0},   {"我的分类(单位)", VL::UnitMyClass, 0},
-    {"%s(单位)", VL::UnitMyClassEx1, 4},         {"%s(单位)", VL::UnitMyClassEx2, 5},
+    {"%s(个人)", VL::PersMyClassEx1, 1},        {"%s(个人)", VL::PersMyClassEx2, 2},
+    {"%s(个人)", VL::PersMyClassEx3, 3},        {"单位性质(单位)", VL::UnitKind, 0},
+    {"销售分类(单位)", VL::UnitSale, 0},        {"采购分类(单位)", VL::UnitBuy, 0},
+    {"我的关系(单位)", VL::UnitCustomType, 0},  {"我的分类(单位)", VL::UnitMyClass, 0},
+    {"%s(单位)", VL::UnitMyClassEx1, 4},        {"%s(单位)", VL::UnitMyClassEx2, 5},
     {"%s(单位)", VL::UnitMyClassEx3, 6},
 };
 
@@ -66,7 +66,8 @@ std::string COptionListsDlg::titleOf(int index) const {
     if (e.custom == 0)
         return e.title;
     const CAppSettings& s = m_store.settings;
-    const std::string& name = e.custom <= 3 ? s.PersMyClass[e.custom - 1] : s.UnitMyClass[e.custom - 4];
+    const std::string& name =
+        e.custom <= 3 ? s.PersMyClass[e.custom - 1] : s.UnitMyClass[e.custom - 4];
     return format(e.title, name.c_str());
 }
 
@@ -204,7 +205,8 @@ void COptionListsDlg::onDelete() {
         return;
     }
     const std::string entry = fromQString(m_items->item(row)->text());
-    if (!ask(format("删除后将无法恢复,您确信要删除%s[%s]吗(Y/N)?", m_strTitle.c_str(), entry.c_str()),
+    if (!ask(format("删除后将无法恢复,您确信要删除%s[%s]吗(Y/N)?", m_strTitle.c_str(),
+                    entry.c_str()),
              msgbox::IdNo, this))
         return;
     delete m_items->takeItem(row);

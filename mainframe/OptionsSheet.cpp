@@ -1,13 +1,12 @@
 #include "mainframe/OptionsSheet.h"
 
+#include "Pallix/src/GbkText.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "Pallix/src/GbkText.h"
 
-#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -20,6 +19,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -125,16 +125,16 @@ CPageOptionsGeneral::CPageOptionsGeneral(QWidget* parent) : COptionsPage(parent)
 }
 
 void CPageOptionsGeneral::LoadControls() {
-    const int* members[7] = {&m_autoStart,   &m_desktopShortcut, &m_browserButton, &m_quickLaunch,
-                             &m_rememberName, &m_promptOnExit,   &m_registerVmx};
+    const int* members[7] = {&m_autoStart,    &m_desktopShortcut, &m_browserButton, &m_quickLaunch,
+                             &m_rememberName, &m_promptOnExit,    &m_registerVmx};
     for (int i = 0; i < 7; ++i)
         m_checks[i]->setChecked(*members[i] != 0);
     (m_closeAction == 1 ? m_exit : m_closeAction == 2 ? m_minimise : m_ask)->setChecked(true);
 }
 
 bool CPageOptionsGeneral::SaveControls() {
-    int* members[7] = {&m_autoStart,   &m_desktopShortcut, &m_browserButton, &m_quickLaunch,
-                       &m_rememberName, &m_promptOnExit,   &m_registerVmx};
+    int* members[7] = {&m_autoStart,    &m_desktopShortcut, &m_browserButton, &m_quickLaunch,
+                       &m_rememberName, &m_promptOnExit,    &m_registerVmx};
     for (int i = 0; i < 7; ++i)
         *members[i] = m_checks[i]->isChecked() ? 1 : 0;
     m_closeAction = m_minimise->isChecked() ? 2 : m_exit->isChecked() ? 1 : 0;
@@ -310,9 +310,8 @@ CSheetOptions::CSheetOptions(const std::string& caption, QWidget* parent, int fi
     m_tabs->addTab(&m_pageGeneral, toQString("启动和关闭"));
     m_tabs->addTab(&m_pageCardinfo, toQString("名片参数"));
     m_tabs->addTab(&m_pageClassinfo, toQString("自定义分类设置"));
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
-                             this);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Ok)->setText(toQString("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(toQString("取消"));
     buttons->button(QDialogButtonBox::Help)->setText(toQString("帮助"));

@@ -154,8 +154,9 @@ void CRestoreBackupDlg::fill() {
         const int row = m_list->InsertRow(at, static_cast<int64_t>(m_paths.size()));
         m_paths.push_back(path);
         m_list->SetItemText(row, Time, time);
-        m_list->SetItemText(row, Count, valid ? format("%ld", static_cast<long>(header.recordCount))
-                                              : std::string("0"));
+        m_list->SetItemText(row, Count,
+                            valid ? format("%ld", static_cast<long>(header.recordCount))
+                                  : std::string("0"));
         m_list->SetItemText(row, FileName, nativeName(path));
         m_list->SetItemText(row, Length, format("%ld", static_cast<long>(size)));
         m_list->SetItemText(row, State, valid ? "有效" : regular ? "格式错误" : "不是普通文件");
@@ -165,7 +166,7 @@ void CRestoreBackupDlg::fill() {
 fs::path CRestoreBackupDlg::pathOf(int row) const {
     const int64_t at = m_list->GetItemData(row);
     return at >= 0 && at < static_cast<int64_t>(m_paths.size()) ? m_paths[static_cast<size_t>(at)]
-                                                                 : fs::path();
+                                                                : fs::path();
 }
 
 std::optional<CRestoreBackupDlg::Chosen> CRestoreBackupDlg::chooseBackup() {
@@ -227,12 +228,11 @@ int CRestoreBackupDlg::readBackup(const Chosen& chosen, CPersCardList& pers, CUn
                                   int* unreadable) {
     if (m_ctx.beginProgress)
         m_ctx.beginProgress("[Velmoran]-正在读取名片文件...", chosen.header.recordCount);
-    const CardStoreReadResult read =
-        readFileData(pers, unit, chosen.path, chosen.header, [this] {
-            if (m_ctx.stepProgress)
-                m_ctx.stepProgress();
-            return true;
-        });
+    const CardStoreReadResult read = readFileData(pers, unit, chosen.path, chosen.header, [this] {
+        if (m_ctx.stepProgress)
+            m_ctx.stepProgress();
+        return true;
+    });
     if (m_ctx.endProgress)
         m_ctx.endProgress();
     if (unreadable)
@@ -244,9 +244,10 @@ void CRestoreBackupDlg::OnRestore() {
     std::optional<Chosen> chosen = chooseBackup();
     if (!chosen || !keyFor(*chosen))
         return;
-    if (showMessageBox("本操作存在风险,将覆盖当前所有的个人/单位名片,且不能恢复,请确认要继续吗?(Y/N)",
-                       "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes,
-                       this) != msgbox::IdYes)
+    if (showMessageBox(
+            "本操作存在风险,将覆盖当前所有的个人/单位名片,且不能恢复,请确认要继续吗?(Y/N)",
+            "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes,
+            this) != msgbox::IdYes)
         return;
     // Read aside first: the cards in memory are replaced only by a backup
     // that was read whole.
@@ -307,13 +308,14 @@ void CRestoreBackupDlg::OnDelete() {
         return;
     }
     const std::string name = m_list->GetItemText(row, FileName);
-    if (showMessageBox(format("备份文件删除后将无法恢复,你确信要删除吗(Y/N)?\n[文件名:%s]\n[备份时间:%"
-                              "s]\n[名片数目:%s]\n[文件长度:%s]",
-                              name.c_str(), m_list->GetItemText(row, Time).c_str(),
-                              m_list->GetItemText(row, Count).c_str(),
-                              m_list->GetItemText(row, Length).c_str()),
-                       "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
-                       this) != msgbox::IdYes)
+    if (showMessageBox(
+            format("备份文件删除后将无法恢复,你确信要删除吗(Y/N)?\n[文件名:%s]\n[备份时间:%"
+                   "s]\n[名片数目:%s]\n[文件长度:%s]",
+                   name.c_str(), m_list->GetItemText(row, Time).c_str(),
+                   m_list->GetItemText(row, Count).c_str(),
+                   m_list->GetItemText(row, Length).c_str()),
+            "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
+            this) != msgbox::IdYes)
         return;
     std::error_code ec;
     if (!fs::remove(pathOf(row), ec) || ec) {

@@ -1,6 +1,8 @@
 #include "mainframe/SMSCommands.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/AppSettings.h"
+#include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
@@ -18,14 +20,12 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/CommandIds.h"
 #include "res/ResStrings.h"
-#include "data/AppSettings.h"
-#include "data/CardFileHeader.h"
 #include "res/resource.h"
 #include "sms/SMSNoticeDlg.h"
 #include "sms/SMSRegisterDlg.h"
+#include "sms/SMSSignature.h"
 #include "sms/SMSSignatureDlg.h"
 #include "sms/core/SMSFolderFile.h"
-#include "sms/SMSSignature.h"
 
 #include <QAction>
 #include <QToolBox>
@@ -144,7 +144,9 @@ CSmsCommands::CSmsCommands(CommandHost& host, SmsCommandData data)
 CSmsCommands::~CSmsCommands() = default;
 
 std::vector<Command> CSmsCommands::commands() {
-    auto onPage = [this](std::initializer_list<int> pages) { return enabledOnPages(m_host, pages); };
+    auto onPage = [this](std::initializer_list<int> pages) {
+        return enabledOnPages(m_host, pages);
+    };
     return {
         {ID_SEND_NEW_SMS, [this] { OnSendNewSMS(); }, {}},
         {ID_RESEND_SMS, [this] { OnResendSMS(); }, onPage({2})},
@@ -200,9 +202,11 @@ void CSmsCommands::OnSendNewSMS() {
     };
     for (int number : selection.numbers) {
         if (page == 0) {
-            if (const CPersCard* c = m_data.compose.pers ? m_data.compose.pers->FindByUID(number) : nullptr)
+            if (const CPersCard* c =
+                    m_data.compose.pers ? m_data.compose.pers->FindByUID(number) : nullptr)
                 collect(c->GetField(PF_MOBILE), c->GetField(PF_NAME));
-        } else if (const CUnitCard* c = m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
+        } else if (const CUnitCard* c =
+                       m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
             collect(c->GetField(UF_MOBILE), c->GetField(UF_NAME));
         }
     }
@@ -220,7 +224,8 @@ void CSmsCommands::openStored(int mode) {
         tell(mode == 2 ? "你选择了多条短信,但只能操作第1条选中的短信!"
                        : "你选择了多条短信,但只能查看第1条选中的短信!",
              m_host.dialogParent(), msgbox::Icon::Warning);
-    const CSMSRecord* found = m_data.sms ? m_data.sms->FindByUID(selection.numbers.front()) : nullptr;
+    const CSMSRecord* found =
+        m_data.sms ? m_data.sms->FindByUID(selection.numbers.front()) : nullptr;
     if (!found) {
         tell(selection.size() > 1 ? "当前选中的第1条短信有问题,请重新选择."
                                   : "当前选中的短信有问题,请重新选择.",
@@ -283,7 +288,8 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
         m_data.sms->RemoveByUID(selection.numbers[i]);
     view->RemoveRows(rows);
     view->ShowRowCount();
-    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, ws.smsFolderTree()->folderRef(source));
+    const SmsFileResult saved =
+        saveSMSFolderFile(*m_data.sms, ws.smsFolderTree()->folderRef(source));
     if (!saved.ok())
         tell(saved.message, nullptr, msgbox::Icon::Warning);
 }
@@ -355,7 +361,8 @@ void CSmsCommands::findCardsOfSMS() {
             for (std::string& run : pieces(kListDigitRuns, r->GetField(CSMSRecord::Mobiles)))
                 numbers.push_back(std::move(run));
     if (numbers.empty()) {
-        tell("所选短信中没有[移动电话],无法进行查找!", m_host.dialogParent(), msgbox::Icon::Warning);
+        tell("所选短信中没有[移动电话],无法进行查找!", m_host.dialogParent(),
+             msgbox::Icon::Warning);
         return;
     }
     typename Kind::List* list = Kind::list(m_data.compose);
@@ -421,16 +428,19 @@ void CSmsCommands::OnFindSMSOfCards() {
     for (int number : selection.numbers) {
         std::string_view mobile;
         if (pers) {
-            if (const CPersCard* c = m_data.compose.pers ? m_data.compose.pers->FindByUID(number) : nullptr)
+            if (const CPersCard* c =
+                    m_data.compose.pers ? m_data.compose.pers->FindByUID(number) : nullptr)
                 mobile = c->GetField(PF_MOBILE);
-        } else if (const CUnitCard* c = m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
+        } else if (const CUnitCard* c =
+                       m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
             mobile = c->GetField(UF_MOBILE);
         }
         for (std::string& item : pieces(kListBlank, mobile))
             numbers.push_back(std::move(item));
     }
     if (numbers.empty()) {
-        tell(pers ? PersSide::noMobile : UnitSide::noMobile, m_host.dialogParent(), msgbox::Icon::Warning);
+        tell(pers ? PersSide::noMobile : UnitSide::noMobile, m_host.dialogParent(),
+             msgbox::Icon::Warning);
         return;
     }
     searchFolders([&numbers](const CSMSRecord& r) {
@@ -469,7 +479,8 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
                 m_data.sms->Add(*r, -1);
         }
     }
-    const SmsFileResult saved = saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch));
+    const SmsFileResult saved =
+        saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch));
     if (!saved.ok())
         tell(saved.message, nullptr, msgbox::Icon::Warning);
     ws.setCurrentIndex(CMainWorkspaceWnd::SMSPage);
@@ -497,8 +508,8 @@ std::string makerPage(std::string_view path) {
 void CSmsCommands::openMakerPage(std::string_view path) {
     const std::string address = makerPage(path);
     if (!openPage || !openPage(address))
-        tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()), m_host.dialogParent(),
-             msgbox::Icon::Warning);
+        tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()),
+             m_host.dialogParent(), msgbox::Icon::Warning);
 }
 
 void CSmsCommands::OnSMSNotice() {
@@ -510,5 +521,6 @@ void CSmsCommands::OnBuySMS() {
 }
 
 void CSmsCommands::OnQuerySMSBalance() {
-    tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", m_host.dialogParent(), msgbox::Icon::Warning);
+    tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", m_host.dialogParent(),
+         msgbox::Icon::Warning);
 }

@@ -20,9 +20,9 @@ class QTreeWidgetItem;
 struct SmsFolderRef;
 
 struct SmsCommandData {
-    CSMSList* sms = nullptr;                  // the messages of the folder shown
-    CFolderPathList* smsFolders = nullptr;    // the user's SMS folders
-    std::filesystem::path smsFolder;          // mysms
+    CSMSList* sms = nullptr;               // the messages of the folder shown
+    CFolderPathList* smsFolders = nullptr; // the user's SMS folders
+    std::filesystem::path smsFolder;       // mysms
     // What the compose dialog works with; the frame adds its tree and list.
     SmsComposeContext compose;
 };

@@ -15,8 +15,8 @@
 
 namespace {
 // Check box ids, left column then right column.
-constexpr int kBoxIds[7] = {CSameCardDlg::kName,    CSameCardDlg::kMobile,    CSameCardDlg::kEmail,
-                            CSameCardDlg::kIM,      CSameCardDlg::kCompany,   CSameCardDlg::kHomePhone,
+constexpr int kBoxIds[7] = {CSameCardDlg::kName,  CSameCardDlg::kMobile,  CSameCardDlg::kEmail,
+                            CSameCardDlg::kIM,    CSameCardDlg::kCompany, CSameCardDlg::kHomePhone,
                             CSameCardDlg::kIdCard};
 const char* const kBoxTexts[7] = {"姓名或名称相同", "移动电话相同", "电子邮件相同", "即时通信相同",
                                   "单位名称相同",   "家庭电话相同", "身份证相同"};
@@ -49,7 +49,8 @@ void CSameCardDlg::setUp() {
     setWindowTitle(toQString(company ? "搜索相同名片:单位名片" : "搜索相同名片:个人名片"));
     m_boxes[0]->setText(toQString(company ? "名称相同" : "姓名相同"));
     m_group->setTitle(toQString("请选择搜索条件:"));
-    int* flags[7] = {&m_bName, &m_bMobile, &m_bEmail, &m_bIM, &m_bCompany, &m_bHomePhone, &m_bIdCard};
+    int* flags[7] = {&m_bName,    &m_bMobile,    &m_bEmail, &m_bIM,
+                     &m_bCompany, &m_bHomePhone, &m_bIdCard};
     for (int i = 0; i < 7; ++i) {
         m_boxes[i]->setChecked(*flags[i] != 0);
         // A company card has no company name, home phone or identity card.
@@ -58,15 +59,16 @@ void CSameCardDlg::setUp() {
 }
 
 void CSameCardDlg::onOk() {
-    int* flags[7] = {&m_bName, &m_bMobile, &m_bEmail, &m_bIM, &m_bCompany, &m_bHomePhone, &m_bIdCard};
+    int* flags[7] = {&m_bName,    &m_bMobile,    &m_bEmail, &m_bIM,
+                     &m_bCompany, &m_bHomePhone, &m_bIdCard};
     bool any = false;
     for (int i = 0; i < 7; ++i) {
         *flags[i] = m_boxes[i]->isChecked() ? 1 : 0;
         any = any || *flags[i];
     }
     if (!any) {
-        showMessageBox("请选择查找或合并条件!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
-                       this);
+        showMessageBox("请选择查找或合并条件!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok,
+                       0, this);
         return;
     }
     accept();

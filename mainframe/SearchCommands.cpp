@@ -152,8 +152,8 @@ struct SearchImpl {
             if (!card || card->MatchKeyword(keyword, 0) != 1)
                 continue;
             const QModelIndex index = v.model()->index(r, 0);
-            v.grid()->selectionModel()->setCurrentIndex(
-                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            v.grid()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
             v.grid()->scrollTo(index);
             v.ShowCardDetails(v.model()->cardIndexOfRow(r));
             host().UpdateStatusBar();
@@ -174,7 +174,9 @@ struct SearchImpl {
         self.addToHistory(dlg.m_strKeyword);
         const std::string keyword = dlg.m_strKeyword;
         const int scope = dlg.m_nScope;
-        auto test = [&keyword, scope](const Card& c) { return c.MatchKeyword(keyword, scope) == 1; };
+        auto test = [&keyword, scope](const Card& c) {
+            return c.MatchKeyword(keyword, scope) == 1;
+        };
         if (dlg.m_nCurrentCards == 1) {
             CCardListView& v = view();
             if (v.model()->rowCount() == 0)
@@ -193,10 +195,11 @@ struct SearchImpl {
     }
 
     void sameCards() {
-        if (showMessageBox("  该项操作[搜索相同名片]将搜索所有名片!\r\n预计耗时1-30分钟不等(由名片数"
-                           "目多少决定),需要您耐心等候.\r\n你需要继续该操作吗?(Y/N)",
-                           "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
-                           msgbox::IdYes, parent()) != msgbox::IdYes)
+        if (showMessageBox(
+                "  该项操作[搜索相同名片]将搜索所有名片!\r\n预计耗时1-30分钟不等(由名片数"
+                "目多少决定),需要您耐心等候.\r\n你需要继续该操作吗?(Y/N)",
+                "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes,
+                parent()) != msgbox::IdYes)
             return;
         if (list().GetCount() == 0) {
             tell(K::emptyStore);
@@ -322,7 +325,8 @@ SearchImpl<UnitSearchKind> unitOf(CSearchCommands& c) {
 } // namespace
 
 CSearchCommands::CSearchCommands(CommandHost& host, CardCommandData data)
-    : m_host(host), m_data(std::move(data)) {}
+    : m_host(host), m_data(std::move(data)) {
+}
 
 CSearchCommands::~CSearchCommands() = default;
 
@@ -344,7 +348,8 @@ std::optional<std::string> readKeyword(CommandHost& host, const char* emptyText)
     QComboBox* box = host.searchBox();
     const std::string keyword = box ? gbk::trim(fromQString(box->currentText())) : std::string();
     if (keyword.empty()) {
-        showMessageBox(emptyText, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, host.dialogParent());
+        showMessageBox(emptyText, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0,
+                       host.dialogParent());
         return std::nullopt;
     }
     return keyword;

@@ -41,9 +41,9 @@ bool openAttachment(const std::filesystem::path& attachmentFolder,
     const std::string shown = t.shown;
     return shellopen::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(t.path.u16string())),
                               [shown, owner = QPointer<QWidget>(parent)] {
-                                  showMessageBox("系统没有可以打开该附件文件的程序.\n[" + shown + "]",
-                                                 "提示", msgbox::Icon::Warning,
-                                                 msgbox::Buttons::Ok, 0, owner);
+                                  showMessageBox(
+                                      "系统没有可以打开该附件文件的程序.\n[" + shown + "]", "提示",
+                                      msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, owner);
                               });
 }
 

@@ -195,9 +195,9 @@ void processValueSelection(const ContactCard& card, std::string_view listLabel,
     case detail::ContactKind::Mail: {
         CPersCard none;
         const CPersCard& own = host.pers ? *host.pers->GetOwnCard() : none;
-        shellopen::openMail(paneMail(card, values, buildMailSignature(own, getDateText(1))),
-                            toldOnFailure("无法启动系统的邮件程序,请检查是否设置了默认的邮件程序.",
-                                          parent));
+        shellopen::openMail(
+            paneMail(card, values, buildMailSignature(own, getDateText(1))),
+            toldOnFailure("无法启动系统的邮件程序,请检查是否设置了默认的邮件程序.", parent));
         return;
     }
     case detail::ContactKind::Im: {
@@ -208,8 +208,8 @@ void processValueSelection(const ContactCard& card, std::string_view listLabel,
         case ImVerdict::UnknownType: return;
         case ImVerdict::Open:
             shellopen::openUrl(
-                t.url, toldOnFailure("无法启动即时通信程序,请检查系统是否安装了该即时通信软件.",
-                                     parent));
+                t.url,
+                toldOnFailure("无法启动即时通信程序,请检查系统是否安装了该即时通信软件.", parent));
             return;
         }
         return;

@@ -12,13 +12,13 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionHeader>
-#include <QStandardItemModel>
 #include <algorithm>
 
 namespace {

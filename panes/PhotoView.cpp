@@ -62,7 +62,8 @@ PhotoPicture readPhotoFile(const fs::path& file) {
     if (stored.isValid() && (stored.width() > edge || stored.height() > edge)) {
         // JPEG decodes straight at the smaller size; other formats are scaled
         // after decoding, within the reader's allocation limit.
-        reader.setScaledSize(stored.scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(
+            stored.scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
     // An orientation tag that turns the picture swaps its sides.
     QSize size = stored;

@@ -74,8 +74,8 @@ AtomicFile::AtomicFile(const fs::path& target, Options options) {
     }
     // Only a regular file is replaced: a rename over a device, a pipe or a
     // folder would put a plain file in its place.
-    if (struct stat existing {}; ::stat(m_target.c_str(), &existing) == 0 &&
-                                 !S_ISREG(existing.st_mode)) {
+    if (struct stat existing{};
+        ::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         fail(Step::Create, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
         return;
     }

@@ -31,8 +31,8 @@ struct Limits {
 };
 
 struct Request {
-    std::string host; // checked by validHost
-    std::string path; // ready for the URL, from its '/'
+    std::string host;                    // checked by validHost
+    std::string path;                    // ready for the URL, from its '/'
     std::optional<std::string> postBody; // a form POST when set, else a GET
     std::vector<std::string> headers;    // extra request header lines
     std::string userAgent;               // none when empty
@@ -44,9 +44,9 @@ struct Request {
 
 // The head of the last response read.
 struct Head {
-    std::optional<long> status;              // from the status line
+    std::optional<long> status;               // from the status line
     std::optional<std::string> contentLength; // the header's value, trimmed
-    bool lastModified = false;               // a Last-Modified header came
+    bool lastModified = false;                // a Last-Modified header came
 };
 
 // How libcurl ended an exchange.
@@ -64,7 +64,7 @@ enum class Transport {
 };
 
 struct Result {
-    bool badHost = false;   // refused before any connection (validHost)
+    bool badHost = false;     // refused before any connection (validHost)
     bool setupFailed = false; // no handle or no header list (out of memory)
     Transport transport = Transport::Ok;
     std::string transportText; // libcurl's text for the transport outcome

@@ -62,8 +62,8 @@ bool copyFile(const fs::path& source, const fs::path& target, std::string* error
         ::fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK);
 
     Fd out;
-    out.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    kFileMode);
+    out.fd =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (out.fd < 0)
         return fail(error, errno);
     int failure = 0;

@@ -223,7 +223,8 @@ int parseInt(std::string_view v, int def) {
 void Document::insertLine(size_t at, std::string text) {
     if (at > 0 && m_lines[at - 1].eol.empty())
         m_lines[at - 1].eol = "\r\n";
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), "\r\n"});
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
+                   Line{std::move(text), "\r\n"});
 }
 
 bool Document::setString(std::string_view section, std::string_view key, std::string_view value) {
@@ -319,7 +320,7 @@ bool Document::removeSection(std::string_view section) {
     if (!s)
         return true;
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(s->header),
-                 m_lines.begin() + static_cast<std::ptrdiff_t>(s->end));
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(s->end));
     ++m_revision;
     reindex();
     return true;

@@ -70,7 +70,8 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
             result.bytes.resize(static_cast<size_t>(
                 std::min<std::uint64_t>(maxBytes, std::max<size_t>(4096, filled * 2))));
         }
-        const ssize_t n = ::read(file.fd(), result.bytes.data() + filled, result.bytes.size() - filled);
+        const ssize_t n =
+            ::read(file.fd(), result.bytes.data() + filled, result.bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -96,8 +97,7 @@ std::string regularFileRefusal(RegularFileStatus status, std::string_view gbkPat
     case RegularFileStatus::TooLarge:
         return gbk::format("文件[%s]太大(超过%llu MB),无法读取!", path.c_str(),
                            static_cast<unsigned long long>(maxBytes >> 20));
-    case RegularFileStatus::ReadError:
-        return gbk::format("读取文件[%s]时出错!", path.c_str());
+    case RegularFileStatus::ReadError: return gbk::format("读取文件[%s]时出错!", path.c_str());
     case RegularFileStatus::CannotOpen: break;
     }
     return gbk::format("打开文件[%s]时出错!", path.c_str());

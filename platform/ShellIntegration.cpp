@@ -112,8 +112,8 @@ std::vector<std::string> programCommand(const Target& target) {
 }
 
 // A launcher entry: Name, Exec, the working folder and what else is given.
-std::string desktopEntry(const std::string& name, const std::string& exec,
-                         const Target& target, const std::vector<std::string>& extra) {
+std::string desktopEntry(const std::string& name, const std::string& exec, const Target& target,
+                         const std::vector<std::string>& extra) {
     std::ostringstream out;
     out << "[Desktop Entry]\n"
         << "Type=Application\n"

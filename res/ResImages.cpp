@@ -83,8 +83,8 @@ void drawFolder(QPainter& p, int x, const QColor& c, bool open) {
     if (open) {
         p.drawRect(x + 1, 5, 12, 8);
         p.setBrush(c.lighter(125));
-        p.drawPolygon(QPolygonF({QPointF(x + 3, 8), QPointF(x + 15, 8), QPointF(x + 13, 13),
-                                 QPointF(x + 1, 13)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(x + 3, 8), QPointF(x + 15, 8), QPointF(x + 13, 13), QPointF(x + 1, 13)}));
     } else {
         p.drawRect(x + 1, 5, 13, 8);
     }

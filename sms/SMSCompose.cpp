@@ -69,10 +69,11 @@ std::string hourQuestion(std::time_t now) {
     char hhmm[8];
     std::strftime(hhmm, sizeof hhmm, "%H:%M", &tm);
     const char* when = tm.tm_hour < 8 ? "早晨" : "明早";
-    return gbk::format("运营商短信通道正常开放期间为(8:00-20:00)，当前本机时间为[%s]，短信通道可能关闭。\n"
-                       "如果此时发送短信，对方手机将于%s8:00以后才能收到该短信。\n"
-                       "您要继续发送该短信吗?(Y/N)",
-                       hhmm, when);
+    return gbk::format(
+        "运营商短信通道正常开放期间为(8:00-20:00)，当前本机时间为[%s]，短信通道可能关闭。\n"
+        "如果此时发送短信，对方手机将于%s8:00以后才能收到该短信。\n"
+        "您要继续发送该短信吗?(Y/N)",
+        hhmm, when);
 }
 
 } // namespace smscompose

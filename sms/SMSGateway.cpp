@@ -107,21 +107,21 @@ bool SmsGatewayWorker::start(const SmsRequest& request, const SmsGatewaySettings
     };
 
     emit started(smsRequestSteps(request.kind));
-    m_thread = QThread::create([this, shared, request, settings, state, askOnWindowThread,
-                                stepOnWindowThread] {
-        WorkerHost host(askOnWindowThread, stepOnWindowThread);
-        SmsResult result = runSmsRequest(request, settings, state, host);
-        QMetaObject::invokeMethod(
-            this,
-            [this, shared, result = std::move(result)] {
-                {
-                    std::lock_guard lock(shared->mutex);
-                    shared->running = false;
-                }
-                emit finished(result);
-            },
-            Qt::QueuedConnection);
-    });
+    m_thread = QThread::create(
+        [this, shared, request, settings, state, askOnWindowThread, stepOnWindowThread] {
+            WorkerHost host(askOnWindowThread, stepOnWindowThread);
+            SmsResult result = runSmsRequest(request, settings, state, host);
+            QMetaObject::invokeMethod(
+                this,
+                [this, shared, result = std::move(result)] {
+                    {
+                        std::lock_guard lock(shared->mutex);
+                        shared->running = false;
+                    }
+                    emit finished(result);
+                },
+                Qt::QueuedConnection);
+        });
     m_thread->start(QThread::NormalPriority);
     return true;
 }

@@ -143,13 +143,15 @@ CSMSSendDlg::~CSMSSendDlg() = default;
 void CSMSSendDlg::build() {
     auto* top = new QVBoxLayout(this);
 
-    auto* recipients = new QGroupBox(toQString("移动电话: 只支持大陆手机,不支持小灵通,最多200个"), this);
+    auto* recipients =
+        new QGroupBox(toQString("移动电话: 只支持大陆手机,不支持小灵通,最多200个"), this);
     auto* rgrid = new QGridLayout(recipients);
     rgrid->addWidget(new QLabel(toQString("个人或单位名片"), recipients), 0, 0, 1, 2);
     rgrid->addWidget(new QLabel(toQString("直接输入(分号或逗号或换行分隔)"), recipients), 0, 2);
     m_list = new CReportListCtrl(recipients);
     setResourceId(m_list, IdRecipients);
-    m_list->setToolTip(toQString("显示个人或单位名片. 可从个人或单位名片库中选择. 点击列头可排序."));
+    m_list->setToolTip(
+        toQString("显示个人或单位名片. 可从个人或单位名片库中选择. 点击列头可排序."));
     m_list->EnableColumnDrag(false).EnableHeaderMenu(false);
     CGfxColumnManager& columns = m_list->CreateColumnManager();
     columns.AddColumn(ColHidden, "", std::nullopt, 0, 0, 0x180);
@@ -210,16 +212,16 @@ void CSMSSendDlg::build() {
     m_chinese->setEnabled(false);
     cgrid->addWidget(m_english, 1, 3);
     cgrid->addWidget(m_chinese, 1, 4);
-    cgrid->addWidget(button(content, IdKeywords, "【检查敏感关键字】",
-                            "检查短信内容中是否包含敏感关键字."),
-                     1, 5);
+    cgrid->addWidget(
+        button(content, IdKeywords, "【检查敏感关键字】", "检查短信内容中是否包含敏感关键字."), 1,
+        5);
     cgrid->addWidget(new QLabel(toQString("个人签名:"), content), 2, 0);
     m_signature = shownField(content, IdSignature);
     cgrid->addWidget(m_signature, 2, 1, 1, 3);
-    cgrid->addWidget(button(content, IdInsertSignature, "<-插入个人签名", "在短信内容最后插入个人签名."),
-                     2, 4);
-    cgrid->addWidget(button(content, IdConfigureSignature, "配置个人签名", "配置个人签名具体内容."), 2,
-                     5);
+    cgrid->addWidget(
+        button(content, IdInsertSignature, "<-插入个人签名", "在短信内容最后插入个人签名."), 2, 4);
+    cgrid->addWidget(button(content, IdConfigureSignature, "配置个人签名", "配置个人签名具体内容."),
+                     2, 5);
     top->addWidget(content);
 
     auto* account = new QGroupBox(toQString("注册信息：用于发送短信时身份认证"), this);
@@ -233,13 +235,13 @@ void CSMSSendDlg::build() {
     m_password->setMaxLength(16);
     m_password->setEchoMode(QLineEdit::Password);
     agrid->addWidget(m_password, 0, 3);
-    agrid->addWidget(button(account, IdRegister, "配置注册信息", "配置Halvex中注册手机号和注册密码."), 0,
-                     4);
+    agrid->addWidget(
+        button(account, IdRegister, "配置注册信息", "配置Halvex中注册手机号和注册密码."), 0, 4);
     agrid->addWidget(new QLabel(toQString("短信余额(条):"), account), 1, 0);
     m_balance = shownField(account, IdBalanceShown);
     agrid->addWidget(m_balance, 1, 1);
-    agrid->addWidget(button(account, IdBalance, "查询短信余额", "从Halvex/短信SP查询账户短信余额."), 1,
-                     2);
+    agrid->addWidget(button(account, IdBalance, "查询短信余额", "从Halvex/短信SP查询账户短信余额."),
+                     1, 2);
     agrid->addWidget(button(account, IdBuy, "【购买短信】", "从Halvex在线购买短信."), 1, 3);
     agrid->addWidget(button(account, IdNotice, "【短信发送须知】"), 1, 4);
     top->addWidget(account);
@@ -366,7 +368,8 @@ void CSMSSendDlg::loadRecord(const CSMSRecord& record) {
     } else {
         numbers = pieces(kListSemicolon, mobiles);
     }
-    const std::vector<std::string> names = pieces(kListSemicolon, record.GetField(CSMSRecord::Names));
+    const std::vector<std::string> names =
+        pieces(kListSemicolon, record.GetField(CSMSRecord::Names));
     size_t paired = 0;
     if (!names.empty()) {
         paired = std::min(names.size(), numbers.size());
@@ -489,7 +492,9 @@ void CSMSSendDlg::closeEvent(QCloseEvent* event) {
 bool CSMSSendDlg::ensureRegistration() {
     if (!m_strMobile.empty() && !m_strPassword.empty())
         return true;
-    warn("注册手机号或注册密码不能为空,将自动进入配置界面...\n可通过按钮功能[配置注册信息]进行修改!", this);
+    warn(
+        "注册手机号或注册密码不能为空,将自动进入配置界面...\n可通过按钮功能[配置注册信息]进行修改!",
+        this);
     if (m_ctx.registerAccount && m_ctx.registerAccount(this) && m_ctx.header) {
         m_strMobile = untilZero(m_ctx.header->smsMobile);
         m_strPassword = untilZero(m_ctx.header->smsPassword);
@@ -545,8 +550,9 @@ void CSMSSendDlg::OnSend() {
         const bool repeated = std::find(typed.begin(), typed.end(), number) != typed.end();
         typed.push_back(number);
         if (repeated && !allowDuplicates &&
-            !askNo(gbk::format("直接输入框内移动电话(%s)有重复,需要继续发送吗?(Y/N)", number.c_str()),
-                   this))
+            !askNo(
+                gbk::format("直接输入框内移动电话(%s)有重复,需要继续发送吗?(Y/N)", number.c_str()),
+                this))
             return;
     }
     {
@@ -579,8 +585,9 @@ void CSMSSendDlg::OnSend() {
             m_list->SelectRow(static_cast<int>(k));
             m_list->SelectRow(static_cast<int>(j), false);
             if (!allowDuplicates &&
-                !askNo(gbk::format("名片框内移动电话(%s)有重复,需要继续发送吗?(Y/N)", number.c_str()),
-                       this))
+                !askNo(
+                    gbk::format("名片框内移动电话(%s)有重复,需要继续发送吗?(Y/N)", number.c_str()),
+                    this))
                 return;
             m_list->clearSelection();
         }
@@ -703,7 +710,8 @@ void CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
     if (!m_ctx.tree)
         return;
     // The file first: a message that could not be kept is not shown as kept.
-    const SmsFileResult written = appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder));
+    const SmsFileResult written =
+        appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder));
     if (!written.ok()) {
         warn(written.message, nullptr);
         return;
@@ -818,8 +826,7 @@ void CSMSSendDlg::OnCheckKeywords() {
     SmsKeywordState state = m_ctx.loadKeywords ? m_ctx.loadKeywords() : SmsKeywordState{};
     std::string found;
     const int clean = CheckSensitiveKeyword(
-        m_strContent, state, m_ctx.keywordSource, found,
-        [this](const msgbox::Call& box) {
+        m_strContent, state, m_ctx.keywordSource, found, [this](const msgbox::Call& box) {
             return showMessageBox(box.text, box.caption, box.icon, box.buttons, box.defaultButton,
                                   this);
         });
@@ -828,8 +835,9 @@ void CSMSSendDlg::OnCheckKeywords() {
     if (clean == 1)
         warn("短信内容中没有发现敏感关键字!", this);
     else
-        warn(gbk::format("短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费,为保护您的利益,"
-                         "建议修改或取消!\n[%s]",
-                         found.c_str()),
+        warn(gbk::format(
+                 "短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费,为保护您的利益,"
+                 "建议修改或取消!\n[%s]",
+                 found.c_str()),
              this);
 }

@@ -77,12 +77,31 @@ class CSMSSendDlg : public QDialog {
 public:
     static constexpr int kDialogId = 318;
     enum Control {
-        IdSend = 1370, IdBalance = 1371, IdPick = 1372, IdTyped = 1373, IdRecipients = 1374,
-        IdRemove = 1375, IdEnglish = 1376, IdChinese = 1377, IdDraft = 1378, IdRegister = 1379,
-        IdBuy = 1380, IdChars = 1385, IdBalanceShown = 1386, IdInsertSignature = 1387,
-        IdNotice = 1388, IdSignature = 1389, IdKeywords = 1390, IdProgress = 1392,
-        IdAllowDuplicates = 1395, IdConfigureSignature = 1384, IdMobile = 1153,
-        IdRecipientCount = 1154, IdPassword = 1155, IdContent = 1161, IdExit = 2
+        IdSend = 1370,
+        IdBalance = 1371,
+        IdPick = 1372,
+        IdTyped = 1373,
+        IdRecipients = 1374,
+        IdRemove = 1375,
+        IdEnglish = 1376,
+        IdChinese = 1377,
+        IdDraft = 1378,
+        IdRegister = 1379,
+        IdBuy = 1380,
+        IdChars = 1385,
+        IdBalanceShown = 1386,
+        IdInsertSignature = 1387,
+        IdNotice = 1388,
+        IdSignature = 1389,
+        IdKeywords = 1390,
+        IdProgress = 1392,
+        IdAllowDuplicates = 1395,
+        IdConfigureSignature = 1384,
+        IdMobile = 1153,
+        IdRecipientCount = 1154,
+        IdPassword = 1155,
+        IdContent = 1161,
+        IdExit = 2
     };
 
     CSMSSendDlg(SmsComposeContext context, QWidget* parent = nullptr);

@@ -40,7 +40,8 @@ QString CAppProfile::getPath(std::string_view section, std::string_view key) con
     return settings.value(keyPath(section, key)).toString();
 }
 
-std::vector<std::pair<std::string, std::string>> CAppProfile::entries(std::string_view section) const {
+std::vector<std::pair<std::string, std::string>>
+CAppProfile::entries(std::string_view section) const {
     QSettings settings = openProfile();
     // The same key path writeString() uses: a backslash in a section is part
     // of its name there, not a sub-group.

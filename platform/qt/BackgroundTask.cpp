@@ -51,7 +51,8 @@ TaskResult runBackgroundTask(QWidget* parent, const std::string& label,
             return;
         const std::uint64_t total = progress.total();
         if (total > 0)
-            dialog.setValue(static_cast<int>(std::min<std::uint64_t>(1000, progress.done() * 1000 / total)));
+            dialog.setValue(
+                static_cast<int>(std::min<std::uint64_t>(1000, progress.done() * 1000 / total)));
     });
     poll.start(kPollMs);
     if (!finished.load())

@@ -60,4 +60,3 @@ SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef&
 // failure keeps the old file); an empty list deletes the file. A missing file
 // of an empty folder is no error.
 SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder);
-

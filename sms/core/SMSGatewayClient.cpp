@@ -57,9 +57,8 @@ bool isBalance(const SmsRequest& r) {
     return r.kind == SmsRequestKind::Balance;
 }
 
-msgbox::Call box(std::string text, msgbox::Icon icon,
-                 msgbox::Buttons buttons = msgbox::Buttons::Ok, int defaultButton = msgbox::IdOk,
-                 std::string caption = "提示") {
+msgbox::Call box(std::string text, msgbox::Icon icon, msgbox::Buttons buttons = msgbox::Buttons::Ok,
+                 int defaultButton = msgbox::IdOk, std::string caption = "提示") {
     msgbox::Call c;
     c.text = std::move(text);
     c.caption = std::move(caption);
@@ -88,8 +87,7 @@ std::optional<std::string> between(std::string_view text, std::string_view open,
                                    std::string_view close) {
     const size_t a = text.find(open);
     const size_t b = text.find(close);
-    if (a == std::string_view::npos || b == std::string_view::npos || a >= b ||
-        a + open.size() > b)
+    if (a == std::string_view::npos || b == std::string_view::npos || a >= b || a + open.size() > b)
         return std::nullopt;
     return std::string(text.substr(a + open.size(), b - a - open.size()));
 }
@@ -219,7 +217,7 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
     steps.both(); // request
     // The gateway answers at once; waiting for "100 Continue" only costs time.
     request.headers = {"Content-Type: application/x-www-form-urlencoded", "Expect:"};
-    steps.both(); // header
+    steps.both();     // header
     steps.sendOnly(); // the body is in UTF-8 already
     request.postBody = body;
     // Never hang on a dead or stalling gateway: the connect, every pause of
@@ -264,11 +262,10 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
     if (x.transport != Transport::Ok && !x.head.status) {
         if (x.stalled)
             reply.failure = "从服务器接收响应失败(获取StatusCode)";
-        else if (!x.connected &&
-                 (x.transport == Transport::CouldNotConnect ||
-                  x.transport == Transport::CouldNotResolveHost ||
-                  x.transport == Transport::TimedOut ||
-                  x.transport == Transport::CouldNotResolveProxy))
+        else if (!x.connected && (x.transport == Transport::CouldNotConnect ||
+                                  x.transport == Transport::CouldNotResolveHost ||
+                                  x.transport == Transport::TimedOut ||
+                                  x.transport == Transport::CouldNotResolveProxy))
             reply.failure = "与服务器建立连接失败(GetHttpConnection)";
         else if (x.transport == Transport::SendError)
             reply.failure = "向服务器发送请求失败(SendRequestEx)";
@@ -276,8 +273,8 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
                  x.transport == Transport::WeirdReply || x.transport == Transport::TimedOut)
             reply.failure = "从服务器接收响应失败(获取StatusCode)";
         else
-            reply.failure = std::string(gbk::safePrefix(
-                x.errorDetail.empty() ? x.transportText : x.errorDetail, 4096));
+            reply.failure = std::string(
+                gbk::safePrefix(x.errorDetail.empty() ? x.transportText : x.errorDetail, 4096));
         return reply;
     }
     steps.both(); // request sent
@@ -370,8 +367,9 @@ std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaul
             continue;
         const size_t colon = value.find(':');
         const std::string host = trimBlanks(std::string_view(value).substr(0, colon));
-        const std::string port =
-            colon == std::string::npos ? "80" : trimBlanks(std::string_view(value).substr(colon + 1));
+        const std::string port = colon == std::string::npos
+                                     ? "80"
+                                     : trimBlanks(std::string_view(value).substr(colon + 1));
         const int number = portNumber(port);
         // A name that could change the request's address is passed over.
         if (host.empty() || number == 0 || !http::validHostName(host))
@@ -421,15 +419,15 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
     // 1. Words the operators block.
     if (!balance) {
         std::string found;
-        const int clean = CheckSensitiveKeyword(
-            request.content, r.keywords, request.keywordSource, found,
-            [&host](const msgbox::Call& c) { return host.ask(c); });
+        const int clean =
+            CheckSensitiveKeyword(request.content, r.keywords, request.keywordSource, found,
+                                  [&host](const msgbox::Call& c) { return host.ask(c); });
         if (clean == 0) {
-            const int answer = host.ask(box(
-                format("短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费。\n"
-                       "为保护您的利益,建议修改或取消! 您要继续发送该短信吗?(Y/N)\n[%s]",
-                       found.c_str()),
-                msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes, "请选择"));
+            const int answer = host.ask(
+                box(format("短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费。\n"
+                           "为保护您的利益,建议修改或取消! 您要继续发送该短信吗?(Y/N)\n[%s]",
+                           found.c_str()),
+                    msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes, "请选择"));
             if (answer != msgbox::IdYes) {
                 r.gateway = state;
                 return finishFailure(std::move(r), request, "短信内容包含敏感关键字");
@@ -452,12 +450,13 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
 
     // 3. A host for this run.
     if (state.chosen < 0 || state.chosen >= static_cast<int>(state.hosts.size())) {
-        host.ask(box(format(balance ? "重启系统初次发送或网络出错时,将自动检测并选取最优服务器(%d)."
-                                      "\n您确认后将立即检测,请耐心等候..."
-                                    : "重启系统初次发送或网络出错时,将自动检测并选取最优短信服务器(%d)."
-                                      "\n您确认后将立即检测,请耐心等候...",
-                            static_cast<int>(state.hosts.size())),
-                     msgbox::Icon::Information));
+        host.ask(
+            box(format(balance ? "重启系统初次发送或网络出错时,将自动检测并选取最优服务器(%d)."
+                                 "\n您确认后将立即检测,请耐心等候..."
+                               : "重启系统初次发送或网络出错时,将自动检测并选取最优短信服务器(%d)."
+                                 "\n您确认后将立即检测,请耐心等候...",
+                       static_cast<int>(state.hosts.size())),
+                msgbox::Icon::Information));
         if (SelectSMSServer(state, settings) < 0) {
             r.gateway = state;
             return finishFailure(std::move(r), request,
@@ -508,8 +507,8 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
                 return finishFailure(std::move(r), request, "服务器响应包格式错误(<Remain>为空)");
             r.box = box(format("您的短信余额=%s.", r.remain.c_str()), msgbox::Icon::Information);
         } else {
-            r.box = box(format("短信发送成功(个数=%d)!", request.sendCount),
-                        msgbox::Icon::Information);
+            r.box =
+                box(format("短信发送成功(个数=%d)!", request.sendCount), msgbox::Icon::Information);
         }
         r.outcome = SmsOutcome::Success;
         r.code = 0;
@@ -521,12 +520,14 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
     r.code = 0;
     r.reason = message ? message : format("服务器响应包格式错误(<state=%s>未知)", r.state.c_str());
     if (balance)
-        r.box = box(format("查询余额失败!\n错误原因:%s.", r.reason.c_str()), msgbox::Icon::Critical);
+        r.box =
+            box(format("查询余额失败!\n错误原因:%s.", r.reason.c_str()), msgbox::Icon::Critical);
     else if (!r.msgState.empty())
         r.box = box(format("短信发送失败!\n错误原因:%s.\n详细描述:%s", r.reason.c_str(),
                            r.msgState.c_str()),
                     msgbox::Icon::Critical);
     else
-        r.box = box(format("短信发送失败!\n错误原因:%s.", r.reason.c_str()), msgbox::Icon::Critical);
+        r.box =
+            box(format("短信发送失败!\n错误原因:%s.", r.reason.c_str()), msgbox::Icon::Critical);
     return r;
 }

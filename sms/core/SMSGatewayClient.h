@@ -25,14 +25,14 @@ struct SmsGatewayHost {
 // Where the gateway is and who the program is to it. The defaults are the
 // vendor's; Velmoran.SYS may list other hosts in its [Gatrix] section.
 struct SmsGatewaySettings {
-    std::filesystem::path defaultsPath;         // Velmoran.SYS
-    std::vector<SmsGatewayHost> builtinHosts;   // used when [Gatrix] lists none
-    std::string accountPrefix;                  // put before the registered mobile
+    std::filesystem::path defaultsPath;       // Velmoran.SYS
+    std::vector<SmsGatewayHost> builtinHosts; // used when [Gatrix] lists none
+    std::string accountPrefix;                // put before the registered mobile
     std::string productId;
-    std::string referer;                        // the maker's web host
-    int connectTimeoutMs = 10000;               // per host probe and per request
-    int readTimeoutMs = 30000;                  // a reply stalled this long fails
-    long long maxReplyBytes = 64 * 1024;        // longer replies fail
+    std::string referer;                 // the maker's web host
+    int connectTimeoutMs = 10000;        // per host probe and per request
+    int readTimeoutMs = 30000;           // a reply stalled this long fails
+    long long maxReplyBytes = 64 * 1024; // longer replies fail
 };
 // The vendor's values, with defaultsPath as given.
 SmsGatewaySettings defaultSmsGatewaySettings(std::filesystem::path defaultsPath);
@@ -50,7 +50,7 @@ enum class SmsRequestKind { Balance, Submit };
 // Everything one request reads, copied from the dialog when it starts.
 struct SmsRequest {
     SmsRequestKind kind = SmsRequestKind::Balance;
-    std::string regMobile;   // the registration, up to its first zero byte
+    std::string regMobile; // the registration, up to its first zero byte
     std::string regPassword;
     // Send request only.
     std::string destinations; // the mobile numbers joined by ","
@@ -69,14 +69,14 @@ enum class SmsOutcome {
 struct SmsResult {
     SmsRequestKind kind = SmsRequestKind::Balance;
     SmsOutcome outcome = SmsOutcome::Failed;
-    int code = -1;       // 0 the exchange completed (success or refusal), -1 failure
-    std::string state;   // the reply's state code, digits and '-' only
-    std::string reason;  // why it failed or was refused; empty on success
-    std::string remain;  // balance digits (balance success)
-    std::string msgId;   // send request: the gateway's message id
+    int code = -1;      // 0 the exchange completed (success or refusal), -1 failure
+    std::string state;  // the reply's state code, digits and '-' only
+    std::string reason; // why it failed or was refused; empty on success
+    std::string remain; // balance digits (balance success)
+    std::string msgId;  // send request: the gateway's message id
     std::string msgState;
-    int sendCount = 0;   // as requested
-    msgbox::Call box;    // the closing message, for the caller to show
+    int sendCount = 0;        // as requested
+    msgbox::Call box;         // the closing message, for the caller to show
     SmsGatewayState gateway;  // keep for the next request
     SmsKeywordState keywords; // keep in the settings (send request)
 };

@@ -140,8 +140,9 @@ int CheckSensitiveKeyword(std::string_view content, SmsKeywordState& state,
         if (downloadHttpFile(source.host, source.path, source.localFile, reason) < 0) {
             if (box) {
                 msgbox::Call c;
-                c.text = gbk::format("更新最新敏感关键字失败(原因:%s).\n将使用本地敏感关键字库进行检查!",
-                                     reason.c_str());
+                c.text =
+                    gbk::format("更新最新敏感关键字失败(原因:%s).\n将使用本地敏感关键字库进行检查!",
+                                reason.c_str());
                 c.caption = "提示";
                 c.icon = msgbox::Icon::Warning;
                 box(c);

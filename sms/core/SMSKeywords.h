@@ -20,7 +20,7 @@ struct SmsKeywordState {
 
 // Where the keyword file comes from and where it is kept.
 struct SmsKeywordSource {
-    std::string host;              // the maker's web host, "name" or "name:port"
+    std::string host; // the maker's web host, "name" or "name:port"
     std::string path = "/velmoran.sms";
     std::filesystem::path localFile; // per user (smsKeywordFilePath())
 };

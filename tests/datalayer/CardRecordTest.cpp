@@ -1,12 +1,12 @@
+#include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/UnitCard.h"
-#include "Pallix/src/GbkText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -186,8 +186,8 @@ bool atCharacterBoundary(std::string_view text, size_t length) {
 
 TEST(CardEncodeTest, ShorteningToFitCutsTheLongestTextsAtCharacterBoundaries) {
     // "x" first, so that a cut at a fixed byte count would split a character.
-    const std::string longNote = "x" + repeat("备注", 20000);     // 80,001 bytes
-    const std::string longAddress = "y" + repeat("地址", 12000);  // 48,001 bytes
+    const std::string longNote = "x" + repeat("备注", 20000);    // 80,001 bytes
+    const std::string longAddress = "y" + repeat("地址", 12000); // 48,001 bytes
     const struct {
         const char* what;
         std::string notes;

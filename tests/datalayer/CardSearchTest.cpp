@@ -197,13 +197,15 @@ struct PairwiseOracle {
     static bool textEqual(std::string_view a, std::string_view b) {
         return !a.empty() && !b.empty() && gbk::equalsNoCase(a, b);
     }
-    static bool same(const CPersCard& a, const CPersCard& b, const cardsearch::SameCardCriteria& c) {
+    static bool same(const CPersCard& a, const CPersCard& b,
+                     const cardsearch::SameCardCriteria& c) {
         return (!c.name || textEqual(a.GetField(PF_NAME), b.GetField(PF_NAME))) &&
                (!c.company || textEqual(a.GetField(PF_COMPANY), b.GetField(PF_COMPANY))) &&
                (!c.mobile || listHolds(a.GetField(PF_MOBILE), b.GetField(PF_MOBILE), true)) &&
                (!c.email || listHolds(a.GetField(PF_EMAIL), b.GetField(PF_EMAIL), false)) &&
                (!c.im || listHolds(a.GetField(PF_IM), b.GetField(PF_IM), false)) &&
-               (!c.homePhone || digitsEqual(a.GetField(PF_HOME_PHONE), b.GetField(PF_HOME_PHONE))) &&
+               (!c.homePhone ||
+                digitsEqual(a.GetField(PF_HOME_PHONE), b.GetField(PF_HOME_PHONE))) &&
                (!c.idNumber || digitsEqual(a.GetField(PF_ID_NUMBER), b.GetField(PF_ID_NUMBER)));
     }
     static std::vector<int> marks(CPersCardList& list, const cardsearch::SameCardCriteria& c,
@@ -330,16 +332,16 @@ bool referenceContains(std::string_view field, const std::string& keyword) {
 
 TEST(CardSearchTest, KeywordTestAgreesWithAFieldByFieldReading) {
     std::mt19937 random(11);
-    const char* const pieces[] = {"a", "B", "ab", "1", "23", "-", " ", "展", "会", "\x81\x61",
-                                  "\xB0\x41", "A"};
+    const char* const pieces[] = {"a", "B",  "ab", "1",        "23",       "-",
+                                  " ", "展", "会", "\x81\x61", "\xB0\x41", "A"};
     auto text = [&](int length) {
         std::string out;
         for (int i = 0; i < length; ++i)
             out += pieces[random() % std::size(pieces)];
         return out;
     };
-    const int ranges[][3] = {{1, 0, 19}, {2, 20, 38}, {3, 26, 26}, {4, 39, 61}, {5, 62, 66},
-                             {6, 67, 71}, {11, 1, 18}};
+    const int ranges[][3] = {{1, 0, 19},  {2, 20, 38}, {3, 26, 26}, {4, 39, 61},
+                             {5, 62, 66}, {6, 67, 71}, {11, 1, 18}};
     for (int round = 0; round < 3000; ++round) {
         CPersCard card;
         for (int f = 0; f < CPersCard::kFieldCount; ++f)
@@ -359,8 +361,8 @@ TEST(CardSearchTest, KeywordTestAgreesWithAFieldByFieldReading) {
                 expected = expected || referenceContains(card.GetField(f), upper);
             }
             if (r[0] == 4)
-                expected = expected ||
-                           filterChars(card.GetField(PF_HOME_PHONE), 1).find(upper) != std::string::npos;
+                expected = expected || filterChars(card.GetField(PF_HOME_PHONE), 1).find(upper) !=
+                                           std::string::npos;
             if (r[0] == 1 || r[0] == 4)
                 continue; // digit and sex rules checked below with the default scope
             ASSERT_EQ(card.MatchKeyword(keyword, r[0]), expected ? 1 : 0)

@@ -83,7 +83,9 @@ CCardFileHeader openFixture(const fs::path& p, int* headerCode = nullptr) {
 
 class CardStoreTest : public ::testing::Test {
 protected:
-    void TearDown() override { fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add); }
+    void TearDown() override {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+    }
 
     // Reads a store written with m_header's password.
     int load(const fs::path& p, CPersCardList& pers, CUnitCardList& units,
@@ -433,8 +435,8 @@ TEST_F(CardStoreTest, ProgressStepsPerRecord) {
     steps = 0;
     CPersCardList back;
     CUnitCardList backUnits;
-    EXPECT_EQ(6, outcomeOf(readFileData(back, backUnits, m_path, h,
-                                        [&steps] { return ++steps > 0; })));
+    EXPECT_EQ(
+        6, outcomeOf(readFileData(back, backUnits, m_path, h, [&steps] { return ++steps > 0; })));
     EXPECT_EQ(8, steps); // including the two nameless own cards passed over
 }
 
@@ -559,8 +561,8 @@ TEST_F(CardStoreTest, StoppedReadEndsCancelledAndTakesBackWhatItAdded) {
         int records; // the cards and the two own cards
         int stopAt;  // the step that answers false
     } cases[] = {
-        {&m_path, 6003, 1},    {&m_path, 6003, 3000}, {&m_path, 6003, 6003},
-        {&small, 6, 1},        {&small, 6, 5},
+        {&m_path, 6003, 1}, {&m_path, 6003, 3000}, {&m_path, 6003, 6003},
+        {&small, 6, 1},     {&small, 6, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file->filename().string() + " stopped at " + std::to_string(c.stopAt));

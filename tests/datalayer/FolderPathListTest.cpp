@@ -1,7 +1,7 @@
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelIni.h"
-#include "tests/support/MemoryFolderTree.h"
 #include "platform/PrivateProfile.h"
+#include "tests/support/MemoryFolderTree.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

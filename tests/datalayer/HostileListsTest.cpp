@@ -54,10 +54,11 @@ TEST(HostileListsTest, ListsReadTheKeysThatExistUpToTheCount) {
 TEST(HostileListsTest, FolderListsAndTheTreeKeepEntriesAfterAGap) {
     TempDir dir;
     const auto ini = dir / "Velmoran.INI";
-    writeWholeFile(ini, "[PersFolder]\r\nCount=3\r\nValue3=c\r\n"
-                        "[UnitFolder]\r\nRootCount=3\r\nRootValue3=A\r\n"
-                        "ParentCount.A=5\r\nParentValue5.A=B\r\nSonCount.A.B=2\r\nSonValue2.A.B=C\r\n"
-                        "[SMSFolder]\r\nCount=1000000000\r\nValue1000000000=far\r\n");
+    writeWholeFile(ini,
+                   "[PersFolder]\r\nCount=3\r\nValue3=c\r\n"
+                   "[UnitFolder]\r\nRootCount=3\r\nRootValue3=A\r\n"
+                   "ParentCount.A=5\r\nParentValue5.A=B\r\nSonCount.A.B=2\r\nSonValue2.A.B=C\r\n"
+                   "[SMSFolder]\r\nCount=1000000000\r\nValue1000000000=far\r\n");
     CFolderPathList flat;
     EXPECT_EQ(1, flat.LoadFromIni("PersFolder", ini));
     EXPECT_EQ((Names{"c"}), flat.GetPaths());
@@ -135,7 +136,8 @@ TEST(HostileListsTest, RepeatedNamesOnEveryLevelDoNotHoldTheLoadOrTheSave) {
     C3LArray again;
     ASSERT_EQ(1, again.LoadFromIni("S", dir / "saved.ini", "Root", "Parent", "Son"));
     EXPECT_EQ((Names{"a"}), again.GetLevel1List()) << "the written repeat is read once";
-    EXPECT_EQ(listOrEmpty(tree.GetLevel3List("a", "b")), listOrEmpty(again.GetLevel3List("a", "b")));
+    EXPECT_EQ(listOrEmpty(tree.GetLevel3List("a", "b")),
+              listOrEmpty(again.GetLevel3List("a", "b")));
 }
 
 // The old folder form and the region section as a hostile Velmoran.INI holds
@@ -146,8 +148,8 @@ std::string oneNameRepeated(std::string_view section, std::string_view p1, std::
                             std::string_view p3, int k) {
     std::string text = "[" + std::string(section) + "]\r\n";
     auto list = [&](std::string_view prefix, std::string_view under, const char* name) {
-        text += std::string(prefix) + "Count" + std::string(under) + "=" + std::to_string(k) +
-                "\r\n";
+        text +=
+            std::string(prefix) + "Count" + std::string(under) + "=" + std::to_string(k) + "\r\n";
         for (int i = 1; i <= k; ++i)
             text += std::string(prefix) + "Value" + std::to_string(i) + std::string(under) + "=" +
                     name + "\r\n";

@@ -231,7 +231,8 @@ TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
     // Two bytes a second once kept a download (and the thread waiting on it)
     // alive for half an hour; below the minimum rate for the set window it
     // now ends. The window is the program's 30 s scaled down to 3 s.
-    static_assert(DownloadLimits{}.belowMinSeconds == 30 && DownloadLimits{}.minBytesPerSecond == 1024);
+    static_assert(DownloadLimits{}.belowMinSeconds == 30 &&
+                  DownloadLimits{}.minBytesPerSecond == 1024);
     DownloadLimits limits;
     limits.belowMinSeconds = 3;
     std::ofstream(m_target, std::ios::binary) << "old contents";
@@ -257,9 +258,7 @@ TEST_F(HttpDownloadTest, MissingLocalFolderGives3040) {
 }
 
 TEST_F(HttpDownloadTest, DiskFullPartWayLeavesTheOldFile) {
-    {
-        std::ofstream(m_target, std::ios::binary) << "old";
-    }
+    { std::ofstream(m_target, std::ios::binary) << "old"; }
     const std::string body = binaryBody(100000);
     CannedServer server(ok("Content-Length: 100000\r\n", body));
     std::string error;

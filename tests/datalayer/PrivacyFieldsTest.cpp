@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(PrivacyFields, BirthdayStorageForms)
-{
+TEST(PrivacyFields, BirthdayStorageForms) {
     struct Case {
         BirthdayParts parts;
         const char* stored;
@@ -25,18 +24,18 @@ TEST(PrivacyFields, BirthdayStorageForms)
     const BirthdayParts bad = parseBirthday("1980-13-3");
     EXPECT_EQ(bad, (BirthdayParts{"1980", "", "3", "", "", ""}));
     EXPECT_EQ(composeBirthday(bad), "1980--3");
-    EXPECT_EQ(parseBirthday("1980年5月3日@ 1980年3月18日"), (BirthdayParts{"1980", "5", "3", "1980", "3", "18"}));
+    EXPECT_EQ(parseBirthday("1980年5月3日@ 1980年3月18日"),
+              (BirthdayParts{"1980", "5", "3", "1980", "3", "18"}));
 }
 
-TEST(PrivacyFields, ZodiacAndStarSigns)
-{
+TEST(PrivacyFields, ZodiacAndStarSigns) {
     EXPECT_EQ(zodiacOfLunarYear(2000), "辰龙");
     EXPECT_EQ(zodiacOfLunarYear(1901), "丑牛");
     EXPECT_EQ(zodiacOfLunarYear(2020), "子鼠");
     EXPECT_EQ(zodiacOfLunarYear(1900), "");
-    const std::pair<int, const char*> signs[] = {{1225, "魔羯座"}, {119, "魔羯座"}, {120, "水瓶座"},
-                                                 {230, "双鱼座"}, {1221, "射手座"}, {1222, "魔羯座"},
-                                                 {923, "天秤座"}, {1231, "魔羯座"}};
+    const std::pair<int, const char*> signs[] = {
+        {1225, "魔羯座"}, {119, "魔羯座"},  {120, "水瓶座"}, {230, "双鱼座"},
+        {1221, "射手座"}, {1222, "魔羯座"}, {923, "天秤座"}, {1231, "魔羯座"}};
     for (const auto& [key, sign] : signs)
         EXPECT_EQ(starSignOf(key / 100, key % 100), sign) << key;
     EXPECT_EQ(starSignOf(0, 5), "");
@@ -47,11 +46,11 @@ TEST(PrivacyFields, ZodiacAndStarSigns)
     EXPECT_EQ(ethnicGroups().back(), "汉族");
 }
 
-TEST(PrivacyFields, AnniversaryListRoundTrip)
-{
+TEST(PrivacyFields, AnniversaryListRoundTrip) {
     EXPECT_EQ(anniversaryDate("", "5", "1"), "00000501");
     EXPECT_EQ(anniversaryDate("1999", "12", "31"), "19991231");
-    const std::vector<Anniversary> items = {{"00000501", "公历", "劳动节"}, {"19991231", "农历", ""}};
+    const std::vector<Anniversary> items = {{"00000501", "公历", "劳动节"},
+                                            {"19991231", "农历", ""}};
     const std::string stored = joinAnniversaries(items);
     EXPECT_EQ(stored.rfind("~$}", 0), 0u);
     EXPECT_EQ(parseAnniversaries(stored), items);

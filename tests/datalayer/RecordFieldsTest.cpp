@@ -57,7 +57,8 @@ TEST(RecordFieldsTest, CopyNamesTakeTheMinuteThenACounter) {
         {"a.b.txt", {"a.b.txt"}, "a.b_2612132045.txt"},
         // Two copies within one minute get distinct names.
         {"report.doc", {"report.doc", "report_2612132045.doc"}, "report_2612132045_2.doc"},
-        {"报告.doc", {"报告.doc", "报告_2612132045.doc", "报告_2612132045_2.doc"},
+        {"报告.doc",
+         {"报告.doc", "报告_2612132045.doc", "报告_2612132045_2.doc"},
          "报告_2612132045_3.doc"},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 // Settings and defaults: the [General] rules, where each value list comes
 // from, the default region tree and folders, and what the save writes.
+#include "data/SettingsStore.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
-#include "data/SettingsStore.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/TempDir.h"
 
 #include <cerrno>
 #include <chrono>

@@ -24,8 +24,8 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DATA_HOME");
         unsetenv("XDG_DESKTOP_DIR");
-        m_oldRunner = shell::setToolRunner(
-            [this](const std::string& tool, const std::vector<std::string>&) {
+        m_oldRunner =
+            shell::setToolRunner([this](const std::string& tool, const std::vector<std::string>&) {
                 m_tools.push_back(tool);
             });
         m_target.program = m_home / "opt/my cards/velmoran";
@@ -84,13 +84,13 @@ TEST_F(ShellIntegration, LaunchersCarryADataFolderTheProgramWouldNotFind) {
     ASSERT_EQ(shell::Outcome::Ok, shell::RegisterVMXFileType(m_target, "Velmoran"));
     const std::string exec = "env \"VELMORAN_DATA_DIR=" + m_home.path().string() +
                              "/my cards\\\\$\" \"" + m_target.program.string() + "\"";
-    for (const char* entry : {"Desktop/Velmoran.desktop", ".local/share/applications/Velmoran.desktop",
-                              ".config/autostart/Velmoran.desktop"})
+    for (const char* entry :
+         {"Desktop/Velmoran.desktop", ".local/share/applications/Velmoran.desktop",
+          ".config/autostart/Velmoran.desktop"})
         EXPECT_NE(std::string::npos, readWholeFile(at(entry)).find("\nExec=" + exec + "\n"))
             << entry;
-    EXPECT_NE(std::string::npos,
-              readWholeFile(at(".local/share/applications/velmoran-vmx.desktop"))
-                  .find("\nExec=" + exec + " -va %f\n"));
+    EXPECT_NE(std::string::npos, readWholeFile(at(".local/share/applications/velmoran-vmx.desktop"))
+                                     .find("\nExec=" + exec + " -va %f\n"));
 
     // The usual folder needs no variable.
     m_target.dataFolderInExec = false;
@@ -121,8 +121,9 @@ TEST_F(ShellIntegration, EntriesLandInTheXdgFoldersOfHome) {
     // Written again over themselves: a moved program is taken up.
     m_target.program = "/usr/local/bin/velmoran";
     ASSERT_EQ(shell::Outcome::Ok, shell::CreateDesktopShortcut(m_target, "Velmoran"));
-    EXPECT_NE(std::string::npos, readWholeFile(at("Desktop/Velmoran.desktop"))
-                                     .find("\nExec=/usr/local/bin/velmoran\n"));
+    EXPECT_NE(
+        std::string::npos,
+        readWholeFile(at("Desktop/Velmoran.desktop")).find("\nExec=/usr/local/bin/velmoran\n"));
 
     EXPECT_EQ(shell::Outcome::Ok, shell::RemoveDesktopShortcut("Velmoran"));
     EXPECT_EQ(shell::Outcome::Ok, shell::RemoveQuickLaunchShortcut("Velmoran"));
@@ -164,8 +165,7 @@ TEST_F(ShellIntegration, FileTypeRegistersPackageHandlerAndDefault) {
     EXPECT_NE(std::string::npos, package.find("<mime-type type=\"application/x-velmoran-vmx\">"));
     EXPECT_NE(std::string::npos, package.find("<glob pattern=\"*.vmx\"/>"));
 
-    const std::string handler =
-        readWholeFile(at(".local/share/applications/velmoran-vmx.desktop"));
+    const std::string handler = readWholeFile(at(".local/share/applications/velmoran-vmx.desktop"));
     // The program path quoted, then -va and the file.
     EXPECT_NE(std::string::npos,
               handler.find("\nExec=\"" + m_target.program.string() + "\" -va %f\n"));

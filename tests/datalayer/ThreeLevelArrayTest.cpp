@@ -1,5 +1,5 @@
-#include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
+#include "data/FolderPathList.h"
 #include "data/ThreeLevelIni.h"
 #include "platform/PrivateProfile.h"
 #include "tests/support/TempDir.h"
@@ -198,7 +198,8 @@ std::string craftedRegions(const CraftedCase& c, int pairs, int leaves) {
     int n = 0;
     for (int i = 1; i <= pairs; ++i) {
         for (int r = 0; r < c.repeats; ++r) {
-            out += threelevel::valueKey("Country", ++n) + "=" + chainPair(c, i, pairs).first + "\r\n";
+            out +=
+                threelevel::valueKey("Country", ++n) + "=" + chainPair(c, i, pairs).first + "\r\n";
         }
     }
     for (int i = 1; i <= pairs; ++i) {
@@ -209,8 +210,8 @@ std::string craftedRegions(const CraftedCase& c, int pairs, int leaves) {
         }
     }
     const auto [level1, level2] = chainPair(c, 1, pairs);
-    out += threelevel::countKey("City", level1, level2) + "=" +
-           std::to_string(leaves * c.repeats) + "\r\n";
+    out += threelevel::countKey("City", level1, level2) + "=" + std::to_string(leaves * c.repeats) +
+           "\r\n";
     n = 0;
     for (int m = 1; m <= leaves; ++m) {
         for (int r = 0; r < c.repeats; ++r) {
@@ -247,8 +248,7 @@ std::set<Triple> plainReading(const std::filesystem::path& ini) {
                 continue;
             }
             seen.emplace(l1, l2, "");
-            const int count3 =
-                doc.getInt(section, threelevel::countKey("City", l1, l2), 0);
+            const int count3 = doc.getInt(section, threelevel::countKey("City", l1, l2), 0);
             for (int m = 1; m <= count3; ++m) {
                 const std::string l3 =
                     doc.getString(section, threelevel::valueKey("City", m, l1, l2), "");
@@ -327,8 +327,8 @@ TEST(ThreeLevelArrayTest, NamesJoiningToOneKeyReadTheirListOnce) {
 
         // The old folder form over the same keys offers each path once.
         CFolderPathList folders;
-        const auto offered = folders.LoadLegacyIni("Country_Province_City", "Country", "Province",
-                                                   "City", ini);
+        const auto offered =
+            folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
         ASSERT_TRUE(offered);
         EXPECT_LE(static_cast<size_t>(*offered), keys);
         EXPECT_EQ(kLeaves, folders.GetCount());
@@ -362,7 +362,8 @@ TEST(ThreeLevelArrayTest, SharedListSurvivesLoadSaveLoad) {
         EXPECT_EQ(plainReading(ini), treeReading(back));
         for (int i = 1; i <= 5; ++i) {
             const auto [l1, l2] = chainPair(c, i, 5);
-            EXPECT_EQ((Names{"C1", "C2", "C3", "C4", "新"}), listOrEmpty(back.GetLevel3List(l1, l2)))
+            EXPECT_EQ((Names{"C1", "C2", "C3", "C4", "新"}),
+                      listOrEmpty(back.GetLevel3List(l1, l2)))
                 << l1 << " / " << l2;
         }
     }

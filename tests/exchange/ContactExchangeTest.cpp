@@ -45,11 +45,22 @@ TEST_F(OutlookExportTest, CreatesContactsInReverseOrderOfTheSelection) {
     EXPECT_EQ(r.status, ContactExchangeResult::Done);
     EXPECT_EQ(r.count, 3);
     EXPECT_EQ(r.report, "");
-    const std::vector<std::string> expected = {
-        "Create Outlook.Application", "GetNamespace MAPI", "Logon",
-        "CreateItem 2", "Put FullName=丙", "Save", "Release",
-        "CreateItem 2", "Put FullName=乙", "Put CompanyName=远华", "Save", "Release",
-        "CreateItem 2", "Put FullName=甲", "Save", "Release"};
+    const std::vector<std::string> expected = {"Create Outlook.Application",
+                                               "GetNamespace MAPI",
+                                               "Logon",
+                                               "CreateItem 2",
+                                               "Put FullName=丙",
+                                               "Save",
+                                               "Release",
+                                               "CreateItem 2",
+                                               "Put FullName=乙",
+                                               "Put CompanyName=远华",
+                                               "Save",
+                                               "Release",
+                                               "CreateItem 2",
+                                               "Put FullName=甲",
+                                               "Save",
+                                               "Release"};
     EXPECT_EQ(outlook.calls, expected);
     // The program neither logs off nor closes the mail program.
     EXPECT_EQ(std::count(outlook.calls.begin(), outlook.calls.end(), "Logoff"), 0);
@@ -159,8 +170,12 @@ TEST(OutlookImportTest, ComposesFieldsFromTheContactsProperties) {
     EXPECT_EQ(b->GetField(PF_ASSISTANT), "");
     EXPECT_EQ(b->GetField(PF_EMAIL), "");
 
-    const std::vector<std::string> head = {"Create Outlook.Application", "GetNamespace MAPI",
-                                           "Logon", "GetDefaultFolder 10", "Items", "Count",
+    const std::vector<std::string> head = {"Create Outlook.Application",
+                                           "GetNamespace MAPI",
+                                           "Logon",
+                                           "GetDefaultFolder 10",
+                                           "Items",
+                                           "Count",
                                            "Item 1"};
     ASSERT_GE(outlook.calls.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(outlook.calls.begin(), outlook.calls.begin() + head.size()),
@@ -222,8 +237,15 @@ TEST(MessengerImportTest, MapsNamesSigninAndPhones) {
     EXPECT_EQ(b->GetField(PF_PHONE), "020-2");
     const std::vector<std::string> head = {
         "Create {B69003B3-C55E-4B48-836C-BC5946FC3B28} {D50C3186-0F89-48F8-B204-3604629DEE10}",
-        "MyContacts", "Count", "Item 0", "FriendlyName", "SigninName", "PhoneNumber 0",
-        "PhoneNumber 1", "PhoneNumber 2", "Item 1"};
+        "MyContacts",
+        "Count",
+        "Item 0",
+        "FriendlyName",
+        "SigninName",
+        "PhoneNumber 0",
+        "PhoneNumber 1",
+        "PhoneNumber 2",
+        "Item 1"};
     EXPECT_EQ(std::vector<std::string>(msn.calls.begin(), msn.calls.begin() + head.size()), head);
 }
 

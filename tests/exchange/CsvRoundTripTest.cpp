@@ -1,10 +1,10 @@
 // Our own CSV export read back by the text import: every field the import can
 // fill comes back as it was written, for 1,000 cards of each kind whose values
 // hold commas, quotes, blanks, line breaks and double-byte text.
+#include "data/ValueList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
-#include "data/ValueList.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,9 @@ std::string randomValue(std::mt19937& rng, int field, int sexField) {
         const char* sexes[] = {"", "1", "2"};
         return sexes[rng() % 3];
     }
-    const char* pieces[] = {"张三", "北京,海淀", "say \"hi\"", "行一\r\n行二", "a b", "東|西",
-                            "x\ty",  "",          "139 0000", "\"",          "名片", ",", " 空 "};
+    const char* pieces[] = {"张三",  "北京,海淀", "say \"hi\"", "行一\r\n行二", "a b",
+                            "東|西", "x\ty",      "",           "139 0000",     "\"",
+                            "名片",  ",",         " 空 "};
     std::string value;
     const int n = static_cast<int>(rng() % 4);
     for (int i = 0; i < n; ++i)

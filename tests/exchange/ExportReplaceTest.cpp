@@ -2,12 +2,12 @@
 // leaves the previous export exactly as it was, and a new export file is the
 // owner's alone, as it holds the address book (a mode the user gave an
 // existing one stays).
+#include "Pallix/src/GbkText.h"
+#include "data/StoreKeys.h"
 #include "exchange/ExchangeFile.h"
 #include "exchange/PhoneBookExport.h"
 #include "exchange/TextExport.h"
 #include "exchange/VCard.h"
-#include "Pallix/src/GbkText.h"
-#include "data/StoreKeys.h"
 #include "platform/AtomicFile.h"
 #include "tests/support/TempDir.h"
 

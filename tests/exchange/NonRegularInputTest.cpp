@@ -46,7 +46,9 @@ TEST(NonRegularInputTest, EveryReaderRefusesAtOnce) {
              return readFileData(pers, units, p, CCardFileHeader{}).code == ReadCode::CannotOpen;
          }},
         {"regular file",
-         [](const fs::path& p) { return RegularFile(p).status() == RegularFileStatus::NotRegular; }},
+         [](const fs::path& p) {
+             return RegularFile(p).status() == RegularFileStatus::NotRegular;
+         }},
     };
     Deadline deadline(30);
     for (const Reader& r : readers)

@@ -43,8 +43,7 @@ TEST(PhoneBookExportTest, XmpKeepsItsColumns) {
                                  {PF_BIRTHDAY, "1980-3-5"},
                                  {PF_NOTES, std::string(60, 'n') + "\r\nabcdefgh"}});
     EXPECT_EQ(1, appendPersCardXMP(out, card, 3, 12));
-    EXPECT_EQ("3,张三,同事,1,2,3,,,,a@x.cn,,,,1980-3-5," + std::string(60, 'n') + "\\nab\r\n",
-              out);
+    EXPECT_EQ("3,张三,同事,1,2,3,,,,a@x.cn,,,,1980-3-5," + std::string(60, 'n') + "\\nab\r\n", out);
     out.clear();
     CUnitCard unit;
     unit.SetField(UF_NAME, "acme");
@@ -73,9 +72,8 @@ TEST(PhoneBookExportTest, XmpKeepsEachCardOnOneLine) {
 }
 
 TEST(PhoneBookExportTest, ANumberWrittenWithBlanksStaysOneNumber) {
-    const CPersCard card = pers({{PF_NAME, "x"},
-                                 {PF_MOBILE, "+86 138 0013 8000 ;"},
-                                 {PF_PHONE, "010 6552 9988 ;020 1"}});
+    const CPersCard card = pers(
+        {{PF_NAME, "x"}, {PF_MOBILE, "+86 138 0013 8000 ;"}, {PF_PHONE, "010 6552 9988 ;020 1"}});
     std::string out;
     EXPECT_EQ(3, appendPersCardXIM(out, card, -1, 12));
     EXPECT_EQ("x,01065529988\r\nx,0201\r\nx,8613800138000\r\n", out);
@@ -85,8 +83,8 @@ TEST(PhoneBookExportTest, ANumberWrittenWithBlanksStaysOneNumber) {
 }
 
 TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("vm_xim_" + std::to_string(::getpid()) + ".XIM");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("vm_xim_" + std::to_string(::getpid()) + ".XIM");
     CPersCardList persList;
     persList.SetOwnCard(pers({{PF_NAME, "我"}, {PF_MOBILE, "10"}}));
     persList.Add(pers({{PF_NAME, "甲"}, {PF_PHONE, "1 2"}}));
@@ -103,7 +101,8 @@ TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(std::string("序号,姓名/名称,电话号码\r\n") + "1,我,10\r\n2,甲,1\r\n3,甲,2\r\n4,乙,3\r\n",
+    EXPECT_EQ(std::string("序号,姓名/名称,电话号码\r\n") +
+                  "1,我,10\r\n2,甲,1\r\n3,甲,2\r\n4,乙,3\r\n",
               text.str());
     std::filesystem::remove(path);
 }

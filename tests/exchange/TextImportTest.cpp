@@ -39,16 +39,17 @@ TEST(TextImportTest, CsvCellsFollowTheQuoteRules) {
         {"doubled quotes and an empty quoted cell", "\"x\"\"y\",\"\"", {{"x\"y", ""}}},
         {"blanks around bare text go", "  a  ,\tb ", {{"a", "b"}}},
         {"blanks inside quotes stay", "\" a \",b", {{" a ", "b"}}},
-        {"a quote inside bare text, text after a closing quote",
-         "ab\"c,\"d\"e",
-         {{"ab\"c", "de"}}},
+        {"a quote inside bare text, text after a closing quote", "ab\"c,\"d\"e", {{"ab\"c", "de"}}},
         {"a quoted line break joins two lines with CR LF",
          "\"l1\r\nl2\",z\r\nnext\r\n",
          {{"l1\r\nl2", "z"}, {"next"}}},
-        {"a file ending inside quotes keeps its last record", "a\n\"open\nend",
+        {"a file ending inside quotes keeps its last record",
+         "a\n\"open\nend",
          {{"a"}, {"open\r\nend\r\n"}}},
         {"an empty line is a record of one empty cell", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
-        {"a lone CR ends a line; no CR stays in a cell", "a,b\rc,d\r\ne", {{"a", "b"}, {"c", "d"}, {"e"}}},
+        {"a lone CR ends a line; no CR stays in a cell",
+         "a,b\rc,d\r\ne",
+         {{"a", "b"}, {"c", "d"}, {"e"}}},
         {"GBK text", "张三,\"北京,海淀\"", {{"张三", "北京,海淀"}}},
         {"no lines, no records", "", {}},
     };
@@ -126,8 +127,11 @@ TEST(TextImportTest, TitlesComeFromTheFirstRecordAndWiderRecordsAddColumns) {
 // the conversion of the whole, wherever a piece ends (inside a character, in
 // a run of stray bytes, at a character the program cannot hold).
 TEST(TextImportTest, ALargeUtf8TextConvertsAsAWhole) {
-    const std::string samples[] = {gbk::toUtf8("张三,销售部,錦運\r\n"), "ab\x80\xBF\xBF,",
-                                   "\xF0\x9F\x98\x80", "\xE4\xB8", "\xEF\xBB\xBF",
+    const std::string samples[] = {gbk::toUtf8("张三,销售部,錦運\r\n"),
+                                   "ab\x80\xBF\xBF,",
+                                   "\xF0\x9F\x98\x80",
+                                   "\xE4\xB8",
+                                   "\xEF\xBB\xBF",
                                    gbk::toUtf8("很长的备注") + "\xC3\xA9\n"};
     std::string utf8 = "\xEF\xBB\xBF";
     for (uint32_t i = 1; utf8.size() < (size_t{18} << 20); i = i * 1103515245u + 12345u)
@@ -169,7 +173,8 @@ TEST(TextImportTest, OnlyRegularFilesAreRead) {
     TempDir dir;
     const auto fifo = dir.path() / "cards.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero"), dir.path()}) {
+    for (const std::filesystem::path& path :
+         {fifo, std::filesystem::path("/dev/zero"), dir.path()}) {
         const ImportText text = loadImportFile(path);
         EXPECT_EQ(text.status, RegularFileStatus::NotRegular) << path;
         EXPECT_TRUE(text.text && text.text->empty());
@@ -293,8 +298,8 @@ TEST(TextImportTest, KeywordsProposeColumnsUpperCased) {
 TEST(TextImportTest, AnExactTitleWinsOverKeywords) {
     // The headings of our own export: 姓名缩写 and 名称缩写 also hold the name
     // keywords, 移动电话 the company phone keyword.
-    const std::vector<std::string> pers = {"姓名", "固定电话", "移动电话", "身份证", "生日",
-                                           "姓名缩写", "个人UID", "家庭地址", "名片地址"};
+    const std::vector<std::string> pers = {"姓名",     "固定电话", "移动电话", "身份证",  "生日",
+                                           "姓名缩写", "个人UID",  "家庭地址", "名片地址"};
     std::vector<std::string> v = proposeImportColumns(0, pers);
     EXPECT_EQ(v[rowOf(0, "个人姓名")], "姓名");
     EXPECT_EQ(v[rowOf(0, "固定电话")], "固定电话");
@@ -327,8 +332,8 @@ TEST(TextImportTest, ResolutionTakesTheLeftmostEqualTitle) {
 
 TEST(TextImportTest, SexRuleTable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"男性", "1"}, {"女士", "2"},   {"male", ""}, {"Male", "1"},  {"Female", "2"},
-        {"female", "2"}, {" 1 ", "1"}, {"2", "2"},    {"未知", ""},   {"12", ""},
+        {"男性", "1"},   {"女士", "2"}, {"male", ""}, {"Male", "1"}, {"Female", "2"},
+        {"female", "2"}, {" 1 ", "1"},  {"2", "2"},   {"未知", ""},  {"12", ""},
     };
     for (const auto& [cell, sex] : cases)
         EXPECT_EQ(importSexOf(cell), sex) << cell;
@@ -337,7 +342,8 @@ TEST(TextImportTest, SexRuleTable) {
 class CardBuildingTest : public ::testing::Test {
 protected:
     // Columns for the rows named, in a table of as many rows as the kind has.
-    static std::vector<int> columns(int kind, std::initializer_list<std::pair<const char*, int>> set) {
+    static std::vector<int> columns(int kind,
+                                    std::initializer_list<std::pair<const char*, int>> set) {
         std::vector<int> c(importTargets(kind).size(), -1);
         for (const auto& [title, column] : set)
             c[rowOf(kind, title)] = column;
@@ -350,7 +356,8 @@ protected:
 TEST_F(CardBuildingTest, GroupsOfThreeJoinTheirCellsWithBlanks) {
     ImportTable t;
     t.titles = {"名", "a", "b", "c"};
-    for (const auto& row : Rows{{"甲", "010-1", "", "010-3"}, {"乙", "", "139", ""}, {"", "x", "y", "z"}})
+    for (const auto& row :
+         Rows{{"甲", "010-1", "", "010-3"}, {"乙", "", "139", ""}, {"", "x", "y", "z"}})
         t.addRow(row);
     const auto cols = columns(0, {{"个人姓名", 0},
                                   {"固定电话", 1},
@@ -388,7 +395,8 @@ TEST_F(CardBuildingTest, ANumberWrittenWithBlanksStaysOneItem) {
 TEST_F(CardBuildingTest, CopiesTakeCellsAsTheyStand) {
     ImportTable t;
     t.titles = {"1", "2", "3", "4", "5"};
-    for (const auto& row : Rows{{"  甲 ", "1985年3月", "ABCDEFGHIJKLMNOPQRST", "女", "行一\r\n行二\r\n"},
+    for (const auto& row :
+         Rows{{"  甲 ", "1985年3月", "ABCDEFGHIJKLMNOPQRST", "女", "行一\r\n行二\r\n"},
               {"\"  \"", "", "", "", ""},
               {"甲", "", "", "", ""}})
         t.addRow(row);

@@ -85,6 +85,8 @@ TEST_P(VCardFixtureTest, ReadsAsExpectedAndComesBackThroughTheExport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VCardFixtureTest, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "exchange/VCard.h"
 
-#include "data/ValueList.h"
 #include "Pallix/src/GbkText.h"
+#include "data/ValueList.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +91,12 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
         EXPECT_EQ(c.line, lines.empty() ? std::string() : lines.front()) << c.value;
     }
     // The work address: two empty leading components, the province left empty.
-    EXPECT_EQ((std::vector<std::string>{"ADR;TYPE=dom,postal,parcel,work:;;路1号;广州;;510000;中国"}),
-              body(card({{PF_CARD_ADDRESS, "路1号"},
-                          {PF_CITY, "广州"},
-                          {PF_CARD_POSTCODE, "510000"},
-                          {PF_COUNTRY, "中国"}})));
+    EXPECT_EQ(
+        (std::vector<std::string>{"ADR;TYPE=dom,postal,parcel,work:;;路1号;广州;;510000;中国"}),
+        body(card({{PF_CARD_ADDRESS, "路1号"},
+                   {PF_CITY, "广州"},
+                   {PF_CARD_POSTCODE, "510000"},
+                   {PF_COUNTRY, "中国"}})));
 }
 
 TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
@@ -153,32 +154,48 @@ TEST(VCardImportTest, ExportedCardsComeBack) {
     const Cards in = read(record(out));
     ASSERT_EQ(1, in->GetCount());
     const std::pair<int, const char*> expected[] = {
-        {PF_NAME, "王五"},          {PF_NET_NAME, "王总"},       {PF_HONORIFIC, ""},
-        {PF_BIRTHDAY, "1980-03-05"}, {PF_CARD_ADDRESS, "路1号"}, {PF_HOME_ADDRESS, "家"},
-        {PF_CITY, "广州"},          {PF_PROVINCE, "广东"},       {PF_CARD_POSTCODE, "510000"},
-        {PF_HOME_POSTCODE, "510001"}, {PF_COUNTRY, "中国"},      {PF_PHONE, "020-1"},
-        {PF_FAX, "020-2"},          {PF_HOME_PHONE, "020-3"},    {PF_MOBILE, "13800000001 13800000002"},
-        {PF_EMAIL, "a@x.cn b@x.cn"}, {PF_POSITION, "经理"},     {PF_TITLE, "工程师"},
-        {PF_ASSISTANT, "小李"},     {PF_COMPANY, "某公司"},      {PF_DEPARTMENT, "销售部"},
-        {PF_CATEGORIES, "客户"},    {PF_NOTES, "一\r\n二"},      {PF_WEBSITE, "http://x.cn"},
-        {PF_SEX, "1"},              {PF_IM, "QQ:1"},
+        {PF_NAME, "王五"},
+        {PF_NET_NAME, "王总"},
+        {PF_HONORIFIC, ""},
+        {PF_BIRTHDAY, "1980-03-05"},
+        {PF_CARD_ADDRESS, "路1号"},
+        {PF_HOME_ADDRESS, "家"},
+        {PF_CITY, "广州"},
+        {PF_PROVINCE, "广东"},
+        {PF_CARD_POSTCODE, "510000"},
+        {PF_HOME_POSTCODE, "510001"},
+        {PF_COUNTRY, "中国"},
+        {PF_PHONE, "020-1"},
+        {PF_FAX, "020-2"},
+        {PF_HOME_PHONE, "020-3"},
+        {PF_MOBILE, "13800000001 13800000002"},
+        {PF_EMAIL, "a@x.cn b@x.cn"},
+        {PF_POSITION, "经理"},
+        {PF_TITLE, "工程师"},
+        {PF_ASSISTANT, "小李"},
+        {PF_COMPANY, "某公司"},
+        {PF_DEPARTMENT, "销售部"},
+        {PF_CATEGORIES, "客户"},
+        {PF_NOTES, "一\r\n二"},
+        {PF_WEBSITE, "http://x.cn"},
+        {PF_SEX, "1"},
+        {PF_IM, "QQ:1"},
     };
     for (const auto& [f, v] : expected)
         EXPECT_EQ(v, field(in, 0, f)) << f;
 }
 
 TEST(VCardImportTest, PropertyRulesOfTheProgramsOwnFiles) {
-    const Cards cards = read(
-        "NOTE:before any card\r\n"
-        "END:VCARD\r\n" // no card open: nothing
-        "BEGIN:VCARD\r\nN:王;小明;;先生;\r\n"
-        "item1.TEL;type=CELL:139\r\nTEL;TYPE=HOME,FAX:020-8\r\n"
-        "TEL;TYPE=work:1\r\nTEL;TYPE=work:2\r\n"
-        "BDAY:19801305\r\nADR;TYPE=work:;;街;;;;\r\nEND:VCARD\r\n"
-        "BEGIN:VCARD\r\nFN:全名\r\nN:王;小明;;先生;\r\nBDAY:1980-03-05\r\n"
-        "ADR;TYPE=WORK:a;b;街;市;省;100;国\r\nEND:VCARD\r\n"
-        "BEGIN:VCARD\r\nNOTE:no name\r\nEND:VCARD\r\n"
-        "BEGIN:VCARD\r\nFN:never closed\r\n");
+    const Cards cards = read("NOTE:before any card\r\n"
+                             "END:VCARD\r\n" // no card open: nothing
+                             "BEGIN:VCARD\r\nN:王;小明;;先生;\r\n"
+                             "item1.TEL;type=CELL:139\r\nTEL;TYPE=HOME,FAX:020-8\r\n"
+                             "TEL;TYPE=work:1\r\nTEL;TYPE=work:2\r\n"
+                             "BDAY:19801305\r\nADR;TYPE=work:;;街;;;;\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nFN:全名\r\nN:王;小明;;先生;\r\nBDAY:1980-03-05\r\n"
+                             "ADR;TYPE=WORK:a;b;街;市;省;100;国\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nNOTE:no name\r\nEND:VCARD\r\n"
+                             "BEGIN:VCARD\r\nFN:never closed\r\n");
     ASSERT_EQ(2, cards->GetCount());
     EXPECT_EQ("王小明", field(cards, 0, PF_NAME));
     EXPECT_EQ("先生", field(cards, 0, PF_HONORIFIC));
@@ -186,7 +203,7 @@ TEST(VCardImportTest, PropertyRulesOfTheProgramsOwnFiles) {
     EXPECT_EQ("020-8", field(cards, 0, PF_HOME_PHONE)); // HOME before FAX
     EXPECT_EQ("", field(cards, 0, PF_FAX));
     EXPECT_EQ("1 2", field(cards, 0, PF_PHONE)); // kept as a list
-    EXPECT_EQ("", field(cards, 0, PF_BIRTHDAY));  // month 13
+    EXPECT_EQ("", field(cards, 0, PF_BIRTHDAY)); // month 13
     EXPECT_EQ("街", field(cards, 0, PF_CARD_ADDRESS));
     EXPECT_EQ("", field(cards, 0, PF_CITY));
     EXPECT_EQ("全名", field(cards, 1, PF_NAME));

@@ -1,15 +1,15 @@
 // The main window over the card collections: what a start shows,
 // the row rules from real card fields, tabs, sort, pages, panes, copy and the
 // status bar, and rows that follow the collection when cards come and go.
-#include "lists/CardCollectionSource.h"
 #include "data/CardList.h"
+#include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
-#include "platform/qt/GbkQt.h"
+#include "lists/SplitterWnd.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
-#include "lists/SplitterWnd.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 

@@ -1,19 +1,19 @@
 // A card made in an edit sheet, as a user fills it in, is saved to a store and
 // read back: every field comes back as the sheet wrote it.
-#include "edit/CardFieldIds.h"
+#include "app/CardStoreSession.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
+#include "data/StoreKeys.h"
+#include "edit/CardFieldIds.h"
 #include "edit/EditResource.h"
+#include "edit/PersEditSheet.h"
+#include "edit/UnitEditSheet.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
-#include "tests/gui/ModalScript.h"
-#include "edit/PersEditSheet.h"
 #include "platform/qt/ResourceId.h"
-#include "app/CardStoreSession.h"
-#include "data/StoreKeys.h"
-#include "edit/UnitEditSheet.h"
 #include "res/resource.h"
+#include "tests/gui/ModalScript.h"
 
 #include "tests/support/Outcome.h"
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "panes/DetailPanes.h"
 #include "data/CardList.h"
 #include "data/ValueList.h"
-#include "panes/ContactActions.h"
 #include "panes/AttachmentOpen.h"
+#include "panes/ContactActions.h"
 #include "panes/DetailRows.h"
 #include "panes/PanePaths.h"
 #include "panes/PhotoView.h"
@@ -359,7 +359,8 @@ TEST(ContactActions, OpenerFailureIsToldAndSuccessIsNot) {
     clickAttribute(pane, "网址");
     pane.valueGrid()->selectAll();
     for (int code : {3, 0}) {
-        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen.string() << "'\nexit " << code << "\n";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen.string() << "'\nexit "
+                              << code << "\n";
         fs::permissions(opener, fs::perms::owner_all);
         fs::remove(seen);
         const QString old = shellopen::setOpenerProgram(QString::fromStdString(opener.string()));
@@ -372,7 +373,8 @@ TEST(ContactActions, OpenerFailureIsToldAndSuccessIsNot) {
             QTest::qWait(20);
         shellopen::setOpenerProgram(old);
         std::ifstream in(seen);
-        std::string argument((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string argument((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
         EXPECT_EQ(argument, "http://www.x.cn") << code;
         if (code == 0) {
             EXPECT_TRUE(boxes.calls().empty());
@@ -693,9 +695,12 @@ TEST_F(AttachmentFiles, ConfinedToTheFoldersUnlessTheUserAgrees) {
 TEST_F(AttachmentFiles, ProgramsAreRefusedByKindNotByModeBits) {
     const std::string pe = std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0", 16) +
                            std::string(48, '\0') + "This program cannot be run in DOS mode.";
-    const std::string zip = std::string("PK\3\4\24\0\10\0\10\0", 10) + std::string(20, '\0') +
-                            "META-INF/MANIFEST.MF";
-    const std::string elf = std::string("\x7f" "ELF\2\1\1\0", 8) + std::string(56, '\0');
+    const std::string zip =
+        std::string("PK\3\4\24\0\10\0\10\0", 10) + std::string(20, '\0') + "META-INF/MANIFEST.MF";
+    const std::string elf = std::string("\x7f"
+                                        "ELF\2\1\1\0",
+                                        8) +
+                            std::string(56, '\0');
     const std::string jpeg = [] {
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::green);
@@ -932,7 +937,8 @@ TEST_F(AttachmentFiles, LargeCameraPhotosAreShownScaledWhileRead) {
     {
         QImage camera(9000, 6000, QImage::Format_Grayscale8);
         camera.fill(90);
-        ASSERT_TRUE(camera.save(QString::fromStdString((dir / "mypic" / "camera.jpeg").string()), "JPG", 50));
+        ASSERT_TRUE(camera.save(QString::fromStdString((dir / "mypic" / "camera.jpeg").string()),
+                                "JPG", 50));
     }
     const PhotoPicture read = readPhotoFile(dir / "mypic" / "camera.jpeg");
     ASSERT_FALSE(read.isNull());

@@ -3,6 +3,7 @@
 // message-box seam, the password and file dialogs through their seams.
 #include "mainframe/ExchangeCommands.h"
 #include "app/CardStoreSession.h"
+#include "app/StoreFrameHost.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
 #include "data/StoreKeys.h"
@@ -15,7 +16,6 @@
 #include "exchange/ImportMapping.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
-#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
@@ -149,7 +149,9 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
     own.SetField(PF_NAME, "张三");
     own.SetField(PF_CARD_ID, "OW-NERID");
     session.persCards().SetOwnCard(own);
-    const int li = pers({{PF_NAME, "李四"}, {PF_MY_RELATION, "同事"}, {PF_CARD_ID, "LI-SIIDX"},
+    const int li = pers({{PF_NAME, "李四"},
+                         {PF_MY_RELATION, "同事"},
+                         {PF_CARD_ID, "LI-SIIDX"},
                          {PF_PHOTO, "../../x.png"}});
     pers({{PF_NAME, "不选"}});
     const int acme = unit({{UF_NAME, "acme"}, {UF_CONTACT, "李四"}});
@@ -163,8 +165,7 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
         ScriptedMessageBoxes boxes;
         ModalScript script;
         // The relations and the system fields (the card IDs) go too.
-        script.on(CCardExportSheet::kDialogId,
-                  wizardTo("cards", {}, [](CCardExportSheet& s) {
+        script.on(CCardExportSheet::kDialogId, wizardTo("cards", {}, [](CCardExportSheet& s) {
                       findByResourceId<QAbstractButton>(&s.cardFields, 1277)->click();
                       findByResourceId<QAbstractButton>(&s.cardFields, 1281)->click();
                   }));
@@ -241,12 +242,10 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes); // nothing selected: go on
         ModalScript script;
-        script.on(CCardExportSheet::kDialogId, wizardTo("/" + gbkFromPath(dir / "own"),
-                                                        [](CCardExportSheet& s) {
-                                                            findByResourceId<QAbstractButton>(
-                                                                &s.fileFields, 1288)
-                                                                ->click();
-                                                        }));
+        script.on(CCardExportSheet::kDialogId,
+                  wizardTo("/" + gbkFromPath(dir / "own"), [](CCardExportSheet& s) {
+                      findByResourceId<QAbstractButton>(&s.fileFields, 1288)->click();
+                  }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
         triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
         runModal(script);
@@ -263,16 +262,17 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
         ModalScript script;
-        script.on(CCardExportSheet::kDialogId, wizardTo(gbkFromPath(dir / "own"),
-                                                        [&noteShown](CCardExportSheet& s) {
-                                                            auto* box = findByResourceId<QAbstractButton>(
-                                                                &s.fileFields, 1288);
-                                                            // The choice says what it means.
-                                                            for (QLabel* l : box->parentWidget()->findChildren<QLabel*>())
-                                                                noteShown = noteShown ||
-                                                                    (l->isVisible() && fromQString(l->text()).find("本程序内置的密码") != std::string::npos);
-                                                            box->click();
-                                                        }));
+        script.on(CCardExportSheet::kDialogId,
+                  wizardTo(gbkFromPath(dir / "own"), [&noteShown](CCardExportSheet& s) {
+                      auto* box = findByResourceId<QAbstractButton>(&s.fileFields, 1288);
+                      // The choice says what it means.
+                      for (QLabel* l : box->parentWidget()->findChildren<QLabel*>())
+                          noteShown =
+                              noteShown ||
+                              (l->isVisible() && fromQString(l->text()).find("本程序内置的密码") !=
+                                                     std::string::npos);
+                      box->click();
+                  }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
         triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
         runModal(script);
@@ -384,8 +384,7 @@ TEST_F(ExchangeCommandsTest, VCardExportAndImportThroughTheCommands) {
     {
         ScriptedMessageBoxes boxes;
         ModalScript script;
-        script.on(CCardExportSheet::kDialogId,
-                  wizardTo("cards", [](CCardExportSheet& s) {
+        script.on(CCardExportSheet::kDialogId, wizardTo("cards", [](CCardExportSheet& s) {
                       findByResourceId<QAbstractButton>(&s.fileFields, 1176)->click();
                   }));
         script.on(CCardImportSheet::kDialogId, confirmOk);
@@ -457,9 +456,9 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
         CPersCard card;
         card.SetField(PF_NAME, "满卡片");
         CPersCardList::PrepareForAdd(card);
-        card.SetField(PF_NOTES, std::string(static_cast<size_t>(kMaxStorablePackedSize -
-                                                                card.PackedSize() - 3),
-                                            'x'));
+        card.SetField(
+            PF_NOTES,
+            std::string(static_cast<size_t>(kMaxStorablePackedSize - card.PackedSize() - 3), 'x'));
         ASSERT_EQ(kMaxStorablePackedSize, card.PackedSize());
         full.Add(card);
     }
@@ -576,8 +575,7 @@ TEST_F(ExchangeCommandsTest, VmxImportCancelledWhileReadingAddsNothing) {
     user.setInterval(5);
     QObject::connect(&user, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (sawProgress || !modal || modal->objectName() != "taskProgress" ||
-            !modal->isVisible())
+        if (sawProgress || !modal || modal->objectName() != "taskProgress" || !modal->isVisible())
             return;
         sawProgress = true;
         if (auto* cancel = modal->findChild<QPushButton*>()) {

@@ -1,10 +1,10 @@
 // The File, Settings and Help commands through the frame's table, the shell
 // integration at start-up and the hand-over of "-va FILE".
+#include "mainframe/FileCommands.h"
 #include "app/MainApp.h"
 #include "data/CardFileHeader.h"
 #include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
-#include "mainframe/FileCommands.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/OptionsSheet.h"
@@ -26,10 +26,10 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -46,7 +46,8 @@ protected:
         store.settings.Interval4CardStatusNew2Old = 3;
         store.settings.From4CardColumnInfo = 1;
         for (int i = 0; i < 3; ++i)
-            store.settings.PersMyClass[i] = store.settings.UnitMyClass[i] = "类" + std::to_string(i);
+            store.settings.PersMyClass[i] = store.settings.UnitMyClass[i] =
+                "类" + std::to_string(i);
         FrameHost host;
         host.pers = &pers;
         host.unit = &unit;
@@ -272,8 +273,9 @@ TEST(StartupShellIntegration, EntriesFollowTheSwitchesAndFailuresAreShown) {
     EXPECT_EQ(app.SetupShellIntegration(), 1);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "Velmoran");
-    EXPECT_EQ(boxes.calls()[0].text.rfind("在桌面创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.", 0),
-              0u);
+    EXPECT_EQ(
+        boxes.calls()[0].text.rfind("在桌面创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.", 0),
+        0u);
     fs::remove(desktop);
     shell::setToolRunner(old);
 }

@@ -1,9 +1,9 @@
 // The general list control of the dialogs and pages: sorting, copy, columns
 // and stored layouts, header rules, in-place editing, the report list and the
 // column dialogs.
+#include "lists/GfxListCtrl.h"
 #include "lists/GfxColumnDlgs.h"
 #include "lists/GfxHeaderCtrl.h"
-#include "lists/GfxListCtrl.h"
 #include "lists/GfxListIds.h"
 #include "lists/GfxListSorter.h"
 #include "lists/GfxListTip.h"
@@ -533,8 +533,10 @@ TEST(GfxLayout, HugeCountsReadOnlyTheKeysThatExist) {
                                     "DefColId 2=1\r\nDefColId 07=2\r\nDefNum=2147483647\r\n"
                                     "coldef_id_9=7\r\nColDef_width_9=33\r\n");
     CAppProfile profile;
-    for (const auto& [k, v] : {std::pair{"NumDef", "2147483647"}, {"DefColId 3", "2"},
-                               {"DefNum", "2147483647"}, {"ColDef_id_100000", "2"},
+    for (const auto& [k, v] : {std::pair{"NumDef", "2147483647"},
+                               {"DefColId 3", "2"},
+                               {"DefNum", "2147483647"},
+                               {"ColDef_id_100000", "2"},
                                {"ColDef_width_100000", "44"}})
         profile.writeString("cfg\\HugePage", k, v);
     Deadline deadline(20);
@@ -786,8 +788,8 @@ TEST(GfxTip, NoTipWhileTheProgramHasNoActiveWindow) {
     list.GetHeaderCtrl()->resizeSection(1, 40);
     QApplication::setActiveWindow(nullptr);
     CGfxListTip tip(list.viewport());
-    EXPECT_FALSE(tip.Show(list.GetCellRect(0, 1), QStringLiteral("someone@example.com"), 3,
-                          list.font()));
+    EXPECT_FALSE(
+        tip.Show(list.GetCellRect(0, 1), QStringLiteral("someone@example.com"), 3, list.font()));
 }
 
 TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {

@@ -1,10 +1,10 @@
 #include "lists/CardListView.h"
-#include "tests/gui/CardSourceFixture.h"
-#include "platform/qt/GbkQt.h"
 #include "panes/GridWnd.h"
+#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
+#include "tests/gui/CardSourceFixture.h"
 
 #include <QApplication>
 #include <QClipboard>

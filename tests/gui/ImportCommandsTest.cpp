@@ -4,18 +4,18 @@
 // which say the programs are not installed.
 #include "mainframe/ImportCommands.h"
 #include "app/CardStoreSession.h"
+#include "app/StoreFrameHost.h"
 #include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "edit/CardImportSheet.h"
-#include "data/CardStore.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportPersSheet.h"
 #include "exchange/ImportResource.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/GfxListCtrl.h"
-#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
@@ -75,11 +75,11 @@ protected:
     static ModalScript::Action confirmInto(int kind, const char* folder) {
         return [kind, folder](QWidget* w) {
             auto* sheet = static_cast<CCardImportSheet*>(w);
-            CCardImportPage& page = kind == 0 ? static_cast<CCardImportPage&>(sheet->persPage())
-                                              : sheet->unitPage();
+            CCardImportPage& page =
+                kind == 0 ? static_cast<CCardImportPage&>(sheet->persPage()) : sheet->unitPage();
             if (folder) {
-                const auto items =
-                    page.tree()->findItems(toQString(folder), Qt::MatchExactly | Qt::MatchRecursive);
+                const auto items = page.tree()->findItems(toQString(folder),
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
                 if (!items.isEmpty())
                     page.tree()->setCurrentItem(items.front());
             }
@@ -129,8 +129,9 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_EQ(askedFilter, "CSV名片文件(*.CSV *.csv)");
     EXPECT_EQ(wizardTitle, toQString("导入CSV格式名片: 个人名片"));
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]! "
-                                     "刷新后才显示新导入名片!");
+    EXPECT_EQ(boxes.calls()[0].text,
+              "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]! "
+              "刷新后才显示新导入名片!");
     EXPECT_EQ(boxes.calls()[0].caption, "提示");
     ASSERT_EQ(session.persCards().GetCount(), 2);
     const CPersCard* a = session.persCards().GetAt(0);
@@ -191,8 +192,8 @@ TEST_F(ImportCommandsTest, TheFailedSaveBoxNamesTheCardTooLargeForTheStore) {
     boxes.answer(msgbox::IdNo);
     EXPECT_EQ(session.Save(), static_cast<int>(SaveCode::RecordTooLarge));
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_NE(boxes.calls()[0].text.find(
-                  "\n单位名片[远华]的内容超过了单张名片的存储上限, 请缩短其中最长的文字(如备注)后再保存."),
+    EXPECT_NE(boxes.calls()[0].text.find("\n单位名片[远华]的内容超过了单张名片的存储上限, "
+                                         "请缩短其中最长的文字(如备注)后再保存."),
               std::string::npos)
         << boxes.calls()[0].text;
 }
@@ -262,8 +263,7 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
-            .on(CCardImportSheet::kDialogId,
-                [](QWidget* w) { static_cast<QDialog*>(w)->reject(); })
+            .on(CCardImportSheet::kDialogId, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); })
             .on(IDD_IMPORT_PERS_SHEET, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
         triggerAction(*frame, ID_IMPORT_TXT);
         triggerAction(*frame, ID_IMPORT_CSV);

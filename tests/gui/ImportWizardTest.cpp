@@ -1,7 +1,7 @@
 // The text import wizard driven as a user would: formats and separator on the
 // first page, the column proposals and choices on the second, Finish.
-#include "exchange/ImportPersSheet.h"
 #include "data/CardList.h"
+#include "exchange/ImportPersSheet.h"
 #include "exchange/ImportResource.h"
 #include "exchange/PropertyListBox.h"
 #include "platform/qt/GbkQt.h"
@@ -13,17 +13,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QPushButton>
-#include <QTimer>
-#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -89,8 +89,8 @@ TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {
     open("a\r\nb\r\n", kImportCsv);
     EXPECT_TRUE(radio(IDC_IMPORT_CSV)->isEnabled());
     EXPECT_TRUE(radio(IDC_IMPORT_CSV)->isChecked());
-    for (int id : {IDC_IMPORT_TXT_COMMA, IDC_IMPORT_TXT_CUSTOM, IDC_IMPORT_TXT_TAB,
-                   IDC_IMPORT_TXT_BLANK})
+    for (int id :
+         {IDC_IMPORT_TXT_COMMA, IDC_IMPORT_TXT_CUSTOM, IDC_IMPORT_TXT_TAB, IDC_IMPORT_TXT_BLANK})
         EXPECT_FALSE(radio(id)->isEnabled()) << id;
     EXPECT_FALSE(findByResourceId<QLineEdit>(sheet.get(), IDC_IMPORT_SEPARATOR)->isEnabled());
     // Next only.
@@ -258,7 +258,8 @@ struct PropertyRows : ::testing::Test {
     }
     QPushButton* shownButton() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QPushButton* b : list.viewport()->findChildren<QPushButton*>(resourceName(IDC_PROPERTY_BUTTON)))
+        for (QPushButton* b :
+             list.viewport()->findChildren<QPushButton*>(resourceName(IDC_PROPERTY_BUTTON)))
             if (b->isVisible())
                 return b;
         return nullptr;

@@ -3,63 +3,62 @@
 #include "app/MainApp.h"
 #include "app/AboutDlg.h"
 #include "app/C3LArrayDlg.h"
+#include "app/ExitDlg.h"
+#include "app/StartupProgressDlg.h"
 #include "data/AppPaths.h"
-#include "platform/qt/AppProfile.h"
 #include "data/AppSettings.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
-#include "lists/CardListView.h"
 #include "data/CardStore.h"
 #include "data/FolderPathList.h"
+#include "data/StoreKeys.h"
+#include "edit/CardImportSheet.h"
+#include "lists/CardListView.h"
 #include "lists/FolderTree.h"
 #include "lists/GfxListCtrl.h"
-#include "platform/qt/DataFolder.h"
-#include "app/ExitDlg.h"
-#include "platform/qt/GbkQt.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionsSheet.h"
-#include "mainframe/ShellDialogsResource.h"
-#include "mainframe/SMSCommands.h"
-#include "platform/qt/MessageBox.h"
-#include "platform/PrivateProfile.h"
-#include "platform/qt/ResourceId.h"
-#include "platform/qt/SingleInstance.h"
-#include "sms/SMSSendDlg.h"
-#include "app/StartupProgressDlg.h"
-#include "data/StoreKeys.h"
-#include "edit/CardImportSheet.h"
 #include "mainframe/RestoreBackupDlg.h"
+#include "mainframe/SMSCommands.h"
+#include "mainframe/ShellDialogsResource.h"
+#include "platform/PrivateProfile.h"
+#include "platform/qt/AppProfile.h"
+#include "platform/qt/DataFolder.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "platform/qt/ShellOpen.h"
+#include "platform/qt/SingleInstance.h"
 #include "res/CommandIds.h"
 #include "res/resource.h"
 #include "sms/SMSAccountIds.h"
+#include "sms/SMSSendDlg.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
-#include "tests/support/Outcome.h"
 #include "tests/support/LoopbackHttp.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/SealedFolder.h"
-#include "platform/qt/ShellOpen.h"
-#include "res/CommandIds.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QTreeWidget>
-#include <QLibraryInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSysInfo>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTranslator>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeWidget>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -696,8 +695,8 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
         app.ExitInstance();
     }
     {
-        std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=" << server.host()
-                                                   << "\r\n";
+        std::ofstream(folder() / "Velmoran.SYS")
+            << "[URL]\r\nMessageHost=" << server.host() << "\r\n";
         StoreApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
@@ -751,7 +750,8 @@ TEST_F(MainAppTest, AFolderTheProgramMakesIsTheOwnersAlone) {
     qputenv("VELMORAN_DATA_DIR", QByteArray::fromStdString(made.string()));
     NoStoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
-    for (const fs::path& p : {made, made / "mydata", made / "mypic", made / "mysms", made / "backup"})
+    for (const fs::path& p :
+         {made, made / "mydata", made / "mypic", made / "mysms", made / "backup"})
         EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_all) << p;
     app.ExitInstance();
     for (const auto& entry : fs::directory_iterator(made)) {

@@ -15,9 +15,9 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <source_location>
 #include <string>
 #include <vector>

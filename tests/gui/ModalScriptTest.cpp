@@ -1,7 +1,7 @@
 // runModal fails the test when the script did not play out: a step whose
 // dialog never came, or a dialog that no step expected.
-#include "platform/qt/ResourceId.h"
 #include "tests/gui/ModalScript.h"
+#include "platform/qt/ResourceId.h"
 
 #include <QDialog>
 #include <QTimer>

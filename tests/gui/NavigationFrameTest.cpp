@@ -48,10 +48,8 @@ protected:
             return section == "Relation2Own" ? std::vector<std::string>{"同事"}
                                              : std::vector<std::string>{};
         };
-        host.navigation.askName = [this](const std::string&, const std::string&,
-                                         const std::string&, QWidget*) {
-            return std::optional<std::string>(nextName);
-        };
+        host.navigation.askName = [this](const std::string&, const std::string&, const std::string&,
+                                         QWidget*) { return std::optional<std::string>(nextName); };
         host.regionSettings = [this] { ++regionDialogs; };
         settings.operateOnClose = 1;
         settings.ifPromptOnExit = 0;

@@ -288,15 +288,15 @@ TEST_F(FolderTreeTest, UnknownListsCardsOfNoFolderInTheList) {
     tree->OnNewRootFolder();
     tree->OnClick(find(*tree, {"[未知?]"}));
     EXPECT_EQ(shown(), (std::set<std::string>{"none"}));
-    EXPECT_EQ(persFolders.GetPaths(),
-              (std::vector<std::string>{"A.B.C", "AB", "客户.北京", "旧"}));
+    EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"A.B.C", "AB", "客户.北京", "旧"}));
 }
 
 TEST_F(FolderTreeTest, DeletingAFoldersOnlyChildLeavesItsCardsUnderTheParent) {
     tree->setCurrentItem(find(*tree, {"A", "B"}));
     boxes.answer(msgbox::IdYes);
     tree->OnDeleteFolder();
-    EXPECT_EQ(lastBox(), "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[A.B]及所有子文件夹,请确认(Y/N)?");
+    EXPECT_EQ(lastBox(), "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[A.B]"
+                         "及所有子文件夹,请确认(Y/N)?");
     EXPECT_EQ(outline(*tree), "[未知?],A,AB,客户(北京)");
     // A is now a leaf of the list and lies above A.B and A.B.C: those cards
     // are related to a known folder, so none of them is unknown.
@@ -309,7 +309,8 @@ TEST_F(FolderTreeTest, DeletingAFoldersOnlyChildLeavesItsCardsUnderTheParent) {
     tree->setCurrentItem(find(*tree, {"AB"}));
     boxes.answer(msgbox::IdNo);
     tree->OnDeleteFolder();
-    EXPECT_EQ(lastBox(), "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[AB],请确认(Y/N)?");
+    EXPECT_EQ(lastBox(),
+              "删除文件夹并不删除该文件夹下的名片,请放心!\n现需要删除文件夹[AB],请确认(Y/N)?");
     EXPECT_TRUE(find(*tree, {"AB"}));
 }
 
@@ -475,10 +476,10 @@ TEST_F(FolderTreeTest, ContextMenuHoldsTheTenCommandsInOrder) {
     std::vector<std::string> texts;
     for (QAction* a : menu->actions())
         texts.push_back(a->isSeparator() ? "-" : fromQString(a->text()));
-    EXPECT_EQ(texts, (std::vector<std::string>{"展开所有", "折叠所有", "-", "新增根文件夹",
-                                               "新增子文件夹", "新增同级文件夹", "-", "删除文件夹",
-                                               "修改文件夹", "-", "左移为根文件夹",
-                                               "上移(同文件夹内)", "下移(同文件夹内)"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"展开所有", "折叠所有", "-", "新增根文件夹", "新增子文件夹",
+                                        "新增同级文件夹", "-", "删除文件夹", "修改文件夹", "-",
+                                        "左移为根文件夹", "上移(同文件夹内)", "下移(同文件夹内)"}));
 }
 
 // ---- relation categories ----
@@ -490,7 +491,10 @@ TEST_F(NavigationTreesTest, RelationChoicesMatchWholeItems) {
     addPers({{PF_NAME, "长的"}, {PF_MY_RELATION, "好朋友们"}});
     addPers({{PF_NAME, "空的"}});
     addPers({{PF_NAME, "分号"}, {PF_MY_RELATION, ";"}});
-    addPers({{PF_NAME, "回收"}, {PF_MY_RELATION, "朋友"}, {PF_STATE, "D"}, {PF_MY_CLASS, "甲"},
+    addPers({{PF_NAME, "回收"},
+             {PF_MY_RELATION, "朋友"},
+             {PF_STATE, "D"},
+             {PF_MY_CLASS, "甲"},
              {PF_CUSTOM_CLASS1, "乙"}});
     auto tree = make<CRelationTree>();
     EXPECT_EQ(outline(*tree), "我的关系([空],同事,朋友),我的分类([空]),兴趣爱好([空]),"
@@ -604,8 +608,8 @@ TEST_F(RegionTreeTest, ProvinceSuffixesGoOnTheCardsValueOnly) {
 TEST_F(RegionTreeTest, CountryModeNeedsTheCountry) {
     addUnit({{UF_NAME, "中国广东"}, {UF_COUNTRY, "中国"}, {UF_PROVINCE, "广东"}});
     addUnit({{UF_NAME, "日本广东"}, {UF_COUNTRY, "日本"}, {UF_PROVINCE, "广东省"}});
-    addUnit({{UF_NAME, "中国深圳"}, {UF_COUNTRY, "中国"}, {UF_PROVINCE, "广东"},
-             {UF_CITY, "深圳"}});
+    addUnit(
+        {{UF_NAME, "中国深圳"}, {UF_COUNTRY, "中国"}, {UF_PROVINCE, "广东"}, {UF_CITY, "深圳"}});
     addUnit({{UF_NAME, "火星"}, {UF_COUNTRY, "火星"}});
     addUnit({{UF_NAME, "无"}});
     auto tree = make<CRegionTree>(1);

@@ -9,8 +9,8 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "tests/support/Deadline.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
 #include <QCheckBox>
@@ -50,7 +50,8 @@ TEST(OptionsSheetTest, PagesNeverOpenedReturnTheirMembersAsGiven) {
     fillMembers(sheet);
     bool minimiseChecked = false;
     ASSERT_EQ(QDialog::Accepted, runSheet(sheet, [&] {
-                  minimiseChecked = child<QRadioButton>(&sheet, IDC_OPT_CLOSE_MINIMISE)->isChecked();
+                  minimiseChecked =
+                      child<QRadioButton>(&sheet, IDC_OPT_CLOSE_MINIMISE)->isChecked();
                   sheet.accept();
               }));
     EXPECT_TRUE(minimiseChecked);

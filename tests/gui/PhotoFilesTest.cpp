@@ -2,17 +2,17 @@
 // folder, copies get safe names, pictures are fitted to the frame, and the
 // preview dialog follows the selection.
 #include "edit/PhotoFiles.h"
-#include "edit/CardFieldIds.h"
+#include "app/CardStoreSession.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "edit/CardFieldIds.h"
 #include "edit/EditResource.h"
-#include "platform/qt/GbkQt.h"
-#include "platform/qt/MessageBox.h"
 #include "edit/PersEditNamecardDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/PreviewFileDialog.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "app/CardStoreSession.h"
 #include "res/resource.h"
 
 #include <QCheckBox>
@@ -100,7 +100,8 @@ TEST(PreviewFileDialogTest, PhotoFilterOffersCameraAndScreenshotFiles) {
     ASSERT_EQ(filters.size(), 2);
     const QString& f = filters[0];
     const qsizetype open = f.lastIndexOf('(');
-    const QStringList patterns = f.mid(open + 1, f.lastIndexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
+    const QStringList patterns =
+        f.mid(open + 1, f.lastIndexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
     for (const char* name : {"a.jpg", "IMG_0001.JPG", "b.jpeg", "c.PNG", "d.bmp", "e.gif", "f.ico"})
         EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name;
     EXPECT_FALSE(QDir::match(patterns, QStringLiteral("g.txt")));

@@ -20,8 +20,8 @@
 #include "res/resource.h"
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -46,7 +46,10 @@ protected:
     EditContext context() const { return session_.editContext(); }
     CCardStoreSession session_;
 
-    template <class T> static T* find(QWidget* w, int id) { return findByResourceId<T>(w, id); }
+    template <class T>
+    static T* find(QWidget* w, int id) {
+        return findByResourceId<T>(w, id);
+    }
     static std::string current(QComboBox* box) { return fromQString(box->currentText()); }
     static void edited(QLineEdit* edit, const char* text) {
         edit->setText(toQString(text));
@@ -83,7 +86,8 @@ TEST_F(PrivacyPagesTest, BirthdayDrivesZodiacAndStarSignAndIsStored) {
     edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarYearId), "1980");
     edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarMonthId), "3");
     edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarDayId), "18");
-    for (const auto& [m, d, sign] : {std::tuple{"12", "25", "魔羯座"}, {"1", "19", "魔羯座"}, {"2", "30", "双鱼座"}}) {
+    for (const auto& [m, d, sign] :
+         {std::tuple{"12", "25", "魔羯座"}, {"1", "19", "魔羯座"}, {"2", "30", "双鱼座"}}) {
         edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarMonthId), m);
         edited(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarDayId), d);
         EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kStarSignId)), sign);
@@ -128,9 +132,10 @@ TEST_F(PrivacyPagesTest, AnniversariesAddRefuseDuplicatesAndSixthAndDelete) {
     ScriptedMessageBoxes boxes;
     CPersCard card;
     card.SetField(PF_NAME, "王五");
-    card.SetField(PF_ANNIVERSARIES,
-                  joinAnniversaries({{"00000101", "公历", "a"}, {"00000202", "农历", "b"}, {"00000303", "公历", ""},
-                                     {"20000404", "公历", ""}}));
+    card.SetField(PF_ANNIVERSARIES, joinAnniversaries({{"00000101", "公历", "a"},
+                                                       {"00000202", "农历", "b"},
+                                                       {"00000303", "公历", ""},
+                                                       {"20000404", "公历", ""}}));
     CPersEditSheet sheet(context(), "修改个人名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
@@ -167,7 +172,8 @@ TEST_F(PrivacyPagesTest, AnniversariesAddRefuseDuplicatesAndSixthAndDelete) {
     boxes.answer(msgbox::IdYes);
     list->SelectRow(0);
     page->OnDeleteAnniversary();
-    EXPECT_EQ(boxes.calls().back().text, "你确信要删除纪念日吗(Y/N)?\n[日期:00000101(公历)]\n[说明:a]");
+    EXPECT_EQ(boxes.calls().back().text,
+              "你确信要删除纪念日吗(Y/N)?\n[日期:00000101(公历)]\n[说明:a]");
     EXPECT_EQ(boxes.calls().back().defaultButton, msgbox::IdNo);
     EXPECT_EQ(list->GetRowCount(), 4);
     while (list->GetRowCount() > 0)
@@ -216,7 +222,8 @@ TEST_F(PrivacyPagesTest, AnniversaryDatesFollowTheirOwnCalendar) {
         ModalScript::type(&dlg, CAnniversaryDlg::kMonthId, c.month);
         ModalScript::type(&dlg, CAnniversaryDlg::kDayId, c.day);
         ModalScript::click(&dlg, IDOK);
-        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted) << c.type << " " << c.month << "/" << c.day;
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted)
+            << c.type << " " << c.month << "/" << c.day;
         EXPECT_EQ(boxes.calls().empty(), c.accepted) << c.type << " " << c.month << "/" << c.day;
     }
 }
@@ -352,7 +359,8 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     EXPECT_EQ(selections, 0);
     EXPECT_EQ(picker.calendar()->dayAt(firstRow), 1);
     EXPECT_EQ(picker.calendar()->cellRect(1).x() / picker.calendar()->cellRect(2).width(), 6);
-    QTest::mouseClick(picker.calendar(), Qt::LeftButton, {}, picker.calendar()->cellRect(14).center());
+    QTest::mouseClick(picker.calendar(), Qt::LeftButton, {},
+                      picker.calendar()->cellRect(14).center());
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(picker.calendar()->GetDate(), (SimpleDate{2020, 2, 14}));
 
@@ -363,7 +371,8 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QSpinBox* year = dlg.picker()->yearBox();
-    for (auto [typed, expected] : {std::pair{"2099", 2050}, std::pair{"1800", 1901}, std::pair{"1977", 1977}}) {
+    for (auto [typed, expected] :
+         {std::pair{"2099", 2050}, std::pair{"1800", 1901}, std::pair{"1977", 1977}}) {
         year->setFocus();
         year->selectAll();
         QTest::keyClicks(year, QString::fromLatin1(typed));
@@ -418,7 +427,8 @@ TEST_F(PrivacyPagesTest, ChoiceListsAreInPinyinOrder) {
     sheet.SetMode(1);
     sheet.LoadFromCard(CPersCard());
     CPersEditPrivacyDlg* page = openPersPage(sheet);
-    const std::vector<std::string> groups = itemsOf(find<QComboBox>(page, CPersEditPrivacyDlg::kEthnicId));
+    const std::vector<std::string> groups =
+        itemsOf(find<QComboBox>(page, CPersEditPrivacyDlg::kEthnicId));
     ASSERT_EQ(groups.size(), 57u);
     EXPECT_EQ(groups[0], "");
     EXPECT_EQ(groups[1], "阿昌族");

@@ -107,8 +107,9 @@ TEST_F(RecordPagesTest, RecordsAreListedKeptAndStoredInTheShownOrder) {
     EXPECT_EQ(page->counterText(), "记录: 0/3(0)");
     selectRows(page->list(), {1, 2});
     EXPECT_EQ(page->counterText(), "记录: 2/3(2)");
-    EXPECT_EQ(fromQString(findByResourceId<QLineEdit>(page, CPersEditNetworkDlg::kCounterId)->text()),
-              "记录: 2/3(2)");
+    EXPECT_EQ(
+        fromQString(findByResourceId<QLineEdit>(page, CPersEditNetworkDlg::kCounterId)->text()),
+        "记录: 2/3(2)");
 
     // Clicks on the subject title sort (descending first, then ascending);
     // the records are stored as shown.
@@ -139,7 +140,7 @@ TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
     card.SetField(UF_NAME, "甲公司");
     const std::string today = getDateText(0);
     card.SetField(UF_CONTACT_RECORDS, joinCommRecords({{today, "电话", "Price", "x"},
-                                                        {today, "会议", "kick-off", ""}}));
+                                                       {today, "会议", "kick-off", ""}}));
     CUnitEditSheet sheet(context(), "修改单位名片");
     sheet.SetMode(2);
     sheet.LoadFromCard(card);
@@ -249,9 +250,9 @@ TEST_F(RecordPagesTest, DeletingSeveralRowsAsksOnceThenPerRowOnYes) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
     card.SetField(PF_CONTACT_RECORDS, joinCommRecords({{"20230101", "电话", "a", ""},
-                                                        {"20230102", "电话", "b", ""},
-                                                        {"20230103", "电话", "c", ""},
-                                                        {"20230104", "电话", "d", ""}}));
+                                                       {"20230102", "电话", "b", ""},
+                                                       {"20230103", "电话", "c", ""},
+                                                       {"20230104", "电话", "d", ""}}));
     for (const bool each : {false, true}) {
         ScriptedMessageBoxes boxes;
         boxes.answer(each ? msgbox::IdYes : msgbox::IdNo);
@@ -290,8 +291,8 @@ TEST_F(RecordPagesTest, DeletingSeveralRowsAsksOnceThenPerRowOnYes) {
 TEST_F(RecordPagesTest, DialogKeepsOldDatesAndUnreadableDatesAndStrangeWays) {
     struct Case {
         const char* stored;
-        QDate shown;  // invalid: today
-        bool touch;   // the user picks 2024-02-29
+        QDate shown; // invalid: today
+        bool touch;  // the user picks 2024-02-29
         const char* written;
     };
     const Case cases[] = {
@@ -406,8 +407,9 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     pressOk(unitSheet);
     ASSERT_EQ(unitSheet.result(), QDialog::Accepted);
     ASSERT_EQ(boxes.calls().size(), 3u);
-    EXPECT_EQ(boxes.calls()[1].text.rfind("将当前附件文件[" + folder + "/sub/x.txt]复制到缺省目录[", 0),
-              0u);
+    EXPECT_EQ(
+        boxes.calls()[1].text.rfind("将当前附件文件[" + folder + "/sub/x.txt]复制到缺省目录[", 0),
+        0u);
     EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Warning);
     unitSheet.SaveToCard(unit);
     const std::vector<AttachmentItem> back = parseAttachments(unit.GetField(UF_ATTACHMENTS));
@@ -634,7 +636,8 @@ TEST_F(RecordPagesTest, OpeningChecksTheFileAndAsksForOneOutsideTheFolder) {
     const auto& calls = boxes.calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].text, "请选中附件文件记录.");
-    EXPECT_EQ(calls[1].text, "附件文件不存在!\n[" + panepaths::gbkFromPath(mydata()) + "/gone.txt]");
+    EXPECT_EQ(calls[1].text,
+              "附件文件不存在!\n[" + panepaths::gbkFromPath(mydata()) + "/gone.txt]");
     EXPECT_EQ(calls[1].icon, msgbox::Icon::Warning);
     EXPECT_EQ(calls[2].text.rfind("该附件文件不在附件文件夹中:", 0), 0u);
     EXPECT_EQ(calls[2].defaultButton, msgbox::IdNo);

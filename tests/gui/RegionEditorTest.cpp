@@ -89,8 +89,8 @@ TEST_F(RegionEditorTest, OpensWithTheTrimmedTreeAndButtonsBySelection) {
         std::initializer_list<int> item;
         bool country, province, city;
     };
-    const Case cases[] = {{{0}, true, true, false}, {{0, 1}, false, true, true},
-                          {{0, 1, 0}, false, false, true}};
+    const Case cases[] = {
+        {{0}, true, true, false}, {{0, 1}, false, true, true}, {{0, 1, 0}, false, false, true}};
     for (const Case& c : cases) {
         dlg->tree()->setCurrentItem(at(*dlg, c.item));
         EXPECT_EQ(enabled(*dlg, C3LArrayDlg::IDC_ADD_COUNTRY), c.country);
@@ -121,8 +121,7 @@ TEST_F(RegionEditorTest, AddsInPlaceAndRefusesDuplicatesIgnoringCase) {
     dlg->tree()->setCurrentItem(at(*dlg, {0, 0}));
     names = {"通州"};
     dlg->OnAddCity();
-    EXPECT_EQ(outline(*dlg),
-              "中国(北京市(通州),广东省(广州,佛山,深圳),海南省),韩国,Japan(Tokyo)");
+    EXPECT_EQ(outline(*dlg), "中国(北京市(通州),广东省(广州,佛山,深圳),海南省),韩国,Japan(Tokyo)");
 }
 
 TEST_F(RegionEditorTest, RenameDeleteAndMoves) {

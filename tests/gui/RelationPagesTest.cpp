@@ -125,7 +125,8 @@ TEST_F(RelationPagesTest, MyRelationPageShowsStoredChoicesAndLocksByMode) {
     EXPECT_EQ(industry->currentIndex(), 0);
     EXPECT_EQ(fromQString(industry->currentText()), "太空采矿");
     EXPECT_EQ(industry->count(), 42);
-    EXPECT_EQ(findByResourceId<QComboBox>(page, CPersEditRelationDlg::kSchoolId)->currentIndex(), 1);
+    EXPECT_EQ(findByResourceId<QComboBox>(page, CPersEditRelationDlg::kSchoolId)->currentIndex(),
+              1);
     EXPECT_EQ(fromQString(findByResourceId<QLabel>(page, 1364)->text()), "专家:");
 
     ModalScript script;
@@ -140,7 +141,8 @@ TEST_F(RelationPagesTest, MyRelationPageShowsStoredChoicesAndLocksByMode) {
     });
     QTimer::singleShot(0, page, [page] { page->OnPickCategory(0); });
     runModal(script);
-    findByResourceId<QLineEdit>(page, CPersEditRelationDlg::kHonorificId)->setText(toQString("张总"));
+    findByResourceId<QLineEdit>(page, CPersEditRelationDlg::kHonorificId)
+        ->setText(toQString("张总"));
     pressOk(sheet);
     ASSERT_EQ(sheet.result(), QDialog::Accepted);
     sheet.SaveToCard(card);
@@ -244,7 +246,8 @@ TEST_F(RelationPagesTest, AddingAnUnknownManOffersACardInTheChosenFolder) {
     EXPECT_EQ(made->GetField(PF_FOLDER), "朋友.同学");
     ASSERT_EQ(rows(page).size(), 1u);
     EXPECT_FALSE(std::string(made->GetField(PF_CARD_ID)).empty());
-    EXPECT_EQ(rows(page)[0], (Row{"王五", "男", "", "老乡", std::string(made->GetField(PF_CARD_ID))}));
+    EXPECT_EQ(rows(page)[0],
+              (Row{"王五", "男", "", "老乡", std::string(made->GetField(PF_CARD_ID))}));
 
     // A second 王五 now exists: nothing more is offered.
     {
@@ -301,8 +304,9 @@ TEST_F(RelationPagesTest, EntryDialogRefusesMarksAndForgetsARenamedPick) {
     });
     script.on(CRelationInputDlg::kDialogId, [](QWidget* d) {
         EXPECT_EQ(fromQString(ModalScript::text(d, CRelationInputDlg::kUidId)), "U0000001");
-        EXPECT_EQ(fromQString(findByResourceId<QComboBox>(d, CRelationInputDlg::kTypeId)->currentText()),
-                  "单位");
+        EXPECT_EQ(
+            fromQString(findByResourceId<QComboBox>(d, CRelationInputDlg::kTypeId)->currentText()),
+            "单位");
         auto* relation = findByResourceId<QComboBox>(d, CRelationInputDlg::kRelationId);
         EXPECT_EQ(fromQString(relation->itemText(0)), "任职");
         relation->setCurrentIndex(0);
@@ -326,11 +330,10 @@ TEST_F(RelationPagesTest, ViewFollowsTheUidAmongNamesakes) {
     unit("丁公司", "U0000005");
     CPersCard card;
     card.SetField(PF_NAME, "张三");
-    card.SetField(PF_HIS_RELATIONS,
-                  joinRelations({{"客户", "丙公司", "单位", "", "U0000009"},
-                                 {"客户", "丁公司", "单位", "", ""},
-                                 {"客户", "丙公司", "单位", "", "u0000002"},
-                                 {"同学", "无此人", "个人", "", ""}}));
+    card.SetField(PF_HIS_RELATIONS, joinRelations({{"客户", "丙公司", "单位", "", "U0000009"},
+                                                   {"客户", "丁公司", "单位", "", ""},
+                                                   {"客户", "丙公司", "单位", "", "u0000002"},
+                                                   {"同学", "无此人", "个人", "", ""}}));
     ScriptedMessageBoxes boxes;
     CPersEditSheet sheet(context(), "管理人脉:");
     sheet.SetMode(5);
@@ -378,8 +381,8 @@ TEST_F(RelationPagesTest, DeleteAsksByKindAndViewOnlyKeepsOnlyV) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
     card.SetField(PF_HIS_RELATIONS, joinRelations({{"客户", "乙公司", "单位", "n", "U1"},
-                                                    {"同事", "周九", "男", "", ""},
-                                                    {"同学", "吴十", "个人", "", ""}}));
+                                                   {"同事", "周九", "男", "", ""},
+                                                   {"同学", "吴十", "个人", "", ""}}));
     {
         ScriptedMessageBoxes boxes;
         for (int answer : {msgbox::IdYes, msgbox::IdYes, msgbox::IdNo})
@@ -392,7 +395,8 @@ TEST_F(RelationPagesTest, DeleteAsksByKindAndViewOnlyKeepsOnlyV) {
         page->OnDelete();
         ASSERT_EQ(boxes.calls().size(), 3u);
         EXPECT_EQ(boxes.calls()[1].text,
-                  "你确信要删除单位人脉吗(Y/N)?\n[名称:乙公司]\n[类型:单位]\n[关系:客户]\n[说明:n]\n[UID:U1]");
+                  "你确信要删除单位人脉吗(Y/"
+                  "N)?\n[名称:乙公司]\n[类型:单位]\n[关系:客户]\n[说明:n]\n[UID:U1]");
         EXPECT_EQ(boxes.calls()[2].text.rfind("你确信要删除个人人脉吗(Y/N)?\n[姓名:周九]", 0), 0u);
         ASSERT_EQ(rows(page).size(), 2u);
         EXPECT_EQ(rows(page)[0][0], "周九");

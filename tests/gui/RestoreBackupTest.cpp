@@ -229,7 +229,8 @@ TEST_F(RestoreTest, ViewShowsTheBackupAndDeleteAsksFirst) {
     dlg.OnDelete();
     EXPECT_TRUE(fs::exists(folder / "Velmoran_01.VD2"));
     EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
-    EXPECT_NE(boxes.calls()[0].text.find("[文件名:Velmoran_01.VD2]\n[备份时间:"), std::string::npos);
+    EXPECT_NE(boxes.calls()[0].text.find("[文件名:Velmoran_01.VD2]\n[备份时间:"),
+              std::string::npos);
     boxes.answer(msgbox::IdYes);
     dlg.OnDelete();
     EXPECT_FALSE(fs::exists(folder / "Velmoran_01.VD2"));

@@ -6,11 +6,11 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "sms/SMSAccountIds.h"
 #include "sms/SMSNoticeDlg.h"
 #include "sms/SMSRegisterDlg.h"
-#include "sms/SMSSignatureDlg.h"
-#include "sms/SMSAccountIds.h"
 #include "sms/SMSSignature.h"
+#include "sms/SMSSignatureDlg.h"
 #include "tests/gui/ModalScript.h"
 
 #include <QCheckBox>
@@ -141,7 +141,8 @@ TEST(SmsSignatureDlg, CustomTextSurvivesOtherKindsAndOkStoresTheSettings) {
     // No mobile on the own card: a warning, the kind stays chosen.
     findByResourceId<QRadioButton>(&dlg, IDC_SMSSIG_MOBILE)->click();
     ASSERT_EQ(1u, boxes.calls().size());
-    EXPECT_EQ("我的移动电话为空,请通过菜单[个人名片]-[修改我的名片]进行设置!", boxes.calls()[0].text);
+    EXPECT_EQ("我的移动电话为空,请通过菜单[个人名片]-[修改我的名片]进行设置!",
+              boxes.calls()[0].text);
     EXPECT_EQ(2, dlg.m_nKind);
     findByResourceId<QRadioButton>(&dlg, IDC_SMSSIG_CUSTOM)->click();
     EXPECT_EQ("我的签名", fromQString(text->text()));

@@ -115,8 +115,8 @@ TEST(SmsFolderTree, FillsSystemFoldersThenTheUsersAndLoadsOnSelection) {
     EXPECT_EQ(page.tree.fileNameOf(page.folder("客户")), makeSMSFileName("客户"));
     EXPECT_EQ(QStringLiteral("(0)"), page.view.grid()->CornerText());
 
-    page.fill(page.folder("客户"), {message("13800000000", "old", "20100101"),
-                                     message("13900000000", "today")});
+    page.fill(page.folder("客户"),
+              {message("13800000000", "old", "20100101"), message("13900000000", "today")});
     page.view.tabs()->SelectTab(2); // a tab other than "@" is reset by a load
     page.select(page.folder("客户"));
     EXPECT_EQ(2, page.list.GetCount());
@@ -161,8 +161,9 @@ TEST(SmsFolderTree, NewFoldersGoAfterTheSelectionAndNamesAreUnique) {
     page.tree.setCurrentItem(page.folder("客户"));
     page.names = {std::string("家人")};
     page.tree.OnNewFolder();
-    EXPECT_EQ(Texts({"[草稿箱]", "[发件箱]", "[回收站]", "[上次搜索]", "工作", "客户", "家人", "朋友"}),
-              page.topLevelTexts());
+    EXPECT_EQ(
+        Texts({"[草稿箱]", "[发件箱]", "[回收站]", "[上次搜索]", "工作", "客户", "家人", "朋友"}),
+        page.topLevelTexts());
     page.names = {std::string("KeHu"), std::string("kehu")};
     page.tree.OnNewFolder();
     page.tree.OnNewFolder();
@@ -311,7 +312,8 @@ TEST(SmsCompose, SendChecksStopBeforeAnyRequest) {
     f.type(dlg, CSMSSendDlg::IdTyped, "13800000000,13800000000");
     f.type(dlg, CSMSSendDlg::IdContent, chinese(70));
     dlg.OnSend();
-    EXPECT_EQ("直接输入框内移动电话(13800000000)有重复,需要继续发送吗?(Y/N)", boxes.calls().back().text);
+    EXPECT_EQ("直接输入框内移动电话(13800000000)有重复,需要继续发送吗?(Y/N)",
+              boxes.calls().back().text);
     EXPECT_EQ(msgbox::IdNo, boxes.calls().back().defaultButton);
 
     // Evening and morning: the question names the time; No sends nothing.
@@ -441,7 +443,8 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     EXPECT_EQ("9", f.run.balanceCache);
     // The outbox was shown: the dialog closed itself.
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ("a&b=c+d%e", gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
+    EXPECT_EQ("a&b=c+d%e",
+              gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
 }
 
 // The frame's delete and move commands over a real workspace.
@@ -470,9 +473,9 @@ protected:
     void selectRows(std::initializer_list<int> rows) {
         view->grid()->clearSelection();
         for (int r : rows)
-            view->grid()->selectionModel()->select(
-                view->model()->index(r, 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view->grid()->selectionModel()->select(view->model()->index(r, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
     }
     int countIn(int folder) {
         CSMSList l;
@@ -686,7 +689,8 @@ protected:
     void saveDraft(const std::string& text) {
         frame->smsCommands()->runCompose = [text](CSMSSendDlg& dlg) {
             dlg.show();
-            findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)->setPlainText(toQString(text));
+            findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)
+                ->setPlainText(toQString(text));
             dlg.OnSaveDraft();
         };
         triggerAction(*frame, ID_SEND_NEW_SMS);
@@ -773,7 +777,8 @@ TEST_F(SmsFolderTruthTest, ASentMessageGoesToTheOutboxListOnlyWhenTheOutboxIsSho
         frame->smsCommands()->runCompose = [&, text](CSMSSendDlg& dlg) {
             dlg.show();
             dlg.addRow("13800000000", "张三");
-            findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)->setPlainText(toQString(text));
+            findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)
+                ->setPlainText(toQString(text));
             ScriptedMessageBoxes boxes;
             dlg.OnSend();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
@@ -787,7 +792,8 @@ TEST_F(SmsFolderTruthTest, ASentMessageGoesToTheOutboxListOnlyWhenTheOutboxIsSho
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
     send("sent 4");
     EXPECT_EQ(Texts({"draft 1", "draft 2"}), listed());
-    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3", "sent 4"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3", "sent 4"}),
+              onDisk(tree->systemFolderRef(SmsOutbox)));
 
     // Dragged back onto the outbox, the next message joins its list.
     QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
@@ -796,7 +802,8 @@ TEST_F(SmsFolderTruthTest, ASentMessageGoesToTheOutboxListOnlyWhenTheOutboxIsSho
     send("sent 5");
     EXPECT_EQ(Texts({"sent 5", "sent 1", "sent 2", "sent 3", "sent 4"}), listed());
     deleteTopRow();
-    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3", "sent 4"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3", "sent 4"}),
+              onDisk(tree->systemFolderRef(SmsOutbox)));
     EXPECT_EQ(Texts({"draft 1", "draft 2"}), onDisk(tree->systemFolderRef(SmsDrafts)));
     frame.reset(); // before the header it reads
 }

@@ -4,6 +4,7 @@
 #include "mainframe/SearchCommands.h"
 
 #include "app/CardStoreSession.h"
+#include "app/StoreFrameHost.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
@@ -14,24 +15,23 @@
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/SMSFolderTree.h"
 #include "lists/SysFolderTree.h"
 #include "mainframe/AdvancedFindDlg.h"
 #include "mainframe/CardNavigation.h"
-#include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/SMSCommands.h"
 #include "mainframe/SameCardDlg.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "res/resource.h"
+#include "sms/core/SMSFolderFile.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/TempDir.h"
-#include "sms/core/SMSFolderFile.h"
-#include "lists/SMSFolderTree.h"
-#include "mainframe/SMSCommands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,9 +49,7 @@ using Fields = std::map<int, std::string>;
 
 class SearchCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        wireStoreCards(host, session);
-    }
+    void SetUp() override { wireStoreCards(host, session); }
     void TearDown() override { frame.reset(); }
 
     template <class List>
@@ -61,10 +59,8 @@ protected:
             card.SetField(f, v);
         const int number = list.Add(card, -1);
         // Shown as under "[所有@]": every card outside the recycle bin.
-        list.FindByUID(number)->SetMark(card.GetField(stateOf(card)).find('D') ==
-                                                std::string_view::npos
-                                            ? 1
-                                            : 0);
+        list.FindByUID(number)->SetMark(
+            card.GetField(stateOf(card)).find('D') == std::string_view::npos ? 1 : 0);
         return number;
     }
     static int stateOf(const CPersCard&) { return PF_STATE; }
@@ -282,8 +278,8 @@ TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
             auto* range = findByResourceId<QComboBox>(dlg, CAdvancedFindDlg::kFieldRange);
             ranges = range->count();
             EXPECT_EQ(range->currentText(), toQString("名片信息"));
-            EXPECT_TRUE(findByResourceId<QRadioButton>(dlg, CAdvancedFindDlg::kCurrentCards)
-                            ->isChecked());
+            EXPECT_TRUE(
+                findByResourceId<QRadioButton>(dlg, CAdvancedFindDlg::kCurrentCards)->isChecked());
             auto* keyword = findByResourceId<CAutoCompleteCombo>(dlg, CAdvancedFindDlg::kKeyword);
             EXPECT_EQ(keyword->Text(), "飞鸟");
             EXPECT_EQ(keyword->count(), 2);
@@ -390,21 +386,150 @@ TEST(BirthdaySearchDlgTest, RangesAndQuickSettings) {
     };
     using D = CBirthdaySearchDlg;
     const Step steps[] = {
-        {{2024, 2, 1}, "2", "28", "", "", "1", D::kForward, D::kQuickSet, nullptr, "2", "28", "2", "29"},
-        {{2023, 2, 1}, "2", "28", "", "", "1", D::kForward, D::kQuickSet, nullptr, "2", "28", "3", "1"},
-        {{2023, 5, 1}, "12", "15", "", "", "40", D::kForward, D::kQuickSet, nullptr, "12", "15", "12", "31"},
-        {{2023, 5, 1}, "", "", "1", "10", "30", D::kBackward, D::kQuickSet, nullptr, "1", "1", "1", "10"},
-        {{2023, 5, 1}, "3", "0", "", "", "365", D::kForward, D::kQuickSet, nullptr, "3", "0", "12", "31"},
-        {{2023, 5, 1}, "3", "1", "", "", "366", D::kForward, D::kQuickSet,
-         "输入天数有问题,允许范围为1-365,请重新输入!", "3", "1", "", ""},
-        {{2023, 5, 1}, "3", "1", "", "", "0", D::kForward, D::kQuickSet,
-         "输入天数有问题,允许范围为1-365,请重新输入!", "3", "1", "", ""},
-        {{2023, 5, 1}, "", "1", "", "", "5", D::kForward, D::kQuickSet, "起始日期不能为空!", "", "1", "", ""},
-        {{2023, 5, 1}, "12", "15", "1", "15", "", D::kForward, IDOK,
-         "终止日期不能小于起始日期,请重新输入!", "12", "15", "1", "15"},
-        {{2023, 5, 1}, "3", "32", "4", "1", "", D::kForward, IDOK, "起始日期有误,请重新输入!", "3", "32", "4", "1"},
+        {{2024, 2, 1},
+         "2",
+         "28",
+         "",
+         "",
+         "1",
+         D::kForward,
+         D::kQuickSet,
+         nullptr,
+         "2",
+         "28",
+         "2",
+         "29"},
+        {{2023, 2, 1},
+         "2",
+         "28",
+         "",
+         "",
+         "1",
+         D::kForward,
+         D::kQuickSet,
+         nullptr,
+         "2",
+         "28",
+         "3",
+         "1"},
+        {{2023, 5, 1},
+         "12",
+         "15",
+         "",
+         "",
+         "40",
+         D::kForward,
+         D::kQuickSet,
+         nullptr,
+         "12",
+         "15",
+         "12",
+         "31"},
+        {{2023, 5, 1},
+         "",
+         "",
+         "1",
+         "10",
+         "30",
+         D::kBackward,
+         D::kQuickSet,
+         nullptr,
+         "1",
+         "1",
+         "1",
+         "10"},
+        {{2023, 5, 1},
+         "3",
+         "0",
+         "",
+         "",
+         "365",
+         D::kForward,
+         D::kQuickSet,
+         nullptr,
+         "3",
+         "0",
+         "12",
+         "31"},
+        {{2023, 5, 1},
+         "3",
+         "1",
+         "",
+         "",
+         "366",
+         D::kForward,
+         D::kQuickSet,
+         "输入天数有问题,允许范围为1-365,请重新输入!",
+         "3",
+         "1",
+         "",
+         ""},
+        {{2023, 5, 1},
+         "3",
+         "1",
+         "",
+         "",
+         "0",
+         D::kForward,
+         D::kQuickSet,
+         "输入天数有问题,允许范围为1-365,请重新输入!",
+         "3",
+         "1",
+         "",
+         ""},
+        {{2023, 5, 1},
+         "",
+         "1",
+         "",
+         "",
+         "5",
+         D::kForward,
+         D::kQuickSet,
+         "起始日期不能为空!",
+         "",
+         "1",
+         "",
+         ""},
+        {{2023, 5, 1},
+         "12",
+         "15",
+         "1",
+         "15",
+         "",
+         D::kForward,
+         IDOK,
+         "终止日期不能小于起始日期,请重新输入!",
+         "12",
+         "15",
+         "1",
+         "15"},
+        {{2023, 5, 1},
+         "3",
+         "32",
+         "4",
+         "1",
+         "",
+         D::kForward,
+         IDOK,
+         "起始日期有误,请重新输入!",
+         "3",
+         "32",
+         "4",
+         "1"},
         {{2023, 5, 1}, "3", "0", "4", "1", "", D::kForward, IDOK, nullptr, "3", "0", "4", "1"},
-        {{2023, 5, 1}, "3", "", "4", "1", "", D::kForward, IDOK, "起始日期和终止日期不能为空!", "3", "", "4", "1"},
+        {{2023, 5, 1},
+         "3",
+         "",
+         "4",
+         "1",
+         "",
+         D::kForward,
+         IDOK,
+         "起始日期和终止日期不能为空!",
+         "3",
+         "",
+         "4",
+         "1"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.startMonth) + "/" + s.startDay + " " + s.days);
@@ -421,7 +546,8 @@ TEST(BirthdaySearchDlgTest, RangesAndQuickSettings) {
             findByResourceId<QRadioButton>(w, s.radio)->setChecked(true);
             ModalScript::click(w, s.button);
             const int want[4] = {D::kStartMonth, D::kStartDay, D::kEndMonth, D::kEndDay};
-            const char* wanted[4] = {s.wantStartMonth, s.wantStartDay, s.wantEndMonth, s.wantEndDay};
+            const char* wanted[4] = {s.wantStartMonth, s.wantStartDay, s.wantEndMonth,
+                                     s.wantEndDay};
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(ModalScript::text(w, want[i]), toQString(wanted[i])) << i;
             if (w->isVisible())

@@ -2,14 +2,14 @@
 // exit confirmation and about box.
 #include "app/AboutDlg.h"
 #include "app/ExitDlg.h"
-#include "platform/qt/GbkQt.h"
-#include "res/ImageList.h"
 #include "app/LinkLabel.h"
-#include "platform/qt/MessageBox.h"
-#include "res/ResImages.h"
-#include "platform/qt/ResourceId.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 // SMS folder files written by a process that is killed at any moment: each
 // file holds its old content or its new one, never a cut line, and a move
 // never leaves its messages in neither folder.
-#include "sms/core/SMSFolderFile.h"
 #include "platform/AtomicFile.h"
+#include "sms/core/SMSFolderFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

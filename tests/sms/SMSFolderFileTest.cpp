@@ -77,7 +77,8 @@ TEST_F(SmsFolderFileTest, FailuresNameTheFolderAndFile) {
     SmsFileResult r = appendSMS2FolderFile(message("1", "a"), outbox);
     ASSERT_FALSE(r.ok());
     // The reason is told in Chinese; the system's English text stays out.
-    EXPECT_EQ("打开文件夹{[发件箱]}对应的文件{" + outbox.fileName + "}时出错!\n原因: 同名的文件夹已存在",
+    EXPECT_EQ("打开文件夹{[发件箱]}对应的文件{" + outbox.fileName +
+                  "}时出错!\n原因: 同名的文件夹已存在",
               r.message);
     CSMSList list;
     list.Add(message("1", "a"));
@@ -106,7 +107,8 @@ TEST_F(SmsFolderFileTest, AFailedAppendOrSaveLeavesTheFileAsItWas) {
     {
         AtomicFileFailAfter full(before.size() + 10);
         const SmsFileResult appended = appendSMSList2FolderFile(list, outbox);
-        EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!\n原因: 磁盘空间不足",
+        EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName +
+                      "}时出错!\n原因: 磁盘空间不足",
                   appended.message);
         EXPECT_FALSE(saveSMSFolderFile(list, outbox).ok());
     }

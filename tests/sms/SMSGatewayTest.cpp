@@ -80,7 +80,8 @@ TEST_F(SmsGatewayTest, BalanceWithoutRemainIsATransportFailureAndTheNextRequestP
 }
 
 TEST_F(SmsGatewayTest, AllHostsRefusedFailsBothRequestsWithTheirReasons) {
-    listHosts({"127.0.0.1:" + SmsTestGateway::deadPort(), "127.0.0.1:" + SmsTestGateway::deadPort()});
+    listHosts(
+        {"127.0.0.1:" + SmsTestGateway::deadPort(), "127.0.0.1:" + SmsTestGateway::deadPort()});
     SmsResult r = run(balance());
     EXPECT_EQ(SmsOutcome::Failed, r.outcome);
     EXPECT_EQ("与服务器建立连接失败(ConnectToTCP)", r.reason);
@@ -112,8 +113,8 @@ TEST_F(SmsGatewayTest, ProbeSkipsDeadHostsAndTakesTheFirstThatAnswers) {
 }
 
 TEST_F(SmsGatewayTest, SendPostsUtf8FormFieldsThatArriveUnchanged) {
-    gateway.standing({.body = SmsTestGateway::xml(
-                          {{"State", "0"}, {"MsgID", " 88 "}, {"MsgState", ""}})});
+    gateway.standing(
+        {.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", " 88 "}, {"MsgState", ""}})});
     const std::string text = "a&b=c+d%e 100% 你好";
     const SmsResult r = run(submit(text));
     EXPECT_EQ(SmsOutcome::Success, r.outcome);
@@ -132,8 +133,8 @@ TEST_F(SmsGatewayTest, SendPostsUtf8FormFieldsThatArriveUnchanged) {
 }
 
 TEST_F(SmsGatewayTest, SendReplyIsReadAsUtf8) {
-    gateway.standing({.body = utf8(SmsTestGateway::xml(
-                          {{"State", "100028"}, {"MsgState", "余额不足 "}}))});
+    gateway.standing(
+        {.body = utf8(SmsTestGateway::xml({{"State", "100028"}, {"MsgState", "余额不足 "}}))});
     const SmsResult r = run(submit("hi"));
     EXPECT_EQ(SmsOutcome::Refused, r.outcome);
     EXPECT_EQ("余额不足", r.msgState);
@@ -153,25 +154,45 @@ TEST_F(SmsGatewayTest, BrokenRepliesFailWithTheirReasons) {
     const FailureCase cases[] = {
         {"404", {.status = 404, .body = "nope"}, SmsRequestKind::Submit, "服务器中短信模块不存在"},
         {"500", {.status = 500, .body = ok}, SmsRequestKind::Balance, "服务器内部可能出现异常"},
-        {"short body", {.body = ok, .announced = 4000}, SmsRequestKind::Submit,
+        {"short body",
+         {.body = ok, .announced = 4000},
+         SmsRequestKind::Submit,
          "从服务器接收响应失败(Read(.)=0)"},
-        {"no Content-Length", {.body = ok, .contentLength = false}, SmsRequestKind::Submit,
+        {"no Content-Length",
+         {.body = ok, .contentLength = false},
+         SmsRequestKind::Submit,
          "从服务器接收响应失败(Congtent-Length)"},
-        {"no Content-Length, balance", {.body = ok, .contentLength = false},
-         SmsRequestKind::Balance, "从服务器接收响应失败(Congtent-Length)"},
-        {"Content-Length 0", {.body = "", .announced = 0}, SmsRequestKind::Balance,
+        {"no Content-Length, balance",
+         {.body = ok, .contentLength = false},
+         SmsRequestKind::Balance,
+         "从服务器接收响应失败(Congtent-Length)"},
+        {"Content-Length 0",
+         {.body = "", .announced = 0},
+         SmsRequestKind::Balance,
          "从服务器接收响应失败(Congtent-Length=0)"},
-        {"no State", {.body = "<Remain>5</Remain>"}, SmsRequestKind::Balance,
+        {"no State",
+         {.body = "<Remain>5</Remain>"},
+         SmsRequestKind::Balance,
          "服务器响应包格式错误(无<state>)"},
-        {"State out of order", {.body = "</State>0<State>"}, SmsRequestKind::Balance,
+        {"State out of order",
+         {.body = "</State>0<State>"},
+         SmsRequestKind::Balance,
          "服务器响应包格式错误(无<state>)"},
-        {"empty State", {.body = "<State> x </State>"}, SmsRequestKind::Submit,
+        {"empty State",
+         {.body = "<State> x </State>"},
+         SmsRequestKind::Submit,
          "服务器响应包格式错误(<state>为空)"},
-        {"reply too large", {.body = ok, .announced = 10 * 1024 * 1024}, SmsRequestKind::Balance,
+        {"reply too large",
+         {.body = ok, .announced = 10 * 1024 * 1024},
+         SmsRequestKind::Balance,
          "从服务器接收响应失败(Congtent-Length=10485760过大)"},
-        {"stalled balance reply", {.body = ok, .stallMs = 4000}, SmsRequestKind::Balance,
+        {"stalled balance reply",
+         {.body = ok, .stallMs = 4000},
+         SmsRequestKind::Balance,
          "从服务器接收响应失败(Read超时)"},
-        {"stalled send reply", {.body = ok, .stallMs = 4000}, SmsRequestKind::Submit,
+        {"stalled send reply",
+         {.body = ok, .stallMs = 4000},
+         SmsRequestKind::Submit,
          "从服务器接收响应失败(Read(.)=0)"},
     };
     for (const FailureCase& c : cases) {
@@ -191,9 +212,12 @@ TEST_F(SmsGatewayTest, BrokenRepliesFailWithTheirReasons) {
 
 TEST_F(SmsGatewayTest, RefusalCodesAndUnknownStates) {
     const std::pair<const char*, const char*> cases[] = {
-        {"6004", "无对应MSGID的信息记录"}, {"100051", "企业号错误"},
-        {"200053", "数据库操作异常"},      {"201056", "短信内容超长"},
-        {"-1", "系统异常"},                {"999", "服务器响应包格式错误(<state=999>未知)"},
+        {"6004", "无对应MSGID的信息记录"},
+        {"100051", "企业号错误"},
+        {"200053", "数据库操作异常"},
+        {"201056", "短信内容超长"},
+        {"-1", "系统异常"},
+        {"999", "服务器响应包格式错误(<state=999>未知)"},
     };
     for (const auto& [code, reason] : cases) {
         SCOPED_TRACE(code);
@@ -242,9 +266,13 @@ TEST(SmsGatewayHosts, DefaultsFileEntriesAreCheckedAndTrimmed) {
     TempDir dir;
     const auto sys = dir / "Velmoran.SYS";
     const std::pair<const char*, const char*> keys[] = {
-        {"Count", "7"},           {"Host1", "a.example:0"}, {"Host2", ":81"},
-        {"Host3", "b.example"},   {"Host4", "  c.example :  82 "},
-        {"Host5", "d/x.example:80"}, {"Host7", "e.example:8080"},
+        {"Count", "7"},
+        {"Host1", "a.example:0"},
+        {"Host2", ":81"},
+        {"Host3", "b.example"},
+        {"Host4", "  c.example :  82 "},
+        {"Host5", "d/x.example:80"},
+        {"Host7", "e.example:8080"},
     };
     for (const auto& [k, v] : keys)
         profile::writeString(sys, "Gatrix", k, v);

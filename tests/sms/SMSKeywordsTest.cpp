@@ -28,10 +28,13 @@ protected:
     int check(std::string_view text, const std::string& hour = "2026121320") {
         Deadline guard(60);
         found = "(untouched)";
-        return CheckSensitiveKeyword(text, state, source, found, [this](const msgbox::Call& c) {
-            boxes.push_back(c);
-            return msgbox::IdOk;
-        }, hour);
+        return CheckSensitiveKeyword(
+            text, state, source, found,
+            [this](const msgbox::Call& c) {
+                boxes.push_back(c);
+                return msgbox::IdOk;
+            },
+            hour);
     }
 
     TempDir dir;
@@ -53,7 +56,8 @@ TEST_F(SmsKeywordsTest, FailedFirstDownloadWarnsAndUsesTheBuiltInList) {
     server.standing({.status = 404});
     EXPECT_EQ(0, check("恭喜中 奖了"));
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ(0u, boxes[0].text.rfind("更新最新敏感关键字失败(原因:文件不存在(/velmoran.sms-[404])).", 0));
+    EXPECT_EQ(0u, boxes[0].text.rfind(
+                      "更新最新敏感关键字失败(原因:文件不存在(/velmoran.sms-[404])).", 0));
     EXPECT_EQ(msgbox::Icon::Warning, boxes[0].icon);
     EXPECT_EQ("提示", boxes[0].caption);
     EXPECT_EQ("20091221", state.ver);

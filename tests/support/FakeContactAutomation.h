@@ -124,7 +124,8 @@ private:
     class Application : public automation::IOutlookApplication {
     public:
         explicit Application(FakeOutlook& fake) : m_fake(fake) {}
-        std::unique_ptr<automation::IOutlookNamespace> GetNamespace(std::string_view type) override {
+        std::unique_ptr<automation::IOutlookNamespace>
+        GetNamespace(std::string_view type) override {
             m_fake.calls.push_back("GetNamespace " + std::string(type));
             return std::make_unique<Namespace>(m_fake);
         }

@@ -107,7 +107,8 @@ public:
             const std::string_view pair = body.substr(at, end - at);
             const size_t eq = pair.find('=');
             if (pair.substr(0, eq) == name)
-                return decode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+                return decode(eq == std::string_view::npos ? std::string_view()
+                                                           : pair.substr(eq + 1));
             at = end + 1;
         }
         return "<missing>";
@@ -120,7 +121,8 @@ private:
             if (v[i] == '+')
                 out += ' ';
             else if (v[i] == '%' && i + 2 < v.size()) {
-                out += static_cast<char>(std::strtol(std::string(v.substr(i + 1, 2)).c_str(), nullptr, 16));
+                out += static_cast<char>(
+                    std::strtol(std::string(v.substr(i + 1, 2)).c_str(), nullptr, 16));
                 i += 2;
             } else
                 out += v[i];
@@ -162,7 +164,8 @@ private:
             if (n <= 0)
                 return false;
             data.append(buf, static_cast<size_t>(n));
-            if (headEnd == std::string::npos && (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
+            if (headEnd == std::string::npos &&
+                (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
                 const size_t cl = data.find("Content-Length:");
                 if (cl != std::string::npos && cl < headEnd)
                     length = std::atoll(data.c_str() + cl + 15);
@@ -192,10 +195,11 @@ private:
                            (reply.status == 200 ? " OK" : " Error") + "\r\n" +
                            "Content-Type: text/xml; charset=utf-8\r\n";
         if (reply.contentLength)
-            head += "Content-Length: " +
-                    std::to_string(reply.announced >= 0 ? reply.announced
-                                                        : static_cast<long long>(reply.body.size())) +
-                    "\r\n";
+            head +=
+                "Content-Length: " +
+                std::to_string(reply.announced >= 0 ? reply.announced
+                                                    : static_cast<long long>(reply.body.size())) +
+                "\r\n";
         head += reply.headers + "Connection: close\r\n\r\n";
         sendAll(s, head);
         // Stalls until the time is up, or the client gives up and hangs up.

@@ -35,18 +35,17 @@ public:
             if (prepare)
                 prepare(m_path);
             if (kind == Kind::ReadOnly)
-                m_ready = ::mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
-                                 nullptr) == 0;
+                m_ready =
+                    ::mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
             else
                 m_ready = fill();
         } else if (kind == Kind::ReadOnly) {
             if (prepare)
                 prepare(m_path);
             std::error_code ec;
-            std::filesystem::permissions(m_path,
-                                         std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec,
-                                         ec);
+            std::filesystem::permissions(
+                m_path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                ec);
             m_ready = !ec;
         }
     }
