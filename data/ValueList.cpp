@@ -172,6 +172,16 @@ bool CValueList::GetAt(int index, std::string& out) const {
     return true;
 }
 
+std::vector<std::string> valueListItems(int code, std::string_view text) {
+    CValueList list;
+    list.Parse(code, text);
+    std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetAt(i, items.emplace_back());
+    return items;
+}
+
 int CValueList::GetFields(int index, ValueFields& fields) const {
     if (index < 0 || index >= GetCount())
         return 0;

@@ -70,6 +70,9 @@ private:
     std::vector<std::string> m_items;
 };
 
+// The pieces of a text under a list code, each trimmed as GetAt gives it.
+std::vector<std::string> valueListItems(int code, std::string_view text);
+
 // The field group "a $#b $#c" of one item; out is left as it was when every
 // field is blank.
 void formatValueFields(std::string& out, std::initializer_list<std::string_view> fields);

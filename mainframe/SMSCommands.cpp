@@ -43,18 +43,6 @@ bool confirm(const std::string& text, QWidget* parent) {
                           msgbox::IdYes, parent) == msgbox::IdYes;
 }
 
-std::vector<std::string> pieces(int code, std::string_view text) {
-    CValueList list;
-    list.Parse(code, text);
-    std::vector<std::string> out;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        std::string item;
-        list.GetAt(i, item);
-        out.push_back(std::move(item));
-    }
-    return out;
-}
-
 struct PersSide {
     using List = CPersCardList;
     static constexpr int page = 0;
@@ -192,7 +180,7 @@ void CSmsCommands::OnSendNewSMS() {
     }
     std::vector<std::string> numbers, names;
     auto collect = [&](std::string_view mobile, std::string_view name) {
-        for (const std::string& item : pieces(kListBlank, mobile)) {
+        for (const std::string& item : valueListItems(kListBlank, mobile)) {
             std::string digits = filterChars(item, 1);
             if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok) {
                 numbers.push_back(std::move(digits));
@@ -358,7 +346,8 @@ void CSmsCommands::findCardsOfSMS() {
     std::vector<std::string> numbers;
     for (int number : selection.numbers)
         if (const CSMSRecord* r = m_data.sms ? m_data.sms->FindByUID(number) : nullptr)
-            for (std::string& run : pieces(kListDigitRuns, r->GetField(CSMSRecord::Mobiles)))
+            for (std::string& run :
+                 valueListItems(kListDigitRuns, r->GetField(CSMSRecord::Mobiles)))
                 numbers.push_back(std::move(run));
     if (numbers.empty()) {
         tell("所选短信中没有[移动电话],无法进行查找!", m_host.dialogParent(),
@@ -435,7 +424,7 @@ void CSmsCommands::OnFindSMSOfCards() {
                        m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
             mobile = c->GetField(UF_MOBILE);
         }
-        for (std::string& item : pieces(kListBlank, mobile))
+        for (std::string& item : valueListItems(kListBlank, mobile))
             numbers.push_back(std::move(item));
     }
     if (numbers.empty()) {

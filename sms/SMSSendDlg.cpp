@@ -56,18 +56,6 @@ std::string untilZero(const std::array<char, 16>& bytes) {
     return std::string(bytes.begin(), end);
 }
 
-std::vector<std::string> pieces(int code, std::string_view text) {
-    CValueList list;
-    list.Parse(code, text);
-    std::vector<std::string> out;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        std::string item;
-        list.GetAt(i, item);
-        out.push_back(std::move(item));
-    }
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& items, const char* separator) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -363,13 +351,13 @@ void CSMSSendDlg::loadRecord(const CSMSRecord& record) {
     std::string typed;
     if (draft && mobiles.find('#') != std::string::npos) {
         const size_t hash = mobiles.find('#');
-        numbers = pieces(kListSemicolon, std::string_view(mobiles).substr(0, hash));
+        numbers = valueListItems(kListSemicolon, std::string_view(mobiles).substr(0, hash));
         typed = mobiles.substr(hash + 1);
     } else {
-        numbers = pieces(kListSemicolon, mobiles);
+        numbers = valueListItems(kListSemicolon, mobiles);
     }
     const std::vector<std::string> names =
-        pieces(kListSemicolon, record.GetField(CSMSRecord::Names));
+        valueListItems(kListSemicolon, record.GetField(CSMSRecord::Names));
     size_t paired = 0;
     if (!names.empty()) {
         paired = std::min(names.size(), numbers.size());
@@ -778,7 +766,7 @@ void CSMSSendDlg::OnPick() {
         const CPersCard* card = m_ctx.pers->FindByUID(number);
         if (!card || card->GetField(PF_MOBILE).empty())
             continue;
-        for (const std::string& item : pieces(kListBlank, card->GetField(PF_MOBILE))) {
+        for (const std::string& item : valueListItems(kListBlank, card->GetField(PF_MOBILE))) {
             const std::string digits = filterChars(item, 1);
             if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok)
                 addRow(digits, std::string(card->GetField(PF_NAME)));
@@ -788,7 +776,7 @@ void CSMSSendDlg::OnPick() {
         const CUnitCard* card = m_ctx.unit->FindByUID(number);
         if (!card || card->GetField(UF_MOBILE).empty())
             continue;
-        for (const std::string& item : pieces(kListBlank, card->GetField(UF_MOBILE))) {
+        for (const std::string& item : valueListItems(kListBlank, card->GetField(UF_MOBILE))) {
             const std::string digits = filterChars(item, 1);
             if (!digits.empty() && digits.front() == '1')
                 addRow(digits, std::string(card->GetField(UF_NAME)));
