@@ -2,6 +2,8 @@
 // An HTTP server on a loopback port for tests: answers every request with the
 // reply the test set last (a whole response, head and body) and records the
 // request lines it got. Runs on its own thread until it goes.
+#include "tests/support/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
@@ -15,15 +17,7 @@
 class LoopbackHttp {
 public:
     LoopbackHttp() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        ::listen(m_listener, 8);
+        m_listener = openLoopbackListener(m_port);
         m_thread = std::thread([this] { run(); });
     }
     ~LoopbackHttp() {

@@ -4,6 +4,8 @@
 // included), records each request and answers it with the next queued reply
 // (or the standing one): an XML state reply, a refusal, 404, 500, a body cut
 // short, a reply without Content-Length or one that stalls.
+#include "tests/support/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -40,15 +42,7 @@ public:
     };
 
     SmsTestGateway() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        ::listen(m_listener, 8);
+        m_listener = openLoopbackListener(m_port);
         m_thread = std::thread([this] { run(); });
     }
     ~SmsTestGateway() {
