@@ -192,12 +192,13 @@ TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
     EXPECT_EQ(boxes.calls()[4].caption, "提示");
 }
 
+// Keys of any character, one press each, to the widget that has them.
+void typeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 TEST_F(RecordPagesTest, RecordDialogLimitsTypingInBytesAndKeepsStoredLineBreaks) {
-    // Keys of any character, one press each, to the widget that has them.
-    const auto typeKeys = [](QWidget* widget, const QString& text) {
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    };
     ScriptedMessageBoxes boxes;
     {
         CCommRecordDlg dlg(context(), "增加[沟通记录]", nullptr);
@@ -244,6 +245,72 @@ TEST_F(RecordPagesTest, RecordDialogLimitsTypingInBytesAndKeepsStoredLineBreaks)
     sheet.SaveToCard(saved);
     EXPECT_EQ(saved.GetField(PF_CONTACT_RECORDS), field);
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RecordPagesTest, RecordContentLimitCountsLineBreaksAsStored) {
+    ScriptedMessageBoxes boxes;
+    CCommRecordDlg dlg(context(), "增加[沟通记录]", nullptr);
+    dlg.m_nMode = 2;
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        typeKeys(findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId), QStringLiteral("s"));
+        auto* content = findByResourceId<QPlainTextEdit>(d, CCommRecordDlg::kContentId);
+        QTest::mouseClick(content->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        // 1,000 bytes, then lines of one letter: 3 bytes each as stored.
+        typeKeys(content, QString(500, QChar(0x6587)));
+        for (int line = 0; line < 12; ++line) {
+            QTest::keyClick(content, Qt::Key_Return);
+            QTest::keyClick(content, Qt::Key_A);
+        }
+        QTest::mouseClick(findByResourceId<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strContent.size(), 1024u);
+    EXPECT_EQ(dlg.m_strContent.substr(1000), "\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\na");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RecordPagesTest, ARefusedOkKeepsALongContentWhole) {
+    // A record of the other edition: no subject, a content past the limit.
+    std::string content;
+    for (int n = 0; content.size() < 3000; ++n)
+        content += (n > 0 ? "\r\n" : "") + ("第" + std::to_string(n) + "次谈到的事情");
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_CONTACT_RECORDS, joinCommRecords({{"20230110", "会议", "", content}}));
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditNetworkDlg>(sheet);
+    CReportListCtrl* list = page->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 1)).center());
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        auto* ok = findByResourceId<QPushButton>(d, IDOK);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        typeKeys(findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId),
+                 toQString("补上的主题"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    later(page, [page] {
+        QTest::mouseClick(findByResourceId<QPushButton>(page, CPersEditNetworkDlg::kModifyId),
+                          Qt::LeftButton);
+    });
+    runModal(script);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "[主题]不能为空!");
+    pressOk(sheet);
+    CPersCard saved = card;
+    sheet.SaveToCard(saved);
+    const std::vector<CommRecord> stored = parseCommRecords(saved.GetField(PF_CONTACT_RECORDS));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].subject, "补上的主题");
+    EXPECT_EQ(stored[0].content.size(), content.size());
+    EXPECT_EQ(stored[0].content, content);
 }
 
 TEST_F(RecordPagesTest, DeletingSeveralRowsAsksOnceThenPerRowOnYes) {
