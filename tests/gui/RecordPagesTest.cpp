@@ -487,6 +487,51 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     EXPECT_EQ(back[3].file, "/elsewhere/y.txt");
 }
 
+TEST_F(RecordPagesTest, AnOlderStoresPlainAttachmentTextIsKeptOnce) {
+    // A plain text where newer stores keep the list: about 30 KB in lines,
+    // some with blanks, each of which the list reads as an attachment.
+    std::string plain;
+    for (int n = 0; plain.size() < 30 * 1024; ++n)
+        plain +=
+            (n > 0 ? "\r\n" : "") + ("第" + std::to_string(n) + "份合同 放在档案柜里,随时可查");
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_ATTACHMENTS, plain);
+    const std::vector<AttachmentItem> items = parseAttachments(plain);
+    ASSERT_GT(items.size(), 50u);
+
+    for (const bool deleteOne : {false, true}) {
+        SCOPED_TRACE(deleteOne ? "one row deleted" : "untouched");
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        auto* page = open<CPersEditOtherDlg>(sheet);
+        CReportListCtrl* list = page->list();
+        ASSERT_EQ(list->GetRowCount(), static_cast<int>(items.size()));
+        EXPECT_EQ(list->GetItemText(0, CEditOtherPage::kColDescription), items[0].file);
+        if (deleteOne) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(0, 1)).center());
+            QTest::mouseClick(findByResourceId<QPushButton>(page, CPersEditOtherDlg::kDeleteId),
+                              Qt::LeftButton);
+            ASSERT_EQ(list->GetRowCount(), static_cast<int>(items.size()) - 1);
+        }
+        pressOk(sheet);
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        CPersCard saved = card;
+        sheet.SaveToCard(saved);
+        const std::string field(saved.GetField(PF_ATTACHMENTS));
+        if (!deleteOne) {
+            EXPECT_EQ(field, plain);
+            continue;
+        }
+        // Written as a list now, each text once, as the file.
+        EXPECT_EQ(field, joinAttachments({items.begin() + 1, items.end()}));
+    }
+}
+
 TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHolds) {
     // <data>/MYDATA is a folder of its own on a case-sensitive disk; a link
     // to mydata is mydata itself.
