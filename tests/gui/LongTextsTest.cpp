@@ -156,8 +156,9 @@ protected:
     }
 
     // Opens a card whose boxes all hold more than their limits and presses
-    // OK: untouched, with every tab opened, and after the user tried to
-    // lengthen each box and then deleted its last character.
+    // OK: untouched (the sheet opens only the name-card page then), with
+    // every tab opened, and after the user tried to lengthen each box and
+    // then deleted its last character.
     template <class Sheet, class Card>
     void checkSheet(const char* caption, std::span<const LimitedBox> boxes) {
         const Card card = cardOver<Card>(boxes);

@@ -313,6 +313,34 @@ TEST_F(RecordPagesTest, ARefusedOkKeepsALongContentWhole) {
     EXPECT_EQ(stored[0].content, content);
 }
 
+TEST_F(RecordPagesTest, AnOverLongSubjectCanBeShortenedButNotLengthened) {
+    std::string subject;
+    for (int n = 0; subject.size() <= 300; ++n)
+        subject += "议题" + std::to_string(n);
+    ScriptedMessageBoxes boxes;
+    CCommRecordDlg dlg(context(), "修改[沟通记录]", nullptr);
+    dlg.m_nMode = 1;
+    dlg.m_strDate = "20230110";
+    dlg.m_strWay = "会议";
+    dlg.m_strSubject = subject;
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        auto* edit = findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        typeKeys(edit, toQString("再加"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::mouseClick(findByResourceId<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strSubject, subject.substr(2, subject.size() - 3));
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(RecordPagesTest, DeletingSeveralRowsAsksOnceThenPerRowOnYes) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
