@@ -36,6 +36,7 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     setResourceId(m_subject, kSubjectId);
     limitGbkBytes(m_subject, kMaxSubject);
     setResourceId(m_content, kContentId);
+    limitGbkBytes(m_content, kMaxContent);
     setResourceId(m_ok, IDOK);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取  消"), this);
@@ -74,8 +75,6 @@ void CCommRecordDlg::showEvent(QShowEvent* event) {
     } else {
         showRecord();
     }
-    // Limits what the user types; a longer stored content shows whole.
-    limitGbkBytes(m_content, kMaxContent);
 }
 
 void CCommRecordDlg::showRecord() {

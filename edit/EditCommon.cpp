@@ -17,7 +17,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QValidator>
-#include <algorithm>
 
 #include <algorithm>
 #include <memory>
@@ -38,22 +37,40 @@ bool containsAnyChar(std::string_view text, std::string_view set) {
 
 namespace {
 
+// The bytes a text takes as the cards keep it: GBK, each line break CR LF.
+size_t storedBytes(const QString& text) {
+    return fromQString(text).size() + static_cast<size_t>(text.count(u'\n'));
+}
+
+// A limit stops the user from growing a text past it; it never cuts what
+// the program put in, and deleting from an over-long text is always allowed.
+// setText clears the undo history before it asks, typing and pasting add to
+// it first: that tells the program's texts from the user's.
 class GbkByteValidator : public QValidator {
 public:
-    GbkByteValidator(int maxBytes, QObject* parent) : QValidator(parent), m_maxBytes(maxBytes) {}
+    GbkByteValidator(QLineEdit* edit, int maxBytes)
+        : QValidator(edit), m_edit(edit), m_maxBytes(static_cast<size_t>(maxBytes)),
+          m_bytes(fromQString(edit->text()).size()) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { m_bytes = fromQString(text).size(); });
+    }
 
     State validate(QString& input, int&) const override {
-        return static_cast<int>(fromQString(input).size()) <= m_maxBytes ? Acceptable : Invalid;
+        if (!m_edit->isUndoAvailable())
+            return Acceptable;
+        return fromQString(input).size() <= std::max(m_maxBytes, m_bytes) ? Acceptable : Invalid;
     }
 
 private:
-    int m_maxBytes;
+    const QLineEdit* m_edit;
+    size_t m_maxBytes;
+    size_t m_bytes; // the text as it stands
 };
 
 } // namespace
 
 void limitGbkBytes(QLineEdit* edit, int maxBytes) {
-    edit->setValidator(new GbkByteValidator(maxBytes, edit));
+    edit->setValidator(new GbkByteValidator(edit, maxBytes));
 }
 
 void limitGbkBytes(QComboBox* combo, int maxBytes) {
@@ -63,44 +80,53 @@ void limitGbkBytes(QComboBox* combo, int maxBytes) {
 
 void limitGbkBytes(QPlainTextEdit* edit, int maxBytes) {
     // Only what was just put in is cut, as a character limit of an edit
-    // does: typed or pasted text in the middle never pushes the end out, and
-    // a longer text set before the limit keeps what it holds.
-    struct Change {
+    // does: typed or pasted text in the middle never pushes the end out.
+    // The limit counts the text as it is stored, so a line break takes two.
+    struct State {
         int position = 0;
         int added = 0;
+        size_t bytes = 0; // the text after the last change
     };
-    auto last = std::make_shared<Change>();
+    auto state = std::make_shared<State>();
+    state->bytes = storedBytes(edit->toPlainText());
     QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
-                     [last](int position, int, int added) {
-                         *last = {position, added};
+                     [state](int position, int, int added) {
+                         state->position = position;
+                         state->added = added;
                      });
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxBytes, last] {
-        const Change change = std::exchange(*last, Change{});
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxBytes, state] {
+        const int position = std::exchange(state->position, 0);
+        const int added = std::exchange(state->added, 0);
         const QString text = edit->toPlainText();
-        const size_t bytes = fromQString(text).size();
-        if (bytes <= static_cast<size_t>(maxBytes) || change.added <= 0)
+        const size_t bytes = storedBytes(text);
+        // setPlainText and clear (the program's own texts) go without undo:
+        // what they put in shows whole, however long.
+        const size_t most = std::max(static_cast<size_t>(maxBytes), state->bytes);
+        if (!edit->document()->isUndoRedoEnabled() || bytes <= most || added <= 0) {
+            state->bytes = bytes;
             return;
-        const int position = std::clamp(change.position, 0, static_cast<int>(text.size()));
-        const int added = std::min(change.added, static_cast<int>(text.size()) - position);
-        const QString inserted = text.mid(position, added);
-        const size_t insertedBytes = fromQString(inserted).size();
-        const size_t others = bytes - insertedBytes;
-        size_t room = others < static_cast<size_t>(maxBytes) ? maxBytes - others : 0;
+        }
+        const int from = std::clamp(position, 0, static_cast<int>(text.size()));
+        const int length = std::min(added, static_cast<int>(text.size()) - from);
+        const QString inserted = text.mid(from, length);
+        const size_t others = bytes - storedBytes(inserted);
+        size_t room = others < most ? most - others : 0;
         // Whole characters (a pair of surrogates is one) while they fit.
         int kept = 0;
         while (kept < inserted.size()) {
             const int width =
                 inserted[kept].isHighSurrogate() && kept + 1 < inserted.size() ? 2 : 1;
-            const size_t size = fromQString(inserted.mid(kept, width)).size();
+            const size_t size = storedBytes(inserted.mid(kept, width));
             if (size > room)
                 break;
             room -= size;
             kept += width;
         }
-        // Not blocked: whoever counts the text hears of the cut too.
+        // Not blocked: whoever counts the text hears of the cut too, and
+        // the cut's own change records the size that stays.
         QTextCursor cut(edit->document());
-        cut.setPosition(position + kept);
-        cut.setPosition(position + added, QTextCursor::KeepAnchor);
+        cut.setPosition(from + kept);
+        cut.setPosition(from + length, QTextCursor::KeepAnchor);
         cut.removeSelectedText();
         edit->setTextCursor(cut);
     });

@@ -19,6 +19,11 @@ class QWidget;
 bool containsAnyChar(std::string_view text, std::string_view set);
 
 // Cards store GBK bytes; a widget's own length limit counts characters.
+// The limit stops typing and pasting that would grow a text past maxBytes
+// (a multi-line edit counts each line break as the CR LF it is stored as).
+// A text the program sets shows whole however long, and the user may always
+// delete from it. The edit keeps its undo on: a change made without undo
+// counts as the program's.
 void limitGbkBytes(QLineEdit* edit, int maxBytes);
 void limitGbkBytes(QPlainTextEdit* edit, int maxBytes);
 void limitGbkBytes(QComboBox* combo, int maxBytes);

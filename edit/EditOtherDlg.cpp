@@ -343,9 +343,18 @@ void CEditOtherPage::StoreControls() {
                 m_listFiles->SetItemData(row, kInside);
             }
         }
+        // Every reader shows the file where the description is empty: a
+        // description that only repeats it is not stored a second time.
+        if (m_kind.emptyDescriptionFile && a.description == a.file)
+            a.description.clear();
         items.push_back(std::move(a));
     }
-    field(m_kind.attachmentsField) = joinAttachments(items);
+    // A list that still says what was loaded keeps its text as it was, in
+    // whatever form an older store wrote it.
+    std::string& stored = field(m_kind.attachmentsField);
+    std::string joined = joinAttachments(items);
+    if (joined != joinAttachments(parseAttachments(stored)))
+        stored = std::move(joined);
     field(m_kind.notesField) = textOf(m_notes);
 }
 

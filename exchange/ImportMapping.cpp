@@ -431,11 +431,27 @@ std::string checkImportMapping(int cardKind, const std::vector<std::string>& val
 }
 
 std::string importSexOf(std::string_view cell) {
-    if (gbk::contains(cell, "男") || gbk::contains(cell, "Male"))
+    if (gbk::contains(cell, "男"))
         return "1";
-    if (gbk::contains(cell, "女") || gbk::contains(cell, "Female") ||
-        gbk::contains(cell, "female") || gbk::contains(cell, "Femail"))
+    if (gbk::contains(cell, "女"))
         return "2";
+    // Latin words as spreadsheets and phones write them, in any case, and
+    // the old export's "Femail".
+    std::string word;
+    for (size_t i = 0; i <= cell.size(); ++i) {
+        const auto c = i < cell.size() ? static_cast<unsigned char>(cell[i]) : '\0';
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            word += static_cast<char>(c | 0x20);
+            continue;
+        }
+        if (word == "m" || word == "male" || word == "man")
+            return "1";
+        if (word == "f" || word == "female" || word == "woman" || word == "femail")
+            return "2";
+        word.clear();
+        if (gbk::isLeadByte(c) && i + 1 < cell.size())
+            ++i;
+    }
     // The stored form, as our own export writes it.
     const std::string bare = gbk::trim(cell);
     if (bare == "1" || bare == "2")

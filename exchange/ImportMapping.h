@@ -44,6 +44,8 @@ std::vector<int> resolveImportColumns(const std::vector<std::string>& values,
 std::string checkImportMapping(int cardKind, const std::vector<std::string>& values);
 
 // The sex field of a cell: "1" for a man, "2" for a woman, "" when unknown.
+// Takes "男" and "女" anywhere in the cell, the words M, Male, Man, F, Female
+// and Woman in any letter case, and the stored "1" and "2".
 std::string importSexOf(std::string_view cell);
 
 // One card per table row that has a name, appended to cards in row order;

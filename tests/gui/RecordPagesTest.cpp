@@ -192,12 +192,13 @@ TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
     EXPECT_EQ(boxes.calls()[4].caption, "提示");
 }
 
+// Keys of any character, one press each, to the widget that has them.
+void typeKeys(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 TEST_F(RecordPagesTest, RecordDialogLimitsTypingInBytesAndKeepsStoredLineBreaks) {
-    // Keys of any character, one press each, to the widget that has them.
-    const auto typeKeys = [](QWidget* widget, const QString& text) {
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    };
     ScriptedMessageBoxes boxes;
     {
         CCommRecordDlg dlg(context(), "增加[沟通记录]", nullptr);
@@ -243,6 +244,100 @@ TEST_F(RecordPagesTest, RecordDialogLimitsTypingInBytesAndKeepsStoredLineBreaks)
     CPersCard saved = card;
     sheet.SaveToCard(saved);
     EXPECT_EQ(saved.GetField(PF_CONTACT_RECORDS), field);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RecordPagesTest, RecordContentLimitCountsLineBreaksAsStored) {
+    ScriptedMessageBoxes boxes;
+    CCommRecordDlg dlg(context(), "增加[沟通记录]", nullptr);
+    dlg.m_nMode = 2;
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        typeKeys(findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId), QStringLiteral("s"));
+        auto* content = findByResourceId<QPlainTextEdit>(d, CCommRecordDlg::kContentId);
+        QTest::mouseClick(content->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        // 1,000 bytes, then lines of one letter: 3 bytes each as stored.
+        typeKeys(content, QString(500, QChar(0x6587)));
+        for (int line = 0; line < 12; ++line) {
+            QTest::keyClick(content, Qt::Key_Return);
+            QTest::keyClick(content, Qt::Key_A);
+        }
+        QTest::mouseClick(findByResourceId<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strContent.size(), 1024u);
+    EXPECT_EQ(dlg.m_strContent.substr(1000), "\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\na");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RecordPagesTest, ARefusedOkKeepsALongContentWhole) {
+    // A record of the other edition: no subject, a content past the limit.
+    std::string content;
+    for (int n = 0; content.size() < 3000; ++n)
+        content += (n > 0 ? "\r\n" : "") + ("第" + std::to_string(n) + "次谈到的事情");
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_CONTACT_RECORDS, joinCommRecords({{"20230110", "会议", "", content}}));
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditNetworkDlg>(sheet);
+    CReportListCtrl* list = page->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 1)).center());
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        auto* ok = findByResourceId<QPushButton>(d, IDOK);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        typeKeys(findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId),
+                 toQString("补上的主题"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    later(page, [page] {
+        QTest::mouseClick(findByResourceId<QPushButton>(page, CPersEditNetworkDlg::kModifyId),
+                          Qt::LeftButton);
+    });
+    runModal(script);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "[主题]不能为空!");
+    pressOk(sheet);
+    CPersCard saved = card;
+    sheet.SaveToCard(saved);
+    const std::vector<CommRecord> stored = parseCommRecords(saved.GetField(PF_CONTACT_RECORDS));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].subject, "补上的主题");
+    EXPECT_EQ(stored[0].content.size(), content.size());
+    EXPECT_EQ(stored[0].content, content);
+}
+
+TEST_F(RecordPagesTest, AnOverLongSubjectCanBeShortenedButNotLengthened) {
+    std::string subject;
+    for (int n = 0; subject.size() <= 300; ++n)
+        subject += "议题" + std::to_string(n);
+    ScriptedMessageBoxes boxes;
+    CCommRecordDlg dlg(context(), "修改[沟通记录]", nullptr);
+    dlg.m_nMode = 1;
+    dlg.m_strDate = "20230110";
+    dlg.m_strWay = "会议";
+    dlg.m_strSubject = subject;
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        auto* edit = findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_End);
+        typeKeys(edit, toQString("再加"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::mouseClick(findByResourceId<QPushButton>(d, IDOK), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strSubject, subject.substr(2, subject.size() - 3));
     EXPECT_TRUE(boxes.calls().empty());
 }
 
@@ -418,6 +513,51 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     EXPECT_EQ(back[1].file, upper + "/in.txt");
     EXPECT_EQ(back[2].file, folder + "/sub/x.txt");
     EXPECT_EQ(back[3].file, "/elsewhere/y.txt");
+}
+
+TEST_F(RecordPagesTest, AnOlderStoresPlainAttachmentTextIsKeptOnce) {
+    // A plain text where newer stores keep the list: about 30 KB in lines,
+    // some with blanks, each of which the list reads as an attachment.
+    std::string plain;
+    for (int n = 0; plain.size() < 30 * 1024; ++n)
+        plain +=
+            (n > 0 ? "\r\n" : "") + ("第" + std::to_string(n) + "份合同 放在档案柜里,随时可查");
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_ATTACHMENTS, plain);
+    const std::vector<AttachmentItem> items = parseAttachments(plain);
+    ASSERT_GT(items.size(), 50u);
+
+    for (const bool deleteOne : {false, true}) {
+        SCOPED_TRACE(deleteOne ? "one row deleted" : "untouched");
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        auto* page = open<CPersEditOtherDlg>(sheet);
+        CReportListCtrl* list = page->list();
+        ASSERT_EQ(list->GetRowCount(), static_cast<int>(items.size()));
+        EXPECT_EQ(list->GetItemText(0, CEditOtherPage::kColDescription), items[0].file);
+        if (deleteOne) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(0, 1)).center());
+            QTest::mouseClick(findByResourceId<QPushButton>(page, CPersEditOtherDlg::kDeleteId),
+                              Qt::LeftButton);
+            ASSERT_EQ(list->GetRowCount(), static_cast<int>(items.size()) - 1);
+        }
+        pressOk(sheet);
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        CPersCard saved = card;
+        sheet.SaveToCard(saved);
+        const std::string field(saved.GetField(PF_ATTACHMENTS));
+        if (!deleteOne) {
+            EXPECT_EQ(field, plain);
+            continue;
+        }
+        // Written as a list now, each text once, as the file.
+        EXPECT_EQ(field, joinAttachments({items.begin() + 1, items.end()}));
+    }
 }
 
 TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHolds) {

@@ -1,0 +1,246 @@
+// Texts longer than the boxes of the edit sheets take when typed, as imports,
+// older stores and the other edition leave them: opening a card and pressing
+// OK keeps every one whole, the user may shorten them but never lengthen them.
+#include "app/CardStoreSession.h"
+#include "data/PersCard.h"
+#include "data/UnitCard.h"
+#include "edit/EditCommon.h"
+#include "edit/EditNetworkDlg.h"
+#include "edit/EditOtherDlg.h"
+#include "edit/EditResource.h"
+#include "edit/PersEditPrivacyDlg.h"
+#include "edit/PersEditRelationDlg.h"
+#include "edit/PersEditSheet.h"
+#include "edit/UnitEditPrivacyDlg.h"
+#include "edit/UnitEditSheet.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
+#include "res/resource.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <span>
+
+namespace {
+
+enum class Shape { Line, Lines, Number };
+
+// A box of a sheet with a typing limit, the card field it shows and the
+// kind of text a card may hold there.
+struct LimitedBox {
+    const char* tab;
+    int control;
+    int field;
+    int limit;
+    Shape shape;
+};
+
+const LimitedBox kPersBoxes[] = {
+    {"名片信息", IDC_PN_NAME, PF_NAME, 128, Shape::Line},
+    {"名片信息", IDC_PN_ALIAS, PF_ALIAS, 256, Shape::Line},
+    {"名片信息", IDC_PN_COMPANY, PF_COMPANY, 256, Shape::Line},
+    {"名片信息", IDC_PN_OTHER_TITLES, PF_OTHER_TITLES, 256, Shape::Lines},
+    {"名片信息", IDC_PN_PHONE, PF_PHONE, 128, Shape::Number},
+    {"名片信息", IDC_PN_FAX, PF_FAX, 128, Shape::Number},
+    {"名片信息", IDC_PN_WEBSITE, PF_WEBSITE, 128, Shape::Line},
+    {"名片信息", IDC_PN_ADDRESS, PF_CARD_ADDRESS, 512, Shape::Lines},
+    {"名片信息", IDC_PN_POSTCODE, PF_CARD_POSTCODE, 128, Shape::Number},
+    {"我的人脉", CPersEditRelationDlg::kHonorificId, PF_HONORIFIC, 128, Shape::Line},
+    {"我的人脉", CPersEditRelationDlg::kSuperiorId, PF_SUPERIOR, 256, Shape::Lines},
+    {"我的人脉", CPersEditRelationDlg::kAssistantId, PF_ASSISTANT, 256, Shape::Lines},
+    {"我的人脉", CPersEditRelationDlg::kOtherContactsId, PF_OTHER_CONTACTS, 1024, Shape::Lines},
+    {"我的人脉", CPersEditRelationDlg::kWebsiteId, PF_PERSONAL_WEBSITE, 128, Shape::Line},
+    {"我的人脉", CPersEditRelationDlg::kEducationHistoryId, PF_EDUCATION_HISTORY, 1024,
+     Shape::Lines},
+    {"生活隐私", CPersEditPrivacyDlg::kBirthplaceId, PF_BIRTHPLACE, 512, Shape::Lines},
+    {"生活隐私", CPersEditPrivacyDlg::kHomePhoneId, PF_HOME_PHONE, 64, Shape::Number},
+    {"生活隐私", CPersEditPrivacyDlg::kPostcodeId, PF_HOME_POSTCODE, 32, Shape::Number},
+    {"生活隐私", CPersEditPrivacyDlg::kAddressId, PF_HOME_ADDRESS, 128, Shape::Lines},
+    {"生活隐私", CPersEditPrivacyDlg::kFamilyId, PF_FAMILY, 512, Shape::Lines},
+    {"生活隐私", CPersEditPrivacyDlg::kIdNumberId, PF_ID_NUMBER, 32, Shape::Number},
+    {"生活隐私", CPersEditPrivacyDlg::kOtherId, PF_OTHER_PRIVATE, 1024, Shape::Lines},
+    {"网络沟通", CPersEditNetworkDlg::kNetNameId, PF_NET_NAME, 64, Shape::Line},
+    {"附件备注", CPersEditOtherDlg::kNotesId, PF_NOTES, 5120, Shape::Lines},
+};
+
+const LimitedBox kUnitBoxes[] = {
+    {"名片信息", IDC_UN_NAME, UF_NAME, 256, Shape::Line},
+    {"名片信息", IDC_UN_SHORT_NAME, UF_SHORT_NAME, 128, Shape::Line},
+    {"名片信息", IDC_UN_ALIAS, UF_ALIAS, 256, Shape::Line},
+    {"名片信息", IDC_UN_CONTACT, UF_CONTACT, 128, Shape::Line},
+    {"名片信息", IDC_UN_SERVICE_PHONE, UF_SERVICE_PHONE, 128, Shape::Number},
+    {"名片信息", IDC_UN_PHONE, UF_PHONE, 128, Shape::Number},
+    {"名片信息", IDC_UN_MOBILE, UF_MOBILE, 128, Shape::Number},
+    {"名片信息", IDC_UN_FAX, UF_FAX, 128, Shape::Number},
+    {"名片信息", IDC_UN_WEBSITE, UF_WEBSITE, 128, Shape::Line},
+    {"名片信息", IDC_UN_ADDRESS, UF_ADDRESS, 512, Shape::Lines},
+    {"名片信息", IDC_UN_POSTCODE, UF_POSTCODE, 128, Shape::Number},
+    {"人脉隐私", CUnitEditPrivacyDlg::kBusinessId, UF_BUSINESS, 2048, Shape::Lines},
+    {"人脉隐私", CUnitEditPrivacyDlg::kLegalId, UF_LEGAL_INFO, 1024, Shape::Lines},
+    {"人脉隐私", CUnitEditPrivacyDlg::kOrgId, UF_ORG_INFO, 1024, Shape::Lines},
+    {"附件备注", CUnitEditOtherDlg::kNotesId, UF_NOTES, 5120, Shape::Lines},
+};
+
+// More than twice the limit; the note as long as a vCard's long NOTE.
+std::string overLong(const LimitedBox& box) {
+    const size_t size = box.limit == 5120 ? 48 * 1024 : 2 * static_cast<size_t>(box.limit) + 9;
+    const std::string id = std::to_string(box.field);
+    std::string text;
+    for (int n = 0; text.size() <= size; ++n) {
+        if (n > 0 && box.shape == Shape::Lines)
+            text += "\r\n";
+        text += box.shape == Shape::Number ? "0106123" + id : "第" + id + "行的内容,句末";
+    }
+    return text;
+}
+
+template <class Card>
+Card cardOver(std::span<const LimitedBox> boxes) {
+    Card card;
+    for (const LimitedBox& box : boxes)
+        card.SetField(box.field, overLong(box));
+    return card;
+}
+
+class LongTextsTest : public ::testing::Test {
+protected:
+    EditContext context() const { return m_session.editContext(); }
+
+    // The user clicks the tab, as the sheet shows it.
+    static QWidget* clickTab(CCardEditSheet& sheet, const char* caption) {
+        QTabWidget* tabs = sheet.tabs();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (fromQString(tabs->tabText(i)) != caption)
+                continue;
+            QTabBar* bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            EXPECT_EQ(tabs->currentIndex(), i) << caption;
+            return tabs->widget(i);
+        }
+        ADD_FAILURE() << "no tab " << caption;
+        return nullptr;
+    }
+    static void clickOk(CCardEditSheet& sheet) {
+        auto* ok = findByResourceId<QPushButton>(&sheet, IDOK);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    // End, one more character, then Backspace, in the box the user clicked.
+    static void typeAtEndThenDelete(QWidget* page, const LimitedBox& box) {
+        QWidget* edit = findByResourceId<QWidget>(page, box.control);
+        ASSERT_NE(edit, nullptr) << box.field;
+        const auto text = [edit] {
+            if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
+                return plain->toPlainText();
+            return qobject_cast<QLineEdit*>(edit)->text();
+        };
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(edit)) {
+            QTest::mouseClick(plain->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::keyClick(plain, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::keyClick(edit, Qt::Key_End);
+        }
+        const QString before = text();
+        QTest::keyClick(edit, Qt::Key_X);
+        QTest::keyClick(edit, Qt::Key_Y);
+        EXPECT_EQ(text(), before) << "grew: field " << box.field;
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(text(), before.chopped(1)) << "not shortened: field " << box.field;
+    }
+
+    // Opens a card whose boxes all hold more than their limits and presses
+    // OK: untouched (the sheet opens only the name-card page then), with
+    // every tab opened, and after the user tried to lengthen each box and
+    // then deleted its last character.
+    template <class Sheet, class Card>
+    void checkSheet(const char* caption, std::span<const LimitedBox> boxes) {
+        const Card card = cardOver<Card>(boxes);
+        for (const char* pass : {"untouched", "tabs opened", "typed"}) {
+            SCOPED_TRACE(pass);
+            ScriptedMessageBoxes boxesShown;
+            Sheet sheet(context(), caption);
+            sheet.SetMode(2);
+            sheet.LoadFromCard(card);
+            sheet.show();
+            const std::string_view what(pass);
+            if (what != "untouched") {
+                for (const LimitedBox& box : boxes) {
+                    QWidget* page = clickTab(sheet, box.tab);
+                    if (page && what == "typed")
+                        typeAtEndThenDelete(page, box);
+                }
+            }
+            clickOk(sheet);
+            Card saved = card;
+            sheet.SaveToCard(saved);
+            for (const LimitedBox& box : boxes) {
+                std::string expected(card.GetField(box.field));
+                if (what == "typed")
+                    expected = fromQString(toQString(expected).chopped(1));
+                EXPECT_EQ(saved.GetField(box.field), expected)
+                    << "field " << box.field << " on " << box.tab << ", stored " << expected.size()
+                    << " bytes, saved " << saved.GetField(box.field).size();
+            }
+            EXPECT_TRUE(boxesShown.calls().empty());
+        }
+    }
+
+    CCardStoreSession m_session;
+};
+
+TEST_F(LongTextsTest, PersonalCardKeepsItsLongTextsAndTheyOnlyShrink) {
+    checkSheet<CPersEditSheet, CPersCard>("修改个人名片", kPersBoxes);
+}
+
+TEST_F(LongTextsTest, CompanyCardKeepsItsLongTextsAndTheyOnlyShrink) {
+    checkSheet<CUnitEditSheet, CUnitCard>("修改单位名片", kUnitBoxes);
+}
+
+// The limiter itself: what the program sets stays whole whichever way it
+// is set; typing and pasting stop at the limit, counted as stored.
+TEST_F(LongTextsTest, LimitsStopTheUserNotTheProgram) {
+    QWidget window;
+    auto* line = new QLineEdit(&window);
+    auto* plain = new QPlainTextEdit(&window);
+    limitGbkBytes(line, 8);
+    limitGbkBytes(plain, 8);
+    window.show();
+
+    setTextOf(line, "一二三四五六");
+    EXPECT_EQ(textOf(line), "一二三四五六");
+    line->setText(toQString("六五四三二一"));
+    EXPECT_EQ(textOf(line), "六五四三二一");
+    // Replacing a selection by something shorter is no growth; the next
+    // character would grow it again.
+    line->setSelection(0, 2);
+    QTest::keyClicks(line, "ab");
+    EXPECT_EQ(textOf(line), "a四三二一");
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClick(line, Qt::Key_C);
+    EXPECT_EQ(textOf(line), "四三二一");
+
+    plain->setPlainText(toQString("甲乙丙丁戊己"));
+    EXPECT_EQ(textOf(plain), "甲乙丙丁戊己");
+    setTextOf(plain, "甲\r\n乙\r\n丙\r\n丁");
+    EXPECT_EQ(textOf(plain), "甲\r\n乙\r\n丙\r\n丁");
+    plain->clear();
+    // Typed: "甲" 2, Enter 2 (CR LF), "乙" 2, Enter 2 = 8; the rest is refused.
+    for (const QString& key : {QStringLiteral("甲"), QStringLiteral("\n"), QStringLiteral("乙"),
+                               QStringLiteral("\n"), QStringLiteral("丙"), QStringLiteral("z")}) {
+        if (key == u"\n")
+            QTest::keyClick(plain, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, plain, Qt::Key_unknown, key, Qt::NoModifier);
+    }
+    EXPECT_EQ(textOf(plain), "甲\r\n乙\r\n");
+}
+
+} // namespace
