@@ -7,7 +7,9 @@
 #include "app/StoreFrameHost.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "edit/CardImportSheet.h"
 #include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "mainframe/FrameHost.h"
@@ -20,6 +22,8 @@
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/core/SMSFolderFile.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
@@ -29,6 +33,7 @@
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -374,6 +379,51 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
     for (int id : {CSMSSendDlg::IdSend, CSMSSendDlg::IdDraft, CSMSSendDlg::IdPick})
         EXPECT_FALSE(findByResourceId<QPushButton>(&view, id)->isEnabled());
     EXPECT_TRUE(findByResourceId<QPlainTextEdit>(&view, CSMSSendDlg::IdContent)->isReadOnly());
+}
+
+// 选择 lists the cards of the folder the user clicks, and Ctrl+A there
+// picks only those.
+TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
+    ComposeFixture f;
+    CPersCardList pers;
+    CUnitCardList unit;
+    CFolderPathList persFolders, unitFolders;
+    persFolders.Add("朋友");
+    persFolders.Add("客户");
+    for (const auto& [name, folder, mobile] :
+         {std::tuple{"张三", "朋友", "13800000001"}, std::tuple{"李四", "客户", "13800000002"},
+          std::tuple{"王五", "", "13800000003"}}) {
+        CPersCard card;
+        card.SetField(PF_NAME, name);
+        card.SetField(PF_FOLDER, folder);
+        card.SetField(PF_MOBILE, mobile);
+        pers.Add(card, -1);
+    }
+    SmsComposeContext c = f.context();
+    c.pers = &pers;
+    c.unit = &unit;
+    c.pickerSources = [&] {
+        CardImportSources sources;
+        sources.folders = {&persFolders, &unitFolders};
+        return sources;
+    };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    ModalScript script;
+    int listed = -1;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        auto* sheet = static_cast<CCardImportSheet*>(w);
+        CCardImportPage& page = sheet->persPage();
+        clickTreeItem(*page.tree(), treeItemNamed(*page.tree(), toQString("朋友")));
+        listed = page.list()->GetRowCount();
+        QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdPick), Qt::LeftButton);
+    runModal(script);
+    EXPECT_EQ(1, listed);
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Rows({{"13800000001", "张三"}}), dlg.rows());
 }
 
 TEST(SmsCompose, SendAndDraftDropTrailingBlanksOnlyFromTheText) {
