@@ -68,7 +68,8 @@ struct SmsPage {
     CFolderPathList folders;
     CSMSListView view;
     CSMSFolderTree tree;
-    std::deque<std::optional<std::string>> names; // the input dialog's answers
+    std::deque<std::optional<std::string>> names;  // the input dialog's answers
+    std::vector<std::vector<std::string>> written; // the folder list at each change
 
     SmsPage() {
         folders.Add("客户");
@@ -88,6 +89,7 @@ struct SmsPage {
             names.pop_front();
             return answer;
         };
+        host.foldersChanged = [this] { written.push_back(folders.GetPaths()); };
         tree.setHost(host);
         tree.FillTree();
     }
@@ -177,6 +179,33 @@ TEST(SmsFolderTree, NewFoldersGoAfterTheSelectionAndNamesAreUnique) {
     // Cancel adds nothing.
     page.tree.OnNewFolder();
     EXPECT_EQ(9, page.tree.topLevelItemCount());
+}
+
+// The folder list, which the settings file is written from, holds each add,
+// rename and delete when the command returns; a refused or cancelled one
+// writes nothing.
+TEST(SmsFolderTree, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
+    SmsPage page;
+    ScriptedMessageBoxes boxes;
+    using Lists = std::vector<Texts>;
+    page.tree.setCurrentItem(page.tree.systemItem(SmsOutbox));
+    page.names = {std::string("工作"), std::string("朋友"), std::nullopt};
+    page.tree.OnNewFolder();
+    page.tree.OnNewFolder(); // exists
+    page.tree.OnNewFolder(); // cancelled
+    EXPECT_EQ(Lists({{"工作", "客户", "朋友"}}), page.written);
+
+    page.tree.setCurrentItem(page.folder("客户"));
+    page.names = {std::string("大客户")};
+    page.tree.OnRenameFolder();
+    page.names = {std::string("大客户")};
+    page.tree.OnRenameFolder(); // unchanged
+    page.tree.setCurrentItem(page.folder("朋友"));
+    boxes.answer(msgbox::IdYes);
+    page.tree.OnDeleteFolder();
+    EXPECT_EQ(Lists({{"工作", "客户", "朋友"}, {"工作", "大客户", "朋友"}, {"工作", "大客户"}}),
+              page.written);
+    EXPECT_EQ(Texts({"工作", "大客户"}), page.folders.GetPaths());
 }
 
 TEST(SmsFolderTree, RenameMovesTheFileAndNeverOverwritesAnotherFoldersMessages) {
