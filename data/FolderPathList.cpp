@@ -77,10 +77,14 @@ IFolderTree::Item* insertPath(IFolderTree& tree, IFolderTree::Item* parent, std:
 
 } // namespace
 
+bool isPseudoFolderPath(std::string_view path) {
+    const std::string trimmed = gbk::trim(path);
+    return gbk::equalsNoCase(trimmed, kAllFolders) || gbk::equalsNoCase(trimmed, kNoFolder);
+}
+
 bool CFolderPathList::Add(std::string_view path) {
     std::string trimmed = gbk::trim(path);
-    if (trimmed.empty() || gbk::equalsNoCase(trimmed, kAllFolders) ||
-        gbk::equalsNoCase(trimmed, kNoFolder)) {
+    if (trimmed.empty() || isPseudoFolderPath(trimmed)) {
         return false;
     }
     if (!m_held.insert(gbk::toLower(trimmed)).second) {

@@ -57,6 +57,9 @@ private:
     std::unordered_set<std::string> m_held;
 };
 
+// Whether the path is "(所有@)" or "(未知?)": they stand for every card and for
+// the cards without a folder, and no card is ever filed under them.
+bool isPseudoFolderPath(std::string_view path);
 // Inserts one path under parent, reusing the items that exist (ignoring
 // case). Returns the item of its last name; nullptr for a system path.
 IFolderTree::Item* insertFolderPath(IFolderTree& tree, IFolderTree::Item* parent,

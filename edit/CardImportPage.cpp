@@ -338,7 +338,10 @@ void CCardImportPage::buildControls() {
     connect(m_viewOwn, &QPushButton::clicked, this, &CCardImportPage::OnViewOwnCard);
     connect(m_includeOwn, &QCheckBox::toggled, this,
             [this](bool on) { m_bIncludeOwnCard = on ? 1 : 0; });
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, &CCardImportPage::onFolderSelected);
+    // The folder is the highlighted item, however it got there: a mouse press
+    // makes an item current before it selects it, and the focus coming in by
+    // Tab makes one current without selecting it.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CCardImportPage::onFolderSelected);
     connect(m_tabs, &QTabBar::currentChanged, this, &CCardImportPage::onTabChanged);
     connect(m_list, &CGfxListCtrl::itemDoubleClicked, this, [this](int) {
         if (m_list->FirstSelectedRow() >= 0)
@@ -488,9 +491,10 @@ void CCardImportPage::showRows(std::vector<int64_t> uidsTopFirst) {
 }
 
 std::string CCardImportPage::GetSelectedFolderPath() const {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item || !item->isSelected())
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    if (selected.isEmpty())
         return {};
+    QTreeWidgetItem* item = selected.front();
     CTreeWidgetFolderTree view(*m_tree);
     return getTreeItemPath(view, CTreeWidgetFolderTree::item(item));
 }

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/FolderPathList.h"
 #include "data/ValueList.h"
 #include "exchange/ExchangeFile.h"
 
@@ -369,9 +370,11 @@ template <class K>
 int addConfirmed(typename K::List& from, bool includeOwnCard, const std::string& folder,
                  const char* source, typename K::List& target, ImportAddReport* report) {
     auto ids = cardIdsOf(target);
+    // "(未知?)" chosen in the confirmation sheet means no folder.
+    const std::string filed = isPseudoFolderPath(folder) ? std::string() : folder;
     // Every card the store could not hold would block every later save.
     auto stamp = [&](typename K::Card card) {
-        card.SetField(K::folderField, folder);
+        card.SetField(K::folderField, filed);
         const std::string today = getDateText(0);
         card.SetField(K::entryField, today);
         card.SetField(K::modifiedField, today);

@@ -71,6 +71,17 @@ void CSMSFolderTree::FillTree() {
     }
 }
 
+void CSMSFolderTree::RebuildFolderList() {
+    if (m_host.folders && topLevelItemCount() > 0)
+        m_host.folders->RebuildFromTree(CTreeWidgetFolderTree(*this), 0);
+}
+
+void CSMSFolderTree::foldersChanged() {
+    RebuildFolderList();
+    if (m_host.foldersChanged)
+        m_host.foldersChanged();
+}
+
 QTreeWidgetItem* CSMSFolderTree::systemItem(int folder) const {
     return folder >= 0 && folder < 4 ? m_system[static_cast<size_t>(folder)] : nullptr;
 }
@@ -261,6 +272,7 @@ void CSMSFolderTree::OnNewFolder() {
         after = selected;
     }
     addFolderItem(after, *name);
+    foldersChanged();
 }
 
 void CSMSFolderTree::OnDeleteFolder() {
@@ -287,6 +299,7 @@ void CSMSFolderTree::OnDeleteFolder() {
     clearSelection();
     m_loading = false;
     showNothing();
+    foldersChanged();
 }
 
 void CSMSFolderTree::OnRenameFolder() {
@@ -342,4 +355,5 @@ void CSMSFolderTree::OnRenameFolder() {
         }
     }
     item->setText(0, toQString(newText));
+    foldersChanged();
 }

@@ -32,7 +32,12 @@ public:
         CSMSList* list = nullptr;     // the collection the folder is loaded into
         CSMSListView* view = nullptr; // refreshed after a load
         std::filesystem::path smsFolder;
-        const CFolderPathList* folders = nullptr; // the user's folders at start
+        // The user's folders: the tree is filled from them and writes them
+        // back after each add, delete and rename.
+        CFolderPathList* folders = nullptr;
+        // After such a change, once the folder list holds it: puts the list
+        // on disk, so that a folder made or renamed outlives a crash.
+        std::function<void()> foldersChanged;
         // The one-line input dialog with the folder-name rule; none on Cancel.
         std::function<std::optional<std::string>(
             const std::string& caption, const std::string& label, const std::string& value)>
@@ -46,6 +51,9 @@ public:
     const Host& host() const { return m_host; }
 
     void FillTree();
+    // The folder list from the tree's user folders (leaf paths). A tree that
+    // was never filled leaves the list as it is.
+    void RebuildFolderList();
     // Shows the folder in the SMS list and makes it the current item; false
     // when its file could not be read (the list is then emptied, never left
     // showing another folder's rows, and no folder counts as shown).
@@ -83,6 +91,7 @@ protected:
 
 private:
     QTreeWidgetItem* addFolderItem(QTreeWidgetItem* after, const std::string& text);
+    void foldersChanged();
     void onCurrentChanged(QTreeWidgetItem* current);
     void showNothing();
 

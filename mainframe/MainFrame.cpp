@@ -11,7 +11,6 @@
 #include "lists/SMSListView.h"
 #include "lists/SplitterWnd.h"
 #include "lists/SysFolderTree.h"
-#include "lists/TreeWidgetFolderTree.h"
 #include "mainframe/CardCommands.h"
 #include "mainframe/CardNavigation.h"
 #include "mainframe/ExchangeCommands.h"
@@ -935,6 +934,10 @@ void CMainFrame::buildSmsPage() {
     treeHost.view = view;
     treeHost.smsFolder = m_host->sms.smsFolder;
     treeHost.folders = m_host->sms.smsFolders;
+    treeHost.foldersChanged = [this] {
+        if (m_host->files.saveSettings)
+            m_host->files.saveSettings();
+    };
     treeHost.askName = [this](const std::string& caption, const std::string& label,
                               const std::string& value) -> std::optional<std::string> {
         CInputInfoDlg dialog(caption, this);
@@ -1063,12 +1066,8 @@ void CMainFrame::writeFolderTreesBack() {
     for (int page = 0; page < 2; ++page)
         if (CFolderTree* tree = m_workspace->folderTree(page))
             tree->RebuildFolderList();
-    // A folder tree that was never filled has not even its system folders
-    // and would empty the list.
-    QTreeWidget* sms = m_workspace->smsFolderTree();
-    if (CFolderPathList* list = m_host->cards.folders[2];
-        list && sms && sms->topLevelItemCount() > 0)
-        list->RebuildFromTree(CTreeWidgetFolderTree(*sms), 0);
+    if (CSMSFolderTree* sms = m_workspace->smsFolderTree())
+        sms->RebuildFolderList();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TreeClicks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -319,6 +321,50 @@ TEST_F(CardImportSheetTest, ImportModeOffersOnlyTheUnknownRootAndReturnsTheChose
     EXPECT_EQ(sheet.m_strPersFolder, "客户.北京");
     EXPECT_EQ(sheet.m_strUnitFolder, "");
     EXPECT_TRUE(sheet.m_arrPersUID.empty());
+}
+
+// A folder chosen with the mouse is the folder: the import files into it,
+// the other modes list its cards. The arrow keys choose as well, and a Tab
+// into the tree, which makes the first item current without highlighting
+// it, chooses nothing.
+TEST_F(CardImportSheetTest, AFolderClickedOrReachedByKeyIsTheChosenFolder) {
+    persFolders.Add("客户.北京");
+    persFolders.Add("朋友");
+    const int beijing = pers({{PF_NAME, "甲"}, {PF_FOLDER, "客户.北京"}});
+    const int friends = pers({{PF_NAME, "乙"}, {PF_FOLDER, "朋友"}});
+    pers({{PF_NAME, "丙"}});
+    using Rows = std::vector<int>;
+    for (const int mode : {11, 12, 13, 14}) {
+        SCOPED_TRACE(mode);
+        CCardImportSheet sheet("x", nullptr, 0, sources());
+        sheet.SetPersCardList(&persCards);
+        sheet.SetMode(mode);
+        sheet.show();
+        CPersImportPage& page = sheet.persPage();
+        QTreeWidget& tree = *page.tree();
+        const Rows all = rowsOf(page);
+
+        QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&tree, &tabbedIn);
+        EXPECT_EQ(page.GetSelectedFolderPath(), "");
+        EXPECT_EQ(rowsOf(page), all);
+
+        clickTreeItem(tree, treeItemNamed(tree, toQString("北京")));
+        EXPECT_EQ(page.GetSelectedFolderPath(), "客户.北京");
+        EXPECT_EQ(page.m_strFolderPath, "客户.北京");
+        EXPECT_EQ(rowsOf(page), mode == 11 ? all : Rows{beijing});
+
+        QTest::keyClick(&tree, Qt::Key_Down); // the next folder, 朋友
+        EXPECT_EQ(page.m_strFolderPath, "朋友");
+        EXPECT_EQ(rowsOf(page), mode == 11 ? all : Rows{friends});
+
+        clickTreeItem(tree, treeItemNamed(tree, toQString("北京")));
+        if (mode == 12)
+            selectRows(page, {0});
+        sheet.okButton()->click();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(sheet.m_strPersFolder, "客户.北京");
+    }
 }
 
 TEST_F(CardImportSheetTest, ImportWithoutAChosenFolderGivesEmptyFolders) {

@@ -16,6 +16,7 @@
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/GfxListCtrl.h"
+#include "mainframe/ExchangeCommands.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "platform/qt/GbkQt.h"
@@ -23,6 +24,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/FakeContactAutomation.h"
 #include "tests/support/TempDir.h"
@@ -78,12 +80,11 @@ protected:
             CCardImportPage& page =
                 kind == 0 ? static_cast<CCardImportPage&>(sheet->persPage()) : sheet->unitPage();
             if (folder) {
-                const auto items = page.tree()->findItems(toQString(folder),
-                                                          Qt::MatchExactly | Qt::MatchRecursive);
-                if (!items.isEmpty())
-                    page.tree()->setCurrentItem(items.front());
+                QTreeWidgetItem* item = treeItemNamed(*page.tree(), toQString(folder));
+                ASSERT_NE(item, nullptr) << folder;
+                clickTreeItem(*page.tree(), item);
             }
-            sheet->okButton()->click();
+            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
         };
     }
     // The wizard with the title-row option, straight to Finish.
@@ -145,6 +146,35 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_FALSE(a->GetField(PF_SEARCH_KEY).empty());
     // The lists change when the user refreshes them.
     EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 0);
+}
+
+// The folder clicked in the confirmation sheet of a phone's vCard file is
+// where its cards go; "(未知?)" files them in no folder.
+TEST_F(ImportCommandsTest, VCardImportFilesTheCardsInTheFolderClicked) {
+    const struct {
+        const char* clicked;
+        const char* filed;
+    } cases[] = {{"北京", "客户.北京"}, {"(未知?)", ""}};
+    frame->exchangeCommands()->askVCardFiles = [](QWidget*) {
+        return std::vector<std::filesystem::path>{std::filesystem::path(VELMORAN_TEST_DATA) /
+                                                  "vcard" / "phone_v21_qp.vcf"};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        const int before = session.persCards().GetCount();
+        {
+            ScriptedMessageBoxes boxes;
+            ModalScript script;
+            script.on(CCardImportSheet::kDialogId, confirmInto(0, c.clicked));
+            QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
+            runModal(script);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.calls().empty(); }, 2000));
+            ASSERT_EQ(boxes.calls().size(), 1u);
+        }
+        ASSERT_EQ(session.persCards().GetCount(), before + 2);
+        for (int i = before; i < before + 2; ++i)
+            EXPECT_EQ(session.persCards().GetAt(i)->GetField(PF_FOLDER), c.filed) << i;
+    }
 }
 
 // A row too large for the store would block every later save: it comes in

@@ -13,9 +13,11 @@
 #include "data/FolderPathList.h"
 #include "data/StoreKeys.h"
 #include "edit/CardImportSheet.h"
+#include "edit/EditResource.h"
 #include "lists/CardListView.h"
 #include "lists/FolderTree.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/SMSFolderTree.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -36,6 +38,7 @@
 #include "sms/SMSAccountIds.h"
 #include "sms/SMSSendDlg.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/Outcome.h"
@@ -48,6 +51,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -589,6 +593,56 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     app.ExitInstance();
+}
+
+// An SMS folder made or renamed through the tree's menu is in Velmoran.INI
+// when the command returns, and the settings writes that follow (options OK
+// here) keep it: a kill before the exit loses none of them.
+TEST_F(MainAppStoreTest, SmsFoldersAreOnDiskWhenTheCommandReturns) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    const fs::path ini = folder() / "Velmoran.INI";
+    frame->workspace()->setCurrentIndex(2);
+    QApplication::processEvents();
+    CSMSFolderTree* tree = frame->workspace()->smsFolderTree();
+    auto fromMenu = [&](int command, const char* name) {
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [name](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, name);
+            ModalScript::click(d, IDOK);
+        });
+        const std::unique_ptr<QMenu> menu = tree->buildContextMenu();
+        findByResourceId<QAction>(menu.get(), command)->trigger();
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+    };
+    auto stored = [&] {
+        std::vector<std::string> folders;
+        const int count = std::atoi(profile::getString(ini, "SMSFolder", "Count", "0").c_str());
+        for (int i = 1; i <= count; ++i)
+            folders.push_back(
+                profile::getString(ini, "SMSFolder", "Value" + std::to_string(i), ""));
+        return folders;
+    };
+    using Folders = std::vector<std::string>;
+
+    fromMenu(CSMSFolderTree::kNewFolder, "工作");
+    EXPECT_EQ(stored(), Folders{"工作"});
+    clickTreeItem(*tree, tree->topLevelFolder("工作"));
+    fromMenu(CSMSFolderTree::kNewFolder, "家人");
+    fromMenu(CSMSFolderTree::kRenameFolder, "项目");
+    EXPECT_EQ(stored(), (Folders{"项目", "家人"}));
+
+    ModalScript options;
+    options.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
+    triggerAction(*frame, ID_SYSTEM_OPTIONS);
+    EXPECT_TRUE(options.finished());
+    EXPECT_EQ(stored(), (Folders{"项目", "家人"}));
+    EXPECT_TRUE(boxes.calls().empty());
+    app.ExitInstance();
+    EXPECT_EQ(stored(), (Folders{"项目", "家人"}));
 }
 
 // The SMS dialog's card picker and the view of a backup's cards show the

@@ -7,7 +7,9 @@
 #include "app/StoreFrameHost.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "edit/CardImportSheet.h"
 #include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "mainframe/FrameHost.h"
@@ -20,6 +22,8 @@
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/core/SMSFolderFile.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
@@ -29,6 +33,7 @@
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -63,7 +68,8 @@ struct SmsPage {
     CFolderPathList folders;
     CSMSListView view;
     CSMSFolderTree tree;
-    std::deque<std::optional<std::string>> names; // the input dialog's answers
+    std::deque<std::optional<std::string>> names;  // the input dialog's answers
+    std::vector<std::vector<std::string>> written; // the folder list at each change
 
     SmsPage() {
         folders.Add("客户");
@@ -83,6 +89,7 @@ struct SmsPage {
             names.pop_front();
             return answer;
         };
+        host.foldersChanged = [this] { written.push_back(folders.GetPaths()); };
         tree.setHost(host);
         tree.FillTree();
     }
@@ -172,6 +179,33 @@ TEST(SmsFolderTree, NewFoldersGoAfterTheSelectionAndNamesAreUnique) {
     // Cancel adds nothing.
     page.tree.OnNewFolder();
     EXPECT_EQ(9, page.tree.topLevelItemCount());
+}
+
+// The folder list, which the settings file is written from, holds each add,
+// rename and delete when the command returns; a refused or cancelled one
+// writes nothing.
+TEST(SmsFolderTree, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
+    SmsPage page;
+    ScriptedMessageBoxes boxes;
+    using Lists = std::vector<Texts>;
+    page.tree.setCurrentItem(page.tree.systemItem(SmsOutbox));
+    page.names = {std::string("工作"), std::string("朋友"), std::nullopt};
+    page.tree.OnNewFolder();
+    page.tree.OnNewFolder(); // exists
+    page.tree.OnNewFolder(); // cancelled
+    EXPECT_EQ(Lists({{"工作", "客户", "朋友"}}), page.written);
+
+    page.tree.setCurrentItem(page.folder("客户"));
+    page.names = {std::string("大客户")};
+    page.tree.OnRenameFolder();
+    page.names = {std::string("大客户")};
+    page.tree.OnRenameFolder(); // unchanged
+    page.tree.setCurrentItem(page.folder("朋友"));
+    boxes.answer(msgbox::IdYes);
+    page.tree.OnDeleteFolder();
+    EXPECT_EQ(Lists({{"工作", "客户", "朋友"}, {"工作", "大客户", "朋友"}, {"工作", "大客户"}}),
+              page.written);
+    EXPECT_EQ(Texts({"工作", "大客户"}), page.folders.GetPaths());
 }
 
 TEST(SmsFolderTree, RenameMovesTheFileAndNeverOverwritesAnotherFoldersMessages) {
@@ -374,6 +408,51 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
     for (int id : {CSMSSendDlg::IdSend, CSMSSendDlg::IdDraft, CSMSSendDlg::IdPick})
         EXPECT_FALSE(findByResourceId<QPushButton>(&view, id)->isEnabled());
     EXPECT_TRUE(findByResourceId<QPlainTextEdit>(&view, CSMSSendDlg::IdContent)->isReadOnly());
+}
+
+// 选择 lists the cards of the folder the user clicks, and Ctrl+A there
+// picks only those.
+TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
+    ComposeFixture f;
+    CPersCardList pers;
+    CUnitCardList unit;
+    CFolderPathList persFolders, unitFolders;
+    persFolders.Add("朋友");
+    persFolders.Add("客户");
+    for (const auto& [name, folder, mobile] :
+         {std::tuple{"张三", "朋友", "13800000001"}, std::tuple{"李四", "客户", "13800000002"},
+          std::tuple{"王五", "", "13800000003"}}) {
+        CPersCard card;
+        card.SetField(PF_NAME, name);
+        card.SetField(PF_FOLDER, folder);
+        card.SetField(PF_MOBILE, mobile);
+        pers.Add(card, -1);
+    }
+    SmsComposeContext c = f.context();
+    c.pers = &pers;
+    c.unit = &unit;
+    c.pickerSources = [&] {
+        CardImportSources sources;
+        sources.folders = {&persFolders, &unitFolders};
+        return sources;
+    };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    ModalScript script;
+    int listed = -1;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        auto* sheet = static_cast<CCardImportSheet*>(w);
+        CCardImportPage& page = sheet->persPage();
+        clickTreeItem(*page.tree(), treeItemNamed(*page.tree(), toQString("朋友")));
+        listed = page.list()->GetRowCount();
+        QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdPick), Qt::LeftButton);
+    runModal(script);
+    EXPECT_EQ(1, listed);
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Rows({{"13800000001", "张三"}}), dlg.rows());
 }
 
 TEST(SmsCompose, SendAndDraftDropTrailingBlanksOnlyFromTheText) {
