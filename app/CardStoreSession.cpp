@@ -9,6 +9,7 @@
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
+#include "platform/PrivateProfile.h"
 #include "platform/RegularFile.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
@@ -345,6 +346,22 @@ int CCardStoreSession::ChangeUser(QWidget* parent) {
 
 int CCardStoreSession::LoadSettings() {
     LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+    // A settings file that is no file (a FIFO, a device) or far too large
+    // was not read: the defaults stand in, and the file is never written.
+    const std::pair<const fs::path*, const char*> files[] = {
+        {&m_paths.settingsPath, "本次运行使用默认设置,设置的修改不会保存,该文件保持不变."},
+        {&m_paths.defaultsPath, "本次运行使用内置的默认值."},
+    };
+    for (const auto& [path, instead] : files)
+        if (const RegularFileStatus status = profile::fileStatus(*path);
+            status != RegularFileStatus::Ok) {
+            const std::u8string where = path->u8string();
+            showMessageBox(
+                regularFileRefusal(status, gbk::fromUtf8(std::string(where.begin(), where.end())),
+                                   profile::kMaxFileBytes) +
+                    "\r\n" + instead,
+                LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
+        }
     return 1;
 }
 
@@ -360,6 +377,9 @@ std::string writeFailureCause(int error) {
 }
 
 int CCardStoreSession::SaveSettings() {
+    // The start told the user the settings file is refused; it stays as it is.
+    if (profile::fileStatus(m_paths.settingsPath) != RegularFileStatus::Ok)
+        return static_cast<int>(SettingsCode::WriteFailed);
     for (;;) {
         const SettingsSaveResult saved = SaveSettingsFile(m_settings, m_paths.settingsPath);
         if (saved.ok())
