@@ -194,7 +194,9 @@ int CMainApp::InitInstance() {
     }
     // Writes that a kill or a crash cut short leave their temporary files;
     // this instance is the only one now, so those of earlier runs can go.
-    const auto started = processStartTime();
+    // Their files were last written before the lock was taken, and every
+    // write of this run after it.
+    const auto started = m_instance->lockedAt();
     removeStaleWriteFiles(m_session.paths(), started);
     removeStaleTemporaryFiles(smsKeywordFilePath().parent_path(), started,
                               smsKeywordFilePath().filename().string());

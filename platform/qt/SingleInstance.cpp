@@ -105,6 +105,7 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
         return Result::HeldByOther;
     }
     m_lock = std::move(lock);
+    m_lockedAt = std::chrono::system_clock::now();
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(name)) {

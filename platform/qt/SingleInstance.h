@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     const std::vector<RefusedLock>& refusedLocks() const { return m_refusedLocks; }
     static constexpr std::uint64_t kMaxLockBytes = 64u << 10;
 
+    // When the lock was taken. Every write of this process begins later, and
+    // one of an earlier process that was cut short ended earlier.
+    std::chrono::system_clock::time_point lockedAt() const { return m_lockedAt; }
+
     // A file for the running instance to import: a start that finds the
     // folder held hands it over instead of only asking for the window.
     void setHandOver(const QString& path) { m_handOver = path; }
@@ -73,6 +78,7 @@ private:
     Stage m_otherStage = Stage::Main;
     int m_folderError = 0;
     std::vector<RefusedLock> m_refusedLocks;
+    std::chrono::system_clock::time_point m_lockedAt{};
     QString m_handOver;
 };
 

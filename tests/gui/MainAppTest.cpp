@@ -169,8 +169,15 @@ TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
             fs::last_write_time(dir / name, hourAgo);
             kept.push_back(dir / name);
         }
+        // A write of this run began after the start took its lock.
         std::ofstream(dir / "Velmoran.INI.tmp-Xy34Zw") << "being written";
+        fs::last_write_time(dir / "Velmoran.INI.tmp-Xy34Zw",
+                            fs::file_time_type::clock::now() + std::chrono::minutes(1));
         kept.push_back(dir / "Velmoran.INI.tmp-Xy34Zw");
+        // A save killed a moment before this start: the process's start
+        // counted from the boot in whole seconds could lie before it.
+        std::ofstream(dir / "Velmoran.VD2.tmp-Ef56Gh") << "killed just now";
+        stale.push_back(dir / "Velmoran.VD2.tmp-Ef56Gh");
     }
     ScriptedMessageBoxes boxes;
     CountingApp app;
