@@ -9,6 +9,7 @@
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
+#include "platform/GbkPath.h"
 #include "platform/PrivateProfile.h"
 #include "platform/RegularFile.h"
 #include "platform/qt/MessageBox.h"
@@ -355,12 +356,9 @@ int CCardStoreSession::LoadSettings() {
     for (const auto& [path, instead] : files)
         if (const RegularFileStatus status = profile::fileStatus(*path);
             status != RegularFileStatus::Ok) {
-            const std::u8string where = path->u8string();
-            showMessageBox(
-                regularFileRefusal(status, gbk::fromUtf8(std::string(where.begin(), where.end())),
-                                   profile::kMaxFileBytes) +
-                    "\r\n" + instead,
-                LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
+            showMessageBox(regularFileRefusal(status, gbkFromPath(*path), profile::kMaxFileBytes) +
+                               "\r\n" + instead,
+                           LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
         }
     return 1;
 }
@@ -385,10 +383,9 @@ int CCardStoreSession::SaveSettings() {
         if (saved.ok())
             return 1;
         const int result = saved.number();
-        const std::u8string where = m_paths.settingsPath.u8string();
         const std::string text =
             format("保存系统设置到文件[%s]错误(%s): SaveSettings(.)=%d.",
-                   gbk::fromUtf8(std::string(where.begin(), where.end())).c_str(),
+                   gbkFromPath(m_paths.settingsPath).c_str(),
                    writeFailureCause(saved.error).c_str(), result) +
             "\n分类名称、可选项、地区、文件夹等设置的修改尚未保存." +
             "\n请确认磁盘空间充足,该文件没有被其它软件打开且其属性不是只读! 请慎重选择:" +

@@ -14,6 +14,7 @@
 #include "lists/CardCollectionSource.h"
 #include "panes/PhotoView.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 #include "platform/ShellIntegration.h"
@@ -68,19 +69,14 @@ using gbk::format;
 // What keeps the data folder from taking a file, and where, for the user.
 std::string dataFolderProblemText(int error, const fs::path& folder) {
     const std::string cause = writeFailureCause(error);
-    const std::u8string where = folder.u8string();
-    return "数据文件夹无法写入(" + cause + "):\r\n" +
-           gbk::fromUtf8(std::string(where.begin(), where.end())) + "\r\n\r\n";
+    return "数据文件夹无法写入(" + cause + "):\r\n" + gbkFromPath(folder) + "\r\n\r\n";
 }
 
 // What the user reads of a file the start refused to open, and what becomes
 // of it.
 std::string refusedFileText(RegularFileStatus status, const fs::path& file,
                             std::uint64_t maxBytes) {
-    const std::u8string where = file.u8string();
-    return regularFileRefusal(status, gbk::fromUtf8(std::string(where.begin(), where.end())),
-                              maxBytes) +
-           "\r\n";
+    return regularFileRefusal(status, gbkFromPath(file), maxBytes) + "\r\n";
 }
 
 } // namespace
