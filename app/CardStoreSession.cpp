@@ -9,6 +9,8 @@
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
+#include "platform/GbkPath.h"
+#include "platform/PrivateProfile.h"
 #include "platform/RegularFile.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
@@ -345,6 +347,19 @@ int CCardStoreSession::ChangeUser(QWidget* parent) {
 
 int CCardStoreSession::LoadSettings() {
     LoadSettingsFiles(m_settings, m_paths.settingsPath, m_paths.defaultsPath);
+    // A settings file that is no file (a FIFO, a device) or far too large
+    // was not read: the defaults stand in, and the file is never written.
+    const std::pair<const fs::path*, const char*> files[] = {
+        {&m_paths.settingsPath, "本次运行使用默认设置,设置的修改不会保存,该文件保持不变."},
+        {&m_paths.defaultsPath, "本次运行使用内置的默认值."},
+    };
+    for (const auto& [path, instead] : files)
+        if (const RegularFileStatus status = profile::fileStatus(*path);
+            status != RegularFileStatus::Ok) {
+            showMessageBox(regularFileRefusal(status, gbkFromPath(*path), profile::kMaxFileBytes) +
+                               "\r\n" + instead,
+                           LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
+        }
     return 1;
 }
 
@@ -360,15 +375,17 @@ std::string writeFailureCause(int error) {
 }
 
 int CCardStoreSession::SaveSettings() {
+    // The start told the user the settings file is refused; it stays as it is.
+    if (profile::fileStatus(m_paths.settingsPath) != RegularFileStatus::Ok)
+        return static_cast<int>(SettingsCode::WriteFailed);
     for (;;) {
         const SettingsSaveResult saved = SaveSettingsFile(m_settings, m_paths.settingsPath);
         if (saved.ok())
             return 1;
         const int result = saved.number();
-        const std::u8string where = m_paths.settingsPath.u8string();
         const std::string text =
             format("保存系统设置到文件[%s]错误(%s): SaveSettings(.)=%d.",
-                   gbk::fromUtf8(std::string(where.begin(), where.end())).c_str(),
+                   gbkFromPath(m_paths.settingsPath).c_str(),
                    writeFailureCause(saved.error).c_str(), result) +
             "\n分类名称、可选项、地区、文件夹等设置的修改尚未保存." +
             "\n请确认磁盘空间充足,该文件没有被其它软件打开且其属性不是只读! 请慎重选择:" +

@@ -14,7 +14,9 @@
 #include "lists/CardCollectionSource.h"
 #include "panes/PhotoView.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/AppProfile.h"
 #include "platform/qt/DataFolder.h"
@@ -67,9 +69,14 @@ using gbk::format;
 // What keeps the data folder from taking a file, and where, for the user.
 std::string dataFolderProblemText(int error, const fs::path& folder) {
     const std::string cause = writeFailureCause(error);
-    const std::u8string where = folder.u8string();
-    return "数据文件夹无法写入(" + cause + "):\r\n" +
-           gbk::fromUtf8(std::string(where.begin(), where.end())) + "\r\n\r\n";
+    return "数据文件夹无法写入(" + cause + "):\r\n" + gbkFromPath(folder) + "\r\n\r\n";
+}
+
+// What the user reads of a file the start refused to open, and what becomes
+// of it.
+std::string refusedFileText(RegularFileStatus status, const fs::path& file,
+                            std::uint64_t maxBytes) {
+    return regularFileRefusal(status, gbkFromPath(file), maxBytes) + "\r\n";
 }
 
 } // namespace
@@ -164,13 +171,18 @@ int CMainApp::InitInstance() {
         m_instance.reset();
         return 0;
     }
-    if (const int error = m_instance->folderError()) {
-        // A full or read-only data folder is no second instance: say what is
-        // wrong and where, then run as far as the folder allows.
+    const int error = m_instance->folderError();
+    if (error || !m_instance->refusedLocks().empty()) {
+        // A full or read-only data folder, or a lock file that is no file,
+        // is no second instance: say what is wrong and where, then run as
+        // far as the folder allows.
         const bool stop = held == CSingleInstance::Result::Failed;
-        frameworkBox(
-            dataFolderProblemText(error, dataFolder) +
-            (stop ? "Velmoran无法运行." : "Velmoran可以运行,但名片和设置的修改将无法保存."));
+        std::string text = error ? dataFolderProblemText(error, dataFolder) : std::string();
+        for (const CSingleInstance::RefusedLock& lock : m_instance->refusedLocks())
+            text += refusedFileText(lock.status, lock.file, CSingleInstance::kMaxLockBytes);
+        frameworkBox(text + (stop ? "Velmoran无法运行."
+                             : error ? "Velmoran可以运行,但名片和设置的修改将无法保存."
+                                     : "Velmoran可以运行,该文件保持不变."));
         if (stop) {
             m_instance.reset();
             return 0;
@@ -178,7 +190,9 @@ int CMainApp::InitInstance() {
     }
     // Writes that a kill or a crash cut short leave their temporary files;
     // this instance is the only one now, so those of earlier runs can go.
-    const auto started = processStartTime();
+    // Their files were last written before the lock was taken, and every
+    // write of this run after it.
+    const auto started = m_instance->lockedAt();
     removeStaleWriteFiles(m_session.paths(), started);
     removeStaleTemporaryFiles(smsKeywordFilePath().parent_path(), started,
                               smsKeywordFilePath().filename().string());
@@ -189,6 +203,10 @@ int CMainApp::InitInstance() {
     if (!m_commandLineImport.empty())
         m_pendingImports.push_back(m_commandLineImport);
 
+    if (const CAppProfile::Refusal refused = CAppProfile::check();
+        refused.status != RegularFileStatus::Ok)
+        frameworkBox(refusedFileText(refused.status, refused.file, CAppProfile::maxFileBytes) +
+                     "本次运行使用默认的窗口位置和列表布局,其修改不会保存,该文件保持不变.");
     CAppProfile profile;
     profile.writeString("SYS", "Version", appVersionText());
     profile.writePath("SYS", "Path", QString::fromStdString(dataFolder.string()));
@@ -319,6 +337,17 @@ int CMainApp::ChangeLocalUser() {
 int CMainApp::SetupShellIntegration() {
     const CAppSettings& s = m_session.settings();
     const shell::Target target = ShellTarget();
+    // The desktop's own files are read before anything here is checked: one
+    // that is no file is named, and what needs it is left as it is.
+    const auto refused = [](const fs::path& file) {
+        const RegularFileStatus status = shell::desktopFileStatus(file);
+        return status == RegularFileStatus::Ok
+                   ? std::string()
+                   : refusedFileText(status, file, shell::kMaxDesktopFileBytes);
+    };
+    const std::string dirs = refused(shell::userDirsFile());
+    if (!dirs.empty() && !s.IfCreateShortcutLink2Desktop)
+        frameworkBox(dirs + "桌面上的快捷方式本次不作检查.");
     shell::RemoveDesktopShortcut("VelmoranII");
     shell::RemoveQuickLaunchShortcut("VelmoranII");
     // The browser toolbar button has no counterpart here: its switch is kept
@@ -327,11 +356,13 @@ int CMainApp::SetupShellIntegration() {
         int on;
         std::function<shell::Outcome()> run;
         const char* failed;
+        std::string why = {};
     } steps[] = {
         {s.IfCreateShortcutLink2Desktop,
          [&] { return shell::CreateDesktopShortcut(target, "Velmoran"); },
          "在桌面创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.\n对本软件所有功能没有任何影响,"
-         "请放心使用!"},
+         "请放心使用!",
+         dirs},
         {s.IfCreateShortcutLink2Taskbar,
          [&] { return shell::CreateQuickLaunchShortcut(target, "Velmoran"); },
          "在任务条创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.\n对本软件所有功能没有任何影响,"
@@ -341,11 +372,12 @@ int CMainApp::SetupShellIntegration() {
          "请放心使用!"},
         {s.IfRegisterVMXFileType, [&] { return shell::RegisterVMXFileType(target, "Velmoran"); },
          "注册VMX文件类型失败,可在菜单[设置]-[选项]中取消注册.\n对本软件所有功能没有任何影响,"
-         "请放心使用!"},
+         "请放心使用!",
+         refused(shell::mimeAppsList())},
     };
     for (const Step& step : steps)
         if (step.on && step.run() != shell::Outcome::Ok)
-            frameworkBox(step.failed);
+            frameworkBox(step.why + step.failed);
     return 1;
 }
 

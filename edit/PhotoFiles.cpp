@@ -26,16 +26,6 @@ bool isPlainFileName(std::string_view gbkName) {
     return !containsAnyChar(gbkName, "/\\:");
 }
 
-fs::path pathFromGbk(std::string_view gbkText) {
-    const std::string utf8 = gbk::toUtf8(gbkText);
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string gbkFromPath(const fs::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return gbk::fromUtf8(std::string(utf8.begin(), utf8.end()));
-}
-
 std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view gbkName) {
     // Without a folder a name would resolve against the working folder.
     if (folder.empty() || !isPlainFileName(gbkName))

@@ -2,6 +2,8 @@
 // Card photos live in the photo folder under plain file names. Names come from
 // cards read from outside files too, so every use checks that the name stays a
 // plain name and resolves inside the folder.
+#include "platform/GbkPath.h"
+
 #include <QImage>
 #include <QRect>
 #include <filesystem>
@@ -26,10 +28,6 @@ std::optional<std::filesystem::path> resolveInFolder(const std::filesystem::path
 // with every byte that a file name cannot hold replaced.
 std::string photoCopyName(std::string_view cardName, std::string_view timeText,
                           std::string_view extension);
-
-// A file system path from a GBK text.
-std::filesystem::path pathFromGbk(std::string_view gbkText);
-std::string gbkFromPath(const std::filesystem::path& path);
 
 // Reads a picture with a bounded allocation; a null image when it cannot.
 QImage loadPicture(const std::filesystem::path& file);

@@ -1,5 +1,6 @@
 #include "exchange/VCard.h"
 
+#include "platform/GbkPath.h"
 #include "platform/RegularFile.h"
 
 #include "Pallix/src/GbkText.h"
@@ -776,7 +777,7 @@ std::string vcardCardFileName(std::string_view stem, std::string_view name, int 
 VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList& cards,
                                  bool includeOwnCard, bool oneFilePerCard) {
     VCardExportResult result;
-    auto pathOf = [](const std::string& gbk) { return std::filesystem::path(gbk::toUtf8(gbk)); };
+    auto pathOf = [](const std::string& gbk) { return pathFromGbk(gbk); };
     const CPersCard* own = cards.GetOwnCard();
     const bool withOwn = includeOwnCard && !own->GetField(PF_NAME).empty();
     if (!oneFilePerCard) {

@@ -11,6 +11,7 @@
 #include "mainframe/OptionListsDlg.h"
 #include "mainframe/OptionsSheet.h"
 #include "panes/GridWnd.h"
+#include "platform/GbkPath.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -34,7 +35,7 @@ namespace {
 constexpr const char* kProduct = "Velmoran";
 
 std::string native(const fs::path& path) {
-    return gbk::fromUtf8(path.string());
+    return gbkFromPath(path);
 }
 
 } // namespace

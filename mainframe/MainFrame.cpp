@@ -24,6 +24,7 @@
 #include "mainframe/SearchCommands.h"
 #include "mainframe/ServerMessagePull.h"
 #include "panes/GridWnd.h"
+#include "platform/qt/AppProfile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -55,10 +56,6 @@
 #include <cmath>
 
 namespace {
-QSettings profile() {
-    return QSettings(QStringLiteral("Halvex"), QStringLiteral("velmoran"));
-}
-
 struct Accelerator {
     QKeySequence key;
     int id;
@@ -672,22 +669,28 @@ void CMainFrame::applyTheme(int id) {
 }
 
 void CMainFrame::restoreProfile() {
-    QSettings s = profile();
-    int theme = s.value(QStringLiteral("Theme/Current"), ID_THEME_STUDIO2010).toInt();
+    // A refused profile (the start said why) leaves the first-run look.
+    const auto s = CAppProfile::open();
+    const auto value = [&s](const QString& key, const QVariant& def = {}) {
+        return s ? s->value(key, def) : def;
+    };
+    int theme = value(QStringLiteral("Theme/Current"), ID_THEME_STUDIO2010).toInt();
     bool known = false;
     for (const ThemeSpec& t : themeTable())
         known = known || t.id == theme;
     applyTheme(known ? theme : ID_THEME_STUDIO2010);
-    m_savedPlacement = restoreGeometry(s.value(QStringLiteral("Frame/Geometry")).toByteArray());
-    restoreState(s.value(QStringLiteral("Frame/BarState")).toByteArray());
+    m_savedPlacement = restoreGeometry(value(QStringLiteral("Frame/Geometry")).toByteArray());
+    restoreState(value(QStringLiteral("Frame/BarState")).toByteArray());
     m_commandToolBar->hide();
 }
 
 void CMainFrame::saveProfile() {
-    QSettings s = profile();
-    s.setValue(QStringLiteral("Theme/Current"), m_theme);
-    s.setValue(QStringLiteral("Frame/Geometry"), saveGeometry());
-    s.setValue(QStringLiteral("Frame/BarState"), saveState());
+    const auto s = CAppProfile::open();
+    if (!s)
+        return;
+    s->setValue(QStringLiteral("Theme/Current"), m_theme);
+    s->setValue(QStringLiteral("Frame/Geometry"), saveGeometry());
+    s->setValue(QStringLiteral("Frame/BarState"), saveState());
 }
 
 void CMainFrame::armTimers() {

@@ -10,6 +10,7 @@
 #include "lists/GfxListCtrl.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -55,7 +56,7 @@ std::string timeText(const fs::path& path) {
 }
 
 std::string nativeName(const fs::path& path) {
-    return gbk::fromUtf8(path.filename().string());
+    return gbkFromPath(path.filename());
 }
 
 } // namespace
@@ -120,7 +121,7 @@ CRestoreBackupDlg::CRestoreBackupDlg(RestoreContext context, QWidget* parent)
     layout->addLayout(buttons);
     resize(660, 420);
 
-    m_strFolder = gbk::fromUtf8(m_ctx.backupFolder.string());
+    m_strFolder = gbkFromPath(m_ctx.backupFolder);
     folder->setText(toQString(m_strFolder));
     fill();
 }

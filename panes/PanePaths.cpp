@@ -162,16 +162,6 @@ bool isWindowsPath(std::string_view text) {
     return false;
 }
 
-fs::path pathFromGbk(std::string_view gbkText) {
-    const std::string utf8 = gbk::toUtf8(gbkText);
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string gbkFromPath(const fs::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return gbk::fromUtf8(std::string(utf8.begin(), utf8.end()));
-}
-
 Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photoFolder,
                          std::string_view file, bool outside) {
     Target t;

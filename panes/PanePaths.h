@@ -4,6 +4,8 @@
 // full path is resolved to its real place first, and only what lies inside
 // the attachment or photo folder opens without asking. Programs, scripts,
 // installers and desktop entries never open from here (RunnableFile.h).
+#include "platform/GbkPath.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,8 +31,8 @@ bool isPlainName(std::string_view gbkName);
 // A drive letter, a "\\" share or a "\" separator: a path of another system.
 bool isWindowsPath(std::string_view gbkText);
 
-std::filesystem::path pathFromGbk(std::string_view gbkText);
-std::string gbkFromPath(const std::filesystem::path& path);
+using ::gbkFromPath;
+using ::pathFromGbk;
 
 enum class Verdict {
     Open,        // inside the attachment or photo folder

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -411,13 +410,17 @@ void trimCache() {
 }
 
 // The cached document of path, re-read when the file changed on disk. A file
-// that cannot be read gives an empty document that is not kept.
-CacheEntry& entryFor(const std::string& path, CacheEntry& scratch) {
+// that cannot be read gives an empty document that is not kept, and status
+// gets why.
+CacheEntry& entryFor(const std::string& path, CacheEntry& scratch,
+                     RegularFileStatus* status = nullptr) {
     auto it = cache.find(path);
     if (it != cache.end() && it->second.batchDepth > 0)
         return it->second;
     FileStamp stamp;
     if (!stampOf(path, stamp)) {
+        if (status)
+            *status = RegularFileStatus::CannotOpen;
         scratch = CacheEntry{};
         return scratch;
     }
@@ -426,14 +429,16 @@ CacheEntry& entryFor(const std::string& path, CacheEntry& scratch) {
     CacheEntry fresh;
     fresh.stamp = stamp;
     if (stamp.exists) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        // A FIFO or a device in the file's place would block the read for
+        // good or never end it.
+        const RegularFileRead read = readRegularFile(path, kMaxFileBytes);
+        if (!read.ok()) {
+            if (status)
+                *status = read.status;
             scratch = CacheEntry{};
             return scratch;
         }
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        fresh.doc = Document::parse(bytes);
+        fresh.doc = Document::parse(read.bytes);
     }
     fresh.savedRevision = fresh.doc.revision();
     trimCache();
@@ -501,6 +506,14 @@ auto readFile(const std::filesystem::path& file, Read read) {
 }
 
 } // namespace
+
+RegularFileStatus fileStatus(const std::filesystem::path& file) {
+    const std::lock_guard lock(cacheMutex);
+    CacheEntry scratch;
+    RegularFileStatus status = RegularFileStatus::Ok;
+    entryFor(cacheKey(file), scratch, &status);
+    return status;
+}
 
 std::string getString(const std::filesystem::path& file, std::string_view section,
                       std::string_view key, std::string_view def, size_t bufferSize) {

@@ -4,7 +4,10 @@
 // trimmed and lose one pair of enclosing quotes, reads are cut to the caller's
 // buffer without splitting a double-byte character, writes keep every other
 // line and comment, end lines with CR LF and replace the file atomically.
+#include "platform/RegularFile.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +16,15 @@
 #include <vector>
 
 namespace profile {
+
+// The most of one file that is read: far beyond any settings the program
+// writes. A larger file, or one that is no regular file (a FIFO, a device),
+// is neither read nor ever written: reads give their defaults.
+inline constexpr std::uint64_t kMaxFileBytes = 16ull << 20;
+
+// Why reads of file give their defaults although it is there: Ok when it is
+// read, or when there is no such file.
+RegularFileStatus fileStatus(const std::filesystem::path& file);
 
 // The value of key in section, or def when the key (or file) is missing.
 // At most bufferSize - 1 bytes come back, as GetPrivateProfileString gives.

@@ -87,6 +87,18 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
     return result;
 }
 
+RegularFileStatus checkBeforeOpen(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? RegularFileStatus::Ok
+                                                   : RegularFileStatus::CannotOpen;
+    if (!S_ISREG(info.st_mode))
+        return RegularFileStatus::NotRegular;
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        return RegularFileStatus::TooLarge;
+    return RegularFileStatus::Ok;
+}
+
 std::string regularFileRefusal(RegularFileStatus status, std::string_view gbkPath,
                                std::uint64_t maxBytes) {
     const std::string path(gbkPath);

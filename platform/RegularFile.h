@@ -53,6 +53,12 @@ struct RegularFileRead {
 // The whole file, when it is a regular file of at most maxBytes.
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
 
+// For a file that something else opens (Qt's lock and settings files): Ok
+// when path names nothing or a regular file of at most maxBytes, else why it
+// must not be opened. It only looks (stat, following links), so a FIFO is
+// never opened here.
+RegularFileStatus checkBeforeOpen(const std::filesystem::path& path, std::uint64_t maxBytes);
+
 // The message for a refused file (GBK); gbkPath is shown as the user chose it.
 // Empty for Ok.
 std::string regularFileRefusal(RegularFileStatus status, std::string_view gbkPath,

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -197,9 +196,21 @@ std::string withKey(const std::string& text, const std::string& section, const s
 
 } // namespace
 
+fs::path userDirsFile() {
+    return xdgBase("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs";
+}
+
+RegularFileStatus desktopFileStatus(const fs::path& file) {
+    const RegularFileStatus status = RegularFile(file, kMaxDesktopFileBytes).status();
+    return status == RegularFileStatus::CannotOpen ? RegularFileStatus::Ok : status;
+}
+
 fs::path desktopFolder() {
     // user-dirs.dirs: XDG_DESKTOP_DIR="$HOME/Schreibtisch"
-    std::ifstream in(xdgBase("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
+    const RegularFileRead dirs = readRegularFile(userDirsFile(), kMaxDesktopFileBytes);
+    if (!dirs.ok() && dirs.status != RegularFileStatus::CannotOpen)
+        return {};
+    std::istringstream in(dirs.bytes);
     for (std::string line; std::getline(in, line);) {
         const std::string key = "XDG_DESKTOP_DIR=";
         if (line.rfind(key, 0) != 0)
@@ -300,8 +311,9 @@ Outcome CreateQuickLaunchShortcut(const Target& target, const std::string& linkN
 }
 
 Outcome RemoveDesktopShortcut(const std::string& linkName) {
-    return removeFile(desktopFolder() / (linkName + ".desktop")) ? Outcome::Ok
-                                                                 : Outcome::NotDeleted;
+    const fs::path folder = desktopFolder();
+    return !folder.empty() && removeFile(folder / (linkName + ".desktop")) ? Outcome::Ok
+                                                                           : Outcome::NotDeleted;
 }
 
 Outcome RemoveQuickLaunchShortcut(const std::string& linkName) {
@@ -369,10 +381,10 @@ Outcome RegisterVMXFileType(const Target& target, const std::string& productName
     std::string text;
     std::error_code ec;
     if (fs::exists(list, ec)) {
-        std::ifstream in(list, std::ios::binary);
-        if (!in)
+        RegularFileRead read = readRegularFile(list, kMaxDesktopFileBytes);
+        if (!read.ok())
             return Outcome::DefaultsNotRead;
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = std::move(read.bytes);
     }
     if (!makeFolder(list.parent_path()))
         return Outcome::DefaultsNotRead;

@@ -6,6 +6,9 @@
 // from HOME and the XDG_* variables at each call.
 //
 // Every function returns an Outcome; none shows anything.
+#include "platform/RegularFile.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,8 +41,18 @@ struct Target {
     bool dataFolderInExec = false;
 };
 
+// The desktop's own files these calls read: the user folders and the default
+// applications. One that is there but is no regular file (a FIFO, a device)
+// or larger than kMaxDesktopFileBytes is refused: the calls that need it
+// fail, and it is never written.
+std::filesystem::path userDirsFile(); // $XDG_CONFIG_HOME/user-dirs.dirs
+inline constexpr std::uint64_t kMaxDesktopFileBytes = 1u << 20;
+// Ok for a file that is read or missing, else why it is refused.
+RegularFileStatus desktopFileStatus(const std::filesystem::path& file);
+
 // The folders the entries go to.
-std::filesystem::path desktopFolder();      // as xdg-user-dir DESKTOP says
+std::filesystem::path desktopFolder();      // as xdg-user-dir DESKTOP says; empty
+                                            // while user-dirs.dirs is refused
 std::filesystem::path applicationsFolder(); // $XDG_DATA_HOME/applications
 std::filesystem::path autostartFolder();    // $XDG_CONFIG_HOME/autostart
 std::filesystem::path mimePackagesFolder(); // $XDG_DATA_HOME/mime/packages

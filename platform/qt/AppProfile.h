@@ -1,16 +1,43 @@
 #pragma once
 // The application profile of the current user (vendor key and profile name),
 // kept with QSettings. Values are GBK texts on our side.
+//
+// Qt opens the profile and its lock file by itself, with blocking calls: a
+// FIFO or a device in their place would hang the start for good. Both are
+// looked at first, and a profile that is not a regular file (or absent) is
+// not used at all: reads give their defaults, writes are dropped, and the
+// file stays as it is.
+#include "platform/RegularFile.h"
+
 #include <QString>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+class QSettings;
+
 class CAppProfile {
 public:
     static constexpr const char* vendorKey = "Halvex";
     static constexpr const char* profileName = "velmoran";
+    // Far beyond what the program keeps there.
+    static constexpr std::uint64_t maxFileBytes = 4u << 20;
+
+    // The profile file, in the user's configuration folder.
+    static std::filesystem::path fileName();
+    // A refused profile file or lock: which and why. status is Ok while the
+    // profile can be used.
+    struct Refusal {
+        std::filesystem::path file;
+        RegularFileStatus status = RegularFileStatus::Ok;
+    };
+    static Refusal check();
+    // The profile for values that are not texts (window placement), or
+    // nothing while it is refused.
+    static std::unique_ptr<QSettings> open();
 
     std::string getString(std::string_view section, std::string_view key,
                           std::string_view def = {}) const;

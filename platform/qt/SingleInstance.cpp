@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kReplyTimeoutMs = 2000;
 
-QString lockPath(const fs::path& dataFolder) {
-    return QString::fromStdString((dataFolder / ".velmoran.lock").string());
+fs::path lockPath(const fs::path& dataFolder) {
+    return dataFolder / ".velmoran.lock";
 }
 
 } // namespace
@@ -43,22 +43,39 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
     std::error_code ec;
     fs::create_directories(dataFolder, ec);
     m_folderError = 0;
+    m_refusedLocks.clear();
     const QString name = serverName(dataFolder);
-    auto lock = std::make_unique<QLockFile>(lockPath(dataFolder));
-    lock->setStaleLockTime(0); // a lock is stale only when its process is gone
-    bool locked = lock->tryLock(0);
-    if (!locked && lock->error() != QLockFile::LockFailedError) {
+    // QLockFile reads a lock that is there to learn whether it is stale; a
+    // lock file it must not open counts as one that cannot be made.
+    const auto tryLock = [this](const fs::path& file, std::unique_ptr<QLockFile>& lock) {
+        if (const RegularFileStatus status = checkBeforeOpen(file, kMaxLockBytes);
+            status != RegularFileStatus::Ok) {
+            m_refusedLocks.push_back({file, status});
+            lock.reset();
+            return false;
+        }
+        lock = std::make_unique<QLockFile>(QString::fromStdString(file.string()));
+        lock->setStaleLockTime(0); // a lock is stale only when its process is gone
+        return lock->tryLock(0);
+    };
+    const auto held = [](const std::unique_ptr<QLockFile>& lock) {
+        return lock && lock->error() == QLockFile::LockFailedError;
+    };
+    std::unique_ptr<QLockFile> lock;
+    bool locked = tryLock(lockPath(dataFolder), lock);
+    if (!locked && !held(lock)) {
         // Only an existing lock means another instance. A folder that cannot
         // hold the file (full, read-only, not ours) keeps its reason for the
         // user, and a lock named after the folder in the temporary folder
         // stands for it, so one instance still runs.
-        m_folderError = folderWriteError(dataFolder);
-        if (m_folderError == 0)
-            m_folderError = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
-        lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(name + ".lock"));
-        lock->setStaleLockTime(0);
-        locked = lock->tryLock(0);
-        if (!locked && lock->error() != QLockFile::LockFailedError)
+        if (lock) {
+            m_folderError = folderWriteError(dataFolder);
+            if (m_folderError == 0)
+                m_folderError = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
+        }
+        locked = tryLock(fs::path(QDir::tempPath().toStdString()) / (name + ".lock").toStdString(),
+                         lock);
+        if (!locked && !held(lock))
             return Result::Failed;
     }
     if (!locked) {
@@ -88,6 +105,7 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
         return Result::HeldByOther;
     }
     m_lock = std::move(lock);
+    m_lockedAt = std::chrono::system_clock::now();
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(name)) {

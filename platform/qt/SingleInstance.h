@@ -1,10 +1,14 @@
 #pragma once
 // One running instance per data folder: a lock file in the folder, and a
 // local server through which a second start asks the first to come forward.
+#include "platform/RegularFile.h"
+
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 class QLockFile;
@@ -36,6 +40,21 @@ public:
     }
     int folderError() const { return m_folderError; }
 
+    // A lock file that is there but is no regular file (a FIFO, a device) or
+    // far larger than a lock is never opened: Qt would wait on it for good.
+    // The data folder's lock is then stood in for as above; one in the
+    // temporary folder too means Failed. Each one refused, with why.
+    struct RefusedLock {
+        std::filesystem::path file;
+        RegularFileStatus status;
+    };
+    const std::vector<RefusedLock>& refusedLocks() const { return m_refusedLocks; }
+    static constexpr std::uint64_t kMaxLockBytes = 64u << 10;
+
+    // When the lock was taken. Every write of this process begins later, and
+    // one of an earlier process that was cut short ended earlier.
+    std::chrono::system_clock::time_point lockedAt() const { return m_lockedAt; }
+
     // A file for the running instance to import: a start that finds the
     // folder held hands it over instead of only asking for the window.
     void setHandOver(const QString& path) { m_handOver = path; }
@@ -58,6 +77,8 @@ private:
     Stage m_stage = Stage::Login;
     Stage m_otherStage = Stage::Main;
     int m_folderError = 0;
+    std::vector<RefusedLock> m_refusedLocks;
+    std::chrono::system_clock::time_point m_lockedAt{};
     QString m_handOver;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/PrivateProfile.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/SealedFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -319,6 +320,49 @@ INSTANTIATE_TEST_SUITE_P(ReadOnlyOrFull, SealedProfileFolder,
                              return info.param == SealedFolder::Kind::ReadOnly ? "ReadOnly"
                                                                                : "Full";
                          });
+
+// A FIFO in the file's place used to hold the read in open() for good, a
+// link to an endless device to read until memory ran out, and a huge file
+// to be read whole. None is read: reads give their defaults, say why, and
+// no write or batch ever puts a file in its place.
+TEST_F(ProfileFiles, FilesThatAreNoSettingsAreNeitherReadNorReplaced) {
+    const fs::path fifo = m_dir / "fifo.ini", device = m_dir / "device.ini",
+                   huge = m_dir / "huge.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", device);
+    writeBytes(huge, "[S]\r\nK=1\r\n");
+    fs::resize_file(huge, profile::kMaxFileBytes + 1);
+    const struct {
+        fs::path file;
+        RegularFileStatus status;
+    } cases[] = {{fifo, RegularFileStatus::NotRegular},
+                 {device, RegularFileStatus::NotRegular},
+                 {huge, RegularFileStatus::TooLarge},
+                 {m_dir / "missing.ini", RegularFileStatus::Ok}};
+    Deadline deadline(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        EXPECT_EQ(profile::fileStatus(c.file), c.status);
+        EXPECT_EQ(profile::getString(c.file, "S", "K", "def"), "def");
+        EXPECT_EQ(profile::getInt(c.file, "S", "K", 7), 7);
+        EXPECT_TRUE(profile::sectionNames(c.file).empty());
+        if (c.status == RegularFileStatus::Ok)
+            continue;
+        EXPECT_FALSE(profile::writeString(c.file, "S", "K", "2"));
+        {
+            profile::Batch batch(c.file);
+            EXPECT_FALSE(profile::writeString(c.file, "S", "K", "2"));
+            EXPECT_FALSE(batch.commit());
+        }
+        EXPECT_FALSE(profile::deleteSection(c.file, "S"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(fs::read_symlink(device), "/dev/zero");
+    EXPECT_EQ(fs::file_size(huge), profile::kMaxFileBytes + 1);
+    std::string head(10, '\0');
+    std::ifstream(huge, std::ios::binary).read(head.data(), 10);
+    EXPECT_EQ(head, "[S]\r\nK=1\r\n");
+}
 
 TEST_F(ProfileFiles, BatchWritesTheFileOnce) {
     const fs::path ini = copyFixture();

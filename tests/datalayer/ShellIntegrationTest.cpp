@@ -1,4 +1,5 @@
 #include "platform/ShellIntegration.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,46 @@ TEST_F(ShellIntegration, DesktopFolderFollowsUserDirs) {
     unsetenv("XDG_DESKTOP_DIR");
     fs::remove(at(".config/user-dirs.dirs"));
     EXPECT_EQ(shell::desktopFolder(), at("Desktop"));
+}
+
+// The desktop's own files, each a FIFO (open() waited for a writer for good)
+// or a link to an endless device: the calls that read them fail at once,
+// say which file, and leave it as it was.
+TEST_F(ShellIntegration, DesktopFilesThatAreNoFilesAreRefusedAndKept) {
+    fs::create_directories(at(".config"));
+    setenv("XDG_DESKTOP_DIR", at("Schreibtisch").c_str(), 1);
+    const fs::path dirs = shell::userDirsFile(), list = shell::mimeAppsList();
+    EXPECT_EQ(dirs, at(".config/user-dirs.dirs"));
+    // A launcher in the working folder, where a desktop path that was empty
+    // would lead a removal.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(m_home.path());
+    writeWholeFile(at("Velmoran.desktop"), "not on the desktop");
+    Deadline deadline(10);
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "/dev/zero");
+        for (const fs::path& file : {dirs, list}) {
+            if (fifo)
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            else
+                fs::create_symlink("/dev/zero", file);
+            EXPECT_EQ(shell::desktopFileStatus(file), RegularFileStatus::NotRegular);
+        }
+        EXPECT_EQ(shell::desktopFolder(), fs::path());
+        EXPECT_EQ(shell::Outcome::CannotMake, shell::CreateDesktopShortcut(m_target, "Velmoran"));
+        EXPECT_EQ(shell::Outcome::NotDeleted, shell::RemoveDesktopShortcut("Velmoran"));
+        EXPECT_EQ(shell::Outcome::DefaultsNotRead,
+                  shell::RegisterVMXFileType(m_target, "Velmoran"));
+        for (const fs::path& file : {dirs, list}) {
+            EXPECT_EQ(fs::symlink_status(file).type(),
+                      fifo ? fs::file_type::fifo : fs::file_type::symlink);
+            fs::remove(file);
+        }
+    }
+    EXPECT_TRUE(fs::exists(at("Velmoran.desktop")));
+    fs::current_path(cwd);
+    EXPECT_EQ(shell::desktopFileStatus(dirs), RegularFileStatus::Ok) << "a missing file";
+    EXPECT_EQ(shell::desktopFolder(), at("Schreibtisch"));
 }
 
 TEST_F(ShellIntegration, FileTypeRegistersPackageHandlerAndDefault) {

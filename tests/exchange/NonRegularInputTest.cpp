@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -54,6 +55,34 @@ TEST(NonRegularInputTest, EveryReaderRefusesAtOnce) {
     for (const Reader& r : readers)
         for (const fs::path& path : {fifo, fs::path("/dev/zero"), dir.path()})
             EXPECT_TRUE(r.refuses(path)) << r.what << " " << path;
+}
+
+// What Qt opens by itself (its lock and settings files) is looked at first,
+// without being opened.
+TEST(NonRegularInputTest, CheckBeforeOpenOnlyLooks) {
+    TempDir dir;
+    const fs::path fifo = dir / "fifo", big = dir / "big", small = dir / "small";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_symlink(small, dir / "link");
+    std::ofstream(small) << "1234";
+    std::ofstream(big) << "12345";
+    const struct {
+        fs::path path;
+        RegularFileStatus status;
+    } cases[] = {
+        {dir / "missing", RegularFileStatus::Ok},
+        {dir / "missing" / "below", RegularFileStatus::Ok},
+        {small, RegularFileStatus::Ok},
+        {dir / "link", RegularFileStatus::Ok},
+        {big, RegularFileStatus::TooLarge},
+        {fifo, RegularFileStatus::NotRegular},
+        {dir / "zero", RegularFileStatus::NotRegular},
+        {dir.path(), RegularFileStatus::NotRegular},
+    };
+    Deadline deadline(10);
+    for (const auto& c : cases)
+        EXPECT_EQ(checkBeforeOpen(c.path, 4), c.status) << c.path;
 }
 
 TEST(NonRegularInputTest, ReadsStopAtTheCap) {

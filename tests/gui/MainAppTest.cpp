@@ -26,6 +26,7 @@
 #include "mainframe/SMSCommands.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ShellIntegration.h"
 #include "platform/qt/AppProfile.h"
 #include "platform/qt/DataFolder.h"
 #include "platform/qt/GbkQt.h"
@@ -40,6 +41,7 @@
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/Outcome.h"
 #include "tests/support/SealedFolder.h"
@@ -56,6 +58,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -68,6 +71,7 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -169,8 +173,15 @@ TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
             fs::last_write_time(dir / name, hourAgo);
             kept.push_back(dir / name);
         }
+        // A write of this run began after the start took its lock.
         std::ofstream(dir / "Velmoran.INI.tmp-Xy34Zw") << "being written";
+        fs::last_write_time(dir / "Velmoran.INI.tmp-Xy34Zw",
+                            fs::file_time_type::clock::now() + std::chrono::minutes(1));
         kept.push_back(dir / "Velmoran.INI.tmp-Xy34Zw");
+        // A save killed a moment before this start: the process's start
+        // counted from the boot in whole seconds could lie before it.
+        std::ofstream(dir / "Velmoran.VD2.tmp-Ef56Gh") << "killed just now";
+        stale.push_back(dir / "Velmoran.VD2.tmp-Ef56Gh");
     }
     ScriptedMessageBoxes boxes;
     CountingApp app;
@@ -376,6 +387,62 @@ TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
     EXPECT_NE(text.find("Interval4AutoSave=15"), std::string::npos);
     EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "li");
     EXPECT_EQ(text.find("[Relation2Own]"), std::string::npos) << "only modified lists";
+}
+
+// Every file the start reads, made a FIFO (open() waited for a writer for
+// good: no window ever) or a link to an endless device (read until memory
+// ran out): the start names it in a box, goes on with defaults, and leaves it
+// as it was through the exit.
+TEST_F(MainAppTest, FilesThatAreNoFilesAreNamedAndLeftAsTheyWere) {
+    const fs::path profileFile = CAppProfile::fileName();
+    const fs::path places[] = {
+        folder() / "Velmoran.INI",
+        folder() / "Velmoran.SYS",
+        folder() / ".velmoran.lock",
+        profileFile,
+        fs::path(profileFile.string() + ".lock"),
+        shell::userDirsFile(),
+        shell::mimeAppsList(),
+    };
+    // The file a profile of this process would use.
+    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, CAppProfile::vendorKey,
+                        CAppProfile::profileName)
+                  .fileName()
+                  .toStdString(),
+              profileFile.string());
+    for (const fs::path& place : places)
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(place.string() + (fifo ? " FIFO" : " /dev/zero"));
+            fs::create_directories(place.parent_path());
+            fs::remove(place); // written by the start before
+            if (fifo)
+                ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+            else
+                fs::create_symlink("/dev/zero", place);
+            {
+                Deadline deadline(30);
+                ScriptedMessageBoxes boxes;
+                NoStoreApp app;
+                ASSERT_EQ(app.InitInstance(), 1);
+                // Closed as a user does: quit rather than hide, and confirm.
+                boxes.answer(msgbox::IdNo);
+                QTimer::singleShot(0, [] {
+                    if (auto* exit = qobject_cast<CExitDlg*>(QApplication::activeModalWidget()))
+                        exit->accept();
+                });
+                app.MainWindow()->close();
+                app.ExitInstance();
+                std::vector<std::string> named;
+                for (const msgbox::Call& call : boxes.calls())
+                    if (call.text.find(place.string()) != std::string::npos)
+                        named.push_back(call.text);
+                ASSERT_EQ(named.size(), 1u);
+                EXPECT_NE(named[0].find("不是普通文件"), std::string::npos) << named[0];
+            }
+            EXPECT_EQ(fs::symlink_status(place).type(),
+                      fifo ? fs::file_type::fifo : fs::file_type::symlink);
+            fs::remove(place);
+        }
 }
 
 TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
