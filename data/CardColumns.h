@@ -18,7 +18,8 @@ struct CardColumnInfo {
         Sex,        // "男" / "女"
         Source,     // the word of the source code
         Importance, // the number of the star image, "0" to "4"
-        Birthday    // shown only when longer than two characters
+        Birthday,   // shown only when longer than two characters
+        Items       // a number or address list: its items, not the codec's " ;"
     };
     int id;
     const char* title;

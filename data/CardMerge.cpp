@@ -18,6 +18,7 @@ enum class Rule {
     FillOrNote,  // an empty target takes it, a different value becomes a note
     TakeIfEmpty, // only an empty target takes it
     ListDigits,  // unite value lists, values compared by their digits
+    Numbers,     // unite typed phone texts, numbers compared by their digits
     ListNoCase,  // unite value lists, values compared ignoring case
     PersName,
     PersCompany,
@@ -57,11 +58,11 @@ constexpr Step kPersSteps[] = {
     {Rule::PersCompany, PF_COMPANY},
     {Rule::Line, PF_CARD_ADDRESS},
     fillOrNote(PF_CARD_POSTCODE, "邮编:"),
-    {Rule::ListDigits, PF_FAX, kListBlank},
+    {Rule::Numbers, PF_FAX},
     {Rule::TakeIfEmpty, PF_SEX},
     {Rule::Semicolon, PF_TITLE},
     fillOrNote(PF_PHOTO, "照片:"),
-    {Rule::ListDigits, PF_PHONE, kListBlank},
+    {Rule::Numbers, PF_PHONE},
     {Rule::ListDigits, PF_MOBILE, kListBlank},
     {Rule::ListNoCase, PF_EMAIL, kListBlank},
     {Rule::ListNoCase, PF_IM, kListBlank},
@@ -88,7 +89,7 @@ constexpr Step kPersSteps[] = {
     fillOrNote(PF_COUNTRY, "国家/地区:"),
     fillOrNote(PF_PROVINCE, "省份/州市:"),
     fillOrNote(PF_CITY, "城市/区县:"),
-    {Rule::ListDigits, PF_HOME_PHONE, kListBlank},
+    {Rule::Numbers, PF_HOME_PHONE},
     {Rule::Line, PF_HOME_ADDRESS},
     fillOrNote(PF_ID_NUMBER, "身份证号:"),
     {Rule::Line, PF_BIRTHPLACE},
@@ -110,11 +111,11 @@ constexpr Step kUnitSteps[] = {
     fillOrNote(UF_SHORT_NAME, "简称:"),
     {Rule::Line, UF_ADDRESS},
     fillOrNote(UF_POSTCODE, "邮编:"),
-    {Rule::ListDigits, UF_FAX, kListBlank},
-    {Rule::ListDigits, UF_SERVICE_PHONE, kListBlank},
+    {Rule::Numbers, UF_FAX},
+    {Rule::Numbers, UF_SERVICE_PHONE},
     fillOrNote(UF_PARENT, "上级单位:"),
     {Rule::UnitContact, UF_CONTACT},
-    {Rule::ListDigits, UF_PHONE, kListBlank},
+    {Rule::Numbers, UF_PHONE},
     {Rule::ListDigits, UF_MOBILE, kListBlank},
     {Rule::ListNoCase, UF_IM, kListBlank},
     {Rule::ListNoCase, UF_WEBSITE, kListBlank},
@@ -324,6 +325,7 @@ private:
             }
             break;
         case Rule::ListDigits: mergeValueList(target, source, step.code, 1, 0); break;
+        case Rule::Numbers: mergePhoneNumbers(target, source); break;
         case Rule::ListNoCase: mergeValueList(target, source, step.code, 0, 1); break;
         case Rule::PersName: persName(); break;
         case Rule::PersCompany: persCompany(); break;

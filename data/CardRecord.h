@@ -55,6 +55,9 @@ struct CardSchema {
     int sexField; // -1 when the card has none
     std::span<const KeywordScope> scopes;
     std::span<const KeywordTest> otherScopes;
+    // The phone and fax fields the user types as text: a blank there belongs
+    // to the number ("010 6123 4567"); only the " ;" form parts numbers.
+    std::span<const int> numberTextFields;
 };
 
 inline constexpr std::string_view kOwnCardMarker = "$#OWN%$";

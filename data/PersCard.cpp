@@ -38,6 +38,8 @@ constexpr KeywordTest kAll[] = {
     {T::SexWords},
 };
 
+constexpr int kNumberTextFields[] = {PF_PHONE, PF_FAX, PF_HOME_PHONE};
+
 constexpr KeywordScope kScopes[] = {
     {1, kCardGroup},      {2, kRelations},        {3, kHisRelations}, {4, kPrivateLife},
     {5, kNetwork},        {6, kAttachmentsNotes}, {10, kNameKeys},    {11, kCompany},
@@ -57,6 +59,7 @@ const CardSchema& PersCardTraits::schema() {
         .sexField = PF_SEX,
         .scopes = kScopes,
         .otherScopes = kAll,
+        .numberTextFields = kNumberTextFields,
     };
     return schema;
 }

@@ -29,6 +29,8 @@ constexpr KeywordTest kAll[] = {
     {T::Mobiles},
 };
 
+constexpr int kNumberTextFields[] = {UF_PHONE, UF_FAX, UF_SERVICE_PHONE};
+
 constexpr KeywordScope kScopes[] = {
     {1, kCardGroup}, {2, kRelationsPrivate}, {3, kContactRecords}, {4, kAttachmentsNotes},
     {10, kNameKeys}, {11, kNamesTwoWay},     {12, kParentExact},   {15, kMobiles},
@@ -47,6 +49,7 @@ const CardSchema& UnitCardTraits::schema() {
         .sexField = -1,
         .scopes = unit_schema::kScopes,
         .otherScopes = unit_schema::kAll,
+        .numberTextFields = unit_schema::kNumberTextFields,
     };
     return schema;
 }

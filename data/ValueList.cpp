@@ -182,6 +182,87 @@ std::vector<std::string> valueListItems(int code, std::string_view text) {
     return items;
 }
 
+namespace {
+
+// A piece of a phone text that is a number of its own, not a digit group.
+bool isWholeNumber(std::string_view piece) {
+    return filterChars(piece, 1).size() >= 7;
+}
+
+} // namespace
+
+std::vector<std::string> phoneFieldNumbers(std::string_view text) {
+    if (text.find(';') != std::string_view::npos)
+        return valueListItems(kListBlank, text);
+    std::vector<std::string> pieces = valueListItems(kListBlank, text);
+    if (pieces.size() > 1 && std::all_of(pieces.begin(), pieces.end(), isWholeNumber))
+        return pieces;
+    std::string whole = gbk::trim(text);
+    if (whole.empty())
+        return {};
+    return {std::move(whole)};
+}
+
+std::string joinPhoneNumbers(const std::vector<std::string>& numbers) {
+    CValueList list;
+    bool blankJoined = true;
+    for (const std::string& number : numbers)
+        if (list.Add(number))
+            blankJoined = blankJoined && isWholeNumber(number) && !hasBlankOrTab(gbk::trim(number));
+    std::string text;
+    if (list.GetCount() == 1)
+        list.GetAt(0, text);
+    else
+        list.Join(blankJoined ? kListBlank : kListSemicolon, text);
+    return text;
+}
+
+std::string shownListText(std::string_view text) {
+    if (text.find(';') == std::string_view::npos)
+        return std::string(text);
+    // Only the codec's own form is rewritten; a ";" the user typed stays.
+    const std::vector<std::string> items = valueListItems(kListBlank, text);
+    std::string stored, shown;
+    for (const std::string& item : items) {
+        if (!shown.empty()) {
+            stored += " ;";
+            shown += "; ";
+        }
+        stored += item;
+        shown += item;
+    }
+    if (items.size() == 1)
+        stored += " ;";
+    return !items.empty() && stored == gbk::trim(text) ? shown : std::string(text);
+}
+
+void mergePhoneNumbers(std::string& target, std::string_view source) {
+    if (source.empty())
+        return;
+    if (target.empty()) {
+        target = std::string(source);
+        return;
+    }
+    std::vector<std::string> numbers = phoneFieldNumbers(target);
+    const size_t before = numbers.size();
+    for (std::string& number : phoneFieldNumbers(source)) {
+        const std::string digits = filterChars(number, 1);
+        const bool present =
+            !digits.empty() && std::any_of(numbers.begin(), numbers.end(), [&](const auto& n) {
+                return filterChars(n, 1) == digits;
+            });
+        if (!present)
+            numbers.push_back(std::move(number));
+    }
+    if (numbers.size() != before)
+        target = joinPhoneNumbers(numbers);
+}
+
+void storeShownListText(std::string& field, std::string shown) {
+    if (shown != shownListText(field))
+        field = std::move(shown);
+}
+
 int CValueList::GetFields(int index, ValueFields& fields) const {
     if (index < 0 || index >= GetCount())
         return 0;

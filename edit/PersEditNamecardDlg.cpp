@@ -196,9 +196,9 @@ void CPersEditNamecardDlg::buildControls() {
 
 void CPersEditNamecardDlg::refreshEdits() {
     setTextOf(m_address, field(PF_CARD_ADDRESS));
-    setTextOf(m_fax, field(PF_FAX));
+    setTextOf(m_fax, shownListText(field(PF_FAX)));
     setTextOf(m_name, field(PF_NAME));
-    setTextOf(m_phone, field(PF_PHONE));
+    setTextOf(m_phone, shownListText(field(PF_PHONE)));
     setTextOf(m_website, field(PF_WEBSITE));
     setTextOf(m_postcode, field(PF_CARD_POSTCODE));
     setTextOf(m_alias, field(PF_ALIAS));
@@ -208,9 +208,9 @@ void CPersEditNamecardDlg::refreshEdits() {
 
 void CPersEditNamecardDlg::updateFieldsFromEdits() {
     field(PF_CARD_ADDRESS) = textOf(m_address);
-    field(PF_FAX) = textOf(m_fax);
+    storeShownListText(field(PF_FAX), textOf(m_fax));
     field(PF_NAME) = textOf(m_name);
-    field(PF_PHONE) = textOf(m_phone);
+    storeShownListText(field(PF_PHONE), textOf(m_phone));
     field(PF_WEBSITE) = textOf(m_website);
     field(PF_CARD_POSTCODE) = textOf(m_postcode);
     field(PF_ALIAS) = textOf(m_alias);

@@ -59,12 +59,10 @@ std::string get(IOutlookItem& item, const char* property) {
     return text(item.Get(property));
 }
 
-// "first second" of a pair of numbers, either of which may be missing.
+// A pair of numbers, either of which may be missing, as the office, home
+// and fax fields keep several.
 std::string phonePair(IOutlookItem& item, const char* first, const char* second) {
-    std::string value = phoneListItem(get(item, first));
-    if (std::string more = phoneListItem(get(item, second)); !more.empty())
-        value += " " + more;
-    return value;
+    return joinPhoneNumbers({phoneListItem(get(item, first)), phoneListItem(get(item, second))});
 }
 
 void setWhenSet(CPersCard& card, int field, const std::string& value) {

@@ -173,6 +173,26 @@ bool needsListForm(std::string_view cell) {
     return gbk::trim(cell).find_first_of(" \t;") != std::string::npos;
 }
 
+// The office, fax, home and service phones hold numbers as typed, where a
+// blank belongs to the number.
+template <class K>
+bool isNumberText(int field) {
+    return std::ranges::count(K::Card::Schema().numberTextFields, field) > 0;
+}
+
+std::string joined(const CValueList& items) {
+    std::string text;
+    items.Join(kListBlank, text);
+    return text;
+}
+
+std::string joinedNumbers(const CValueList& items) {
+    std::vector<std::string> numbers(static_cast<size_t>(items.GetCount()));
+    for (int i = 0; i < items.GetCount(); ++i)
+        items.GetAt(i, numbers[static_cast<size_t>(i)]);
+    return joinPhoneNumbers(numbers);
+}
+
 // Fills card from one table row; false when the row has no name.
 template <class K>
 bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row,
@@ -196,7 +216,8 @@ bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row
             else
                 card.SetField(t.field,
                               std::string(card.GetField(t.field)) + " " + std::string(cell));
-            if (needsListForm(cell))
+            if ((needsListForm(cell) || isNumberText<K>(t.field)) &&
+                std::ranges::count(spaced, t.field) == 0)
                 spaced.push_back(t.field);
             break;
         }
@@ -224,9 +245,7 @@ bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row
                 if (cellItems.GetAt(i, item))
                     items.Add(item);
         }
-        std::string text;
-        items.Join(kListBlank, text);
-        card.SetField(field, text);
+        card.SetField(field, isNumberText<K>(field) ? joinedNumbers(items) : joined(items));
     }
     return !card.GetField(K::nameField).empty();
 }
@@ -494,4 +513,10 @@ std::string shortenedCardsNote(const std::vector<std::string>& names) {
         list += gbk::format("等%d张", static_cast<int>(names.size()));
     return gbk::format("\n名片%s的内容超过了单张名片的存储上限, 已将其中最长的文字截短后导入.",
                        list.c_str());
+}
+
+std::string replacedCharactersNote(size_t count) {
+    if (count == 0)
+        return {};
+    return gbk::format("\n(有%zu个字符无法用GBK表示, 已改为\"?\".)", count);
 }

@@ -77,6 +77,9 @@ int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string
 // The line the closing message of an import gets for the cut cards ("" for
 // none), names in brackets.
 std::string shortenedCardsNote(const std::vector<std::string>& names);
+// The line the closing message of an import gets for the characters of the
+// file that GBK cannot hold and that now stand as "?" ("" for none).
+std::string replacedCharactersNote(size_t count);
 
 // Source codes of imported cards.
 inline constexpr const char* kSourceExchangeImport = "2";

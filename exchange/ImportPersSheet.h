@@ -131,6 +131,8 @@ public:
     // The first call reads it, with a progress dialog for a large file, and
     // tells the user when it cannot be read; the text is empty then.
     const ImportText& fileText();
+    // The characters of the file read that GBK cannot hold, each now "?".
+    size_t replacedCharacters() const { return m_text ? m_text->replaced : 0; }
 
     CPersCardList* m_persCardList = nullptr;
     CUnitCardList* m_unitCardList = nullptr;

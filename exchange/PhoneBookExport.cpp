@@ -36,6 +36,17 @@ std::vector<std::string> items(std::string_view text) {
     return out;
 }
 
+// The office, home, service and fax fields hold numbers as typed: a blank
+// there belongs to the number.
+bool isNumberText(int field, const PhoneFields& f) {
+    return field == f.phone || field == f.homeOrService || field == f.fax;
+}
+
+std::vector<std::string> numbersOf(const CardFieldStore& card, int field, const PhoneFields& f) {
+    const std::string_view text = card.GetField(field);
+    return isNumberText(field, f) ? phoneFieldNumbers(text) : items(text);
+}
+
 std::string digitsOf(std::string_view text) {
     return filterChars(text, 1);
 }
@@ -48,7 +59,7 @@ int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f
     const std::string_view cut = cutName(name, nameLimit);
     int lines = 0;
     for (int field : {f.phone, f.mobile, f.homeOrService}) {
-        for (const std::string& item : items(card.GetField(field))) {
+        for (const std::string& item : numbersOf(card, field, f)) {
             const std::string number = digitsOf(item);
             if (number.empty())
                 continue;
@@ -90,7 +101,7 @@ int appendXMP(std::string& out, const CardFieldStore& card, const PhoneFields& f
     };
     auto first = [&](int field, bool digits) {
         lineText += ',';
-        const std::vector<std::string> list = items(card.GetField(field));
+        const std::vector<std::string> list = numbersOf(card, field, f);
         if (!list.empty())
             lineText += digits ? digitsOf(list[0]) : list[0];
     };

@@ -23,20 +23,33 @@ std::string_view trimCell(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-// A phone, e-mail, IM or web list whose items are joined by blanks (or TABs,
-// or line breaks): in a cell it would read as one number written in groups.
+// A mobile, e-mail, IM or web list whose items are joined by blanks (or
+// TABs, or line breaks): in a cell it would read as one number written in
+// groups.
 bool isAmbiguousList(std::string_view text) {
     return text.find(';') == std::string_view::npos &&
            text.find_first_of(" \t\r\n") != std::string_view::npos;
 }
 
-// The same items in the " ;" form, which the import splits only at ";".
+// The same items parted by "; ", which the import splits only at ";".
 std::string unambiguousList(std::string_view text) {
     CValueList items;
     items.Parse(kListBlank, text);
     std::string out(text);
-    items.Join(items.GetCount() > 1 ? kListSemicolon : kListBlank, out);
+    if (items.GetCount() > 1 && items.Join(kListSemicolon, out) > 0)
+        out = shownListText(out);
     return out;
+}
+
+// A list field's cell: its items as the user reads them, never the codec's
+// trailing " ;". A typed phone or fax text keeps its blanks: they belong to
+// the number.
+std::string listCell(std::string_view text, const CardSchema& schema, int field) {
+    if (text.find(';') != std::string_view::npos)
+        return shownListText(text);
+    if (std::ranges::count(schema.numberTextFields, field) > 0 || !isAmbiguousList(text))
+        return std::string(text);
+    return unambiguousList(text);
 }
 
 bool chosen(int tag, const ExportTags& tags) {
@@ -59,8 +72,8 @@ void appendLine(std::string& out, const CardFieldStore& card, const CardSchema& 
             out += separator;
         first = false;
         const std::string_view text = trimCell(card.GetField(i));
-        if (schema.fields[static_cast<size_t>(i)].listCode == kListBlank && isAmbiguousList(text))
-            cell(out, unambiguousList(text));
+        if (schema.fields[static_cast<size_t>(i)].listCode == kListBlank)
+            cell(out, listCell(text, schema, i));
         else
             cell(out, text);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -255,15 +256,16 @@ size_t characterStart(std::string_view text, size_t at, size_t limit) {
 }
 
 // Converts [begin, end) of text piece by piece to begin on; the size written.
-size_t convertRegion(std::string& text, size_t begin, size_t end) {
+// replaced counts the characters GBK cannot hold, each written as "?".
+size_t convertRegion(std::string& text, size_t begin, size_t end, size_t& replaced) {
     size_t write = begin;
     for (size_t at = begin; at < end;) {
         const size_t next = characterStart(text, std::min(end, at + kConvertPiece), end);
-        const std::string piece = gbk::fromUtf8(std::string_view(text).substr(at, next - at),
-                                                gbk::Fallback::ReplaceEachCharacter)
-                                      .text;
-        std::memcpy(text.data() + write, piece.data(), piece.size());
-        write += piece.size();
+        const gbk::Converted<std::string> piece = gbk::fromUtf8(
+            std::string_view(text).substr(at, next - at), gbk::Fallback::ReplaceEachCharacter);
+        std::memcpy(text.data() + write, piece.text.data(), piece.text.size());
+        write += piece.text.size();
+        replaced += piece.replaced;
         at = next;
     }
     return write - begin;
@@ -283,7 +285,8 @@ void releaseSpareRoom(std::string& text) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
-void convertUtf8InPlace(std::string& text, size_t from) {
+// The number of characters GBK cannot hold, each now a "?".
+size_t convertUtf8InPlace(std::string& text, size_t from) {
     const size_t size = text.size();
     const size_t cores = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
     const size_t regions =
@@ -294,15 +297,16 @@ void convertUtf8InPlace(std::string& text, size_t from) {
                                   characterStart(text, from + (size - from) * r / regions, size)));
     starts.push_back(size);
     std::vector<size_t> written(regions);
+    std::vector<size_t> replaced(regions);
     if (regions == 1) {
-        written[0] = convertRegion(text, starts[0], starts[1]);
+        written[0] = convertRegion(text, starts[0], starts[1], replaced[0]);
     } else {
         std::vector<std::thread> workers;
         std::vector<std::exception_ptr> errors(regions);
         for (size_t r = 0; r < regions; ++r)
             workers.emplace_back([&, r] {
                 try {
-                    written[r] = convertRegion(text, starts[r], starts[r + 1]);
+                    written[r] = convertRegion(text, starts[r], starts[r + 1], replaced[r]);
                 } catch (...) {
                     errors[r] = std::current_exception();
                 }
@@ -320,6 +324,7 @@ void convertUtf8InPlace(std::string& text, size_t from) {
     }
     text.resize(end);
     releaseSpareRoom(text);
+    return std::accumulate(replaced.begin(), replaced.end(), size_t{0});
 }
 
 } // namespace
@@ -374,7 +379,7 @@ ImportText decodeImportText(std::string bytes) {
     const bool bom = bytes.size() >= 3 && std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF";
     if (bom || vcard::looksLikeUtf8(bytes)) {
         result.wasUtf8 = true;
-        convertUtf8InPlace(bytes, bom ? 3 : 0);
+        result.replaced = convertUtf8InPlace(bytes, bom ? 3 : 0);
         result.text = std::make_shared<const std::string>(std::move(bytes));
     } else {
         result.text = std::make_shared<const std::string>(std::move(bytes));
@@ -494,6 +499,7 @@ ImportReadResult readImportFile(const std::filesystem::path& path,
     if (!text.ok())
         return result;
     result.opened = true;
+    result.replaced = text.replaced;
     result.table = parseImportText(std::move(text.text), options);
     return result;
 }

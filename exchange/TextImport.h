@@ -85,6 +85,7 @@ private:
 
 struct ImportReadResult {
     bool opened = false;
+    size_t replaced = 0; // characters GBK cannot hold, each now a "?"
     ImportTable table;
 };
 
@@ -95,6 +96,7 @@ struct ImportText {
     RegularFileStatus status = RegularFileStatus::CannotOpen;
     std::shared_ptr<const std::string> text; // never null
     bool wasUtf8 = false;
+    size_t replaced = 0; // characters GBK cannot hold, each now a "?"
     bool ok() const { return status == RegularFileStatus::Ok; }
 };
 ImportText decodeImportText(std::string bytes);

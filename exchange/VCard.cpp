@@ -134,6 +134,25 @@ std::string latin1ToUtf8(std::string_view text) {
 
 enum class Charset { Detect, Utf8, Gbk, Latin1 };
 
+// What the values of one record tell of their character set. A value that is
+// valid UTF-8 and valid GBK tells nothing, and neither does one that is
+// neither (a stray Latin-1 byte): it is read as Latin-1 on its own.
+struct CharsetEvidence {
+    bool namedUtf8 = false;
+    bool namedGbk = false;
+    size_t utf8Bytes = 0; // in values that can only be UTF-8
+    size_t gbkBytes = 0;  // in values that can only be GBK
+
+    // The record's CHARSET, else its own bytes; Detect when they do not tell.
+    Charset verdict() const {
+        if (namedUtf8 != namedGbk)
+            return namedUtf8 ? Charset::Utf8 : Charset::Gbk;
+        if (utf8Bytes != gbkBytes)
+            return utf8Bytes > gbkBytes ? Charset::Utf8 : Charset::Gbk;
+        return Charset::Detect;
+    }
+};
+
 // The character set a CHARSET parameter names; Detect for none or another.
 Charset namedCharset(std::string_view upperParams) {
     const size_t at = upperParams.find("CHARSET=");
@@ -297,6 +316,28 @@ bool parseVCardDate(std::string_view value, int& year, int& month, int& day) {
     return year > 0 && year < 10000 && month > 0 && month < 13 && day > 0 && day < 32;
 }
 
+// A number as the user reads it. A "tel:" URI loses its scheme and keeps an
+// extension with its number ("tel:+44-555;ext=55" is "+44-555 ext. 55"); its
+// other parameters say nothing the card keeps. Anything else stays as it is.
+std::string telNumber(std::string_view value) {
+    if (value.size() < 4 || !gbk::equalsNoCase(value.substr(0, 4), "tel:"))
+        return std::string(value);
+    value.remove_prefix(4);
+    const size_t semi = value.find(';');
+    std::string number = gbk::trim(value.substr(0, semi));
+    for (size_t at = semi; at != std::string_view::npos;) {
+        const size_t next = value.find(';', at + 1);
+        const std::string_view param = value.substr(at + 1, next - (at + 1));
+        if (param.size() > 4 && gbk::equalsNoCase(param.substr(0, 4), "ext=")) {
+            const std::string ext = gbk::trim(param.substr(4));
+            if (!ext.empty())
+                number += " ext. " + ext;
+        }
+        at = next;
+    }
+    return number;
+}
+
 std::string upperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -311,14 +352,33 @@ bool nameIs(std::string_view name, const char* wanted) {
 
 // ---- reading: one chunk of records ----
 
+// Each chunk is read twice: first to learn what each record's values tell of
+// their character set, then, with the whole file's word for the records whose
+// values tell nothing, to build the cards.
 class Reader {
 public:
-    explicit Reader(bool utf8File) : m_utf8File(utf8File) {}
-
     std::vector<std::unique_ptr<CPersCard>> cards;
     int replaced = 0;
     int skipped = 0;
 
+    // The first reading: the evidence of every record, in file order.
+    void survey(std::string_view text) {
+        m_surveying = true;
+        m_records.clear();
+        run(text);
+    }
+    const std::vector<CharsetEvidence>& records() const { return m_records; }
+
+    // The second reading. fileCharset settles the values that are valid both
+    // ways in records whose values tell nothing.
+    void read(std::string_view text, Charset fileCharset) {
+        m_surveying = false;
+        m_fileCharset = fileCharset;
+        m_nextRecord = 0;
+        run(text);
+    }
+
+private:
     void run(std::string_view text) {
         size_t at = 0;
         std::string logical;
@@ -352,7 +412,6 @@ public:
         }
     }
 
-private:
     static std::string_view stripCr(std::string_view s) {
         if (!s.empty() && s.back() == '\r')
             s.remove_suffix(1);
@@ -366,22 +425,55 @@ private:
         return upperAscii(lineText.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
     }
 
+    // The CHARSET parameter of a value, when it can hold the value.
+    static Charset declaredCharset(std::string_view value, const std::string& params) {
+        const Charset charset = params.empty() ? Charset::Detect : namedCharset(params);
+        if (charset == Charset::Utf8 && !isValidUtf8(value))
+            return Charset::Detect; // mislabelled
+        return charset;
+    }
+
+    void tally(std::string_view value, const std::string& params) {
+        if (isAscii(value))
+            return;
+        CharsetEvidence& record = m_records.back();
+        switch (declaredCharset(value, params)) {
+        case Charset::Utf8:
+            record.namedUtf8 = true;
+            record.utf8Bytes += value.size();
+            return;
+        case Charset::Gbk:
+            record.namedGbk = true;
+            record.gbkBytes += value.size();
+            return;
+        case Charset::Latin1: return;
+        case Charset::Detect: break;
+        }
+        const bool utf8 = isValidUtf8(value);
+        const bool gbk = isValidGbk(value);
+        if (utf8 && !gbk)
+            record.utf8Bytes += value.size();
+        else if (gbk && !utf8)
+            record.gbkBytes += value.size();
+    }
+
     // The value as GBK: a view of the line when it needs no conversion.
     // Each value is judged on its own, after unfolding and decoding, so a
     // character split by a fold or one odd value spoils nothing else: the
-    // CHARSET parameter, else valid UTF-8, else valid GBK, else Latin-1. A
-    // value that is valid both as UTF-8 and as GBK goes by the whole file.
+    // CHARSET parameter, else what only UTF-8 or only GBK can hold, else
+    // Latin-1. A value that is valid both ways goes by its record, and by
+    // the whole file when its record does not tell.
     std::string_view toGbk(std::string_view value, const std::string& params, std::string& buffer) {
         if (isAscii(value))
             return value;
-        Charset charset = params.empty() ? Charset::Detect : namedCharset(params);
-        if (charset == Charset::Utf8 && !isValidUtf8(value))
-            charset = Charset::Detect; // mislabelled
+        Charset charset = declaredCharset(value, params);
         if (charset == Charset::Detect) {
-            if (isValidUtf8(value) && (m_utf8File || !isValidGbk(value)))
-                charset = Charset::Utf8;
+            const bool utf8 = isValidUtf8(value);
+            const bool gbk = isValidGbk(value);
+            if (utf8 && gbk)
+                charset = m_recordCharset;
             else
-                charset = isValidGbk(value) ? Charset::Gbk : Charset::Latin1;
+                charset = utf8 ? Charset::Utf8 : gbk ? Charset::Gbk : Charset::Latin1;
         }
         switch (charset) {
         case Charset::Utf8: return fromUtf8(value, buffer);
@@ -441,18 +533,34 @@ private:
                 decoded = m_decoded;
             }
         }
+        if (m_surveying) {
+            const std::string_view word = trimView(decoded);
+            if (nameIs(name, "BEGIN") && nameIs(word, "VCARD")) {
+                m_records.emplace_back();
+                m_inRecord = true;
+            } else if (nameIs(name, "END") && nameIs(word, "VCARD")) {
+                m_inRecord = false;
+            } else if (m_inRecord) {
+                tally(decoded, m_params);
+            }
+            return;
+        }
         const std::string_view value = trimView(toGbk(decoded, m_params, m_converted));
         if (value.empty())
             return;
 
         if (nameIs(name, "BEGIN")) {
             if (nameIs(value, "VCARD")) {
+                const Charset own = m_nextRecord < m_records.size()
+                                        ? m_records[m_nextRecord++].verdict()
+                                        : Charset::Detect;
+                m_recordCharset = own == Charset::Detect ? m_fileCharset : own;
                 m_card = std::make_unique<CPersCard>();
                 m_card->ReserveText(m_lastSize + 64);
                 m_mobiles.RemoveAll();
                 m_emails.RemoveAll();
-                for (auto& list : m_phones)
-                    list.RemoveAll();
+                for (auto& numbers : m_phones)
+                    numbers.clear();
                 m_firstPhone.clear();
             }
             return;
@@ -476,11 +584,12 @@ private:
         joined.clear();
         if (m_mobiles.Join(kListBlank, joined) > 0)
             m_card->SetField(PF_MOBILE, joined);
+        // The office, home and fax numbers are texts as the user types
+        // them: one number stays as written, blanks and all.
         static constexpr int kPhoneFields[3] = {PF_PHONE, PF_HOME_PHONE, PF_FAX};
         for (int i = 0; i < 3; ++i) {
-            joined.clear();
-            if (m_phones[i].Join(kListBlank, joined) > 0)
-                m_card->SetField(kPhoneFields[i], joined);
+            if (!m_phones[i].empty())
+                m_card->SetField(kPhoneFields[i], joinPhoneNumbers(m_phones[i]));
         }
         m_lastSize = m_card->AllText().size();
         // A company entry has no person's name: it goes under its company,
@@ -538,17 +647,17 @@ private:
                 if (!parts[i].empty())
                     card.SetField(fields[i - 2], parts[i]);
         } else if (nameIs(name, "TEL")) {
-            const std::string number = unescape(value);
+            const std::string number = telNumber(unescape(value));
             if (m_firstPhone.empty())
                 m_firstPhone = number;
             if (has("CELL") || has("PAGER"))
                 m_mobiles.Add(number, has("PREF") ? 1 : 0);
             else if (has("HOME"))
-                m_phones[1].Add(number);
+                m_phones[1].push_back(number);
             else if (has("FAX"))
-                m_phones[2].Add(number);
+                m_phones[2].push_back(number);
             else
-                m_phones[0].Add(number);
+                m_phones[0].push_back(number);
         } else if (nameIs(name, "EMAIL")) {
             m_emails.Add(unescape(value), has("PREF") ? 1 : 0);
         } else if (nameIs(name, "TITLE")) {
@@ -584,13 +693,18 @@ private:
         }
     }
 
-    bool m_utf8File;
+    bool m_surveying = false;
+    bool m_inRecord = false;
+    std::vector<CharsetEvidence> m_records;
+    size_t m_nextRecord = 0;
+    Charset m_fileCharset = Charset::Utf8;
+    Charset m_recordCharset = Charset::Utf8;
     std::string m_params, m_decoded, m_converted;
     size_t m_lastSize = 256; // the text of the last card, a guess for the next
     std::unique_ptr<CPersCard> m_card;
     CValueList m_mobiles, m_emails;
-    CValueList m_phones[3];   // office, home, fax
-    std::string m_firstPhone; // of the record, in file order
+    std::vector<std::string> m_phones[3]; // office, home, fax
+    std::string m_firstPhone;             // of the record, in file order
 };
 
 // Where the record that holds byte "from" on ends: the start of the next line
@@ -694,25 +808,32 @@ void appendPersCardVCF(std::string& out, const CPersCard& card) {
     };
     address("ADR;TYPE=dom,postal,parcel,work:", PF_CARD_ADDRESS, PF_CARD_POSTCODE);
     address("ADR;TYPE=dom,postal,parcel,home:", PF_HOME_ADDRESS, PF_HOME_POSTCODE);
-    // Every phone and e-mail field is a list: one line per item, so a number
-    // written with blanks goes out as one number.
-    auto items = [&](int field, const char* firstHead, const char* head) {
-        if (card.GetField(field).empty())
-            return;
-        CValueList list;
-        list.Parse(kListBlank, card.GetField(field));
-        std::string item;
-        for (int i = 0; i < list.GetCount(); ++i)
-            if (list.GetAt(i, item) && !item.empty()) {
-                out += i == 0 ? firstHead : head;
-                text(item);
-                out += "\r\n";
-            }
+    auto lines = [&](const std::vector<std::string>& values, const char* firstHead,
+                     const char* head) {
+        bool first = true;
+        for (const std::string& value : values) {
+            if (value.empty())
+                continue;
+            out += first ? firstHead : head;
+            first = false;
+            text(value);
+            out += "\r\n";
+        }
     };
-    items(PF_PHONE, "TEL;TYPE=work,voice:", "TEL;TYPE=work,voice:");
-    items(PF_FAX, "TEL;TYPE=work,fax,voice:", "TEL;TYPE=work,fax,voice:");
+    // The mobile and e-mail lists go out one item a line. The office, fax
+    // and home numbers are texts as typed: a blank there belongs to the
+    // number ("010 6123 4567"), so only the list form of several numbers
+    // that hold blanks gives more than one line.
+    auto numbers = [&](int field, const char* head) {
+        lines(phoneFieldNumbers(card.GetField(field)), head, head);
+    };
+    auto items = [&](int field, const char* firstHead, const char* head) {
+        lines(valueListItems(kListBlank, card.GetField(field)), firstHead, head);
+    };
+    numbers(PF_PHONE, "TEL;TYPE=work,voice:");
+    numbers(PF_FAX, "TEL;TYPE=work,fax,voice:");
     items(PF_MOBILE, "TEL;TYPE=work,cell,voice,pref:", "TEL;TYPE=work,cell,voice:");
-    items(PF_HOME_PHONE, "TEL;TYPE=home,voice:", "TEL;TYPE=home,voice:");
+    numbers(PF_HOME_PHONE, "TEL;TYPE=home,voice:");
     items(PF_EMAIL, "EMAIL;TYPE=internet,pref:", "EMAIL;TYPE=internet:");
     one("TITLE:", PF_POSITION);
     one("ROLE:", PF_TITLE);
@@ -841,8 +962,8 @@ VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList
 
 int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats,
                   int threads) {
-    const bool utf8 = vcard::looksLikeUtf8(bytes);
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (bom)
         bytes.remove_prefix(3);
     if (threads <= 0) {
         const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
@@ -861,16 +982,31 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
     }
     std::vector<std::unique_ptr<Reader>> readers;
     for (size_t i = 0; i < chunks.size(); ++i)
-        readers.push_back(std::make_unique<Reader>(utf8));
-    if (chunks.size() == 1) {
-        readers[0]->run(chunks[0]);
-    } else {
+        readers.push_back(std::make_unique<Reader>());
+    auto eachChunk = [&](const auto& work) {
+        if (chunks.size() == 1) {
+            work(0);
+            return;
+        }
         std::vector<std::thread> workers;
         for (size_t i = 0; i < chunks.size(); ++i)
-            workers.emplace_back([&, i] { readers[i]->run(chunks[i]); });
+            workers.emplace_back([&, i] { work(i); });
         for (std::thread& t : workers)
             t.join();
-    }
+    };
+    eachChunk([&](size_t i) { readers[i]->survey(chunks[i]); });
+    // The file's word, for the values valid both ways whose record does not
+    // tell: what the other records can only be. A byte that is neither UTF-8
+    // nor GBK is no evidence for either, and with no evidence at all UTF-8,
+    // which GBK text seldom happens to be, is the better guess.
+    size_t utf8Bytes = 0, gbkBytes = 0;
+    for (const auto& reader : readers)
+        for (const CharsetEvidence& record : reader->records()) {
+            utf8Bytes += record.utf8Bytes;
+            gbkBytes += record.gbkBytes;
+        }
+    const Charset fileCharset = !bom && gbkBytes > utf8Bytes ? Charset::Gbk : Charset::Utf8;
+    eachChunk([&](size_t i) { readers[i]->read(chunks[i], fileCharset); });
     int added = 0;
     for (auto& reader : readers) {
         for (auto& card : reader->cards) {

@@ -64,8 +64,8 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards,
                   VCardReadStats* stats = nullptr);
 
 namespace vcard {
-// Whether a file leans to UTF-8: a BOM, or bytes beyond ASCII that are
-// nearly all in valid UTF-8 sequences (over eight for each odd byte). Each value is still judged
-// on its own; this only settles a value that is valid UTF-8 and valid GBK.
+// Whether a text file leans to UTF-8: a BOM, or bytes beyond ASCII that are
+// nearly all in valid UTF-8 sequences (over eight for each odd byte). The
+// vCard reader goes by record instead: what a record's values can only be.
 bool looksLikeUtf8(std::string_view bytes);
 } // namespace vcard

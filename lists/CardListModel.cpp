@@ -1,5 +1,6 @@
 #include "lists/CardListModel.h"
 
+#include "data/ValueList.h"
 #include "lists/CollationKey.h"
 #include "lists/ListRules.h"
 #include "panes/GridWnd.h"
@@ -149,6 +150,8 @@ std::string CCardListModel::cellText(int card, const ListColumn& column) const {
     std::string_view field = m_source->fieldAt(card, column.field);
     if (column.kind == ListColumn::Sex)
         return std::string(listrules::sexText(field));
+    if (column.kind == ListColumn::Items)
+        return shownListText(field);
     return std::string(field);
 }
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 struct ListColumn {
-    enum Kind { Text, Stars, Sex };
+    // Items: a number or address list, shown as its items rather than in
+    // the codec's form.
+    enum Kind { Text, Stars, Sex, Items };
     const char* title; // GBK
     int width;
     int field;

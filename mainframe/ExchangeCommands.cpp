@@ -476,8 +476,7 @@ struct CExchangeCommands::Impl {
             gbk::format("vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
                         "刷新后才显示新导入名片!",
                         title.c_str(), added, 0);
-        if (stats.replaced > 0)
-            text += gbk::format("\n(有%d个字符无法用GBK表示, 已改为\"?\".)", stats.replaced);
+        text += replacedCharactersNote(static_cast<size_t>(stats.replaced));
         if (stats.skipped > 0)
             text +=
                 gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)", stats.skipped);

@@ -141,7 +141,8 @@ void CImportCommands::importText(const TextFormat& format) {
         return;
     const std::string fileName =
         fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
-    tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) + shortened,
+    tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) +
+                 replacedCharactersNote(sheet.replacedCharacters()) + shortened,
              m_host.dialogParent());
 }
 

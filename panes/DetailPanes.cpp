@@ -254,6 +254,7 @@ std::array<std::string, 3> CDetailInfoPane::customNames() const {
 }
 
 void CDetailInfoPane::empty() {
+    m_rows.clear();
     clearRows(m_attributes);
     clearRows(m_values);
     m_edit->setPlainText(QString());
@@ -267,6 +268,7 @@ void CDetailInfoPane::fill(const std::vector<detail::AttributeRow>& rows) {
         std::snprintf(number, sizeof number, "%02d", ++n);
         addRow(m_attributes, {number, row.label, row.value});
     }
+    m_rows = rows;
     showCount(m_attributes);
 }
 
@@ -283,15 +285,16 @@ void CDetailInfoPane::SelectAttribute() {
     if (detail::contactKindOf(label) != detail::ContactKind::None) {
         m_listLabel = label;
         clearRows(m_values);
-        if (!value.empty()) {
-            CValueList items;
-            items.Parse(kListBlank, value);
-            for (int i = 0; i < items.GetCount(); ++i) {
-                std::string item;
-                if (items.GetAt(i, item))
-                    addRow(m_values, {item});
-            }
-        }
+        // The items as the card holds them: the shown text of a lone
+        // number with blanks no longer tells that it is one.
+        const auto row =
+            std::find_if(m_rows.begin(), m_rows.end(),
+                         [&](const detail::AttributeRow& r) { return r.label == label; });
+        const std::vector<std::string> items = row != m_rows.end() && !row->items.empty()
+                                                   ? row->items
+                                                   : valueListItems(kListBlank, value);
+        for (const std::string& item : items)
+            addRow(m_values, {item});
         m_edit->hide();
         m_values->show();
     } else {

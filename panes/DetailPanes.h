@@ -94,6 +94,7 @@ private:
     CMyExtGridWnd2* m_values;
     QPlainTextEdit* m_edit;
     std::string m_listLabel;
+    std::vector<detail::AttributeRow> m_rows; // as shown, for their items
 };
 
 class CDlgPersDetailInfo : public CDetailInfoPane {

@@ -20,12 +20,12 @@ constexpr AttributeDef kPersonal[] = {
     {"单位", PF_COMPANY},
     {"部门", PF_DEPARTMENT},
     {"职务", PF_POSITION},
-    {"移动电话", PF_MOBILE},
-    {"固定电话", PF_PHONE},
-    {"电子邮件", PF_EMAIL},
-    {"即时通信", PF_IM},
-    {"网址", PF_WEBSITE},
-    {"传真", PF_FAX},
+    {"移动电话", PF_MOBILE, Items},
+    {"固定电话", PF_PHONE, Items},
+    {"电子邮件", PF_EMAIL, Items},
+    {"即时通信", PF_IM, Items},
+    {"网址", PF_WEBSITE, Items},
+    {"传真", PF_FAX, Items},
     {"名片地址", PF_CARD_ADDRESS},
     {"名片邮编", PF_CARD_POSTCODE},
     {"其它头衔", PF_OTHER_TITLES},
@@ -52,7 +52,7 @@ constexpr AttributeDef kPersonal[] = {
     {"省份/州市", PF_PROVINCE},
     {"城市/区县", PF_CITY},
     {"籍贯/出生地", PF_BIRTHPLACE},
-    {"家庭电话", PF_HOME_PHONE},
+    {"家庭电话", PF_HOME_PHONE, Items},
     {"家庭地址", PF_HOME_ADDRESS},
     {"家庭邮编", PF_HOME_POSTCODE},
     {"家庭亲属", PF_FAMILY},
@@ -82,17 +82,17 @@ constexpr AttributeDef kCompany[] = {
     {"别名", UF_ALIAS},
     {"地址", UF_ADDRESS},
     {"邮编", UF_POSTCODE},
-    {"固定电话", UF_PHONE},
-    {"传真", UF_FAX},
-    {"电子邮件", UF_EMAIL},
-    {"网址", UF_WEBSITE},
+    {"固定电话", UF_PHONE, Items},
+    {"传真", UF_FAX, Items},
+    {"电子邮件", UF_EMAIL, Items},
+    {"网址", UF_WEBSITE, Items},
     {"上级单位", UF_PARENT},
-    {"移动电话", UF_MOBILE},
+    {"移动电话", UF_MOBILE, Items},
     {"联系人姓名", UF_CONTACT},
     {"联系人部门", UF_DEPARTMENT},
     {"联系人职务", UF_POSITION},
-    {"客服电话", UF_SERVICE_PHONE},
-    {"即时通信", UF_IM},
+    {"客服电话", UF_SERVICE_PHONE, Items},
+    {"即时通信", UF_IM, Items},
     {"国家/地区", UF_COUNTRY},
     {"省份/州市", UF_PROVINCE},
     {"城市/区县", UF_CITY},
@@ -129,6 +129,7 @@ std::string builtValue(Value kind, std::string_view field) {
     case State: return stateText(field);
     case Source: return sourceText(field);
     case Stars: return starText(field);
+    case Items: return shownListText(field);
     }
     return {};
 }
@@ -153,7 +154,10 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
             if (label.empty())
                 label = kDefaultCustom[def.customSlot];
         }
-        rows.push_back({std::move(label), std::move(value)});
+        std::vector<std::string> items;
+        if (def.value == Items)
+            items = valueListItems(kListBlank, field);
+        rows.push_back({std::move(label), std::move(value), std::move(items)});
     }
     return rows;
 }

@@ -18,7 +18,9 @@ class CUnitCardList;
 namespace detail {
 
 // How an attribute's value is made from its field.
-enum class Value { Plain, Sex, Birthday, State, Source, Stars };
+// Items: a number or address list, shown as its items rather than in the
+// codec's form.
+enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items };
 
 struct AttributeDef {
     const char* label; // nullptr: the custom category name of customSlot
@@ -35,6 +37,7 @@ std::span<const AttributeDef> companyAttributes();
 struct AttributeRow {
     std::string label;
     std::string value;
+    std::vector<std::string> items; // of an Items value, one by one
 };
 
 // The shown rows of a card; custom holds the three custom category names.

@@ -35,6 +35,11 @@ TEST(CardColumnsTest, PersonalCellsConvertTheirFields) {
         {PF_CONTACT_RECORDS, "第一行\r\n第二行", 49, "第一行 第二行"},
         {PF_NAME, "张三", 0, "张三"},
         {PF_NAME, "张三", 1, "张三"},
+        // Number lists show their items, not the codec's " ;".
+        {PF_FAX, "+86 10 6123 4568 ;", 8, "+86 10 6123 4568"},
+        {PF_MOBILE, "139 1234 5678 ;13800138000", 9, "139 1234 5678; 13800138000"},
+        {PF_PHONE, "010 6123 4567", 7, "010 6123 4567"},
+        {PF_HOME_PHONE, "010 8888 9999 ;", 39, "010 8888 9999"},
     };
     for (const Case& c : cases) {
         CPersCard card;
@@ -52,6 +57,8 @@ TEST(CardColumnsTest, CompanyCellsConvertTheirFields) {
         {UF_STATE, "E", 27, "E"},
         {UF_PERS_ID, "AB12CD34", 32, "AB12CD34"},
         {UF_NOTES, "x", 1, ""},
+        {UF_FAX, "+86 21 5555 6666 ;", 7, "+86 21 5555 6666"},
+        {UF_SERVICE_PHONE, "400 800 8000 ;", 15, "400 800 8000"},
     };
     for (const Case& c : cases) {
         CUnitCard card;

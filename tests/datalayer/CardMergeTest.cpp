@@ -203,9 +203,9 @@ TEST(CardMergeTest, ValueListsAreUnitedWithoutDuplicates) {
     EXPECT_EQ("1", target.GetField(kSex));
 }
 
-// Fax, home and service numbers are lists of numbers like the phones: a
-// merge adds a new number as an item of its own, so "0101 0102" and "0203"
-// stay three numbers, and one number written with blanks stays one.
+// The office, fax, home and service numbers are typed texts: a merge adds a
+// new number as one of its own, so "0101 ;0102" and "0203" stay three
+// numbers, and one number written with blanks stays one.
 TEST(CardMergeTest, EveryNumberFieldKeepsItsNumbersApart) {
     const auto numbers = [](std::string_view text) {
         CValueList list;
@@ -217,17 +217,23 @@ TEST(CardMergeTest, EveryNumberFieldKeepsItsNumbersApart) {
     };
     using Items = std::vector<std::string>;
     for (const int field : {int(PF_FAX), int(PF_HOME_PHONE)}) {
-        auto target = makeCard<CPersCard>({{kName, "张三"}, {field, "0101 0102"}});
-        mergeAll<CPersCardList>(target, {{{kName, "张三"}, {field, "0203 0101"}}});
+        auto target = makeCard<CPersCard>({{kName, "张三"}, {field, "0101 ;0102"}});
+        mergeAll<CPersCardList>(target, {{{kName, "张三"}, {field, "0203 ;0101"}}});
         EXPECT_EQ(Items({"0101", "0102", "0203"}), numbers(target.GetField(field))) << field;
 
         auto spaced = makeCard<CPersCard>({{kName, "张三"}, {field, "+86 10 6552 9988 ;"}});
         mergeAll<CPersCardList>(spaced, {{{kName, "张三"}, {field, "0203"}}});
         EXPECT_EQ(Items({"+86 10 6552 9988", "0203"}), numbers(spaced.GetField(field))) << field;
+
+        auto typed = makeCard<CPersCard>({{kName, "张三"}, {field, "010 6123 4567"}});
+        mergeAll<CPersCardList>(typed, {{{kName, "张三"}, {field, "01061234567"}}});
+        EXPECT_EQ("010 6123 4567", typed.GetField(field)) << field; // the same number
+        mergeAll<CPersCardList>(typed, {{{kName, "张三"}, {field, "021 5555 6666"}}});
+        EXPECT_EQ("010 6123 4567 ;021 5555 6666", typed.GetField(field)) << field;
     }
     for (const int field : {int(UF_FAX), int(UF_SERVICE_PHONE)}) {
         auto target = makeCard<CUnitCard>({{UF_NAME, "甲"}, {field, "400 800 1234 ;"}});
-        mergeAll<CUnitCardList>(target, {{{UF_NAME, "甲"}, {field, "4008001234 0205"}}});
+        mergeAll<CUnitCardList>(target, {{{UF_NAME, "甲"}, {field, "4008001234 ;0205"}}});
         EXPECT_EQ(Items({"400 800 1234", "0205"}), numbers(target.GetField(field))) << field;
     }
 }

@@ -283,3 +283,45 @@ TEST(ValueListHelpersTest, Normalize) {
 }
 
 } // namespace
+
+// What the windows show of a number list and what a box gives back: the
+// user never sees the " ;" that only keeps a number with blanks whole.
+TEST(ValueListHelpersTest, ShownListTextAndPhoneNumbers) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+        std::vector<std::string> numbers; // of an office, fax or home field
+    } cases[] = {
+        {"+86 10 6123 4567 ;", "+86 10 6123 4567", {"+86 10 6123 4567"}},
+        {"010 1111 2222 ;010 3333 4444",
+         "010 1111 2222; 010 3333 4444",
+         {"010 1111 2222", "010 3333 4444"}},
+        {"010 6123 4567", "010 6123 4567", {"010 6123 4567"}},
+        {"13800000001 13800000002", "13800000001 13800000002", {"13800000001", "13800000002"}},
+        {"+86 10 6123 4567", "+86 10 6123 4567", {"+86 10 6123 4567"}},
+        {"0101 0102", "0101 0102", {"0101 0102"}},          // digit groups of one number
+        {"010-1;010-2", "010-1;010-2", {"010-1", "010-2"}}, // as the user typed it
+        {"", "", {}},
+        {";", ";", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.shown, shownListText(c.stored)) << c.stored;
+        EXPECT_EQ(c.numbers, phoneFieldNumbers(c.stored)) << c.stored;
+    }
+
+    // A box left as shown keeps the stored form; an edited one takes the text.
+    std::string field = "+86 10 6123 4567 ;";
+    storeShownListText(field, "+86 10 6123 4567");
+    EXPECT_EQ("+86 10 6123 4567 ;", field);
+    storeShownListText(field, "+86 10 6123 4568");
+    EXPECT_EQ("+86 10 6123 4568", field);
+
+    // Numbers joined come back one by one.
+    for (const std::vector<std::string>& numbers :
+         {std::vector<std::string>{"01012345678", "021-87654321"},
+          std::vector<std::string>{"010 6123 4567", "021 5555 6666"},
+          std::vector<std::string>{"1", "2"}, std::vector<std::string>{"+86 10 6123 4567"}})
+        EXPECT_EQ(numbers, phoneFieldNumbers(joinPhoneNumbers(numbers))) << numbers.front();
+    EXPECT_EQ("01012345678 021-87654321", joinPhoneNumbers({"01012345678", "021-87654321"}));
+    EXPECT_EQ("1 ;2", joinPhoneNumbers({"1", "", "2"}));
+}

@@ -153,7 +153,7 @@ TEST(OutlookImportTest, ComposesFieldsFromTheContactsProperties) {
     const CPersCard* a = cards.GetAt(0);
     EXPECT_EQ(a->GetField(PF_NAME), "张三");
     EXPECT_EQ(a->GetField(PF_OTHER_TITLES), "博士");
-    EXPECT_EQ(a->GetField(PF_PHONE), "020-1 020-2");
+    EXPECT_EQ(a->GetField(PF_PHONE), "020-1 ;020-2"); // two numbers, each whole
     EXPECT_EQ(a->GetField(PF_HOME_PHONE), "02088881234");
     EXPECT_EQ(a->GetField(PF_FAX), "020-9"); // the leading blank trimmed on adding
     EXPECT_EQ(a->GetField(PF_MOBILE), "13900000001");

@@ -80,6 +80,18 @@ TEST(PhoneBookExportTest, ANumberWrittenWithBlanksStaysOneNumber) {
     out.clear();
     appendPersCardXMP(out, card, -1, 12);
     EXPECT_EQ("x,,8613800138000,,,,01065529988,,,,,,,\r\n", out);
+
+    // Office, fax and home numbers as typed: a blank belongs to the number.
+    const CPersCard typed = pers({{PF_NAME, "y"},
+                                  {PF_PHONE, "010 6123 4567"},
+                                  {PF_FAX, "010 6123 4568"},
+                                  {PF_HOME_PHONE, "010 8888 9999"}});
+    out.clear();
+    EXPECT_EQ(2, appendPersCardXIM(out, typed, -1, 12));
+    EXPECT_EQ("y,01061234567\r\ny,01088889999\r\n", out);
+    out.clear();
+    appendPersCardXMP(out, typed, -1, 12);
+    EXPECT_EQ("y,,,,,01088889999,01061234567,01061234568,,,,,,\r\n", out);
 }
 
 TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {
@@ -87,7 +99,7 @@ TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {
         std::filesystem::temp_directory_path() / ("vm_xim_" + std::to_string(::getpid()) + ".XIM");
     CPersCardList persList;
     persList.SetOwnCard(pers({{PF_NAME, "我"}, {PF_MOBILE, "10"}}));
-    persList.Add(pers({{PF_NAME, "甲"}, {PF_PHONE, "1 2"}}));
+    persList.Add(pers({{PF_NAME, "甲"}, {PF_PHONE, "1 ;2"}}));
     persList.Add(pers({{PF_NAME, "无号"}}));
     CUnitCardList units;
     CUnitCard unit;

@@ -200,9 +200,10 @@ TEST(TextImportTest, ALongLineIsCutInOnePass) {
 
 // Files as spreadsheets, phones and our own export write them, each beside
 // the table it must give: "<file>.expected" holds the reading options on its
-// first line, then one "title: " line per column and, per record, "[n]" and
-// one "title: cell" line per cell that is not empty. A new case is one more
-// pair of files.
+// first line, then, when the file holds characters GBK cannot hold, their
+// count ("replaced=N"), one "title: " line per column and, per record, "[n]"
+// and one "title: cell" line per cell that is not empty. A new case is one
+// more pair of files.
 const std::filesystem::path kFixtures = std::filesystem::path(VELMORAN_TEST_DATA) / "textimport";
 
 std::string render(const ImportTable& table) {
@@ -231,8 +232,11 @@ TEST_P(TextImportFixtureTest, GivesItsExpectedTable) {
     }
     const ImportReadResult r = readImportFile(input, {code, ',', header != 0});
     ASSERT_TRUE(r.opened);
-    expected_files::expectFile(expected, "format=" + std::to_string(code) + " header=" +
-                                             std::to_string(header) + "\n" + render(r.table));
+    const std::string replaced =
+        r.replaced > 0 ? "replaced=" + std::to_string(r.replaced) + "\n" : std::string();
+    expected_files::expectFile(expected, "format=" + std::to_string(code) +
+                                             " header=" + std::to_string(header) + "\n" + replaced +
+                                             render(r.table));
     ASSERT_GT(r.table.rowCount(), 0);
 
     // The name column is found, so Finish goes on to build the cards.
@@ -394,11 +398,11 @@ TEST_F(CardBuildingTest, GroupsOfThreeJoinTheirCellsWithBlanks) {
                                   {"传真2", 2}});
     EXPECT_EQ(buildImportedCards(t, cols, pers), 2); // the nameless row gives none
     const CPersCard* a = pers.GetAt(0);
-    EXPECT_EQ(a->GetField(PF_PHONE), "010-1  010-3");
+    EXPECT_EQ(a->GetField(PF_PHONE), "010-1 ;010-3"); // numbers may hold blanks
     const CPersCard* b = pers.GetAt(1);
     EXPECT_EQ(b->GetField(PF_PHONE), "139");
     EXPECT_EQ(b->GetField(PF_MOBILE), "139");
-    EXPECT_EQ(b->GetField(PF_FAX), "139 139");
+    EXPECT_EQ(b->GetField(PF_FAX), "139 ;139");
     EXPECT_EQ(b->GetUID(), a->GetUID() + 1);
 }
 
@@ -415,7 +419,7 @@ TEST_F(CardBuildingTest, ANumberWrittenWithBlanksStaysOneItem) {
     std::string item;
     mobiles.GetAt(1, item);
     EXPECT_EQ(item, "139 1234 5678");
-    EXPECT_EQ(pers.GetAt(0)->GetField(PF_PHONE), "010 6552 9988 ;");
+    EXPECT_EQ(pers.GetAt(0)->GetField(PF_PHONE), "010 6552 9988"); // as typed
 }
 
 TEST_F(CardBuildingTest, CopiesTakeCellsAsTheyStand) {

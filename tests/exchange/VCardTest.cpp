@@ -78,7 +78,7 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
         {PF_SEX, "2", "X-SEX:女"},
         {PF_SEX, "0", ""},
         {PF_DEPARTMENT, "销售部", "ORG:;销售部"},
-        {PF_PHONE, "010-1 010-2", "TEL;TYPE=work,voice:010-1"}, // one line per number
+        {PF_PHONE, "010-1 010-2", "TEL;TYPE=work,voice:010-1 010-2"}, // the whole text
         {PF_HOME_PHONE, "020-9", "TEL;TYPE=home,voice:020-9"},
         {PF_EMAIL, "a@x.cn b@x.cn", "EMAIL;TYPE=internet,pref:a@x.cn"},
         {PF_HONORIFIC, "王总", "NICKNAME:王总"},
@@ -97,6 +97,36 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
                    {PF_CITY, "广州"},
                    {PF_CARD_POSTCODE, "510000"},
                    {PF_COUNTRY, "中国"}})));
+}
+
+// The office, fax and home numbers are texts as typed: a blank belongs to
+// the number. Only the list form of several numbers gives several lines.
+TEST(VCardExportTest, OfficeFaxAndHomeNumbersKeepTheirBlanks) {
+    struct Kind {
+        int field;
+        const char* head;
+    } kinds[] = {{PF_PHONE, "TEL;TYPE=work,voice:"},
+                 {PF_FAX, "TEL;TYPE=work,fax,voice:"},
+                 {PF_HOME_PHONE, "TEL;TYPE=home,voice:"}};
+    struct Case {
+        const char* stored;
+        std::vector<std::string> numbers;
+    } cases[] = {
+        {"010 6123 4567", {"010 6123 4567"}},
+        {"+86 10 6123 4567 ;", {"+86 10 6123 4567"}},
+        {"010 1111 2222 ;010 3333 4444", {"010 1111 2222", "010 3333 4444"}},
+    };
+    for (const Kind& kind : kinds)
+        for (const Case& c : cases) {
+            std::vector<std::string> expected;
+            for (const std::string& number : c.numbers)
+                expected.push_back(kind.head + number);
+            EXPECT_EQ(expected, body(card({{kind.field, c.stored}}))) << kind.head << c.stored;
+        }
+    // Mobiles stay a list of items, one line each.
+    EXPECT_EQ((std::vector<std::string>{"TEL;TYPE=work,cell,voice,pref:139 1234 5678",
+                                        "TEL;TYPE=work,cell,voice:13800138000"}),
+              body(card({{PF_MOBILE, "139 1234 5678 ;13800138000"}})));
 }
 
 TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
@@ -202,8 +232,8 @@ TEST(VCardImportTest, PropertyRulesOfTheProgramsOwnFiles) {
     EXPECT_EQ("139", field(cards, 0, PF_MOBILE));
     EXPECT_EQ("020-8", field(cards, 0, PF_HOME_PHONE)); // HOME before FAX
     EXPECT_EQ("", field(cards, 0, PF_FAX));
-    EXPECT_EQ("1 2", field(cards, 0, PF_PHONE)); // kept as a list
-    EXPECT_EQ("", field(cards, 0, PF_BIRTHDAY)); // month 13
+    EXPECT_EQ("1 ;2", field(cards, 0, PF_PHONE)); // two numbers, each whole
+    EXPECT_EQ("", field(cards, 0, PF_BIRTHDAY));  // month 13
     EXPECT_EQ("街", field(cards, 0, PF_CARD_ADDRESS));
     EXPECT_EQ("", field(cards, 0, PF_CITY));
     EXPECT_EQ("全名", field(cards, 1, PF_NAME));

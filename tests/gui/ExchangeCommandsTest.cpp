@@ -10,14 +10,17 @@
 #include "data/ThreeLevelArray.h"
 #include "data/ValueList.h"
 #include "edit/CardImportSheet.h"
+#include "edit/EditResource.h"
 #include "edit/PhotoFiles.h"
 #include "exchange/CardExportSheet.h"
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportMapping.h"
+#include "exchange/VCard.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "panes/DetailPanes.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWizard>
@@ -126,6 +130,20 @@ protected:
         };
     }
     static void confirmOk(QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); }
+    // The vCard import of files, confirmed with OK; the texts of its boxes.
+    std::vector<std::string> importVCards(std::vector<fs::path> files) {
+        commands->askVCardFiles = [files](QWidget*) { return files; };
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
+        runModal(script);
+        QTest::qWait(20);
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.calls())
+            texts.push_back(call.text);
+        return texts;
+    }
     static std::string field(const CPersCard* c, int f) { return std::string(c->GetField(f)); }
 
     fs::path dir;
@@ -623,7 +641,142 @@ TEST_F(ExchangeCommandsTest, VCardImportNamesCompanyEntriesAndCountsEmptyRecords
     }
     ASSERT_EQ(before + 3, session.persCards().GetCount());
     EXPECT_EQ("Ximian, Inc.", field(session.persCards().GetAt(before), PF_NAME));
-    EXPECT_EQ("(617) 236-0442 ;", field(session.persCards().GetAt(before), PF_PHONE));
+    EXPECT_EQ("(617) 236-0442", field(session.persCards().GetAt(before), PF_PHONE));
+}
+
+// Numbers a phone writes in groups come in whole and show as the phone
+// wrote them: in the list, the details pane and the edit sheet. The " ;" that
+// keeps a number with blanks one item of a list is the codec's, never shown.
+TEST_F(ExchangeCommandsTest, PhoneNumbersWithBlanksComeInWholeAndShowWithoutTheListSeparator) {
+    open();
+    ws->setCurrentIndex(0);
+    ASSERT_EQ(
+        1u, importVCards({fs::path(VELMORAN_TEST_DATA) / "vcard" / "phone_numbers_with_blanks.vcf"})
+                .size());
+    ASSERT_EQ(2, session.persCards().GetCount());
+    const CPersCard* li = session.persCards().GetAt(0);
+    const CPersCard* han = session.persCards().GetAt(1);
+    EXPECT_EQ("+86 10 6123 4567", field(li, PF_PHONE));
+    EXPECT_EQ("+86 10 6123 4568", field(li, PF_FAX));
+    EXPECT_EQ("+86 10 8888 9999", field(li, PF_HOME_PHONE));
+    const std::string hanPhones = field(han, PF_PHONE);
+
+    // The list as the user refreshes it (刷新, F8).
+    triggerAction(*frame, ID_REFRESH);
+    QApplication::processEvents();
+    const CCardListModel* model = view(0).model();
+    auto rowOf = [&](const CPersCard* card) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->numberOfRow(r) == card->GetUID())
+                return r;
+        return -1;
+    };
+    auto shown = [&](const CPersCard* card, const char* title) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
+                toQString(title))
+                return fromQString(model->data(model->index(rowOf(card), c)).toString());
+        ADD_FAILURE() << "no column " << title;
+        return std::string();
+    };
+    EXPECT_EQ("+86 10 6123 4568", shown(li, "传真"));
+    EXPECT_EQ("+86 10 6123 4567", shown(li, "固定电话"));
+    EXPECT_EQ("+86 139 1234 5678", shown(li, "移动电话"));
+    EXPECT_EQ("+86 10 8888 9999", shown(li, "家庭电话"));
+    EXPECT_EQ("010 1111 2222; 010 3333 4444", shown(han, "固定电话"));
+    EXPECT_EQ("139 0000 1111; 13800138000", shown(han, "移动电话"));
+
+    // A click on the row shows the card below: each number whole.
+    CMyExtGridWnd* grid = view(0).grid();
+    const QRect rect = grid->visualRect(model->index(rowOf(li), 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    QApplication::processEvents();
+    CDlgPersDetailInfo* pane = ws->persInfoPane();
+    const QAbstractItemModel* attributes = pane->attributeGrid()->model();
+    int mobileRow = -1;
+    for (int r = 0; r < attributes->rowCount(); ++r) {
+        const std::string label = fromQString(attributes->data(attributes->index(r, 1)).toString());
+        const std::string value = fromQString(attributes->data(attributes->index(r, 2)).toString());
+        EXPECT_EQ(std::string::npos, value.find(" ;")) << label << ": " << value;
+        if (label == "移动电话") {
+            mobileRow = r;
+            EXPECT_EQ("+86 139 1234 5678", value);
+        }
+    }
+    ASSERT_GE(mobileRow, 0);
+    const QRect mobile = pane->attributeGrid()->visualRect(attributes->index(mobileRow, 2));
+    QTest::mouseClick(pane->attributeGrid()->viewport(), Qt::LeftButton, {}, mobile.center());
+    QApplication::processEvents();
+    const QAbstractItemModel* values = pane->valueGrid()->model();
+    ASSERT_EQ(1, values->rowCount());
+    EXPECT_EQ(toQString("+86 139 1234 5678"), values->data(values->index(0, 0)).toString());
+
+    // The sheet's boxes show the numbers; OK without a change keeps them.
+    const QRect hanRect = grid->visualRect(model->index(rowOf(han), 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, hanRect.center());
+    QApplication::processEvents();
+    ModalScript script;
+    QString phoneBox;
+    script.on(IDD_PERS_EDIT_SHEET, [&](QWidget* s) {
+        phoneBox = findByResourceId<QPlainTextEdit>(s, IDC_PN_PHONE)->toPlainText();
+        ModalScript::click(s, IDOK);
+    });
+    triggerAction(*frame, ID_EDIT_PERS_CARD);
+    runModal(script);
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(toQString("010 1111 2222; 010 3333 4444"), phoneBox);
+    EXPECT_EQ(hanPhones, field(han, PF_PHONE));
+}
+
+// A number typed with blanks in the office, fax and home boxes goes out as
+// one TEL line each; the file comes back as typed.
+TEST_F(ExchangeCommandsTest, VCardExportWritesATypedNumberWithBlanksOnOneLine) {
+    const int a = pers({{PF_NAME, "王五"}});
+    open();
+    ws->setCurrentIndex(0);
+    select(0, {a});
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) {
+            QTest::keyClicks(findByResourceId<QPlainTextEdit>(s, IDC_PN_PHONE),
+                             QStringLiteral("010 6123 4567"));
+            QTest::keyClicks(findByResourceId<QLineEdit>(s, IDC_PN_FAX),
+                             QStringLiteral("010 6123 4568"));
+            ModalScript::click(s, IDOK);
+        });
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+    }
+    // The privacy page's box takes the same as typed text.
+    session.persCards().FindByUID(a)->SetField(PF_HOME_PHONE, "010 8888 9999");
+    ASSERT_EQ("010 6123 4567", field(session.persCards().FindByUID(a), PF_PHONE));
+    select(0, {a});
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo("one"));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, ID_EXPORT_VCARD);
+        runModal(script);
+        ASSERT_EQ(1u, boxes.calls().size());
+    }
+    std::ifstream in(dir / "one.VCF", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::vector<std::string> tel;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("TEL"))
+            tel.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"TEL;TYPE=work,voice:010 6123 4567\r",
+                                        "TEL;TYPE=work,fax,voice:010 6123 4568\r",
+                                        "TEL;TYPE=home,voice:010 8888 9999\r"}),
+              tel);
+
+    CPersCardList again;
+    ASSERT_EQ(1, readVCardFile(dir / "one.VCF", again));
+    EXPECT_EQ("010 6123 4567", field(again.GetAt(0), PF_PHONE));
+    EXPECT_EQ("010 6123 4568", field(again.GetAt(0), PF_FAX));
+    EXPECT_EQ("010 8888 9999", field(again.GetAt(0), PF_HOME_PHONE));
 }
 
 TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {

@@ -177,6 +177,45 @@ TEST_F(ImportCommandsTest, VCardImportFilesTheCardsInTheFolderClicked) {
     }
 }
 
+// Files from spreadsheets and phones in UTF-8 may hold characters GBK has
+// no place for: they come in as "?", and the closing message says how many,
+// as the vCard import does.
+TEST_F(ImportCommandsTest, TextImportsCountTheCharactersGbkCannotHold) {
+    const std::filesystem::path txt = dir.path() / "phone.txt";
+    writeWholeFile(txt, reinterpret_cast<const char*>(u8"姓名,备注\r\nZoë,😀 生日\r\n"));
+    struct Case {
+        int command;
+        std::filesystem::path file;
+        const char* done;
+        const char* name; // of the first card
+    } cases[] = {
+        {ID_IMPORT_CSV,
+         std::filesystem::path(VELMORAN_TEST_DATA) / "textimport" /
+             "spreadsheet_utf8_bom_beyond_gbk.csv",
+         "CSV格式名片导入: 文件名=[spreadsheet_utf8_bom_beyond_gbk.csv],个人名片=[3],单位名片=[0]! "
+         "刷新后才显示新导入名片!\n(有6个字符无法用GBK表示, 已改为\"?\".)",
+         "Fran?ois Zo?"},
+        {ID_IMPORT_TXT, txt,
+         "TXT格式名片导入: 文件名=[phone.txt],个人名片=[1],单位名片=[0]! "
+         "刷新后才显示新导入名片!\n(有2个字符无法用GBK表示, 已改为\"?\".)",
+         "Zo?"},
+    };
+    for (const Case& c : cases) {
+        chosenFile = c.file;
+        const int before = session.persCards().GetCount();
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
+            .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+        triggerAction(*frame, c.command);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.done);
+        ASSERT_GT(session.persCards().GetCount(), before);
+        EXPECT_EQ(session.persCards().GetAt(before)->GetField(PF_NAME), c.name);
+    }
+}
+
 // A row too large for the store would block every later save: it comes in
 // shortened and named, and File > Save writes the store.
 TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves) {
