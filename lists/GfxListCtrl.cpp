@@ -1281,8 +1281,7 @@ bool CGfxListCtrl::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip)
         return true;
     // The tip appearing under the pointer is no leaving of the cell.
-    if (event->type() == QEvent::Leave &&
-        !m_tip->StayArea().contains(viewport()->mapFromGlobal(QCursor::pos())))
+    if (event->type() == QEvent::Leave && !m_tip->PointerOnCell())
         m_tip->Hide();
     return QTableView::viewportEvent(event);
 }

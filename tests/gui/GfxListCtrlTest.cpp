@@ -14,6 +14,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ImageList.h"
+#include "tests/gui/TipPointer.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
@@ -779,6 +780,23 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_FALSE(tip.IsVisible());
     EXPECT_EQ(list.FirstSelectedRow(), 0);
+}
+
+TEST(GfxTip, GoesHoweverThePointerLeavesItsCell) {
+    QWidget window;
+    CGfxListCtrl list(&window);
+    list.setGeometry(0, 0, 400, 200);
+    QPushButton other(QStringLiteral("OK"), &window);
+    other.setGeometry(0, 210, 100, 30);
+    setUp(list, 2, {{"someone.with.a.long.name@example.com", "short"}, {"x", "y"}});
+    list.GetHeaderCtrl()->resizeSection(1, 80);
+    window.resize(420, 250);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list.setFocus();
+    expectTipGoesHoweverThePointerLeaves(list.viewport(), list.GetCellRect(0, 1).center(), &other,
+                                         list.CellTip());
 }
 
 TEST(GfxTip, NoTipWhileTheProgramHasNoActiveWindow) {
