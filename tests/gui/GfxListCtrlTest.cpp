@@ -575,6 +575,7 @@ namespace {
 struct EditOwner {
     std::vector<std::pair<int, std::string>> setTexts; // row, text
     bool answerCombo = true;
+    std::vector<std::string> choices = {"Beta", "bell"};
     bool operator()(CGfxExInfo& info) {
         if (info.kind == NTEX_SETTEXT) {
             setTexts.emplace_back(info.row, info.text);
@@ -582,7 +583,7 @@ struct EditOwner {
             return true;
         }
         if (info.kind == NTEX_COMBOLIST && answerCombo) {
-            info.choices = {"Beta", "bell"};
+            info.choices = choices;
             return true;
         }
         return false;
@@ -680,6 +681,43 @@ TEST(GfxEdit, ComboEditorsAskTheOwnerForTheirChoices) {
     owner.answerCombo = false;
     EXPECT_FALSE(list.EditCell(0, 2, false));
     EXPECT_EQ(editorOf<QComboBox>(list), nullptr);
+}
+
+// A letter key stands for the key going down (its capital) and then for
+// the character typed: each picks the next choice that begins with it, with
+// case, from the current one round.
+TEST(GfxEdit, ListOnlyComboLettersPickTheChoiceThatBeginsWithThemWithCase) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 1, {{""}}, {gfxcol::kDropList});
+    EditOwner owner;
+    owner.choices = {"Apple", "apple", "Banana", "1号"};
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), -1);
+    std::vector<int> picked;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, [&](int at) { picked.push_back(at); });
+    auto press = [&](auto key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        picked.clear();
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return picked;
+    };
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    EXPECT_EQ(press(Qt::Key_A), (std::vector<int>{0, 1}));
+    // Again: the key goes round to Apple, the character back to apple.
+    EXPECT_EQ(press(Qt::Key_A), (std::vector<int>{0, 1}));
+    EXPECT_EQ(press('A', Qt::ShiftModifier), (std::vector<int>{0}));
+    EXPECT_EQ(press(Qt::Key_B), (std::vector<int>{2}));
+    EXPECT_EQ(press(Qt::Key_1), (std::vector<int>{3}));
+    EXPECT_EQ(press(Qt::Key_Z), (std::vector<int>{}));
+    EXPECT_EQ(combo->currentText(), toQString("1号"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(owner.setTexts, (std::vector<std::pair<int, std::string>>{{0, "1号"}}));
 }
 
 TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
