@@ -871,6 +871,52 @@ TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {
     EXPECT_LT(dots, frame.width() * 3 / 4);
 }
 
+// Column 2 has flag 0x80: sorted, it shows no arrow, and its text keeps out
+// of the arrow's room (3 x o at the right, o being two blanks) all the same.
+TEST(GfxHeader, ASortedColumnWithoutArrowKeepsTheArrowsRoomFree) {
+    CGfxListCtrl list;
+    list.resize(500, 200);
+    setUp(list, 2, {{"a", "b"}, {"c", "d"}}, {0, gfxcol::kNoArrow});
+    const std::string title = "联系人姓名及单位名称和其他说明";
+    list.ColumnManager()->definitions()[1].text = title;
+    list.ColumnManager()->definitions()[2].text = title;
+    list.ApplyColumns();
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    header->resizeSection(1, 120);
+    header->resizeSection(2, 120);
+    const int o = 2 * header->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    // Dark pixels of text in the arrow's room of a column, short of the
+    // section's own edge.
+    auto inkInArrowRoom = [&](int column) {
+        const QImage image = header->viewport()->grab().toImage();
+        const int right = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+        int ink = 0;
+        for (int x = right - 3 * o + 2; x <= right - 4; ++x)
+            for (int y = 2; y < image.height() - 2; ++y)
+                ink += qGray(image.pixel(x, y)) < 110;
+        return ink;
+    };
+    auto clickHeader = [&](int column) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(column) + 20, header->height() / 2));
+    };
+    // Unsorted, the long titles run to the right edge.
+    ASSERT_GT(inkInArrowRoom(2), 0);
+    ASSERT_GT(inkInArrowRoom(1), 0);
+    clickHeader(2);
+    ASSERT_EQ(header->SortColumn(), 2);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(inkInArrowRoom(2), 0) << "the text runs into the arrow's room";
+    // Sorting another column gives the whole width back.
+    clickHeader(1);
+    ASSERT_EQ(header->SortColumn(), 1);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_GT(inkInArrowRoom(2), 0);
+}
+
 TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
     CGfxListCtrl list;
     list.resize(500, 200);
