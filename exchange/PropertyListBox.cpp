@@ -81,6 +81,16 @@ private:
 
 namespace {
 
+// The face name of a chosen font. Where several foundries make a family, the
+// font dialog names it "Family [Foundry]"; the row keeps the family alone.
+QString faceName(const QFont& font) {
+    QString family = font.family();
+    const qsizetype open = family.lastIndexOf('[');
+    if (open > 0 && family.endsWith(']'))
+        family.truncate(open);
+    return family.trimmed();
+}
+
 // The folder of a file row's value: the text before its last separator.
 QString folderOf(const QString& value) {
     const qsizetype at = std::max(value.lastIndexOf('/'), value.lastIndexOf('\\'));
@@ -226,7 +236,7 @@ private:
             if (!value.isEmpty())
                 dialog.setCurrentFont(QFont(value));
             if (dialog.exec() == QDialog::Accepted)
-                chosen = fromQString(dialog.selectedFont().family());
+                chosen = fromQString(faceName(dialog.selectedFont()));
             break;
         }
         case CImportFieldItem::File: {

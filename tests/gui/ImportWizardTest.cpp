@@ -14,13 +14,16 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -318,7 +321,37 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     });
     buttonOf(1)->click();
     EXPECT_FALSE(family.isEmpty());
-    EXPECT_EQ(font.m_value, fromQString(family));
+    EXPECT_EQ(font.m_value, fromQString(family.remove(QRegularExpression(" \\[[^]]*\\]$"))));
+
+    // A family that two foundries make shows in the dialog as "Family
+    // [Foundry]"; the row keeps the face name only.
+    QString tagged;
+    whenModal<QFontDialog>([&tagged](QFontDialog* d) {
+        const QRegularExpression foundryTagged(QStringLiteral("^.+ \\[.+\\]$"));
+        for (QListView* view : d->findChildren<QListView*>()) {
+            QAbstractItemModel* families = view->model();
+            for (int r = 0; r < families->rowCount() && tagged.isEmpty(); ++r) {
+                const QModelIndex at = families->index(r, 0);
+                if (!foundryTagged.match(at.data().toString()).hasMatch())
+                    continue;
+                tagged = at.data().toString();
+                view->scrollTo(at);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->visualRect(at).center());
+            }
+            if (!tagged.isEmpty())
+                break;
+        }
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    font.m_value.clear();
+    buttonOf(1)->click();
+    if (tagged.isEmpty()) {
+        ADD_FAILURE() << "no font family here is made by two foundries";
+    } else {
+        EXPECT_EQ(font.m_value, fromQString(tagged.left(tagged.lastIndexOf(QStringLiteral(" [")))))
+            << "picked " << tagged.toStdString();
+    }
 
     TempDir dir;
     const QString gif = QString::fromStdString((dir / "a.gif").string());
