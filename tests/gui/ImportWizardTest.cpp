@@ -370,4 +370,60 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     EXPECT_EQ(file.m_value, gif.toStdString());
 }
 
+// The line between names and values moves from any row, within 5 pixels of
+// it; the open drop-down list goes, and the rows draw at the new place.
+TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
+    CImportFieldItem name{"姓名", "电话", CImportFieldItem::DropDown, "姓名|电话|手机|"};
+    CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
+    CImportFieldItem other{"单位", "", CImportFieldItem::DropDown, "姓名|电话|"};
+    CPropertyListBox list;
+    list.resize(400, 200);
+    for (CImportFieldItem* item : {&name, &note, &other})
+        list.AddItem(item);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    QWidget* viewport = list.viewport();
+    auto rowY = [&](int row) { return list.visualRect(list.model()->index(row, 0)).center().y(); };
+    auto openEditors = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int shown = 0;
+        for (QWidget* w : viewport->findChildren<QWidget*>())
+            shown += w->isVisible() && (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w));
+        return shown;
+    };
+    // A click on the third row's value opens its drop-down list.
+    const int split = list.SplitPosition();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(split + 40, rowY(2)));
+    QApplication::processEvents();
+    ASSERT_EQ(list.currentIndex().row(), 2);
+    ASSERT_EQ(openEditors(), 1);
+
+    // Pressed 4 pixels right of the line on the first row, dragged 60 right.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(split + 4, rowY(0)));
+    EXPECT_EQ(openEditors(), 0) << "the drop-down list stays open over the moving line";
+    for (int x = split + 4; x <= split + 64; x += 20) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, rowY(0)),
+                         viewport->mapToGlobal(QPointF(x, rowY(0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        // The values are drawn from the line's new place as it goes.
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 1)).left(), x) << x;
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(split + 64, rowY(0)));
+    EXPECT_EQ(list.SplitPosition(), split + 64);
+    // The press chose no row and the values are as they were.
+    EXPECT_EQ(list.currentIndex().row(), 2);
+    EXPECT_EQ(name.m_value, "电话");
+    EXPECT_EQ(other.m_value, "");
+    EXPECT_EQ(openEditors(), 0);
+
+    // Farther than 5 pixels from the line a press is the row's: its editor opens.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(list.SplitPosition() + 6, rowY(1)));
+    QApplication::processEvents();
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    EXPECT_EQ(list.SplitPosition(), split + 64);
+    EXPECT_EQ(openEditors(), 1);
+}
+
 } // namespace
