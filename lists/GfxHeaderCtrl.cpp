@@ -217,16 +217,18 @@ void CGfxHeaderCtrl::paintEvent(QPaintEvent* event) {
 }
 
 void CGfxHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logical) const {
-    if (logical != m_sortColumn || !(ColumnFlags(logical) & gfxcol::kNoArrow)) {
-        QHeaderView::paintSection(painter, rect, logical);
-        return;
-    }
-    // The sorted column that shows no arrow keeps the arrow's room (three
-    // times o, o being two blanks) free of text all the same, so its text
-    // does not jump when the sorting moves to another column.
     QStyleOptionHeaderV2 option;
     initStyleOption(&option);
     initStyleOptionForIndex(&option, logical);
+    // The sorted text column that shows no arrow keeps the arrow's room
+    // (three times o, o being two blanks) free of text all the same, so its
+    // text does not jump when the sorting moves to another column. An image
+    // stays centred in the whole item.
+    if (logical != m_sortColumn || !(ColumnFlags(logical) & gfxcol::kNoArrow) ||
+        !option.icon.isNull()) {
+        QHeaderView::paintSection(painter, rect, logical);
+        return;
+    }
     option.rect = rect;
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
