@@ -57,6 +57,10 @@ Message parseReply(std::string_view body) {
     return m;
 }
 
+std::string homePage(const std::string& host) {
+    return host.empty() ? std::string() : "http://" + host + "/";
+}
+
 std::string requestPath(const std::array<char, 8>& fileId, std::time_t startTime, int pullCount) {
     std::string uid;
     for (char c : fileId)

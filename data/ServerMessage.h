@@ -24,6 +24,9 @@ Message parseReply(std::string_view body);
 // "/autoupdate.asp?uid=...&stime=...&cver=6.0-20110325&rnum=N".
 std::string requestPath(const std::array<char, 8>& fileId, std::time_t startTime, int pullCount);
 
+// The maker's home page on host ("http://host/"); empty without a host.
+std::string homePage(const std::string& host);
+
 // The offered version of an upgrade notice ("软件升级:" and the version), or
 // nothing when mtype is no upgrade notice.
 bool isUpgradeNotice(std::string_view mtype, std::string* version = nullptr);

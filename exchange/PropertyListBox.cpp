@@ -13,6 +13,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -80,6 +81,16 @@ private:
 };
 
 namespace {
+
+// The face name of a chosen font. Where several foundries make a family, the
+// font dialog names it "Family [Foundry]"; the row keeps the family alone.
+QString faceName(const QFont& font) {
+    QString family = font.family();
+    const qsizetype open = family.lastIndexOf('[');
+    if (open > 0 && family.endsWith(']'))
+        family.truncate(open);
+    return family.trimmed();
+}
 
 // The folder of a file row's value: the text before its last separator.
 QString folderOf(const QString& value) {
@@ -226,7 +237,7 @@ private:
             if (!value.isEmpty())
                 dialog.setCurrentFont(QFont(value));
             if (dialog.exec() == QDialog::Accepted)
-                chosen = fromQString(dialog.selectedFont().family());
+                chosen = fromQString(faceName(dialog.selectedFont()));
             break;
         }
         case CImportFieldItem::File: {
@@ -267,6 +278,12 @@ CPropertyListBox::CPropertyListBox(QWidget* parent) : QTableView(parent), m_mode
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setHighlightSections(false);
+    viewport()->setMouseTracking(true);
+    // The header's section edge is the same line.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0 && horizontalHeader()->isVisible() && isVisible())
+            hideValueEditor();
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
@@ -286,6 +303,73 @@ void CPropertyListBox::showEvent(QShowEvent* event) {
         m_splitPlaced = true;
         setColumnWidth(0, viewport()->width() / 2);
     }
+}
+
+int CPropertyListBox::SplitPosition() const {
+    return columnViewportPosition(1);
+}
+
+bool CPropertyListBox::nearSplit(int x) const {
+    return GetCount() > 0 && std::abs(x - SplitPosition()) <= kSplitGrip;
+}
+
+void CPropertyListBox::moveSplit(int x) {
+    // The line stays 10 pixels clear of either edge.
+    const int limit = viewport()->width() - 10;
+    setColumnWidth(0, std::clamp(x, 10, std::max(limit, 10)) + horizontalOffset());
+}
+
+void CPropertyListBox::hideValueEditor() {
+    // An open drop-down list or edit box goes while the line moves (its value
+    // is already the row's); the "..." button follows the value part.
+    const QModelIndex open = currentIndex();
+    QWidget* editor = indexWidget(open);
+    const CImportFieldItem* item = m_model->item(open.row());
+    if (editor && item &&
+        (item->m_kind == CImportFieldItem::DropDown || item->m_kind == CImportFieldItem::Edit))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    m_draggingSplit = false;
+    if (event->button() != Qt::LeftButton || !nearSplit(x)) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    // The line moves instead of the row being chosen.
+    hideValueEditor();
+    m_draggingSplit = true;
+    viewport()->setCursor(Qt::SizeHorCursor);
+    event->accept();
+}
+
+void CPropertyListBox::mouseMoveEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    if (m_draggingSplit) {
+        // The rows draw their texts at the new place as the line goes.
+        moveSplit(x);
+        event->accept();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        if (nearSplit(x))
+            viewport()->setCursor(Qt::SizeHorCursor);
+        else
+            viewport()->unsetCursor();
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void CPropertyListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_draggingSplit) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    m_draggingSplit = false;
+    moveSplit(event->position().toPoint().x());
+    viewport()->unsetCursor();
+    event->accept();
 }
 
 void CPropertyListBox::RemoveAll() {

@@ -1,8 +1,8 @@
 #pragma once
 // A two-column list of name/value rows whose values are edited in place: a
 // drop-down choice, a line of text, or a "..." button that opens a colour,
-// font or file dialog. The name part is grey; the line between
-// the parts is the header's section edge and can be dragged. The owner creates
+// font or file dialog. The name part is grey; the line between the parts
+// can be dragged in any row (and at the header's section edge). The owner creates
 // the row items, keeps them as long as the list shows them and deletes them;
 // the list writes the chosen values straight into them.
 #include <QColor>
@@ -55,9 +55,16 @@ public:
     void RefreshItems();
     // What selecting a row does: its value's editor opens.
     void EditRow(int row);
+    // The line between names and values, in viewport coordinates.
+    int SplitPosition() const;
+    // A press this close to the line drags it.
+    static constexpr int kSplitGrip = 5;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     class Model;
@@ -66,4 +73,9 @@ private:
     // The split between name and value starts in the middle, once the list
     // has its width; afterwards only the user moves it.
     bool m_splitPlaced = false;
+    bool m_draggingSplit = false;
+
+    bool nearSplit(int x) const;
+    void hideValueEditor();
+    void moveSplit(int x);
 };

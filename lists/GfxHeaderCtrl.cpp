@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRubberBand>
+#include <QStyleOptionHeaderV2>
 
 CGfxHeaderCtrl::CGfxHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
@@ -213,6 +214,31 @@ void CGfxHeaderCtrl::paintEvent(QPaintEvent* event) {
         p.setBrush(QColor(255, 0, 0));
         p.drawPath(triangle);
     }
+}
+
+void CGfxHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logical) const {
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logical);
+    // The sorted text column that shows no arrow keeps the arrow's room
+    // (three times o, o being two blanks) free of text all the same, so its
+    // text does not jump when the sorting moves to another column. An image
+    // stays centred in the whole item.
+    if (logical != m_sortColumn || !(ColumnFlags(logical) & gfxcol::kNoArrow) ||
+        !option.icon.isNull()) {
+        QHeaderView::paintSection(painter, rect, logical);
+        return;
+    }
+    option.rect = rect;
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    QStyleOptionHeaderV2 label = option;
+    const int o = 2 * fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    label.rect =
+        style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(0, 0, -3 * o, 0);
+    if (label.rect.width() > 0)
+        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    painter->restore();
 }
 
 void CGfxHeaderCtrl::SetColumns(std::vector<int> ids, std::vector<uint32_t> flags) {

@@ -448,6 +448,11 @@ protected:
                 emit closeEditor(editor, SubmitModelCache);
                 return true;
             }
+            if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                if (auto* combo = qobject_cast<QComboBox*>(editor);
+                    combo && !combo->isEditable() && firstLetterSearch(*combo, *key))
+                    return true;
+            }
             if (!(key->modifiers() & Qt::ControlModifier)) {
                 const int code = moveCode(editor, key->key());
                 if (code >= 0) {
@@ -472,6 +477,38 @@ private:
                        ? combo->currentText()
                        : editor->property("gfxInitial").toString();
         return {};
+    }
+
+    // The list-only combo's letters and digits pick the next choice that
+    // begins with them, with case: from the current choice (itself
+    // included) round to the one before it. A key press stands for the
+    // key going down (its capital letter or its digit) and then for the
+    // character it types, so A without Shift, with Apple and apple to choose
+    // from, stops at Apple and then at apple. Qt's own search ignores case.
+    static bool firstLetterSearch(QComboBox& combo, const QKeyEvent& key) {
+        auto searchable = [](QChar c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        };
+        QString steps;
+        if ((key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) ||
+            (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9))
+            steps += QChar(key.key());
+        if (key.text().size() == 1 && searchable(key.text().front()))
+            steps += key.text().front();
+        if (steps.isEmpty())
+            return false;
+        const int count = combo.count();
+        for (const QChar c : steps) {
+            const int from = std::max(combo.currentIndex(), 0);
+            for (int i = 0; i < count; ++i) {
+                const int at = (from + i) % count;
+                if (combo.itemText(at).startsWith(c)) {
+                    combo.setCurrentIndex(at);
+                    break;
+                }
+            }
+        }
+        return true;
     }
 
     // The arrow keys that leave the editor for a neighbouring cell; -1 to
@@ -1281,8 +1318,7 @@ bool CGfxListCtrl::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip)
         return true;
     // The tip appearing under the pointer is no leaving of the cell.
-    if (event->type() == QEvent::Leave &&
-        !m_tip->StayArea().contains(viewport()->mapFromGlobal(QCursor::pos())))
+    if (event->type() == QEvent::Leave && !m_tip->PointerOnCell())
         m_tip->Hide();
     return QTableView::viewportEvent(event);
 }

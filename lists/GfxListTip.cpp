@@ -1,10 +1,14 @@
 #include "lists/GfxListTip.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 // The tip's window: a thin frame in the tooltip colours and the text at its
 // client's top left, vertically as the cell centres it.
@@ -16,9 +20,17 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("ZGfxListTip"));
+        pointerCheck.setInterval(CGfxListTip::kPointerCheckMs);
+        connect(&pointerCheck, &QTimer::timeout, this, [this] {
+            if (pointerLeft)
+                pointerLeft();
+        });
     }
 
     QString text;
+    // Runs while the tip is shown; hides it once the pointer is off its cell.
+    QTimer pointerCheck;
+    std::function<void()> pointerLeft;
 
 protected:
     // Where the window system still hands the tip the mouse, it passes it on
@@ -36,6 +48,11 @@ protected:
                 QApplication::sendEvent(list, &copy);
             }
             return true;
+        case QEvent::Leave:
+            if (pointerLeft)
+                pointerLeft();
+            return QWidget::event(e);
+        case QEvent::Hide: pointerCheck.stop(); return QWidget::event(e);
         default: return QWidget::event(e);
         }
     }
@@ -83,6 +100,10 @@ bool CGfxListTip::Show(const QRect& cell, const QString& text, int offset, const
                              if (state != Qt::ApplicationActive && w)
                                  w->hide();
                          });
+        m_window->pointerLeft = [this] {
+            if (!PointerOnCell())
+                Hide();
+        };
     }
     m_window->text = text;
     m_window->setFont(font);
@@ -96,6 +117,7 @@ bool CGfxListTip::Show(const QRect& cell, const QString& text, int offset, const
     m_window->show();
     m_window->raise();
     m_window->update();
+    m_window->pointerCheck.start();
     return true;
 }
 
@@ -103,6 +125,22 @@ void CGfxListTip::Hide() {
     if (m_window && m_window->isVisible())
         m_window->hide();
     m_cell = QRect();
+}
+
+bool CGfxListTip::PointerOnCell() const {
+    if (!m_parent || m_cell.isEmpty())
+        return false;
+    const QPoint pointer = QCursor::pos();
+    if (!m_cell.contains(m_parent->mapFromGlobal(pointer)))
+        return false;
+    // Another window of the program over the cell has the pointer: a dialog
+    // that came up (a shortcut opened it) while the pointer rested here.
+    QWidget* own = m_parent->window();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != own)
+        return false;
+    QWidget* under = QApplication::widgetAt(pointer);
+    return !under || under->window() == own || under->window() == m_window;
 }
 
 bool CGfxListTip::IsVisible() const {

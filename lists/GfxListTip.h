@@ -4,7 +4,10 @@
 // pointer stays on that cell. Each list owns one. The tip takes no input:
 // a click lands on the cell beneath, keys stay with the list, and the list
 // hides the tip when the pointer leaves the cell, a button goes down, a key
-// goes down, the list scrolls or the program loses the focus.
+// goes down, the list scrolls or the program loses the focus. The pointer
+// can leave without the list hearing of it (the tip itself is under the
+// pointer when the list hears the pointer go), so the shown tip also looks
+// for itself, every few moments, whether the pointer is still on its cell.
 #include <QFont>
 #include <QPointer>
 #include <QRect>
@@ -32,6 +35,11 @@ public:
     bool IsVisible() const;
     // The cell the shown tip belongs to; moves inside it keep the tip up.
     QRect StayArea() const { return m_cell; }
+    // Whether the pointer is on that cell, with no other window (a dialog
+    // that came up) between it and the cell.
+    bool PointerOnCell() const;
+    // How often a shown tip looks where the pointer is.
+    static constexpr int kPointerCheckMs = 100;
     // The tip's window, for tests and the look under a desktop.
     QWidget* Window() const;
 

@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -88,6 +88,12 @@ void CTipListBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void CTipListBox::keyPressEvent(QKeyEvent* event) {
+    // The selection may move under the tip: it goes, and the key is the list's.
+    m_tip->Hide();
+    QListWidget::keyPressEvent(event);
+}
+
 void CTipListBox::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (m_tip->IsVisible() && !m_tip->StayArea().contains(pos))
@@ -101,8 +107,7 @@ bool CTipListBox::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip)
         return true;
     // The tip appearing under the pointer is no leaving of the cell.
-    if (event->type() == QEvent::Leave &&
-        !m_tip->StayArea().contains(viewport()->mapFromGlobal(QCursor::pos())))
+    if (event->type() == QEvent::Leave && !m_tip->PointerOnCell())
         m_tip->Hide();
     return QListWidget::viewportEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "lists/SMSListView.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/ServerMessage.h"
 #include "data/SettingsStore.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
@@ -251,13 +252,13 @@ void CFileCommands::OnHelpTopics() {
 }
 
 std::string CFileCommands::webPageOf(const std::string& host, int id) {
-    if (host.empty())
+    const std::string home = servermsg::homePage(host);
+    if (home.empty())
         return {};
-    const std::string home = "http://" + host;
     switch (id) {
-    case ID_HELP_FAQ: return home + "/faq.html";
-    case ID_VISIT_TUTORIAL: return home + "/tutorial.html";
-    default: return home + "/";
+    case ID_HELP_FAQ: return home + "faq.html";
+    case ID_VISIT_TUTORIAL: return home + "tutorial.html";
+    default: return home;
     }
 }
 

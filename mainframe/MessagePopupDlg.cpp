@@ -25,7 +25,6 @@ constexpr int kUpMs = 60000;
 const char* const CMessagePopupDlg::kDefaultCaption = "Velmoran消息";
 const char* const CMessagePopupDlg::kDefaultTitle = "Velmoran";
 const char* const CMessagePopupDlg::kDefaultContent = "欢迎使用Velmoran!";
-const char* const CMessagePopupDlg::kDefaultUrl = "http://www.example.com";
 
 CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setResourceId(this, IDD_MESSAGE_POPUP);
@@ -36,7 +35,6 @@ CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowSta
     m_title = new QPushButton(toQString("标题"), this);
     setResourceId(m_title, kTitleLink);
     m_title->setFlat(true);
-    m_title->setCursor(Qt::PointingHandCursor);
     QFont bold = m_title->font();
     bold.setWeight(QFont::Bold);
     bold.setUnderline(true);
@@ -75,7 +73,7 @@ CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowSta
     connect(&m_slideIn, &QTimer::timeout, this, &CMessagePopupDlg::slideInTick);
     connect(&m_up, &QTimer::timeout, this, [this] { m_slideOut.start(); });
     connect(&m_slideOut, &QTimer::timeout, this, &CMessagePopupDlg::slideOutTick);
-    SetLinkUrl(kDefaultUrl);
+    SetLinkUrl({});
     hide();
 }
 
@@ -103,13 +101,18 @@ void CMessagePopupDlg::SetLinkUrl(const std::string& address) {
     const bool web = url.isValid() && !url.host().isEmpty() &&
                      (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
     m_url = web ? url : QUrl();
-    const QString tip = web ? url.toDisplayString() : toQString("(无效链接)");
+    const QString tip = web               ? url.toDisplayString()
+                        : address.empty() ? QString()
+                                          : toQString("(无效链接)");
     for (QPushButton* link : {m_title, m_more}) {
         link->setToolTip(tip);
         link->setStatusTip(tip);
         link->setProperty("visited", false);
     }
     m_more->setEnabled(web);
+    // Without an address there is no link at all; a refused one shows grey.
+    m_more->setHidden(address.empty());
+    m_title->setCursor(web ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void CMessagePopupDlg::openLink(QPushButton* link) {
@@ -129,7 +132,7 @@ bool CMessagePopupDlg::ShowMessage(const servermsg::Message& m, std::time_t now)
     SetTitle(orDefault(m.mtitle, kDefaultTitle));
     SetContent(orDefault(m.mcontent, kDefaultContent));
     SetMoreText(orDefault(m.mmore, "了解详情"));
-    SetLinkUrl(orDefault(m.murl, kDefaultUrl));
+    SetLinkUrl(m.murl.empty() ? m_homePage : m.murl);
     ShowPopup();
     return true;
 }

@@ -25,8 +25,12 @@ public:
     void SetTitle(const std::string& text);
     void SetContent(const std::string& text);
     void SetMoreText(const std::string& text);
-    // Both links go there; only an http or https address is ever opened.
+    // Both links go there; only an http or https address is ever opened. An
+    // empty address leaves the links without a target.
     void SetLinkUrl(const std::string& address);
+    // Where the links of a notice that names no address go: the maker's home
+    // page on the configured host; empty (no link) when there is none.
+    void SetHomePage(const std::string& address) { m_homePage = address; }
     // Starts the slide-in from below the corner.
     void ShowPopup();
 
@@ -46,7 +50,6 @@ public:
     static const char* const kDefaultCaption;
     static const char* const kDefaultTitle;
     static const char* const kDefaultContent;
-    static const char* const kDefaultUrl;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,6 +65,7 @@ private:
     QPlainTextEdit* m_content = nullptr;
     QPushButton* m_more = nullptr;
     QUrl m_url;
+    std::string m_homePage;
     servermsg::SeenTable m_seen;
     QTimer m_slideIn, m_up, m_slideOut;
     bool m_slidingIn = false;

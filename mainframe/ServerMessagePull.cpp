@@ -23,6 +23,9 @@ CServerMessagePull::CServerMessagePull(CMessagePopupDlg& popup, ServerMessageSou
     : QObject(parent), m_popup(popup), m_source(std::move(source)) {
     if (!m_source.clock)
         m_source.clock = [] { return std::time(nullptr); };
+    // A notice that names no address links to the home page of the host it
+    // came from.
+    m_popup.SetHomePage(servermsg::homePage(m_source.host));
 }
 
 bool CServerMessagePull::ServerMessageThreadProc() {

@@ -222,8 +222,10 @@ namespace {
 // 2 a person and a company, 3 interests, 4 own relation, 5 own category, 6-8
 // the three custom categories, 9-11 spare.
 QImage optionListsStrip() {
-    QImage image(16 * 12, 16, QImage::Format_RGB32);
-    image.fill(QColor::fromRgb(kStripMaskColour));
+    // Drawn smooth on a transparent ground: an edge blended with the mask
+    // colour would stay a pink halo, as only the exact mask colour goes.
+    QImage image(16 * 12, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor blue(60, 120, 200), green(40, 150, 80), red(210, 50, 40), gold(225, 170, 30);

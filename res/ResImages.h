@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QRgb>
 
-// Image strips put this colour where the picture is transparent.
+// Image strips put this colour where the picture is transparent; a strip
+// drawn smooth is transparent there itself.
 inline constexpr QRgb kStripMaskColour = qRgb(255, 0, 255);
 
 // A null image for an id the program has no bitmap for.

@@ -14,6 +14,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ImageList.h"
+#include "tests/gui/TipPointer.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
@@ -574,6 +575,7 @@ namespace {
 struct EditOwner {
     std::vector<std::pair<int, std::string>> setTexts; // row, text
     bool answerCombo = true;
+    std::vector<std::string> choices = {"Beta", "bell"};
     bool operator()(CGfxExInfo& info) {
         if (info.kind == NTEX_SETTEXT) {
             setTexts.emplace_back(info.row, info.text);
@@ -581,7 +583,7 @@ struct EditOwner {
             return true;
         }
         if (info.kind == NTEX_COMBOLIST && answerCombo) {
-            info.choices = {"Beta", "bell"};
+            info.choices = choices;
             return true;
         }
         return false;
@@ -679,6 +681,43 @@ TEST(GfxEdit, ComboEditorsAskTheOwnerForTheirChoices) {
     owner.answerCombo = false;
     EXPECT_FALSE(list.EditCell(0, 2, false));
     EXPECT_EQ(editorOf<QComboBox>(list), nullptr);
+}
+
+// A letter key stands for the key going down (its capital) and then for
+// the character typed: each picks the next choice that begins with it, with
+// case, from the current one round.
+TEST(GfxEdit, ListOnlyComboLettersPickTheChoiceThatBeginsWithThemWithCase) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 1, {{""}}, {gfxcol::kDropList});
+    EditOwner owner;
+    owner.choices = {"Apple", "apple", "Banana", "1号"};
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), -1);
+    std::vector<int> picked;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, [&](int at) { picked.push_back(at); });
+    auto press = [&](auto key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        picked.clear();
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return picked;
+    };
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    EXPECT_EQ(press(Qt::Key_A), (std::vector<int>{0, 1}));
+    // Again: the key goes round to Apple, the character back to apple.
+    EXPECT_EQ(press(Qt::Key_A), (std::vector<int>{0, 1}));
+    EXPECT_EQ(press('A', Qt::ShiftModifier), (std::vector<int>{0}));
+    EXPECT_EQ(press(Qt::Key_B), (std::vector<int>{2}));
+    EXPECT_EQ(press(Qt::Key_1), (std::vector<int>{3}));
+    EXPECT_EQ(press(Qt::Key_Z), (std::vector<int>{}));
+    EXPECT_EQ(combo->currentText(), toQString("1号"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(owner.setTexts, (std::vector<std::pair<int, std::string>>{{0, "1号"}}));
 }
 
 TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
@@ -781,6 +820,23 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     EXPECT_EQ(list.FirstSelectedRow(), 0);
 }
 
+TEST(GfxTip, GoesHoweverThePointerLeavesItsCell) {
+    QWidget window;
+    CGfxListCtrl list(&window);
+    list.setGeometry(0, 0, 400, 200);
+    QPushButton other(QStringLiteral("OK"), &window);
+    other.setGeometry(0, 210, 100, 30);
+    setUp(list, 2, {{"someone.with.a.long.name@example.com", "short"}, {"x", "y"}});
+    list.GetHeaderCtrl()->resizeSection(1, 80);
+    window.resize(420, 250);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list.setFocus();
+    expectTipGoesHoweverThePointerLeaves(list.viewport(), list.GetCellRect(0, 1).center(), &other,
+                                         list.CellTip());
+}
+
 TEST(GfxTip, NoTipWhileTheProgramHasNoActiveWindow) {
     CGfxListCtrl list;
     list.resize(400, 200);
@@ -813,6 +869,52 @@ TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {
     // Dotted: about every other pixel of the top edge.
     EXPECT_GT(dots, frame.width() / 4);
     EXPECT_LT(dots, frame.width() * 3 / 4);
+}
+
+// Column 2 has flag 0x80: sorted, it shows no arrow, and its text keeps out
+// of the arrow's room (3 x o at the right, o being two blanks) all the same.
+TEST(GfxHeader, ASortedColumnWithoutArrowKeepsTheArrowsRoomFree) {
+    CGfxListCtrl list;
+    list.resize(500, 200);
+    setUp(list, 2, {{"a", "b"}, {"c", "d"}}, {0, gfxcol::kNoArrow});
+    const std::string title = "联系人姓名及单位名称和其他说明";
+    list.ColumnManager()->definitions()[1].text = title;
+    list.ColumnManager()->definitions()[2].text = title;
+    list.ApplyColumns();
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    header->resizeSection(1, 120);
+    header->resizeSection(2, 120);
+    const int o = 2 * header->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    // Dark pixels of text in the arrow's room of a column, short of the
+    // section's own edge.
+    auto inkInArrowRoom = [&](int column) {
+        const QImage image = header->viewport()->grab().toImage();
+        const int right = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+        int ink = 0;
+        for (int x = right - 3 * o + 2; x <= right - 4; ++x)
+            for (int y = 2; y < image.height() - 2; ++y)
+                ink += qGray(image.pixel(x, y)) < 110;
+        return ink;
+    };
+    auto clickHeader = [&](int column) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(column) + 20, header->height() / 2));
+    };
+    // Unsorted, the long titles run to the right edge.
+    ASSERT_GT(inkInArrowRoom(2), 0);
+    ASSERT_GT(inkInArrowRoom(1), 0);
+    clickHeader(2);
+    ASSERT_EQ(header->SortColumn(), 2);
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(inkInArrowRoom(2), 0) << "the text runs into the arrow's room";
+    // Sorting another column gives the whole width back.
+    clickHeader(1);
+    ASSERT_EQ(header->SortColumn(), 1);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_GT(inkInArrowRoom(2), 0);
 }
 
 TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {

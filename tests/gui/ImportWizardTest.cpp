@@ -14,13 +14,16 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -318,7 +321,37 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     });
     buttonOf(1)->click();
     EXPECT_FALSE(family.isEmpty());
-    EXPECT_EQ(font.m_value, fromQString(family));
+    EXPECT_EQ(font.m_value, fromQString(family.remove(QRegularExpression(" \\[[^]]*\\]$"))));
+
+    // A family that two foundries make shows in the dialog as "Family
+    // [Foundry]"; the row keeps the face name only.
+    QString tagged;
+    whenModal<QFontDialog>([&tagged](QFontDialog* d) {
+        const QRegularExpression foundryTagged(QStringLiteral("^.+ \\[.+\\]$"));
+        for (QListView* view : d->findChildren<QListView*>()) {
+            QAbstractItemModel* families = view->model();
+            for (int r = 0; r < families->rowCount() && tagged.isEmpty(); ++r) {
+                const QModelIndex at = families->index(r, 0);
+                if (!foundryTagged.match(at.data().toString()).hasMatch())
+                    continue;
+                tagged = at.data().toString();
+                view->scrollTo(at);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->visualRect(at).center());
+            }
+            if (!tagged.isEmpty())
+                break;
+        }
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    font.m_value.clear();
+    buttonOf(1)->click();
+    if (tagged.isEmpty()) {
+        ADD_FAILURE() << "no font family here is made by two foundries";
+    } else {
+        EXPECT_EQ(font.m_value, fromQString(tagged.left(tagged.lastIndexOf(QStringLiteral(" [")))))
+            << "picked " << tagged.toStdString();
+    }
 
     TempDir dir;
     const QString gif = QString::fromStdString((dir / "a.gif").string());
@@ -335,6 +368,62 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     EXPECT_EQ(title, QStringLiteral("Select file"));
     EXPECT_EQ(folder, QString::fromStdString(dir.path().string()));
     EXPECT_EQ(file.m_value, gif.toStdString());
+}
+
+// The line between names and values moves from any row, within 5 pixels of
+// it; the open drop-down list goes, and the rows draw at the new place.
+TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
+    CImportFieldItem name{"姓名", "电话", CImportFieldItem::DropDown, "姓名|电话|手机|"};
+    CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
+    CImportFieldItem other{"单位", "", CImportFieldItem::DropDown, "姓名|电话|"};
+    CPropertyListBox list;
+    list.resize(400, 200);
+    for (CImportFieldItem* item : {&name, &note, &other})
+        list.AddItem(item);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    QWidget* viewport = list.viewport();
+    auto rowY = [&](int row) { return list.visualRect(list.model()->index(row, 0)).center().y(); };
+    auto openEditors = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int shown = 0;
+        for (QWidget* w : viewport->findChildren<QWidget*>())
+            shown += w->isVisible() && (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w));
+        return shown;
+    };
+    // A click on the third row's value opens its drop-down list.
+    const int split = list.SplitPosition();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(split + 40, rowY(2)));
+    QApplication::processEvents();
+    ASSERT_EQ(list.currentIndex().row(), 2);
+    ASSERT_EQ(openEditors(), 1);
+
+    // Pressed 4 pixels right of the line on the first row, dragged 60 right.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(split + 4, rowY(0)));
+    EXPECT_EQ(openEditors(), 0) << "the drop-down list stays open over the moving line";
+    for (int x = split + 4; x <= split + 64; x += 20) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, rowY(0)),
+                         viewport->mapToGlobal(QPointF(x, rowY(0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        // The values are drawn from the line's new place as it goes.
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 1)).left(), x) << x;
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(split + 64, rowY(0)));
+    EXPECT_EQ(list.SplitPosition(), split + 64);
+    // The press chose no row and the values are as they were.
+    EXPECT_EQ(list.currentIndex().row(), 2);
+    EXPECT_EQ(name.m_value, "电话");
+    EXPECT_EQ(other.m_value, "");
+    EXPECT_EQ(openEditors(), 0);
+
+    // Farther than 5 pixels from the line a press is the row's: its editor opens.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(list.SplitPosition() + 6, rowY(1)));
+    QApplication::processEvents();
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    EXPECT_EQ(list.SplitPosition(), split + 64);
+    EXPECT_EQ(openEditors(), 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "lists/OwnerDrawMenu.h"
 #include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
+#include "tests/gui/TipPointer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,6 +97,34 @@ TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
     if (list.verticalScrollBar()->maximum() > 0) {
         EXPECT_FALSE(list.Tip().IsVisible());
     }
+}
+
+TEST(TipListBox, TheTipGoesOnAKeyAndHoweverThePointerLeaves) {
+    QWidget window;
+    CTipListBox list(&window);
+    list.setGeometry(0, 0, 80, 100);
+    QPushButton other(QStringLiteral("OK"), &window);
+    other.setGeometry(0, 110, 80, 30);
+    list.addItem(QStringLiteral("someone.with.a.long.name@example.com"));
+    list.addItem(QStringLiteral("a@b.cn"));
+    window.resize(100, 150);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The entry runs past the list's right edge; the pointer rests on its
+    // visible part.
+    const QPoint first(20, list.visualItemRect(list.item(0)).center().y());
+    expectTipGoesHoweverThePointerLeaves(list.viewport(), first, &other, list.Tip());
+
+    // A key goes down: the tip goes and the key moves the selection.
+    list.setFocus();
+    list.setCurrentRow(0);
+    QTest::mouseMove(&other);
+    QTest::mouseMove(list.viewport(), first);
+    ASSERT_TRUE(list.Tip().IsVisible());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_FALSE(list.Tip().IsVisible());
+    EXPECT_EQ(list.currentRow(), 1);
 }
 
 TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {

@@ -62,7 +62,6 @@ TEST_F(ServerNoticeTest, RepliesFillThePopupAndCountPulls) {
     EXPECT_EQ(link(1018)->text(), "Hello");
     EXPECT_EQ(fromQString(link(1016)->text()), "了解详情");
     EXPECT_EQ(fromQString(popup.windowTitle()), CMessagePopupDlg::kDefaultCaption);
-    EXPECT_EQ(popup.linkUrl().toString().toStdString(), CMessagePopupDlg::kDefaultUrl);
 
     // An empty body counts as a pull and shows nothing.
     server.setReply(LoopbackHttp::ok(""));
@@ -76,6 +75,29 @@ TEST_F(ServerNoticeTest, RepliesFillThePopupAndCountPulls) {
     EXPECT_NE(requests[0].find("&cver=6.0-20110325&rnum=0 "), std::string::npos);
     EXPECT_NE(requests[2].find("&rnum=2 "), std::string::npos) << "the 404 did not count";
     EXPECT_NE(requests[3].find("&rnum=2 "), std::string::npos);
+}
+
+// A notice that names no address links to the configured host's home page;
+// before any notice there is no link at all.
+TEST_F(ServerNoticeTest, ANoticeWithoutAnAddressLinksToTheHostsHomePage) {
+    std::vector<QUrl> opened;
+    auto old = shellopen::setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(link(1016)->isHidden());
+    link(1018)->click();
+    EXPECT_TRUE(opened.empty());
+
+    server.setReply(LoopbackHttp::ok("mid=9&mtitle=Hi"));
+    EXPECT_EQ(pullOnce(), 0);
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_TRUE(link(1016)->isVisible());
+    link(1016)->click();
+    link(1018)->click();
+    shellopen::setOpener(old);
+    const QUrl home(QStringLiteral("http://%1/").arg(QString::fromStdString(server.host())));
+    EXPECT_EQ(opened, (std::vector<QUrl>{home, home}));
 }
 
 TEST_F(ServerNoticeTest, ReplyTextsArriveAsGbkAndLinksOnlyOpenTheWeb) {
@@ -140,6 +162,24 @@ TEST(ServerNoticeExit, AReplyAfterThePullIsGoneIsDropped) {
         QThread::msleep(10);
     }
     EXPECT_FALSE(popup.isVisible());
+}
+
+TEST(ServerNoticeHost, WithoutAHostANoticeWithoutAnAddressShowsNoLink) {
+    CMessagePopupDlg popup;
+    servermsg::Message message;
+    message.mid = "1";
+    message.mtitle = "Hello";
+    ASSERT_TRUE(popup.ShowMessage(message, 1301648400));
+    EXPECT_TRUE(popup.linkUrl().isEmpty());
+    EXPECT_TRUE(findByResourceId<QPushButton>(&popup, 1016)->isHidden());
+    std::vector<QUrl> opened;
+    auto old = shellopen::setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    findByResourceId<QPushButton>(&popup, 1018)->click();
+    shellopen::setOpener(old);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST(ServerNoticeHost, NoHostNoPull) {

@@ -10,6 +10,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/ImageList.h"
 #include "res/ResImages.h"
+#include "res/ResPictures.h"
 #include "res/resource.h"
 
 #include <QDesktopServices>
@@ -103,6 +104,26 @@ TEST(ImageListTest, ProgramStripsGiveTheTreesTheirImageCounts) {
     EXPECT_EQ(CreateImageListFromBitmap(folders, IDB_FOLDER_IMAGES, kStripMaskColour, 16), 1);
     EXPECT_EQ(folders.count(), 4);
     EXPECT_EQ(CreateImageListFromBitmap(none, 4242, kStripMaskColour, 16), 0);
+}
+
+// Edges blended with the mask colour would stay as a pink halo once only the
+// exact mask colour turns transparent: no visible pixel leans to magenta.
+TEST(ImageListTest, ProgramStripsLeaveNoPinkAroundTheirPictures) {
+    for (const int id : {IDB_TREE_IMAGES, IDB_FOLDER_IMAGES, IDB_OPTION_LISTS}) {
+        CImageList list;
+        ASSERT_EQ(CreateImageListFromBitmap(list, id, kStripMaskColour, 16), 1) << id;
+        int pink = 0;
+        for (int i = 0; i < list.count(); ++i) {
+            const QImage image = list.images[i].convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    if (qAlpha(p) > 0 && std::min(qRed(p), qBlue(p)) - qGreen(p) > 60)
+                        ++pink;
+                }
+        }
+        EXPECT_EQ(pink, 0) << "pink pixels in bitmap " << id;
+    }
 }
 
 TEST(LinkLabelTest, EmptyAddressOrTextTakesTheOther) {
