@@ -31,9 +31,6 @@ std::string photoCopyName(std::string_view cardName, std::string_view timeText,
 std::filesystem::path pathFromGbk(std::string_view gbkText);
 std::string gbkFromPath(const std::filesystem::path& path);
 
-// Reads a picture with a bounded allocation; a null image when it cannot.
-QImage loadPicture(const std::filesystem::path& file);
-
 // Where a picture of that size is drawn in the frame: smaller than the frame on
 // an axis, centred at its own size; else stretched to the frame on that axis.
 QRect fitPictureRect(const QRect& frame, const QSize& picture);
