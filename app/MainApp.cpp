@@ -424,6 +424,7 @@ bool CMainApp::CreateMainFrame() {
     }
     host.files.saveSettings = [this] { SaveSettings(); };
     host.files.shellTarget = ShellTarget();
+    host.files.printer = Printer();
     RestoreContext& restore = host.files.restore;
     restore.beginProgress = [this](const std::string& caption, int count) {
         m_progress->setWindowTitle(toQString(caption));

@@ -7,6 +7,7 @@
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/SMSListView.h"
+#include "mainframe/ListPrintout.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionListsDlg.h"
 #include "mainframe/OptionsSheet.h"
@@ -17,14 +18,10 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/CommandIds.h"
 
-#include <QAbstractItemModel>
-#include <QGuiApplication>
+#include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QTableView>
-#include <QTextDocument>
-#include <QTextOption>
 
 namespace fs = std::filesystem;
 using gbk::format;
@@ -44,6 +41,8 @@ CFileCommands::CFileCommands(CommandHost& host, FileCommandData data)
     if (!m_data.startProgram)
         m_data.startProgram = launcher::startProgram;
 }
+
+CFileCommands::~CFileCommands() = default;
 
 std::vector<Command> CFileCommands::commands() {
     std::vector<Command> list = {
@@ -99,42 +98,12 @@ void CFileCommands::OnRestoreAll() {
     dlg.DoModal();
 }
 
-QString printableTable(const QAbstractItemModel& model, const QString& title) {
-    QString html = QStringLiteral("<h3>%1</h3><table border=\"1\" cellspacing=\"0\" "
-                                  "cellpadding=\"2\"><tr>")
-                       .arg(title.toHtmlEscaped());
-    for (int c = 0; c < model.columnCount(); ++c)
-        html += QStringLiteral("<th>%1</th>")
-                    .arg(model.headerData(c, Qt::Horizontal).toString().toHtmlEscaped());
-    html += QStringLiteral("</tr>");
-    for (int r = 0; r < model.rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < model.columnCount(); ++c)
-            html += QStringLiteral("<td>%1</td>")
-                        .arg(model.data(model.index(r, c)).toString().toHtmlEscaped());
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
-void preparePrintDocument(QTextDocument& doc, const QString& html) {
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    doc.setDefaultTextOption(option);
-    doc.setHtml(html);
-}
-
-bool printsLandscape(const QString& html, const QPageLayout& layout) {
-    QPageLayout portrait = layout;
-    portrait.setOrientation(QPageLayout::Portrait);
-    // The document measures in the screen's units, as its print scales them.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    const qreal width = portrait.paintRect(QPageLayout::Point).width() * dpi / 72.0;
-    QTextDocument doc;
-    preparePrintDocument(doc, html);
-    doc.setTextWidth(width);
-    return doc.size().width() > width + 0.5;
+QPrinter& CFileCommands::printer() {
+    if (m_data.printer)
+        return *m_data.printer;
+    if (!m_ownPrinter)
+        m_ownPrinter = std::make_unique<QPrinter>();
+    return *m_ownPrinter;
 }
 
 void CFileCommands::OnFilePrint() {

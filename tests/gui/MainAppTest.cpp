@@ -43,12 +43,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -339,6 +343,50 @@ TEST_F(MainAppTest, PrintSetUpFromTheFileMenuKeepsItsPrinter) {
     ASSERT_NE(shownOn, nullptr);
     EXPECT_EQ(shownOn, app.Printer());
     EXPECT_EQ(app.Printer()->pageLayout().orientation(), QPageLayout::Landscape);
+    app.ExitInstance();
+}
+
+// The page chosen under File > Print set-up is the page the next print
+// lays out: the preview works on the application's printer.
+TEST_F(MainAppTest, PrintUsesThePageSetUpChosenBefore) {
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_TRUE(frame);
+    // The user picks A5, landscape and a top margin of 20 mm, and presses OK.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        auto* units = dialog->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
+        auto* top = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
+        ASSERT_TRUE(paper && units && landscape && top);
+        paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+        units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+        landscape->click();
+        top->setValue(20);
+        dialog->accept();
+    });
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT_SETUP));
+    QPrinter* previewed = nullptr;
+    QPageLayout layout;
+    int pages = -1;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(preview);
+        previewed = preview->printer();
+        layout = previewed->pageLayout();
+        if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
+            pages = widget->pageCount();
+        preview->reject();
+    });
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT));
+    EXPECT_EQ(previewed, app.Printer());
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).top(), 20, 0.1);
+    EXPECT_GE(pages, 1);
     app.ExitInstance();
 }
 
