@@ -70,14 +70,15 @@ void CFileCommands::OnBackupAll() {
     char name[64];
     std::strftime(name, sizeof name, "Velmoran_%y%m%d_%H%M%S.VD2", &tm);
     const fs::path path = m_data.backupFolder / name;
-    int rc = 0;
+    StoreWrite written;
     {
         auto guard = m_host.busy();
-        rc = m_host.writeStore(path);
+        written = m_host.writeStore(path);
     }
-    if (rc < 1)
-        showMessageBox(format("备份名片失败[%d]!", rc), "提示", msgbox::Icon::Critical,
-                       msgbox::Buttons::Ok, 0, m_host.dialogParent());
+    if (written.code < 1)
+        showMessageBox(format("备份名片失败[%d]!", written.code) + written.failureLines(path),
+                       "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0,
+                       m_host.dialogParent());
     else
         showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()), "提示",
                        msgbox::Icon::Information, msgbox::Buttons::Ok, 0, m_host.dialogParent());
@@ -118,17 +119,13 @@ void CFileCommands::OnFilePrint() {
         view = ws->smsListView()->grid();
     if (!view || !view->model())
         return;
-    const QString html = printableTable(*view->model(), m_host.dialogParent()->windowTitle());
-    QPrinter printer;
-    if (printsLandscape(html, printer.pageLayout()))
-        printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, m_host.dialogParent());
+    CListPrintout printout(*view->model(), printedColumns(*view->horizontalHeader()),
+                           m_host.dialogParent()->windowTitle());
+    // The page set up under File > Print set-up; what is changed in the
+    // preview stays for the next print too.
+    QPrintPreviewDialog preview(&printer(), m_host.dialogParent());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&html](QPrinter* target) {
-                         QTextDocument doc;
-                         preparePrintDocument(doc, html);
-                         doc.print(target);
-                     });
+                     [&printout](QPrinter* target) { printout.print(*target); });
     preview.exec();
 }
 
