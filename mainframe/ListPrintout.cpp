@@ -18,6 +18,8 @@ constexpr double kPointSize = 10;
 // The widest a column gets, in lines of text: a long note wraps inside it
 // rather than pushing every other column off the page.
 constexpr double kMaxColumnLines = 30;
+// Room beyond the measured text, for a preview's wider glyphs.
+constexpr double kSlack = 1.06;
 // The stars picture is 40 x 16: two and a half lines wide.
 constexpr double kStarsAspect = 2.5;
 
@@ -35,8 +37,7 @@ QTextOption wrapOption() {
 }
 
 // Lines of text in a column of that width; what a cell draws breaks the same way.
-int wrappedLines(const QString& text, const QFont& font, const QPaintDevice* device,
-                 double width) {
+int wrappedLines(const QString& text, const QFont& font, const QPaintDevice* device, double width) {
     QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
     layout.setTextOption(wrapOption());
     layout.beginLayout();
@@ -95,7 +96,7 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
                                                    : metrics.horizontalAdvance(cellText(r, c));
             natural = std::max(natural, cell);
         }
-        m_widths[i] = std::clamp(natural + 2 * m_padding, 2 * m_lineHeight, widest);
+        m_widths[i] = std::clamp(natural * kSlack + 2 * m_padding, 2 * m_lineHeight, widest);
         total += m_widths[i];
     }
     m_scale = total > 0 ? std::clamp(area.width() / total, kMinScale, 1.0) : 1.0;
@@ -127,9 +128,8 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
     m_headerHeight = m_lineHeight + 2 * m_padding;
     for (size_t i = 0; i < count; ++i)
         m_headerHeight = std::max(
-            m_headerHeight,
-            textHeight(m_model.headerData(m_columns[i], Qt::Horizontal).toString(), bold,
-                       boldMetrics, m_widths[i]));
+            m_headerHeight, textHeight(m_model.headerData(m_columns[i], Qt::Horizontal).toString(),
+                                       bold, boldMetrics, m_widths[i]));
     m_titleHeight = 1.5 * m_lineHeight;
     m_bodyHeight = std::max(area.height() / m_scale - m_titleHeight - m_headerHeight,
                             m_lineHeight + 2 * m_padding);
@@ -168,9 +168,8 @@ void CListPrintout::paintPage(QPainter& painter, int page) const {
     const std::vector<int>& band = m_bands[static_cast<size_t>(p.band)];
     std::vector<double> widths;
     for (int c : band)
-        widths.push_back(
-            m_widths[static_cast<size_t>(std::find(m_columns.begin(), m_columns.end(), c) -
-                                         m_columns.begin())]);
+        widths.push_back(m_widths[static_cast<size_t>(
+            std::find(m_columns.begin(), m_columns.end(), c) - m_columns.begin())]);
 
     painter.save();
     painter.scale(m_scale, m_scale);
@@ -191,23 +190,34 @@ void CListPrintout::paintPage(QPainter& painter, int page) const {
     auto cellBox = [this](const QRectF& cell) {
         return cell.adjusted(m_padding, m_padding, -m_padding, -m_padding);
     };
+    // A text laid out on one line stays on one line: a preview draws glyphs a
+    // little wider than the printer measured them.
+    auto drawCellText = [&painter, &option](const QRectF& box, const QString& text,
+                                            const QFontMetricsF& metrics) {
+        if (metrics.horizontalAdvance(text) <= box.width())
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        else
+            painter.drawText(box, text, option);
+    };
 
     double y = m_titleHeight;
     double x = 0;
     painter.setFont(bold);
+    const QFontMetricsF boldMetrics(bold, painter.device());
     for (size_t i = 0; i < band.size(); ++i) {
         const QRectF cell(x, y, widths[i], m_headerHeight);
         painter.fillRect(cell, QColor(232, 232, 232));
         painter.setPen(grid);
         painter.drawRect(cell);
         painter.setPen(Qt::black);
-        painter.drawText(cellBox(cell), m_model.headerData(band[i], Qt::Horizontal).toString(),
-                         option);
+        drawCellText(cellBox(cell), m_model.headerData(band[i], Qt::Horizontal).toString(),
+                     boldMetrics);
         x += widths[i];
     }
     y += m_headerHeight;
 
     painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
     for (int r = p.firstRow; r < p.endRow; ++r) {
         const double h = rowHeight(p.band, r);
         x = 0;
@@ -218,13 +228,12 @@ void CListPrintout::paintPage(QPainter& painter, int page) const {
             const int stars = starsOf(r, band[i]);
             if (stars > 0) {
                 const QRectF box = cellBox(cell);
-                drawStars(painter, QRectF(box.left(), box.top(), box.width(), m_lineHeight),
-                          stars);
+                drawStars(painter, QRectF(box.left(), box.top(), box.width(), m_lineHeight), stars);
             } else if (stars < 0) {
                 painter.setPen(Qt::black);
                 painter.save();
                 painter.setClipRect(cell);
-                painter.drawText(cellBox(cell), cellText(r, band[i]), option);
+                drawCellText(cellBox(cell), cellText(r, band[i]), metrics);
                 painter.restore();
             }
             x += widths[i];

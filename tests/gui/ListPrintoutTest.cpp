@@ -205,7 +205,8 @@ TEST(ListPrintout, NoAddressBreaksInsideItself) {
     CListPrintout plain(*model2, allColumns(20), QStringLiteral("Velmoran"));
     plain.layout(device, a4Area(QPageLayout::Portrait));
     for (size_t b = 0; b < printout.bands().size(); ++b)
-        EXPECT_EQ(printout.rowHeight(static_cast<int>(b), 0), plain.rowHeight(static_cast<int>(b), 0));
+        EXPECT_EQ(printout.rowHeight(static_cast<int>(b), 0),
+                  plain.rowHeight(static_cast<int>(b), 0));
 }
 
 TEST(ListPrintout, ColumnsPrintAsTheListShowsThem) {
