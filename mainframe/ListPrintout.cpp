@@ -86,6 +86,8 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
 
     // Each column as wide as its widest text, within the cap.
     m_widths.assign(count, 0);
+    // Only a column held below its widest text has cells that wrap.
+    std::vector<char> wraps(count, 0);
     double total = 0;
     for (size_t i = 0; i < count; ++i) {
         const int c = m_columns[i];
@@ -97,6 +99,7 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
             natural = std::max(natural, cell);
         }
         m_widths[i] = std::clamp(natural * kSlack + 2 * m_padding, 2 * m_lineHeight, widest);
+        wraps[i] = natural * kSlack + 2 * m_padding > widest;
         total += m_widths[i];
     }
     m_scale = total > 0 ? std::clamp(area.width() / total, kMinScale, 1.0) : 1.0;
@@ -141,7 +144,7 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
         heights.assign(static_cast<size_t>(rows), m_lineHeight + 2 * m_padding);
         for (int r = 0; r < rows; ++r)
             for (size_t i : positions[b])
-                if (starsOf(r, m_columns[i]) < 0)
+                if (wraps[i] && starsOf(r, m_columns[i]) < 0)
                     heights[static_cast<size_t>(r)] =
                         std::max(heights[static_cast<size_t>(r)],
                                  textHeight(cellText(r, m_columns[i]), font, metrics, m_widths[i]));
