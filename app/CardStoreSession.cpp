@@ -7,6 +7,7 @@
 #include "app/NewUserDlg.h"
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
+#include "data/FileErrorText.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "platform/GbkPath.h"
@@ -280,8 +281,10 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         if (fs::exists(fs::symlink_status(store, ec))) {
             const auto kept = keepStoreAside(store);
             // Never write over a store that could not be kept.
-            if (!kept)
-                return static_cast<int>(SaveCode::CannotCreate);
+            if (!kept) {
+                m_lastWrite = CardStoreSaveResult(SaveCode::CannotCreate);
+                return m_lastWrite.number();
+            }
             tip(format("原系统文件[%s]已改名保留为同一文件夹中的[%s].", kStoreName,
                        kept->filename().string().c_str()));
         }
@@ -289,6 +292,18 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
     }
     m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
     return m_lastWrite.ok() ? m_lastWrite.value : m_lastWrite.number();
+}
+
+std::string CCardStoreSession::LastWriteFailure() const {
+    if (m_lastWrite.ok())
+        return {};
+    if (m_lastWrite.code == SaveCode::RecordTooLarge)
+        return format("%s[%s]的内容超过了单张名片的存储上限",
+                      m_lastWrite.refusedCardKind == 1 ? "单位名片" : "个人名片",
+                      m_lastWrite.refusedCardName.c_str());
+    const int error = m_lastWrite.systemError;
+    const std::string text = fileErrorText(error);
+    return !text.empty() || error == 0 ? text : writeFailureCause(error);
 }
 
 int CCardStoreSession::Save() {
@@ -304,12 +319,21 @@ int CCardStoreSession::Save() {
                          "请缩短其中最长的文字(如备注)后再保存.",
                          m_lastWrite.refusedCardKind == 1 ? "单位名片" : "个人名片",
                          m_lastWrite.refusedCardName.c_str());
+        const int error = m_lastWrite.systemError;
+        // A full disk is no matter of another program or a read-only file.
+        const bool diskFull = error == ENOSPC || error == EDQUOT;
+        const std::string advice =
+            diskFull ? std::string("\n磁盘空间不足,请先在该磁盘上腾出空间(如删除不需要的文件),"
+                                   "再继续保存! 请慎重选择:") +
+                           "\n1.已腾出磁盘空间,需要继续保存,请选择是(Y)."
+                     : fileErrorLine(error) +
+                           "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! "
+                           "请慎重选择:" +
+                           "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,"
+                           "请选择是(Y).";
         const std::string text =
             format("保存名片记录到系统文件[%s]错误: save2File(.)=%d.", kStoreName, result) +
-            refused +
-            "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! 请慎重选择:" +
-            "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,请选择是(Y)." +
-            "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";
+            refused + advice + "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";
         if (showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
                            msgbox::IdNo) != msgbox::IdYes)
             return result;

@@ -65,6 +65,10 @@ public:
     // file that could not be read is kept under a dated name; when that fails
     // nothing is written.
     int WriteTo(const std::filesystem::path& path);
+    // Why the last write failed, for the user (GBK): "磁盘空间不足", the card
+    // too large for the store, ...; empty when it did not fail or the cause
+    // is unknown.
+    std::string LastWriteFailure() const;
     // Changes the local user name and password and writes the store under
     // them at once; 1 when changed, 0 when cancelled or when the store could
     // not be written (the old name and password then stay).

@@ -456,6 +456,7 @@ bool CMainApp::CreateMainFrame() {
     }
     host.files.saveSettings = [this] { SaveSettings(); };
     host.files.shellTarget = ShellTarget();
+    host.files.printer = Printer();
     RestoreContext& restore = host.files.restore;
     restore.beginProgress = [this](const std::string& caption, int count) {
         m_progress->setWindowTitle(toQString(caption));
@@ -468,8 +469,9 @@ bool CMainApp::CreateMainFrame() {
     host.writeStore = [this](const fs::path& path) {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)
-            return static_cast<int>(SaveCode::CannotCreate);
-        return m_session.WriteTo(path);
+            return StoreWrite(static_cast<int>(SaveCode::CannotCreate));
+        const int code = m_session.WriteTo(path);
+        return StoreWrite(code, code < 0 ? m_session.LastWriteFailure() : std::string());
     };
     // Until the navigation trees choose, a start lists every card.
     showAllCards(m_session.persCards(), m_session.unitCards());

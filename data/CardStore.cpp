@@ -605,10 +605,15 @@ CardStoreSaveResult writeStore(const CCardFileHeader& header, const CPersCardLis
 
     AtomicFile file(path);
     replaced = file.target();
+    auto failed = [&file](SaveCode code) {
+        CardStoreSaveResult result(code, file.errorText());
+        result.systemError = file.error();
+        return result;
+    };
     if (!file.isOpen())
-        return {SaveCode::CannotCreate, file.errorText()};
+        return failed(SaveCode::CannotCreate);
     if (!file.write(image, sizeof image))
-        return {SaveCode::WriteFailed, file.errorText()};
+        return failed(SaveCode::WriteFailed);
 
     // Second pass: batches enciphered on the workers, written in order.
     const size_t window = windowFor(workers);
@@ -635,14 +640,14 @@ CardStoreSaveResult writeStore(const CCardFileHeader& header, const CPersCardLis
         if (!batch->failure.empty())
             return {SaveCode::WriteFailed, batch->failure};
         if (!file.write(batch->bytes.data(), batch->bytes.size()))
-            return {SaveCode::WriteFailed, file.errorText()};
+            return failed(SaveCode::WriteFailed);
         if (options.progress)
             for (size_t i = batch->first; i < batch->last; ++i)
                 if (items[i].size > 0)
                     options.progress();
     }
     if (!file.commit())
-        return {SaveCode::WriteFailed, file.errorText()};
+        return failed(SaveCode::WriteFailed);
     return CardStoreSaveResult(out.fileLength);
 }
 

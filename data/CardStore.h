@@ -56,6 +56,9 @@ struct CardStoreSaveResult : Result<int, SaveCode> {
     // For RecordTooLarge: the card refused, 0 personal or 1 company.
     std::string refusedCardName;
     int refusedCardKind = -1;
+    // The errno of a failed write of the file (ENOSPC for a full disk); 0
+    // when the file system did not fail.
+    int systemError = 0;
 };
 
 struct CardStoreReadReport {

@@ -17,6 +17,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/PictureFile.h"
 #include "platform/qt/ResourceId.h"
 
 #include <QComboBox>
@@ -441,15 +442,16 @@ fs::path CPersEditNamecardDlg::currentPhotoPath() const {
 
 void CPersEditNamecardDlg::refreshPhoto() {
     const fs::path file = currentPhotoPath();
-    m_photo = file.empty() ? QImage() : loadPicture(file);
+    m_photo = file.empty() ? QImage() : readPictureFile(file).image;
     m_photoView->update();
 }
 
 bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
-    const QImage picture = loadPicture(file);
+    PictureRead picture = readPictureFile(file);
     if (picture.isNull()) {
-        showMessageBox("无法读取图片文件[" + gbkFromPath(file) + "],照片保持不变!", "提示",
-                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("无法读取图片文件[" + gbkFromPath(file) +
+                           "],照片保持不变!\n原因: " + picture.refusal,
+                       "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return false;
     }
     m_photoState = PhotoChosen;
@@ -457,7 +459,7 @@ bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
     m_chosenExt = gbkFromPath(file.extension());
     if (!m_chosenExt.empty() && m_chosenExt.front() == '.')
         m_chosenExt.erase(0, 1);
-    m_photo = picture;
+    m_photo = std::move(picture.image);
     m_photoView->update();
     return true;
 }

@@ -3,15 +3,12 @@
 #include "Pallix/src/GbkText.h"
 #include "edit/EditCommon.h"
 
-#include <QImageReader>
 #include <QString>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Pictures larger than this are not decoded: a card photo never needs more.
-constexpr int kPictureAllocationLimitMB = 64;
 constexpr size_t kMaxNameBytes = 96;
 
 } // namespace
@@ -70,14 +67,6 @@ std::string photoCopyName(std::string_view cardName, std::string_view timeText,
     result += '.';
     result += ext;
     return result;
-}
-
-QImage loadPicture(const fs::path& file) {
-    QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
-    QImageReader reader(QString::fromStdU16String(file.u16string()));
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    return reader.read();
 }
 
 QRect fitPictureRect(const QRect& frame, const QSize& picture) {

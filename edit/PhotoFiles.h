@@ -29,9 +29,6 @@ std::optional<std::filesystem::path> resolveInFolder(const std::filesystem::path
 std::string photoCopyName(std::string_view cardName, std::string_view timeText,
                           std::string_view extension);
 
-// Reads a picture with a bounded allocation; a null image when it cannot.
-QImage loadPicture(const std::filesystem::path& file);
-
 // Where a picture of that size is drawn in the frame: smaller than the frame on
 // an axis, centred at its own size; else stretched to the frame on that axis.
 QRect fitPictureRect(const QRect& frame, const QSize& picture);

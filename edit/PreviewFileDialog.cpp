@@ -4,6 +4,7 @@
 #include "edit/PhotoFiles.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/PictureFile.h"
 #include "platform/qt/ResourceId.h"
 
 #include <QCheckBox>
@@ -100,5 +101,6 @@ void CPreviewFileDialog::refreshPreview() {
         m_frame->setPicture(QImage());
         return;
     }
-    m_frame->setPicture(loadPicture(std::filesystem::path(m_previewPath.toStdU16String())));
+    m_frame->setPicture(
+        readPictureFile(std::filesystem::path(m_previewPath.toStdU16String())).image);
 }

@@ -325,6 +325,30 @@ std::vector<int> CCardListModel::applySort() {
     return order;
 }
 
+void drawStars(QPainter& painter, const QRectF& box, int count) {
+    count = std::clamp(count, 0, 5);
+    // The picture is 40 x 16 units, fitted into the box at its left.
+    const double unit = std::min(box.height() / 16, box.width() / 40);
+    if (count == 0 || unit <= 0)
+        return;
+    const QPointF origin(box.left(), box.top() + (box.height() - 16 * unit) / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(200, 140, 0), unit));
+    painter.setBrush(QColor(255, 200, 0));
+    for (int i = 0; i < count; ++i) {
+        QPolygonF star;
+        const QPointF c = origin + QPointF((4 + i * 8) * unit, 8 * unit);
+        for (int k = 0; k < 10; ++k) {
+            const double r = (k % 2 ? 1.6 : 3.8) * unit;
+            const double a = -M_PI / 2 + k * M_PI / 5;
+            star << c + QPointF(r * std::cos(a), r * std::sin(a));
+        }
+        painter.drawPolygon(star);
+    }
+    painter.restore();
+}
+
 QPixmap starPixmap(int count) {
     static std::array<QPixmap, 6> cache;
     count = std::clamp(count, 0, 5);
@@ -335,19 +359,7 @@ QPixmap starPixmap(int count) {
         pm = QPixmap(40, 16);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(200, 140, 0));
-        p.setBrush(QColor(255, 200, 0));
-        for (int i = 0; i < count; ++i) {
-            QPolygonF star;
-            QPointF c(4 + i * 8, 8);
-            for (int k = 0; k < 10; ++k) {
-                double r = k % 2 ? 1.6 : 3.8;
-                double a = -M_PI / 2 + k * M_PI / 5;
-                star << c + QPointF(r * std::cos(a), r * std::sin(a));
-            }
-            p.drawPolygon(star);
-        }
+        drawStars(p, QRectF(0, 0, 40, 16), count);
     }
     return pm;
 }

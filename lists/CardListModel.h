@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QRectF>
 #include <ctime>
 #include <functional>
 #include <span>
@@ -36,6 +37,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 // The red of an important card's row on a ground: pure red where it reads
 // well, else a darker or lighter red that keeps a contrast of 4.5:1.
 QColor importantRowColour(const QColor& ground);
+
+class QPainter;
 
 class CCardListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -107,3 +110,5 @@ private:
 
 // A 40 x 16 row of one to five stars.
 QPixmap starPixmap(int count);
+// The same stars drawn into a box of any size (a printed cell), at its left.
+void drawStars(QPainter& painter, const QRectF& box, int count);

@@ -238,6 +238,10 @@ void CCardListView::InsertCardRow(int cardNumber) {
 
 void CCardListView::UpdateRow(int row) {
     m_model->refreshRow(row);
+    // The panes under the list never contradict the card just changed.
+    if (m_shownNumber >= 0 && row >= 0 && row < m_model->rowCount() &&
+        m_model->numberOfRow(row) == m_shownNumber)
+        ShowCardDetails(m_model->cardIndexOfRow(row));
 }
 
 void CCardListView::RemoveRows(const std::vector<int>& rows) {
@@ -246,9 +250,17 @@ void CCardListView::RemoveRows(const std::vector<int>& rows) {
     // A reset of the model drops the scroll position; the user stays where
     // the removed rows were.
     const int scroll = m_grid->verticalScrollBar()->value();
+    // A card whose row goes is no longer on show: its panes empty, as after
+    // a refresh of the list.
+    bool shownGoes = false;
+    for (int row : rows)
+        shownGoes = shownGoes || (m_shownNumber >= 0 && row >= 0 && row < m_model->rowCount() &&
+                                  m_model->numberOfRow(row) == m_shownNumber);
     m_model->removeRowsAt(rows);
     m_grid->verticalScrollBar()->setValue(scroll);
     ShowRowCount();
+    if (shownGoes)
+        ShowCardDetails(-1);
     if (m_host.updateStatusBar)
         m_host.updateStatusBar();
 }
@@ -258,6 +270,8 @@ void CCardListView::ShowRowCount() {
 }
 
 void CCardListView::ShowCardDetails(int cardIndex) {
+    const IRecordSource* source = m_model->source();
+    m_shownNumber = cardIndex >= 0 && source ? source->numberAt(cardIndex) : -1;
     if (m_host.showCardDetails)
         m_host.showCardDetails(cardIndex);
 }

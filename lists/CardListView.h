@@ -60,11 +60,15 @@ public:
     void RefreshCurrentTab();
     // Rows are only appended by RefreshList; number -1 or unknown: nothing.
     void InsertCardRow(int cardNumber);
+    // Redraws a row from its card, and the detail panes when they show it.
     void UpdateRow(int row);
-    // Takes the rows out of the list and rewrites the row count.
+    // Takes the rows out of the list and rewrites the row count; the detail
+    // panes empty when they showed one of those cards.
     void RemoveRows(const std::vector<int>& rows);
     void ShowRowCount();
     void ShowCardDetails(int cardIndex);
+    // The number of the card the detail panes show; -1 for none.
+    int shownCardNumber() const { return m_shownNumber; }
 
     CMyExtGridWnd* grid() const { return m_grid; }
     CCardListModel* model() const { return m_model; }
@@ -93,6 +97,7 @@ private:
     // The selection across a sort: rows before it, and the current cell.
     std::vector<int> m_keptRows;
     std::pair<int, int> m_keptCurrent{-1, 0};
+    int m_shownNumber = -1;
 };
 
 class CPersListView : public CCardListView {

@@ -1,5 +1,7 @@
 #include "mainframe/CommandHost.h"
 
+#include "Pallix/src/GbkText.h"
+
 #include <QAction>
 #include <algorithm>
 
@@ -16,4 +18,11 @@ std::function<void(QAction*)> enabledOnPage(const CommandHost& host, int page) {
 
 std::function<void(QAction*)> enabledOnCardPages(const CommandHost& host) {
     return enabledOnPages(host, {0, 1});
+}
+
+std::string StoreWrite::failureLines(const std::filesystem::path& path) const {
+    std::string lines = "\n[" + gbk::fromUtf8(path.string()) + "]";
+    if (!reason.empty())
+        lines += "\n原因: " + reason;
+    return lines;
 }

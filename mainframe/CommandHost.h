@@ -32,6 +32,17 @@ struct FrameSettings {
     std::vector<std::string> findTextList;
 };
 
+// What became of a write of the whole store: the store's code, negative on
+// failure, and for a failure why (GBK; empty when the cause is unknown).
+struct StoreWrite {
+    int code = 0;
+    std::string reason;
+
+    StoreWrite(int result = 0, std::string why = {}) : code(result), reason(std::move(why)) {}
+    // The lines a failure message ends with: where it wrote, and why it failed.
+    std::string failureLines(const std::filesystem::path& path) const;
+};
+
 // One command of a group, as the frame's dispatch table takes it.
 struct Command {
     int id;
@@ -60,8 +71,8 @@ public:
     // Runs a command by id as its menu item would; false for an unknown id.
     virtual bool runCommand(int id) = 0;
     virtual std::time_t now() const = 0;
-    // Writes the whole open store to a path; negative on failure.
-    virtual int writeStore(const std::filesystem::path& path) const = 0;
+    // Writes the whole open store to a path.
+    virtual StoreWrite writeStore(const std::filesystem::path& path) const = 0;
     // The close rule, exit prompt and auto-save interval of the run.
     virtual FrameSettings& frameSettings() = 0;
     // Re-arms the auto-save: one timer, none for 0 minutes.

@@ -8,6 +8,7 @@
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/SMSListView.h"
+#include "mainframe/ListPrintout.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionListsDlg.h"
 #include "mainframe/OptionsSheet.h"
@@ -19,14 +20,10 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/CommandIds.h"
 
-#include <QAbstractItemModel>
-#include <QGuiApplication>
+#include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QTableView>
-#include <QTextDocument>
-#include <QTextOption>
 
 namespace fs = std::filesystem;
 using gbk::format;
@@ -46,6 +43,8 @@ CFileCommands::CFileCommands(CommandHost& host, FileCommandData data)
     if (!m_data.startProgram)
         m_data.startProgram = launcher::startProgram;
 }
+
+CFileCommands::~CFileCommands() = default;
 
 std::vector<Command> CFileCommands::commands() {
     std::vector<Command> list = {
@@ -73,14 +72,15 @@ void CFileCommands::OnBackupAll() {
     char name[64];
     std::strftime(name, sizeof name, "Velmoran_%y%m%d_%H%M%S.VD2", &tm);
     const fs::path path = m_data.backupFolder / name;
-    int rc = 0;
+    StoreWrite written;
     {
         auto guard = m_host.busy();
-        rc = m_host.writeStore(path);
+        written = m_host.writeStore(path);
     }
-    if (rc < 1)
-        showMessageBox(format("备份名片失败[%d]!", rc), "提示", msgbox::Icon::Critical,
-                       msgbox::Buttons::Ok, 0, m_host.dialogParent());
+    if (written.code < 1)
+        showMessageBox(format("备份名片失败[%d]!", written.code) + written.failureLines(path),
+                       "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0,
+                       m_host.dialogParent());
     else
         showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()), "提示",
                        msgbox::Icon::Information, msgbox::Buttons::Ok, 0, m_host.dialogParent());
@@ -101,42 +101,12 @@ void CFileCommands::OnRestoreAll() {
     dlg.DoModal();
 }
 
-QString printableTable(const QAbstractItemModel& model, const QString& title) {
-    QString html = QStringLiteral("<h3>%1</h3><table border=\"1\" cellspacing=\"0\" "
-                                  "cellpadding=\"2\"><tr>")
-                       .arg(title.toHtmlEscaped());
-    for (int c = 0; c < model.columnCount(); ++c)
-        html += QStringLiteral("<th>%1</th>")
-                    .arg(model.headerData(c, Qt::Horizontal).toString().toHtmlEscaped());
-    html += QStringLiteral("</tr>");
-    for (int r = 0; r < model.rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < model.columnCount(); ++c)
-            html += QStringLiteral("<td>%1</td>")
-                        .arg(model.data(model.index(r, c)).toString().toHtmlEscaped());
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
-void preparePrintDocument(QTextDocument& doc, const QString& html) {
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    doc.setDefaultTextOption(option);
-    doc.setHtml(html);
-}
-
-bool printsLandscape(const QString& html, const QPageLayout& layout) {
-    QPageLayout portrait = layout;
-    portrait.setOrientation(QPageLayout::Portrait);
-    // The document measures in the screen's units, as its print scales them.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    const qreal width = portrait.paintRect(QPageLayout::Point).width() * dpi / 72.0;
-    QTextDocument doc;
-    preparePrintDocument(doc, html);
-    doc.setTextWidth(width);
-    return doc.size().width() > width + 0.5;
+QPrinter& CFileCommands::printer() {
+    if (m_data.printer)
+        return *m_data.printer;
+    if (!m_ownPrinter)
+        m_ownPrinter = std::make_unique<QPrinter>();
+    return *m_ownPrinter;
 }
 
 void CFileCommands::OnFilePrint() {
@@ -151,17 +121,13 @@ void CFileCommands::OnFilePrint() {
         view = ws->smsListView()->grid();
     if (!view || !view->model())
         return;
-    const QString html = printableTable(*view->model(), m_host.dialogParent()->windowTitle());
-    QPrinter printer;
-    if (printsLandscape(html, printer.pageLayout()))
-        printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, m_host.dialogParent());
+    CListPrintout printout(*view->model(), printedColumns(*view->horizontalHeader()),
+                           m_host.dialogParent()->windowTitle());
+    // The page set up under File > Print set-up; what is changed in the
+    // preview stays for the next print too.
+    QPrintPreviewDialog preview(&printer(), m_host.dialogParent());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&html](QPrinter* target) {
-                         QTextDocument doc;
-                         preparePrintDocument(doc, html);
-                         doc.print(target);
-                     });
+                     [&printout](QPrinter* target) { printout.print(*target); });
     preview.exec();
 }
 

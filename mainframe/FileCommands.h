@@ -11,14 +11,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
-class QAbstractItemModel;
-class QPageLayout;
-class QString;
-class QTextDocument;
+class QPrinter;
 struct CSettingsStore;
 
 // What the commands work on, handed to the frame with its host.
@@ -35,6 +33,9 @@ struct FileCommandData {
     // Writes the settings file (reporting a failure itself): after OK in a
     // dialog that changed settings, so the change survives a crash.
     std::function<void()> saveSettings;
+    // The printer and page chosen under File > Print set-up, which every
+    // print uses; without it the commands keep a printer of their own.
+    QPrinter* printer = nullptr;
     // Starts a tool program: above 32 when started, else the failure's number.
     std::function<int(const std::filesystem::path&)> startProgram;
 };
@@ -42,6 +43,7 @@ struct FileCommandData {
 class CFileCommands {
 public:
     CFileCommands(CommandHost& host, FileCommandData data);
+    ~CFileCommands();
 
     std::vector<Command> commands();
 
@@ -63,15 +65,9 @@ public:
     static std::string toolFailureText(int result, const std::string& path);
 
 private:
+    QPrinter& printer();
+
     CommandHost& m_host;
     FileCommandData m_data;
+    std::unique_ptr<QPrinter> m_ownPrinter;
 };
-
-// The rows of a grid as an HTML table, for printing.
-QString printableTable(const QAbstractItemModel& model, const QString& title);
-// The document of a printed list: lines break between words only, so an
-// address never splits inside itself.
-void preparePrintDocument(QTextDocument& doc, const QString& html);
-// Whether the list's narrowest layout is wider than the page would be in
-// portrait: the print then starts in landscape.
-bool printsLandscape(const QString& html, const QPageLayout& layout);

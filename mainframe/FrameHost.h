@@ -21,8 +21,8 @@ class IRecordSource;
 struct FrameHost {
     const IRecordSource* pers = nullptr;
     const IRecordSource* unit = nullptr;
-    // Writes the whole open store to a path; negative on failure.
-    std::function<int(const std::filesystem::path&)> writeStore;
+    // Writes the whole open store to a path; the code is negative on failure.
+    std::function<StoreWrite(const std::filesystem::path&)> writeStore;
     std::filesystem::path storePath;
     std::filesystem::path backupFolder;
     std::function<std::string()> ownNetName;

@@ -740,8 +740,8 @@ CardImportSources CMainFrame::pickerSources() const {
     return sources;
 }
 
-int CMainFrame::writeStore(const std::filesystem::path& path) const {
-    return m_host->writeStore ? m_host->writeStore(path) : -1;
+StoreWrite CMainFrame::writeStore(const std::filesystem::path& path) const {
+    return m_host->writeStore ? m_host->writeStore(path) : StoreWrite(-1);
 }
 
 void CMainFrame::SetAutoSaveInterval(int minutes) {
@@ -814,10 +814,11 @@ void CMainFrame::balloon(const std::string& text, bool saveFailed) {
 }
 
 void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
-    int rc = m_host->writeStore ? m_host->writeStore(job.path) : -1;
-    if (rc < 0)
+    const StoreWrite written = writeStore(job.path);
+    if (written.code < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
-                                            unitCount()),
+                                            unitCount()) +
+                    written.failureLines(job.path),
                 isSave);
 }
 

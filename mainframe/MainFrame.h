@@ -71,7 +71,7 @@ public:
     FrameSettings& frameSettings() override { return m_settings; }
     std::time_t now() const override;
     // Writes the whole open store to a path; negative on failure.
-    int writeStore(const std::filesystem::path& path) const override;
+    StoreWrite writeStore(const std::filesystem::path& path) const override;
     // Re-arms the auto-save: one timer, none for 0 minutes.
     void SetAutoSaveInterval(int minutes) override;
     // Whether one of the frame's timers runs, and its period in ms.

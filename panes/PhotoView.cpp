@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/PictureFile.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
 
@@ -12,7 +13,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -46,33 +46,10 @@ QRect fitPhotoRect(int rw, int rh, int w, int h) {
 }
 
 PhotoPicture readPhotoFile(const fs::path& file) {
-    const QString name = QString::fromStdU16String(file.u16string());
-    const QFileInfo info(name);
-    if (!info.isFile() || info.size() <= 0 || info.size() > CViewPersDetailPhoto::kMaxFileBytes)
+    PictureRead read = readPictureFile(file);
+    if (read.isNull())
         return {};
-    QImageReader reader(name);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    // The header's size decides before any pixel memory is taken.
-    const QSize stored = reader.size();
-    if (stored.isValid() &&
-        static_cast<qint64>(stored.width()) * stored.height() > CViewPersDetailPhoto::kMaxPixels)
-        return {};
-    const int edge = CViewPersDetailPhoto::kDecodeEdge;
-    if (stored.isValid() && (stored.width() > edge || stored.height() > edge)) {
-        // JPEG decodes straight at the smaller size; other formats are scaled
-        // after decoding, within the reader's allocation limit.
-        reader.setScaledSize(
-            stored.scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    }
-    // An orientation tag that turns the picture swaps its sides.
-    QSize size = stored;
-    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-        size.transpose();
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return {std::move(image), size.isValid() ? size : image.size()};
+    return {std::move(read.image), read.size};
 }
 
 bool installDefaultPhoto(const fs::path& dataFolder) {

@@ -3,6 +3,7 @@
 // to fit and centred, never enlarged; a click opens the shown photo. A photo
 // that is missing is reported once per card, after painting, never from it.
 #include "panes/PaneHost.h"
+#include "platform/qt/PictureFile.h"
 
 #include <QImage>
 #include <QRect>
@@ -39,9 +40,9 @@ public:
     static constexpr int kResourceId = 146;
     // Camera photos of 100 megapixels and more are read; the decoder scales
     // them to kDecodeEdge while reading, so memory stays small.
-    static constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
-    static constexpr qint64 kMaxPixels = 1024LL * 1024 * 1024;
-    static constexpr int kDecodeEdge = 2048;
+    static constexpr qint64 kMaxFileBytes = static_cast<qint64>(PictureLimits{}.maxFileBytes);
+    static constexpr qint64 kMaxPixels = PictureLimits{}.maxPixels;
+    static constexpr int kDecodeEdge = PictureLimits{}.decodeEdge;
 
     explicit CViewPersDetailPhoto(QWidget* parent = nullptr);
     void setHost(const PaneHost* host) { m_host = host; }

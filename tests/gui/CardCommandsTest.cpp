@@ -21,6 +21,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
+#include "panes/DetailPanes.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -569,6 +570,111 @@ TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
     triggerAction(*frame, ID_MARK_IMPORTANT);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "请选中单位名片,支持多选.");
+}
+
+// The panes under the list show the card as the last command left it: a
+// command that changes the card on show shows it again; one that takes its
+// row out of the list empties them, as a refresh of the list does.
+TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_COMPANY, "旧单位"}});
+    const int b = pers({{PF_NAME, "乙"}});
+    unit({{UF_NAME, "旧单位"}});
+    unit({{UF_NAME, "新单位"}});
+    open();
+    CMyExtGridWnd* grid = view(0).grid();
+    auto click = [&](int number) {
+        const QRect cell = grid->visualRect(view(0).model()->index(rowOf(0, number), 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+    };
+    // The values the details pane lists for the card it shows.
+    auto shown = [&] {
+        std::vector<std::string> values;
+        const QAbstractItemModel* m = ws->persInfoPane()->attributeGrid()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            values.push_back(fromQString(m->index(r, 2).data().toString()));
+        return values;
+    };
+    auto shows = [&](const char* value) {
+        const std::vector<std::string> values = shown();
+        return std::find(values.begin(), values.end(), value) != values.end();
+    };
+    click(a);
+    ASSERT_TRUE(shows("甲"));
+
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "甲改"); });
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
+        runModal(script);
+    }
+    EXPECT_TRUE(shows("甲改")) << "修改名片";
+    EXPECT_FALSE(shows("甲"));
+
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdOk);
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) {
+            ModalScript::type(s, IDC_PN_COMPANY, "新单位");
+            ModalScript::click(s, IDOK);
+        });
+        triggerAction(*frame, ID_BATCH_SET_PERS_CARDS);
+        runModal(script);
+    }
+    EXPECT_TRUE(shows("新单位")) << "批量设置";
+    EXPECT_FALSE(shows("旧单位"));
+
+    // A region move while the list shows folders keeps the row.
+    ws->persListView()->navigationMode = cardnav::UserFolders;
+    {
+        ModalScript script;
+        script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
+            auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
+            QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
+            tree->setCurrentItem(regionsRoot->child(0)->child(0));
+            ModalScript::click(d, 1);
+        });
+        triggerAction(*frame, ID_MOVE_PERS_CARDS);
+        runModal(script);
+    }
+    ASSERT_EQ(field(session.persCards().FindByUID(a), PF_PROVINCE), "广东");
+    const std::vector<std::string> afterMove = shown();
+    EXPECT_TRUE(std::any_of(afterMove.begin(), afterMove.end(), [](const std::string& v) {
+        return v.find("广东") != std::string::npos;
+    })) << "移动到";
+
+    // A command on another card leaves the panes alone.
+    select(0, {b});
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "乙改"); });
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
+        runModal(script);
+    }
+    EXPECT_TRUE(shows("甲改"));
+    EXPECT_FALSE(shows("乙改"));
+
+    // Deleted, then restored out of the recycle bin: the row leaves the
+    // list both times, and the panes no longer show a card.
+    select(0, {a});
+    click(a);
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        triggerAction(*frame, ID_DELETE_PERS_CARD);
+    }
+    EXPECT_TRUE(shown().empty()) << "删除";
+    showRecycleBin(0);
+    click(a);
+    ASSERT_TRUE(shows("甲改"));
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        triggerAction(*frame, ID_RESTORE_PERS_CARD);
+    }
+    EXPECT_TRUE(shown().empty()) << "还原[回收站]";
 }
 
 class MoveToDlgTest : public CardCommandsTest {

@@ -24,12 +24,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QPageLayout>
-#include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -174,7 +169,8 @@ TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
     triggerAction(*frame, ID_BACKUP_ALL);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text.rfind("备份所有个人/单位名片成功!\n[", 0), 0u);
-    EXPECT_EQ(boxes.calls()[1].text, "备份名片失败[-1401]!");
+    EXPECT_EQ(boxes.calls()[1].text,
+              "备份名片失败[-1401]!\n[" + (dir / "backup" / name).string() + "]");
     EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Critical);
 }
 
@@ -281,33 +277,3 @@ TEST(StartupShellIntegration, EntriesFollowTheSwitchesAndFailuresAreShown) {
 }
 
 } // namespace
-
-namespace {
-// A list of `columns` columns, one row, an e-mail address in column 1.
-QString listTable(int columns) {
-    QStandardItemModel model(1, columns);
-    for (int c = 0; c < columns; ++c) {
-        model.setHeaderData(c, Qt::Horizontal, QStringLiteral("Col%1").arg(c));
-        model.setItem(0, c, new QStandardItem(QStringLiteral("text %1").arg(c)));
-    }
-    model.setItem(0, 1, new QStandardItem(QStringLiteral("someone.with.a.long.name@example.com")));
-    return printableTable(model, QStringLiteral("Velmoran"));
-}
-} // namespace
-
-TEST(PrintList, WideListsStartInLandscapeAndNoAddressBreaksInsideItself) {
-    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                         QPageLayout::Millimeter);
-    EXPECT_FALSE(printsLandscape(listTable(3), a4));
-    EXPECT_TRUE(printsLandscape(listTable(20), a4));
-    // Even squeezed onto a narrow page, the address stays on one line.
-    QTextDocument doc;
-    preparePrintDocument(doc, listTable(20));
-    doc.setTextWidth(300);
-    doc.size(); // lays the document out
-    int lines = -1;
-    for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next())
-        if (b.text().contains(QStringLiteral("@example.com")))
-            lines = b.layout()->lineCount();
-    EXPECT_EQ(lines, 1);
-}

@@ -546,13 +546,36 @@ TEST_F(LoginTest, FailedSaveAsksToRetryAndReportsTheFailureWhenGivenUp) {
         EXPECT_EQ(
             call.text,
             "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=" + std::to_string(result) +
-                ".\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! "
+                ".\n原因: 同名的文件夹已存在"
+                "\n请确认该文件没有被其它软件打开或其属性不是只读,建议确认后继续保存! "
                 "请慎重选择:\n1.已确认该文件没有被其它软件打开,且其属性不是只读,"
                 "需要继续保存,请选择是(Y).\n2.需要退出本软件(本次修改或新增的名片数据将会"
                 "丢失),请选择否(N)");
         EXPECT_EQ(call.caption, "请选择");
         EXPECT_EQ(call.defaultButton, msgbox::IdNo);
     }
+}
+
+// A disk that fills up during the save: the message says so and asks for
+// room, not about other programs or a read-only file.
+TEST_F(LoginTest, FullDiskSaveSaysTheDiskIsFull) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    persCards().Add(card);
+    ScriptedMessageBoxes boxes;
+    int result = 0;
+    {
+        AtomicFileFailAfter full(100);
+        result = save();
+    }
+    EXPECT_LT(result, 0);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=" + std::to_string(result) +
+                  ".\n磁盘空间不足,请先在该磁盘上腾出空间(如删除不需要的文件),再继续保存! "
+                  "请慎重选择:\n1.已腾出磁盘空间,需要继续保存,请选择是(Y).\n2.需要退出本软件"
+                  "(本次修改或新增的名片数据将会丢失),请选择否(N)");
+    EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
 }
 
 TEST_F(LoginTest, NewAndChangedUserRefuseIncompleteInput) {

@@ -48,6 +48,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -55,6 +57,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -357,6 +361,50 @@ TEST_F(MainAppTest, PrintSetUpFromTheFileMenuKeepsItsPrinter) {
     app.ExitInstance();
 }
 
+// The page chosen under File > Print set-up is the page the next print
+// lays out: the preview works on the application's printer.
+TEST_F(MainAppTest, PrintUsesThePageSetUpChosenBefore) {
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_TRUE(frame);
+    // The user picks A5, landscape and a top margin of 20 mm, and presses OK.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        auto* units = dialog->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
+        auto* top = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
+        ASSERT_TRUE(paper && units && landscape && top);
+        paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+        units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+        landscape->click();
+        top->setValue(20);
+        dialog->accept();
+    });
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT_SETUP));
+    QPrinter* previewed = nullptr;
+    QPageLayout layout;
+    int pages = -1;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(preview);
+        previewed = preview->printer();
+        layout = previewed->pageLayout();
+        if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
+            pages = widget->pageCount();
+        preview->reject();
+    });
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT));
+    EXPECT_EQ(previewed, app.Printer());
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).top(), 20, 0.1);
+    EXPECT_GE(pages, 1);
+    app.ExitInstance();
+}
+
 TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
     {
         std::ofstream out(folder() / "Velmoran.INI", std::ios::binary);
@@ -589,6 +637,35 @@ TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore)
     app.ExitInstance();
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(3, 1));
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A backup that cannot be written says where it wrote and why, in the
+// balloon of the timed backups and in the box of the manual one.
+TEST_F(MainAppStoreTest, BackupFailuresNameTheFileAndTheReason) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    fs::remove_all(folder() / "backup");
+    std::ofstream(folder() / "backup") << "not a folder";
+
+    frame->OnTimer(frametimers::Rotation);
+    ASSERT_EQ(frame->balloons().size(), 1u);
+    const std::string& balloon = frame->balloons()[0].second;
+    EXPECT_NE(balloon.find("执行智能备份10时出错[Velmoran_0001.VD2]"), std::string::npos);
+    EXPECT_NE(balloon.find("\n[" + (folder() / "backup" / "Velmoran_0001.VD2").string() + "]"),
+              std::string::npos)
+        << balloon;
+    EXPECT_NE(balloon.find("\n原因: 路径中有同名的文件"), std::string::npos) << balloon;
+
+    ASSERT_TRUE(triggerAction(*frame, ID_BACKUP_ALL));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    const std::string& box = boxes.calls()[0].text;
+    EXPECT_EQ(
+        box.rfind("备份名片失败[-1401]!\n[" + (folder() / "backup").string() + "/Velmoran_", 0), 0u)
+        << box;
+    EXPECT_NE(box.find(".VD2]\n原因: 路径中有同名的文件"), std::string::npos) << box;
+    app.ExitInstance();
 }
 
 TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {

@@ -10,19 +10,35 @@
 #include "edit/PersEditNamecardDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/PreviewFileDialog.h"
+#include "panes/PaneHost.h"
+#include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/PictureFile.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -74,23 +90,49 @@ TEST(PhotoFilesTest, PictureIsCentredWhenSmallerAndStretchedPerAxisWhenLarger) {
     EXPECT_EQ(fitPictureRect(frame, QSize(125, 180)), frame);
 }
 
+// A PNG whose header claims width x height pixels; its data is that of a
+// tiny picture.
+QByteArray pngClaiming(quint32 width, quint32 height) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage tiny(8, 8, QImage::Format_Mono);
+    tiny.fill(0);
+    tiny.save(&buffer, "PNG");
+    // IHDR: length at 8, type at 12, width at 16, height at 20, CRC at 29.
+    auto put = [&png](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+    };
+    put(16, width);
+    put(20, height);
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<quint8>(png[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return png;
+}
+
 TEST(PhotoFilesTest, UnreadableOrOversizedPicturesLoadAsNothing) {
     QTemporaryDir dir;
     const fs::path base(dir.path().toStdString());
     std::ofstream(base / "not-a-picture.jpg") << "plain text";
-    EXPECT_TRUE(loadPicture(base / "not-a-picture.jpg").isNull());
-    EXPECT_TRUE(loadPicture(base / "missing.png").isNull());
+    EXPECT_TRUE(readPictureFile(base / "not-a-picture.jpg").isNull());
+    EXPECT_TRUE(readPictureFile(base / "missing.png").isNull());
 
     QImage small(8, 8, QImage::Format_RGB32);
     small.fill(Qt::red);
     ASSERT_TRUE(small.save(QString::fromStdString((base / "small.png").string())));
-    EXPECT_EQ(loadPicture(base / "small.png").size(), QSize(8, 8));
+    EXPECT_EQ(readPictureFile(base / "small.png").image.size(), QSize(8, 8));
 
-    // A tiny file claiming a huge picture is not decoded.
-    QImage huge(20000, 20000, QImage::Format_Mono);
-    huge.fill(0);
-    ASSERT_TRUE(huge.save(QString::fromStdString((base / "huge.png").string())));
-    EXPECT_TRUE(loadPicture(base / "huge.png").isNull());
+    // A tiny file claiming more than a gigapixel is not decoded.
+    std::ofstream(base / "huge.png", std::ios::binary) << pngClaiming(40000, 30000).toStdString();
+    const PictureRead huge = readPictureFile(base / "huge.png");
+    EXPECT_TRUE(huge.isNull());
+    EXPECT_EQ(huge.refusal, "图片太大(40000x30000像素)");
 }
 
 // The photo filter offers what cameras and screenshots write, in either case.
@@ -218,6 +260,167 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
         if (!copyName.empty())
             fs::remove(mypic / pathFromGbk(copyName));
     }
+}
+
+// The sheet of a card with that stored photo, shown in its edit mode.
+std::unique_ptr<CPersEditSheet> editSheet(CCardStoreSession& session, const char* photo) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_PHOTO, photo);
+    auto sheet = std::make_unique<CPersEditSheet>(session.editContext(), "修改个人名片");
+    sheet->SetMode(2);
+    sheet->LoadFromCard(card);
+    sheet->show();
+    return sheet;
+}
+
+// Chooses a file with the page's "+" as the user does: the button, then the
+// file in the open dialog.
+void chooseWithPlus(CPersEditNamecardDlg& page, const fs::path& file) {
+    QTimer pick;
+    pick.setInterval(5);
+    QObject::connect(&pick, &QTimer::timeout, [&pick, &file] {
+        auto* dialog = qobject_cast<CPreviewFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        pick.stop();
+        dialog->selectFile(QString::fromStdString(file.string()));
+        // The dialog's own check of the typed name, as its Open button runs it.
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    pick.start();
+    findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_ADD)->click();
+}
+
+// Opens the FIFO for writing once a reader is blocked on it, after two
+// seconds: a reader that waits on it then sees its end instead of hanging
+// the test for good.
+class FifoUnblocker {
+public:
+    explicit FifoUnblocker(fs::path fifo)
+        : m_thread([this, fifo = std::move(fifo)] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::seconds(2), [this] { return m_finished; }))
+                  return;
+              while (!m_finished) {
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      ::close(fd);
+                      return;
+                  }
+                  m_done.wait_for(lock, std::chrono::milliseconds(10));
+              }
+          }) {}
+    ~FifoUnblocker() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// What phones and cameras write is taken by "+"; what is no picture file is
+// refused at once, with the file and the reason.
+TEST(PhotoFilesTest, PlusTakesCameraPhotosAndRefusesPipesAndDevicesAtOnce) {
+    QTemporaryDir dir;
+    const fs::path base(dir.path().toStdString());
+    {
+        // A phone's photo: 6000 x 4000 with detail, about 2.5 MB.
+        QImage photo(6000, 4000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = qRgb((x * 7 + y) & 0xff, (y * 3) & 0xff, ((x ^ y) * 5) & 0xff);
+        }
+        ASSERT_TRUE(
+            photo.save(QString::fromStdString((base / "IMG_0001.JPG").string()), "JPG", 60));
+        // A 20-megapixel PNG.
+        QImage shot(5472, 3648, QImage::Format_RGB32);
+        shot.fill(Qt::darkCyan);
+        ASSERT_TRUE(shot.save(QString::fromStdString((base / "shot.png").string())));
+    }
+    ASSERT_EQ(::mkfifo((base / "pipe.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", base / "zero.jpg");
+
+    const struct {
+        const char* name;
+        const char* reason; // nullptr: taken
+    } cases[] = {
+        {"IMG_0001.JPG", nullptr},
+        {"shot.png", nullptr},
+        {"pipe.jpg", "不是普通文件(可能是设备、管道或文件夹)"},
+        {"zero.jpg", "不是普通文件(可能是设备、管道或文件夹)"},
+    };
+    CCardStoreSession session;
+    session.paths().photoFolder = base / "mypic";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
+        CPersEditNamecardDlg& page = *sheet->namecardPage();
+        ScriptedMessageBoxes boxes;
+        FifoUnblocker unblock(base / "pipe.jpg");
+        QElapsedTimer clock;
+        clock.start();
+        chooseWithPlus(page, base / c.name);
+        const qint64 took = clock.elapsed();
+        if (!c.reason) {
+            EXPECT_TRUE(boxes.calls().empty())
+                << (boxes.calls().empty() ? "" : boxes.calls()[0].text);
+            EXPECT_TRUE(page.pictureShown());
+            continue;
+        }
+        EXPECT_LT(took, 1000) << "refused at once, not after waiting on the file";
+        EXPECT_FALSE(page.pictureShown());
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "无法读取图片文件[" + (base / c.name).string() +
+                                             "],照片保持不变!\n原因: " + c.reason);
+    }
+}
+
+// Reading a picture for a sheet changes no limit of the process: the photo
+// view still shows a large bitmap (which no decoder scales while reading)
+// afterwards.
+TEST(PhotoFilesTest, APictureReadForASheetLeavesThePhotoViewItsLimits) {
+    QTemporaryDir dir;
+    const fs::path base(dir.path().toStdString());
+    const fs::path mypic = base / "mypic";
+    fs::create_directories(mypic);
+    {
+        QImage bitmap(6000, 4000, QImage::Format_RGB32);
+        bitmap.fill(Qt::darkGreen);
+        ASSERT_TRUE(bitmap.save(QString::fromStdString((mypic / "big.bmp").string()), "BMP"));
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        ASSERT_TRUE(small.save(QString::fromStdString((mypic / "small.png").string())));
+    }
+    const int limit = QImageReader::allocationLimit();
+    CCardStoreSession session;
+    session.paths().photoFolder = mypic;
+    const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "small.png");
+    ASSERT_TRUE(sheet->namecardPage()->pictureShown());
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+
+    PaneHost host;
+    host.photoFolder = mypic;
+    host.dataFolder = base;
+    CPersCard card;
+    card.SetField(PF_PHOTO, "big.bmp");
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(300, 300);
+    view.SetCard(&card);
+    QPixmap shown(view.size());
+    view.render(&shown);
+    EXPECT_TRUE(view.isShown());
+    EXPECT_EQ(view.drawnRect(), QRect(0, 50, 300, 200));
 }
 
 } // namespace

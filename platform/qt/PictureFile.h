@@ -1,0 +1,31 @@
+#pragma once
+// Reading a picture file that a card or the user names. The file goes through
+// the regular-file reader, so a FIFO or a device is refused at once instead of
+// freezing the window, and is decoded from memory. A picture larger than a
+// screen is scaled down while it is decoded; a picture whose header claims a
+// size beyond reason is refused before any pixel memory is taken. Nothing
+// here changes a limit of the whole process.
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct PictureLimits {
+    // Camera photos of 100 megapixels and more are read.
+    std::uint64_t maxFileBytes = 512ull * 1024 * 1024;
+    std::int64_t maxPixels = 1024ll * 1024 * 1024;
+    // The longest side of the image handed back.
+    int decodeEdge = 2048;
+};
+
+struct PictureRead {
+    QImage image;
+    // The picture's own pixel size, turned as its orientation tag says.
+    QSize size;
+    // Why nothing was read (GBK), for a message; empty when read.
+    std::string refusal;
+    bool isNull() const { return image.isNull(); }
+};
+
+PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimits& limits = {});
