@@ -1,6 +1,6 @@
 #include "mainframe/CommandHost.h"
 
-#include "Pallix/src/GbkText.h"
+#include "platform/GbkPath.h"
 
 #include <QAction>
 #include <algorithm>
@@ -21,7 +21,7 @@ std::function<void(QAction*)> enabledOnCardPages(const CommandHost& host) {
 }
 
 std::string StoreWrite::failureLines(const std::filesystem::path& path) const {
-    std::string lines = "\n[" + gbk::fromUtf8(path.string()) + "]";
+    std::string lines = "\n[" + gbkFromPath(path) + "]";
     if (!reason.empty())
         lines += "\n原因: " + reason;
     return lines;
