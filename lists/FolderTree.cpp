@@ -73,6 +73,12 @@ void CFolderTree::RebuildFolderList() const {
         list->RebuildFromTree(folderView(), 0);
 }
 
+void CFolderTree::foldersChanged(bool cardsRewritten) {
+    RebuildFolderList();
+    if (m_host && m_host->foldersChanged)
+        m_host->foldersChanged(cardsRewritten);
+}
+
 bool CFolderTree::isUnknownItem(QTreeWidgetItem* item) const {
     return item && !item->parent() && gbk::equalsNoCase(gbk::trim(textOf(item)), kUnknownFolder);
 }
@@ -200,6 +206,7 @@ void CFolderTree::OnNewRootFolder() {
     if (!after)
         after = topLevelItemCount() ? topLevelItem(topLevelItemCount() - 1) : nullptr;
     insertItem(nullptr, *name, kFolderImage, kFolderSelectedImage, after);
+    foldersChanged();
 }
 
 void CFolderTree::OnNewSubFolder() {
@@ -219,6 +226,7 @@ void CFolderTree::OnNewSubFolder() {
     }
     insertItem(item, *name, kFolderImage, kFolderSelectedImage);
     item->setExpanded(true);
+    foldersChanged();
 }
 
 void CFolderTree::OnNewSiblingFolder() {
@@ -233,6 +241,7 @@ void CFolderTree::OnNewSiblingFolder() {
         return;
     }
     insertItem(item->parent(), *name, kFolderImage, kFolderSelectedImage, item);
+    foldersChanged();
 }
 
 void CFolderTree::OnDeleteFolder() {
@@ -253,15 +262,20 @@ void CFolderTree::OnDeleteFolder() {
                        msgbox::Buttons::YesNo, msgbox::IdYes, this) != msgbox::IdYes)
         return;
     delete item;
+    foldersChanged();
 }
 
-void CFolderTree::rewriteCardFolders(const std::string& oldPath, const std::string& newPath) {
+bool CFolderTree::rewriteCardFolders(const std::string& oldPath, const std::string& newPath) {
     const NavigationFields& f = navigationFields(m_nPageKind);
+    bool any = false;
     forEachCard([&](auto& card) {
         const std::string_view folder = card.GetField(f.folder);
-        if (isSameOrAncestorPath(oldPath, folder))
+        if (isSameOrAncestorPath(oldPath, folder)) {
             card.SetField(f.folder, newPath + std::string(folder.substr(oldPath.size())));
+            any = true;
+        }
     });
+    return any;
 }
 
 void CFolderTree::OnRenameFolder() {
@@ -288,8 +302,10 @@ void CFolderTree::OnRenameFolder() {
     const std::string oldPath = getTreeItemPath(view, CTreeWidgetFolderTree::item(item));
     const std::string parentPath =
         getTreeItemPath(view, CTreeWidgetFolderTree::item(item->parent()));
-    rewriteCardFolders(oldPath, parentPath.empty() ? *name : parentPath + "." + *name);
+    const bool rewritten =
+        rewriteCardFolders(oldPath, parentPath.empty() ? *name : parentPath + "." + *name);
     item->setText(0, toQString(*name));
+    foldersChanged(rewritten);
 }
 
 void CFolderTree::moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index) {
@@ -338,10 +354,13 @@ void CFolderTree::OnMoveToRoot() {
                        this) != msgbox::IdYes)
         return;
     const NavigationFields& f = navigationFields(m_nPageKind);
+    bool rewritten = false;
     forEachCard([&](auto& card) {
         const std::string_view folder = card.GetField(f.folder);
-        if (isSameOrAncestorPath(path, folder))
+        if (isSameOrAncestorPath(path, folder)) {
             card.SetField(f.folder, rebasePath(folder, parentPath, ""));
+            rewritten = true;
+        }
     });
     if (same) {
         // Out of the tree before the merge: when the folder of that name is
@@ -351,11 +370,13 @@ void CFolderTree::OnMoveToRoot() {
         mergeChildren(item, same);
         delete item;
         setCurrentItem(same);
+        foldersChanged(rewritten);
         return;
     }
     QTreeWidgetItem* top = topAncestor(item);
     moveItem(item, nullptr, indexOfTopLevelItem(top) + 1);
     setCurrentItem(item);
+    foldersChanged(rewritten);
 }
 
 void CFolderTree::OnMoveUp() {
@@ -376,6 +397,7 @@ void CFolderTree::OnMoveUp() {
     }
     moveItem(item, parent, index - 1);
     setCurrentItem(item);
+    foldersChanged();
 }
 
 void CFolderTree::OnMoveDown() {
@@ -395,4 +417,5 @@ void CFolderTree::OnMoveDown() {
     }
     moveItem(item, parent, index + 1);
     setCurrentItem(item);
+    foldersChanged();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The user's card folders of a page ("文件夹"): "[未知?]" for the cards with
 // no known folder, then the folder paths of the page's folder list as a tree.
-// The tree is the working copy of that list: its edits go into the list at
-// each folder selection, before the move-to dialog and at exit.
+// The tree is the working copy of that list: each folder command writes its
+// edit into the list and has the host put it on disk; the list is rebuilt
+// from the tree at each folder selection, before the move-to dialog and at
+// exit as well.
 #include "lists/NavigationTree.h"
 
 #include <string>
@@ -62,8 +64,11 @@ private:
                                        const std::string& initial = {});
     void tell(const std::string& text) const;
     // Every card of the page (recycle bin included) under the old folder
-    // path moves under the new one.
-    void rewriteCardFolders(const std::string& oldPath, const std::string& newPath);
+    // path moves under the new one; whether any card did.
+    bool rewriteCardFolders(const std::string& oldPath, const std::string& newPath);
+    // After a command changed the tree: the folder list from the tree, then
+    // the host's write.
+    void foldersChanged(bool cardsRewritten = false);
     // Moves item to another parent (nullptr: the top level) after the item
     // given (nullptr: first), keeping its sub-folders.
     void moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index);

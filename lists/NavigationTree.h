@@ -40,6 +40,11 @@ struct NavigationHost {
     std::function<std::optional<std::string>(const std::string& caption, const std::string& label,
                                              const std::string& initial, QWidget* parent)>
         askName;
+    // After a folder command, once the page's folder list holds its change:
+    // puts the folders on disk, so that a folder made, renamed or moved
+    // outlives a crash; with cardsRewritten also the cards whose folder the
+    // command rewrote, so that they are found under their folder again.
+    std::function<void(bool cardsRewritten)> foldersChanged;
     // A command for the main frame (the option lists and region dialogs).
     std::function<void(int command)> sendCommand;
     std::function<std::time_t()> clock;

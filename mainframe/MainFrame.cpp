@@ -917,6 +917,7 @@ void CMainFrame::buildNavigationHost() {
                 return std::nullopt;
             return dlg.m_strValue;
         };
+    n.foldersChanged = [this](bool cardsRewritten) { saveFolders(cardsRewritten); };
     n.sendCommand = [this](int command) { OnCmdMsg(command); };
     n.clock = m_host->clock;
     m_workspace->setNavigationHost(&m_host->navigation);
@@ -938,10 +939,7 @@ void CMainFrame::buildSmsPage() {
     treeHost.view = view;
     treeHost.smsFolder = m_host->sms.smsFolder;
     treeHost.folders = m_host->sms.smsFolders;
-    treeHost.foldersChanged = [this] {
-        if (m_host->files.saveSettings)
-            m_host->files.saveSettings();
-    };
+    treeHost.foldersChanged = [this] { saveFolders(false); };
     treeHost.askName = [this](const std::string& caption, const std::string& label,
                               const std::string& value) -> std::optional<std::string> {
         CInputInfoDlg dialog(caption, this);
@@ -1072,6 +1070,14 @@ void CMainFrame::writeFolderTreesBack() {
             tree->RebuildFolderList();
     if (CSMSFolderTree* sms = m_workspace->smsFolderTree())
         sms->RebuildFolderList();
+}
+
+void CMainFrame::saveFolders(bool cardsRewritten) {
+    // The save command writes the cards and then the settings.
+    if (cardsRewritten && OnCmdMsg(ID_FILE_SAVE))
+        return;
+    if (m_host->files.saveSettings)
+        m_host->files.saveSettings();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -140,6 +140,9 @@ private:
     void writeSearchHistory();
     // The folder trees back into the folder lists, which the settings save writes.
     void writeFolderTreesBack();
+    // After a folder tree's command: the settings with the folder lists on
+    // disk now, and the cards too when the command rewrote their folders.
+    void saveFolders(bool cardsRewritten);
     bool editFocusedControl(int id);
     void moveFocusToPane(bool forward);
     void backup(const frametimers::BackupJob& job, const std::string& when, bool isSave = false);

@@ -11,6 +11,7 @@
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "data/FolderPathList.h"
+#include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
 #include "edit/CardImportSheet.h"
 #include "edit/EditResource.h"
@@ -68,6 +69,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolBox>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <algorithm>
@@ -580,18 +582,25 @@ public:
         m_loggedIn = 1;
         return 1;
     }
-    // Personal and company card counts of a store written under the open header.
+    // The cards of a store written under the open header; false when it
+    // cannot be read.
+    bool readStored(const fs::path& path, CPersCardList& pers, CUnitCardList& units) const;
+    // Personal and company card counts of such a store.
     std::pair<int, int> storedCounts(const fs::path& path) const;
 };
+
+bool StoreApp::readStored(const fs::path& path, CPersCardList& pers, CUnitCardList& units) const {
+    CCardFileHeader header;
+    if (!readFileHeader(header, path).ok())
+        return false;
+    header.sessionKey = session().header().sessionKey;
+    return readFileData(pers, units, path, header).ok();
+}
 
 std::pair<int, int> StoreApp::storedCounts(const fs::path& path) const {
     CPersCardList pers;
     CUnitCardList units;
-    CCardFileHeader header;
-    if (!readFileHeader(header, path).ok())
-        return {-1, -1};
-    header.sessionKey = session().header().sessionKey;
-    if (!readFileData(pers, units, path, header).ok())
+    if (!readStored(path, pers, units))
         return {-1, -1};
     return {pers.GetCount(), units.GetCount()};
 }
@@ -787,6 +796,93 @@ TEST_F(MainAppStoreTest, SmsFoldersAreOnDiskWhenTheCommandReturns) {
     EXPECT_TRUE(boxes.calls().empty());
     app.ExitInstance();
     EXPECT_EQ(stored(), (Folders{"项目", "家人"}));
+}
+
+// A card folder made, renamed or moved through a folder tree's menu is in
+// Velmoran.INI when the command returns, and a rename that refiles cards has
+// them in the store too: a kill before the exit loses neither the folder nor
+// the way to its cards. The settings writes that follow keep all of it.
+TEST_F(MainAppStoreTest, CardFoldersAreOnDiskWhenTheCommandReturns) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    const fs::path ini = folder() / "Velmoran.INI";
+    CMainWorkspaceWnd* ws = frame->workspace();
+    auto showFolders = [&](int page) {
+        ws->setCurrentIndex(page);
+        for (QAbstractButton* tab : ws->navigationPane(page)->findChildren<QAbstractButton*>())
+            if (tab->text() == toQString("文件夹"))
+                tab->click();
+        QApplication::processEvents();
+        return ws->folderTree(page);
+    };
+    auto fromMenu = [&](CFolderTree* tree, int command, const char* name) {
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [name](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, name);
+            ModalScript::click(d, IDOK);
+        });
+        const std::unique_ptr<QMenu> menu = tree->buildContextMenu();
+        findByResourceId<QAction>(menu.get(), command)->trigger();
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+    };
+    auto stored = [&](const char* section) {
+        std::vector<std::string> folders;
+        const int count = std::atoi(profile::getString(ini, section, "Count", "0").c_str());
+        for (int i = 1; i <= count; ++i)
+            folders.push_back(profile::getString(ini, section, "Value" + std::to_string(i), ""));
+        return folders;
+    };
+    auto storedFolderOf = [&](const char* name) {
+        CPersCardList pers;
+        CUnitCardList units;
+        if (app.readStored(folder() / "Velmoran.VD2", pers, units))
+            for (int i = 0; i < pers.GetCount(); ++i)
+                if (pers.GetAt(i)->GetField(PF_NAME) == name)
+                    return std::string(pers.GetAt(i)->GetField(PF_FOLDER));
+        return std::string("(not stored)");
+    };
+    using Folders = std::vector<std::string>;
+    // The folders of a first start, then those the user adds.
+    auto with = [](const CFolderPathList& start, const Folders& added) {
+        Folders folders = start.GetPaths();
+        folders.insert(folders.end(), added.begin(), added.end());
+        return folders;
+    };
+    const CSettingsStore& settings = app.session().settingsStore();
+    const CFolderPathList persStart = settings.persFolders, unitStart = settings.unitFolders;
+
+    CFolderTree* pers = showFolders(0);
+    ASSERT_TRUE(pers->isVisible());
+    fromMenu(pers, CFolderTree::ID_NEW_ROOT_FOLDER, "工作");
+    EXPECT_EQ(stored("PersFolder"), with(persStart, {"工作"}));
+    // 张三 was filed there.
+    app.session().persCards().GetAt(0)->SetField(PF_FOLDER, "工作");
+    clickTreeItem(*pers, treeItemNamed(*pers, toQString("工作")));
+    fromMenu(pers, CFolderTree::ID_NEW_SUB_FOLDER, "北京");
+    fromMenu(pers, CFolderTree::ID_RENAME_FOLDER, "项目");
+    EXPECT_EQ(stored("PersFolder"), with(persStart, {"项目.北京"}));
+    EXPECT_EQ(storedFolderOf("张三"), "项目");
+
+    CFolderTree* unit = showFolders(1);
+    fromMenu(unit, CFolderTree::ID_NEW_ROOT_FOLDER, "伙伴");
+    fromMenu(unit, CFolderTree::ID_NEW_ROOT_FOLDER, "供应商");
+    clickTreeItem(*unit, treeItemNamed(*unit, toQString("供应商")));
+    findByResourceId<QAction>(unit->buildContextMenu().get(), CFolderTree::ID_MOVE_UP)->trigger();
+    EXPECT_EQ(stored("UnitFolder"), with(unitStart, {"供应商", "伙伴"}));
+
+    ModalScript options;
+    options.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
+    triggerAction(*frame, ID_SYSTEM_OPTIONS);
+    EXPECT_TRUE(options.finished());
+    EXPECT_EQ(stored("PersFolder"), with(persStart, {"项目.北京"}));
+    EXPECT_EQ(stored("UnitFolder"), with(unitStart, {"供应商", "伙伴"}));
+    EXPECT_TRUE(boxes.calls().empty());
+    app.ExitInstance();
+    EXPECT_EQ(stored("PersFolder"), with(persStart, {"项目.北京"}));
+    EXPECT_EQ(storedFolderOf("张三"), "项目");
 }
 
 // The SMS dialog's card picker and the view of a backup's cards show the

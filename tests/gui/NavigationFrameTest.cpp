@@ -51,6 +51,8 @@ protected:
         host.navigation.askName = [this](const std::string&, const std::string&, const std::string&,
                                          QWidget*) { return std::optional<std::string>(nextName); };
         host.regionSettings = [this] { ++regionDialogs; };
+        host.files.saveSettings = [this] { saves.push_back("settings" + folderLists()); };
+        host.saveAll = [this] { saves.push_back("all" + folderLists()); };
         settings.operateOnClose = 1;
         settings.ifPromptOnExit = 0;
         showAllCards(pers, unit);
@@ -60,6 +62,18 @@ protected:
         QApplication::processEvents();
     }
     std::string status() const { return fromQString(frame->statusPaneText(2)); }
+    // The three folder lists as the settings save would write them.
+    std::string folderLists() const {
+        std::string out;
+        const CFolderPathList* lists[] = {&persFolders, &unitFolders, &smsFolders};
+        for (const CFolderPathList* list : lists) {
+            if (list != lists[0])
+                out += " /";
+            for (const std::string& path : list->GetPaths())
+                out += " " + path;
+        }
+        return out;
+    }
 
     CCardStoreSession session;
     CPersCardList& pers = session.persCards();
@@ -74,6 +88,7 @@ protected:
     CMainWorkspaceWnd* ws = nullptr;
     std::string nextName;
     int regionDialogs = 0;
+    std::vector<std::string> saves; // each write: what and the folder lists then
 };
 
 TEST_F(NavigationFrameTest, TheWorkspaceFillsTheTreesOfBothPages) {
@@ -117,6 +132,9 @@ TEST_F(NavigationFrameTest, TreesFilterTheListAndNameTheStatusBar) {
     EXPECT_EQ(status(), "常用操作:[回收站]");
 }
 
+// A folder command has the settings written with the folders it made, and
+// the cards as well when it rewrote their folders; closing writes the trees
+// back once more and keeps them.
 TEST_F(NavigationFrameTest, ClosingWritesTheFolderTreesBack) {
     CFolderTree* folders = ws->folderTree(0);
     folders->setCurrentItem(folders->topLevelItem(1)->child(0));
@@ -126,11 +144,21 @@ TEST_F(NavigationFrameTest, ClosingWritesTheFolderTreesBack) {
     unitFolderTree->setCurrentItem(unitFolderTree->topLevelItem(1));
     nextName = "伙伴";
     unitFolderTree->OnRenameFolder();
-    EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"客户.北京"}));
+    folders->setCurrentItem(folders->topLevelItem(1));
+    nextName = "顾客";
+    folders->OnRenameFolder(); // 张三 is in 客户.北京
+    EXPECT_EQ(saves, (std::vector<std::string>{"settings 客户.北京.朝阳 / 合作 / 旧短信",
+                                               "settings 客户.北京.朝阳 / 伙伴 / 旧短信",
+                                               "all 顾客.北京.朝阳 / 伙伴 / 旧短信"}));
+    EXPECT_EQ(std::string(pers.GetAt(0)->GetField(PF_FOLDER)), "顾客.北京");
+    folders->setCurrentItem(folders->topLevelItem(1)->child(0)->child(0));
+    nextName = "海淀";
+    folders->OnNewSiblingFolder();
 
     ScriptedMessageBoxes boxes;
     frame->close();
-    EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"客户.北京.朝阳"}));
+    EXPECT_EQ(persFolders.GetPaths(),
+              (std::vector<std::string>{"顾客.北京.朝阳", "顾客.北京.海淀"}));
     EXPECT_EQ(unitFolders.GetPaths(), (std::vector<std::string>{"伙伴"}));
     // The SMS page's tree was never filled here: its list stays.
     EXPECT_EQ(smsFolders.GetPaths(), (std::vector<std::string>{"旧短信"}));

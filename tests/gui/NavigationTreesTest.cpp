@@ -471,6 +471,61 @@ TEST_F(FolderTreeTest, MovingUpAndDownStaysAmongSiblings) {
     EXPECT_EQ(lastBox(), "文件夹[未知?]为系统文件夹,不能删除.");
 }
 
+// Each command that changes the tree has the folder list rebuilt and written
+// when it returns, and says when it rewrote cards too; a refused or cancelled
+// command writes nothing.
+TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
+    // The folders joined by "|", and whether cards were rewritten.
+    using Write = std::pair<std::string, bool>;
+    std::vector<Write> written;
+    host.foldersChanged = [&](bool cards) {
+        std::string folders;
+        for (const std::string& path : persFolders.GetPaths())
+            folders += (folders.empty() ? "" : "|") + path;
+        written.push_back({folders, cards});
+    };
+    struct Step {
+        std::initializer_list<const char*> item; // empty: nothing selected
+        void (CFolderTree::*command)();
+        const char* name;    // the input dialog's answer; null: cancelled
+        int answer;          // to the question, when one is asked
+        const char* folders; // the list written, joined by "|"; null: no write
+        bool cardsRewritten;
+    };
+    using T = CFolderTree;
+    const Step steps[] = {
+        {{"A", "B"}, &T::OnNewSubFolder, "D", 0, "A.B.C|A.B.D|AB|客户.北京", false},
+        {{}, &T::OnNewRootFolder, "N", 0, "A.B.C|A.B.D|AB|客户.北京|N", false},
+        {{"客户"}, &T::OnNewSiblingFolder, "S", 0, "A.B.C|A.B.D|AB|客户.北京|S|N", false},
+        {{"客户"}, &T::OnNewSubFolder, nullptr, 0, nullptr, false},
+        {{"客户"}, &T::OnRenameFolder, "顾客", 0, "A.B.C|A.B.D|AB|顾客.北京|S|N", false},
+        {{"A"}, &T::OnRenameFolder, "a", 0, nullptr, false},
+        {{"A"}, &T::OnRenameFolder, "X", 0, "X.B.C|X.B.D|AB|顾客.北京|S|N", true},
+        {{"AB"}, &T::OnMoveUp, nullptr, 0, "AB|X.B.C|X.B.D|顾客.北京|S|N", false},
+        {{"AB"}, &T::OnMoveUp, nullptr, 0, nullptr, false},
+        {{"X", "B", "C"}, &T::OnMoveToRoot, nullptr, 0, "AB|X.B.D|C|顾客.北京|S|N", true},
+        {{"X", "B", "D"}, &T::OnMoveToRoot, nullptr, 0, "AB|X.B|D|C|顾客.北京|S|N", false},
+        {{"S"}, &T::OnMoveDown, nullptr, 0, "AB|X.B|D|C|顾客.北京|N|S", false},
+        {{"N"}, &T::OnDeleteFolder, nullptr, msgbox::IdNo, nullptr, false},
+        {{"N"}, &T::OnDeleteFolder, nullptr, msgbox::IdYes, "AB|X.B|D|C|顾客.北京|S", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(&step - steps));
+        tree->setCurrentItem(step.item.size() ? find(*tree, step.item) : nullptr);
+        names.clear();
+        if (step.name)
+            names.push_back(step.name);
+        if (step.answer)
+            boxes.answer(step.answer);
+        written.clear();
+        (tree.get()->*step.command)();
+        std::vector<Write> expected;
+        if (step.folders)
+            expected.push_back({step.folders, step.cardsRewritten});
+        EXPECT_EQ(written, expected);
+    }
+}
+
 TEST_F(FolderTreeTest, ContextMenuHoldsTheTenCommandsInOrder) {
     std::unique_ptr<QMenu> menu = tree->buildContextMenu();
     std::vector<std::string> texts;
