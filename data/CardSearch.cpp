@@ -458,14 +458,36 @@ size_t nextStart(std::string_view text, size_t i) {
 } // namespace
 
 TextContainment::TextContainment(std::vector<std::string> texts) {
-    std::erase_if(texts, [](const std::string& t) { return t.empty(); });
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    size_t longest = 0, total = 0;
+    size_t slots = 16;
+    while (slots < 2 * texts.size())
+        slots *= 2;
+    m_slots.assign(slots, 0);
+    m_starts.push_back(0);
+    // Each distinct text once, found again by its hash.
+    std::vector<uint64_t> prefix;
+    size_t longest = 0;
     for (const std::string& t : texts) {
+        if (t.empty())
+            continue;
+        prefixHashes(t, prefix);
+        const uint64_t h = prefix.back();
+        size_t at = mix(h) & (slots - 1);
+        bool held = false;
+        for (; m_slots[at] != 0; at = (at + 1) & (slots - 1)) {
+            const size_t k = m_slots[at] - 1;
+            if (m_textHashes[k] == h && text(k) == t) {
+                held = true;
+                break;
+            }
+        }
+        if (held)
+            continue;
+        m_slots[at] = static_cast<uint32_t>(m_textHashes.size() + 1);
+        m_textHashes.push_back(h);
+        m_buffer += t;
+        m_starts.push_back(m_buffer.size());
         m_lengths.push_back(t.size());
         longest = std::max(longest, t.size());
-        total += t.size();
     }
     std::sort(m_lengths.begin(), m_lengths.end());
     m_lengths.erase(std::unique(m_lengths.begin(), m_lengths.end()), m_lengths.end());
@@ -473,34 +495,13 @@ TextContainment::TextContainment(std::vector<std::string> texts) {
     m_powers[0] = 1;
     for (size_t i = 1; i <= longest; ++i)
         m_powers[i] = m_powers[i - 1] * kBase;
-
-    size_t slots = 16;
-    while (slots < 2 * texts.size())
-        slots *= 2;
-    m_slots.assign(slots, 0);
-    m_buffer.reserve(total);
-    m_starts.reserve(texts.size() + 1);
-    m_starts.push_back(0);
-    std::vector<uint64_t> prefix;
-    for (size_t t = 0; t < texts.size(); ++t) {
-        const std::string_view mine = texts[t];
-        m_buffer += mine;
-        m_starts.push_back(static_cast<uint32_t>(m_buffer.size()));
-        prefixHashes(mine, prefix);
-        m_textHashes.push_back(prefix.back());
-        size_t at = mix(prefix.back()) & (slots - 1);
-        while (m_slots[at] != 0)
-            at = (at + 1) & (slots - 1);
-        m_slots[at] = static_cast<uint32_t>(t + 1);
-    }
 }
 
 void TextContainment::buildSuffixes() const {
     for (size_t t = 0; t + 1 < m_starts.size(); ++t) {
         const std::string_view mine = text(t);
         for (size_t i = 0; i < mine.size(); i = nextStart(mine, i))
-            m_suffixes.push_back(
-                {headOf(mine.substr(i)), static_cast<uint32_t>(m_starts[t] + i), m_starts[t + 1]});
+            m_suffixes.push_back({headOf(mine.substr(i)), m_starts[t] + i, m_starts[t + 1]});
     }
     // By the first eight bytes, then the runs alike in those from the ninth on.
     std::sort(m_suffixes.begin(), m_suffixes.end(),

@@ -163,15 +163,15 @@ private:
         return std::string_view(m_buffer).substr(m_starts[t], m_starts[t + 1] - m_starts[t]);
     }
 
-    std::string m_buffer;           // the distinct texts back to back
-    std::vector<uint32_t> m_starts; // where each text starts, and the end
-    std::vector<size_t> m_lengths;  // the distinct lengths, shortest first
+    std::string m_buffer;          // the distinct texts back to back
+    std::vector<size_t> m_starts;  // where each text starts, and the end
+    std::vector<size_t> m_lengths; // the distinct lengths, shortest first
     std::vector<uint64_t> m_powers;
     std::vector<uint64_t> m_textHashes;
     std::vector<uint32_t> m_slots; // open addressing by hash: text + 1, 0 for none
     struct Suffix {
         uint64_t head; // the first eight bytes, for cheap ordering
-        uint32_t begin, end;
+        size_t begin, end;
     };
     // Every suffix at a character start, sorted; built at the first query
     // that needs it, as most searches are settled without.
