@@ -529,6 +529,21 @@ bool TextContainment::twoWay(std::string_view query) const {
     return !query.empty() && m_starts.size() > 1 && (someTextIn(query) || inSomeText(query));
 }
 
+bool TextContainment::holds(std::string_view query) const {
+    if (query.empty())
+        return false;
+    uint64_t h = 0;
+    for (char c : query)
+        h = h * kBase + static_cast<unsigned char>(c) + 1;
+    for (size_t at = mix(h) & (m_slots.size() - 1); m_slots[at] != 0;
+         at = (at + 1) & (m_slots.size() - 1)) {
+        const size_t t = m_slots[at] - 1;
+        if (m_textHashes[t] == h && text(t) == query)
+            return true;
+    }
+    return false;
+}
+
 bool TextContainment::someTextIn(std::string_view query) const {
     thread_local std::vector<uint64_t> prefix;
     prefixHashes(query, prefix);
@@ -569,16 +584,6 @@ std::string keywordForm(std::string_view text) {
     return gbk::toUpper(gbk::trim(text));
 }
 
-bool holds(const std::vector<std::string>& sorted, const std::string& text) {
-    return !text.empty() && std::binary_search(sorted.begin(), sorted.end(), text);
-}
-
-void sortUnique(std::vector<std::string>& texts) {
-    std::erase_if(texts, [](const std::string& t) { return t.empty(); });
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-}
-
 std::vector<std::string> selectedCompanies(const std::vector<CPersCard>& selected,
                                            std::vector<std::string>& colleagueNames) {
     std::vector<std::string> companies;
@@ -591,27 +596,25 @@ std::vector<std::string> selectedCompanies(const std::vector<CPersCard>& selecte
         t = keywordForm(t);
     for (std::string& n : colleagueNames)
         n = keywordForm(n);
-    sortUnique(colleagueNames);
     return companies;
 }
 
-std::vector<std::string> selectedFields(const std::vector<CPersCard>& selected) {
-    std::vector<std::string> fields;
+// The selected cards' fields as they are kept, upper-cased.
+std::vector<std::string> selectedFields(const std::vector<CPersCard>& selected,
+                                        std::initializer_list<int> fields) {
+    std::vector<std::string> texts;
     for (const CPersCard& s : selected)
-        for (int f : {PF_COMPANY, PF_OTHER_TITLES})
-            fields.push_back(gbk::toUpper(s.GetField(f)));
-    return fields;
+        for (int f : fields)
+            texts.push_back(gbk::toUpper(s.GetField(f)));
+    return texts;
 }
 
 } // namespace
 
 ColleagueSearch::ColleagueSearch(const std::vector<CPersCard>& selected)
-    : m_companies(selectedCompanies(selected, m_colleagueNames)),
-      m_selectedFields(selectedFields(selected)) {
-    for (const CPersCard& s : selected)
-        for (int f : {PF_NAME, PF_ALIAS})
-            m_selectedNames.push_back(gbk::toUpper(s.GetField(f)));
-    sortUnique(m_selectedNames);
+    : m_companies(selectedCompanies(selected, m_names)), m_colleagueNames(std::move(m_names)),
+      m_selectedFields(selectedFields(selected, {PF_COMPANY, PF_OTHER_TITLES})),
+      m_selectedNames(selectedFields(selected, {PF_NAME, PF_ALIAS})) {
 }
 
 bool ColleagueSearch::found(const CPersCard& card) const {
@@ -621,7 +624,7 @@ bool ColleagueSearch::found(const CPersCard& card) const {
         if (m_companies.twoWay(gbk::toUpper(card.GetField(f))))
             return true;
     for (int f : {PF_NAME, PF_ALIAS})
-        if (holds(m_colleagueNames, gbk::toUpper(card.GetField(f))))
+        if (m_colleagueNames.holds(gbk::toUpper(card.GetField(f))))
             return true;
     // The other way round: this card's own circle names a selected card or
     // its company.
@@ -631,7 +634,7 @@ bool ColleagueSearch::found(const CPersCard& card) const {
         if (m_selectedFields.twoWay(keywordForm(t)))
             return true;
     for (const std::string& n : ownColleagues)
-        if (holds(m_selectedNames, keywordForm(n)))
+        if (m_selectedNames.holds(keywordForm(n)))
             return true;
     return false;
 }

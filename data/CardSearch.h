@@ -155,6 +155,8 @@ class TextContainment {
 public:
     explicit TextContainment(std::vector<std::string> texts);
     bool twoWay(std::string_view query) const;
+    // Whether the query is one of the texts.
+    bool holds(std::string_view query) const;
 
 private:
     bool someTextIn(std::string_view query) const;
@@ -191,10 +193,11 @@ public:
     bool found(const CPersCard& card) const;
 
 private:
-    std::vector<std::string> m_colleagueNames; // sorted, upper-cased
-    std::vector<std::string> m_selectedNames;  // sorted, upper-cased name and alias fields
-    TextContainment m_companies;               // selected cards' company texts, as keywords
-    TextContainment m_selectedFields;          // selected cards' company and titles fields
+    std::vector<std::string> m_names; // colleague names of the circles, while building
+    TextContainment m_companies;      // selected cards' company texts, as keywords
+    TextContainment m_colleagueNames; // upper-cased
+    TextContainment m_selectedFields; // selected cards' company and titles fields
+    TextContainment m_selectedNames;  // upper-cased name and alias fields
 };
 
 } // namespace cardsearch
