@@ -564,7 +564,7 @@ bool TextContainment::someTextIn(std::string_view query) const {
 }
 
 bool TextContainment::inSomeText(std::string_view query) const {
-    std::call_once(m_suffixesBuilt, [this] { buildSuffixes(); });
+    std::call_once(*m_suffixesBuilt, [this] { buildSuffixes(); });
     // The least suffix not below the query starts with it, if any does.
     const uint64_t head = headOf(query);
     const char* base = m_buffer.data();
@@ -611,10 +611,25 @@ std::vector<std::string> selectedFields(const std::vector<CPersCard>& selected,
 
 } // namespace
 
+// The indexes of a large selection are built side by side.
 ColleagueSearch::ColleagueSearch(const std::vector<CPersCard>& selected)
+    : ColleagueSearch(
+          selected,
+          std::async(
+              std::launch::async,
+              [&selected] {
+                  return TextContainment(selectedFields(selected, {PF_COMPANY, PF_OTHER_TITLES}));
+              }),
+          std::async(std::launch::async, [&selected] {
+              return TextContainment(selectedFields(selected, {PF_NAME, PF_ALIAS}));
+          })) {
+}
+
+ColleagueSearch::ColleagueSearch(const std::vector<CPersCard>& selected,
+                                 std::future<TextContainment> fields,
+                                 std::future<TextContainment> names)
     : m_companies(selectedCompanies(selected, m_names)), m_colleagueNames(std::move(m_names)),
-      m_selectedFields(selectedFields(selected, {PF_COMPANY, PF_OTHER_TITLES})),
-      m_selectedNames(selectedFields(selected, {PF_NAME, PF_ALIAS})) {
+      m_selectedFields(fields.get()), m_selectedNames(names.get()) {
 }
 
 bool ColleagueSearch::found(const CPersCard& card) const {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -177,7 +179,7 @@ private:
     };
     // Every suffix at a character start, sorted; built at the first query
     // that needs it, as most searches are settled without.
-    mutable std::once_flag m_suffixesBuilt;
+    mutable std::unique_ptr<std::once_flag> m_suffixesBuilt = std::make_unique<std::once_flag>();
     mutable std::vector<Suffix> m_suffixes;
     void buildSuffixes() const;
 };
@@ -190,6 +192,12 @@ private:
 class ColleagueSearch {
 public:
     explicit ColleagueSearch(const std::vector<CPersCard>& selected);
+
+private:
+    ColleagueSearch(const std::vector<CPersCard>& selected, std::future<TextContainment> fields,
+                    std::future<TextContainment> names);
+
+public:
     bool found(const CPersCard& card) const;
 
 private:
