@@ -1,15 +1,21 @@
-// Quick search and duplicate search over 100,000 generated personal cards.
-// The quick search (the last-search marks over every card, spread over the
-// cores) is set against a one-core memmem scan of the same field bytes; the
-// duplicate search runs once for each criterion, and the longest stretch
-// between two progress calls is what the window would wait at most.
+// Quick search, duplicate search and find all colleagues over generated
+// personal cards. The quick search (the last-search marks over every card,
+// spread over the cores) is set against a one-core memmem scan of the same
+// field bytes; the duplicate search runs once for each criterion and with all
+// seven together, and the longest stretch between two progress calls is what
+// the window would wait at most. Then the duplicate search and find all
+// colleagues (every card selected, each with a company of its own) at
+// 100,000 and 1,000,000 cards: each under 1 s at 100,000, and no more than
+// ten times that at ten times the cards.
 #include "data/CardList.h"
 #include "data/CardSearch.h"
 #include "data/ValueList.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -89,12 +95,8 @@ struct Search {
     std::string keyword;
 };
 
-} // namespace
-
-int main() {
-    const int cards = 100000;
+void fill(CPersCardList& list, int cards) {
     std::mt19937 random(20110325);
-    CPersCardList list;
     for (int i = 0; i < cards; ++i) {
         // One card in twenty copies an earlier one, so every criterion has groups.
         if (i > 0 && random() % 20 == 0)
@@ -102,6 +104,75 @@ int main() {
         else
             list.Add(makeCard(random, i));
     }
+}
+
+cardsearch::SameCardCriteria allSeven() {
+    cardsearch::SameCardCriteria all;
+    all.name = all.mobile = all.email = all.im = all.company = all.homePhone = all.idNumber = true;
+    return all;
+}
+
+cardsearch::SameCardCriteria nameAndCompany() {
+    cardsearch::SameCardCriteria c;
+    c.name = c.company = true;
+    return c;
+}
+
+// The commands whose work used to grow with the square of the cards, timed
+// over one collection of the given size.
+struct Scaled {
+    static constexpr const char* kWhat[] = {"duplicates, all seven", "duplicates, name+company",
+                                            "all colleagues, all selected",
+                                            "all colleagues, every other"};
+    std::array<double, 4> ms{};
+};
+
+Scaled scaled(int cards) {
+    Scaled out;
+    CPersCardList list;
+    fill(list, cards);
+    auto t = Clock::now();
+    cardsearch::findSameCards(list, allSeven());
+    out.ms[0] = msSince(t);
+    t = Clock::now();
+    cardsearch::findSameCards(list, nameAndCompany());
+    out.ms[1] = msSince(t);
+    // Every card selected, each with a company of its own.
+    std::vector<CPersCard> selected;
+    selected.reserve(static_cast<size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CPersCard& card = *list.GetAt(i);
+        card.SetField(PF_COMPANY, std::string(kCompanies[i % std::size(kCompanies)]) + "分公司" +
+                                      std::to_string(i));
+        selected.push_back(card);
+    }
+    auto colleagues = [&](size_t slot, const char* what) {
+        const auto start = Clock::now();
+        const cardsearch::ColleagueSearch search(selected);
+        const double indexMs = msSince(start);
+        const int found = cardsearch::markLastSearch<CPersCard>(
+            list, [&search](const CPersCard& c) { return search.found(c); });
+        out.ms[slot] = msSince(start);
+        std::printf("  %d cards, %s selected: %d colleagues found; the selection indexed in "
+                    "%.1f ms\n",
+                    cards, what, found, indexMs);
+    };
+    colleagues(2, "all");
+    // Half the cards selected: the others are found by containment alone.
+    for (size_t i = 0, j = 0; i < selected.size(); i += 2)
+        selected[j++] = selected[i];
+    selected.resize((selected.size() + 1) / 2);
+    colleagues(3, "every other card");
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The largest collection of the growth lines; smaller on a machine short of memory.
+    const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    CPersCardList list;
+    fill(list, 100000);
     std::printf("%d personal cards, %u cores\n", list.GetCount(),
                 std::max(1u, std::thread::hardware_concurrency()));
 
@@ -111,8 +182,11 @@ int main() {
         {"digits", "1381234"},
         {"name", "王秀英"},
     };
+    // The quick search takes at most this share of one core's memmem scan.
+    constexpr double kQuickGoal = 0.10;
     std::printf("Quick search (all fields) vs one-core memmem over the same field bytes; goal: "
-                "ratio <= 0.50\n");
+                "ratio <= %.2f\n",
+                kQuickGoal);
     bool quickOk = true;
     for (const Search& s : searches) {
         // Best of five runs each, so a neighbour's burst does not decide.
@@ -146,33 +220,30 @@ int main() {
             quickMs = std::min(quickMs, msSince(t));
         }
         const double ratio = quickMs / scanMs;
-        quickOk = quickOk && ratio <= 0.5;
+        quickOk = quickOk && ratio <= kQuickGoal;
         std::printf("  %-13s memmem %6.1f ms (%5d) | MatchKeyword one core %6.1f ms (%5d) | quick "
                     "search %6.1f ms (%5d found outside the bin) | ratio %.2f %s\n",
                     s.what, scanMs, scanned, oneCoreMs, oneCore, quickMs, found, ratio,
-                    ratio <= 0.5 ? "ok" : "OVER");
+                    ratio <= kQuickGoal ? "ok" : "OVER");
     }
 
     struct Criterion {
         const char* what;
         bool cardsearch::SameCardCriteria::*flag;
-        bool equality;
     };
     const Criterion criteria[] = {
-        {"name", &cardsearch::SameCardCriteria::name, true},
-        {"mobile", &cardsearch::SameCardCriteria::mobile, true},
-        {"e-mail", &cardsearch::SameCardCriteria::email, true},
-        {"IM", &cardsearch::SameCardCriteria::im, true},
-        {"company name", &cardsearch::SameCardCriteria::company, true},
-        {"home phone", &cardsearch::SameCardCriteria::homePhone, true},
-        {"identity card", &cardsearch::SameCardCriteria::idNumber, true},
+        {"name", &cardsearch::SameCardCriteria::name},
+        {"mobile", &cardsearch::SameCardCriteria::mobile},
+        {"e-mail", &cardsearch::SameCardCriteria::email},
+        {"IM", &cardsearch::SameCardCriteria::im},
+        {"company name", &cardsearch::SameCardCriteria::company},
+        {"home phone", &cardsearch::SameCardCriteria::homePhone},
+        {"identity card", &cardsearch::SameCardCriteria::idNumber},
     };
-    std::printf("Duplicate search, one criterion each; goals: under 1000 ms, no step between "
-                "progress calls over 200 ms\n");
+    std::printf("Duplicate search, each criterion alone and all seven together; goals: under "
+                "1000 ms, no step between progress calls over 200 ms\n");
     bool sameOk = true;
-    // The goals hold for each criterion alone; the combinations are printed
-    // for comparison.
-    auto runSame = [&](const char* what, const cardsearch::SameCardCriteria& c, bool goal) {
+    auto runSame = [&](const char* what, const cardsearch::SameCardCriteria& c) {
         double longest = 0;
         auto last = Clock::now();
         auto t = last;
@@ -182,26 +253,34 @@ int main() {
         });
         const double ms = msSince(t);
         const bool ok = ms < 1000 && longest <= 200;
-        sameOk = sameOk && (ok || !goal);
+        sameOk = sameOk && ok;
         std::printf("  %-22s %7.1f ms, longest step %6.1f ms, %5d groups, %6d cards %s\n", what, ms,
-                    longest, r.groups, r.total,
-                    !goal ? "(no goal)"
-                    : ok  ? "ok"
-                          : "OVER");
+                    longest, r.groups, r.total, ok ? "ok" : "OVER");
     };
     for (const Criterion& c : criteria) {
         cardsearch::SameCardCriteria one;
         one.*(c.flag) = true;
-        runSame(c.what, one, c.equality);
+        runSame(c.what, one);
     }
-    cardsearch::SameCardCriteria all;
-    all.name = all.mobile = all.email = all.im = all.company = all.homePhone = all.idNumber = true;
-    runSame("all seven together", all, false);
-    cardsearch::SameCardCriteria nameCompany;
-    nameCompany.name = nameCompany.company = true;
-    runSame("name and company", nameCompany, false);
+    runSame("all seven together", allSeven());
+    runSame("name and company", nameAndCompany());
 
-    std::printf("Quick search goal %s; duplicate search goals %s\n", quickOk ? "met" : "NOT MET",
-                sameOk ? "met" : "NOT MET");
+    std::printf("Growth with the number of cards; goals: under 1000 ms at 100,000, at most 10x "
+                "that per 10x of the cards at %d\n",
+                largest);
+    bool growthOk = true;
+    const Scaled small = scaled(100000), large = scaled(largest);
+    const double factor = largest / 100000.0;
+    for (size_t k = 0; k < small.ms.size(); ++k) {
+        const double growth = large.ms[k] / small.ms[k];
+        const bool ok = small.ms[k] < 1000 && growth <= std::max(1.0, factor);
+        growthOk = growthOk && ok;
+        std::printf("  %-30s %7.1f ms at 100,000, %8.1f ms at %d (%4.1fx) %s\n", Scaled::kWhat[k],
+                    small.ms[k], large.ms[k], largest, growth, ok ? "ok" : "OVER");
+    }
+
+    std::printf("Quick search goal %s; duplicate search goals %s; growth goals %s\n",
+                quickOk ? "met" : "NOT MET", sameOk ? "met" : "NOT MET",
+                growthOk ? "met" : "NOT MET");
     return 0;
 }

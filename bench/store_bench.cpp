@@ -327,8 +327,14 @@ int main(int argc, char** argv) {
     std::printf("save: %.3f s\n", save.wall);
     std::printf("load: %.3f s\n", loadTiming.wall);
     std::printf("TripleDesCBC decipher, one core: %.3f s\n", decipher.wall);
-    std::printf("ratio load / decipher: %.2f (goal <= 0.30)\n", loadTiming.wall / decipher.wall);
-    std::printf("ratio save / decipher: %.2f (goal <= 0.30)\n", save.wall / decipher.wall);
+    // Load and save each take at most this share of deciphering the file on one core.
+    constexpr double kGoal = 0.15;
+    const auto ratioLine = [&](const char* name, double ratio) {
+        std::printf("ratio %s / decipher: %.2f (goal <= %.2f) %s\n", name, ratio, kGoal,
+                    ratio <= kGoal ? "ok" : "OVER");
+    };
+    ratioLine("load", loadTiming.wall / decipher.wall);
+    ratioLine("save", save.wall / decipher.wall);
     // The same from processor time, which other work on the machine hardly changes.
     const auto cpuLine = [&](const char* name, const Timing& t) {
         std::printf("%s processor time: %.3f s on all threads, %.3f s on the calling thread; "

@@ -5,7 +5,11 @@
 // the window commands decide what to search for and show the result.
 #include "data/CardList.h"
 
+#include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,5 +148,64 @@ bool birthdayInRange(std::string_view birthdayField, const BirthdayRange& range)
 // companies the person works for, and the names of colleagues.
 void colleagueTexts(std::string_view relationCircle, std::vector<std::string>& companyTexts,
                     std::vector<std::string>& colleagueNames);
+
+// A set of texts, upper-cased as the keyword tests fold them, that answers in
+// time bound by the query's own length whether some text and the query hold
+// one another: some text at a character boundary of the query, or the query
+// at a character boundary of some text.
+class TextContainment {
+public:
+    explicit TextContainment(std::vector<std::string> texts);
+    bool twoWay(std::string_view query) const;
+    // Whether the query is one of the texts.
+    bool holds(std::string_view query) const;
+
+private:
+    bool someTextIn(std::string_view query) const;
+    bool inSomeText(std::string_view query) const;
+    std::string_view text(size_t t) const {
+        return std::string_view(m_buffer).substr(m_starts[t], m_starts[t + 1] - m_starts[t]);
+    }
+
+    std::string m_buffer;          // the distinct texts back to back
+    std::vector<size_t> m_starts;  // where each text starts, and the end
+    std::vector<size_t> m_lengths; // the distinct lengths, shortest first
+    std::vector<uint64_t> m_powers;
+    std::vector<uint64_t> m_textHashes;
+    std::vector<uint32_t> m_slots; // open addressing by hash: text + 1, 0 for none
+    struct Suffix {
+        uint64_t head; // the first eight bytes, for cheap ordering
+        size_t begin, end;
+    };
+    // Every suffix at a character start, sorted; built at the first query
+    // that needs it, as most searches are settled without.
+    mutable std::unique_ptr<std::once_flag> m_suffixesBuilt = std::make_unique<std::once_flag>();
+    mutable std::vector<Suffix> m_suffixes;
+    void buildSuffixes() const;
+};
+
+// Find all colleagues: a card is found when it shares a company text (company,
+// other titles, companies worked for) with a selected card in either
+// direction of containment, when its name or alias is a colleague a selected
+// card's circle names, or when its own circle names a selected card or that
+// card's company. The selection is indexed once; found() reads only.
+class ColleagueSearch {
+public:
+    explicit ColleagueSearch(const std::vector<CPersCard>& selected);
+
+private:
+    ColleagueSearch(const std::vector<CPersCard>& selected, std::future<TextContainment> fields,
+                    std::future<TextContainment> names);
+
+public:
+    bool found(const CPersCard& card) const;
+
+private:
+    std::vector<std::string> m_names; // colleague names of the circles, while building
+    TextContainment m_companies;      // selected cards' company texts, as keywords
+    TextContainment m_colleagueNames; // upper-cased
+    TextContainment m_selectedFields; // selected cards' company and titles fields
+    TextContainment m_selectedNames;  // upper-cased name and alias fields
+};
 
 } // namespace cardsearch

@@ -29,15 +29,22 @@ CNavigationTree::CNavigationTree(QWidget* parent) : QTreeWidget(parent) {
 
 void CNavigationTree::useImages(int bitmapId) {
     CreateImageListFromBitmap(m_images, bitmapId, kStripMaskColour, 16);
+    m_icons.clear();
 }
 
 void CNavigationTree::setItemImages(QTreeWidgetItem* item, int image, int selectedImage) const {
     if (image < 0 || image >= m_images.count())
         return;
-    QIcon icon = m_images.icon(image);
-    if (selectedImage >= 0 && selectedImage < m_images.count() && selectedImage != image)
-        icon.addPixmap(QPixmap::fromImage(m_images.images[selectedImage]), QIcon::Selected);
-    item->setIcon(0, icon);
+    if (selectedImage < 0 || selectedImage >= m_images.count())
+        selectedImage = image;
+    auto [at, added] = m_icons.try_emplace({image, selectedImage});
+    if (added) {
+        at->second = m_images.icon(image);
+        if (selectedImage != image)
+            at->second.addPixmap(QPixmap::fromImage(m_images.images[selectedImage]),
+                                 QIcon::Selected);
+    }
+    item->setIcon(0, at->second);
 }
 
 QTreeWidgetItem* CNavigationTree::insertItem(QTreeWidgetItem* parent, const std::string& text,

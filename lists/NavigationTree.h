@@ -12,6 +12,7 @@
 #include <array>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,9 @@ protected:
 private:
     bool m_keepTab = false;
     bool m_refreshed = false;
+    // One icon per image pair, shared by every item that shows it: a tree of
+    // tens of thousands of folders holds two pixmaps, not two per folder.
+    mutable std::map<std::pair<int, int>, QIcon> m_icons;
 };
 
 // Whether the state letters hold the letter (anywhere).

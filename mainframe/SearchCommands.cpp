@@ -468,36 +468,8 @@ void CSearchCommands::OnFindAllColleagues() {
         pers.tell(kPersMultiNone);
         return;
     }
-    const std::vector<CPersCard> selected = pers.selectedCopies();
-    std::vector<std::string> companies, colleagues;
-    for (const CPersCard& s : selected) {
-        collect(companies, s.GetField(PF_COMPANY));
-        collect(companies, s.GetField(PF_OTHER_TITLES));
-        cardsearch::colleagueTexts(s.GetField(PF_HIS_RELATIONS), companies, colleagues);
-    }
-    pers.search([&](const CPersCard& c) {
-        for (const std::string& t : companies)
-            if (c.MatchKeyword(t, 12) == 1)
-                return true;
-        for (const std::string& n : colleagues)
-            if (c.MatchKeyword(n, 13) == 1)
-                return true;
-        // The other way round: this card's own circle names a selected card
-        // or its company.
-        std::vector<std::string> ownCompanies, ownColleagues;
-        cardsearch::colleagueTexts(c.GetField(PF_HIS_RELATIONS), ownCompanies, ownColleagues);
-        if (ownCompanies.empty() && ownColleagues.empty())
-            return false;
-        for (const CPersCard& s : selected) {
-            for (const std::string& t : ownCompanies)
-                if (s.MatchKeyword(t, 12) == 1)
-                    return true;
-            for (const std::string& n : ownColleagues)
-                if (s.MatchKeyword(n, 13) == 1)
-                    return true;
-        }
-        return false;
-    });
+    const cardsearch::ColleagueSearch colleagues(pers.selectedCopies());
+    pers.search([&colleagues](const CPersCard& c) { return colleagues.found(c); });
 }
 
 void CSearchCommands::OnFindEmployees() {

@@ -118,13 +118,42 @@ TEST(CardSearchTest, EveryTickedCriterionMustHold) {
     EXPECT_EQ(cardsearch::findSameCards(list, both).total, 0);
 }
 
+TEST(CardSearchTest, PersonalMobilesCompareAsWholeNumbers) {
+    // A personal card's mobiles split at ";" only: a number written with
+    // blanks is one number, compared by its digits.
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"139 1234 5678", "13912345678", true},
+        {"139 1234 5678 ;", "13912345678", true},
+        {"+86 139 1234 5678 ;13800002222", "86-139-1234-5678", true},
+        {"13700001111 ;139 1234 5678", "138 0000 2222 ;13912345678", true},
+        {"139 1234", "1234 5678", false},
+        {"139 1234 ;5678", "1391234", true},
+        {"13912345678", "1391234567", false},
+        {"无", "none", false},
+    };
+    for (const Case& c : cases) {
+        CPersCardList list;
+        add(list, {{PF_MOBILE, c.a}});
+        add(list, {{PF_MOBILE, c.b}});
+        EXPECT_EQ(
+            cardsearch::findSameCards(list, only(&cardsearch::SameCardCriteria::mobile)).total,
+            c.same ? 2 : 0)
+            << c.a << " / " << c.b;
+    }
+}
+
 TEST(CardSearchTest, ListFieldsSplitWithTheirOwnCode) {
-    // Mobiles are stored blank-separated: one number in common is enough, on
-    // both card kinds; numbers compare by their digits.
-    CPersCardList pers;
-    add(pers, {{PF_MOBILE, "13900001111 13800002222"}});
-    add(pers, {{PF_MOBILE, "138-0000-2222 13700003333"}});
-    EXPECT_EQ(cardsearch::findSameCards(pers, only(&cardsearch::SameCardCriteria::mobile)).total,
+    // A company card's mobiles are stored blank-separated, e-mail on both
+    // kinds: one item in common is enough; numbers compare by their digits.
+    CUnitCardList units;
+    add(units, {{UF_MOBILE, "13900001111 13800002222"}});
+    add(units, {{UF_MOBILE, "138-0000-2222 13700003333"}});
+    EXPECT_EQ(cardsearch::findSameCards(units, only(&cardsearch::SameCardCriteria::mobile)).total,
               2);
     CUnitCardList unit;
     add(unit, {{UF_EMAIL, "a@x.cn B@Y.CN"}});
@@ -176,12 +205,12 @@ TEST(CardSearchTest, CompanyCardsIgnoreThePersonalCriteria) {
 
 // The every-pair comparison the grouping must agree with, written plainly.
 struct PairwiseOracle {
-    static bool listHolds(std::string_view a, std::string_view b, bool digits) {
+    static bool listHolds(std::string_view a, std::string_view b, bool digits, int code) {
         if (a.empty() || b.empty())
             return false;
         CValueList la, lb;
-        la.Parse(kListBlank, a);
-        lb.Parse(kListBlank, b);
+        la.Parse(code, a);
+        lb.Parse(code, b);
         std::string item;
         for (int k = 0; k < lb.GetCount(); ++k) {
             lb.GetAt(k, item);
@@ -201,9 +230,10 @@ struct PairwiseOracle {
                      const cardsearch::SameCardCriteria& c) {
         return (!c.name || textEqual(a.GetField(PF_NAME), b.GetField(PF_NAME))) &&
                (!c.company || textEqual(a.GetField(PF_COMPANY), b.GetField(PF_COMPANY))) &&
-               (!c.mobile || listHolds(a.GetField(PF_MOBILE), b.GetField(PF_MOBILE), true)) &&
-               (!c.email || listHolds(a.GetField(PF_EMAIL), b.GetField(PF_EMAIL), false)) &&
-               (!c.im || listHolds(a.GetField(PF_IM), b.GetField(PF_IM), false)) &&
+               (!c.mobile ||
+                listHolds(a.GetField(PF_MOBILE), b.GetField(PF_MOBILE), true, kListCategories)) &&
+               (!c.email || listHolds(a.GetField(PF_EMAIL), b.GetField(PF_EMAIL), false, 13)) &&
+               (!c.im || listHolds(a.GetField(PF_IM), b.GetField(PF_IM), false, 13)) &&
                (!c.homePhone ||
                 digitsEqual(a.GetField(PF_HOME_PHONE), b.GetField(PF_HOME_PHONE))) &&
                (!c.idNumber || digitsEqual(a.GetField(PF_ID_NUMBER), b.GetField(PF_ID_NUMBER)));
@@ -239,18 +269,31 @@ TEST(CardSearchTest, GroupsAgreeWithTheEveryPairComparison) {
     auto pick = [&random](std::initializer_list<const char*> items) {
         return std::string(items.begin()[random() % items.size()]);
     };
+    // Now and then a card with long lists, whose item combinations are too
+    // many to index: it is compared with its candidates one by one.
+    auto longList = [&random](const char* prefix, const char* separator) {
+        std::string text = prefix;
+        for (int k = 0; k < 24; ++k)
+            text += separator + std::to_string(random() % 40);
+        return text;
+    };
     CPersCardList list;
     for (int i = 0; i < 600; ++i) {
+        const bool wide = random() % 25 == 0;
         add(list, {{PF_NAME, pick({"张三", "李四", "Wang", "WANG", "", "赵六"})},
                    {PF_COMPANY, pick({"甲", "乙", "", "丙"})},
-                   {PF_MOBILE, pick({"", "139 138", "138-0", "137", "139", "x"})},
-                   {PF_EMAIL, pick({"", "a@b", "A@B c@d", "c@d", "e@f"})},
-                   {PF_IM, pick({"", "QQ =1", "qq =1 MSN =m", "MSN =M"})},
+                   {PF_MOBILE, wide ? longList("139", " ;")
+                                    : pick({"", "139 138", "138-0", "137", "139", "x", "1 39",
+                                            "137 ;139", "139 ;13 8"})},
+                   {PF_EMAIL, wide ? longList("c@d", " ")
+                                   : pick({"", "a@b", "A@B c@d", "c@d", "e@f", "7", "12 3"})},
+                   {PF_IM, wide ? longList("QQ =1", " ;")
+                                : pick({"", "QQ =1", "qq =1 MSN =m", "MSN =M", "QQ =1 ;7"})},
                    {PF_HOME_PHONE, pick({"", "1-2", "12", "无", "3"})},
                    {PF_ID_NUMBER, pick({"", "110", "1 10", "220", "-"})},
                    {PF_STATE, pick({"", "", "", "D", "S"})}});
     }
-    for (int mask = 1; mask < 128; mask += 5) {
+    for (int mask = 1; mask < 128; mask += mask < 16 ? 1 : 5) {
         cardsearch::SameCardCriteria c;
         c.name = mask & 1;
         c.mobile = mask & 2;
@@ -317,6 +360,75 @@ TEST(CardSearchTest, ColleagueTextsOfARelationCircle) {
     cardsearch::colleagueTexts(text, companies, colleagues);
     EXPECT_EQ(companies, (std::vector<std::string>{"甲公司"}));
     EXPECT_EQ(colleagues, (std::vector<std::string>{"张三", "李四"}));
+}
+
+// Find all colleagues as the keyword tests state it: every company text of the
+// selection against the card, every colleague name against the card, then the
+// card's own circle against every selected card.
+bool colleagueByKeywordTests(const CPersCard& c, const std::vector<CPersCard>& selected) {
+    std::vector<std::string> companies, colleagues;
+    for (const CPersCard& s : selected) {
+        for (int f : {PF_COMPANY, PF_OTHER_TITLES})
+            if (!s.GetField(f).empty())
+                companies.emplace_back(s.GetField(f));
+        cardsearch::colleagueTexts(s.GetField(PF_HIS_RELATIONS), companies, colleagues);
+    }
+    for (const std::string& t : companies)
+        if (c.MatchKeyword(t, 12) == 1)
+            return true;
+    for (const std::string& n : colleagues)
+        if (c.MatchKeyword(n, 13) == 1)
+            return true;
+    std::vector<std::string> ownCompanies, ownColleagues;
+    cardsearch::colleagueTexts(c.GetField(PF_HIS_RELATIONS), ownCompanies, ownColleagues);
+    for (const CPersCard& s : selected) {
+        for (const std::string& t : ownCompanies)
+            if (s.MatchKeyword(t, 12) == 1)
+                return true;
+        for (const std::string& n : ownColleagues)
+            if (s.MatchKeyword(n, 13) == 1)
+                return true;
+    }
+    return false;
+}
+
+TEST(CardSearchTest, AllColleaguesAgreeWithTheKeywordTests) {
+    std::mt19937 random(3);
+    // Letters in both cases, double-byte characters (one with a trail byte
+    // that reads as a letter), blanks that the keyword side trims.
+    const char* const pieces[] = {"华",       "信",       "a", "A",    "b",
+                                  "\x81\x61", "\x81\x41", " ", "公司", "1"};
+    auto text = [&](int most) {
+        std::string out;
+        for (int i = 0, n = static_cast<int>(random() % (most + 1)); i < n; ++i)
+            out += pieces[random() % std::size(pieces)];
+        return out;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<CPersCard> cards(60);
+        for (CPersCard& card : cards) {
+            card.SetField(PF_NAME, text(2));
+            card.SetField(PF_ALIAS, text(2));
+            card.SetField(PF_COMPANY, text(4));
+            card.SetField(PF_OTHER_TITLES, random() % 3 ? "" : text(5));
+            CValueList circle;
+            for (int k = 0, n = static_cast<int>(random() % 3); k < n; ++k) {
+                const char* relation = k % 2 ? "同事" : random() % 2 ? "任职" : "客户";
+                circle.AddFields(0, {relation, text(3), random() % 2 ? "单位" : "个人", "", ""});
+            }
+            std::string joined;
+            circle.Join(kListRecords, joined);
+            card.SetField(PF_HIS_RELATIONS, joined);
+        }
+        std::vector<CPersCard> selected;
+        for (int k = 0, n = 1 + round % 4; k < n; ++k)
+            selected.push_back(cards[random() % cards.size()]);
+        const cardsearch::ColleagueSearch search(selected);
+        for (size_t i = 0; i < cards.size(); ++i)
+            ASSERT_EQ(search.found(cards[i]), colleagueByKeywordTests(cards[i], selected))
+                << "round " << round << " card " << i << " company ["
+                << cards[i].GetField(PF_COMPANY) << "]";
+    }
 }
 
 } // namespace

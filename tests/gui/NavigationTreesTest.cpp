@@ -267,6 +267,16 @@ TEST_F(FolderTreeTest, FillsUnknownFirstThenTheFolderList) {
     EXPECT_EQ(tree->GetSelectedFolderPath(), "");
 }
 
+TEST_F(FolderTreeTest, FoldersOfOnePictureShareOneIcon) {
+    // Tens of thousands of folders must not each hold pixmaps of their own.
+    const qint64 top = find(*tree, {"A"})->icon(0).cacheKey();
+    EXPECT_EQ(find(*tree, {"AB"})->icon(0).cacheKey(), top);
+    EXPECT_EQ(find(*tree, {"客户"})->icon(0).cacheKey(), top);
+    EXPECT_EQ(find(*tree, {"客户", "北京"})->icon(0).cacheKey(),
+              find(*tree, {"A", "B"})->icon(0).cacheKey());
+    EXPECT_FALSE(find(*tree, {"A"})->icon(0).isNull());
+}
+
 TEST_F(FolderTreeTest, AFolderListsItsSubFoldersByTheSetting) {
     tree->OnClick(find(*tree, {"A"}));
     EXPECT_EQ(shown(), (std::set<std::string>{"a", "ab", "abc", "abcd"}));
