@@ -5,13 +5,14 @@
 #include "data/FileErrorText.h"
 #include "data/ValueList.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -278,23 +279,41 @@ int CSMSList::SaveToFile(const fs::path& path, std::string* errorText) const {
     return static_cast<int>(data.size());
 }
 
-int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
-    // Read-only: a folder file on a read-only medium must still open.
+SmsFileRead readSMSFile(const fs::path& path) {
+    SmsFileRead read;
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-        setError(errorText, systemError("无法打开文件", EISDIR));
+        read.error = EISDIR;
+        read.reason = systemError("无法打开文件", EISDIR);
+        return read;
+    }
+    errno = 0;
+    RegularFileRead file = readRegularFile(path, kMaxSmsFileBytes);
+    switch (file.status) {
+    case RegularFileStatus::Ok: read.bytes = std::move(file.bytes); return read;
+    case RegularFileStatus::CannotOpen:
+        read.error = errno ? errno : EIO;
+        read.reason = systemError("无法打开文件", read.error);
+        return read;
+    case RegularFileStatus::ReadError:
+        read.error = errno ? errno : EIO;
+        read.reason = systemError("读取文件时出错", read.error);
+        return read;
+    case RegularFileStatus::NotRegular:
+    case RegularFileStatus::TooLarge: break;
+    }
+    read.reason = regularFileRefusal(file.status, gbk::fromUtf8(path.string()), kMaxSmsFileBytes);
+    return read;
+}
+
+int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
+    // Read-only: a folder file on a read-only medium must still open.
+    const SmsFileRead read = readSMSFile(path);
+    if (!read.ok()) {
+        setError(errorText, read.reason);
         return kOpenError;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setError(errorText, systemError("无法打开文件", errno));
-        return kOpenError;
-    }
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        setError(errorText, systemError("读取文件时出错", errno));
-        return kOpenError;
-    }
+    const std::string& data = read.bytes;
     int added = 0;
     CSMSRecord work;
     size_t start = 0;
