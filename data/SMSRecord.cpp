@@ -105,12 +105,17 @@ void CSMSRecord::Clear() {
 }
 
 int CSMSRecord::FormatLine(std::string& out) const {
+    // Whole folders are written line by line: no copy of a field.
     std::string line;
     for (int i = 0; i < g_smsFieldCount; ++i) {
         if (i > 0) {
             line += ',';
         }
-        const std::string field = gbk::trim(m_fields[i]);
+        std::string_view field = m_fields[i];
+        const size_t first = field.find_first_not_of(" \t\r\n");
+        field = first == std::string_view::npos
+                    ? std::string_view()
+                    : field.substr(first, field.find_last_not_of(" \t\r\n") - first + 1);
         if (!needsQuotes(field)) {
             line += field;
             continue;
@@ -124,7 +129,10 @@ int CSMSRecord::FormatLine(std::string& out) const {
         }
         line += '"';
     }
-    out = escapeLineBreaks(line);
+    if (line.find_first_of("\r\n") == std::string::npos)
+        out = std::move(line);
+    else
+        out = escapeLineBreaks(line);
     return static_cast<int>(out.size());
 }
 
@@ -249,6 +257,29 @@ const CSMSRecord* CSMSList::FindByUID(int number) const {
         }
     }
     return nullptr;
+}
+
+std::vector<const CSMSRecord*> CSMSList::FindByUIDs(const std::vector<int>& numbers) const {
+    std::unordered_map<int, const CSMSRecord*> wanted;
+    wanted.reserve(numbers.size());
+    for (int number : numbers)
+        wanted.emplace(number, nullptr);
+    // The first message of a number, as FindByUID gives it.
+    for (const auto& record : m_records)
+        if (auto it = wanted.find(record->GetUID()); it != wanted.end() && !it->second)
+            it->second = record.get();
+    std::vector<const CSMSRecord*> found;
+    found.reserve(numbers.size());
+    for (int number : numbers)
+        found.push_back(wanted[number]);
+    return found;
+}
+
+int CSMSList::RemoveByUIDs(const std::unordered_set<int>& numbers) {
+    if (numbers.empty())
+        return 0;
+    return static_cast<int>(std::erase_if(
+        m_records, [&numbers](const auto& record) { return numbers.count(record->GetUID()) > 0; }));
 }
 
 CSMSRecord* CSMSList::GetAt(int position) {

@@ -95,6 +95,12 @@ public:
     int RemoveByUID(int number);
     CSMSRecord* FindByUID(int number);
     const CSMSRecord* FindByUID(int number) const;
+    // The messages of many numbers in one pass: for each number in its
+    // order, its message or nullptr.
+    std::vector<const CSMSRecord*> FindByUIDs(const std::vector<int>& numbers) const;
+    // Removes the messages of all these numbers in one pass; the others keep
+    // their order. Returns how many went.
+    int RemoveByUIDs(const std::unordered_set<int>& numbers);
     int GetCount() const { return static_cast<int>(m_records.size()); }
     CSMSRecord* GetAt(int position);
     const CSMSRecord* GetAt(int position) const;

@@ -105,9 +105,18 @@ SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef&
 }
 
 SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder) {
-    std::string bytes;
+    std::vector<const CSMSRecord*> records;
+    records.reserve(static_cast<size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i)
-        if (const CSMSRecord* r = list.GetAt(i))
+        records.push_back(list.GetAt(i));
+    return appendSMSRecords2FolderFile(records, folder);
+}
+
+SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& records,
+                                          const SmsFolderRef& folder) {
+    std::string bytes;
+    for (const CSMSRecord* r : records)
+        if (r)
             appendLine(bytes, *r);
     if (bytes.empty())
         return {};
