@@ -397,9 +397,9 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
     // 1. Words the operators block.
     if (!balance) {
         std::string found;
-        const int clean =
-            CheckSensitiveKeyword(request.content, r.keywords, request.keywordSource, found,
-                                  [&host](const msgbox::Call& c) { return host.ask(c); });
+        const int clean = CheckSensitiveKeyword(
+            request.content, r.keywords, request.keywordSource, found,
+            [&host](const msgbox::Call& c) { return host.ask(c); }, request.keywordHour);
         if (clean == 0) {
             const int answer = host.ask(
                 box(format("短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费。\n"

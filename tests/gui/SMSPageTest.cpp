@@ -410,6 +410,72 @@ TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
     EXPECT_EQ(3, dlg.m_nRecipients);
 }
 
+// The hour's keyword download runs off the window thread: the dialog keeps
+// painting, a progress with Cancel shows, and Cancel goes on with the list in
+// use.
+TEST(SmsCompose, TheKeywordDownloadShowsProgressAndCancelGoesOnWithTheKeptList) {
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway server; // answers the head, then nothing for a minute
+    server.standing({.body = "[SMSKeyword]\r\nVer=2\r\n",
+                     .stallMs = 60000,
+                     .headers = "Last-Modified: Fri, 25 Mar 2011 06:30:00 GMT\r\n"});
+    ComposeFixture f;
+    SmsComposeContext c = f.context();
+    c.keywordSource.host = "127.0.0.1:" + server.port();
+    c.keywordSource.localFile = f.dir.path() / "cache" / "velmoran.sms";
+    SmsKeywordState kept{"2011032109", "1", {"中奖"}};
+    c.loadKeywords = [&kept] { return kept; };
+    c.storeKeywords = [&kept](const SmsKeywordState& k) { kept = k; };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    f.type(dlg, CSMSSendDlg::IdContent, "恭喜中奖");
+    ScriptedMessageBoxes boxes;
+
+    // The window thread's own timer, and the user who waits for the
+    // progress and presses its Cancel.
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(10);
+    bool sawProgress = false;
+    int ticksAtCancel = -1;
+    QString cancelText;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (sawProgress || !modal || modal->objectName() != "taskProgress" || !modal->isVisible())
+            return;
+        sawProgress = true;
+        QTest::qWait(300); // the user reads the progress first
+        ticksAtCancel = ticks;
+        auto* cancel = modal->findChild<QPushButton*>();
+        ASSERT_NE(nullptr, cancel);
+        cancelText = cancel->text();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start(5);
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        auto* check = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdKeywords);
+        QTest::mouseClick(check, Qt::LeftButton);
+        returned = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, 30000));
+    user.stop();
+    ASSERT_TRUE(sawProgress) << "no progress showed while the file downloaded";
+    EXPECT_GT(ticksAtCancel, 20) << "the window thread stood still";
+    EXPECT_EQ(toQString("取消"), cancelText);
+    ASSERT_EQ(2u, boxes.calls().size());
+    EXPECT_EQ("更新最新敏感关键字失败(原因:用户取消了下载).\n将使用本地敏感关键字库进行检查!",
+              boxes.calls()[0].text);
+    EXPECT_NE(std::string::npos, boxes.calls()[1].text.find("\n[中奖]"));
+    EXPECT_EQ("2011032110", kept.uptTime);
+    EXPECT_EQ((std::vector<std::string>{"中奖"}), kept.words);
+    EXPECT_EQ(1u, server.requests().size());
+    EXPECT_FALSE(dlg.isBusy());
+}
+
 TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     setenv("no_proxy", "127.0.0.1", 1);
     setenv("NO_PROXY", "127.0.0.1", 1);
