@@ -422,7 +422,7 @@ bool CMainApp::CreateMainFrame() {
         c.settings = &m_session.settings();
         c.header = &m_session.header();
         c.gateway = defaultSmsGatewaySettings(m_session.paths().defaultsPath);
-        c.keywordSource = defaultSmsKeywordSource();
+        c.keywordSource = defaultSmsKeywordSource(m_session.settingsStore().messageHost);
         c.loadKeywords = [this] {
             CSettingsStore& st = m_session.settingsStore();
             return SmsKeywordState{st.smsKeywordUptTime, st.smsKeywordVer,

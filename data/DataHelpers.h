@@ -3,6 +3,7 @@
 // mobile-number check, search keys, HTTP download and the INI wrappers.
 // Texts are GBK byte strings.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ enum class MobileCheck : int {
 MobileCheck checkMobileNumber(std::string_view text);
 std::string makeSearchKey(std::string_view name);
 
-// Bytes written, or -3000 to -3041 with a message in errorText. The file
+// Bytes written, or -3000 to -3050 with a message in errorText. The file
 // appears only when complete; a body above maxBytes is refused (-3035).
 constexpr long long kMaxDownloadBytes = 64LL * 1024 * 1024;
 
@@ -41,10 +42,15 @@ struct DownloadLimits {
     long totalSeconds = 300;
 };
 
+// Called about once a second and as the body comes (bytes so far, the
+// whole or 0 while unknown); false cancels the download (-3050).
+using DownloadProgress = std::function<bool(long long done, long long total)>;
+
 long long downloadHttpFile(const std::string& host, const std::string& path,
                            const std::filesystem::path& localFile, std::string& errorText,
                            long long maxBytes = kMaxDownloadBytes,
-                           const DownloadLimits& limits = {});
+                           const DownloadLimits& limits = {},
+                           const DownloadProgress& progress = {});
 
 int getIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
               int def);

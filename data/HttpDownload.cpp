@@ -113,7 +113,8 @@ long long fail(std::string& errorText, const Failure& f) {
 
 long long download(const std::string& host, const std::string& path,
                    const std::filesystem::path& localFile, std::string& errorText,
-                   long long maxBytes, const DownloadLimits& limits) {
+                   long long maxBytes, const DownloadLimits& limits,
+                   const DownloadProgress& progress) {
     const Failure noConnection{-3010, "与服务器建立连接失败(GetHttpConnection)"};
     if (!http::validHost(host))
         return fail(errorText, noConnection);
@@ -140,10 +141,13 @@ long long download(const std::string& host, const std::string& path,
     http::Handlers handlers;
     handlers.onHead = [&t](const http::Head& head) { return startBody(t, head); };
     handlers.onBody = [&t](const char* data, size_t n) { return takeBody(t, data, n); };
+    handlers.onProgress = progress;
     const http::Result r = http::perform(request, bounds, handlers);
 
     if (r.setupFailed)
         return fail(errorText, noConnection);
+    if (r.cancelled)
+        return fail(errorText, {-3050, "用户取消了下载"});
     if (t.failure)
         return fail(errorText, *t.failure);
     if (r.tooLarge)
@@ -180,9 +184,10 @@ long long download(const std::string& host, const std::string& path,
 
 long long downloadHttpFile(const std::string& host, const std::string& path,
                            const std::filesystem::path& localFile, std::string& errorText,
-                           long long maxBytes, const DownloadLimits& limits) {
+                           long long maxBytes, const DownloadLimits& limits,
+                           const DownloadProgress& progress) {
     try {
-        return download(host, path, localFile, errorText, maxBytes, limits);
+        return download(host, path, localFile, errorText, maxBytes, limits, progress);
     } catch (const std::exception& e) {
         errorText = format("软件运行发生异常(%s)", std::string(e.what()).substr(0, 4096).c_str());
         return -3000;

@@ -5,13 +5,14 @@
 #include "data/FileErrorText.h"
 #include "data/ValueList.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -104,12 +105,17 @@ void CSMSRecord::Clear() {
 }
 
 int CSMSRecord::FormatLine(std::string& out) const {
+    // Whole folders are written line by line: no copy of a field.
     std::string line;
     for (int i = 0; i < g_smsFieldCount; ++i) {
         if (i > 0) {
             line += ',';
         }
-        const std::string field = gbk::trim(m_fields[i]);
+        std::string_view field = m_fields[i];
+        const size_t first = field.find_first_not_of(" \t\r\n");
+        field = first == std::string_view::npos
+                    ? std::string_view()
+                    : field.substr(first, field.find_last_not_of(" \t\r\n") - first + 1);
         if (!needsQuotes(field)) {
             line += field;
             continue;
@@ -123,7 +129,10 @@ int CSMSRecord::FormatLine(std::string& out) const {
         }
         line += '"';
     }
-    out = escapeLineBreaks(line);
+    if (line.find_first_of("\r\n") == std::string::npos)
+        out = std::move(line);
+    else
+        out = escapeLineBreaks(line);
     return static_cast<int>(out.size());
 }
 
@@ -250,6 +259,29 @@ const CSMSRecord* CSMSList::FindByUID(int number) const {
     return nullptr;
 }
 
+std::vector<const CSMSRecord*> CSMSList::FindByUIDs(const std::vector<int>& numbers) const {
+    std::unordered_map<int, const CSMSRecord*> wanted;
+    wanted.reserve(numbers.size());
+    for (int number : numbers)
+        wanted.emplace(number, nullptr);
+    // The first message of a number, as FindByUID gives it.
+    for (const auto& record : m_records)
+        if (auto it = wanted.find(record->GetUID()); it != wanted.end() && !it->second)
+            it->second = record.get();
+    std::vector<const CSMSRecord*> found;
+    found.reserve(numbers.size());
+    for (int number : numbers)
+        found.push_back(wanted[number]);
+    return found;
+}
+
+int CSMSList::RemoveByUIDs(const std::unordered_set<int>& numbers) {
+    if (numbers.empty())
+        return 0;
+    return static_cast<int>(std::erase_if(
+        m_records, [&numbers](const auto& record) { return numbers.count(record->GetUID()) > 0; }));
+}
+
 CSMSRecord* CSMSList::GetAt(int position) {
     return const_cast<CSMSRecord*>(std::as_const(*this).GetAt(position));
 }
@@ -278,23 +310,41 @@ int CSMSList::SaveToFile(const fs::path& path, std::string* errorText) const {
     return static_cast<int>(data.size());
 }
 
-int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
-    // Read-only: a folder file on a read-only medium must still open.
+SmsFileRead readSMSFile(const fs::path& path) {
+    SmsFileRead read;
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-        setError(errorText, systemError("无法打开文件", EISDIR));
+        read.error = EISDIR;
+        read.reason = systemError("无法打开文件", EISDIR);
+        return read;
+    }
+    errno = 0;
+    RegularFileRead file = readRegularFile(path, kMaxSmsFileBytes);
+    switch (file.status) {
+    case RegularFileStatus::Ok: read.bytes = std::move(file.bytes); return read;
+    case RegularFileStatus::CannotOpen:
+        read.error = errno ? errno : EIO;
+        read.reason = systemError("无法打开文件", read.error);
+        return read;
+    case RegularFileStatus::ReadError:
+        read.error = errno ? errno : EIO;
+        read.reason = systemError("读取文件时出错", read.error);
+        return read;
+    case RegularFileStatus::NotRegular:
+    case RegularFileStatus::TooLarge: break;
+    }
+    read.reason = regularFileRefusal(file.status, gbk::fromUtf8(path.string()), kMaxSmsFileBytes);
+    return read;
+}
+
+int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
+    // Read-only: a folder file on a read-only medium must still open.
+    const SmsFileRead read = readSMSFile(path);
+    if (!read.ok()) {
+        setError(errorText, read.reason);
         return kOpenError;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setError(errorText, systemError("无法打开文件", errno));
-        return kOpenError;
-    }
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        setError(errorText, systemError("读取文件时出错", errno));
-        return kOpenError;
-    }
+    const std::string& data = read.bytes;
     int added = 0;
     CSMSRecord work;
     size_t start = 0;

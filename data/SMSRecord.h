@@ -2,10 +2,13 @@
 // One SMS message and a list of them, as kept in the SMS folder files: one
 // message per line, eight comma-separated fields, GBK text, CR LF line ends.
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 inline constexpr int g_smsFieldCount = 8;
@@ -55,6 +58,24 @@ private:
     int m_number = 0;
 };
 
+// An SMS folder file is read whole on the window thread. Two hundred
+// thousand messages of ordinary length fit, twice the largest folder the
+// program is built for; a larger file is refused, never read.
+inline constexpr std::uint64_t kMaxSmsFileBytes = 32ull << 20;
+
+// Reading an SMS file without ever blocking on it: only a regular file of at
+// most kMaxSmsFileBytes is read. error is the errno of a failed open or read
+// (ENOENT: there is no file; EISDIR: a folder stands in its place), 0 when
+// the file was refused for what it is; reason is the user's text (GBK).
+struct SmsFileRead {
+    std::string bytes;
+    int error = 0;
+    std::string reason; // empty when the bytes were read
+    bool ok() const { return reason.empty(); }
+    bool missing() const { return error == ENOENT; }
+};
+SmsFileRead readSMSFile(const std::filesystem::path& path);
+
 class CSMSList {
 public:
     // Return codes of the file operations.
@@ -74,6 +95,12 @@ public:
     int RemoveByUID(int number);
     CSMSRecord* FindByUID(int number);
     const CSMSRecord* FindByUID(int number) const;
+    // The messages of many numbers in one pass: for each number in its
+    // order, its message or nullptr.
+    std::vector<const CSMSRecord*> FindByUIDs(const std::vector<int>& numbers) const;
+    // Removes the messages of all these numbers in one pass; the others keep
+    // their order. Returns how many went.
+    int RemoveByUIDs(const std::unordered_set<int>& numbers);
     int GetCount() const { return static_cast<int>(m_records.size()); }
     CSMSRecord* GetAt(int position);
     const CSMSRecord* GetAt(int position) const;
@@ -83,7 +110,8 @@ public:
     // list (the file is left alone); kCreateError or kWriteError with a
     // reason in errorText.
     int SaveToFile(const std::filesystem::path& path, std::string* errorText = nullptr) const;
-    // Appends the file's messages. The number added, or kOpenError.
+    // Appends the file's messages (read by readSMSFile). The number added, or
+    // kOpenError with the reason in errorText.
     int LoadFromFile(const std::filesystem::path& path, std::string* errorText = nullptr);
 
 private:

@@ -5,11 +5,9 @@
 // connection gets the input as its reply.
 #include "data/DataHelpers.h"
 #include "fuzz/FuzzScratch.h"
+#include "tests/support/LoopbackListener.h"
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <mutex>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -20,14 +18,8 @@ std::mutex replyMutex;
 std::string reply;
 
 int startServer() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    ::listen(listener, 16);
+    int port = 0;
+    const int listener = openLoopbackListener(port);
     std::thread([listener] {
         for (;;) {
             const int s = ::accept(listener, nullptr, nullptr);
@@ -50,7 +42,7 @@ int startServer() {
             ::close(s);
         }
     }).detach();
-    return ntohs(a.sin_port);
+    return port;
 }
 
 size_t entries(const std::filesystem::path& folder) {

@@ -30,6 +30,8 @@
 #include <QAction>
 #include <QToolBox>
 
+#include <unordered_set>
+
 namespace {
 
 constexpr int kMaxFindSelection = 100;
@@ -256,24 +258,25 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
     CMainWorkspaceWnd& ws = *m_host.workspace();
     CSMSListView* view = ws.smsListView();
     auto guard = m_host.busy();
+    // One pass over the folder for the whole selection: a select-all of a
+    // large folder must not scan it once per message.
+    std::vector<const CSMSRecord*> taken = m_data.sms->FindByUIDs(selection.numbers);
     std::vector<int> rows;
-    CSMSList taken;
+    std::unordered_set<int> numbers;
     for (size_t i = 0; i < selection.size(); ++i) {
-        const CSMSRecord* r = m_data.sms->FindByUID(selection.numbers[i]);
-        if (!r)
+        if (!taken[i])
             continue;
         rows.push_back(selection.rows[i]);
-        taken.Add(*r, -1);
+        numbers.insert(selection.numbers[i]);
     }
     if (target) {
-        const SmsFileResult kept = appendSMSList2FolderFile(taken, *target);
+        const SmsFileResult kept = appendSMSRecords2FolderFile(taken, *target);
         if (!kept.ok()) {
             tell(kept.message, nullptr, msgbox::Icon::Warning);
             return;
         }
     }
-    for (size_t i = 0; i < selection.size(); ++i)
-        m_data.sms->RemoveByUID(selection.numbers[i]);
+    m_data.sms->RemoveByUIDs(numbers);
     view->RemoveRows(rows);
     view->ShowRowCount();
     const SmsFileResult saved =

@@ -66,10 +66,17 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Called by libcurl at least once a second: ends an exchange on which nothing
-// has come for stallMs since the connection stood.
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Called by libcurl at least once a second: ends an exchange the caller
+// cancels, and one on which nothing has come for stallMs since the
+// connection stood.
+int onProgress(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t) {
     auto& x = *static_cast<Exchange*>(user);
+    if (x.handlers->onProgress && !x.handlers->onProgress(done, total)) {
+        x.result->cancelled = true;
+        return 1;
+    }
+    if (x.limits->stallMs <= 0)
+        return 0;
     const auto now = Clock::now();
     curl_off_t connectedAt = 0;
     curl_easy_getinfo(x.curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
@@ -186,7 +193,7 @@ Result perform(const Request& request, const Limits& limits, const Handlers& han
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalMs);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.minBytesPerSecond);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.belowMinSeconds);
-    if (limits.stallMs > 0) {
+    if (limits.stallMs > 0 || handlers.onProgress) {
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);

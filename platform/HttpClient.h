@@ -75,6 +75,7 @@ struct Result {
     bool headChecked = false; // onHead was called (at the first body byte)
     bool tooLarge = false;    // the body passed limits.maxBodyBytes
     bool stalled = false;     // limits.stallMs passed without a byte
+    bool cancelled = false;   // handlers.onProgress ended it
     long long bodyBytes = 0;  // handed to onBody
 };
 
@@ -83,6 +84,10 @@ struct Handlers {
     std::function<bool(const Head&)> onHead;
     // Each piece of the body; false ends the exchange.
     std::function<bool(const char* data, size_t size)> onBody;
+    // Called about once a second and as the body comes, from the connect
+    // on: the body bytes so far and the whole (0 while unknown). false ends
+    // the exchange (cancelled): the caller's Cancel button.
+    std::function<bool(long long done, long long total)> onProgress;
 };
 
 // Runs one exchange to its end on the calling thread.

@@ -11,6 +11,7 @@
 #include "lists/ReportListCtrl.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
+#include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -633,6 +634,7 @@ void CSMSSendDlg::OnSend() {
 }
 
 void CSMSSendDlg::startRequest(SmsRequestKind kind) {
+    setBusy(true);
     SmsRequest request;
     request.kind = kind;
     request.regMobile = m_strMobile;
@@ -644,9 +646,15 @@ void CSMSSendDlg::startRequest(SmsRequestKind kind) {
         if (m_ctx.loadKeywords)
             request.keywords = m_ctx.loadKeywords();
         request.keywordSource = m_ctx.keywordSource;
+        // The hour's update of the word list comes first, behind its own
+        // progress and Cancel; the worker then checks with the list as it is.
+        request.keywordHour = sensitiveKeywordHour(now());
+        RefreshSensitiveKeywords(request.keywords, request.keywordSource, boxes(),
+                                 request.keywordHour, keywordFetcher());
+        if (m_ctx.storeKeywords)
+            m_ctx.storeKeywords(request.keywords);
     }
     const SmsGatewayState state = m_ctx.run ? m_ctx.run->gateway : SmsGatewayState{};
-    setBusy(true);
     if (!m_worker->start(request, m_ctx.gateway, state))
         setBusy(false);
 }
@@ -809,15 +817,40 @@ void CSMSSendDlg::OnInsertSignature() {
     showMembers();
 }
 
+SmsBoxFn CSMSSendDlg::boxes() {
+    return [this](const msgbox::Call& box) {
+        return showMessageBox(box.text, box.caption, box.icon, box.buttons, box.defaultButton,
+                              this);
+    };
+}
+
+SmsKeywordFetcher CSMSSendDlg::keywordFetcher() {
+    // The download runs on a worker while this thread paints a progress
+    // dialog whose Cancel ends it; the list in use stays then.
+    return [this](const SmsKeywordSource& source) {
+        SmsKeywordFetch fetched;
+        runBackgroundTask(this, "正在更新敏感关键字...", [&](TaskProgress& progress) {
+            fetched =
+                fetchSensitiveKeywordFile(source, [&progress](long long done, long long total) {
+                    return progress.advance(static_cast<std::uint64_t>(std::max(0LL, done)),
+                                            static_cast<std::uint64_t>(std::max(0LL, total)));
+                });
+        });
+        return fetched;
+    };
+}
+
 void CSMSSendDlg::OnCheckKeywords() {
+    if (m_busy)
+        return;
     readControls();
     SmsKeywordState state = m_ctx.loadKeywords ? m_ctx.loadKeywords() : SmsKeywordState{};
     std::string found;
-    const int clean = CheckSensitiveKeyword(
-        m_strContent, state, m_ctx.keywordSource, found, [this](const msgbox::Call& box) {
-            return showMessageBox(box.text, box.caption, box.icon, box.buttons, box.defaultButton,
-                                  this);
-        });
+    // A download keeps the window thread turning: the buttons stay off.
+    setBusy(true);
+    const int clean = CheckSensitiveKeyword(m_strContent, state, m_ctx.keywordSource, found,
+                                            boxes(), sensitiveKeywordHour(now()), keywordFetcher());
+    setBusy(false);
     if (m_ctx.storeKeywords)
         m_ctx.storeKeywords(state);
     if (clean == 1)

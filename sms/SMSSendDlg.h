@@ -164,6 +164,8 @@ private:
     void setBusy(bool busy);
     void onFinished(const SmsResult& result);
     void fileRecord(CSMSRecord& record, int systemFolder);
+    SmsBoxFn boxes();
+    SmsKeywordFetcher keywordFetcher();
     std::time_t now() const;
 
     SmsComposeContext m_ctx;

@@ -131,6 +131,7 @@ Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
             append(out.text, step.code);
         } else if (fallback == Fallback::Fail) {
             out.ok = false;
+            out.stoppedAt = i;
             return out;
         } else {
             out.text += static_cast<typename Text::value_type>('?');
@@ -138,6 +139,7 @@ Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
         }
         i += step.length;
     }
+    out.stoppedAt = in.size();
     return out;
 }
 
@@ -169,6 +171,7 @@ Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
             appendGbk(out.text, gbk);
         } else if (fallback == Fallback::Fail) {
             out.ok = false;
+            out.stoppedAt = i;
             return out;
         } else {
             out.text += '?';
@@ -182,6 +185,7 @@ Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
         }
         i += step.length;
     }
+    out.stoppedAt = in.size();
     return out;
 }
 
@@ -279,6 +283,7 @@ Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
             i += static_cast<size_t>(n);
         } else if (fallback == Fallback::Fail) {
             result.ok = false;
+            result.stoppedAt = i;
             break;
         } else {
             *o++ = '?';
@@ -286,6 +291,8 @@ Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
             i += n > 0 && fallback == Fallback::ReplaceEachCharacter ? static_cast<size_t>(n) : 1;
         }
     }
+    if (result.ok)
+        result.stoppedAt = size;
     out.resize(static_cast<size_t>(o - out.data()));
     result.text = std::move(out);
     return result;

@@ -42,6 +42,9 @@ struct Converted {
     Text text;
     size_t replaced = 0; // "?" written in place of input
     bool ok = true;      // false only when Fallback::Fail stopped
+    // The input unit at which Fallback::Fail stopped; the input's size when
+    // all of it converted.
+    size_t stoppedAt = 0;
 };
 
 Converted<std::string> toUtf8(std::string_view text, Fallback fallback);

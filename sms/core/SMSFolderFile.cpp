@@ -6,8 +6,6 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -50,10 +48,11 @@ int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* e
 
 namespace {
 
-SmsFileResult openFailure(const SmsFolderRef& folder, int err) {
+// reason: the line that ends the message ("\n..."), may be empty.
+SmsFileResult openFailure(const SmsFolderRef& folder, const std::string& reason) {
     return {gbk::format("打开文件夹{%s}对应的文件{%s}时出错!", folder.name.c_str(),
                         folder.fileName.c_str()) +
-            fileErrorLine(err)};
+            reason};
 }
 
 SmsFileResult writeFailure(const SmsFolderRef& folder, int err) {
@@ -62,43 +61,12 @@ SmsFileResult writeFailure(const SmsFolderRef& folder, int err) {
             fileErrorLine(err)};
 }
 
-// The folder's file as it is now: empty when there is none. Only a regular
-// file is read.
-int readFolderFile(const fs::path& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? 0 : errno;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
-        ::close(fd);
-        return err;
-    }
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return 0;
-}
-
 // Puts the bytes in the folder's place as a whole: a kill or a full disk at
 // any moment leaves the file's old content or its new one, never a part.
 SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view bytes) {
     AtomicFile file(folder.file());
     if (!file.isOpen())
-        return openFailure(folder, file.error());
+        return openFailure(folder, fileErrorLine(file.error()));
     if (!file.write(bytes) || !file.commit())
         return writeFailure(folder, file.error());
     return {};
@@ -107,9 +75,12 @@ SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view byt
 // Appends by writing the old content and the new lines to a new file that
 // replaces the old one: an append cut short can never leave half a line.
 SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes) {
-    std::string content;
-    if (const int err = readFolderFile(folder.file(), content))
-        return openFailure(folder, err);
+    // The file as it is now (none: empty). One that cannot be read, or
+    // that is refused for what it is, is never replaced.
+    SmsFileRead read = readSMSFile(folder.file());
+    if (!read.ok() && !read.missing())
+        return openFailure(folder, read.error ? fileErrorLine(read.error) : "\n" + read.reason);
+    std::string content = std::move(read.bytes);
     // A line cut by an older program stays a line of its own: the next
     // message is never glued onto it.
     if (!content.empty() && content.back() != '\n')
@@ -134,9 +105,18 @@ SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef&
 }
 
 SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder) {
-    std::string bytes;
+    std::vector<const CSMSRecord*> records;
+    records.reserve(static_cast<size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i)
-        if (const CSMSRecord* r = list.GetAt(i))
+        records.push_back(list.GetAt(i));
+    return appendSMSRecords2FolderFile(records, folder);
+}
+
+SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& records,
+                                          const SmsFolderRef& folder) {
+    std::string bytes;
+    for (const CSMSRecord* r : records)
+        if (r)
             appendLine(bytes, *r);
     if (bytes.empty())
         return {};

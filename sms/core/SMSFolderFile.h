@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One folder: its text in the folder tree (used only in messages) and the
 // name of its file without the ".sys".
@@ -56,6 +57,10 @@ struct SmsFileResult {
 SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef& folder);
 // Appends every message of the list in order; all or nothing likewise.
 SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder);
+// The same for messages another list holds (null entries are passed over):
+// a move or delete writes them before it takes them from the folder shown.
+SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& records,
+                                          const SmsFolderRef& folder);
 // Replaces the file by the list's lines (through a temporary file, so a
 // failure keeps the old file); an empty list deletes the file. A missing file
 // of an empty folder is no error.

@@ -92,67 +92,45 @@ std::optional<std::string> between(std::string_view text, std::string_view open,
     return std::string(text.substr(a + open.size(), b - a - open.size()));
 }
 
-// One GBK character after another into UTF-8; a pair that does not convert
-// keeps its first byte and the second is looked at on its own.
-std::string gbkToUtf8(std::string_view in) {
+// The body and the reply change character set through the one converter.
+// Where it stops at input it cannot convert, that input's first byte is kept
+// as it is and the conversion goes on with the byte after it: a GBK pair
+// without a character, a stray byte, a UTF-8 character GBK lacks or a
+// sequence cut off by the end.
+// The text goes through in short windows, so that a reply full of bytes
+// that do not convert costs no more than a clean one.
+template <typename Convert>
+std::string convertKeepingBytes(std::string_view in, Convert convert) {
+    constexpr size_t kWindow = 256;
+    constexpr size_t kLongestCharacter = 4; // bytes, in UTF-8 and in GBK
     std::string out;
     out.reserve(in.size() * 3 / 2);
-    for (size_t i = 0; i < in.size();) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        if (c < 0x80 || i + 1 == in.size()) {
-            out += in[i++];
-            continue;
+    while (!in.empty()) {
+        const std::string_view window = in.substr(0, kWindow);
+        const gbk::Converted<std::string> part = convert(window);
+        out += part.text;
+        if (part.ok) {
+            in.remove_prefix(window.size());
+        } else if (window.size() < in.size() &&
+                   part.stoppedAt + kLongestCharacter > window.size()) {
+            // A character the window's end cut: the next window has it whole.
+            in.remove_prefix(part.stoppedAt);
+        } else {
+            out += in[part.stoppedAt];
+            in.remove_prefix(part.stoppedAt + 1);
         }
-        const std::string one = gbk::toUtf8(in.substr(i, 2), gbk::Fallback::ReplaceEachUnit).text;
-        if (one == "?" || one.size() < 2) {
-            out += in[i++];
-            continue;
-        }
-        out += one;
-        i += 2;
     }
     return out;
 }
 
-size_t utf8SequenceLength(unsigned char lead) {
-    if (lead >= 0xC0 && lead < 0xE0)
-        return 2;
-    if (lead >= 0xE0 && lead < 0xF0)
-        return 3;
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    return 1;
+std::string gbkToUtf8(std::string_view in) {
+    return convertKeepingBytes(
+        in, [](std::string_view text) { return gbk::toUtf8(text, gbk::Fallback::Fail); });
 }
 
-// UTF-8 back to GBK the same way: a sequence that does not convert keeps its
-// first byte; a sequence cut off by the end is copied.
 std::string utf8ToGbk(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size();) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        if (c < 0x80) {
-            out += in[i++];
-            continue;
-        }
-        const size_t n = utf8SequenceLength(c);
-        if (i + n > in.size()) {
-            out.append(in.substr(i));
-            break;
-        }
-        bool valid = n > 1;
-        for (size_t k = 1; k < n && valid; ++k)
-            valid = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
-        std::string one =
-            valid ? gbk::fromUtf8(in.substr(i, n), gbk::Fallback::ReplaceEachUnit).text : "";
-        if (one.empty() || one == "?") {
-            out += in[i++];
-            continue;
-        }
-        out += one;
-        i += n;
-    }
-    return out;
+    return convertKeepingBytes(
+        in, [](std::string_view text) { return gbk::fromUtf8(text, gbk::Fallback::Fail); });
 }
 
 // ---- the HTTP exchange ----
@@ -419,9 +397,9 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
     // 1. Words the operators block.
     if (!balance) {
         std::string found;
-        const int clean =
-            CheckSensitiveKeyword(request.content, r.keywords, request.keywordSource, found,
-                                  [&host](const msgbox::Call& c) { return host.ask(c); });
+        const int clean = CheckSensitiveKeyword(
+            request.content, r.keywords, request.keywordSource, found,
+            [&host](const msgbox::Call& c) { return host.ask(c); }, request.keywordHour);
         if (clean == 0) {
             const int answer = host.ask(
                 box(format("短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费。\n"

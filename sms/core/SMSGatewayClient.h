@@ -58,6 +58,9 @@ struct SmsRequest {
     int sendCount = 0;        // number of recipients
     SmsKeywordState keywords; // the keyword state in use, checked before sending
     SmsKeywordSource keywordSource;
+    // The hour the keywords were brought up to date for ("%Y%m%d%H"; empty:
+    // the clock's): the dialog updates them before it starts the request.
+    std::string keywordHour;
 };
 
 enum class SmsOutcome {

@@ -4,24 +4,14 @@
 #include "data/DataHelpers.h"
 #include "data/SettingsStore.h"
 #include "platform/PrivateProfile.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
-
-std::string currentHour() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d%H", &local);
-    return text;
-}
 
 // Blanks, TABs and CR LF pairs go; a lone CR or LF stays. None of these bytes
 // can be the second byte of a double-byte character.
@@ -43,11 +33,13 @@ std::string prepareText(std::string_view text) {
 
 // Takes the list of a downloaded file when its version is higher.
 void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // The user's cache is outside input too: only a regular file of the
+    // size a download may have is read.
+    const RegularFileRead read =
+        readRegularFile(file, static_cast<std::uint64_t>(kMaxSmsKeywordFileBytes));
+    if (!read.ok())
         return;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const profile::Document doc = profile::Document::parse(bytes);
+    const profile::Document doc = profile::Document::parse(read.bytes);
     const std::string ver = gbk::trim(doc.getString("SMSKeyword", "Ver", "", 512));
     if (gbk::compareNoCase(state.ver, ver) >= 0)
         return;
@@ -105,11 +97,58 @@ std::filesystem::path smsKeywordFilePath() {
     return base / "velmoran" / "velmoran.sms";
 }
 
-SmsKeywordSource defaultSmsKeywordSource() {
+SmsKeywordSource defaultSmsKeywordSource(std::string host) {
     SmsKeywordSource source;
-    source.host = "www.halvex.example";
+    source.host = std::move(host);
     source.localFile = smsKeywordFilePath();
     return source;
+}
+
+std::string sensitiveKeywordHour(std::time_t now) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H", &local);
+    return text;
+}
+
+SmsKeywordFetch fetchSensitiveKeywordFile(const SmsKeywordSource& source,
+                                          const DownloadProgress& progress) {
+    std::error_code ec;
+    std::filesystem::create_directories(source.localFile.parent_path(), ec);
+    SmsKeywordFetch fetched;
+    fetched.ok = downloadHttpFile(source.host, source.path, source.localFile, fetched.reason,
+                                  kMaxSmsKeywordFileBytes, source.limits, progress) >= 0;
+    if (fetched.ok)
+        fetched.reason.clear();
+    return fetched;
+}
+
+void RefreshSensitiveKeywords(SmsKeywordState& state, const SmsKeywordSource& source,
+                              const SmsBoxFn& box, std::string nowHour,
+                              const SmsKeywordFetcher& fetch) {
+    // Nothing is asked of a host the installation does not name.
+    if (source.host.empty())
+        return;
+    if (nowHour.empty())
+        nowHour = sensitiveKeywordHour(std::time(nullptr));
+    if (gbk::compareNoCase(state.uptTime, nowHour) >= 0)
+        return;
+    // Stamped first: a failed download is not tried again within the hour.
+    state.uptTime = nowHour;
+    const SmsKeywordFetch fetched = fetch ? fetch(source) : fetchSensitiveKeywordFile(source);
+    if (fetched.ok) {
+        takeDownloadedList(state, source.localFile);
+        return;
+    }
+    if (box) {
+        msgbox::Call c;
+        c.text = gbk::format("更新最新敏感关键字失败(原因:%s).\n将使用本地敏感关键字库进行检查!",
+                             fetched.reason.c_str());
+        c.caption = "提示";
+        c.icon = msgbox::Icon::Warning;
+        box(c);
+    }
 }
 
 std::string findSensitiveKeywords(std::string_view text, const std::vector<std::string>& words) {
@@ -126,31 +165,10 @@ std::string findSensitiveKeywords(std::string_view text, const std::vector<std::
 
 int CheckSensitiveKeyword(std::string_view content, SmsKeywordState& state,
                           const SmsKeywordSource& source, std::string& found, const SmsBoxFn& box,
-                          std::string nowHour) {
+                          std::string nowHour, const SmsKeywordFetcher& fetch) {
     if (content.empty())
         return 1;
-    if (nowHour.empty())
-        nowHour = currentHour();
-    if (gbk::compareNoCase(state.uptTime, nowHour) < 0) {
-        // Stamped first: a failed download is not tried again within the hour.
-        state.uptTime = nowHour;
-        std::error_code ec;
-        std::filesystem::create_directories(source.localFile.parent_path(), ec);
-        std::string reason;
-        if (downloadHttpFile(source.host, source.path, source.localFile, reason) < 0) {
-            if (box) {
-                msgbox::Call c;
-                c.text =
-                    gbk::format("更新最新敏感关键字失败(原因:%s).\n将使用本地敏感关键字库进行检查!",
-                                reason.c_str());
-                c.caption = "提示";
-                c.icon = msgbox::Icon::Warning;
-                box(c);
-            }
-        } else {
-            takeDownloadedList(state, source.localFile);
-        }
-    }
+    RefreshSensitiveKeywords(state, source, box, std::move(nowHour), fetch);
     if (state.words.empty()) {
         state.ver = kBuiltinKeywordVersion;
         state.words = builtinSensitiveKeywords();

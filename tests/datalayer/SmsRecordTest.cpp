@@ -172,6 +172,18 @@ TEST(SmsListTest, NumbersAndLookups) {
     list.RemoveAll();
     EXPECT_EQ(0, list.GetCount());
     EXPECT_EQ(1, list.Add(record, -1));
+
+    // Many at once, as a select-all takes them: found in the order asked,
+    // removed in one pass with the others in their order.
+    for (int i = 0; i < 4; ++i)
+        list.Add(record, -1);
+    EXPECT_EQ((std::vector<const CSMSRecord*>{list.GetAt(3), nullptr, list.GetAt(1)}),
+              list.FindByUIDs({4, 9, 2}));
+    EXPECT_EQ(2, list.RemoveByUIDs({2, 4, 9}));
+    std::vector<int> left;
+    for (int i = 0; i < list.GetCount(); ++i)
+        left.push_back(list.GetAt(i)->GetUID());
+    EXPECT_EQ((std::vector<int>{1, 3, 5}), left);
 }
 
 TEST(SmsListTest, AwkwardMessagesSurviveTheFile) {

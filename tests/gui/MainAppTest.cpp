@@ -58,6 +58,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPageSetupDialog>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -1014,6 +1015,64 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
 
 // Qt's own dialogs and menus speak the program's language when Debian's
 // translations are installed, and their absence stops nothing.
+// The sensitive-keyword check of the compose dialog downloads its word list
+// only from the host the installation names: without one it asks nobody,
+// even through a proxy that would carry any request, and uses the kept list.
+TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromAConfiguredHost) {
+    LoopbackHttp server;
+    const std::string ini = "[SMSKeyword]\r\nVer=29990101\r\nCount=1\r\nV1=新词\r\n";
+    server.setReply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(ini.size()) +
+                    "\r\nLast-Modified: Fri, 25 Mar 2011 06:30:00 GMT\r\n"
+                    "Connection: close\r\n\r\n" +
+                    ini);
+    qputenv("XDG_CACHE_HOME",
+            QFile::encodeName(QString::fromStdString((folder() / "cache").string())));
+    qputenv("http_proxy", QByteArray::fromStdString("http://" + server.host()));
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    auto checkText = [](CMainFrame& frame, const char* text) {
+        frame.workspace()->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+        frame.smsCommands()->runCompose = [text](CSMSSendDlg& dialog) {
+            dialog.show();
+            findByResourceId<QPlainTextEdit>(&dialog, CSMSSendDlg::IdContent)
+                ->setPlainText(toQString(text));
+            QTest::mouseClick(findByResourceId<QPushButton>(&dialog, CSMSSendDlg::IdKeywords),
+                              Qt::LeftButton);
+        };
+        triggerAction(frame, ID_SEND_NEW_SMS);
+    };
+    {
+        std::ofstream(folder() / "Velmoran.SYS").flush();
+        StoreApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        ASSERT_NE(frame, nullptr);
+        checkText(*frame, "恭喜中奖新词");
+        EXPECT_TRUE(server.requests().empty());
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_NE(boxes.calls()[0].text.find("\n[奖,中奖]"), std::string::npos);
+        app.ExitInstance();
+    }
+    {
+        std::ofstream(folder() / "Velmoran.SYS")
+            << "[URL]\r\nMessageHost=" << server.host() << "\r\n";
+        StoreApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        ASSERT_NE(frame, nullptr);
+        checkText(*frame, "恭喜中奖新词");
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_NE(server.requests()[0].find("/velmoran.sms "), std::string::npos);
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_NE(boxes.calls()[1].text.find("\n[新词]"), std::string::npos);
+        app.ExitInstance();
+    }
+    qunsetenv("http_proxy");
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("no_proxy", "127.0.0.1");
+    qputenv("NO_PROXY", "127.0.0.1");
+}
+
 TEST(QtTranslationTest, ChineseWhenInstalledAndAMissingFileStopsNothing) {
     EXPECT_EQ(installQtTranslation(QStringLiteral("/nonexistent-folder")), nullptr);
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));

@@ -25,14 +25,18 @@
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <deque>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -485,6 +489,72 @@ TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
     EXPECT_EQ(3, dlg.m_nRecipients);
 }
 
+// The hour's keyword download runs off the window thread: the dialog keeps
+// painting, a progress with Cancel shows, and Cancel goes on with the list in
+// use.
+TEST(SmsCompose, TheKeywordDownloadShowsProgressAndCancelGoesOnWithTheKeptList) {
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway server; // answers the head, then nothing for a minute
+    server.standing({.body = "[SMSKeyword]\r\nVer=2\r\n",
+                     .stallMs = 60000,
+                     .headers = "Last-Modified: Fri, 25 Mar 2011 06:30:00 GMT\r\n"});
+    ComposeFixture f;
+    SmsComposeContext c = f.context();
+    c.keywordSource.host = "127.0.0.1:" + server.port();
+    c.keywordSource.localFile = f.dir.path() / "cache" / "velmoran.sms";
+    SmsKeywordState kept{"2011032109", "1", {"中奖"}};
+    c.loadKeywords = [&kept] { return kept; };
+    c.storeKeywords = [&kept](const SmsKeywordState& k) { kept = k; };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    f.type(dlg, CSMSSendDlg::IdContent, "恭喜中奖");
+    ScriptedMessageBoxes boxes;
+
+    // The window thread's own timer, and the user who waits for the
+    // progress and presses its Cancel.
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(10);
+    bool sawProgress = false;
+    int ticksAtCancel = -1;
+    QString cancelText;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (sawProgress || !modal || modal->objectName() != "taskProgress" || !modal->isVisible())
+            return;
+        sawProgress = true;
+        QTest::qWait(300); // the user reads the progress first
+        ticksAtCancel = ticks;
+        auto* cancel = modal->findChild<QPushButton*>();
+        ASSERT_NE(nullptr, cancel);
+        cancelText = cancel->text();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    user.start(5);
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        auto* check = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdKeywords);
+        QTest::mouseClick(check, Qt::LeftButton);
+        returned = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, 30000));
+    user.stop();
+    ASSERT_TRUE(sawProgress) << "no progress showed while the file downloaded";
+    EXPECT_GT(ticksAtCancel, 20) << "the window thread stood still";
+    EXPECT_EQ(toQString("取消"), cancelText);
+    ASSERT_EQ(2u, boxes.calls().size());
+    EXPECT_EQ("更新最新敏感关键字失败(原因:用户取消了下载).\n将使用本地敏感关键字库进行检查!",
+              boxes.calls()[0].text);
+    EXPECT_NE(std::string::npos, boxes.calls()[1].text.find("\n[中奖]"));
+    EXPECT_EQ("2011032110", kept.uptTime);
+    EXPECT_EQ((std::vector<std::string>{"中奖"}), kept.words);
+    EXPECT_EQ(1u, server.requests().size());
+    EXPECT_FALSE(dlg.isBusy());
+}
+
 TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     setenv("no_proxy", "127.0.0.1", 1);
     setenv("NO_PROXY", "127.0.0.1", 1);
@@ -666,6 +736,87 @@ TEST_F(SmsCommandsTest, TheMakersSmsPagesAreOnItsHostAndAFailureIsTold) {
     ASSERT_EQ(1u, boxes.calls().size());
     EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttps://www.halvex.example/aboutsmsbuy.htm",
               boxes.calls()[0].text);
+}
+
+// A folder file in the place of which stands a FIFO, an endless device or a
+// file far larger than any folder is refused at once, with a message that
+// names it and says why. The folder shows empty; neither a draft filed there
+// nor the end of the program puts anything in its place.
+TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+        bool (*unchanged)(const fs::path&);
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); },
+         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }, "不是普通文件"},
+        {"a link to an endless device",
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         [](const fs::path& p) {
+             return fs::is_symlink(fs::symlink_status(p)) && fs::read_symlink(p) == "/dev/zero";
+         },
+         "不是普通文件"},
+        {"a file too large for a folder",
+         [](const fs::path& p) {
+             std::ofstream(p).flush();
+             fs::resize_file(p, kMaxSmsFileBytes + 1);
+         },
+         [](const fs::path& p) {
+             return fs::is_regular_file(fs::symlink_status(p)) &&
+                    fs::file_size(p) == kMaxSmsFileBytes + 1;
+         },
+         "太大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.reset();
+        frame = std::make_unique<CMainFrame>(settings, host);
+        frame->show();
+        ws = frame->workspace();
+        tree = ws->smsFolderTree();
+        view = ws->smsListView();
+        ws->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        const fs::path file = tree->systemFolderRef(SmsDrafts).file();
+        fs::remove(file);
+        c.make(file);
+        ScriptedMessageBoxes boxes;
+        {
+            Deadline guard(5);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(tree->systemItem(SmsDrafts)).center());
+        }
+        ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
+        ASSERT_EQ(1u, boxes.calls().size());
+        const std::string& told = boxes.calls()[0].text;
+        EXPECT_EQ(0u, told.find("读取文件夹[[草稿箱]]对应短信文件[" +
+                                tree->systemFolderRef(SmsDrafts).fileName + "]时出错!\n"));
+        EXPECT_NE(std::string::npos, told.find(file.string())) << told;
+        EXPECT_NE(std::string::npos, told.find(c.reason)) << told;
+        EXPECT_EQ(0, view->model()->rowCount());
+        EXPECT_EQ(nullptr, tree->shownItem());
+
+        // A draft is filed in that folder: it is refused as well.
+        frame->smsCommands()->runCompose = [](CSMSSendDlg& dlg) {
+            dlg.show();
+            findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)
+                ->setPlainText(toQString("draft"));
+            QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
+                              Qt::LeftButton);
+        };
+        {
+            Deadline guard(5);
+            triggerAction(*frame, ID_SEND_NEW_SMS);
+        }
+        ASSERT_EQ(2u, boxes.calls().size());
+        EXPECT_EQ(0u, boxes.calls()[1].text.find("打开文件夹{[草稿箱]}对应的文件{"));
+        EXPECT_NE(std::string::npos, boxes.calls()[1].text.find(c.reason));
+        frame.reset();
+        EXPECT_TRUE(c.unchanged(file));
+        fs::remove(file);
+    }
 }
 
 TEST_F(SmsCommandsTest, LastSearchIsOnlyForLooking) {

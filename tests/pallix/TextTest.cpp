@@ -88,10 +88,13 @@ constexpr Fallback kUnit = Fallback::ReplaceEachUnit;
 constexpr Fallback kChar = Fallback::ReplaceEachCharacter;
 constexpr Fallback kFail = Fallback::Fail;
 
+constexpr size_t kWholeInput = SIZE_MAX;
+
 struct Expected {
     std::string text; // for Fail: what was converted before the stop
     size_t replaced;
     bool ok;
+    size_t stoppedAt = kWholeInput; // for Fail: the input unit it stopped at
 };
 
 struct NarrowCase {
@@ -101,13 +104,15 @@ struct NarrowCase {
     Expected expected;
 };
 
-void expectConverted(const char* what, Fallback fallback, const gbk::Converted<std::string>& got,
-                     const Expected& expected) {
-    SCOPED_TRACE(std::string(what) + " under fallback " +
-                 std::to_string(static_cast<int>(fallback)));
-    EXPECT_EQ(expected.text, got.text);
-    EXPECT_EQ(expected.replaced, got.replaced);
-    EXPECT_EQ(expected.ok, got.ok);
+template <typename Case>
+void expectConverted(const Case& c, const gbk::Converted<std::string>& got) {
+    SCOPED_TRACE(std::string(c.what) + " under fallback " +
+                 std::to_string(static_cast<int>(c.fallback)));
+    EXPECT_EQ(c.expected.text, got.text);
+    EXPECT_EQ(c.expected.replaced, got.replaced);
+    EXPECT_EQ(c.expected.ok, got.ok);
+    EXPECT_EQ(c.expected.stoppedAt == kWholeInput ? c.input.size() : c.expected.stoppedAt,
+              got.stoppedAt);
 }
 
 TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
@@ -122,10 +127,10 @@ TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
         // the digit after it is read as a digit.
         {"GB18030 four bytes", "\x81\x30\x81\x30", kUnit, {"?0?0", 2, true}},
         {"GB18030 four bytes", "\x81\x30\x81\x30", kChar, {"?0?0", 2, true}},
-        {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x", 0, false}},
+        {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x", 0, false, 1}},
         {"lone lead at the end", "a\xB0", kUnit, {"a?", 1, true}},
         {"lone lead at the end", "a\xB0", kChar, {"a?", 1, true}},
-        {"lone lead at the end", "a\xB0", kFail, {"a", 0, false}},
+        {"lone lead at the end", "a\xB0", kFail, {"a", 0, false, 1}},
         // A pair in the trail range that names no character: one unit at a
         // time (so the trail starts afresh), or one character.
         {"unassigned pair", "\xA1\x40\xD6\xD0", kUnit, {"?@\xE4\xB8\xAD", 1, true}},
@@ -141,7 +146,7 @@ TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
         {"NUL", std::string("a\0b", 3), kUnit, {std::string("a\0b", 3), 0, true}},
     };
     for (const NarrowCase& c : cases)
-        expectConverted(c.what, c.fallback, gbk::toUtf8(c.input, c.fallback), c.expected);
+        expectConverted(c, gbk::toUtf8(c.input, c.fallback));
 }
 
 TEST(GbkConvertTest, Utf8ToGbkUnderEachFallback) {
@@ -152,7 +157,7 @@ TEST(GbkConvertTest, Utf8ToGbkUnderEachFallback) {
         // U+0E01 and U+1F600, which GBK lacks.
         {"Thai", "\xE0\xB8\x81z", kUnit, {"???z", 3, true}},
         {"Thai", "\xE0\xB8\x81z", kChar, {"?z", 1, true}},
-        {"Thai", "a\xE0\xB8\x81", kFail, {"a", 0, false}},
+        {"Thai", "a\xE0\xB8\x81", kFail, {"a", 0, false, 1}},
         {"outside the BMP", "\xF0\x9F\x98\x80", kUnit, {"????", 4, true}},
         {"outside the BMP", "\xF0\x9F\x98\x80", kChar, {"?", 1, true}},
         // Malformed: each byte is one "?" under either rule.
@@ -161,7 +166,7 @@ TEST(GbkConvertTest, Utf8ToGbkUnderEachFallback) {
         {"encoded surrogate", "\xED\xA0\x80", kChar, {"???", 3, true}},
         {"cut at the end", "a\xE4\xB8", kUnit, {"a??", 2, true}},
         {"cut at the end", "a\xE4\xB8", kChar, {"a??", 2, true}},
-        {"stray continuation", "\xB8z", kFail, {"", 0, false}},
+        {"stray continuation", "\xB8z", kFail, {"", 0, false, 0}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", kChar, {"????", 4, true}},
         // A byte-order mark is dropped only from imported text.
         {"byte-order mark", "\xEF\xBB\xBFz", kUnit, {"???z", 3, true}},
@@ -173,7 +178,7 @@ TEST(GbkConvertTest, Utf8ToGbkUnderEachFallback) {
         {"tag character", "a\xF3\xA0\x81\x81z", kChar, {"a?z", 1, true}},
     };
     for (const NarrowCase& c : cases)
-        expectConverted(c.what, c.fallback, gbk::fromUtf8(c.input, c.fallback), c.expected);
+        expectConverted(c, gbk::fromUtf8(c.input, c.fallback));
 }
 
 TEST(GbkConvertTest, Utf16BothWays) {
@@ -187,19 +192,20 @@ TEST(GbkConvertTest, Utf16BothWays) {
         {"character", u"a\u4E2D", kUnit, {"a\xD6\xD0", 0, true}},
         {"surrogate pair", u"\U0001F600a", kUnit, {"??a", 2, true}},
         {"surrogate pair", u"\U0001F600a", kChar, {"?a", 1, true}},
-        {"surrogate pair", u"a\U0001F600", kFail, {"a", 0, false}},
+        {"surrogate pair", u"a\U0001F600", kFail, {"a", 0, false, 1}},
         {"lone surrogates", std::u16string{0xDC00, u'a', 0xD800}, kUnit, {"?a?", 2, true}},
         {"lone surrogates", std::u16string{0xDC00, u'a', 0xD800}, kChar, {"?a?", 2, true}},
         {"euro sign", u"\u20AC", kUnit, {"\x80", 0, true}},
         {"byte-order mark", u"\uFEFFa", kChar, {"a", 0, true}},
     };
     for (const Case& c : cases)
-        expectConverted(c.what, c.fallback, gbk::fromUtf16(c.input, c.fallback), c.expected);
+        expectConverted(c, gbk::fromUtf16(c.input, c.fallback));
 
     EXPECT_EQ(u"a\u4E2D\u20AC?", gbk::toUtf16("a\xD6\xD0\x80\xFF"));
     const gbk::Converted<std::u16string> stopped = gbk::toUtf16("a\xD6\xD0\xFF", kFail);
     EXPECT_FALSE(stopped.ok);
     EXPECT_EQ(u"a\u4E2D", stopped.text);
+    EXPECT_EQ(3u, stopped.stoppedAt);
 }
 
 // Every double-byte character comes back as the same two bytes through

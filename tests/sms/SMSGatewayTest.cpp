@@ -141,6 +141,82 @@ TEST_F(SmsGatewayTest, SendReplyIsReadAsUtf8) {
     EXPECT_EQ("短信发送失败!\n错误原因:帐号余额不足.\n详细描述:余额不足", r.box.text);
 }
 
+// The body goes out in UTF-8 and the reply comes back in GBK through the one
+// converter. Input it cannot convert keeps its first byte as it is and the
+// next byte is read afresh: never a "?" in its place.
+TEST_F(SmsGatewayTest, TextsThatDoNotConvertKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        std::string gbkText;  // the message text sent
+        std::string utf8Sent; // as the gateway gets it
+    } sent[] = {
+        {"characters", "中a",
+         "\xE4\xB8\xAD"
+         "a"},
+        {"a pair without a character",
+         "\x81\x7F"
+         "b",
+         "\x81\x7F"
+         "b"},
+        {"a byte that leads nothing",
+         "\xFF"
+         "z",
+         "\xFF"
+         "z"},
+        {"a lead byte at the end", "x\xD6", "x\xD6"},
+        {"the euro byte", "\x80", "\xE2\x82\xAC"},
+        {"a long text", std::string(255, 'a') + "中\x81\x7F",
+         std::string(255, 'a') + "\xE4\xB8\xAD\x81\x7F"},
+    };
+    for (const Case& c : sent) {
+        SCOPED_TRACE(c.name);
+        gateway.standing({.body = SmsTestGateway::xml({{"State", "0"}})});
+        const size_t before = gateway.requests().size();
+        const SmsResult r = run(submit(c.gbkText));
+        ASSERT_EQ(SmsOutcome::Success, r.outcome);
+        ASSERT_EQ(before + 1, gateway.requests().size());
+        EXPECT_EQ(c.utf8Sent, SmsTestGateway::formField(gateway.requests().back().body, "smsg"));
+    }
+
+    struct Back {
+        const char* name;
+        std::string utf8State; // MsgState as the gateway writes it
+        std::string gbkState;  // as the program reads it
+    } replies[] = {
+        {"characters",
+         "\xE4\xBD\x99"
+         "ok",
+         "\xD3\xE0"
+         "ok"},
+        {"a character GBK lacks",
+         "\xE0\xB8\x81"
+         "ok",
+         "\xE0\xB8\x81"
+         "ok"},
+        {"a character beyond the BMP",
+         "\xF0\x9F\x98\x80"
+         "ok",
+         "\xF0\x9F\x98\x80"
+         "ok"},
+        {"a broken sequence",
+         "\xE4"
+         "x",
+         "\xE4"
+         "x"},
+        {"a sequence cut by the end", "ok\xE4\xB8", "ok\xE4\xB8"},
+        {"a long text", std::string(254, 'a') + "\xE4\xBD\x99\xE0\xB8\x81",
+         std::string(254, 'a') + "\xD3\xE0\xE0\xB8\x81"},
+    };
+    for (const Back& c : replies) {
+        SCOPED_TRACE(c.name);
+        gateway.standing(
+            {.body = SmsTestGateway::xml({{"State", "100028"}, {"MsgState", c.utf8State}})});
+        const SmsResult r = run(submit("hi"));
+        EXPECT_EQ(SmsOutcome::Refused, r.outcome);
+        EXPECT_EQ(c.gbkState, r.msgState);
+    }
+}
+
 // Replies that fail, with the reason each gives.
 struct FailureCase {
     const char* name;

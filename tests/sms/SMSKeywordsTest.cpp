@@ -1,6 +1,7 @@
 // The sensitive-keyword check: the hourly refresh of the list and the search.
 #include "sms/core/SMSKeywords.h"
 
+#include "data/SettingsStore.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
@@ -25,8 +26,9 @@ protected:
         source.host = "127.0.0.1:" + server.port();
         source.localFile = dir / "cache" / "velmoran.sms";
     }
-    int check(std::string_view text, const std::string& hour = "2026121320") {
-        Deadline guard(60);
+    int check(std::string_view text, const std::string& hour = "2026121320",
+              unsigned deadline = 60) {
+        Deadline guard(deadline);
         found = "(untouched)";
         return CheckSensitiveKeyword(
             text, state, source, found,
@@ -108,6 +110,114 @@ TEST_F(SmsKeywordsTest, HugeCountCostsNoMoreThanTheKeysThere) {
     EXPECT_EQ((std::vector<std::string>{"a", "c"}), state.words);
 }
 
+// Every HTTP request of the process goes to the given server, whatever host
+// it names, as an installation's proxy setting makes it.
+class ProxyEverything {
+public:
+    explicit ProxyEverything(const SmsTestGateway& server) {
+        setenv("http_proxy", ("http://127.0.0.1:" + server.port()).c_str(), 1);
+        unsetenv("no_proxy");
+        unsetenv("NO_PROXY");
+    }
+    ~ProxyEverything() {
+        unsetenv("http_proxy");
+        setenv("no_proxy", "127.0.0.1", 1);
+        setenv("NO_PROXY", "127.0.0.1", 1);
+    }
+};
+
+TEST_F(SmsKeywordsTest, WithoutAConfiguredHostNobodyIsAskedAndTheKeptListIsUsed) {
+    ProxyEverything proxy(server);
+    source = defaultSmsKeywordSource("");
+    source.localFile = dir / "cache" / "velmoran.sms";
+    state = {"2000010100", "20100101", {"旧词"}};
+    EXPECT_EQ(0, check("有旧词也有中奖"));
+    EXPECT_EQ("旧词", found);
+    EXPECT_EQ(0, server.connections());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ("2000010100", state.uptTime);
+    EXPECT_EQ("20100101", state.ver);
+}
+
+// A server that stalls or trickles is given up within the limits, and the
+// check goes on with the list in use.
+TEST_F(SmsKeywordsTest, AStalledOrTricklingDownloadIsGivenUp) {
+    const std::string ini =
+        "[SMSKeyword]\r\nVer=2\r\nCount=1\r\nV1=new\r\n" + std::string(2000, ';');
+    struct Case {
+        const char* name;
+        SmsTestGateway::Reply reply;
+        DownloadLimits limits;
+    } cases[] = {
+        // The program's own limits: nothing comes after the head.
+        {"stall", {.body = ini, .stallMs = 60000, .headers = kModified}, kSmsKeywordDownloadLimits},
+        // Ten bytes a second, with shorter limits of the same kind.
+        {"trickle",
+         {.body = ini, .trickleMs = 100, .headers = kModified},
+         {.connectSeconds = 2, .minBytesPerSecond = 1024, .belowMinSeconds = 2, .totalSeconds = 4}},
+    };
+    int hour = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.queue(c.reply);
+        source.limits = c.limits;
+        boxes.clear();
+        state = {"", "1", {"旧词"}};
+        EXPECT_EQ(1, check("new", "20261213" + std::to_string(hour++), 40));
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(0u, boxes[0].text.rfind("更新最新敏感关键字失败(原因:", 0));
+        EXPECT_EQ((std::vector<std::string>{"旧词"}), state.words);
+        EXPECT_FALSE(std::filesystem::exists(source.localFile));
+    }
+}
+
+TEST_F(SmsKeywordsTest, ACancelledDownloadEndsAtOnceAndKeepsTheList) {
+    server.standing({.body = "[SMSKeyword]\r\nVer=2\r\n", .stallMs = 60000, .headers = kModified});
+    state = {"", "1", {"旧词"}};
+    int calls = 0;
+    const SmsKeywordFetcher cancelled = [&calls](const SmsKeywordSource& s) {
+        return fetchSensitiveKeywordFile(s, [&calls](long long, long long) { return ++calls < 3; });
+    };
+    Deadline guard(10);
+    RefreshSensitiveKeywords(
+        state, source,
+        [this](const msgbox::Call& c) {
+            boxes.push_back(c);
+            return msgbox::IdOk;
+        },
+        "2026121320", cancelled);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("更新最新敏感关键字失败(原因:用户取消了下载).\n将使用本地敏感关键字库进行检查!",
+              boxes[0].text);
+    EXPECT_EQ((std::vector<std::string>{"旧词"}), state.words);
+    EXPECT_EQ("2026121320", state.uptTime);
+    EXPECT_FALSE(std::filesystem::exists(source.localFile));
+}
+
+TEST_F(SmsKeywordsTest, ATenThousandWordListIsTakenAndALargerFileRefused) {
+    std::string ini = "[SMSKeyword]\r\nVer=2\r\nCount=10000\r\n";
+    for (int i = 1; i <= 10000; ++i) {
+        std::string word = "w" + std::to_string(i);
+        word.resize(kMaxSensitiveKeywordBytes, 'x');
+        ini += "V" + std::to_string(i) + "=" + word + "\r\n";
+    }
+    server.queue(keywordFile(ini));
+    check("w1x");
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(10000u, state.words.size());
+    const std::string kept = readWholeFile(source.localFile);
+
+    // Refused by its announced length, before a byte of it is kept.
+    server.queue({.body = "[SMSKeyword]\r\nVer=3\r\n",
+                  .announced = kMaxSmsKeywordFileBytes + 1,
+                  .headers = kModified});
+    check("w1x", "2026121321");
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].text.find("文件过大"));
+    EXPECT_EQ(10000u, state.words.size());
+    EXPECT_EQ(kept, readWholeFile(source.localFile));
+}
+
 // The search on its own: blanks, TABs and CR LF pairs are not in the way,
 // matches start on character boundaries and letters keep their case.
 TEST(SmsKeywordSearch, PreparedTextAndCharacterBoundaries) {
@@ -143,8 +253,8 @@ TEST(SmsKeywordSearch, KeywordFileLivesInTheUsersCache) {
     const std::string saved = old ? old : "";
     setenv("XDG_CACHE_HOME", "/tmp/some-cache", 1);
     EXPECT_EQ("/tmp/some-cache/velmoran/velmoran.sms", smsKeywordFilePath().string());
-    EXPECT_EQ(smsKeywordFilePath(), defaultSmsKeywordSource().localFile);
-    EXPECT_EQ("/velmoran.sms", defaultSmsKeywordSource().path);
+    EXPECT_EQ(smsKeywordFilePath(), defaultSmsKeywordSource("").localFile);
+    EXPECT_EQ("/velmoran.sms", defaultSmsKeywordSource("").path);
     unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(std::filesystem::path(std::getenv("HOME")) / ".cache/velmoran/velmoran.sms",
               smsKeywordFilePath());

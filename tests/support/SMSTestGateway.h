@@ -3,7 +3,7 @@
 // connections one after another (a probe that connects and hangs up
 // included), records each request and answers it with the next queued reply
 // (or the standing one): an XML state reply, a refusal, 404, 500, a body cut
-// short, a reply without Content-Length or one that stalls.
+// short, a reply without Content-Length, one that stalls or one that trickles.
 #include "tests/support/LoopbackListener.h"
 
 #include <arpa/inet.h>
@@ -29,6 +29,7 @@ public:
         bool contentLength = true; // send a Content-Length header
         long long announced = -1;  // Content-Length to announce; -1 the body's length
         int stallMs = 0;           // wait after the head before the body
+        int trickleMs = 0;         // a pause before each byte of the body
         std::string headers{};     // more header lines, each ending in CR LF
     };
     struct Request {
@@ -203,7 +204,17 @@ private:
             if (::poll(&p, 1, 20) == 1 && ::recv(s, &c, 1, 0) <= 0)
                 return;
         }
-        sendAll(s, reply.body);
+        if (reply.trickleMs > 0) {
+            for (char c : reply.body) {
+                pollfd p{s, POLLIN, 0};
+                char in;
+                if (m_stop || (::poll(&p, 1, reply.trickleMs) == 1 && ::recv(s, &in, 1, 0) <= 0) ||
+                    ::send(s, &c, 1, MSG_NOSIGNAL) != 1)
+                    return;
+            }
+        } else {
+            sendAll(s, reply.body);
+        }
         ::shutdown(s, SHUT_WR);
         // Let the client read to the end before the socket goes.
         char buf[256];
