@@ -53,6 +53,7 @@ FrameHost storeFrameHost(CCardStoreSession& session) {
     host.sms.sms = &session.smsList();
     host.sms.smsFolders = &store.smsFolders;
     host.sms.smsFolder = paths.smsFolder;
+    host.sms.messageHost = store.messageHost;
     host.panes.attachmentFolder = paths.attachFolder;
     host.panes.photoFolder = paths.photoFolder;
     host.panes.dataFolder = paths.dataFolder;

@@ -6,6 +6,7 @@
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "data/ServerMessage.h"
 #include "data/ValueList.h"
 #include "edit/CardImportPage.h"
 #include "lists/CardListView.h"
@@ -486,30 +487,26 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
         tell("没有找到满足条件的短信!", m_host.dialogParent());
 }
 
-namespace {
-// The maker's page at path on its web host (the scheme and host of the
-// program's web site, without the site's own folder).
-std::string makerPage(std::string_view path) {
-    const std::string_view site = kMakerWebsite;
-    const size_t hostStart = site.find("://");
-    const size_t hostEnd = site.find('/', hostStart == std::string_view::npos ? 0 : hostStart + 3);
-    return std::string(site.substr(0, hostEnd)) + std::string(path);
-}
-} // namespace
-
-void CSmsCommands::openMakerPage(std::string_view path) {
-    const std::string address = makerPage(path);
+void CSmsCommands::openMakerPage(std::string_view page) {
+    // Only a configured host is asked, as for the help menu's pages.
+    const std::string home = servermsg::homePage(m_data.messageHost);
+    if (home.empty()) {
+        tell("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
+             m_host.dialogParent(), msgbox::Icon::Information);
+        return;
+    }
+    const std::string address = home + std::string(page);
     if (!openPage || !openPage(address))
         tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()),
              m_host.dialogParent(), msgbox::Icon::Warning);
 }
 
 void CSmsCommands::OnSMSNotice() {
-    openMakerPage("/aboutsms.htm");
+    openMakerPage("aboutsms.htm");
 }
 
 void CSmsCommands::OnBuySMS() {
-    openMakerPage("/aboutsmsbuy.htm");
+    openMakerPage("aboutsmsbuy.htm");
 }
 
 void CSmsCommands::OnQuerySMSBalance() {

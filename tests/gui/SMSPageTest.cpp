@@ -717,9 +717,26 @@ TEST_F(SmsCommandsTest, MoveAppendsToTheTargetAndRefusesTheSameFolderAndLastSear
     EXPECT_EQ("m1", content(target, 0));
 }
 
-TEST_F(SmsCommandsTest, TheMakersSmsPagesAreOnItsHostAndAFailureIsTold) {
+// The SMS pages are opened on the configured host only, like the help
+// menu's pages; a browser that does not open is told.
+TEST_F(SmsCommandsTest, TheSmsPagesAreOnTheConfiguredHostAndAFailureIsTold) {
     Texts opened;
     bool opens = true;
+    frame->smsCommands()->openPage = [&](const std::string& address) {
+        opened.push_back(address);
+        return opens;
+    };
+    {
+        ScriptedMessageBoxes boxes;
+        triggerAction(*frame, ID_SMS_NOTICE);
+        EXPECT_TRUE(opened.empty());
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_EQ("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
+                  boxes.calls()[0].text);
+    }
+    host.sms.messageHost = "notices.test";
+    frame = std::make_unique<CMainFrame>(settings, host);
+    frame->show();
     frame->smsCommands()->openPage = [&](const std::string& address) {
         opened.push_back(address);
         return opens;
@@ -727,14 +744,13 @@ TEST_F(SmsCommandsTest, TheMakersSmsPagesAreOnItsHostAndAFailureIsTold) {
     ScriptedMessageBoxes boxes;
     triggerAction(*frame, ID_SMS_NOTICE);
     triggerAction(*frame, ID_BUY_SMS);
-    EXPECT_EQ(Texts({"https://www.halvex.example/aboutsms.htm",
-                     "https://www.halvex.example/aboutsmsbuy.htm"}),
+    EXPECT_EQ(Texts({"http://notices.test/aboutsms.htm", "http://notices.test/aboutsmsbuy.htm"}),
               opened);
     EXPECT_TRUE(boxes.calls().empty());
     opens = false;
     triggerAction(*frame, ID_BUY_SMS);
     ASSERT_EQ(1u, boxes.calls().size());
-    EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttps://www.halvex.example/aboutsmsbuy.htm",
+    EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttp://notices.test/aboutsmsbuy.htm",
               boxes.calls()[0].text);
 }
 
