@@ -1,12 +1,15 @@
 // The File, Settings and Help commands through the frame's table, the shell
 // integration at start-up and the hand-over of "-va FILE".
 #include "mainframe/FileCommands.h"
+#include "Pallix/src/GbkText.h"
 #include "app/MainApp.h"
 #include "data/CardFileHeader.h"
 #include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
+#include "lists/CardListView.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionsSheet.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/ProgramLauncher.h"
@@ -22,9 +25,15 @@
 #include "tests/support/TempDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -201,6 +210,53 @@ TEST_F(FileCommandsTest, FileAndHelpCommandsAreEnabled) {
         if (QAction* a = frame->action(id)) {
             EXPECT_TRUE(a->isEnabled()) << id;
         }
+}
+
+// A long list is laid out under a progress with Cancel; the user who cancels
+// it gets no preview and nothing printed.
+TEST_F(FileCommandsTest, CancellingTheProgressOfALongPrintLeavesNoPrintout) {
+    for (int i = 0; i < 40000; ++i) {
+        std::map<int, std::string> fields;
+        for (int f = 0; f < 20; ++f)
+            fields[f] = gbk::format("名片%d 字段%d", i, f);
+        pers.add(std::move(fields));
+    }
+    CMainWorkspaceWnd* ws = frame->workspace();
+    ws->setCurrentIndex(0);
+    ws->persListView()->RefreshList(1);
+    QApplication::processEvents();
+    ASSERT_EQ(ws->persListView()->grid()->model()->rowCount(), 40000);
+
+    ScriptedMessageBoxes boxes;
+    // The user waits for the progress to show and presses its Cancel. A timer
+    // plays that part: it fires inside the layout's own updates.
+    bool sawProgress = false, sawPreview = false;
+    QString cancelText;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal)) {
+            sawPreview = true;
+            preview->reject();
+            return;
+        }
+        if (sawProgress || !modal || modal->objectName() != "printProgress" || !modal->isVisible())
+            return;
+        sawProgress = true;
+        if (auto* cancel = modal->findChild<QPushButton*>()) {
+            cancelText = cancel->text();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    user.start();
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT));
+    user.stop();
+    EXPECT_TRUE(sawProgress) << "the list was laid out before its progress showed";
+    EXPECT_EQ(toQString("取消"), cancelText);
+    EXPECT_FALSE(sawPreview) << "a cancelled printout still opened its preview";
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(ExchangeArgument, DashVaNamesTheFileMadeAbsolute) {
