@@ -183,8 +183,10 @@ void CFileCommands::OnFilePrint() {
                      [&printout, &preview](QPrinter* printing) {
                          PrintProgress progress(&preview, "正在打印列表...");
                          printout.setProgress(progress.callback());
-                         // Pages cancelled in the preview leave no half preview.
-                         if (printout.print(*printing) < 0 && !preview.isHidden())
+                         // Pages cancelled in the preview leave no half preview;
+                         // it is asked for them while it opens, so it closes
+                         // once it is open.
+                         if (printout.print(*printing) < 0)
                              QMetaObject::invokeMethod(&preview, &QDialog::reject,
                                                        Qt::QueuedConnection);
                          printout.setProgress({});

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextLayout>
@@ -280,8 +281,12 @@ int CListPrintout::print(QPrinter& printer) {
     if (!painter.begin(&printer))
         return 0;
     auto stop = [&] {
+        // A preview records its pages as pictures and goes on showing them:
+        // aborting would free them under it. Its caller closes it instead.
+        const bool preview = printer.paintEngine()->type() == QPaintEngine::Picture;
         painter.end();
-        printer.abort();
+        if (!preview)
+            printer.abort();
         return -1;
     };
     const QSizeF area = printer.pageRect(QPrinter::DevicePixel).size();
