@@ -25,7 +25,7 @@ double msSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Texts made up on demand, as the card list model reads them from the store:
-// names, phone numbers, places, a note now and then, and the stars.
+// names, phone numbers, addresses, dates, a note now and then, the stars.
 class SampleCards : public QAbstractTableModel {
 public:
     SampleCards(int rows, int columns) : m_rows(rows), m_columns(columns) {
@@ -54,15 +54,15 @@ public:
             return {};
         switch (c % 5) {
         case 0: return pick(m_names);
-        case 2: return pick(m_phones);
-        case 3: return pick(m_places);
+        // Numbers and addresses differ from card to card.
+        case 2: return pick(m_phones).left(7) + QString::number(1000 + (r * 37 + c) % 9000);
+        case 3: return pick(m_places) + QString::number(r % 100) + QStringLiteral("室");
         case 4: return r % 50 == 0 ? pick(m_notes) : QString();
         default: return QString::number(2000 + r % 25) + QStringLiteral("-06-01");
         }
     }
     QVariant headerData(int section, Qt::Orientation, int role) const override {
-        return role == Qt::DisplayRole ? QVariant(QStringLiteral("列%1").arg(section))
-                                       : QVariant();
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("列%1").arg(section)) : QVariant();
     }
 
 private:
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     }
     painter.end();
     const double paintMs = msSince(start);
-    std::printf("paint %d pages: %.0f ms, %.1f ms a page (goal %.0f ms)\n", kPagesPainted,
-                paintMs, paintMs / kPagesPainted, kPageGoalMs);
+    std::printf("paint %d pages: %.0f ms, %.1f ms a page (goal %.0f ms)\n", kPagesPainted, paintMs,
+                paintMs / kPagesPainted, kPageGoalMs);
     return layoutMs <= kLayoutGoalMs && paintMs / kPagesPainted <= kPageGoalMs ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QSet>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr double kSlack = 1.06;
 constexpr double kStarsAspect = 2.5;
 // How often a layout tells its progress.
 constexpr int kRowsPerReport = 64;
+// The texts of a column remembered as measured, at most.
+constexpr qsizetype kMeasuredPerColumn = 4096;
 
 QFont printFont(bool bold) {
     QFont font;
@@ -102,14 +105,25 @@ bool CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
     for (size_t i = 0; i < count; ++i)
         natural[i] = boldMetrics.horizontalAdvance(
             m_model.headerData(m_columns[i], Qt::Horizontal).toString());
+    // A card list repeats its texts (places, dates, empty cells): a text
+    // measured once in a column adds nothing the second time.
+    std::vector<QSet<QString>> measured(count);
     for (int r = 0; r < rows; ++r) {
         if (r % kRowsPerReport == 0 && !report(r, steps))
             return false;
         for (size_t i = 0; i < count; ++i) {
             const int c = m_columns[i];
-            const double cell = starsOf(r, c) >= 0 ? kStarsAspect * m_lineHeight
-                                                   : metrics.horizontalAdvance(cellText(r, c));
-            natural[i] = std::max(natural[i], cell);
+            if (starsOf(r, c) >= 0) {
+                natural[i] = std::max(natural[i], kStarsAspect * m_lineHeight);
+                continue;
+            }
+            QString text = cellText(r, c);
+            QSet<QString>& seen = measured[i];
+            if (text.isEmpty() || seen.contains(text))
+                continue;
+            natural[i] = std::max(natural[i], metrics.horizontalAdvance(text));
+            if (seen.size() < kMeasuredPerColumn)
+                seen.insert(std::move(text));
         }
     }
     m_widths.assign(count, 0);
