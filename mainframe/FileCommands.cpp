@@ -20,10 +20,14 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/CommandIds.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 using gbk::format;
@@ -35,6 +39,45 @@ constexpr const char* kProduct = "Velmoran";
 std::string native(const fs::path& path) {
     return gbkFromPath(path);
 }
+
+// The progress of laying out or printing a long list, with Cancel. It shows
+// only when the work lasts; the work runs on the window thread, so the
+// dialog is updated (and its Cancel button heard) a few times a second.
+class PrintProgress {
+public:
+    PrintProgress(QWidget* parent, const char* label) : m_dialog(parent) {
+        m_dialog.setObjectName(QStringLiteral("printProgress"));
+        m_dialog.setWindowTitle(toQString("请稍候"));
+        m_dialog.setLabelText(toQString(label));
+        m_dialog.setCancelButtonText(toQString("取消"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setRange(0, kSteps);
+        m_dialog.setMinimumDuration(kShowAfterMs);
+        m_dialog.setValue(0);
+        m_sinceUpdate.start();
+    }
+    CListPrintout::Progress callback() {
+        return [this](long long done, long long total) {
+            if (m_sinceUpdate.elapsed() >= kUpdateMs) {
+                m_sinceUpdate.restart();
+                // Within the range, past 0: the value that lets the dialog show.
+                m_dialog.setValue(total > 0 ? static_cast<int>(std::clamp<long long>(
+                                                  done * kSteps / total, 1, kSteps - 1))
+                                            : 1);
+            }
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    static constexpr int kShowAfterMs = 200;
+    static constexpr int kUpdateMs = 40;
+    QProgressDialog m_dialog;
+    QElapsedTimer m_sinceUpdate;
+};
 
 } // namespace
 
@@ -123,11 +166,31 @@ void CFileCommands::OnFilePrint() {
         return;
     CListPrintout printout(*view->model(), printedColumns(*view->horizontalHeader()),
                            m_host.dialogParent()->windowTitle());
+    // No timer may change the cards while the list is laid out and printed.
+    auto guard = m_host.busy();
     // The page set up under File > Print set-up; what is changed in the
-    // preview stays for the next print too.
-    QPrintPreviewDialog preview(&printer(), m_host.dialogParent());
+    // preview stays for the next print too. A long list is laid out under a
+    // progress with Cancel before the preview opens; cancelled, it never opens.
+    QPrinter& target = printer();
+    {
+        PrintProgress progress(m_host.dialogParent(), "正在排版打印的列表...");
+        printout.setProgress(progress.callback());
+        if (!printout.layout(target, target.pageRect(QPrinter::DevicePixel).size()))
+            return;
+    }
+    QPrintPreviewDialog preview(&target, m_host.dialogParent());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&printout](QPrinter* target) { printout.print(*target); });
+                     [&printout, &preview](QPrinter* printing) {
+                         PrintProgress progress(&preview, "正在打印列表...");
+                         printout.setProgress(progress.callback());
+                         // Pages cancelled in the preview leave no half preview;
+                         // it is asked for them while it opens, so it closes
+                         // once it is open.
+                         if (printout.print(*printing) < 0)
+                             QMetaObject::invokeMethod(&preview, &QDialog::reject,
+                                                       Qt::QueuedConnection);
+                         printout.setProgress({});
+                     });
     preview.exec();
 }
 

@@ -6,8 +6,10 @@
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QSet>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -22,6 +24,10 @@ constexpr double kMaxColumnLines = 30;
 constexpr double kSlack = 1.06;
 // The stars picture is 40 x 16: two and a half lines wide.
 constexpr double kStarsAspect = 2.5;
+// How often a layout tells its progress.
+constexpr int kRowsPerReport = 64;
+// The texts of a column remembered as measured, at most.
+constexpr qsizetype kMeasuredPerColumn = 4096;
 
 QFont printFont(bool bold) {
     QFont font;
@@ -73,7 +79,15 @@ double CListPrintout::rowHeight(int band, int row) const {
                     m_bodyHeight);
 }
 
-void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
+bool CListPrintout::report(long long done, long long total) const {
+    return !m_progress || m_progress(done, total);
+}
+
+bool CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
+    m_laidArea = {};
+    m_bands.clear();
+    m_rowHeights.clear();
+    m_pages.clear();
     const QFont font = printFont(false);
     const QFont bold = printFont(true);
     const QFontMetricsF metrics(font, &device);
@@ -83,23 +97,42 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
     const int rows = m_model.rowCount();
     const size_t count = m_columns.size();
     const double widest = std::min(area.width(), kMaxColumnLines * m_lineHeight);
+    // Two stages of one step a row: the widths, then the heights.
+    const long long steps = 2LL * rows;
 
     // Each column as wide as its widest text, within the cap.
+    std::vector<double> natural(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        natural[i] = boldMetrics.horizontalAdvance(
+            m_model.headerData(m_columns[i], Qt::Horizontal).toString());
+    // A card list repeats its texts (places, dates, empty cells): a text
+    // measured once in a column adds nothing the second time.
+    std::vector<QSet<QString>> measured(count);
+    for (int r = 0; r < rows; ++r) {
+        if (r % kRowsPerReport == 0 && !report(r, steps))
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            const int c = m_columns[i];
+            if (starsOf(r, c) >= 0) {
+                natural[i] = std::max(natural[i], kStarsAspect * m_lineHeight);
+                continue;
+            }
+            QString text = cellText(r, c);
+            QSet<QString>& seen = measured[i];
+            if (text.isEmpty() || seen.contains(text))
+                continue;
+            natural[i] = std::max(natural[i], metrics.horizontalAdvance(text));
+            if (seen.size() < kMeasuredPerColumn)
+                seen.insert(std::move(text));
+        }
+    }
     m_widths.assign(count, 0);
     // Only a column held below its widest text has cells that wrap.
     std::vector<char> wraps(count, 0);
     double total = 0;
     for (size_t i = 0; i < count; ++i) {
-        const int c = m_columns[i];
-        double natural =
-            boldMetrics.horizontalAdvance(m_model.headerData(c, Qt::Horizontal).toString());
-        for (int r = 0; r < rows; ++r) {
-            const double cell = starsOf(r, c) >= 0 ? kStarsAspect * m_lineHeight
-                                                   : metrics.horizontalAdvance(cellText(r, c));
-            natural = std::max(natural, cell);
-        }
-        m_widths[i] = std::clamp(natural * kSlack + 2 * m_padding, 2 * m_lineHeight, widest);
-        wraps[i] = natural * kSlack + 2 * m_padding > widest;
+        m_widths[i] = std::clamp(natural[i] * kSlack + 2 * m_padding, 2 * m_lineHeight, widest);
+        wraps[i] = natural[i] * kSlack + 2 * m_padding > widest;
         total += m_widths[i];
     }
     m_scale = total > 0 ? std::clamp(area.width() / total, kMinScale, 1.0) : 1.0;
@@ -107,7 +140,6 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
     m_pageWidth = pageWidth;
 
     // Columns that fit side by side share a band of pages.
-    m_bands.clear();
     std::vector<std::vector<size_t>> positions;
     double used = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -138,16 +170,24 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
                             m_lineHeight + 2 * m_padding);
 
     m_rowHeights.assign(m_bands.size(), {});
-    m_pages.clear();
+    const long long bands = static_cast<long long>(m_bands.size());
     for (size_t b = 0; b < m_bands.size(); ++b) {
         std::vector<double>& heights = m_rowHeights[b];
         heights.assign(static_cast<size_t>(rows), m_lineHeight + 2 * m_padding);
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < rows; ++r) {
+            if (r % kRowsPerReport == 0 &&
+                !report(rows + (static_cast<long long>(b) * rows + r) / bands, steps)) {
+                m_bands.clear();
+                m_rowHeights.clear();
+                m_pages.clear();
+                return false;
+            }
             for (size_t i : positions[b])
                 if (wraps[i] && starsOf(r, m_columns[i]) < 0)
                     heights[static_cast<size_t>(r)] =
                         std::max(heights[static_cast<size_t>(r)],
                                  textHeight(cellText(r, m_columns[i]), font, metrics, m_widths[i]));
+        }
         // Whole rows only: a row that does not fit starts the next page.
         int first = 0;
         double y = 0;
@@ -162,6 +202,10 @@ void CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
         }
         m_pages.push_back({static_cast<int>(b), first, rows});
     }
+    m_laidArea = area;
+    m_laidDpiX = device.logicalDpiX();
+    m_laidDpiY = device.logicalDpiY();
+    return true;
 }
 
 void CListPrintout::paintPage(QPainter& painter, int page) const {
@@ -250,9 +294,26 @@ int CListPrintout::print(QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    layout(printer, printer.pageRect(QPrinter::DevicePixel).size());
+    auto stop = [&] {
+        // A preview records its pages as pictures and goes on showing them:
+        // aborting would free them under it. Its caller closes it instead.
+        const bool preview = printer.paintEngine()->type() == QPaintEngine::Picture;
+        painter.end();
+        if (!preview)
+            printer.abort();
+        return -1;
+    };
+    const QSizeF area = printer.pageRect(QPrinter::DevicePixel).size();
+    // A layout made beforehand for this page is kept: the preview lays out
+    // once, before it opens, and asks for its pages again on every change.
+    if ((m_laidArea != area || m_laidDpiX != printer.logicalDpiX() ||
+         m_laidDpiY != printer.logicalDpiY()) &&
+        !layout(printer, area))
+        return stop();
     const int count = static_cast<int>(m_pages.size());
     for (int page = 0; page < count; ++page) {
+        if (!report(page, count))
+            return stop();
         if (page > 0)
             printer.newPage();
         paintPage(painter, page);

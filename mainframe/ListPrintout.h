@@ -7,6 +7,7 @@
 // the importance column) are drawn, not left empty.
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QAbstractItemModel;
@@ -27,16 +28,25 @@ public:
         int endRow = 0; // one past the last
     };
 
+    // Told how far a long layout or print is, `done` of `total` steps of the
+    // stage; returns false to stop it.
+    using Progress = std::function<bool(long long done, long long total)>;
+
     // columns: the model's columns in printing order.
     CListPrintout(const QAbstractItemModel& model, std::vector<int> columns, QString title);
 
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
     // Lays the table out for pages whose printable area is `area` pixels of
-    // the device.
-    void layout(const QPaintDevice& device, const QSizeF& area);
+    // the device. False when stopped through the progress; the layout is then
+    // empty.
+    bool layout(const QPaintDevice& device, const QSizeF& area);
     // Paints one page, the painter's origin at the printable area's corner.
     void paintPage(QPainter& painter, int page) const;
-    // Lays out for the printer's page as it is set up and prints every page.
-    // The number of pages printed.
+    // Lays out for the printer's page as it is set up (unless already laid
+    // out for it) and prints every page. The number of pages printed, or -1
+    // when stopped through the progress: a printer job is then aborted, so
+    // nothing of it reaches paper.
     int print(QPrinter& printer);
 
     double scale() const { return m_scale; }
@@ -49,12 +59,18 @@ public:
     double bodyHeight() const { return m_bodyHeight; }
 
 private:
+    bool report(long long done, long long total) const;
     QString cellText(int row, int column) const;
     int starsOf(int row, int column) const;
 
     const QAbstractItemModel& m_model;
     std::vector<int> m_columns;
     QString m_title;
+    Progress m_progress;
+    // What the layout was made for: the printable area and the resolution.
+    QSizeF m_laidArea;
+    int m_laidDpiX = 0;
+    int m_laidDpiY = 0;
     double m_scale = 1;
     double m_lineHeight = 0;
     double m_padding = 0;

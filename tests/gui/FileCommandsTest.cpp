@@ -1,12 +1,15 @@
 // The File, Settings and Help commands through the frame's table, the shell
 // integration at start-up and the hand-over of "-va FILE".
 #include "mainframe/FileCommands.h"
+#include "Pallix/src/GbkText.h"
 #include "app/MainApp.h"
 #include "data/CardFileHeader.h"
 #include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
+#include "lists/CardListView.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/OptionsSheet.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/ProgramLauncher.h"
@@ -22,9 +25,17 @@
 #include "tests/support/TempDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -201,6 +212,77 @@ TEST_F(FileCommandsTest, FileAndHelpCommandsAreEnabled) {
         if (QAction* a = frame->action(id)) {
             EXPECT_TRUE(a->isEnabled()) << id;
         }
+}
+
+// A long list is laid out under a progress with Cancel, and its preview pages
+// are painted under another. The user who cancels the first gets no preview;
+// the one who cancels the second sees the preview close, with nothing printed.
+TEST_F(FileCommandsTest, CancellingTheProgressOfALongPrintLeavesNoPrintout) {
+    for (int i = 0; i < 12000; ++i) {
+        std::map<int, std::string> fields;
+        for (int f = 0; f < 20; ++f)
+            fields[f] = gbk::format("名片%d 字段%d", i, f);
+        pers.add(std::move(fields));
+    }
+    CMainWorkspaceWnd* ws = frame->workspace();
+    ws->setCurrentIndex(0);
+    ws->persListView()->RefreshList(1);
+    QApplication::processEvents();
+    ASSERT_EQ(ws->persListView()->grid()->model()->rowCount(), 12000);
+
+    const struct {
+        const char* stage; // the progress the user cancels
+        bool previewOpens; // the pages are painted for a preview being opened
+    } cases[] = {{"正在排版打印的列表...", false}, {"正在打印列表...", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        ScriptedMessageBoxes boxes;
+        // The user waits for the progress to show and presses its Cancel. A
+        // timer plays that part: it fires inside the progress's own updates.
+        bool cancelled = false, sawPreview = false, previewStayed = false;
+        QString cancelText;
+        QElapsedTimer previewShown;
+        QTimer user;
+        user.setInterval(5);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal)) {
+                if (!sawPreview)
+                    previewShown.start();
+                sawPreview = true;
+                // A preview left open after its pages were cancelled.
+                if (previewShown.elapsed() > 3000) {
+                    previewStayed = true;
+                    preview->reject();
+                }
+                return;
+            }
+            if (cancelled || !modal || modal->objectName() != "printProgress" ||
+                !modal->isVisible())
+                return;
+            auto* label = modal->findChild<QLabel*>();
+            if (!label || label->text() != toQString(c.stage))
+                return;
+            cancelled = true;
+            if (auto* cancel = modal->findChild<QPushButton*>()) {
+                cancelText = cancel->text();
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        user.start();
+        ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        user.stop();
+        EXPECT_TRUE(cancelled) << "the work ended before its progress showed";
+        EXPECT_EQ(toQString("取消"), cancelText);
+        if (!c.previewOpens) {
+            EXPECT_FALSE(sawPreview);
+        }
+        EXPECT_FALSE(previewStayed);
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST(ExchangeArgument, DashVaNamesTheFileMadeAbsolute) {
