@@ -417,17 +417,11 @@ TEST_F(ExchangeCommandsTest, VCardExportAndImportThroughTheCommands) {
     ASSERT_EQ(2u, files.size());
     EXPECT_TRUE(fs::exists(dir / gbk::toUtf8("cards_李_四(2).VCF")));
 
-    commands->askVCardFiles = [&](QWidget*) { return files; };
     const int before = session.persCards().GetCount();
     {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
-        runModal(script);
-        QTest::qWait(20);
-        ASSERT_EQ(1u, boxes.calls().size());
-        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("个人名片=[2],单位名片=[0]"));
+        const std::vector<std::string> texts = importVCards(files);
+        ASSERT_EQ(1u, texts.size());
+        EXPECT_NE(std::string::npos, texts[0].find("个人名片=[2],单位名片=[0]"));
     }
     ASSERT_EQ(before + 2, session.persCards().GetCount());
     for (int i = before; i < before + 2; ++i) {
@@ -452,19 +446,13 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     const fs::path vcf = dir / "big.VCF";
     std::ofstream(vcf, std::ios::binary)
         << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:大卡片\r\nNOTE:" << note << "\r\nEND:VCARD\r\n";
-    commands->askVCardFiles = [&](QWidget*) { return std::vector<fs::path>{vcf}; };
     {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
-        runModal(script);
-        QTest::qWait(20);
-        ASSERT_EQ(1u, boxes.calls().size());
+        const std::vector<std::string> texts = importVCards({vcf});
+        ASSERT_EQ(1u, texts.size());
         EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]! "
                               "刷新后才显示新导入名片!") +
                       shortenedCardsNote({"大卡片"}),
-                  boxes.calls()[0].text);
+                  texts[0]);
     }
 
     // An exchange-file card right at the limit outgrows it by the dates and
@@ -624,20 +612,13 @@ TEST_F(ExchangeCommandsTest, VCardImportNamesCompanyEntriesAndCountsEmptyRecords
     // numbers and one that holds nothing, as address books write them.
     open();
     ws->setCurrentIndex(0);
-    commands->askVCardFiles = [](QWidget*) {
-        return std::vector<fs::path>{fs::path(VELMORAN_TEST_DATA) / "vcard" / "company_entry.vcf"};
-    };
     const int before = session.persCards().GetCount();
     {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
-        runModal(script);
-        QTest::qWait(20);
-        ASSERT_EQ(1u, boxes.calls().size());
-        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("个人名片=[3],单位名片=[0]"));
-        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("有1条记录没有姓名"));
+        const std::vector<std::string> texts =
+            importVCards({fs::path(VELMORAN_TEST_DATA) / "vcard" / "company_entry.vcf"});
+        ASSERT_EQ(1u, texts.size());
+        EXPECT_NE(std::string::npos, texts[0].find("个人名片=[3],单位名片=[0]"));
+        EXPECT_NE(std::string::npos, texts[0].find("有1条记录没有姓名"));
     }
     ASSERT_EQ(before + 3, session.persCards().GetCount());
     EXPECT_EQ("Ximian, Inc.", field(session.persCards().GetAt(before), PF_NAME));
