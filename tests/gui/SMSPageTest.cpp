@@ -604,6 +604,11 @@ protected:
         host.sms.sms = &session.smsList();
         host.sms.smsFolders = &folders;
         host.sms.smsFolder = dir.path();
+        buildFrame();
+    }
+    // A new frame over host, showing the SMS page.
+    void buildFrame() {
+        frame.reset();
         frame = std::make_unique<CMainFrame>(settings, host);
         frame->show();
         ws = frame->workspace();
@@ -735,8 +740,7 @@ TEST_F(SmsCommandsTest, TheSmsPagesAreOnTheConfiguredHostAndAFailureIsTold) {
                   boxes.calls()[0].text);
     }
     host.sms.messageHost = "notices.test";
-    frame = std::make_unique<CMainFrame>(settings, host);
-    frame->show();
+    buildFrame();
     frame->smsCommands()->openPage = [&](const std::string& address) {
         opened.push_back(address);
         return opens;
@@ -787,13 +791,7 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame.reset();
-        frame = std::make_unique<CMainFrame>(settings, host);
-        frame->show();
-        ws = frame->workspace();
-        tree = ws->smsFolderTree();
-        view = ws->smsListView();
-        ws->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+        buildFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         const fs::path file = tree->systemFolderRef(SmsDrafts).file();
         fs::remove(file);
