@@ -306,7 +306,7 @@ std::string CCardStoreSession::LastWriteFailure() const {
     return !text.empty() || error == 0 ? text : writeFailureCause(error);
 }
 
-int CCardStoreSession::Save() {
+int CCardStoreSession::Save(StoreSaveMoment moment) {
     for (;;) {
         const int result = WriteTo(m_paths.storePath);
         if (result >= 0)
@@ -331,9 +331,14 @@ int CCardStoreSession::Save() {
                            "请慎重选择:" +
                            "\n1.已确认该文件没有被其它软件打开,且其属性不是只读,需要继续保存,"
                            "请选择是(Y).";
+        const char* const giveUp =
+            moment == StoreSaveMoment::AtExit
+                ? "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)"
+                : "\n2.暂不保存,继续使用本软件(本次修改或新增的名片数据尚未保存,"
+                  "请稍后再次保存),请选择否(N)";
         const std::string text =
             format("保存名片记录到系统文件[%s]错误: save2File(.)=%d.", kStoreName, result) +
-            refused + advice + "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)";
+            refused + advice + giveUp;
         if (showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
                            msgbox::IdNo) != msgbox::IdYes)
             return result;
@@ -353,7 +358,7 @@ int CCardStoreSession::ChangeUser(QWidget* parent) {
         return 0;
     // The store is written under the new password at once, so that the
     // success below is true on disk; a crash must not bring the old one back.
-    if (Save() < 0) {
+    if (Save(StoreSaveMoment::WhileRunning) < 0) {
         m_header = before;
         showMessageBox("修改本地用户名或本地密码失败: 无法保存到系统文件Velmoran.VD2,"
                        "仍使用原本地用户名和本地密码.",

@@ -26,6 +26,11 @@ extern const char kMakerEmail[];
 extern const char kMakerWeb[];
 extern const char kMakerIM[];
 
+// When the store is saved: as the program ends, giving up a failed save
+// means leaving without it; while it runs (the save command, a changed
+// user), the user goes on working and may save again.
+enum class StoreSaveMoment { AtExit, WhileRunning };
+
 class CCardStoreSession {
 public:
     CCardStoreSession() = default;
@@ -58,8 +63,9 @@ public:
     // dialog as it comes up (and of none when it is gone).
     int Open(const std::function<void(QWidget*)>& frontWindow = {});
     // Writes the whole store, asking whether to retry a failed save; 1, or
-    // the failure's code when the user gave up.
-    int Save();
+    // the failure's code when the user gave up. The question says what
+    // giving up means at that moment.
+    int Save(StoreSaveMoment moment);
     // Writes the whole store to a path (the store itself or a backup) without
     // questions; negative on failure. Before the first write of the store, a
     // file that could not be read is kept under a dated name; when that fails

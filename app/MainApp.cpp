@@ -259,7 +259,7 @@ shell::Target CMainApp::ShellTarget() const {
 
 int CMainApp::ExitInstance() {
     if (m_loggedIn == 1) {
-        SaveCardStore();
+        SaveCardStore(StoreSaveMoment::AtExit);
         SaveSettings();
     }
     if (m_progress)
@@ -326,8 +326,8 @@ int CMainApp::OpenCardStore() {
     return 1;
 }
 
-int CMainApp::SaveCardStore() {
-    return m_session.Save();
+int CMainApp::SaveCardStore(StoreSaveMoment moment) {
+    return m_session.Save(moment);
 }
 
 int CMainApp::ChangeLocalUser() {
@@ -402,9 +402,9 @@ bool CMainApp::CreateMainFrame() {
         dlg.SetQuestion(format("您确认要退出[%s]吗?", "Velmoran"));
         return dlg.exec() == QDialog::Accepted;
     };
-    host.saveAtSessionEnd = [this] { SaveCardStore(); };
+    host.saveAtSessionEnd = [this] { SaveCardStore(StoreSaveMoment::AtExit); };
     host.saveAll = [this] {
-        SaveCardStore();
+        SaveCardStore(StoreSaveMoment::WhileRunning);
         SaveSettings();
     };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
@@ -440,7 +440,7 @@ bool CMainApp::CreateMainFrame() {
         c.registerAccount = [this](QWidget* parent) {
             if (runSMSRegistration(m_session.header(), parent) != IDOK)
                 return false;
-            SaveCardStore();
+            SaveCardStore(StoreSaveMoment::WhileRunning);
             return true;
         };
         c.configureSignature = [this](QWidget* parent) {

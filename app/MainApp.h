@@ -57,7 +57,7 @@ public:
     virtual int OpenCardStore();
     // Writes the whole store, asking whether to retry a failed save; 1, or
     // the failure's code when the user gave up.
-    virtual int SaveCardStore();
+    virtual int SaveCardStore(StoreSaveMoment moment);
     // The File command that changes the local user name and password; 1 when
     // changed (and written to the store).
     int ChangeLocalUser();

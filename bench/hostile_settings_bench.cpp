@@ -141,7 +141,7 @@ public:
         m_loggedIn = 1;
         return 1;
     }
-    int SaveCardStore() override { return 1; }
+    int SaveCardStore(StoreSaveMoment) override { return 1; }
 };
 
 long peakKb() {

@@ -245,7 +245,7 @@ TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves)
     EXPECT_TRUE(note.starts_with(big->GetField(PF_NOTES)));
     EXPECT_EQ(session.persCards().GetAt(1)->GetField(PF_NOTES), "短");
     ScriptedMessageBoxes boxes;
-    EXPECT_EQ(session.Save(), 1);
+    EXPECT_EQ(session.Save(StoreSaveMoment::WhileRunning), 1);
     EXPECT_TRUE(boxes.calls().empty());
 }
 
@@ -259,7 +259,8 @@ TEST_F(ImportCommandsTest, TheFailedSaveBoxNamesTheCardTooLargeForTheStore) {
     session.paths().storePath = dir.path() / "Velmoran.VD2";
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdNo);
-    EXPECT_EQ(session.Save(), static_cast<int>(SaveCode::RecordTooLarge));
+    EXPECT_EQ(session.Save(StoreSaveMoment::WhileRunning),
+              static_cast<int>(SaveCode::RecordTooLarge));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_NE(boxes.calls()[0].text.find("\n单位名片[远华]的内容超过了单张名片的存储上限, "
                                          "请缩短其中最长的文字(如备注)后再保存."),

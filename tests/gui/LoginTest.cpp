@@ -169,7 +169,8 @@ protected:
         m_loggedIn = m_app.m_loggedIn;
         return result;
     }
-    int save() { return m_app.SaveCardStore(); }
+    // The store save of the program's exit.
+    int save() { return m_app.SaveCardStore(StoreSaveMoment::AtExit); }
     // The files of the data folder whose names start with prefix.
     std::vector<fs::path> filesStartingWith(const std::string& prefix) const {
         std::vector<fs::path> found;

@@ -119,7 +119,7 @@ public:
     int settingsSaved = 0, storeSaved = 0;
     int OpenCardStore() override { return storeAnswer ? NoStoreApp::OpenCardStore() : 0; }
     int SaveSettings() override { return ++settingsSaved; }
-    int SaveCardStore() override { return ++storeSaved; }
+    int SaveCardStore(StoreSaveMoment) override { return ++storeSaved; }
 };
 
 } // namespace
@@ -747,6 +747,45 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     app.ExitInstance();
+}
+
+// A failed save from Ctrl+S offers to retry or to go on working, and No goes
+// on: the window stays and the cards are saved later. Only the save of the
+// exit says that No leaves the program.
+TEST_F(MainAppStoreTest, AFailedSaveSaysWhatNoDoesAndTheProgramDoesIt) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    const fs::path store = folder() / "Velmoran.VD2";
+    // A folder where the store should be: it can never be replaced.
+    fs::create_directory(store);
+    const std::string failed = "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=";
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    boxes.answer(msgbox::IdYes);
+    boxes.answer(msgbox::IdNo);
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    for (const msgbox::Call& call : boxes.calls()) {
+        EXPECT_EQ(call.text.rfind(failed, 0), 0u) << call.text;
+        EXPECT_NE(call.text.find("\n2.暂不保存,继续使用本软件(本次修改或新增的名片数据尚未保存,"
+                                 "请稍后再次保存),请选择否(N)"),
+                  std::string::npos)
+            << call.text;
+        EXPECT_EQ(call.text.find("退出"), std::string::npos) << call.text;
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(app.MainWindow(), frame);
+
+    // The exit really ends the program: its question says so.
+    app.ExitInstance();
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_NE(boxes.calls()[2].text.find(
+                  "\n2.需要退出本软件(本次修改或新增的名片数据将会丢失),请选择否(N)"),
+              std::string::npos)
+        << boxes.calls()[2].text;
 }
 
 // An SMS folder made or renamed through the tree's menu is in Velmoran.INI
