@@ -10,6 +10,14 @@
 #include <QRubberBand>
 #include <QStyleOptionHeaderV2>
 
+namespace {
+
+uint32_t positionBit(int position) {
+    return position < 0 ? 0u : 1u << (static_cast<unsigned>(position) % 32);
+}
+
+} // namespace
+
 CGfxHeaderCtrl::CGfxHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     // Columns are dragged by the header's own handling below, which shows
@@ -29,17 +37,14 @@ int CGfxHeaderCtrl::SetSortColumn(int column, bool ascending) {
     const int previous = m_sortColumn;
     m_sortColumn = column;
     m_ascending = ascending;
-    const int id = ColumnId(column);
-    if (ascending)
-        m_ascendingIds.insert(id);
-    else
-        m_ascendingIds.erase(id);
+    const uint32_t bit = positionBit(visualIndex(column));
+    m_ascendingAt = ascending ? m_ascendingAt | bit : m_ascendingAt & ~bit;
     updateArrow();
     return previous;
 }
 
 bool CGfxHeaderCtrl::IsSortAscending(int column) const {
-    return m_ascendingIds.count(ColumnId(column)) > 0;
+    return (m_ascendingAt & positionBit(visualIndex(column))) != 0;
 }
 
 void CGfxHeaderCtrl::ClearSortColumn() {
@@ -249,7 +254,7 @@ void CGfxHeaderCtrl::SetColumns(std::vector<int> ids, std::vector<uint32_t> flag
     m_sortColumn = -1;
     for (size_t i = 0; i < m_ids.size(); ++i) {
         if (m_flags[i] & gfxcol::kSortable)
-            m_ascendingIds.insert(m_ids[i]);
+            m_ascendingAt |= positionBit(m_ids[i]);
         if (sortedId >= 0 && m_ids[i] == sortedId && m_sortColumn < 0)
             m_sortColumn = static_cast<int>(i);
         setSectionResizeMode(static_cast<int>(i),

@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 class QRubberBand;
@@ -18,10 +17,11 @@ public:
 
     explicit CGfxHeaderCtrl(QWidget* parent = nullptr);
 
-    // Shows the arrow on the column and records its direction; returns the
-    // previous sort column (-1 for none). Columns are logical.
+    // Shows the arrow on the column and records its direction at the
+    // column's position; returns the previous sort column (-1 for none).
+    // Columns are logical.
     int SetSortColumn(int column, bool ascending);
-    // The direction the column was last sorted in (or preset to).
+    // The direction last recorded at the column's position (or preset there).
     bool IsSortAscending(int column) const;
     int SortColumn() const { return m_sortColumn; }
     void ClearSortColumn();
@@ -30,8 +30,9 @@ public:
     bool DragEnabled() const { return m_dragEnabled; }
 
     // Set by the list when its columns are applied: id and flags of each
-    // logical column. Sortable columns start as "last sorted ascending", so
-    // that their first click sorts descending.
+    // logical column. Each sortable column presets "last sorted ascending" at
+    // the position numbered by its id, so the first click on the column that
+    // stands there sorts descending; the directions recorded so far stay.
     void SetColumns(std::vector<int> ids, std::vector<uint32_t> flags);
     int ColumnId(int column) const;
     uint32_t ColumnFlags(int column) const;
@@ -70,8 +71,9 @@ private:
 
     std::vector<int> m_ids;
     std::vector<uint32_t> m_flags;
-    // By column id, so a moved or re-applied column keeps its direction.
-    std::set<int> m_ascendingIds;
+    // One bit per position (modulo 32): set when last sorted ascending. The
+    // direction stays with the position, not with a column dragged away.
+    uint32_t m_ascendingAt = 0;
     int m_sortColumn = -1;
     bool m_ascending = false;
     bool m_dragEnabled = true;

@@ -15,6 +15,7 @@
 #include "exchange/ImportResource.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
+#include "lists/GfxHeaderCtrl.h"
 #include "lists/GfxListCtrl.h"
 #include "mainframe/ExchangeCommands.h"
 #include "mainframe/MainFrame.h"
@@ -146,6 +147,51 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_FALSE(a->GetField(PF_SEARCH_KEY).empty());
     // The lists change when the user refreshes them.
     EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 0);
+}
+
+// A header click in the confirmation list sorts the column the other way
+// from the direction kept for the place it stands at. A column's id presets
+// the place of that number, so in the personal list 固定电话 (id 7) at place 5,
+// where no shown column presets anything, sorts ascending first, while 单位
+// (id 2) at place 8, preset by 传真 (id 8), sorts descending first.
+TEST_F(ImportCommandsTest, ConfirmationListSortsFirstByTheDirectionKeptForTheColumnsPlace) {
+    chosenFile = dir.path() / "cards.csv";
+    writeWholeFile(*chosenFile, "姓名,单位,固定电话\r\n张三,B公司,0102\r\n李四,A公司,0103\r\n"
+                                "王五,C公司,0101\r\n");
+    struct Click {
+        int id;
+        int place;
+        std::vector<std::string> shown; // after the click, top first
+    };
+    const Click clicks[] = {
+        {7, 5, {"0101", "0102", "0103"}},
+        {7, 5, {"0103", "0102", "0101"}},
+        {2, 8, {"C公司", "B公司", "A公司"}},
+        {2, 8, {"A公司", "B公司", "C公司"}},
+    };
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
+        .on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+            CGfxListCtrl* list = static_cast<CCardImportSheet*>(w)->persPage().list();
+            CGfxHeaderCtrl* header = list->GetHeaderCtrl();
+            for (const Click& c : clicks) {
+                const int column = list->FindColumnById(c.id);
+                ASSERT_EQ(header->visualIndex(column), c.place);
+                list->EnsureColumnVisible(column);
+                QTest::mouseClick(
+                    header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+                std::vector<std::string> shown;
+                for (int r = 0; r < list->GetRowCount(); ++r)
+                    shown.push_back(list->GetCellText(r, column));
+                EXPECT_EQ(shown, c.shown) << "id " << c.id;
+            }
+            static_cast<QDialog*>(w)->reject();
+        });
+    triggerAction(*frame, ID_IMPORT_CSV);
+    runModal(script);
+    EXPECT_EQ(session.persCards().GetCount(), 0);
 }
 
 // The folder clicked in the confirmation sheet of a phone's vCard file is
