@@ -127,9 +127,13 @@ COptionListsDlg::COptionListsDlg(CSettingsStore& store, std::filesystem::path de
 
     enableActions(false);
     m_save->setEnabled(false);
-    connect(m_lists, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            choose(row);
+    // A list is chosen when the user selects its entry (a click, a key), not
+    // when the focus first lands on the list view and makes an entry current:
+    // the dialog opens with no list chosen.
+    connect(m_lists, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = m_lists->selectedItems();
+        if (!chosen.isEmpty())
+            choose(m_lists->row(chosen.front()));
     });
     connect(cancel, &QPushButton::clicked, this, &COptionListsDlg::reject);
     connect(m_save, &QPushButton::clicked, this, &COptionListsDlg::onSave);

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -163,6 +164,42 @@ TEST_F(FileCommandsTest, CancelChangesNothing) {
     triggerAction(*frame, ID_SYSTEM_OPTIONS);
     EXPECT_EQ(store.settings.Interval4AutoSave, 15);
     EXPECT_FALSE(fs::exists(autostartEntry()));
+}
+
+// The option lists open with no list chosen, even once the focus is on the
+// list view: an empty item box and the seven action buttons off until the
+// user clicks a list.
+TEST_F(FileCommandsTest, OptionListsOpenWithNoListChosen) {
+    store.list(VL::MsgType).items = {"电话", "面谈"};
+    const int actions[] = {IDC_OL_SAVE, IDC_OL_ADD, IDC_OL_DELETE,  IDC_OL_MODIFY,
+                           IDC_OL_DOWN, IDC_OL_UP,  IDC_OL_DEFAULTS};
+    auto enabled = [&](QWidget* d) {
+        std::vector<int> on;
+        for (int id : actions)
+            if (findByResourceId<QPushButton>(d, id)->isEnabled())
+                on.push_back(id);
+        return on;
+    };
+    ModalScript script;
+    script.on(IDD_OPTION_LISTS, [&](QWidget* d) {
+        auto* lists = findByResourceId<QListWidget>(d, IDC_OL_LISTS);
+        auto* items = findByResourceId<QListWidget>(d, IDC_OL_ITEMS);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lists->hasFocus(); }, 2000));
+        QApplication::processEvents();
+        EXPECT_TRUE(lists->selectedItems().isEmpty());
+        EXPECT_EQ(items->count(), 0);
+        EXPECT_EQ(enabled(d), std::vector<int>{});
+
+        QTest::mouseClick(lists->viewport(), Qt::LeftButton, {},
+                          lists->visualItemRect(lists->item(0)).center());
+        EXPECT_EQ(items->count(), 2);
+        EXPECT_EQ(enabled(d), (std::vector<int>{IDC_OL_ADD, IDC_OL_DELETE, IDC_OL_MODIFY,
+                                                IDC_OL_DOWN, IDC_OL_UP, IDC_OL_DEFAULTS}));
+        static_cast<QDialog*>(d)->reject();
+    });
+    ASSERT_TRUE(triggerAction(*frame, ID_OPTION_LISTS));
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.unexpected().empty());
 }
 
 TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
