@@ -60,6 +60,17 @@ std::string contactField(std::string_view item) {
     return field;
 }
 
+// A record cut short (its head or its body) is a damaged store, which the
+// user is told as such rather than as an unknown failure.
+std::string dataErrorLine(int code) {
+    switch (static_cast<ReadCode>(code)) {
+    case ReadCode::ShortHead:
+    case ReadCode::ShortBody:
+        return format("读取系统文件[%s]错误: 名片记录不完整,文件已损坏.", kStoreName);
+    default: return format("读取系统文件[%s]错误: readFileData(.)=%d,未知错误.", kStoreName, code);
+    }
+}
+
 } // namespace
 
 void setOwnCardPlaceholders(CPersCardList& persList, CUnitCardList& unitList) {
@@ -214,11 +225,10 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
             // Records that do not decipher under the key mean a wrong key: an
             // empty store taken for success would be saved over the real one.
             if (read < 0 || report.looksLikeWrongKey(read)) {
-                const std::string line =
-                    read < 0 ? format("读取系统文件[%s]错误: readFileData(.)=%d,未知错误.",
-                                      kStoreName, read)
-                             : format("读取系统文件[%s]错误: %d条名片记录无法解密.", kStoreName,
-                                      report.unreadable());
+                const std::string line = read < 0
+                                             ? dataErrorLine(read)
+                                             : format("读取系统文件[%s]错误: %d条名片记录无法解密.",
+                                                      kStoreName, report.unreadable());
                 if (!askStartOver(line))
                     return 0;
                 setUp = true;
