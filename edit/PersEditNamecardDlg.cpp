@@ -15,6 +15,7 @@
 #include "edit/PreviewFileDialog.h"
 #include "edit/ValueListEditor.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/PictureFile.h"
@@ -482,12 +483,18 @@ void CPersEditNamecardDlg::onChoosePhoto() {
 }
 
 void CPersEditNamecardDlg::onPreviewPhoto() {
+    const fs::path file = currentPhotoPath();
     if (!pictureShown()) {
-        showMessageBox("照片图片文件不存在!", "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0,
-                       this);
+        // A stored name that leads to a pipe, a device or a folder is there,
+        // but is no file.
+        const bool notRegular =
+            !file.empty() && checkBeforeOpen(file, UINT64_MAX) == RegularFileStatus::NotRegular;
+        showMessageBox(notRegular
+                           ? regularFileRefusal(RegularFileStatus::NotRegular, gbkFromPath(file))
+                           : std::string("照片图片文件不存在!"),
+                       "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
         return;
     }
-    const fs::path file = currentPhotoPath();
     std::error_code ec;
     if (!file.empty() && fs::exists(file, ec)) {
         m_context.openWithShell(file);

@@ -3,6 +3,7 @@
 #include "data/PersCard.h"
 #include "panes/PanePaths.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/PictureFile.h"
@@ -80,15 +81,22 @@ void CViewPersDetailPhoto::SetCard(const CPersCard* card) {
     update();
 }
 
-void CViewPersDetailPhoto::reportMissing(const std::string& shown) {
+void CViewPersDetailPhoto::reportUnshown(const panepaths::Target& photo) {
     if (!m_reported.insert({m_cardNumber, m_photoName}).second)
         return;
+    // A photo name that leads to a pipe, a device or a folder is there, but
+    // is no file: say what it is rather than that it is missing.
+    const bool notRegular =
+        photo.verdict == panepaths::Verdict::Invalid && !photo.path.empty() &&
+        checkBeforeOpen(photo.path, UINT64_MAX) == RegularFileStatus::NotRegular;
+    const std::string text = notRegular
+                                 ? regularFileRefusal(RegularFileStatus::NotRegular, photo.shown)
+                                 : "照片文件不存在!\n[" + photo.shown + "]";
     // Never from inside painting: the box would paint over this view again.
     QPointer<CViewPersDetailPhoto> self(this);
-    QTimer::singleShot(0, this, [self, shown] {
+    QTimer::singleShot(0, this, [self, text] {
         if (self)
-            showMessageBox("照片文件不存在!\n[" + shown + "]", "提示", msgbox::Icon::Warning,
-                           msgbox::Buttons::Ok, 0, self);
+            showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, self);
     });
 }
 
@@ -102,7 +110,7 @@ PhotoPicture CViewPersDetailPhoto::currentPicture(bool& own) {
             own = true;
             file = t.path;
         } else {
-            reportMissing(t.shown);
+            reportUnshown(t);
         }
     }
     if (!own && m_host && !m_host->dataFolder.empty())

@@ -1,8 +1,10 @@
 #pragma once
 // The photo of the current personal card beside the detail tabs: scaled down
 // to fit and centred, never enlarged; a click opens the shown photo. A photo
-// that is missing is reported once per card, after painting, never from it.
+// that is missing, or that is no file, is reported once per card, after
+// painting, never from it.
 #include "panes/PaneHost.h"
+#include "panes/PanePaths.h"
 #include "platform/qt/PictureFile.h"
 
 #include <QImage>
@@ -61,7 +63,7 @@ protected:
 private:
     // The picture to show now and whether it is the card's own.
     PhotoPicture currentPicture(bool& own);
-    void reportMissing(const std::string& shown);
+    void reportUnshown(const panepaths::Target& photo);
 
     const PaneHost* m_host = nullptr;
     std::string m_photoName;

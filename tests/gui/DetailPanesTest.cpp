@@ -1,6 +1,7 @@
 // The detail panes: rows shown for a card, the contact actions and the
 // opening of attachments and photos.
 #include "panes/DetailPanes.h"
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/ValueList.h"
 #include "panes/AttachmentOpen.h"
@@ -25,6 +26,8 @@
 #include <QUrlQuery>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -929,6 +932,48 @@ TEST_F(AttachmentFiles, PhotoShownClickedAndMissingReportedOnceAfterPainting) {
     paint(view);
     QApplication::processEvents();
     EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+// A photo name that leads to a pipe, a device or a folder is there but is no
+// file: the shown pane says what it is, once, and not that it is missing.
+TEST_F(AttachmentFiles, PhotoThatIsNoFileIsReportedForWhatItIs) {
+    ASSERT_EQ(::mkfifo((dir / "mypic" / "pipe.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "mypic" / "zero.jpg");
+    fs::create_directories(dir / "mypic" / "folder.jpg");
+    const struct {
+        const char* name;
+        const char* text; // %s: the photo's path
+    } cases[] = {
+        {"pipe.jpg", "[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
+        {"zero.jpg", "[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
+        {"folder.jpg", "[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
+        {"gone.jpg", "照片文件不存在!\n[%s]"},
+    };
+    CPersCardList cards;
+    for (const auto& c : cases) {
+        CPersCard card;
+        card.SetField(PF_PHOTO, c.name);
+        cards.Add(card, -1);
+    }
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(150, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ScriptedMessageBoxes boxes;
+        view.SetCard(cards.GetAt(static_cast<int>(i)));
+        view.repaint();
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const std::string path = inDir("mypic") + "/" + cases[i].name;
+        EXPECT_EQ(boxes.calls()[0].text, gbk::format(cases[i].text, path.c_str()));
+        EXPECT_FALSE(view.isShown());
+        view.repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.calls().size(), 1u) << "once per card";
+    }
 }
 
 // A camera photo of 54 megapixels is shown, fitted by its own size and read

@@ -385,6 +385,38 @@ TEST(PhotoFilesTest, PlusTakesCameraPhotosAndRefusesPipesAndDevicesAtOnce) {
     }
 }
 
+// A stored photo that is a pipe or a folder shows nothing, and its preview
+// button says what the file is instead of that it is missing.
+TEST(PhotoFilesTest, PreviewOfAStoredPhotoThatIsNoFileSaysWhatItIs) {
+    QTemporaryDir dir;
+    const fs::path mypic = fs::path(dir.path().toStdString()) / "mypic";
+    fs::create_directories(mypic / "folder.jpg");
+    ASSERT_EQ(::mkfifo((mypic / "pipe.jpg").c_str(), 0600), 0);
+    const struct {
+        const char* photo;
+        std::string text;
+    } cases[] = {
+        {"pipe.jpg",
+         "[" + (mypic / "pipe.jpg").string() + "]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
+        {"folder.jpg", "[" + (mypic / "folder.jpg").string() +
+                           "]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
+        {"gone.jpg", "照片图片文件不存在!"},
+    };
+    CCardStoreSession session;
+    session.paths().photoFolder = mypic;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        FifoUnblocker unblock(mypic / "pipe.jpg");
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, c.photo);
+        CPersEditNamecardDlg& page = *sheet->namecardPage();
+        EXPECT_FALSE(page.pictureShown());
+        ScriptedMessageBoxes boxes;
+        findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_PREVIEW)->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.text);
+    }
+}
+
 // Reading a picture for a sheet changes no limit of the process: the photo
 // view still shows a large bitmap (which no decoder scales while reading)
 // afterwards.
