@@ -749,9 +749,9 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     app.ExitInstance();
 }
 
-// A failed save from Ctrl+S offers to retry or to go on working, and No goes
-// on: the window stays and the cards are saved later. Only the save of the
-// exit says that No leaves the program.
+// A failed save from Ctrl+S offers to retry or to go on working, and after
+// No the window stays. Only the save of the exit says that No leaves the
+// program.
 TEST_F(MainAppStoreTest, AFailedSaveSaysWhatNoDoesAndTheProgramDoesIt) {
     StoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
