@@ -131,7 +131,8 @@ std::vector<int> allColumns(int n) {
     return columns;
 }
 
-// A5 across, 15 mm margins: a small page that a card list fills four times over.
+// A5 across, 15 mm margins: a small page that the personal list overflows
+// several times across.
 QSize a5AcrossArea() {
     const QPageLayout page(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                            QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
