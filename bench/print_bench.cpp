@@ -1,7 +1,7 @@
 // The card list printout over 100,000 cards and 30 columns, as wide as the
-// personal list with every column shown: the layout for an A4 landscape page
-// at the printer's resolution, then painting pages into a PDF. Prints the
-// figures against their goals.
+// personal list with every column shown, some cells of two lines: the layout
+// for an A4 landscape page at the printer's resolution, then painting pages
+// into a PDF. Prints the figures against their goals.
 #include "bench/BenchSample.h"
 #include "mainframe/ListPrintout.h"
 #include "panes/GridWnd.h"
@@ -54,8 +54,12 @@ public:
             return {};
         switch (c % 5) {
         case 0: return pick(m_names);
-        // Numbers and addresses differ from card to card.
-        case 2: return pick(m_phones).left(7) + QString::number(1000 + (r * 37 + c) % 9000);
+        // Numbers and addresses differ from card to card; one card in eight
+        // has a second number, on a line of its own.
+        case 2: {
+            QString number = pick(m_phones).left(7) + QString::number(1000 + (r * 37 + c) % 9000);
+            return r % 8 == 0 ? number + QLatin1Char('\n') + pick(m_phones) : number;
+        }
         case 3: return pick(m_places) + QString::number(r % 100) + QStringLiteral("室");
         case 4: return r % 50 == 0 ? pick(m_notes) : QString();
         default: return QString::number(2000 + r % 25) + QStringLiteral("-06-01");

@@ -56,6 +56,32 @@ int wrappedLines(const QString& text, const QFont& font, const QPaintDevice* dev
     return std::max(lines, 1);
 }
 
+// A text's lines, however its breaks were typed, end at the one separator that
+// the text layout breaks at; the breaks a field ends with add no empty lines.
+void markLineBreaks(QString& text) {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return;
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    while (text.endsWith(QChar::LineSeparator))
+        text.chop(1);
+}
+
+bool isMultiLine(const QString& text) {
+    return text.contains(QChar::LineSeparator);
+}
+
+// The advance of a text's widest line.
+double widestLine(const QString& text, const QFontMetricsF& metrics) {
+    if (!isMultiLine(text))
+        return metrics.horizontalAdvance(text);
+    double widest = 0;
+    for (const QString& line : text.split(QChar::LineSeparator))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
 } // namespace
 
 CListPrintout::CListPrintout(const QAbstractItemModel& model, std::vector<int> columns,
@@ -65,7 +91,7 @@ CListPrintout::CListPrintout(const QAbstractItemModel& model, std::vector<int> c
 
 QString CListPrintout::cellText(int row, int column) const {
     QString text = m_model.data(m_model.index(row, column)).toString();
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    markLineBreaks(text);
     return text;
 }
 
@@ -86,6 +112,7 @@ bool CListPrintout::report(long long done, long long total) const {
 bool CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
     m_laidArea = {};
     m_bands.clear();
+    m_bandWidths.clear();
     m_rowHeights.clear();
     m_pages.clear();
     const QFont font = printFont(false);
@@ -100,11 +127,15 @@ bool CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
     // Two stages of one step a row: the widths, then the heights.
     const long long steps = 2LL * rows;
 
-    // Each column as wide as its widest text, within the cap.
+    // Each column as wide as its widest line of text, within the cap.
     std::vector<double> natural(count, 0);
     for (size_t i = 0; i < count; ++i)
         natural[i] = boldMetrics.horizontalAdvance(
             m_model.headerData(m_columns[i], Qt::Horizontal).toString());
+    // The cells of several lines, by column: their rows and lines. A column
+    // that does not wrap sizes its rows from these, without reading its
+    // cells again.
+    std::vector<std::vector<std::pair<int, int>>> multiLine(count);
     // A card list repeats its texts (places, dates, empty cells): a text
     // measured once in a column adds nothing the second time.
     std::vector<QSet<QString>> measured(count);
@@ -118,75 +149,123 @@ bool CListPrintout::layout(const QPaintDevice& device, const QSizeF& area) {
                 continue;
             }
             QString text = cellText(r, c);
+            if (isMultiLine(text))
+                multiLine[i].emplace_back(r,
+                                          static_cast<int>(text.count(QChar::LineSeparator)) + 1);
             QSet<QString>& seen = measured[i];
             if (text.isEmpty() || seen.contains(text))
                 continue;
-            natural[i] = std::max(natural[i], metrics.horizontalAdvance(text));
+            natural[i] = std::max(natural[i], widestLine(text, metrics));
             if (seen.size() < kMeasuredPerColumn)
                 seen.insert(std::move(text));
         }
     }
-    m_widths.assign(count, 0);
-    // Only a column held below its widest text has cells that wrap.
-    std::vector<char> wraps(count, 0);
+    std::vector<double> widths(count, 0);
     double total = 0;
     for (size_t i = 0; i < count; ++i) {
-        m_widths[i] = std::clamp(natural[i] * kSlack + 2 * m_padding, 2 * m_lineHeight, widest);
-        wraps[i] = natural[i] * kSlack + 2 * m_padding > widest;
-        total += m_widths[i];
+        widths[i] = std::clamp(natural[i] * kSlack + 2 * m_padding, 2 * m_lineHeight, widest);
+        total += widths[i];
     }
     m_scale = total > 0 ? std::clamp(area.width() / total, kMinScale, 1.0) : 1.0;
     const double pageWidth = area.width() / m_scale;
     m_pageWidth = pageWidth;
 
-    // Columns that fit side by side share a band of pages.
-    std::vector<std::vector<size_t>> positions;
+    // Columns that fit side by side share a band of pages. A band that
+    // continues the list starts with its first column again, so that its rows
+    // can be told apart. Where a column is too wide to stand beside the first
+    // one, they share the page: the first column gives up width, down to a
+    // third of the page, and the other takes the rest; what no longer fits
+    // on a line wraps. The first column never prints on a page of its own.
+    struct Slot {
+        size_t position; // in m_columns
+        double width;
+    };
+    std::vector<std::vector<Slot>> bandSlots;
     double used = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (m_bands.empty() || used + m_widths[i] > pageWidth + 0.5) {
-            m_bands.emplace_back();
-            positions.emplace_back();
-            used = 0;
+        double width = widths[i];
+        if (bandSlots.empty()) {
+            bandSlots.emplace_back();
+        } else if (used + width > pageWidth + 0.5) {
+            if (bandSlots.back().size() > 1) {
+                bandSlots.push_back({{0, widths[0]}});
+                used = widths[0];
+            }
+            if (used + width > pageWidth + 0.5) {
+                const double first =
+                    std::max(std::min(widths[0], pageWidth / 3), pageWidth - width);
+                bandSlots.back().front().width = first;
+                width = std::min(width, pageWidth - first);
+                used = first;
+            }
         }
-        m_bands.back().push_back(m_columns[i]);
-        positions.back().push_back(i);
-        used += m_widths[i];
+        bandSlots.back().push_back({i, width});
+        used += width;
     }
+    // Only a column held below its widest line has cells that wrap.
+    auto wraps = [&](const Slot& slot) {
+        return natural[slot.position] * kSlack + 2 * m_padding > slot.width;
+    };
 
     auto textHeight = [&](const QString& text, const QFont& f, const QFontMetricsF& fm,
                           double width) {
         const double inner = width - 2 * m_padding;
-        const int lines =
-            fm.horizontalAdvance(text) <= inner ? 1 : wrappedLines(text, f, &device, inner);
+        const int lines = !isMultiLine(text) && fm.horizontalAdvance(text) <= inner
+                              ? 1
+                              : wrappedLines(text, f, &device, inner);
         return lines * m_lineHeight + 2 * m_padding;
     };
     m_headerHeight = m_lineHeight + 2 * m_padding;
-    for (size_t i = 0; i < count; ++i)
-        m_headerHeight = std::max(
-            m_headerHeight, textHeight(m_model.headerData(m_columns[i], Qt::Horizontal).toString(),
-                                       bold, boldMetrics, m_widths[i]));
+    for (const std::vector<Slot>& band : bandSlots)
+        for (const Slot& slot : band)
+            m_headerHeight = std::max(
+                m_headerHeight,
+                textHeight(m_model.headerData(m_columns[slot.position], Qt::Horizontal).toString(),
+                           bold, boldMetrics, slot.width));
     m_titleHeight = 1.5 * m_lineHeight;
     m_bodyHeight = std::max(area.height() / m_scale - m_titleHeight - m_headerHeight,
                             m_lineHeight + 2 * m_padding);
 
-    m_rowHeights.assign(m_bands.size(), {});
-    const long long bands = static_cast<long long>(m_bands.size());
-    for (size_t b = 0; b < m_bands.size(); ++b) {
+    m_rowHeights.assign(bandSlots.size(), {});
+    const long long bands = static_cast<long long>(bandSlots.size());
+    for (size_t b = 0; b < bandSlots.size(); ++b) {
         std::vector<double>& heights = m_rowHeights[b];
         heights.assign(static_cast<size_t>(rows), m_lineHeight + 2 * m_padding);
+        std::vector<const Slot*> wrapping;
+        for (const Slot& slot : bandSlots[b]) {
+            if (wraps(slot)) {
+                wrapping.push_back(&slot);
+                continue;
+            }
+            // Every line of such a column fits its width: a line a row.
+            for (const auto& [r, lines] : multiLine[slot.position])
+                heights[static_cast<size_t>(r)] =
+                    std::max(heights[static_cast<size_t>(r)], lines * m_lineHeight + 2 * m_padding);
+        }
         for (int r = 0; r < rows; ++r) {
             if (r % kRowsPerReport == 0 &&
                 !report(rows + (static_cast<long long>(b) * rows + r) / bands, steps)) {
-                m_bands.clear();
                 m_rowHeights.clear();
-                m_pages.clear();
                 return false;
             }
-            for (size_t i : positions[b])
-                if (wraps[i] && starsOf(r, m_columns[i]) < 0)
+            for (const Slot* slot : wrapping) {
+                const int c = m_columns[slot->position];
+                if (starsOf(r, c) < 0)
                     heights[static_cast<size_t>(r)] =
                         std::max(heights[static_cast<size_t>(r)],
-                                 textHeight(cellText(r, m_columns[i]), font, metrics, m_widths[i]));
+                                 textHeight(cellText(r, c), font, metrics, slot->width));
+            }
+        }
+    }
+
+    m_bands.reserve(bandSlots.size());
+    m_bandWidths.reserve(bandSlots.size());
+    for (size_t b = 0; b < bandSlots.size(); ++b) {
+        m_bands.emplace_back();
+        m_bandWidths.emplace_back();
+        for (const Slot& slot : bandSlots[b]) {
+            m_bands.back().push_back(m_columns[slot.position]);
+            m_bandWidths.back().push_back(slot.width);
         }
         // Whole rows only: a row that does not fit starts the next page.
         int first = 0;
@@ -213,10 +292,7 @@ void CListPrintout::paintPage(QPainter& painter, int page) const {
         return;
     const Page& p = m_pages[static_cast<size_t>(page)];
     const std::vector<int>& band = m_bands[static_cast<size_t>(p.band)];
-    std::vector<double> widths;
-    for (int c : band)
-        widths.push_back(m_widths[static_cast<size_t>(
-            std::find(m_columns.begin(), m_columns.end(), c) - m_columns.begin())]);
+    const std::vector<double>& widths = m_bandWidths[static_cast<size_t>(p.band)];
 
     painter.save();
     painter.scale(m_scale, m_scale);
@@ -241,7 +317,7 @@ void CListPrintout::paintPage(QPainter& painter, int page) const {
     // little wider than the printer measured them.
     auto drawCellText = [&painter, &option](const QRectF& box, const QString& text,
                                             const QFontMetricsF& metrics) {
-        if (metrics.horizontalAdvance(text) <= box.width())
+        if (!isMultiLine(text) && metrics.horizontalAdvance(text) <= box.width())
             painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         else
             painter.drawText(box, text, option);

@@ -2,9 +2,11 @@
 // A list printed as a table. Every column reaches paper: the table is scaled
 // to the page width, but never below a readable size; the columns that still
 // do not fit continue on the following pages, all rows of the first columns
-// first, as a spreadsheet prints. A row never splits across pages, and every
-// page repeats the title and the column header. Picture cells (the stars of
-// the importance column) are drawn, not left empty.
+// first, as a spreadsheet prints. A continuation page starts with the list's
+// first column again, so that its rows can be told apart. A cell prints every
+// line of its text, its row as tall as that takes; a row never splits across
+// pages, and every page repeats the title and the column header. Picture
+// cells (the stars of the importance column) are drawn, not left empty.
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -50,8 +52,13 @@ public:
     int print(QPrinter& printer);
 
     double scale() const { return m_scale; }
-    // The model's columns of each band, left to right.
+    // The model's columns of each band, left to right; every band after the
+    // first starts with the first column again.
     const std::vector<std::vector<int>>& bands() const { return m_bands; }
+    // The widths of a band's columns in the layout's units (before scaling).
+    const std::vector<double>& bandWidths(int band) const {
+        return m_bandWidths[static_cast<size_t>(band)];
+    }
     const std::vector<Page>& pages() const { return m_pages; }
     // A row's height in the layout's units (before scaling) in a band.
     double rowHeight(int band, int row) const;
@@ -78,8 +85,8 @@ private:
     double m_headerHeight = 0;
     double m_bodyHeight = 0;
     double m_pageWidth = 0;
-    std::vector<double> m_widths; // by position in m_columns
     std::vector<std::vector<int>> m_bands;
+    std::vector<std::vector<double>> m_bandWidths; // by band, as m_bands
     std::vector<std::vector<double>> m_rowHeights; // by band, then row
     std::vector<Page> m_pages;
 };
