@@ -91,7 +91,6 @@ public:
         }
         move(at);
         show();
-        raise();
         m_timer.start(kLimitNoteMs);
     }
 
