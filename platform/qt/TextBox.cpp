@@ -3,7 +3,8 @@
 #include <QMimeData>
 #include <QScopedValueRollback>
 
-CTextBox::CTextBox(QWidget* parent) : QPlainTextEdit(parent) {}
+CTextBox::CTextBox(QWidget* parent) : QPlainTextEdit(parent) {
+}
 
 bool CTextBox::canInsertFromMimeData(const QMimeData* source) const {
     return source && source->hasText();

@@ -42,7 +42,8 @@ TEST(TextBoxPaste, TakesThePlainTextOfTheClipboardOnly) {
         {"nothing copied", [](QClipboard* c) { c->clear(); }, {}},
         {"its owner gone", [](QClipboard*) { emptyTheClipboard(); }, {}},
         {"an empty text", [](QClipboard* c) { c->setText({}); }, {}},
-        {"rich text alone", data([](QMimeData* m) { m->setHtml(QStringLiteral("<b>粗体</b>")); }),
+        {"rich text alone",
+         data([](QMimeData* m) { m->setHtml(QStringLiteral("<b>粗体</b>")); }),
          {}},
         {"rich text and its plain text", data([](QMimeData* m) {
              m->setHtml(QStringLiteral("<b>粗体</b>"));
