@@ -5,6 +5,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 #include "res/resource.h"
 
 #include <QComboBox>
@@ -24,8 +25,8 @@ constexpr int kMaxContent = 1024;
 
 CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent)
     : QDialog(parent), m_context(std::move(context)), m_date(new QDateEdit(this)),
-      m_way(new QComboBox(this)), m_subject(new QLineEdit(this)),
-      m_content(new QPlainTextEdit(this)), m_ok(new QPushButton(toQString("确  定"), this)) {
+      m_way(new QComboBox(this)), m_subject(new QLineEdit(this)), m_content(new CTextBox(this)),
+      m_ok(new QPushButton(toQString("确  定"), this)) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString(caption));
     setResourceId(m_date, kDateId);

@@ -6,16 +6,22 @@
 
 #include "Pallix/src/GbkText.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/TextBox.h"
 #include "platform/qt/TextCollator.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 #include <algorithm>
@@ -42,6 +48,83 @@ size_t storedBytes(const QString& text) {
     return fromQString(text).size() + static_cast<size_t>(text.count(u'\n'));
 }
 
+const QString kLimitNoteName = QStringLiteral("limitNote");
+constexpr int kLimitNoteMs = 6000;
+
+// What a limit says when it cut or refused what came in. A Han character
+// takes two bytes, so the box holds about half as many of them as its
+// limit reads.
+enum class LimitCut { Pasted, Typed, Refused };
+QString limitNoteText(int maxBytes, LimitCut cut) {
+    const char* rest = cut == LimitCut::Pasted  ? "超出部分未粘贴."
+                       : cut == LimitCut::Typed ? "超出部分未输入."
+                                                : "本次输入未被接受.";
+    return toQString(
+        gbk::format("最多可输入%d个字节(约%d个汉字),%s", maxBytes, maxBytes / 2, rest));
+}
+
+// The note stands under the box in the colours of a tip. Unlike a tip it
+// outlasts the release of the key that pasted; it goes after a few seconds,
+// when the box loses the focus or hides, and with the box.
+class LimitNote : public QLabel {
+public:
+    explicit LimitNote(QWidget* box) : QLabel(box, Qt::ToolTip), m_box(box) {
+        setObjectName(kLimitNoteName);
+        setPalette(QToolTip::palette());
+        setFont(QToolTip::font());
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setMargin(3);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+        box->installEventFilter(this);
+    }
+
+    void showText(const QString& text) {
+        setText(text);
+        adjustSize();
+        QPoint at = m_box->mapToGlobal(QPoint(0, m_box->height() + 1));
+        if (const QScreen* screen = m_box->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (at.y() + height() > area.bottom())
+                at.setY(m_box->mapToGlobal(QPoint(0, 0)).y() - height() - 1);
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+        }
+        move(at);
+        show();
+        m_timer.start(kLimitNoteMs);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box &&
+            (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+            hide();
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+    QTimer m_timer;
+};
+
+void showLimitNote(QWidget* box, int maxBytes, LimitCut cut) {
+    // Only a note carries the name.
+    auto* note = static_cast<LimitNote*>(
+        box->findChild<QLabel*>(kLimitNoteName, Qt::FindDirectChildrenOnly));
+    if (!note)
+        note = new LimitNote(box);
+    note->showText(limitNoteText(maxBytes, cut));
+}
+
+} // namespace
+
+QString shownLimitNote(const QWidget* box) {
+    const auto* note = box->findChild<QLabel*>(kLimitNoteName, Qt::FindDirectChildrenOnly);
+    return note && note->isVisible() ? note->text() : QString();
+}
+
+namespace {
+
 // A limit stops the user from growing a text past it; it never cuts what
 // the program put in, and deleting from an over-long text is always allowed.
 // setText clears the undo history before it asks, typing and pasting add to
@@ -58,11 +141,15 @@ public:
     State validate(QString& input, int&) const override {
         if (!m_edit->isUndoAvailable())
             return Acceptable;
-        return fromQString(input).size() <= std::max(m_maxBytes, m_bytes) ? Acceptable : Invalid;
+        if (fromQString(input).size() <= std::max(m_maxBytes, m_bytes))
+            return Acceptable;
+        // The edit puts the whole change back, a paste as much as a key.
+        showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Refused);
+        return Invalid;
     }
 
 private:
-    const QLineEdit* m_edit;
+    QLineEdit* m_edit;
     size_t m_maxBytes;
     size_t m_bytes; // the text as it stands
 };
@@ -129,6 +216,8 @@ void limitGbkBytes(QPlainTextEdit* edit, int maxBytes) {
         cut.setPosition(from + length, QTextCursor::KeepAnchor);
         cut.removeSelectedText();
         edit->setTextCursor(cut);
+        const auto* box = qobject_cast<const CTextBox*>(edit);
+        showLimitNote(edit, maxBytes, box && box->isPasting() ? LimitCut::Pasted : LimitCut::Typed);
     });
 }
 

@@ -27,6 +27,10 @@ bool containsAnyChar(std::string_view text, std::string_view set);
 void limitGbkBytes(QLineEdit* edit, int maxBytes);
 void limitGbkBytes(QPlainTextEdit* edit, int maxBytes);
 void limitGbkBytes(QComboBox* combo, int maxBytes);
+// When a limit cuts a paste or refuses a key it says so in a note at the
+// box: the limit in bytes and about how many Han characters that is. The
+// note's text while it is up, else empty.
+QString shownLimitNote(const QWidget* box);
 
 // Sorts texts in the program's text order (pinyin for Han characters), the
 // order of every sorted list the user reads.

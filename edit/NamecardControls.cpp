@@ -4,6 +4,7 @@
 #include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes) {
 }
 
 QPlainTextEdit* textEdit(QWidget* parent, int id, int maxBytes) {
-    auto* e = new QPlainTextEdit(parent);
+    auto* e = new CTextBox(parent);
     setResourceId(e, id);
     e->setTabChangesFocus(true);
     e->setMaximumHeight(48);

@@ -15,6 +15,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 #include "res/CommandIds.h"
 #include "sms/SMSCompose.h"
 #include "sms/core/SMSFolderFile.h"
@@ -152,7 +153,7 @@ void CSMSSendDlg::build() {
     m_list->ModifyGfxStyle(0, 0x211F);
     m_list->setMinimumSize(330, 150);
     rgrid->addWidget(m_list, 1, 0, 1, 2);
-    m_typed = new QPlainTextEdit(recipients);
+    m_typed = new CTextBox(recipients);
     setResourceId(m_typed, IdTyped);
     m_typed->setToolTip(toQString(
         "显示直接输入的移动电话. 多个移动电话时用分号/逗号/换行分隔. 移动电话只支持数字."));
@@ -181,7 +182,7 @@ void CSMSSendDlg::build() {
     auto* content = new QGroupBox(
         toQString("短信内容: 只支持单条短信, 纯英文格式最多140字符,中英文格式最多70字符"), this);
     auto* cgrid = new QGridLayout(content);
-    m_content = new QPlainTextEdit(content);
+    m_content = new CTextBox(content);
     setResourceId(m_content, IdContent);
     m_content->setToolTip(toQString("最终发送的短信内容,已包含个人签名."));
     limitGbkBytes(m_content, kMaxContentBytes);

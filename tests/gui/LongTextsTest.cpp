@@ -18,6 +18,8 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -201,6 +203,74 @@ TEST_F(LongTextsTest, PersonalCardKeepsItsLongTextsAndTheyOnlyShrink) {
 
 TEST_F(LongTextsTest, CompanyCardKeepsItsLongTextsAndTheyOnlyShrink) {
     checkSheet<CUnitEditSheet, CUnitCard>("修改单位名片", kUnitBoxes);
+}
+
+// A paste that a limit cuts, or a key it refuses, is said at the box: the
+// limit in bytes and about how many Han characters that is (the note's
+// label counts 5000 of something). What stays is what the card keeps.
+TEST_F(LongTextsTest, ACutPasteOrARefusedKeySaysSoAtTheBox) {
+    const auto repeated = [](const std::string& piece, const char* separator, size_t size) {
+        std::string text = piece;
+        while (text.size() < size)
+            text += separator + piece;
+        return text;
+    };
+    // Han characters and line breaks take two bytes each, so every cut
+    // falls between whole characters.
+    const std::string address = repeated("北京市海淀区中关村大街", "", 2019);
+    const std::string note = repeated("这是备注中的一行文字", "\r\n", 20 * 1024);
+    const std::string name = repeated("欧阳", "", 200);
+    const std::string title = "某公司董事";
+    struct Paste {
+        const char* tab;
+        int control;
+        int field;
+        const std::string& clipboard;
+        std::string kept;
+        const char* said; // empty: nothing said
+    };
+    const Paste pastes[] = {
+        {"名片信息", IDC_PN_ADDRESS, PF_CARD_ADDRESS, address, address.substr(0, 512),
+         "最多可输入512个字节(约256个汉字),超出部分未粘贴."},
+        {"附件备注", CPersEditOtherDlg::kNotesId, PF_NOTES, note, note.substr(0, 5120),
+         "最多可输入5120个字节(约2560个汉字),超出部分未粘贴."},
+        {"名片信息", IDC_PN_NAME, PF_NAME, name, "张三",
+         "最多可输入128个字节(约64个汉字),本次输入未被接受."},
+        {"名片信息", IDC_PN_OTHER_TITLES, PF_OTHER_TITLES, title, title, ""},
+    };
+    ScriptedMessageBoxes boxesShown;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    for (const Paste& paste : pastes) {
+        SCOPED_TRACE(paste.field);
+        QWidget* box = findByResourceId<QWidget>(clickTab(sheet, paste.tab), paste.control);
+        ASSERT_NE(box, nullptr);
+        auto* lines = qobject_cast<QPlainTextEdit*>(box);
+        QTest::mouseClick(lines ? lines->viewport() : box, Qt::LeftButton, {}, QPoint(4, 4));
+        QString clipboard = toQString(paste.clipboard);
+        clipboard.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QGuiApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(lines ? textOf(lines) : textOf(qobject_cast<QLineEdit*>(box)), paste.kept);
+        EXPECT_EQ(fromQString(shownLimitNote(box)), paste.said);
+    }
+    // One more character in the full address is refused in the same words.
+    auto* full = findByResourceId<QPlainTextEdit>(clickTab(sheet, "名片信息"), IDC_PN_ADDRESS);
+    QTest::keyClick(full, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(full, Qt::Key_Z);
+    EXPECT_EQ(textOf(full), pastes[0].kept);
+    EXPECT_EQ(fromQString(shownLimitNote(full)),
+              "最多可输入512个字节(约256个汉字),超出部分未输入.");
+
+    clickOk(sheet);
+    CPersCard saved;
+    sheet.SaveToCard(saved);
+    for (const Paste& paste : pastes)
+        EXPECT_EQ(saved.GetField(paste.field), paste.kept) << "field " << paste.field;
 }
 
 // The limiter itself: what the program sets stays whole whichever way it

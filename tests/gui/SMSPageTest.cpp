@@ -22,6 +22,7 @@
 #include "res/CommandIds.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/core/SMSFolderFile.h"
+#include "tests/gui/EmptyPaste.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
@@ -327,6 +328,17 @@ std::string chinese(int count) {
     for (int i = 0; i < count; ++i)
         s += "中";
     return s;
+}
+
+// The numbers box and the content box, pasted into with nothing on the
+// clipboard.
+TEST(SmsCompose, EmptyClipboardInsertsNothing) {
+    ComposeFixture f;
+    CSMSSendDlg dlg(f.context());
+    dlg.show();
+    const QStringList tried = expectEmptyPasteInsertsNothingIn(&dlg);
+    for (int id : {CSMSSendDlg::IdTyped, CSMSSendDlg::IdContent})
+        EXPECT_TRUE(tried.contains(resourceName(id))) << "box " << id << " not reached";
 }
 
 TEST(SmsCompose, SendChecksStopBeforeAnyRequest) {
