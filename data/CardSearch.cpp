@@ -38,16 +38,13 @@ bool clearSearchLetter(std::string& state) {
 
 namespace {
 
-// The fields a criterion reads; -1 where the card kind has none. A personal
-// card's mobiles split at ";" only, so a number written with blanks stays one
-// number; a company card's split as its field stores them.
+// The fields a criterion reads; -1 where the card kind has none.
 struct SameCardFields {
     int name, mobile, email, im, company, homePhone, idNumber;
-    int mobileCode;
 };
-constexpr SameCardFields kPersSame{PF_NAME,    PF_MOBILE,     PF_EMAIL,     PF_IM,
-                                   PF_COMPANY, PF_HOME_PHONE, PF_ID_NUMBER, kListCategories};
-constexpr SameCardFields kUnitSame{UF_NAME, UF_MOBILE, UF_EMAIL, UF_IM, -1, -1, -1, kListBlank};
+constexpr SameCardFields kPersSame{PF_NAME,    PF_MOBILE,     PF_EMAIL,    PF_IM,
+                                   PF_COMPANY, PF_HOME_PHONE, PF_ID_NUMBER};
+constexpr SameCardFields kUnitSame{UF_NAME, UF_MOBILE, UF_EMAIL, UF_IM, -1, -1, -1};
 
 enum Criterion { Name, Mobile, Email, IM, Company, HomePhone, IdNumber, kCriteria };
 
@@ -59,41 +56,72 @@ struct CardKeys {
 };
 
 bool isListCriterion(int c) {
-    return c == Mobile || c == Email || c == IM;
+    return c == Mobile || c == Email || c == IM || c == HomePhone;
+}
+
+// An address never holds a blank, so any blank or ";" ends one, whichever
+// way the list was joined.
+void addressKeys(std::string_view text, std::vector<std::string>& keys) {
+    constexpr std::string_view kEnds = " \t\r\n;";
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of(kEnds, at), text.size());
+        if (end > at)
+            keys.push_back(gbk::toUpper(text.substr(at, end - at)));
+        at = end + 1;
+    }
+}
+
+// The "kind =address" accounts of an IM field. A blank-joined field also
+// splits at the blank before "="; that piece goes back to the kind before it.
+void imKeys(std::string_view text, std::vector<std::string>& keys) {
+    std::vector<std::string> items;
+    for (std::string& piece : valueListItems(kListBlank, text)) {
+        if (piece.starts_with('=') && !items.empty() && items.back().find('=') == std::string::npos)
+            items.back() += " " + piece;
+        else
+            items.push_back(std::move(piece));
+    }
+    std::string account, kind;
+    for (const std::string& item : items) {
+        // "MSN=a" as the edit sheet writes it is the same account as "MSN =a".
+        const bool typed = splitKeyValue(item, account, kind) == 2;
+        if (account.empty())
+            continue;
+        keys.push_back(gbk::toUpper(typed ? kind + "=" + account : account));
+    }
 }
 
 template <class Card>
-void keysOf(const Card& card, const std::array<int, kCriteria>& fields, int mobileCode,
+void keysOf(const Card& card, const std::array<int, kCriteria>& fields,
             const std::vector<int>& used, CardKeys& out) {
-    const CardSchema& schema = Card::Schema();
     for (int c : used) {
         std::vector<std::string>& keys = out.keys[static_cast<size_t>(c)];
         keys.clear();
-        const int f = fields[static_cast<size_t>(c)];
-        const std::string_view text = card.GetField(f);
+        const std::string_view text = card.GetField(fields[static_cast<size_t>(c)]);
         if (text.empty())
             continue;
-        if (isListCriterion(c)) {
-            CValueList items;
-            items.Parse(c == Mobile ? mobileCode : schema.fields[static_cast<size_t>(f)].listCode,
-                        text);
-            std::string item;
-            for (int k = 0; k < items.GetCount(); ++k) {
-                items.GetAt(k, item);
-                // Phone numbers compare by their digits, addresses ignoring case.
-                std::string key = c == Mobile ? filterChars(item, 1) : gbk::toUpper(item);
-                if (!key.empty())
-                    keys.push_back(std::move(key));
-            }
-            std::sort(keys.begin(), keys.end());
-            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-        } else if (c == HomePhone || c == IdNumber) {
-            // Two numbers without a digit between them are not the same number.
-            std::string digits = filterChars(text, 1);
+        // Numbers compare by their digits; two numbers without a digit between
+        // them are not the same number.
+        auto addDigits = [&keys](std::string_view number) {
+            std::string digits = filterChars(number, 1);
             if (!digits.empty())
                 keys.push_back(std::move(digits));
+        };
+        if (c == Mobile || c == HomePhone) {
+            for (const std::string& number : phoneFieldNumbers(text))
+                addDigits(number);
+        } else if (c == IdNumber) {
+            addDigits(text);
+        } else if (c == Email) {
+            addressKeys(text, keys);
+        } else if (c == IM) {
+            imKeys(text, keys);
         } else {
             keys.push_back(gbk::toUpper(text));
+        }
+        if (keys.size() > 1) {
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         }
     }
 }
@@ -230,7 +258,7 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
                     card.SetField(stateField, state);
                 if (used.empty())
                     continue;
-                keysOf(card, fields, f.mobileCode, used, keys[i]);
+                keysOf(card, fields, used, keys[i]);
                 bool none = false;
                 for (int c : used)
                     none = none || keys[i].keys[static_cast<size_t>(c)].empty();

@@ -119,8 +119,7 @@ TEST(CardSearchTest, EveryTickedCriterionMustHold) {
 }
 
 TEST(CardSearchTest, PersonalMobilesCompareAsWholeNumbers) {
-    // A personal card's mobiles split at ";" only: a number written with
-    // blanks is one number, compared by its digits.
+    // A number written with blanks is one number, compared by its digits.
     struct Case {
         const char* a;
         const char* b;
@@ -144,6 +143,81 @@ TEST(CardSearchTest, PersonalMobilesCompareAsWholeNumbers) {
             cardsearch::findSameCards(list, only(&cardsearch::SameCardCriteria::mobile)).total,
             c.same ? 2 : 0)
             << c.a << " / " << c.b;
+    }
+}
+
+// What the edit sheet shows as the items of a list field is what the search
+// compares, on both card kinds: one item in common makes a duplicate.
+TEST(CardSearchTest, OneSharedItemMakesADuplicate) {
+    using C = cardsearch::SameCardCriteria;
+    struct Field {
+        bool C::*flag;
+        int pers, unit; // -1 where the card kind has none
+    };
+    const Field mobile{&C::mobile, PF_MOBILE, UF_MOBILE}, email{&C::email, PF_EMAIL, UF_EMAIL},
+        im{&C::im, PF_IM, UF_IM}, home{&C::homePhone, PF_HOME_PHONE, -1};
+    struct Case {
+        const Field& field;
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        // Numbers the list joined by a blank, by " ;" or put on lines of their own.
+        {mobile, "13911112222 13622223333", "13911112222", true},
+        {mobile, "139 1111 2222 ;136 2222 3333", "136-2222-3333", true},
+        {mobile, "13911112222\r\n13622223333", "13622223333", true},
+        {mobile, "13911112222 13622223333", "1391111222213622223333", false},
+        {mobile, "139 1234 5678", "13912345678", true},
+        {mobile, "139 1234", "1234 5678", false},
+        {home, "010 6123 4567", "01061234567", true},
+        {home, "01061234567 021-87654321", "(021) 8765 4321", true},
+        {home, "010 6123", "6123 4567", false},
+        // Addresses hold no blank: any blank or ";" ends one; case is ignored.
+        {email, "a@x.cn ;b@y.cn c@z.cn", "C@Z.CN", true},
+        {email, "a@x.cn;b@y.cn", "b@y.cn", true},
+        {email, "a@x.cn b@y.cn", "a@x.cn.hk", false},
+        // An account is its kind and address together.
+        {im, "MSN =zhang@x.com", "MSN =li@y.com", false},
+        {im, "QQ =12345", "MSN =12345", false},
+        {im, "QQ =1 MSN =zhang@x.com", "msn=ZHANG@x.com", true},
+        {im, "QQ=12345 MSN=a@b", "ICQ =7 QQ =12345", true},
+        {im, "MSN =a ;QQ =1 2", "qq=1 2 ;", true},
+        {im, "MSN =", "MSN =", false},
+    };
+    for (const Case& c : cases) {
+        CPersCardList pers;
+        add(pers, {{c.field.pers, c.a}});
+        add(pers, {{c.field.pers, c.b}});
+        EXPECT_EQ(cardsearch::findSameCards(pers, only(c.field.flag)).total, c.same ? 2 : 0)
+            << "personal: " << c.a << " / " << c.b;
+        if (c.field.unit < 0)
+            continue;
+        CUnitCardList units;
+        add(units, {{c.field.unit, c.a}});
+        add(units, {{c.field.unit, c.b}});
+        EXPECT_EQ(cardsearch::findSameCards(units, only(c.field.flag)).total, c.same ? 2 : 0)
+            << "company: " << c.a << " / " << c.b;
+    }
+}
+
+// A card sharing with the leader joins its group; one that shares only with
+// another member does not.
+TEST(CardSearchTest, AGroupHoldsThePartnersOfItsFirstCard) {
+    const char* const a = "13911112222";
+    const char* const b = "13911112222 13622223333";
+    const char* const c = "13622223333";
+    struct Case {
+        std::vector<const char*> mobiles;
+        int total;
+    } cases[] = {{{a, b, c}, 2}, {{b, a, c}, 3}, {{a, c, b}, 2}};
+    for (const Case& k : cases) {
+        CPersCardList list;
+        for (const char* m : k.mobiles)
+            add(list, {{PF_MOBILE, m}});
+        const auto r = cardsearch::findSameCards(list, only(&cardsearch::SameCardCriteria::mobile));
+        EXPECT_EQ(r.groups, 1) << k.mobiles[0];
+        EXPECT_EQ(r.total, k.total) << k.mobiles[0];
     }
 }
 
@@ -205,19 +279,44 @@ TEST(CardSearchTest, CompanyCardsIgnoreThePersonalCriteria) {
 
 // The every-pair comparison the grouping must agree with, written plainly.
 struct PairwiseOracle {
-    static bool listHolds(std::string_view a, std::string_view b, bool digits, int code) {
-        if (a.empty() || b.empty())
-            return false;
-        CValueList la, lb;
-        la.Parse(code, a);
-        lb.Parse(code, b);
-        std::string item;
-        for (int k = 0; k < lb.GetCount(); ++k) {
-            lb.GetAt(k, item);
-            if (digits ? la.ContainsNormalized(item) : la.Contains(item, 1))
-                return true;
-        }
+    template <class Items, class Equal>
+    static bool anyShared(std::string_view a, std::string_view b, Items items, Equal equal) {
+        for (const std::string& x : items(a))
+            for (const std::string& y : items(b))
+                if (equal(x, y))
+                    return true;
         return false;
+    }
+    static bool numbersShared(std::string_view a, std::string_view b) {
+        return anyShared(a, b, phoneFieldNumbers, [](const std::string& x, const std::string& y) {
+            const std::string dx = filterChars(x, 1);
+            return !dx.empty() && dx == filterChars(y, 1);
+        });
+    }
+    static std::vector<std::string> addresses(std::string_view text) {
+        std::string blanks(text);
+        std::replace(blanks.begin(), blanks.end(), ';', ' ');
+        return valueListItems(kListBlank, blanks);
+    }
+    static bool addressShared(std::string_view a, std::string_view b) {
+        return anyShared(a, b, addresses, gbk::equalsNoCase);
+    }
+    static std::vector<std::string> accounts(std::string_view text) {
+        std::vector<std::string> items;
+        for (const std::string& piece : valueListItems(kListBlank, text)) {
+            if (piece[0] == '=' && !items.empty() && items.back().find('=') == std::string::npos)
+                items.back() += piece;
+            else
+                items.push_back(piece);
+        }
+        return items;
+    }
+    static bool accountShared(std::string_view a, std::string_view b) {
+        return anyShared(a, b, accounts, [](const std::string& x, const std::string& y) {
+            std::string vx, kx, vy, ky;
+            return splitKeyValue(x, vx, kx) == splitKeyValue(y, vy, ky) && !vx.empty() &&
+                   gbk::equalsNoCase(vx, vy) && gbk::equalsNoCase(kx, ky);
+        });
     }
     static bool digitsEqual(std::string_view a, std::string_view b) {
         const std::string da = filterChars(a, 1);
@@ -230,12 +329,11 @@ struct PairwiseOracle {
                      const cardsearch::SameCardCriteria& c) {
         return (!c.name || textEqual(a.GetField(PF_NAME), b.GetField(PF_NAME))) &&
                (!c.company || textEqual(a.GetField(PF_COMPANY), b.GetField(PF_COMPANY))) &&
-               (!c.mobile ||
-                listHolds(a.GetField(PF_MOBILE), b.GetField(PF_MOBILE), true, kListCategories)) &&
-               (!c.email || listHolds(a.GetField(PF_EMAIL), b.GetField(PF_EMAIL), false, 13)) &&
-               (!c.im || listHolds(a.GetField(PF_IM), b.GetField(PF_IM), false, 13)) &&
+               (!c.mobile || numbersShared(a.GetField(PF_MOBILE), b.GetField(PF_MOBILE))) &&
+               (!c.email || addressShared(a.GetField(PF_EMAIL), b.GetField(PF_EMAIL))) &&
+               (!c.im || accountShared(a.GetField(PF_IM), b.GetField(PF_IM))) &&
                (!c.homePhone ||
-                digitsEqual(a.GetField(PF_HOME_PHONE), b.GetField(PF_HOME_PHONE))) &&
+                numbersShared(a.GetField(PF_HOME_PHONE), b.GetField(PF_HOME_PHONE))) &&
                (!c.idNumber || digitsEqual(a.GetField(PF_ID_NUMBER), b.GetField(PF_ID_NUMBER)));
     }
     static std::vector<int> marks(CPersCardList& list, const cardsearch::SameCardCriteria& c,
@@ -284,12 +382,16 @@ TEST(CardSearchTest, GroupsAgreeWithTheEveryPairComparison) {
                    {PF_COMPANY, pick({"甲", "乙", "", "丙"})},
                    {PF_MOBILE, wide ? longList("139", " ;")
                                     : pick({"", "139 138", "138-0", "137", "139", "x", "1 39",
-                                            "137 ;139", "139 ;13 8"})},
+                                            "137 ;139", "139 ;13 8", "1391111 1381111", "1381111",
+                                            "139 1111", "1391111"})},
                    {PF_EMAIL, wide ? longList("c@d", " ")
-                                   : pick({"", "a@b", "A@B c@d", "c@d", "e@f", "7", "12 3"})},
+                                   : pick({"", "a@b", "A@B c@d", "c@d", "e@f", "7", "12 3",
+                                           "e@f;a@b", "x ;c@D e@f"})},
                    {PF_IM, wide ? longList("QQ =1", " ;")
-                                : pick({"", "QQ =1", "qq =1 MSN =m", "MSN =M", "QQ =1 ;7"})},
-                   {PF_HOME_PHONE, pick({"", "1-2", "12", "无", "3"})},
+                                : pick({"", "QQ =1", "qq =1 MSN =m", "MSN =M", "QQ =1 ;7", "MSN=m",
+                                        "=1 QQ", "MSN =", "7 =M"})},
+                   {PF_HOME_PHONE,
+                    pick({"", "1-2", "12", "无", "3", "1234567 7654321", "765 4321", "7654321"})},
                    {PF_ID_NUMBER, pick({"", "110", "1 10", "220", "-"})},
                    {PF_STATE, pick({"", "", "", "D", "S"})}});
     }

@@ -715,6 +715,40 @@ TEST_F(SearchCommandsTest, SameCardsFormOneGroupOfThree) {
     EXPECT_EQ(persState(same[0]), "S");
 }
 
+// Cards that share one of several mobiles or one IM account are found, with
+// the criterion ticked by a click in the dialog; accounts of one kind with
+// different addresses are not.
+TEST_F(SearchCommandsTest, SameCardsShareOneListItem) {
+    const int li = pers({{PF_NAME, "李明华"}, {PF_MOBILE, "13911112222 13622223333"}});
+    pers({{PF_NAME, "王五"}, {PF_MOBILE, "1391111222213622223333"}});
+    const int test = pers({{PF_NAME, "测试甲"}, {PF_MOBILE, "13911112222"}});
+    const int zhang = unit({{UF_NAME, "甲公司"}, {UF_IM, "MSN =zhang@x.com"}});
+    unit({{UF_NAME, "乙公司"}, {UF_IM, "MSN =li@y.com"}});
+    const int same = unit({{UF_NAME, "丙公司"}, {UF_IM, "QQ=1 msn=ZHANG@x.com"}});
+    open();
+    auto search = [&](int box) {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(CSameCardDlg::kDialogId, [box](QWidget* dlg) {
+            QTest::mouseClick(findByResourceId<QCheckBox>(dlg, box), Qt::LeftButton);
+            QTest::keyClick(findByResourceId<QPushButton>(dlg, IDOK), Qt::Key_Space);
+        });
+        triggerAction(*frame, ID_SEARCH_SAME_CARDS);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        return boxes.calls().empty() ? std::string() : boxes.calls().back().text;
+    };
+    EXPECT_EQ(search(CSameCardDlg::kMobile),
+              "[搜索相同名片]个人名片完毕: 相同名片组数=1, 相同名片总数=2.");
+    EXPECT_EQ(shown(0), (std::vector<int>{li, test}));
+
+    ws->setCurrentIndex(1);
+    EXPECT_EQ(search(CSameCardDlg::kIM),
+              "[搜索相同名片]单位名片完毕: 相同名片组数=1, 相同名片总数=2.");
+    EXPECT_EQ(shown(1), (std::vector<int>{zhang, same}));
+}
+
 // Two notes that each fit make one that does not: the merged card is cut to
 // fit, named, and the store still saves.
 TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsShortenedAndNamed) {
