@@ -1,5 +1,6 @@
 #include "exchange/ImportPersSheet.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportResource.h"
@@ -49,7 +50,7 @@ public:
             m_table->readRecord(index.row(), m_record);
             m_recordRow = index.row();
         }
-        return toQString(m_record.cell(index.column()));
+        return toQString(gbk::safePrefix(m_record.cell(index.column()), kShownBytes));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole || !m_table)
@@ -61,6 +62,10 @@ public:
     }
 
 private:
+    // A cell shows at most this much of its text: a row is one line high,
+    // and laying out a line of megabytes would hold up the window.
+    static constexpr size_t kShownBytes = 4096;
+
     const ImportTable* m_table = nullptr;
     mutable ImportRecord m_record;
     mutable int m_recordRow = -1;

@@ -303,12 +303,11 @@ TEST(TextImportTest, CancelReachesInsideOneLongLine) {
     };
     for (const Case& c : cases) {
         std::vector<size_t> told;
-        const ImportTable t =
-            parseImportText(std::make_shared<const std::string>(c.text), {c.code, ',', false},
-                            [&](size_t done, size_t) {
-                                told.push_back(done);
-                                return false;
-                            });
+        const ImportTable t = parseImportText(std::make_shared<const std::string>(c.text),
+                                              {c.code, ',', false}, [&](size_t done, size_t) {
+                                                  told.push_back(done);
+                                                  return false;
+                                              });
         ASSERT_EQ(told.size(), 1u) << c.what;
         EXPECT_LT(told[0], c.text.size() / 2) << c.what;
         EXPECT_EQ(t.rowCount(), 0) << c.what;
