@@ -488,6 +488,18 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
         CsvRecordReader<TextSeenSink> reader(text, seen, false, &gate);
         size_t recordStart = 0;
         for (size_t at = 0; at < text.size();) {
+            // A run of empty lines is a run of records of one empty cell:
+            // taken at once, as they give no row.
+            if (at == recordStart && !builder.m_titlesPending &&
+                (text[at] == '\r' || text[at] == '\n')) {
+                builder.endRecord(at, 1, false);
+                while (at < text.size() && (text[at] == '\r' || text[at] == '\n'))
+                    ++at;
+                recordStart = at;
+                if (!gate.at(at))
+                    return table;
+                continue;
+            }
             const LineEnd line = lineEndFrom(text, at);
             const Fed fed = reader.feedLine(at, line.end);
             if (fed == Fed::Stopped)
@@ -508,26 +520,29 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
         importSeparator(options.formatCode, std::string_view(&options.customSeparator, 1))
             .value_or(',');
     for (size_t at = 0; at < text.size();) {
-        const LineEnd line = lineEndFrom(text, at);
+        // Empty lines are no records, and never the title row: skip to the
+        // line of the next text.
         size_t b = at;
-        while (b < line.end && isWhite(text[b])) {
+        while (b < text.size() && isWhite(text[b])) {
             ++b;
             if (!gate.at(b))
                 return table;
         }
-        // Empty lines are no records, and never the title row.
-        if (b < line.end) {
-            size_t count = 0;
-            bool textSeen = false;
-            const auto cell = [&](size_t, size_t size) {
-                textSeen = textSeen || (count < kMaxColumns && size > 0);
-                ++count;
-                return true;
-            };
-            if (!cutTxtLine(text, at, line.end, table.m_separator, cell, &gate))
-                return table;
-            builder.endRecord(at, count, textSeen);
-        }
+        if (b == text.size())
+            break;
+        for (at = b; at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r';)
+            --at;
+        const LineEnd line = lineEndFrom(text, at);
+        size_t count = 0;
+        bool textSeen = false;
+        const auto cell = [&](size_t, size_t size) {
+            textSeen = textSeen || (count < kMaxColumns && size > 0);
+            ++count;
+            return true;
+        };
+        if (!cutTxtLine(text, at, line.end, table.m_separator, cell, &gate))
+            return table;
+        builder.endRecord(at, count, textSeen);
         at = line.next;
         if (!gate.at(at))
             return table;
@@ -547,7 +562,13 @@ ImportTable ImportTableBuilder::lines(std::shared_ptr<const std::string> source,
         if (table.m_lineCount % ImportTable::kLineSample == 0)
             table.m_starts.push_back(static_cast<uint32_t>(at));
         ++table.m_lineCount;
-        at = lineEndFrom(text, at).next;
+        // An empty line is common enough in a broken file to go without a search.
+        if (text[at] == '\n')
+            ++at;
+        else if (text[at] == '\r')
+            at += at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+        else
+            at = lineEndFrom(text, at).next;
         if (!gate.at(at))
             break;
     }

@@ -48,6 +48,9 @@ TEST(TextImportTest, CsvCellsFollowTheQuoteRules) {
          "a\n\"open\nend",
          {{"a"}, {"open\r\nend\r\n"}}},
         {"an empty line gives no row", "a\n\n\"\"\n , \nb\n", {{"a"}, {"b"}}},
+        {"empty lines inside quotes stay in the cell",
+         "\"a\r\n\r\nb\"\r\n\r\n\r\nc",
+         {{"a\r\n\r\nb"}, {"c"}}},
         {"a lone CR ends a line; no CR stays in a cell",
          "a,b\rc,d\r\ne",
          {{"a", "b"}, {"c", "d"}, {"e"}}},
@@ -91,6 +94,7 @@ TEST(TextImportTest, TxtLinesAreCutAtTheSeparator) {
     const ImportTable t = parse("\r\n  \r\n名字,电话\r\n\r\n张三,1\r\n", kImportTxtComma, true);
     EXPECT_EQ(t.titles, (std::vector<std::string>{"名字", "电话"}));
     EXPECT_EQ(t.rows(), (Rows{{"张三", "1"}}));
+    EXPECT_EQ(parse("\r \r\t\n\n  x, y", kImportTxtComma).rows(), (Rows{{"x", "y"}}));
 }
 
 TEST(TextImportTest, SeparatorsAreSingleAsciiCharacters) {
