@@ -2,9 +2,11 @@
 // same steps the import wizard takes: a UTF-8 vCard 3.0 file with lines folded
 // every 75 octets (inside characters too), a UTF-8 CSV with a byte order mark
 // and quoted cells holding commas, quotes and line breaks, and a UTF-8
-// TAB-separated TXT file with empty fields. Each import runs in a forked child,
-// so its peak memory is measured from a fresh start and nothing one import
-// leaves behind counts against the next.
+// TAB-separated TXT file with empty fields. Beside them, files of nothing but
+// separators as a broken export leaves them: commas on one line (0.3 and 3
+// times the size), and empty lines (3 times), as CSV and as TXT. Each import
+// runs in a forked child, so its peak memory is measured from a fresh start
+// and nothing one import leaves behind counts against the next.
 //
 //   import_bench [megabytes per file, default 100]
 #include "Pallix/src/GbkText.h"
@@ -15,6 +17,7 @@
 
 #include "bench/BenchSample.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <sys/resource.h>
@@ -131,6 +135,17 @@ int writeFile(const fs::path& path, std::string header, size_t target,
     return count;
 }
 
+// A file of unit over and over, target bytes long.
+void writeRepeated(const fs::path& path, std::string_view unit, size_t target) {
+    std::ofstream out(path, std::ios::binary);
+    std::string chunk;
+    while (chunk.size() < (1u << 20))
+        chunk += unit;
+    for (size_t written = 0; written < target; written += chunk.size())
+        out.write(chunk.data(),
+                  static_cast<std::streamsize>(std::min(chunk.size(), target - written)));
+}
+
 long statusKilobytes(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -184,8 +199,10 @@ Outcome importText(const fs::path& path, int formatCode) {
     const ImportTable table = parseImportText(text.text, options);
     lap("parse");
     const std::vector<std::string> values = proposeImportColumns(0, table.titles);
-    if (!checkImportMapping(0, values).empty())
+    if (!checkImportMapping(0, values).empty()) {
+        o.steps.resize(o.steps.size() - 2);
         return o;
+    }
     const std::vector<int> columns = resolveImportColumns(values, table.titles);
     CPersCardList cards;
     o.cards = buildImportedCards(table, columns, cards);
@@ -262,6 +279,30 @@ int main(int argc, char** argv) {
                   [](const fs::path& p) { return importText(p, kImportCsv); });
     ok &= measure("txt", dir / "cards.txt", txtRows,
                   [](const fs::path& p) { return importText(p, kImportTxtTab); });
+    fs::remove(dir / "cards.vcf");
+
+    // Separators alone: no name column, so no cards; the file page's lines
+    // and the field page's table are what is measured.
+    struct Shape {
+        const char* name;
+        const char* unit;
+        double times;
+        int formatCode;
+    };
+    const Shape shapes[] = {
+        {"csv ,", ",", 0.3, kImportCsv},         {"csv ,", ",", 3, kImportCsv},
+        {"txt ,", ",", 3, kImportTxtComma},      {"csv \\n", "\r\n", 3, kImportCsv},
+        {"txt \\n", "\r\n", 3, kImportTxtComma},
+    };
+    for (const Shape& shape : shapes) {
+        const fs::path path = dir / "separators.txt";
+        writeRepeated(path, shape.unit,
+                      static_cast<size_t>(static_cast<double>(target) * shape.times));
+        const int code = shape.formatCode;
+        ok &=
+            measure(shape.name, path, 0, [code](const fs::path& p) { return importText(p, code); });
+        fs::remove(path);
+    }
 
     if (!std::getenv("IMPORT_BENCH_KEEP"))
         fs::remove_all(dir);

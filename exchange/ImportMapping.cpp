@@ -195,8 +195,8 @@ std::string joinedNumbers(const CValueList& items) {
 
 // Fills card from one table row; false when the row has no name.
 template <class K>
-bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row,
-              typename K::Card& card, std::vector<int>& spaced) {
+bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typename K::Card& card,
+              std::vector<int>& spaced) {
     const auto targets = K::targets();
     card.Clear();
     // The group fields of this row that need the list form: there
@@ -206,7 +206,7 @@ bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row
         const ImportTarget& t = targets[r];
         if (columns[r] < 0)
             continue;
-        const std::string_view cell = table.cell(row, columns[r]);
+        const std::string_view cell = record.cell(columns[r]);
         switch (t.rule) {
         case ImportTarget::Copy: card.SetField(t.field, cell); break;
         case ImportTarget::Sex: card.SetField(t.field, importSexOf(cell)); break;
@@ -235,7 +235,7 @@ bool fillCard(const ImportTable& table, const std::vector<int>& columns, int row
             if (targets[r].field != field || targets[r].rule != ImportTarget::Group ||
                 columns[r] < 0)
                 continue;
-            const std::string_view cell = table.cell(row, columns[r]);
+            const std::string_view cell = record.cell(columns[r]);
             if (cell.find(';') == std::string_view::npos) {
                 items.Add(cell);
                 continue;
@@ -268,10 +268,12 @@ void buildChunk(const ImportTable& table, const std::vector<int>& columns, int b
     // Filled in place row after row; the list gets a copy whose text is
     // allocated at its final size, once.
     typename K::Card scratch;
+    ImportRecord record;
     for (int row = begin; row < end; ++row) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        if (!fillCard<K>(table, columns, row, scratch, spaced))
+        table.readRecord(row, record);
+        if (!fillCard<K>(record, columns, scratch, spaced))
             continue;
         K::List::PrepareForAdd(scratch);
         out.cards.push_back(std::make_unique<typename K::Card>(scratch));

@@ -1,5 +1,6 @@
 #include "exchange/ImportPersSheet.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportResource.h"
@@ -32,6 +33,7 @@ public:
     void setTable(const ImportTable* table) {
         beginResetModel();
         m_table = table;
+        m_recordRow = -1;
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -43,7 +45,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
-        return toQString(m_table->cell(index.row(), index.column()));
+        // The view asks for a row's cells one by one; the row is cut once.
+        if (index.row() != m_recordRow) {
+            m_table->readRecord(index.row(), m_record);
+            m_recordRow = index.row();
+        }
+        return toQString(gbk::safePrefix(m_record.cell(index.column()), kShownBytes));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole || !m_table)
@@ -55,7 +62,13 @@ public:
     }
 
 private:
+    // A cell shows at most this much of its text: a row is one line high,
+    // and laying out a line of megabytes would hold up the window.
+    static constexpr size_t kShownBytes = 4096;
+
     const ImportTable* m_table = nullptr;
+    mutable ImportRecord m_record;
+    mutable int m_recordRow = -1;
 };
 
 namespace {
@@ -288,6 +301,8 @@ void CImportSetFieldPage::OnSetActive() {
     if (run == TaskResult::Done)
         m_table = std::move(table);
     m_model->setTable(&m_table);
+    if (m_table.columnsCut())
+        tell(importColumnsCutNote(m_table.widestRecord()).c_str(), this);
 
     std::string choices;
     for (const std::string& title : m_table.titles)

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <numeric>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -50,19 +52,61 @@ LineEnd lineEndFrom(std::string_view text, size_t from) {
     return {text.size(), text.size()};
 }
 
+// Tells progress about once per kProgressStep bytes, also inside one long
+// line: at() is a comparison on the way, so the byte loops may call it.
+class ProgressGate {
+public:
+    ProgressGate(const ImportProgress& progress, size_t total)
+        : m_progress(progress), m_total(total),
+          m_next(progress ? kProgressStep : std::numeric_limits<size_t>::max()) {}
+
+    // false once the reading is to stop.
+    bool at(size_t offset) { return offset < m_next || report(offset); }
+
+private:
+    bool report(size_t offset) {
+        if (m_stopped)
+            return false;
+        m_next = offset + kProgressStep;
+        if (!m_progress(offset, m_total)) {
+            m_stopped = true;
+            m_next = 0;
+        }
+        return !m_stopped;
+    }
+
+    const ImportProgress& m_progress;
+    size_t m_total;
+    size_t m_next;
+    bool m_stopped = false;
+};
+
+constexpr size_t kMaxColumns = static_cast<size_t>(kMaxImportColumns);
+
+// What a line did to the record being read.
+enum class Fed {
+    Open,    // a quoted cell goes on in the next line
+    Record,  // the record is complete
+    Full,    // the record has all the cells that are kept
+    Stopped, // progress said stop
+};
+
 // The CSV cell rules, fed one line at a time. A quoted cell that is still
-// open at the end of a line goes on in the next one. A cell that is a plain
-// slice of the text (the usual case) is kept as a reference into it; only a
-// cell with a doubled quote, text after its closing quote or a line break is
-// copied.
+// open at the end of a line goes on in the next one. The first kMaxColumns
+// cells of a record go to the sink, a plain slice of the text (the usual
+// case) as its place in it; only a cell with a doubled quote, text after its
+// closing quote or a line break is copied. Later cells are only counted.
+template <class Sink>
 class CsvRecordReader {
 public:
-    CsvRecordReader(std::string_view text, ImportTable& table) : m_text(text), m_table(table) {}
+    CsvRecordReader(std::string_view text, Sink& sink, bool stopWhenFull, ProgressGate* gate)
+        : m_text(text), m_sink(sink), m_stopWhenFull(stopWhenFull), m_gate(gate) {}
 
-    // Scans the line [begin, end); true when it completed a record, whose
-    // cells are then pending in the table.
-    bool feedLine(size_t begin, size_t end) {
+    // Scans the line [begin, end).
+    Fed feedLine(size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
+            if (m_gate && !m_gate->at(i))
+                return Fed::Stopped;
             const char c = m_text[i];
             if (isBlankOrTab(c)) {
                 if (m_begun)
@@ -84,6 +128,8 @@ public:
                 }
             } else if (c == ',' && !m_inQuotes) {
                 endCell();
+                if (m_stopWhenFull && m_cells >= kMaxColumns)
+                    return Fed::Full;
             } else {
                 m_begun = true;
                 append(i);
@@ -92,11 +138,12 @@ public:
         if (m_inQuotes) {
             // The line break belongs to the cell; the card model writes CR LF.
             breakSlice();
-            m_cell += "\r\n";
-            return false;
+            if (kept())
+                m_cell += "\r\n";
+            return Fed::Open;
         }
         endCell();
-        return true;
+        return Fed::Record;
     }
 
     // At the end of the file: a quoted cell left open still makes a record.
@@ -107,9 +154,17 @@ public:
         return true;
     }
 
+    // The cells of the record just completed, all counted; the next record
+    // starts from none.
+    size_t takeCellCount() { return std::exchange(m_cells, 0); }
+
 private:
+    bool kept() const { return m_cells < kMaxColumns; }
+
     // Byte i of the text joins the cell.
     void append(size_t i) {
+        if (!kept())
+            return;
         if (m_slice) {
             if (m_sliceSize == 0 && !m_closed) {
                 m_sliceBegin = i;
@@ -127,25 +182,28 @@ private:
 
     // From now on the cell is text of its own.
     void breakSlice() {
-        if (!m_slice)
+        if (!m_slice || !kept())
             return;
         m_cell.assign(m_text.substr(m_sliceBegin, m_sliceSize));
         m_slice = false;
     }
 
     void endCell() {
-        if (m_slice) {
+        if (!kept()) {
+            // Past the kept cells nothing was built.
+        } else if (m_slice) {
             size_t size = m_sliceSize;
             if (!m_quoted)
                 while (size > 0 && isWhite(m_text[m_sliceBegin + size - 1]))
                     --size;
-            m_table.addSourceCell(m_sliceBegin, size);
+            m_sink.slice(m_sliceBegin, size);
         } else {
             if (!m_quoted)
                 while (!m_cell.empty() && isWhite(m_cell.back()))
                     m_cell.pop_back();
-            m_table.addOwnCell(m_cell);
+            m_sink.own(m_cell);
         }
+        ++m_cells;
         m_cell.clear();
         m_slice = true;
         m_sliceBegin = m_sliceSize = 0;
@@ -153,7 +211,10 @@ private:
     }
 
     std::string_view m_text;
-    ImportTable& m_table;
+    Sink& m_sink;
+    bool m_stopWhenFull;
+    ProgressGate* m_gate;
+    size_t m_cells = 0; // of the record being read
     std::string m_cell;
     bool m_slice = true;
     size_t m_sliceBegin = 0;
@@ -162,6 +223,14 @@ private:
     bool m_inQuotes = false;
     bool m_quoted = false;
     bool m_closed = false; // a quoted cell whose quotes have closed
+};
+
+// While the file is first read: whether a kept cell of the record has text.
+struct TextSeenSink {
+    bool seen = false;
+    void slice(size_t, size_t size) { seen = seen || size > 0; }
+    void own(std::string_view text) { seen = seen || !text.empty(); }
+    bool take() { return std::exchange(seen, false); }
 };
 
 // The white space trimmed around TXT cells: a TAB is a cell boundary of its
@@ -173,73 +242,51 @@ struct TxtTrim {
     }
 };
 
-// The cells of the line [begin, end) of text, as (offset, size) pairs; linear
-// in the line.
+// The cells of the line [begin, end) of text, as (offset, size) pairs, left
+// to right; linear in the line. cell returns false to stop, as does the gate;
+// false then.
 template <typename Cell>
-void cutTxtLine(std::string_view text, size_t begin, size_t end, char separator, Cell&& cell) {
+bool cutTxtLine(std::string_view text, size_t begin, size_t end, char separator, Cell&& cell,
+                ProgressGate* gate = nullptr) {
     const TxtTrim trim{separator};
-    while (begin < end && trim.white(text[begin]))
-        ++begin;
-    while (end > begin && trim.white(text[end - 1]))
-        --end;
-    size_t i = begin;
-    while (begin < end) {
-        // The next separator at a character boundary.
-        while (i < end && text[i] != separator)
-            i += gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < end ? 2 : 1;
-        if (i >= end) {
-            cell(begin, end - begin);
-            return;
+    const auto skipWhite = [&] {
+        while (begin < end && trim.white(text[begin])) {
+            ++begin;
+            if (gate && !gate->at(begin))
+                return false;
         }
-        size_t cellEnd = i;
+        return true;
+    };
+    if (!skipWhite())
+        return false;
+    // White space after the last separator gives no empty last cell.
+    while (begin < end) {
+        if (gate && !gate->at(begin))
+            return false;
+        // The next separator at a character boundary.
+        size_t i = begin;
+        while (i < end && text[i] != separator) {
+            i += gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < end ? 2 : 1;
+            if (gate && !gate->at(i))
+                return false;
+        }
+        size_t cellEnd = std::min(i, end);
         while (cellEnd > begin && trim.white(text[cellEnd - 1]))
             --cellEnd;
-        cell(begin, cellEnd - begin);
-        begin = ++i;
-        while (begin < end && trim.white(text[begin]))
-            ++begin;
-        i = begin;
+        if (!cell(begin, cellEnd - begin))
+            return false;
+        if (i >= end)
+            return true;
+        begin = i + 1;
+        if (!skipWhite())
+            return false;
     }
+    return true;
 }
 
 std::string columnTitle(int column) {
     return gbk::format("第%d列", column + 1);
 }
-
-// Takes completed records: the first one as titles when asked, every other
-// one as a data row that may widen the table.
-class TableBuilder {
-public:
-    TableBuilder(ImportTable& table, bool firstRowIsHeader)
-        : m_table(table), m_titlesPending(firstRowIsHeader) {}
-
-    // The record whose cells are pending in the table is complete.
-    void endRecord() {
-        const size_t count = m_table.pendingCells();
-        if (m_titlesPending) {
-            m_titlesPending = false;
-            for (size_t i = 0; i < count; ++i) {
-                std::string title;
-                for (char c : m_table.pendingCell(i))
-                    if (!isBlankOrTab(c) && c != '\r' && c != '\n')
-                        title += c;
-                // A cell of blanks alone is named like an empty one, so no
-                // column is ever titled "".
-                m_table.titles.push_back(title.empty() ? columnTitle(static_cast<int>(i))
-                                                       : std::move(title));
-            }
-            m_table.dropPendingCells();
-            return;
-        }
-        for (size_t i = m_table.titles.size(); i < count; ++i)
-            m_table.titles.push_back(columnTitle(static_cast<int>(i)));
-        m_table.endRow();
-    }
-
-private:
-    ImportTable& m_table;
-    bool m_titlesPending;
-};
 
 // A UTF-8 text is converted in its own buffer, so that a large file is never
 // held twice: no character grows in GBK (one byte stays one, two to four
@@ -329,47 +376,249 @@ size_t convertUtf8InPlace(std::string& text, size_t from) {
 
 } // namespace
 
-std::string_view ImportTable::text(Ref ref) const {
-    if (ref.offset & kOwn)
-        return std::string_view(m_own).substr(ref.offset & ~kOwn, ref.size);
-    return std::string_view(*m_source).substr(ref.offset, ref.size);
-}
-
-int ImportTable::cellCount(int row) const {
-    if (row < 0 || row >= rowCount())
-        return 0;
-    const uint32_t begin = row > 0 ? m_rowEnds[static_cast<size_t>(row) - 1] : 0;
-    return static_cast<int>(m_rowEnds[static_cast<size_t>(row)] - begin);
-}
-
-std::string_view ImportTable::cell(int row, int column) const {
-    if (column < 0 || column >= cellCount(row))
+std::string_view ImportRecord::cell(int column) const {
+    if (column < 0 || column >= cellCount())
         return {};
-    const uint32_t begin = row > 0 ? m_rowEnds[static_cast<size_t>(row) - 1] : 0;
-    return text(m_cells[begin + static_cast<uint32_t>(column)]);
+    const Ref& ref = m_cells[static_cast<size_t>(column)];
+    return std::string_view(ref.own ? m_own : *m_source).substr(ref.offset, ref.size);
 }
 
-void ImportTable::addSourceCell(size_t offset, size_t size) {
-    m_cells.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(size)});
+// Collects the cells of one record when a row is read.
+class ImportRecordSink {
+public:
+    explicit ImportRecordSink(ImportRecord& record) : m_record(record) {}
+    void slice(size_t offset, size_t size) { m_record.m_cells.push_back({false, offset, size}); }
+    void own(std::string_view text) {
+        m_record.m_cells.push_back({true, m_record.m_own.size(), text.size()});
+        m_record.m_own += text;
+    }
+    // A TXT cell; false once the record holds every kept cell.
+    bool operator()(size_t offset, size_t size) {
+        slice(offset, size);
+        return m_record.m_cells.size() < kMaxColumns;
+    }
+
+private:
+    ImportRecord& m_record;
+};
+
+// Builds tables: the reading of the field page, the lines of the file page,
+// and a record read again from where it starts.
+class ImportTableBuilder {
+public:
+    static ImportTable parse(std::shared_ptr<const std::string> source,
+                             const ImportReadOptions& options, const ImportProgress& progress);
+    static ImportTable lines(std::shared_ptr<const std::string> source,
+                             const ImportProgress& progress);
+    static void readAt(const ImportTable& table, uint32_t start, ImportRecord& record);
+
+private:
+    ImportTableBuilder(ImportTable& table, bool firstRowIsHeader)
+        : m_table(table), m_titlesPending(firstRowIsHeader) {}
+
+    // The record that starts at start has ended with count cells; textSeen
+    // when one of the kept ones holds text. The first one becomes the titles
+    // when asked; any other may widen the table and, unless it is empty, is
+    // a row.
+    void endRecord(size_t start, size_t count, bool textSeen) {
+        m_table.m_widest = std::max(m_table.m_widest, count);
+        if (m_titlesPending) {
+            m_titlesPending = false;
+            ImportRecord record;
+            readAt(m_table, static_cast<uint32_t>(start), record);
+            for (int i = 0; i < record.cellCount(); ++i) {
+                std::string title;
+                for (char c : record.cell(i))
+                    if (!isBlankOrTab(c) && c != '\r' && c != '\n')
+                        title += c;
+                // A cell of blanks alone is named like an empty one, so no
+                // column is ever titled "".
+                m_table.titles.push_back(title.empty() ? columnTitle(i) : std::move(title));
+            }
+            return;
+        }
+        for (size_t i = m_table.titles.size(); i < std::min(count, kMaxColumns); ++i)
+            m_table.titles.push_back(columnTitle(static_cast<int>(i)));
+        if (textSeen)
+            m_table.m_starts.push_back(static_cast<uint32_t>(start));
+    }
+
+    ImportTable& m_table;
+    bool m_titlesPending;
+};
+
+void ImportTableBuilder::readAt(const ImportTable& table, uint32_t start, ImportRecord& record) {
+    record.m_source = table.m_source.get();
+    record.m_own.clear();
+    record.m_cells.clear();
+    if (start & ImportTable::kOwnRow) {
+        ImportRecordSink sink(record);
+        for (const std::string& cell : table.m_ownRows[start & ~ImportTable::kOwnRow])
+            sink.own(cell);
+        return;
+    }
+    const std::string_view text(*table.m_source);
+    ImportRecordSink sink(record);
+    if (table.m_formatCode == kImportCsv) {
+        CsvRecordReader<ImportRecordSink> reader(text, sink, true, nullptr);
+        for (size_t at = start; at < text.size();) {
+            const LineEnd line = lineEndFrom(text, at);
+            if (reader.feedLine(at, line.end) != Fed::Open)
+                return;
+            at = line.next;
+        }
+        reader.finish();
+        return;
+    }
+    cutTxtLine(text, start, lineEndFrom(text, start).end, table.m_separator, sink);
 }
 
-void ImportTable::addOwnCell(std::string_view text) {
-    m_cells.push_back(
-        {static_cast<uint32_t>(m_own.size()) | kOwn, static_cast<uint32_t>(text.size())});
-    m_own += text;
+ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
+                                      const ImportReadOptions& options,
+                                      const ImportProgress& progress) {
+    static_assert(kMaxImportFileBytes < ImportTable::kOwnRow);
+    ImportTable table;
+    table.m_source = std::move(source);
+    table.m_formatCode = options.formatCode;
+    const std::string_view text(*table.m_source);
+    ImportTableBuilder builder(table, options.firstRowIsHeader);
+    ProgressGate gate(progress, text.size());
+    if (options.formatCode == kImportCsv) {
+        TextSeenSink seen;
+        CsvRecordReader<TextSeenSink> reader(text, seen, false, &gate);
+        size_t recordStart = 0;
+        for (size_t at = 0; at < text.size();) {
+            // A run of empty lines is a run of records of one empty cell:
+            // taken at once, as they give no row.
+            if (at == recordStart && !builder.m_titlesPending &&
+                (text[at] == '\r' || text[at] == '\n')) {
+                builder.endRecord(at, 1, false);
+                while (at < text.size() && (text[at] == '\r' || text[at] == '\n'))
+                    ++at;
+                recordStart = at;
+                if (!gate.at(at))
+                    return table;
+                continue;
+            }
+            const LineEnd line = lineEndFrom(text, at);
+            const Fed fed = reader.feedLine(at, line.end);
+            if (fed == Fed::Stopped)
+                return table;
+            at = line.next;
+            if (fed == Fed::Record) {
+                builder.endRecord(recordStart, reader.takeCellCount(), seen.take());
+                recordStart = at;
+            }
+            if (!gate.at(at))
+                return table;
+        }
+        if (reader.finish())
+            builder.endRecord(recordStart, reader.takeCellCount(), seen.take());
+        return table;
+    }
+    table.m_separator =
+        importSeparator(options.formatCode, std::string_view(&options.customSeparator, 1))
+            .value_or(',');
+    for (size_t at = 0; at < text.size();) {
+        // Empty lines are no records, and never the title row: skip to the
+        // line of the next text.
+        size_t b = at;
+        while (b < text.size() && isWhite(text[b])) {
+            ++b;
+            if (!gate.at(b))
+                return table;
+        }
+        if (b == text.size())
+            break;
+        for (at = b; at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r';)
+            --at;
+        const LineEnd line = lineEndFrom(text, at);
+        size_t count = 0;
+        bool textSeen = false;
+        const auto cell = [&](size_t, size_t size) {
+            textSeen = textSeen || (count < kMaxColumns && size > 0);
+            ++count;
+            return true;
+        };
+        if (!cutTxtLine(text, at, line.end, table.m_separator, cell, &gate))
+            return table;
+        builder.endRecord(at, count, textSeen);
+        at = line.next;
+        if (!gate.at(at))
+            return table;
+    }
+    return table;
+}
+
+ImportTable ImportTableBuilder::lines(std::shared_ptr<const std::string> source,
+                                      const ImportProgress& progress) {
+    ImportTable table;
+    table.m_source = std::move(source);
+    table.m_shape = ImportTable::Shape::Lines;
+    table.titles = {"文件每行内容"};
+    const std::string_view text(*table.m_source);
+    ProgressGate gate(progress, text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (table.m_lineCount % ImportTable::kLineSample == 0)
+            table.m_starts.push_back(static_cast<uint32_t>(at));
+        ++table.m_lineCount;
+        // An empty line is common enough in a broken file to go without a search.
+        if (text[at] == '\n')
+            ++at;
+        else if (text[at] == '\r')
+            at += at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+        else
+            at = lineEndFrom(text, at).next;
+        if (!gate.at(at))
+            break;
+    }
+    table.m_widest = table.m_lineCount > 0 ? 1 : 0;
+    return table;
+}
+
+int ImportTable::rowCount() const {
+    return static_cast<int>(m_shape == Shape::Lines ? m_lineCount : m_starts.size());
+}
+
+void ImportTable::readRecord(int row, ImportRecord& record) const {
+    record.m_source = m_source.get();
+    record.m_own.clear();
+    record.m_cells.clear();
+    if (row < 0 || row >= rowCount())
+        return;
+    if (m_shape == Shape::Records) {
+        ImportTableBuilder::readAt(*this, m_starts[static_cast<size_t>(row)], record);
+        return;
+    }
+    // The line from the nearest kept start, at most kLineSample - 1 lines on.
+    const std::string_view text(*m_source);
+    const auto r = static_cast<size_t>(row);
+    size_t at = m_starts[r / kLineSample];
+    for (size_t skip = r % kLineSample; skip > 0; --skip)
+        at = lineEndFrom(text, at).next;
+    record.m_cells.push_back({false, at, lineEndFrom(text, at).end - at});
+}
+
+ImportRecord ImportTable::record(int row) const {
+    ImportRecord record;
+    readRecord(row, record);
+    return record;
 }
 
 void ImportTable::addRow(const std::vector<std::string>& cells) {
-    for (const std::string& c : cells)
-        addOwnCell(c);
-    endRow();
+    m_starts.push_back(static_cast<uint32_t>(m_ownRows.size()) | kOwnRow);
+    m_ownRows.push_back(cells);
+    m_widest = std::max(m_widest, cells.size());
 }
 
 std::vector<std::vector<std::string>> ImportTable::rows() const {
     std::vector<std::vector<std::string>> out(static_cast<size_t>(rowCount()));
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < cellCount(r); ++c)
-            out[static_cast<size_t>(r)].emplace_back(cell(r, c));
+    ImportRecord record;
+    for (int r = 0; r < rowCount(); ++r) {
+        readRecord(r, record);
+        for (int c = 0; c < record.cellCount(); ++c)
+            out[static_cast<size_t>(r)].emplace_back(record.cell(c));
+    }
     return out;
 }
 
@@ -436,56 +685,21 @@ std::vector<std::string_view> splitImportLines(std::string_view bytes) {
 
 std::vector<std::string> splitTxtLine(std::string_view line, char separator) {
     std::vector<std::string> cells;
-    cutTxtLine(line, 0, line.size(), separator,
-               [&](size_t offset, size_t size) { cells.emplace_back(line.substr(offset, size)); });
+    cutTxtLine(line, 0, line.size(), separator, [&](size_t offset, size_t size) {
+        cells.emplace_back(line.substr(offset, size));
+        return true;
+    });
     return cells;
+}
+
+std::string importColumnsCutNote(size_t widestRecord) {
+    return gbk::format("文件中的记录最多有%zu列, 这里只列出和导入前%d列, 其后的列已略去.",
+                       widestRecord, kMaxImportColumns);
 }
 
 ImportTable parseImportText(std::shared_ptr<const std::string> source,
                             const ImportReadOptions& options, const ImportProgress& progress) {
-    ImportTable table(source);
-    const std::string_view text(*source);
-    TableBuilder builder(table, options.firstRowIsHeader);
-    size_t nextReport = kProgressStep;
-    const auto keepGoing = [&](size_t at) {
-        if (!progress || at < nextReport)
-            return true;
-        nextReport = at + kProgressStep;
-        return progress(at, text.size());
-    };
-    if (options.formatCode == kImportCsv) {
-        CsvRecordReader reader(text, table);
-        for (size_t at = 0; at < text.size();) {
-            const LineEnd line = lineEndFrom(text, at);
-            if (reader.feedLine(at, line.end))
-                builder.endRecord();
-            at = line.next;
-            if (!keepGoing(at))
-                return table;
-        }
-        if (reader.finish())
-            builder.endRecord();
-        return table;
-    }
-    const char separator =
-        importSeparator(options.formatCode, std::string_view(&options.customSeparator, 1))
-            .value_or(',');
-    for (size_t at = 0; at < text.size();) {
-        const LineEnd line = lineEndFrom(text, at);
-        size_t b = at, e = line.end;
-        while (b < e && isWhite(text[b]))
-            ++b;
-        // Empty lines are no records, and never the title row.
-        if (b < e) {
-            cutTxtLine(text, at, line.end, separator,
-                       [&](size_t offset, size_t size) { table.addSourceCell(offset, size); });
-            builder.endRecord();
-        }
-        at = line.next;
-        if (!keepGoing(at))
-            return table;
-    }
-    return table;
+    return ImportTableBuilder::parse(std::move(source), options, progress);
 }
 
 ImportTable parseImportText(std::string_view bytes, const ImportReadOptions& options) {
@@ -506,22 +720,7 @@ ImportReadResult readImportFile(const std::filesystem::path& path,
 
 ImportTable importPreviewLines(std::shared_ptr<const std::string> source,
                                const ImportProgress& progress) {
-    ImportTable table(source);
-    table.titles = {"文件每行内容"};
-    const std::string_view text(*source);
-    size_t nextReport = kProgressStep;
-    for (size_t at = 0; at < text.size();) {
-        const LineEnd line = lineEndFrom(text, at);
-        table.addSourceCell(at, line.end - at);
-        table.endRow();
-        at = line.next;
-        if (progress && at >= nextReport) {
-            nextReport = at + kProgressStep;
-            if (!progress(at, text.size()))
-                break;
-        }
-    }
-    return table;
+    return ImportTableBuilder::lines(std::move(source), progress);
 }
 
 std::optional<ImportTable> readImportPreviewLines(const std::filesystem::path& path) {

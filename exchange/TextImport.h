@@ -8,7 +8,9 @@
 //   if (r.opened) ... r.table.titles, r.table.rows ...
 #include "platform/RegularFile.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,54 +35,82 @@ struct ImportReadOptions {
     bool firstRowIsHeader = false;
 };
 
+// The most columns a file offers the field page. A contact file has tens of
+// columns; the cells of a record past this many are counted, not kept, so a
+// line of nothing but separators cannot grow the table without end.
+inline constexpr int kMaxImportColumns = 256;
+
+// The cells of one record of an ImportTable, read from the table's text when
+// asked for. Cells that are a plain slice of the text stay slices.
+class ImportRecord {
+public:
+    int cellCount() const { return static_cast<int>(m_cells.size()); }
+    // Empty past the last cell.
+    std::string_view cell(int column) const;
+
+private:
+    friend class ImportTable;
+    friend class ImportTableBuilder;
+    friend class ImportRecordSink;
+    struct Ref {
+        bool own;
+        size_t offset;
+        size_t size;
+    };
+    const std::string* m_source = nullptr;
+    std::string m_own;
+    std::vector<Ref> m_cells;
+};
+
 // The columns and data records of a file. A record may be shorter than the
-// title list; its missing cells read as empty. Cells point into the text the
-// table was read from wherever they are a plain slice of it, so a large file
-// is not held twice.
+// title list; its missing cells read as empty. The table keeps where each
+// record starts in the text it was read from (a few bytes a record) and cuts
+// a record into cells again when it is read, so neither a large file nor one
+// of millions of empty cells is held twice. Records whose cells are all empty
+// give no row: they would build no card.
 class ImportTable {
 public:
     ImportTable() = default;
-    // A table whose cells may point into text.
-    explicit ImportTable(std::shared_ptr<const std::string> text) : m_source(std::move(text)) {}
 
     std::vector<std::string> titles;
 
     int columnCount() const { return static_cast<int>(titles.size()); }
-    int rowCount() const { return static_cast<int>(m_rowEnds.size()); }
-    int cellCount(int row) const;
-    std::string_view cell(int row, int column) const;
+    int rowCount() const;
+    // The cells of the widest record of the file, those past
+    // kMaxImportColumns included.
+    size_t widestRecord() const { return m_widest; }
+    bool columnsCut() const { return m_widest > static_cast<size_t>(kMaxImportColumns); }
+
+    // The cells of a row; record is reused, so reading row after row into
+    // one record allocates little.
+    void readRecord(int row, ImportRecord& record) const;
+    ImportRecord record(int row) const;
+    int cellCount(int row) const { return record(row).cellCount(); }
+    std::string cell(int row, int column) const { return std::string(record(row).cell(column)); }
 
     // Appends a record of cells of any text.
     void addRow(const std::vector<std::string>& cells);
     // Every row as copies, for comparisons.
     std::vector<std::vector<std::string>> rows() const;
 
-    // For the readers: a cell that is a slice of the source text, or one of
-    // its own text; then the end of the record.
-    void addSourceCell(size_t offset, size_t size);
-    void addOwnCell(std::string_view text);
-    void endRow() { m_rowEnds.push_back(static_cast<uint32_t>(m_cells.size())); }
-    size_t pendingCells() const {
-        return m_cells.size() - (m_rowEnds.empty() ? 0 : m_rowEnds.back());
-    }
-    std::string_view pendingCell(size_t i) const {
-        return text(m_cells[(m_rowEnds.empty() ? 0 : m_rowEnds.back()) + i]);
-    }
-    void dropPendingCells() { m_cells.resize(m_rowEnds.empty() ? 0 : m_rowEnds.back()); }
-
 private:
-    // offset has its top bit set for a cell of m_own.
-    struct Ref {
-        uint32_t offset;
-        uint32_t size;
-    };
-    static constexpr uint32_t kOwn = 0x80000000u;
-    std::string_view text(Ref ref) const;
+    friend class ImportTableBuilder;
+    enum class Shape { Records, Lines };
+    // Every kLineSample-th line start is kept for a table of lines: a file of
+    // empty lines would otherwise take four bytes for each byte.
+    static constexpr uint32_t kLineSample = 64;
+    // A row added by addRow: its start has this bit set and indexes m_ownRows.
+    static constexpr uint32_t kOwnRow = 0x80000000u;
 
     std::shared_ptr<const std::string> m_source;
-    std::string m_own;
-    std::vector<Ref> m_cells;
-    std::vector<uint32_t> m_rowEnds;
+    Shape m_shape = Shape::Records;
+    int m_formatCode = kImportTxtComma;
+    char m_separator = ',';
+    // A deque grows in blocks: no doubling and copying of a large index.
+    std::deque<uint32_t> m_starts;
+    size_t m_lineCount = 0;
+    size_t m_widest = 0;
+    std::vector<std::vector<std::string>> m_ownRows;
 };
 
 struct ImportReadResult {
@@ -103,8 +133,9 @@ ImportText decodeImportText(std::string bytes);
 // Reads a regular file of at most kMaxImportFileBytes and decodes it.
 ImportText loadImportFile(const std::filesystem::path& path);
 
-// Called now and then with the bytes done of the text; false stops the
-// reading (the table then holds what was read so far).
+// Called about once a megabyte of the text, also inside one long line, with
+// the bytes done; false stops the reading (the table then holds what was
+// read so far).
 using ImportProgress = std::function<bool(size_t done, size_t total)>;
 
 // The separator byte of a TXT format code; custom is the user's text, of
@@ -140,3 +171,6 @@ std::vector<std::string_view> splitImportLines(std::string_view bytes);
 // with any other separator every one counts, so two in a row leave an empty
 // cell between them.
 std::vector<std::string> splitTxtLine(std::string_view line, char separator);
+
+// What the field page tells when a record had more cells than it offers.
+std::string importColumnsCutNote(size_t widestRecord);

@@ -24,7 +24,7 @@ void check(const ImportTable& table) {
             std::abort();
         // A line end inside a cell is only the CR LF of a quoted line break.
         for (int column = 0; column < table.cellCount(row); ++column) {
-            const std::string_view cell = table.cell(row, column);
+            const std::string cell = table.cell(row, column);
             for (size_t i = 0; i < cell.size(); ++i)
                 if ((cell[i] == '\r' && (i + 1 == cell.size() || cell[i + 1] != '\n')) ||
                     (cell[i] == '\n' && (i == 0 || cell[i - 1] != '\r')))

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -46,7 +47,10 @@ TEST(TextImportTest, CsvCellsFollowTheQuoteRules) {
         {"a file ending inside quotes keeps its last record",
          "a\n\"open\nend",
          {{"a"}, {"open\r\nend\r\n"}}},
-        {"an empty line is a record of one empty cell", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
+        {"an empty line gives no row", "a\n\n\"\"\n , \nb\n", {{"a"}, {"b"}}},
+        {"empty lines inside quotes stay in the cell",
+         "\"a\r\n\r\nb\"\r\n\r\n\r\nc",
+         {{"a\r\n\r\nb"}, {"c"}}},
         {"a lone CR ends a line; no CR stays in a cell",
          "a,b\rc,d\r\ne",
          {{"a", "b"}, {"c", "d"}, {"e"}}},
@@ -90,6 +94,7 @@ TEST(TextImportTest, TxtLinesAreCutAtTheSeparator) {
     const ImportTable t = parse("\r\n  \r\n名字,电话\r\n\r\n张三,1\r\n", kImportTxtComma, true);
     EXPECT_EQ(t.titles, (std::vector<std::string>{"名字", "电话"}));
     EXPECT_EQ(t.rows(), (Rows{{"张三", "1"}}));
+    EXPECT_EQ(parse("\r \r\t\n\n  x, y", kImportTxtComma).rows(), (Rows{{"x", "y"}}));
 }
 
 TEST(TextImportTest, SeparatorsAreSingleAsciiCharacters) {
@@ -186,16 +191,131 @@ TEST(TextImportTest, OnlyRegularFilesAreRead) {
 }
 
 // One line of 100,000 cells: each cell is read once (the reading used to
-// copy the rest of the line for every cell), and cells stay slices of the
-// text rather than copies.
+// copy the rest of the line for every cell); the first kMaxImportColumns
+// are kept and the width of the line is told.
 TEST(TextImportTest, ALongLineIsCutInOnePass) {
     std::string line;
     for (int i = 0; i < 100000; ++i)
         line += "ab\t";
     const ImportTable t = parse(line + "\r\n", kImportTxtTab);
     ASSERT_EQ(t.rowCount(), 1);
-    EXPECT_EQ(t.cellCount(0), 100000);
-    EXPECT_EQ(t.cell(0, 99999), "ab");
+    EXPECT_EQ(t.cellCount(0), kMaxImportColumns);
+    EXPECT_EQ(t.cell(0, kMaxImportColumns - 1), "ab");
+    EXPECT_EQ(t.widestRecord(), 100000u);
+}
+
+// A record wider than the field page offers keeps its first columns, in
+// order, in every format; one exactly as wide as the page is not cut.
+TEST(TextImportTest, AWideRecordKeepsItsFirstColumns) {
+    const std::pair<int, char> formats[] = {
+        {kImportCsv, ','}, {kImportTxtComma, ','}, {kImportTxtTab, '\t'}, {kImportTxtBlank, ' '}};
+    for (const auto& [code, separator] : formats) {
+        for (const int width : {kMaxImportColumns, kMaxImportColumns + 44}) {
+            std::string titles, values;
+            for (int i = 0; i < width; ++i) {
+                titles += (i ? std::string(1, separator) : "") + "t" + std::to_string(i);
+                values += (i ? std::string(1, separator) : "") + "v" + std::to_string(i);
+            }
+            const ImportTable t = parse(titles + "\r\n" + values + "\r\n", code, true);
+            const std::string what = std::to_string(code) + " " + std::to_string(width);
+            ASSERT_EQ(t.columnCount(), kMaxImportColumns) << what;
+            EXPECT_EQ(t.titles.back(), "t" + std::to_string(kMaxImportColumns - 1)) << what;
+            ASSERT_EQ(t.rowCount(), 1) << what;
+            EXPECT_EQ(t.cellCount(0), kMaxImportColumns) << what;
+            EXPECT_EQ(t.cell(0, kMaxImportColumns - 1), "v" + std::to_string(kMaxImportColumns - 1))
+                << what;
+            EXPECT_EQ(t.widestRecord(), static_cast<size_t>(width)) << what;
+            EXPECT_EQ(t.columnsCut(), width > kMaxImportColumns) << what;
+        }
+    }
+    EXPECT_NE(importColumnsCutNote(3000000).find("3000000"), std::string::npos);
+}
+
+// The bytes malloc has handed out and not taken back, large blocks included.
+size_t heapInUse() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Files of separators alone or of empty lines, as a broken export leaves
+// them: a record keeps at most kMaxImportColumns cells, a record without
+// text gives no row, and the reading holds, also on its way, little beside
+// the text (it used to take many times the file).
+TEST(TextImportTest, SeparatorsAloneKeepTheReadingSmall) {
+    constexpr size_t kBytes = size_t{4} << 20;
+    std::string commaLines, crlfLines;
+    while (commaLines.size() < kBytes)
+        commaLines += ",,,\n";
+    while (crlfLines.size() < kBytes)
+        crlfLines += "\r\n";
+    struct Case {
+        const char* what;
+        int code;
+        std::string text;
+        int columns;
+        int rows;
+    };
+    const Case cases[] = {
+        {"commas on one CSV line", kImportCsv, std::string(kBytes, ','), kMaxImportColumns, 0},
+        {"commas on one TXT line", kImportTxtComma, std::string(kBytes, ','), kMaxImportColumns, 0},
+        {"TABs between two cells", kImportTxtTab, "a" + std::string(kBytes, '\t') + "b",
+         kMaxImportColumns, 1},
+        {"empty CSV lines", kImportCsv, std::string(kBytes, '\n'), 1, 0},
+        {"empty TXT lines", kImportTxtComma, std::string(kBytes, '\n'), 0, 0},
+        {"CR LF CSV lines", kImportCsv, crlfLines, 1, 0},
+        {"CSV lines of commas", kImportCsv, commaLines, 4, 0},
+    };
+    for (const Case& c : cases) {
+        const auto text = std::make_shared<const std::string>(c.text);
+        const size_t before = heapInUse();
+        size_t peak = before;
+        const auto sample = [&](size_t, size_t) {
+            peak = std::max(peak, heapInUse());
+            return true;
+        };
+        {
+            const ImportTable t = parseImportText(text, {c.code, ',', false}, sample);
+            peak = std::max(peak, heapInUse());
+            EXPECT_EQ(t.columnCount(), c.columns) << c.what;
+            EXPECT_EQ(t.rowCount(), c.rows) << c.what;
+        }
+        EXPECT_LT(peak - before, kBytes / 8) << c.what;
+        // The lines of the file page, every one a row.
+        peak = before;
+        const ImportTable lines = importPreviewLines(text, sample);
+        peak = std::max(peak, heapInUse());
+        EXPECT_EQ(static_cast<size_t>(lines.rowCount()), splitImportLines(c.text).size()) << c.what;
+        EXPECT_LT(peak - before, kBytes / 8) << c.what;
+    }
+}
+
+// Progress is told inside one long line, and a refusal (the user's cancel)
+// stops the reading there, whatever cuts the line.
+TEST(TextImportTest, CancelReachesInsideOneLongLine) {
+    constexpr size_t kBytes = size_t{8} << 20;
+    struct Case {
+        const char* what;
+        int code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CSV commas", kImportCsv, std::string(kBytes, ',')},
+        {"CSV open quote", kImportCsv, "\"" + std::string(kBytes, 'x')},
+        {"TXT commas", kImportTxtComma, std::string(kBytes, ',')},
+        {"TXT one long cell", kImportTxtComma, std::string(kBytes, 'x')},
+        {"TXT blanks", kImportTxtBlank, "x" + std::string(kBytes, ' ') + "y"},
+    };
+    for (const Case& c : cases) {
+        std::vector<size_t> told;
+        const ImportTable t = parseImportText(std::make_shared<const std::string>(c.text),
+                                              {c.code, ',', false}, [&](size_t done, size_t) {
+                                                  told.push_back(done);
+                                                  return false;
+                                              });
+        ASSERT_EQ(told.size(), 1u) << c.what;
+        EXPECT_LT(told[0], c.text.size() / 2) << c.what;
+        EXPECT_EQ(t.rowCount(), 0) << c.what;
+    }
 }
 
 // Files as spreadsheets, phones and our own export write them, each beside

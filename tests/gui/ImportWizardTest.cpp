@@ -15,6 +15,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -207,6 +208,41 @@ TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
     ASSERT_EQ(unit.GetCount(), 1);
     EXPECT_EQ(unit.GetAt(0)->GetField(UF_PHONE), "020");
     EXPECT_EQ(pers.GetCount(), 0);
+}
+
+// A file whose first line holds a million cells, as a broken export leaves
+// it: the file page shows the line cut to what a row shows, the field page
+// offers the first kMaxImportColumns columns and says that the rest are left
+// out, and the window thread is back at once.
+TEST_F(ImportWizardTest, AVeryWideFileOffersTheBoundAndSaysSo) {
+    constexpr size_t kCells = 1000000;
+    QElapsedTimer timer;
+    timer.start();
+    open("张三" + std::string(kCells - 1, ',') + "\r\n李四\r\n", kImportCsv);
+    // The line is shown as far as a row can show it, not laid out whole.
+    const QString shown = sheet->filePage().preview()->model()->index(0, 0).data().toString();
+    EXPECT_TRUE(shown.startsWith(toQString("张三,,")));
+    EXPECT_LT(shown.size(), 10000);
+    {
+        ScriptedMessageBoxes boxes;
+        sheet->next();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, importColumnsCutNote(kCells));
+    }
+    ASSERT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+    EXPECT_EQ(sheet->fieldPage().preview()->model()->columnCount(), kMaxImportColumns);
+    CPropertyListBox* list = sheet->fieldPage().mappingList();
+    list->EditRow(rowOf("个人姓名"));
+    auto* combo =
+        qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(rowOf("个人姓名"), 1)));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), kMaxImportColumns + 1); // and the empty choice
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    choose("个人姓名", "第1列");
+    button(ID_WIZFINISH)->click();
+    ASSERT_EQ(pers.GetCount(), 2);
+    EXPECT_EQ(pers.GetAt(1)->GetField(PF_NAME), "李四");
 }
 
 // The file is read once for both pages, so the failure is said once.
