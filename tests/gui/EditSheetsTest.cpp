@@ -377,6 +377,48 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// A company's mobile is a typed phone text: copied into a person's list it
+// gives one item a number, and a person's numbers copied into it add only
+// those whose digits it lacks.
+TEST_F(EditSheetsTest, CopiedMobilesAreReadAsNumbers) {
+    ScriptedMessageBoxes boxes;
+    CUnitCard company;
+    company.SetField(UF_NAME, "戊公司");
+    company.SetField(UF_MOBILE, "139 1111 2222 13700000000");
+    m_session.unitCards().Add(company, -1);
+    CPersCard contact;
+    contact.SetField(PF_NAME, "郑十一");
+    contact.SetField(PF_MOBILE, "137-0000-0000 13800138000");
+    m_session.persCards().Add(contact, -1);
+
+    CPersEditSheet pers(context(), "增加个人名片");
+    pers.SetMode(1);
+    pers.LoadFromCard(CPersCard());
+    pers.show();
+    typeName(pers, IDC_PN_NAME, "冯十二");
+    typeName(pers, IDC_PN_COMPANY, "戊公司");
+    findByResourceId<QPushButton>(pers.namecardPage(), IDC_PN_COPY_COMPANY)->click();
+    auto* mobiles = findByResourceId<CTipListBox>(&pers, IDC_PN_MOBILES);
+    ASSERT_EQ(2, mobiles->count());
+    EXPECT_EQ(toQString("139 1111 2222"), mobiles->item(0)->text());
+    EXPECT_EQ(toQString("13700000000"), mobiles->item(1)->text());
+
+    CUnitCard unitStart;
+    unitStart.SetField(UF_MOBILE, "13700000000");
+    CUnitEditSheet unit(context(), "增加单位名片");
+    unit.SetMode(1);
+    unit.LoadFromCard(unitStart);
+    unit.show();
+    typeName(unit, IDC_UN_NAME, "己公司");
+    typeName(unit, IDC_UN_CONTACT, "郑十一");
+    findByResourceId<QPushButton>(unit.namecardPage(), IDC_UN_COPY_CONTACT)->click();
+    pressOk(unit);
+    ASSERT_EQ(unit.result(), QDialog::Accepted);
+    CUnitCard unitCard;
+    unit.SaveToCard(unitCard);
+    EXPECT_EQ("13700000000 13800138000", unitCard.GetField(UF_MOBILE));
+}
+
 TEST_F(EditSheetsTest, CompanySheetRefusesEmptyNameWithItsOwnText) {
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdNo);
