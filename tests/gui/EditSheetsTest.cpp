@@ -304,7 +304,8 @@ TEST_F(EditSheetsTest, BatchSetAsksAtOkAndAppliesOnlyFilledFields) {
 }
 
 // "Copy from the other card" on both name-card pages: the other card's fields
-// replace, join or merge into the page's, and a second copy adds nothing.
+// replace, join or merge into the page's, and a second copy adds nothing. A
+// company's mobile is a typed text of numbers, read one number at a time.
 TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     ScriptedMessageBoxes boxes;
     CUnitCard company;
@@ -315,14 +316,14 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     company.SetField(UF_PHONE, "010-8");
     company.SetField(UF_WEBSITE, "http://bing.example");
     company.SetField(UF_EMAIL, "a@bing.example b@bing.example");
-    company.SetField(UF_MOBILE, "13900000001");
+    company.SetField(UF_MOBILE, "139 1111 2222 13900000001"); // two numbers
     company.SetField(UF_IM, "QQ=1");
     m_session.unitCards().Add(company, -1);
     CPersCard contact;
     contact.SetField(PF_NAME, "李四");
     contact.SetField(PF_CARD_ADDRESS, "上海");
     contact.SetField(PF_CARD_POSTCODE, "200000");
-    contact.SetField(PF_MOBILE, "13800000001");
+    contact.SetField(PF_MOBILE, "13800000001 13800000002");
     contact.SetField(PF_DEPARTMENT, "销售部");
     contact.SetField(PF_POSITION, "经理");
     contact.SetField(PF_EMAIL, "li@x.example");
@@ -350,11 +351,11 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     EXPECT_EQ(persCard.GetField(PF_PHONE), "010-8");
     EXPECT_EQ(persCard.GetField(PF_WEBSITE), "http://bing.example");
     EXPECT_EQ(persCard.GetField(PF_EMAIL), "a@bing.example b@bing.example");
-    EXPECT_EQ(persCard.GetField(PF_MOBILE), "13900000001");
+    EXPECT_EQ(persCard.GetField(PF_MOBILE), "139 1111 2222 ;13900000001");
     EXPECT_EQ(persCard.GetField(PF_IM), "QQ=1");
 
     CUnitCard unitStart;
-    unitStart.SetField(UF_MOBILE, "13900000009");
+    unitStart.SetField(UF_MOBILE, "13900000009 138-0000-0002");
     CUnitEditSheet unit(context(), "增加单位名片");
     unit.SetMode(1);
     unit.LoadFromCard(unitStart);
@@ -369,54 +370,13 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     unit.SaveToCard(unitCard);
     EXPECT_EQ(unitCard.GetField(UF_ADDRESS), "上海");
     EXPECT_EQ(unitCard.GetField(UF_POSTCODE), "200000");
-    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 13800000001");
+    // Only the numbers whose digits the company's text lacks.
+    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 138-0000-0002 13800000001");
     EXPECT_EQ(unitCard.GetField(UF_DEPARTMENT), "销售部");
     EXPECT_EQ(unitCard.GetField(UF_POSITION), "经理");
     EXPECT_EQ(unitCard.GetField(UF_EMAIL), "li@x.example");
     EXPECT_EQ(unitCard.GetField(UF_IM), "MSN=li");
     EXPECT_TRUE(boxes.calls().empty());
-}
-
-// A company's mobile is a typed phone text: copied into a person's list it
-// gives one item a number, and a person's numbers copied into it add only
-// those whose digits it lacks.
-TEST_F(EditSheetsTest, CopiedMobilesAreReadAsNumbers) {
-    ScriptedMessageBoxes boxes;
-    CUnitCard company;
-    company.SetField(UF_NAME, "戊公司");
-    company.SetField(UF_MOBILE, "139 1111 2222 13700000000");
-    m_session.unitCards().Add(company, -1);
-    CPersCard contact;
-    contact.SetField(PF_NAME, "郑十一");
-    contact.SetField(PF_MOBILE, "137-0000-0000 13800138000");
-    m_session.persCards().Add(contact, -1);
-
-    CPersEditSheet pers(context(), "增加个人名片");
-    pers.SetMode(1);
-    pers.LoadFromCard(CPersCard());
-    pers.show();
-    typeName(pers, IDC_PN_NAME, "冯十二");
-    typeName(pers, IDC_PN_COMPANY, "戊公司");
-    findByResourceId<QPushButton>(pers.namecardPage(), IDC_PN_COPY_COMPANY)->click();
-    auto* mobiles = findByResourceId<CTipListBox>(&pers, IDC_PN_MOBILES);
-    ASSERT_EQ(2, mobiles->count());
-    EXPECT_EQ(toQString("139 1111 2222"), mobiles->item(0)->text());
-    EXPECT_EQ(toQString("13700000000"), mobiles->item(1)->text());
-
-    CUnitCard unitStart;
-    unitStart.SetField(UF_MOBILE, "13700000000");
-    CUnitEditSheet unit(context(), "增加单位名片");
-    unit.SetMode(1);
-    unit.LoadFromCard(unitStart);
-    unit.show();
-    typeName(unit, IDC_UN_NAME, "己公司");
-    typeName(unit, IDC_UN_CONTACT, "郑十一");
-    findByResourceId<QPushButton>(unit.namecardPage(), IDC_UN_COPY_CONTACT)->click();
-    pressOk(unit);
-    ASSERT_EQ(unit.result(), QDialog::Accepted);
-    CUnitCard unitCard;
-    unit.SaveToCard(unitCard);
-    EXPECT_EQ("13700000000 13800138000", unitCard.GetField(UF_MOBILE));
 }
 
 TEST_F(EditSheetsTest, CompanySheetRefusesEmptyNameWithItsOwnText) {
