@@ -24,8 +24,8 @@ constexpr CardColumnInfo kPersColumns[] = {
     {4, "职务", 84, kSort, PF_POSITION, C::Plain},
     {5, "名片地址", 84, kSort, PF_CARD_ADDRESS, C::Plain},
     {6, "名片邮编", 84, kSort, PF_CARD_POSTCODE, C::Plain},
-    {7, "固定电话", 105, kSort, PF_PHONE, C::Items},
-    {8, "传真", 105, kSort, PF_FAX, C::Items},
+    {7, "固定电话", 105, kSort, PF_PHONE, C::Numbers},
+    {8, "传真", 105, kSort, PF_FAX, C::Numbers},
     {9, "移动电话", 105, kSort, PF_MOBILE, C::Items},
     {10, "电子邮件", 140, kSort, PF_EMAIL, C::Items},
     {11, "网址", 105, kSort, PF_WEBSITE, C::Items},
@@ -56,7 +56,7 @@ constexpr CardColumnInfo kPersColumns[] = {
     {36, "国家", 56, kSort, PF_COUNTRY, C::Plain},
     {37, "省份", 56, kSort, PF_PROVINCE, C::Plain},
     {38, "城市", 56, kSort, PF_CITY, C::Plain},
-    {39, "家庭电话", 84, kSort, PF_HOME_PHONE, C::Items},
+    {39, "家庭电话", 84, kSort, PF_HOME_PHONE, C::Numbers},
     {40, "家庭地址", 84, kSort, PF_HOME_ADDRESS, C::Plain},
     {41, "婚姻", 112, kSort, PF_MARITAL_STATUS, C::Plain},
     {42, "身份证", 112, kSort, PF_ID_NUMBER, C::Plain},
@@ -77,16 +77,16 @@ constexpr CardColumnInfo kUnitColumns[] = {
     {3, "别名", 140, kSort, UF_ALIAS, C::Plain},
     {4, "地址", 84, kSort, UF_ADDRESS, C::Plain},
     {5, "邮编", 84, kSort, UF_POSTCODE, C::Plain},
-    {6, "固定电话", 105, kSort, UF_PHONE, C::Items},
-    {7, "传真", 105, kSort, UF_FAX, C::Items},
+    {6, "固定电话", 105, kSort, UF_PHONE, C::Numbers},
+    {7, "传真", 105, kSort, UF_FAX, C::Numbers},
     {8, "电子邮件", 140, kSort, UF_EMAIL, C::Items},
     {9, "网址", 105, kSort, UF_WEBSITE, C::Items},
     {10, "联系人", 70, kSort, UF_CONTACT, C::Plain},
     {11, "上级单位", 140, kSort, UF_PARENT, C::Plain},
-    {12, "移动电话", 105, kSort, UF_MOBILE, C::Items},
+    {12, "移动电话", 105, kSort, UF_MOBILE, C::Numbers},
     {13, "部门", 140, kSort, UF_DEPARTMENT, C::Plain},
     {14, "职务", 84, kSort, UF_POSITION, C::Plain},
-    {15, "客服", 105, kSort, UF_SERVICE_PHONE, C::Items},
+    {15, "客服", 105, kSort, UF_SERVICE_PHONE, C::Numbers},
     {16, "即时通信", 140, kSort, UF_IM, C::Items},
     {17, "国家", 56, kSort, UF_COUNTRY, C::Plain},
     {18, "省份", 56, kSort, UF_PROVINCE, C::Plain},
@@ -135,6 +135,7 @@ std::string convert(std::string_view field, CardColumnInfo::Rule rule) {
     }
     case CardColumnInfo::Birthday: return field.size() > 2 ? std::string(field) : std::string();
     case CardColumnInfo::Items: return shownListText(field);
+    case CardColumnInfo::Numbers: return shownPhoneText(field);
     case CardColumnInfo::Plain: break;
     }
     return std::string(field);

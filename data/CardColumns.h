@@ -19,7 +19,8 @@ struct CardColumnInfo {
         Source,     // the word of the source code
         Importance, // the number of the star image, "0" to "4"
         Birthday,   // shown only when longer than two characters
-        Items       // a number or address list: its items, not the codec's " ;"
+        Items,      // a number or address list: its items, not the codec's " ;"
+        Numbers     // a phone text: its numbers as phoneFieldNumbers reads them
     };
     int id;
     const char* title;

@@ -116,7 +116,7 @@ constexpr Step kUnitSteps[] = {
     fillOrNote(UF_PARENT, "上级单位:"),
     {Rule::UnitContact, UF_CONTACT},
     {Rule::Numbers, UF_PHONE},
-    {Rule::ListDigits, UF_MOBILE, kListBlank},
+    {Rule::Numbers, UF_MOBILE},
     {Rule::ListNoCase, UF_IM, kListBlank},
     {Rule::ListNoCase, UF_WEBSITE, kListBlank},
     {Rule::ListNoCase, UF_EMAIL, kListBlank},

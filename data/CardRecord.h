@@ -55,8 +55,9 @@ struct CardSchema {
     int sexField; // -1 when the card has none
     std::span<const KeywordScope> scopes;
     std::span<const KeywordTest> otherScopes;
-    // The phone and fax fields the user types as text: a blank there belongs
-    // to the number ("010 6123 4567"); only the " ;" form parts numbers.
+    // The phone and fax fields the user types as text, read for their
+    // numbers by phoneFieldNumbers: a blank there may be a digit group of a
+    // number ("010 6123 4567").
     std::span<const int> numberTextFields;
 };
 

@@ -29,7 +29,7 @@ constexpr KeywordTest kAll[] = {
     {T::Mobiles},
 };
 
-constexpr int kNumberTextFields[] = {UF_PHONE, UF_FAX, UF_SERVICE_PHONE};
+constexpr int kNumberTextFields[] = {UF_PHONE, UF_FAX, UF_SERVICE_PHONE, UF_MOBILE};
 
 constexpr KeywordScope kScopes[] = {
     {1, kCardGroup}, {2, kRelationsPrivate}, {3, kContactRecords}, {4, kAttachmentsNotes},

@@ -184,36 +184,171 @@ std::vector<std::string> valueListItems(int code, std::string_view text) {
 
 namespace {
 
-// A piece of a phone text that is a number of its own, not a digit group.
-bool isWholeNumber(std::string_view piece) {
-    return filterChars(piece, 1).size() >= 7;
+// Where one number ends inside a phone text: a line break and ";" (the
+// codec's " ;" form, and the Windows edition's) always part two numbers. A
+// blank parts them only when each side is a number by itself; any other
+// blank is a digit group of one number ("010 6123 4567"). So the blank-
+// separated pieces of a stretch are grouped into numbers of a recognised
+// shape, choosing the grouping that leaves the fewest pieces outside a
+// number, then makes the fewest numbers. A piece left over ("转 123", an
+// area code of an unknown shape) stays with the number before it, or with
+// the first; pieces without digits ("Tel:") go with the piece after them.
+struct PhonePiece {
+    size_t begin = 0;
+    size_t end = 0;
+    std::string digits;
+    bool plus = false; // "+86": a country code joins what follows
+};
+
+// Whether the digits of a group make a whole number by themselves.
+bool isPhoneNumberShape(std::string_view d, bool plus, bool onePiece) {
+    const size_t n = d.size();
+    if (plus)
+        return n >= 8 && n <= 15; // country code and national number
+    if (d.starts_with("00"))
+        return n >= 10 && n <= 17; // the same after the international prefix
+    // A piece of seven digits or more typed without blanks stands alone
+    // ("020-1111"); with a group after it that completes a longer shape
+    // ("0755-8888 9999") the longer one is taken, as it leaves nothing out.
+    if (onePiece && n >= 7)
+        return true;
+    switch (d[0]) {
+    case '0': return n >= 10 && n <= 12;         // area code and local number
+    case '1': return n == 11 || n == 5;          // a mobile, a short service number
+    case '9': return n == 5 || n == 7 || n == 8; // 95588, or a local number
+    default:
+        if ((d.starts_with("400") || d.starts_with("800")) && n == 10)
+            return true;
+        return n == 7 || n == 8; // a local number, "6123 4567"
+    }
+}
+
+// A number's digits never pass this many, so a group is looked for only
+// that far back; the work stays linear in the text.
+constexpr size_t kLongestNumberDigits = 17;
+
+void appendStretchNumbers(std::string_view text, std::vector<std::string>& numbers) {
+    std::vector<PhonePiece> pieces;
+    bool carried = false; // the last piece has no digits yet
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t')
+            ++end;
+        if (!carried)
+            pieces.push_back({i, end, {}, false});
+        PhonePiece& piece = pieces.back();
+        piece.end = end;
+        for (size_t k = i; k < end; ++k) {
+            const char c = text[k];
+            if (c >= '0' && c <= '9')
+                piece.digits += c;
+            else if (c == '+' && piece.digits.empty())
+                piece.plus = true;
+        }
+        carried = piece.digits.empty();
+        i = end;
+    }
+    if (pieces.empty())
+        return;
+    if (carried && pieces.size() > 1) {
+        pieces[pieces.size() - 2].end = pieces.back().end;
+        pieces.pop_back();
+    }
+
+    // best[i]: the grouping of the first i pieces that leaves the fewest
+    // pieces outside a number, then makes the fewest numbers.
+    struct Best {
+        size_t loose = 0;  // pieces in no number
+        size_t groups = 0; // numbers
+        size_t from = 0;   // where the last number starts, or i - 1 for a loose piece
+        bool number = false;
+        bool before(const Best& o) const {
+            return loose != o.loose ? loose < o.loose : groups < o.groups;
+        }
+    };
+    const size_t n = pieces.size();
+    std::vector<Best> best(n + 1);
+    std::string digits;
+    for (size_t i = 1; i <= n; ++i) {
+        Best b{best[i - 1].loose + 1, best[i - 1].groups, i - 1, false};
+        digits.clear();
+        for (size_t j = i; j-- > 0;) {
+            digits.insert(0, pieces[j].digits);
+            if (digits.size() > kLongestNumberDigits && j + 1 < i)
+                break;
+            const Best whole{best[j].loose, best[j].groups + 1, j, true};
+            if (isPhoneNumberShape(digits, pieces[j].plus, j + 1 == i) && !b.before(whole))
+                b = whole;
+            if (digits.size() > kLongestNumberDigits)
+                break;
+        }
+        best[i] = b;
+    }
+    // The starts of the numbers, last first; a loose piece goes with the
+    // number before it, or with the first one.
+    std::vector<size_t> starts;
+    for (size_t i = n; i > 0; i = best[i].from)
+        if (best[i].number)
+            starts.push_back(best[i].from);
+    if (starts.empty())
+        starts.push_back(0);
+    starts.back() = 0;
+    size_t end = n;
+    const size_t first = numbers.size();
+    for (const size_t start : starts) {
+        const size_t begin = pieces[start].begin;
+        numbers.push_back(std::string(text.substr(begin, pieces[end - 1].end - begin)));
+        end = start;
+    }
+    std::reverse(numbers.begin() + static_cast<std::ptrdiff_t>(first), numbers.end());
 }
 
 } // namespace
 
 std::vector<std::string> phoneFieldNumbers(std::string_view text) {
-    if (text.find(';') != std::string_view::npos)
-        return valueListItems(kListBlank, text);
-    std::vector<std::string> pieces = valueListItems(kListBlank, text);
-    if (pieces.size() > 1 && std::all_of(pieces.begin(), pieces.end(), isWholeNumber))
-        return pieces;
-    std::string whole = gbk::trim(text);
-    if (whole.empty())
-        return {};
-    return {std::move(whole)};
+    std::vector<std::string> numbers;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != ';')
+            continue;
+        appendStretchNumbers(text.substr(start, i - start), numbers);
+        start = i + 1;
+    }
+    return numbers;
 }
 
 std::string joinPhoneNumbers(const std::vector<std::string>& numbers) {
-    CValueList list;
-    bool blankJoined = true;
+    std::vector<std::string> kept;
     for (const std::string& number : numbers)
-        if (list.Add(number))
-            blankJoined = blankJoined && isWholeNumber(number) && !hasBlankOrTab(gbk::trim(number));
+        if (std::string n = gbk::trim(number); !n.empty())
+            kept.push_back(std::move(n));
+    if (kept.size() == 1)
+        return kept.front();
+    // Blanks between the numbers when they read back as the same numbers
+    // ("010-12345678 021-87654321"), else the codec's " ;" form, which the
+    // Windows edition reads as the same list too.
     std::string text;
-    if (list.GetCount() == 1)
-        list.GetAt(0, text);
-    else
-        list.Join(blankJoined ? kListBlank : kListSemicolon, text);
+    for (const std::string& number : kept) {
+        if (!text.empty())
+            text += ' ';
+        text += number;
+    }
+    const bool blankJoined =
+        std::none_of(kept.begin(), kept.end(), hasBlankOrTab) &&
+        std::none_of(kept.begin(), kept.end(),
+                     [](const std::string& s) { return s.find(';') != std::string::npos; }) &&
+        phoneFieldNumbers(text) == kept;
+    if (blankJoined)
+        return text;
+    CValueList list;
+    for (const std::string& number : kept)
+        list.Add(number);
+    text.clear();
+    list.Join(kListSemicolon, text);
     return text;
 }
 
@@ -236,6 +371,21 @@ std::string shownListText(std::string_view text) {
     return !items.empty() && stored == gbk::trim(text) ? shown : std::string(text);
 }
 
+std::string shownPhoneText(std::string_view field, std::string_view separator) {
+    std::string shown;
+    for (const std::string& number : phoneFieldNumbers(field)) {
+        if (!shown.empty())
+            shown += separator;
+        shown += number;
+    }
+    return shown;
+}
+
+void storeShownPhoneText(std::string& field, std::string_view shown, std::string_view separator) {
+    if (shown != shownPhoneText(field, separator))
+        field = joinPhoneNumbers(phoneFieldNumbers(shown));
+}
+
 void mergePhoneNumbers(std::string& target, std::string_view source) {
     if (source.empty())
         return;
@@ -256,11 +406,6 @@ void mergePhoneNumbers(std::string& target, std::string_view source) {
     }
     if (numbers.size() != before)
         target = joinPhoneNumbers(numbers);
-}
-
-void storeShownListText(std::string& field, std::string shown) {
-    if (shown != shownListText(field))
-        field = std::move(shown);
 }
 
 int CValueList::GetFields(int index, ValueFields& fields) const {

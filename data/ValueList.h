@@ -73,26 +73,35 @@ private:
 // The pieces of a text under a list code, each trimmed as GetAt gives it.
 std::vector<std::string> valueListItems(int code, std::string_view text);
 
-// The numbers of an office phone, fax or home phone field, which hold the
-// text as typed: the items of the " ;" form that keeps numbers with blanks
-// whole; else the blank-separated pieces when each is a whole number (seven
-// digits or more, "01012345678 021-87654321"); else the whole text as one
-// number ("010 6123 4567", "+86 10 6123 4567").
+// The numbers of a phone field the user types as text (office, fax, home,
+// service, a company's mobile), the one reader of every window, export and
+// merge: a line break and ";" always part numbers; a blank parts two numbers
+// only when each side is a number by itself ("95588 4006695588"), and is a
+// digit group inside one otherwise ("010 6123 4567", "6123 4567").
 std::vector<std::string> phoneFieldNumbers(std::string_view text);
-// The field text of numbers that phoneFieldNumbers gives back one by one.
+// The field text of numbers that phoneFieldNumbers gives back one by one:
+// a lone number as it is, several parted by blanks when they read back so,
+// else in the codec's " ;" form.
 std::string joinPhoneNumbers(const std::vector<std::string>& numbers);
 // What a window shows of a blank-joined list field: the items of the " ;"
 // form the codec writes joined by "; " (a lone item without the trailing
 // " ;"), any other text as stored.
 std::string shownListText(std::string_view text);
-// Appends the numbers of source that target lacks, both office, fax or home
-// texts (phoneFieldNumbers), compared by their digits. Several numbers are
-// kept in the list form that keeps each whole; nothing new leaves target as
-// it was.
+// What a window shows of a phone field: its numbers parted by separator
+// ("; " on one line, a line break in a box of several lines).
+inline constexpr std::string_view kShownPhoneSeparator = "; ";
+inline constexpr std::string_view kPhoneLineBreak = "\r\n";
+std::string shownPhoneText(std::string_view field,
+                           std::string_view separator = kShownPhoneSeparator);
+// Takes back the text of a box that showed shownPhoneText(field, separator):
+// a text the user left as shown keeps the stored bytes, any other is read
+// for its numbers and stored as joinPhoneNumbers gives them.
+void storeShownPhoneText(std::string& field, std::string_view shown,
+                         std::string_view separator = kShownPhoneSeparator);
+// Appends the numbers of source that target lacks, both phone texts
+// (phoneFieldNumbers), compared by their digits. Several numbers are kept as
+// joinPhoneNumbers gives them; nothing new leaves target as it was.
 void mergePhoneNumbers(std::string& target, std::string_view source);
-// Takes back the text of a box that showed shownListText(field): a text the
-// user left as shown keeps the stored form, any other replaces it.
-void storeShownListText(std::string& field, std::string shown);
 
 // The field group "a $#b $#c" of one item; out is left as it was when every
 // field is blank.

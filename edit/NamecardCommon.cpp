@@ -114,24 +114,14 @@ void copyFromOtherCard(CEditPage& page, std::span<const CardCopyRule> rules,
         const std::string value = source(rule.source);
         switch (rule.how) {
         case CopyHow::Replace: page.field(rule.target) = value; break;
-        case CopyHow::AppendText: {
-            std::string& text = page.field(rule.target);
-            if (!value.empty() && text.find(value) == std::string::npos) {
-                if (!text.empty())
-                    text += ' ';
-                text += value;
-            }
-            break;
-        }
-        case CopyHow::MergeList: {
-            CValueList values;
-            values.Parse(kListBlank, value);
+        case CopyHow::AddNumbers: mergePhoneNumbers(page.field(rule.target), value); break;
+        case CopyHow::MergeList:
+        case CopyHow::MergeNumbers: {
             CValueListEditor* editor = controls.list(rule.target);
-            std::string item;
-            for (int i = 0; i < values.GetCount(); ++i) {
-                if (values.GetAt(i, item))
-                    editor->appendIfMissing(item);
-            }
+            for (const std::string& item : rule.how == CopyHow::MergeNumbers
+                                               ? phoneFieldNumbers(value)
+                                               : valueListItems(kListBlank, value))
+                editor->appendIfMissing(item);
             break;
         }
         case CopyHow::SelectCombo: selectOrInsert(controls.combo(rule.target), value); break;

@@ -35,10 +35,11 @@ void setToolTips(QWidget* page, std::initializer_list<std::pair<int, const char*
 // "Copy from the other card": how one field of the card named on the page
 // reaches the page.
 enum class CopyHow {
-    Replace,     // the page's field takes the other card's text
-    AppendText,  // added after a blank unless the field already contains it
-    MergeList,   // each item the page's list lacks is appended
-    SelectCombo, // the combo box shows the text, inserted when missing
+    Replace,      // the page's field takes the other card's text
+    AddNumbers,   // the numbers of a phone text that the page's field lacks
+    MergeList,    // each item the page's list lacks is appended
+    MergeNumbers, // each number of a phone text that the page's list lacks
+    SelectCombo,  // the combo box shows the text, inserted when missing
 };
 struct CardCopyRule {
     int target; // field of the page's card

@@ -59,7 +59,7 @@ const CardCopyRule kCopyFromCompany[] = {
     {PF_PHONE, UF_PHONE, CopyHow::Replace},
     {PF_WEBSITE, UF_WEBSITE, CopyHow::Replace},
     {PF_EMAIL, UF_EMAIL, CopyHow::MergeList},
-    {PF_MOBILE, UF_MOBILE, CopyHow::MergeList},
+    {PF_MOBILE, UF_MOBILE, CopyHow::MergeNumbers},
     {PF_IM, UF_IM, CopyHow::MergeList},
 };
 
@@ -198,9 +198,9 @@ void CPersEditNamecardDlg::buildControls() {
 
 void CPersEditNamecardDlg::refreshEdits() {
     setTextOf(m_address, field(PF_CARD_ADDRESS));
-    setTextOf(m_fax, shownListText(field(PF_FAX)));
+    setTextOf(m_fax, shownPhoneText(field(PF_FAX)));
     setTextOf(m_name, field(PF_NAME));
-    setTextOf(m_phone, shownListText(field(PF_PHONE)));
+    setTextOf(m_phone, shownPhoneText(field(PF_PHONE), kPhoneLineBreak));
     setTextOf(m_website, field(PF_WEBSITE));
     setTextOf(m_postcode, field(PF_CARD_POSTCODE));
     setTextOf(m_alias, field(PF_ALIAS));
@@ -210,9 +210,9 @@ void CPersEditNamecardDlg::refreshEdits() {
 
 void CPersEditNamecardDlg::updateFieldsFromEdits() {
     field(PF_CARD_ADDRESS) = textOf(m_address);
-    storeShownListText(field(PF_FAX), textOf(m_fax));
+    storeShownPhoneText(field(PF_FAX), textOf(m_fax));
     field(PF_NAME) = textOf(m_name);
-    storeShownListText(field(PF_PHONE), textOf(m_phone));
+    storeShownPhoneText(field(PF_PHONE), textOf(m_phone), kPhoneLineBreak);
     field(PF_WEBSITE) = textOf(m_website);
     field(PF_CARD_POSTCODE) = textOf(m_postcode);
     field(PF_ALIAS) = textOf(m_alias);

@@ -33,7 +33,7 @@ const CardCopyRule kCopyFromContact[] = {
     {UF_FAX, PF_FAX, CopyHow::Replace},
     {UF_PHONE, PF_PHONE, CopyHow::Replace},
     {UF_WEBSITE, PF_WEBSITE, CopyHow::Replace},
-    {UF_MOBILE, PF_MOBILE, CopyHow::AppendText},
+    {UF_MOBILE, PF_MOBILE, CopyHow::AddNumbers},
     {UF_EMAIL, PF_EMAIL, CopyHow::MergeList},
     {UF_IM, PF_IM, CopyHow::MergeList},
     {UF_DEPARTMENT, PF_DEPARTMENT, CopyHow::SelectCombo},
@@ -124,13 +124,13 @@ void CUnitEditNamecardDlg::buildControls() {
 void CUnitEditNamecardDlg::refreshEdits() {
     setTextOf(m_address, field(UF_ADDRESS));
     setTextOf(m_alias, field(UF_ALIAS));
-    setTextOf(m_fax, shownListText(field(UF_FAX)));
+    setTextOf(m_fax, shownPhoneText(field(UF_FAX)));
     setTextOf(m_shortName, field(UF_SHORT_NAME));
-    setTextOf(m_phone, shownListText(field(UF_PHONE)));
+    setTextOf(m_phone, shownPhoneText(field(UF_PHONE), kPhoneLineBreak));
     setTextOf(m_website, field(UF_WEBSITE));
     setTextOf(m_postcode, field(UF_POSTCODE));
-    setTextOf(m_mobile, shownListText(field(UF_MOBILE)));
-    setTextOf(m_servicePhone, shownListText(field(UF_SERVICE_PHONE)));
+    setTextOf(m_mobile, shownPhoneText(field(UF_MOBILE)));
+    setTextOf(m_servicePhone, shownPhoneText(field(UF_SERVICE_PHONE)));
     setTextOf(m_name, field(UF_NAME));
     setTextOf(m_contact, field(UF_CONTACT));
 }
@@ -138,13 +138,13 @@ void CUnitEditNamecardDlg::refreshEdits() {
 void CUnitEditNamecardDlg::updateFieldsFromEdits() {
     field(UF_ADDRESS) = textOf(m_address);
     field(UF_ALIAS) = textOf(m_alias);
-    storeShownListText(field(UF_FAX), textOf(m_fax));
+    storeShownPhoneText(field(UF_FAX), textOf(m_fax));
     field(UF_SHORT_NAME) = textOf(m_shortName);
-    storeShownListText(field(UF_PHONE), textOf(m_phone));
+    storeShownPhoneText(field(UF_PHONE), textOf(m_phone), kPhoneLineBreak);
     field(UF_WEBSITE) = textOf(m_website);
     field(UF_POSTCODE) = textOf(m_postcode);
-    storeShownListText(field(UF_MOBILE), textOf(m_mobile));
-    storeShownListText(field(UF_SERVICE_PHONE), textOf(m_servicePhone));
+    storeShownPhoneText(field(UF_MOBILE), textOf(m_mobile));
+    storeShownPhoneText(field(UF_SERVICE_PHONE), textOf(m_servicePhone));
     field(UF_NAME) = textOf(m_name);
     field(UF_CONTACT) = textOf(m_contact);
 }

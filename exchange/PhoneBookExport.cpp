@@ -12,11 +12,12 @@ constexpr size_t kNoteLimit = 64;
 // The fields a card kind gives to the two layouts.
 struct PhoneFields {
     int name, relation, mobile, homeOrService, phone, fax, email, website, birthday, notes;
+    bool mobileIsText; // a company's mobile is typed like its phone
 };
-constexpr PhoneFields kPers{PF_NAME, PF_MY_RELATION, PF_MOBILE,  PF_HOME_PHONE, PF_PHONE,
-                            PF_FAX,  PF_EMAIL,       PF_WEBSITE, PF_BIRTHDAY,   PF_NOTES};
+constexpr PhoneFields kPers{PF_NAME,  PF_MY_RELATION, PF_MOBILE,   PF_HOME_PHONE, PF_PHONE, PF_FAX,
+                            PF_EMAIL, PF_WEBSITE,     PF_BIRTHDAY, PF_NOTES,      false};
 constexpr PhoneFields kUnit{UF_NAME,  UF_MY_RELATION, UF_MOBILE, UF_SERVICE_PHONE, UF_PHONE, UF_FAX,
-                            UF_EMAIL, UF_WEBSITE,     -1,        UF_NOTES};
+                            UF_EMAIL, UF_WEBSITE,     -1,        UF_NOTES,         true};
 
 // The name cut to the limit; a cut never splits a double-byte character.
 std::string_view cutName(std::string_view name, int limit) {
@@ -36,10 +37,11 @@ std::vector<std::string> items(std::string_view text) {
     return out;
 }
 
-// The office, home, service and fax fields hold numbers as typed: a blank
-// there belongs to the number.
+// The office, home, service and fax fields (and a company's mobile) hold
+// numbers as typed, read by the one reader of phone texts.
 bool isNumberText(int field, const PhoneFields& f) {
-    return field == f.phone || field == f.homeOrService || field == f.fax;
+    return field == f.phone || field == f.homeOrService || field == f.fax ||
+           (field == f.mobile && f.mobileIsText);
 }
 
 std::vector<std::string> numbersOf(const CardFieldStore& card, int field, const PhoneFields& f) {
@@ -92,7 +94,7 @@ int appendXMP(std::string& out, const CardFieldStore& card, const PhoneFields& f
     lineText += card.GetField(f.relation);
     // Always three columns: one or two values must not shift the rest.
     auto three = [&](int field, bool digits) {
-        const std::vector<std::string> list = items(card.GetField(field));
+        const std::vector<std::string> list = numbersOf(card, field, f);
         for (size_t i = 0; i < 3; ++i) {
             lineText += ',';
             if (i < list.size())

@@ -42,12 +42,14 @@ std::string unambiguousList(std::string_view text) {
 }
 
 // A list field's cell: its items as the user reads them, never the codec's
-// trailing " ;". A typed phone or fax text keeps its blanks: they belong to
-// the number.
+// trailing " ;". A typed phone or fax text gives its numbers as every window
+// shows them, parted by "; ", so a blank inside one number stays with it.
 std::string listCell(std::string_view text, const CardSchema& schema, int field) {
+    if (std::ranges::count(schema.numberTextFields, field) > 0)
+        return shownPhoneText(text);
     if (text.find(';') != std::string_view::npos)
         return shownListText(text);
-    if (std::ranges::count(schema.numberTextFields, field) > 0 || !isAmbiguousList(text))
+    if (!isAmbiguousList(text))
         return std::string(text);
     return unambiguousList(text);
 }

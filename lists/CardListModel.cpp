@@ -152,6 +152,8 @@ std::string CCardListModel::cellText(int card, const ListColumn& column) const {
         return std::string(listrules::sexText(field));
     if (column.kind == ListColumn::Items)
         return shownListText(field);
+    if (column.kind == ListColumn::Numbers)
+        return shownPhoneText(field);
     return std::string(field);
 }
 

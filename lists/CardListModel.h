@@ -15,8 +15,8 @@
 
 struct ListColumn {
     // Items: a number or address list, shown as its items rather than in
-    // the codec's form.
-    enum Kind { Text, Stars, Sex, Items };
+    // the codec's form. Numbers: a phone text, shown as its numbers.
+    enum Kind { Text, Stars, Sex, Items, Numbers };
     const char* title; // GBK
     int width;
     int field;

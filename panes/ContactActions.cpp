@@ -132,7 +132,7 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     if (!f(PF_MOBILE).empty())
         s += crlf + "手机: " + shownListText(f(PF_MOBILE));
     if (!f(PF_PHONE).empty())
-        s += crlf + "电话: " + shownListText(f(PF_PHONE));
+        s += crlf + "电话: " + shownPhoneText(f(PF_PHONE));
     if (!f(PF_EMAIL).empty())
         s += crlf + "邮箱: " + shownListText(f(PF_EMAIL));
     s += crlf;

@@ -21,11 +21,11 @@ constexpr AttributeDef kPersonal[] = {
     {"部门", PF_DEPARTMENT},
     {"职务", PF_POSITION},
     {"移动电话", PF_MOBILE, Items},
-    {"固定电话", PF_PHONE, Items},
+    {"固定电话", PF_PHONE, Numbers},
     {"电子邮件", PF_EMAIL, Items},
     {"即时通信", PF_IM, Items},
     {"网址", PF_WEBSITE, Items},
-    {"传真", PF_FAX, Items},
+    {"传真", PF_FAX, Numbers},
     {"名片地址", PF_CARD_ADDRESS},
     {"名片邮编", PF_CARD_POSTCODE},
     {"其它头衔", PF_OTHER_TITLES},
@@ -52,7 +52,7 @@ constexpr AttributeDef kPersonal[] = {
     {"省份/州市", PF_PROVINCE},
     {"城市/区县", PF_CITY},
     {"籍贯/出生地", PF_BIRTHPLACE},
-    {"家庭电话", PF_HOME_PHONE, Items},
+    {"家庭电话", PF_HOME_PHONE, Numbers},
     {"家庭地址", PF_HOME_ADDRESS},
     {"家庭邮编", PF_HOME_POSTCODE},
     {"家庭亲属", PF_FAMILY},
@@ -82,16 +82,16 @@ constexpr AttributeDef kCompany[] = {
     {"别名", UF_ALIAS},
     {"地址", UF_ADDRESS},
     {"邮编", UF_POSTCODE},
-    {"固定电话", UF_PHONE, Items},
-    {"传真", UF_FAX, Items},
+    {"固定电话", UF_PHONE, Numbers},
+    {"传真", UF_FAX, Numbers},
     {"电子邮件", UF_EMAIL, Items},
     {"网址", UF_WEBSITE, Items},
     {"上级单位", UF_PARENT},
-    {"移动电话", UF_MOBILE, Items},
+    {"移动电话", UF_MOBILE, Numbers},
     {"联系人姓名", UF_CONTACT},
     {"联系人部门", UF_DEPARTMENT},
     {"联系人职务", UF_POSITION},
-    {"客服电话", UF_SERVICE_PHONE, Items},
+    {"客服电话", UF_SERVICE_PHONE, Numbers},
     {"即时通信", UF_IM, Items},
     {"国家/地区", UF_COUNTRY},
     {"省份/州市", UF_PROVINCE},
@@ -130,6 +130,7 @@ std::string builtValue(Value kind, std::string_view field) {
     case Source: return sourceText(field);
     case Stars: return starText(field);
     case Items: return shownListText(field);
+    case Numbers: return shownPhoneText(field);
     }
     return {};
 }
@@ -157,6 +158,8 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
         std::vector<std::string> items;
         if (def.value == Items)
             items = valueListItems(kListBlank, field);
+        else if (def.value == Numbers)
+            items = phoneFieldNumbers(field);
         rows.push_back({std::move(label), std::move(value), std::move(items)});
     }
     return rows;

@@ -19,8 +19,8 @@ namespace detail {
 
 // How an attribute's value is made from its field.
 // Items: a number or address list, shown as its items rather than in the
-// codec's form.
-enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items };
+// codec's form. Numbers: a phone text, shown as its numbers.
+enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers };
 
 struct AttributeDef {
     const char* label; // nullptr: the custom category name of customSlot

@@ -238,6 +238,32 @@ TEST(CardMergeTest, EveryNumberFieldKeepsItsNumbersApart) {
     }
 }
 
+// Numbers are read from both texts the way every window reads them, and
+// only those whose digits the target lacks are added.
+TEST(CardMergeTest, OnlyNumbersTheTargetLacksAreAdded) {
+    const struct Case {
+        int field;
+        const char* target;
+        const char* source;
+        const char* merged;
+    } cases[] = {
+        {UF_SERVICE_PHONE, "95588 4006695588", "95588", "95588 4006695588"},
+        {UF_SERVICE_PHONE, "95588 4006695588", "400 669 5588 95533", "95588 4006695588 95533"},
+        {UF_MOBILE, "139 1111 2222", "13911112222", "139 1111 2222"},
+        {UF_MOBILE, "139 1111 2222", "13700000000 139-1111-2222", "139 1111 2222 ;13700000000"},
+        {UF_PHONE, "8888\r\n9999", "9999 ;7777", "8888 ;9999 ;7777"},
+    };
+    for (const Case& c : cases) {
+        auto target = makeCard<CUnitCard>({{UF_NAME, "甲"}, {c.field, c.target}});
+        mergeAll<CUnitCardList>(target, {{{UF_NAME, "甲"}, {c.field, c.source}}});
+        EXPECT_EQ(c.merged, target.GetField(c.field)) << c.target << " + " << c.source;
+    }
+    auto home =
+        makeCard<CPersCard>({{kName, "张三"}, {PF_HOME_PHONE, "010 6123 4567\r\n021 8765 4321"}});
+    mergeAll<CPersCardList>(home, {{{kName, "张三"}, {PF_HOME_PHONE, "021-87654321"}}});
+    EXPECT_EQ("010 6123 4567\r\n021 8765 4321", home.GetField(PF_HOME_PHONE));
+}
+
 TEST(CardMergeTest, MergedCardIsMarkedImportantAndDated) {
     auto target = makeCard<CPersCard>({{kName, "zs2009"},
                                        {kSource, "6"},

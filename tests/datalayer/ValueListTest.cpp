@@ -311,9 +311,9 @@ TEST(ValueListHelpersTest, ShownListTextAndPhoneNumbers) {
 
     // A box left as shown keeps the stored form; an edited one takes the text.
     std::string field = "+86 10 6123 4567 ;";
-    storeShownListText(field, "+86 10 6123 4567");
+    storeShownPhoneText(field, "+86 10 6123 4567");
     EXPECT_EQ("+86 10 6123 4567 ;", field);
-    storeShownListText(field, "+86 10 6123 4568");
+    storeShownPhoneText(field, "+86 10 6123 4568");
     EXPECT_EQ("+86 10 6123 4568", field);
 
     // Numbers joined come back one by one.
@@ -324,4 +324,103 @@ TEST(ValueListHelpersTest, ShownListTextAndPhoneNumbers) {
         EXPECT_EQ(numbers, phoneFieldNumbers(joinPhoneNumbers(numbers))) << numbers.front();
     EXPECT_EQ("01012345678 021-87654321", joinPhoneNumbers({"01012345678", "021-87654321"}));
     EXPECT_EQ("1 ;2", joinPhoneNumbers({"1", "", "2"}));
+}
+
+// Where one number of a typed phone text ends. A line break and ";" always
+// part numbers; a blank parts two only when each side is a number by itself.
+TEST(ValueListHelpersTest, PhoneTextIsReadIntoWholeNumbers) {
+    using Numbers = std::vector<std::string>;
+    const struct Case {
+        const char* typed;
+        Numbers numbers;
+    } cases[] = {
+        // One number written in digit groups.
+        {"010 6123 4567", {"010 6123 4567"}},
+        {"+86 10 6123 4567", {"+86 10 6123 4567"}},
+        {"0755 8888 9999", {"0755 8888 9999"}},
+        {"400 669 5588", {"400 669 5588"}},
+        {"6123 4567", {"6123 4567"}},
+        {"(0755) 8888-9999", {"(0755) 8888-9999"}},
+        {"+86 138 0013 8000", {"+86 138 0013 8000"}},
+        {"0086 10 6123 4567", {"0086 10 6123 4567"}},
+        // Numbers parted by a blank: each side is a number by itself.
+        {"010-12345678 021-87654321", {"010-12345678", "021-87654321"}},
+        {"95588 4006695588", {"95588", "4006695588"}},
+        {"13800138000 95588", {"13800138000", "95588"}},
+        {"010 61234567 021 87654321", {"010 61234567", "021 87654321"}},
+        {"139 1111 2222 13700000000", {"139 1111 2222", "13700000000"}},
+        {"+86 10 6123 4567 13700000000", {"+86 10 6123 4567", "13700000000"}},
+        // A line break or ";" always parts numbers.
+        {"8888\r\n9999", {"8888", "9999"}},
+        {"8888\n9999", {"8888", "9999"}},
+        {"010 6123 4567\r\n021 8765 4321", {"010 6123 4567", "021 8765 4321"}},
+        {"010-12345678 ;021-87654321 ;", {"010-12345678", "021-87654321"}},
+        {"010-1234 5678; 021-87654321 0755-12345678",
+         {"010-1234 5678", "021-87654321", "0755-12345678"}},
+        // Words and an extension stay with their number.
+        {"Tel: 010-12345678 Fax: 010-87654321", {"Tel: 010-12345678", "Fax: 010-87654321"}},
+        {"010-12345678 转 123", {"010-12345678 转 123"}},
+        {"13800138000 (手机)", {"13800138000 (手机)"}},
+        // No shape fits: the stretch stays one number, as typed.
+        {"(212) 555-1234", {"(212) 555-1234"}},
+        {"0101 0102", {"0101 0102"}},
+        {"无", {"无"}},
+        {"  \r\n ; ", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.numbers, phoneFieldNumbers(c.typed)) << c.typed;
+        // Each number reads back alone, and the stored form of them all
+        // reads back as the same numbers.
+        for (const std::string& number : c.numbers)
+            EXPECT_EQ(Numbers{number}, phoneFieldNumbers(number)) << number;
+        EXPECT_EQ(c.numbers, phoneFieldNumbers(joinPhoneNumbers(c.numbers))) << c.typed;
+    }
+
+    // Several numbers keep the blank form only when it reads back the same.
+    EXPECT_EQ("95588 4006695588", joinPhoneNumbers({"95588", "4006695588"}));
+    EXPECT_EQ("8888 ;9999", joinPhoneNumbers({"8888", "9999"}));
+    EXPECT_EQ("010 6123 4567 ;021 8765 4321", joinPhoneNumbers({"010 6123 4567", "021 8765 4321"}));
+
+    // The reading stays linear in the text, however many pieces it has.
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += "95588 1 ";
+    EXPECT_EQ(20000u, phoneFieldNumbers(many).size());
+}
+
+// A box shows the numbers one a line (or parted by "; " on one line), and
+// what the user types back is read the same way.
+TEST(ValueListHelpersTest, PhoneBoxShowsAndStoresNumbers) {
+    const struct Case {
+        const char* stored;
+        const char* lines;   // in a box of several lines
+        const char* oneLine; // in a box of one line, a list column, a cell
+    } cases[] = {
+        {"010-12345678 ;021-87654321 ;", "010-12345678\r\n021-87654321",
+         "010-12345678; 021-87654321"},
+        {"95588 4006695588", "95588\r\n4006695588", "95588; 4006695588"},
+        {"8888\r\n9999", "8888\r\n9999", "8888; 9999"},
+        {"010 6123 4567", "010 6123 4567", "010 6123 4567"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.lines, shownPhoneText(c.stored, kPhoneLineBreak)) << c.stored;
+        EXPECT_EQ(c.oneLine, shownPhoneText(c.stored)) << c.stored;
+        // Untouched boxes keep the stored bytes.
+        std::string field = c.stored;
+        storeShownPhoneText(field, c.lines, kPhoneLineBreak);
+        EXPECT_EQ(c.stored, field);
+        storeShownPhoneText(field, c.oneLine);
+        EXPECT_EQ(c.stored, field);
+    }
+
+    // A number added at the end of a box stays a number of its own.
+    std::string field = "010-1234 5678 ;021-87654321";
+    storeShownPhoneText(field, shownPhoneText(field) + " 0755-12345678");
+    EXPECT_EQ("010-1234 5678 ;021-87654321 ;0755-12345678", field);
+    field = "8888 ;9999";
+    storeShownPhoneText(field, "8888\r\n9999\r\n7777", kPhoneLineBreak);
+    EXPECT_EQ("8888 ;9999 ;7777", field);
+    storeShownPhoneText(field, "");
+    EXPECT_EQ("", field);
 }

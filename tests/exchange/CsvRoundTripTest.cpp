@@ -7,6 +7,7 @@
 #include "exchange/TextImport.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -18,9 +19,9 @@ std::string randomValue(std::mt19937& rng, int field, int sexField) {
         const char* sexes[] = {"", "1", "2"};
         return sexes[rng() % 3];
     }
-    const char* pieces[] = {"张三",  "北京,海淀", "say \"hi\"", "行一\r\n行二", "a b",
-                            "東|西", "x\ty",      "",           "139 0000",     "\"",
-                            "名片",  ",",         " 空 "};
+    const char* pieces[] = {"张三",  "北京,海淀", "say \"hi\"", "行一\r\n行二",      "a b",
+                            "東|西", "x\ty",      "",           "139 0000",          "\"",
+                            "名片",  ",",         " 空 ",       "95588 400 669 5588"};
     std::string value;
     const int n = static_cast<int>(rng() % 4);
     for (int i = 0; i < n; ++i)
@@ -65,11 +66,16 @@ void roundTrip(const List& written, int kind, const std::filesystem::path& path)
             list.GetAt(i, out[static_cast<size_t>(i)]);
         return out;
     };
+    // A typed phone text comes back number for number.
+    const auto& phones = written.GetAt(0)->Schema().numberTextFields;
     for (int i = 0; i < 1000; ++i)
         for (const ImportTarget& t : importTargets(kind)) {
             const std::string_view got = read.GetAt(i)->GetField(t.field);
             const std::string_view want = written.GetAt(i)->GetField(t.field);
-            if (t.rule == ImportTarget::Group)
+            if (std::ranges::count(phones, t.field) > 0)
+                ASSERT_EQ(phoneFieldNumbers(got), phoneFieldNumbers(want))
+                    << "card " << i << " field " << t.title;
+            else if (t.rule == ImportTarget::Group)
                 ASSERT_EQ(items(got), items(want)) << "card " << i << " field " << t.title;
             else
                 ASSERT_EQ(got, want) << "card " << i << " field " << t.title;

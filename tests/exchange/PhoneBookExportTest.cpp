@@ -94,6 +94,39 @@ TEST(PhoneBookExportTest, ANumberWrittenWithBlanksStaysOneNumber) {
     EXPECT_EQ("y,,,,,01088889999,01061234567,01061234568,,,,,,\r\n", out);
 }
 
+// Each number of a typed phone text is one entry of its own: a line break
+// and ";" part numbers, and a blank does when each side is a number.
+TEST(PhoneBookExportTest, EachTypedNumberIsOneEntry) {
+    const struct Case {
+        const char* typed;
+        const char* xim;
+    } cases[] = {
+        {"8888\r\n9999", "x,8888\r\nx,9999\r\n"},
+        {"010 6123 4567\r\n021 8765 4321", "x,01061234567\r\nx,02187654321\r\n"},
+        {"010-1234 5678 ;021-87654321 0755-12345678",
+         "x,01012345678\r\nx,02187654321\r\nx,075512345678\r\n"},
+        {"010-12345678 ;021-87654321 ;", "x,01012345678\r\nx,02187654321\r\n"},
+        {"400 669 5588", "x,4006695588\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        appendPersCardXIM(out, pers({{PF_NAME, "x"}, {PF_PHONE, c.typed}}), -1, 12);
+        EXPECT_EQ(c.xim, out) << c.typed;
+    }
+
+    // A company's service and mobile texts, typed as the boxes show them.
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "acme");
+    unit.SetField(UF_SERVICE_PHONE, "95588 4006695588");
+    unit.SetField(UF_MOBILE, "139 1111 2222 13700000000");
+    std::string out;
+    EXPECT_EQ(4, appendUnitCardXIM(out, unit, -1, 12));
+    EXPECT_EQ("acme,13911112222\r\nacme,13700000000\r\nacme,95588\r\nacme,4006695588\r\n", out);
+    out.clear();
+    appendUnitCardXMP(out, unit, -1, 12);
+    EXPECT_EQ("acme,,13911112222,13700000000,,95588,,,,,,,,\r\n", out);
+}
+
 TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {
     const auto path =
         std::filesystem::temp_directory_path() / ("vm_xim_" + std::to_string(::getpid()) + ".XIM");

@@ -99,8 +99,9 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
                    {PF_COUNTRY, "中国"}})));
 }
 
-// The office, fax and home numbers are texts as typed: a blank belongs to
-// the number. Only the list form of several numbers gives several lines.
+// The office, fax and home numbers are texts as typed: a blank inside one
+// number stays with it, and each number is one TEL line that comes back as
+// the same number.
 TEST(VCardExportTest, OfficeFaxAndHomeNumbersKeepTheirBlanks) {
     struct Kind {
         int field;
@@ -115,13 +116,24 @@ TEST(VCardExportTest, OfficeFaxAndHomeNumbersKeepTheirBlanks) {
         {"010 6123 4567", {"010 6123 4567"}},
         {"+86 10 6123 4567 ;", {"+86 10 6123 4567"}},
         {"010 1111 2222 ;010 3333 4444", {"010 1111 2222", "010 3333 4444"}},
+        {"010 6123 4567\r\n021 8765 4321", {"010 6123 4567", "021 8765 4321"}},
+        {"8888\r\n9999", {"8888", "9999"}},
+        {"010-12345678 021-87654321", {"010-12345678", "021-87654321"}},
+        {"010 61234567 021 87654321", {"010 61234567", "021 87654321"}},
     };
     for (const Kind& kind : kinds)
         for (const Case& c : cases) {
             std::vector<std::string> expected;
             for (const std::string& number : c.numbers)
                 expected.push_back(kind.head + number);
-            EXPECT_EQ(expected, body(card({{kind.field, c.stored}}))) << kind.head << c.stored;
+            const CPersCard out = card({{PF_NAME, "王五"}, {kind.field, c.stored}});
+            std::vector<std::string> lines = body(out);
+            lines.erase(lines.begin(), lines.begin() + 2); // FN and N
+            EXPECT_EQ(expected, lines) << kind.head << c.stored;
+            const Cards in = read(record(out));
+            ASSERT_EQ(1, in->GetCount());
+            EXPECT_EQ(c.numbers, phoneFieldNumbers(field(in, 0, kind.field)))
+                << kind.head << c.stored;
         }
     // Mobiles stay a list of items, one line each.
     EXPECT_EQ((std::vector<std::string>{"TEL;TYPE=work,cell,voice,pref:139 1234 5678",

@@ -201,7 +201,8 @@ TEST(DetailInfoPane, ContactAttributesListTheirValuesOthersShowAsText) {
 
     clickAttribute(pane, "固定电话");
     EXPECT_EQ(pane.listLabel(), "");
-    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), "010-1;010-2");
+    // The office numbers as every window reads them.
+    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), "010-1; 010-2");
     EXPECT_TRUE(pane.valueGrid()->isHidden());
     EXPECT_EQ(pane.valueMenu()->actions().size(), 1);
 }

@@ -14,6 +14,7 @@
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/MultiSelectDlg.h"
 #include "edit/PersEditNamecardDlg.h"
+#include "edit/PersEditPrivacyDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditNamecardDlg.h"
 #include "edit/UnitEditSheet.h"
@@ -39,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -302,7 +304,8 @@ TEST_F(EditSheetsTest, BatchSetAsksAtOkAndAppliesOnlyFilledFields) {
 }
 
 // "Copy from the other card" on both name-card pages: the other card's fields
-// replace, join or merge into the page's, and a second copy adds nothing.
+// replace, join or merge into the page's, and a second copy adds nothing. A
+// company's mobile is a typed text of numbers, read one number at a time.
 TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     ScriptedMessageBoxes boxes;
     CUnitCard company;
@@ -313,14 +316,14 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     company.SetField(UF_PHONE, "010-8");
     company.SetField(UF_WEBSITE, "http://bing.example");
     company.SetField(UF_EMAIL, "a@bing.example b@bing.example");
-    company.SetField(UF_MOBILE, "13900000001");
+    company.SetField(UF_MOBILE, "139 1111 2222 13900000001"); // two numbers
     company.SetField(UF_IM, "QQ=1");
     m_session.unitCards().Add(company, -1);
     CPersCard contact;
     contact.SetField(PF_NAME, "李四");
     contact.SetField(PF_CARD_ADDRESS, "上海");
     contact.SetField(PF_CARD_POSTCODE, "200000");
-    contact.SetField(PF_MOBILE, "13800000001");
+    contact.SetField(PF_MOBILE, "13800000001 13800000002");
     contact.SetField(PF_DEPARTMENT, "销售部");
     contact.SetField(PF_POSITION, "经理");
     contact.SetField(PF_EMAIL, "li@x.example");
@@ -348,11 +351,11 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     EXPECT_EQ(persCard.GetField(PF_PHONE), "010-8");
     EXPECT_EQ(persCard.GetField(PF_WEBSITE), "http://bing.example");
     EXPECT_EQ(persCard.GetField(PF_EMAIL), "a@bing.example b@bing.example");
-    EXPECT_EQ(persCard.GetField(PF_MOBILE), "13900000001");
+    EXPECT_EQ(persCard.GetField(PF_MOBILE), "139 1111 2222 ;13900000001");
     EXPECT_EQ(persCard.GetField(PF_IM), "QQ=1");
 
     CUnitCard unitStart;
-    unitStart.SetField(UF_MOBILE, "13900000009");
+    unitStart.SetField(UF_MOBILE, "13900000009 138-0000-0002");
     CUnitEditSheet unit(context(), "增加单位名片");
     unit.SetMode(1);
     unit.LoadFromCard(unitStart);
@@ -367,7 +370,8 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     unit.SaveToCard(unitCard);
     EXPECT_EQ(unitCard.GetField(UF_ADDRESS), "上海");
     EXPECT_EQ(unitCard.GetField(UF_POSTCODE), "200000");
-    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 13800000001");
+    // Only the numbers whose digits the company's text lacks.
+    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 138-0000-0002 13800000001");
     EXPECT_EQ(unitCard.GetField(UF_DEPARTMENT), "销售部");
     EXPECT_EQ(unitCard.GetField(UF_POSITION), "经理");
     EXPECT_EQ(unitCard.GetField(UF_EMAIL), "li@x.example");
@@ -419,6 +423,61 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
     sheet.SaveToCard(saved);
     for (int f : {PF_MOBILE, PF_IM, PF_SEX, PF_PHONE})
         EXPECT_EQ(saved.GetField(f), card.GetField(f)) << f;
+}
+
+// The phone boxes show every number whole: one a line in a box of several
+// lines, parted by "; " in a box of one line. A box left alone keeps the
+// stored text; a number typed after the shown ones stays one of its own.
+TEST_F(EditSheetsTest, PhoneBoxesShowEachNumberAndKeepWhatWasNotTouched) {
+    ScriptedMessageBoxes boxes;
+    CUnitCard company;
+    company.SetField(UF_NAME, "乙公司");
+    const std::pair<int, const char*> stored[] = {
+        {UF_PHONE, "010-12345678 ;021-87654321 ;"},
+        {UF_SERVICE_PHONE, "95588 4006695588"},
+        {UF_FAX, "8888\r\n9999"},
+        {UF_MOBILE, "139 1111 2222 ;"},
+    };
+    for (const auto& [f, text] : stored)
+        company.SetField(f, text);
+    CUnitEditSheet unit(context(), "修改单位名片");
+    unit.SetMode(2);
+    unit.LoadFromCard(company);
+    unit.show();
+    EXPECT_EQ(toQString("010-12345678\n021-87654321"),
+              findByResourceId<QPlainTextEdit>(&unit, IDC_UN_PHONE)->toPlainText());
+    const std::pair<int, const char*> shown[] = {
+        {IDC_UN_SERVICE_PHONE, "95588; 4006695588"},
+        {IDC_UN_FAX, "8888; 9999"},
+        {IDC_UN_MOBILE, "139 1111 2222"},
+    };
+    for (const auto& [id, text] : shown)
+        EXPECT_EQ(toQString(text), findByResourceId<QLineEdit>(&unit, id)->text()) << id;
+    pressOk(unit);
+    ASSERT_EQ(unit.result(), QDialog::Accepted);
+    CUnitCard saved = company;
+    unit.SaveToCard(saved);
+    for (const auto& [f, text] : stored)
+        EXPECT_EQ(text, saved.GetField(f)) << f;
+
+    CPersCard person;
+    person.SetField(PF_NAME, "吴十");
+    person.SetField(PF_HOME_PHONE, "010-1234 5678 ;021-87654321");
+    CPersEditSheet pers(context(), "修改个人名片");
+    pers.SetMode(2);
+    pers.LoadFromCard(person);
+    auto* page = pers.pageByCaption("生活隐私");
+    pers.show();
+    pers.tabs()->setCurrentWidget(page);
+    auto* home = findByResourceId<QLineEdit>(page, CPersEditPrivacyDlg::kHomePhoneId);
+    EXPECT_EQ(toQString("010-1234 5678; 021-87654321"), home->text());
+    home->setFocus();
+    QTest::keyClick(home, Qt::Key_End);
+    QTest::keyClicks(home, QStringLiteral(" 0755-12345678"));
+    pressOk(pers);
+    ASSERT_EQ(pers.result(), QDialog::Accepted);
+    pers.SaveToCard(person);
+    EXPECT_EQ("010-1234 5678 ;021-87654321 ;0755-12345678", person.GetField(PF_HOME_PHONE));
 }
 
 TEST_F(EditSheetsTest, NamecardListsShowTipsAndCombosCompleteToTheItem) {

@@ -705,7 +705,7 @@ TEST_F(ExchangeCommandsTest, PhoneNumbersWithBlanksComeInWholeAndShowWithoutTheL
     triggerAction(*frame, ID_EDIT_PERS_CARD);
     runModal(script);
     ASSERT_TRUE(script.finished());
-    EXPECT_EQ(toQString("010 1111 2222; 010 3333 4444"), phoneBox);
+    EXPECT_EQ(toQString("010 1111 2222\n010 3333 4444"), phoneBox); // one number a line
     EXPECT_EQ(hanPhones, field(han, PF_PHONE));
 }
 
@@ -758,6 +758,124 @@ TEST_F(ExchangeCommandsTest, VCardExportWritesATypedNumberWithBlanksOnOneLine) {
     EXPECT_EQ("010 6123 4567", field(again.GetAt(0), PF_PHONE));
     EXPECT_EQ("010 6123 4568", field(again.GetAt(0), PF_FAX));
     EXPECT_EQ("010 8888 9999", field(again.GetAt(0), PF_HOME_PHONE));
+}
+
+// Numbers typed the way the boxes' tips say (Enter between them, a blank
+// before one added after the shown ones) go out one entry each in the
+// phone-book, vCard and CSV exports, and the files come back as the same
+// numbers.
+TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
+    const int a = pers({{PF_NAME, "王五"}, {PF_FAX, "010-1234 5678 ;021-87654321"}});
+    const int u = unit({{UF_NAME, "acme"}, {UF_MOBILE, "139 1111 2222 ;"}});
+    open();
+    ws->setCurrentIndex(0);
+    select(0, {a});
+    {
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [&](QWidget* s) {
+            auto* phone = findByResourceId<QPlainTextEdit>(s, IDC_PN_PHONE);
+            QTest::keyClicks(phone, QStringLiteral("8888"));
+            QTest::keyClick(phone, Qt::Key_Return);
+            QTest::keyClicks(phone, QStringLiteral("9999"));
+            QTest::keyClick(phone, Qt::Key_Return);
+            QTest::keyClicks(phone, QStringLiteral("010 6123 4567"));
+            auto* fax = findByResourceId<QLineEdit>(s, IDC_PN_FAX);
+            EXPECT_EQ(toQString("010-1234 5678; 021-87654321"), fax->text());
+            fax->setFocus();
+            QTest::keyClick(fax, Qt::Key_End);
+            QTest::keyClicks(fax, QStringLiteral(" 0755-12345678"));
+            ModalScript::click(s, IDOK);
+        });
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+    }
+    const CPersCard* card = session.persCards().FindByUID(a);
+    EXPECT_EQ("8888 ;9999 ;010 6123 4567", field(card, PF_PHONE));
+    EXPECT_EQ("010-1234 5678 ;021-87654321 ;0755-12345678", field(card, PF_FAX));
+
+    ws->setCurrentIndex(1);
+    select(1, {u});
+    {
+        ModalScript script;
+        script.on(IDD_UNIT_EDIT_SHEET, [&](QWidget* s) {
+            auto* phone = findByResourceId<QPlainTextEdit>(s, IDC_UN_PHONE);
+            QTest::keyClicks(phone, QStringLiteral("010 6123 4567"));
+            QTest::keyClick(phone, Qt::Key_Return);
+            QTest::keyClicks(phone, QStringLiteral("021 8765 4321"));
+            QTest::keyClicks(findByResourceId<QLineEdit>(s, IDC_UN_SERVICE_PHONE),
+                             QStringLiteral("95588 4006695588"));
+            auto* mobile = findByResourceId<QLineEdit>(s, IDC_UN_MOBILE);
+            mobile->setFocus();
+            QTest::keyClick(mobile, Qt::Key_End);
+            QTest::keyClicks(mobile, QStringLiteral(" 13700000000"));
+            ModalScript::click(s, IDOK);
+        });
+        triggerAction(*frame, ID_EDIT_UNIT_CARD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+    }
+    const CUnitCard* company = session.unitCards().FindByUID(u);
+    EXPECT_EQ("010 6123 4567 ;021 8765 4321", std::string(company->GetField(UF_PHONE)));
+    EXPECT_EQ("95588 4006695588", std::string(company->GetField(UF_SERVICE_PHONE)));
+    EXPECT_EQ("139 1111 2222 ;13700000000", std::string(company->GetField(UF_MOBILE)));
+
+    // Both cards stay selected on their pages; the phone-book files take them.
+    auto exportAs = [&](int command, const char* name) {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo(name));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, command);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        ASSERT_EQ(1u, boxes.calls().size()) << name;
+    };
+    auto lines = [&](const char* file) {
+        std::ifstream in(dir / file, std::ios::binary);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    exportAs(ID_EXPORT_XIM, "book");
+    EXPECT_EQ(
+        (std::vector<std::string>{"序号,姓名/名称,电话号码\r", "1,王五,8888\r", "2,王五,9999\r",
+                                  "3,王五,01061234567\r", "4,acme,01061234567\r",
+                                  "5,acme,02187654321\r", "6,acme,13911112222\r",
+                                  "7,acme,13700000000\r", "8,acme,95588\r", "9,acme,4006695588\r"}),
+        lines("book.XIM"));
+    exportAs(ID_EXPORT_XMP, "book");
+    const std::vector<std::string> xmp = lines("book.XMP");
+    ASSERT_EQ(3u, xmp.size());
+    EXPECT_EQ("1,王五,,,,,,8888,01012345678,,,,,,\r", xmp[1]);
+    EXPECT_EQ("2,acme,,13911112222,13700000000,,95588,01061234567,,,,,,,\r", xmp[2]);
+
+    // The vCard export of the personal card comes back number for number.
+    ws->setCurrentIndex(0);
+    select(0, {a});
+    exportAs(ID_EXPORT_VCARD, "one");
+    std::vector<std::string> tel;
+    for (const std::string& line : lines("one.VCF"))
+        if (line.starts_with("TEL;TYPE=work,voice") || line.starts_with("TEL;TYPE=work,fax"))
+            tel.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"TEL;TYPE=work,voice:8888\r", "TEL;TYPE=work,voice:9999\r",
+                                        "TEL;TYPE=work,voice:010 6123 4567\r",
+                                        "TEL;TYPE=work,fax,voice:010-1234 5678\r",
+                                        "TEL;TYPE=work,fax,voice:021-87654321\r",
+                                        "TEL;TYPE=work,fax,voice:0755-12345678\r"}),
+              tel);
+    CPersCardList again;
+    ASSERT_EQ(1, readVCardFile(dir / "one.VCF", again));
+    for (const int f : {int(PF_PHONE), int(PF_FAX)})
+        EXPECT_EQ(phoneFieldNumbers(field(card, f)), phoneFieldNumbers(field(again.GetAt(0), f)))
+            << f;
+
+    // The CSV cell holds the numbers as the list shows them.
+    exportAs(ID_EXPORT_CSV, "pers");
+    const std::vector<std::string> csv = lines("pers.CSV");
+    ASSERT_EQ(2u, csv.size());
+    EXPECT_NE(std::string::npos, csv[1].find("\"8888; 9999; 010 6123 4567\""));
 }
 
 TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {
