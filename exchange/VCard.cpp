@@ -23,6 +23,10 @@ namespace {
 
 // ---- writing ----
 
+// The PRODID the writer puts out, and what any version of it starts with.
+constexpr std::string_view kOwnProductId = "Velmoran v6.0-b20110325";
+constexpr std::string_view kOwnProductName = "Velmoran ";
+
 void line(std::string& out, std::string_view head, std::string_view value) {
     out += head;
     out += value;
@@ -135,20 +139,30 @@ std::string latin1ToUtf8(std::string_view text) {
 enum class Charset { Detect, Utf8, Gbk, Latin1 };
 
 // What the values of one record tell of their character set. A value that is
-// valid UTF-8 and valid GBK tells nothing, and neither does one that is
-// neither (a stray Latin-1 byte): it is read as Latin-1 on its own.
+// neither UTF-8 nor GBK (a stray Latin-1 byte) tells nothing: it is read as
+// Latin-1 on its own.
 struct CharsetEvidence {
     bool namedUtf8 = false;
     bool namedGbk = false;
-    size_t utf8Bytes = 0; // in values that can only be UTF-8
-    size_t gbkBytes = 0;  // in values that can only be GBK
+    bool ownExport = false;     // the program's own PRODID: its export writes GBK
+    bool validBothWays = false; // a value beyond ASCII that is UTF-8 and GBK
+    size_t utf8Bytes = 0;       // in values that can only be UTF-8
+    size_t gbkBytes = 0;        // in values that can only be GBK
 
     // The record's CHARSET, else its own bytes; Detect when they do not tell.
+    // Chinese GBK text is seldom valid UTF-8 (its common lead bytes are UTF-8
+    // continuation bytes), while UTF-8 text often is valid GBK: so a value
+    // valid both ways leans the record to UTF-8, unless the record holds
+    // bytes only GBK can hold or is the program's own export.
     Charset verdict() const {
         if (namedUtf8 != namedGbk)
             return namedUtf8 ? Charset::Utf8 : Charset::Gbk;
         if (utf8Bytes != gbkBytes)
             return utf8Bytes > gbkBytes ? Charset::Utf8 : Charset::Gbk;
+        if (ownExport)
+            return Charset::Gbk;
+        if (validBothWays && gbkBytes == 0)
+            return Charset::Utf8;
         return Charset::Detect;
     }
 };
@@ -455,6 +469,8 @@ private:
             record.utf8Bytes += value.size();
         else if (gbk && !utf8)
             record.gbkBytes += value.size();
+        else if (utf8 && gbk)
+            record.validBothWays = true;
     }
 
     // The value as GBK: a view of the line when it needs no conversion.
@@ -541,6 +557,9 @@ private:
             } else if (nameIs(name, "END") && nameIs(word, "VCARD")) {
                 m_inRecord = false;
             } else if (m_inRecord) {
+                if (nameIs(name, "PRODID") && word.size() >= kOwnProductName.size() &&
+                    gbk::equalsNoCase(word.substr(0, kOwnProductName.size()), kOwnProductName))
+                    m_records.back().ownExport = true;
                 tally(decoded, m_params);
             }
             return;
@@ -771,7 +790,9 @@ std::string vcardBirthday(std::string_view birthday) {
 }
 
 void appendPersCardVCF(std::string& out, const CPersCard& card) {
-    out += "BEGIN:vCard\r\nVERSION:3.0\r\nPRODID:Velmoran v6.0-b20110325\r\nCLASS:PUBLIC\r\n";
+    out += "BEGIN:vCard\r\nVERSION:3.0\r\nPRODID:";
+    out += kOwnProductId;
+    out += "\r\nCLASS:PUBLIC\r\n";
     auto text = [&](std::string_view value, bool component = false) {
         appendEscaped(out, value, component);
     };
