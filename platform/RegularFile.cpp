@@ -78,31 +78,30 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
     if (!file.isOpen())
         return result;
     // The size fstat gave is a hint: the file may grow or shrink while it is
-    // read, and never past the cap. One byte more than that size lets the
-    // usual read end on its first empty read, without doubling the buffer.
-    const auto first = static_cast<size_t>(
-        std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(file.size()) + 1));
-    result.bytes.reserve(first);
-    preferHugePages(result.bytes);
-    result.bytes.resize(first);
-    // In pieces, so that progress is told and a cancel is heard while a
-    // large file comes in from a slow disk.
+    // read, and never past the cap. Room for one byte more than that size
+    // lets the usual read end on its first empty read without growing.
+    std::string& bytes = result.bytes;
+    bytes.reserve(static_cast<size_t>(
+        std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(file.size()) + 1)));
+    preferHugePages(bytes);
+    // In pieces, each made room for just before it is read: progress is told
+    // and a cancel heard from the start, also while a large file comes in
+    // from a slow disk.
     constexpr size_t kPiece = size_t{1} << 20;
     size_t filled = 0;
-    for (;;) {
-        if (filled == result.bytes.size()) {
-            if (result.bytes.size() >= maxBytes)
-                break;
-            result.bytes.resize(static_cast<size_t>(
+    while (filled < maxBytes) {
+        if (filled == bytes.capacity())
+            bytes.reserve(static_cast<size_t>(
                 std::min<std::uint64_t>(maxBytes, std::max<size_t>(4096, filled * 2))));
-        }
-        const ssize_t n = ::read(file.fd(), result.bytes.data() + filled,
-                                 std::min(kPiece, result.bytes.size() - filled));
+        const size_t want = static_cast<size_t>(
+            std::min<std::uint64_t>({kPiece, bytes.capacity() - filled, maxBytes - filled}));
+        bytes.resize(filled + want);
+        const ssize_t n = ::read(file.fd(), bytes.data() + filled, want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             result.status = RegularFileStatus::ReadError;
-            result.bytes.clear();
+            bytes.clear();
             return result;
         }
         if (n == 0)
@@ -110,7 +109,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
         filled += static_cast<size_t>(n);
         if (progress && !progress(filled, file.size())) {
             result.status = RegularFileStatus::Cancelled;
-            result.bytes.clear();
+            bytes.clear();
             return result;
         }
     }
