@@ -327,6 +327,7 @@ SmsFileRead readSMSFile(const fs::path& path) {
         read.reason = systemError("无法打开文件", read.error);
         return read;
     case RegularFileStatus::ReadError:
+    case RegularFileStatus::Cancelled: // no progress is asked for here
         read.error = errno ? errno : EIO;
         read.reason = systemError("读取文件时出错", read.error);
         return read;

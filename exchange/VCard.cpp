@@ -14,14 +14,13 @@
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // ---- writing ----
+
+// The PRODID the writer puts out, and what any version of it starts with.
+constexpr std::string_view kOwnProductId = "Velmoran v6.0-b20110325";
+constexpr std::string_view kOwnProductName = "Velmoran ";
 
 void line(std::string& out, std::string_view head, std::string_view value) {
     out += head;
@@ -135,20 +134,30 @@ std::string latin1ToUtf8(std::string_view text) {
 enum class Charset { Detect, Utf8, Gbk, Latin1 };
 
 // What the values of one record tell of their character set. A value that is
-// valid UTF-8 and valid GBK tells nothing, and neither does one that is
-// neither (a stray Latin-1 byte): it is read as Latin-1 on its own.
+// neither UTF-8 nor GBK (a stray Latin-1 byte) tells nothing: it is read as
+// Latin-1 on its own.
 struct CharsetEvidence {
     bool namedUtf8 = false;
     bool namedGbk = false;
-    size_t utf8Bytes = 0; // in values that can only be UTF-8
-    size_t gbkBytes = 0;  // in values that can only be GBK
+    bool ownExport = false;     // the program's own PRODID: its export writes GBK
+    bool validBothWays = false; // a value beyond ASCII that is UTF-8 and GBK
+    size_t utf8Bytes = 0;       // in values that can only be UTF-8
+    size_t gbkBytes = 0;        // in values that can only be GBK
 
     // The record's CHARSET, else its own bytes; Detect when they do not tell.
+    // Chinese GBK text is seldom valid UTF-8 (its common lead bytes are UTF-8
+    // continuation bytes), while UTF-8 text often is valid GBK: so a value
+    // valid both ways leans the record to UTF-8, unless the record holds
+    // bytes only GBK can hold or is the program's own export.
     Charset verdict() const {
         if (namedUtf8 != namedGbk)
             return namedUtf8 ? Charset::Utf8 : Charset::Gbk;
         if (utf8Bytes != gbkBytes)
             return utf8Bytes > gbkBytes ? Charset::Utf8 : Charset::Gbk;
+        if (ownExport)
+            return Charset::Gbk;
+        if (validBothWays && gbkBytes == 0)
+            return Charset::Utf8;
         return Charset::Detect;
     }
 };
@@ -352,6 +361,38 @@ bool nameIs(std::string_view name, const char* wanted) {
 
 // ---- reading: one chunk of records ----
 
+// The progress of the readers of all chunks together, told to the caller by
+// one thread at a time.
+class SharedProgress {
+public:
+    SharedProgress(const VCardProgress& tell, std::uint64_t total) : m_tell(tell), m_total(total) {}
+
+    // Counts bytes read; false once the caller has stopped the reading.
+    bool advance(size_t bytes) {
+        if (!m_tell)
+            return true;
+        std::lock_guard lock(m_mutex);
+        m_done += bytes;
+        if (!m_stopped && !m_tell(m_done, m_total))
+            m_stopped = true;
+        return !m_stopped;
+    }
+    bool stopped() {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+private:
+    const VCardProgress& m_tell;
+    const std::uint64_t m_total;
+    std::mutex m_mutex;
+    std::uint64_t m_done = 0;
+    bool m_stopped = false;
+};
+
+// Progress is told about once per this many bytes of a chunk.
+constexpr size_t kChunkProgressStep = size_t{1} << 20;
+
 // Each chunk is read twice: first to learn what each record's values tell of
 // their character set, then, with the whole file's word for the records whose
 // values tell nothing, to build the cards.
@@ -360,6 +401,8 @@ public:
     std::vector<std::unique_ptr<CPersCard>> cards;
     int replaced = 0;
     int skipped = 0;
+
+    explicit Reader(SharedProgress& progress) : m_progress(progress) {}
 
     // The first reading: the evidence of every record, in file order.
     void survey(std::string_view text) {
@@ -381,8 +424,14 @@ public:
 private:
     void run(std::string_view text) {
         size_t at = 0;
+        size_t told = 0;
         std::string logical;
         while (at < text.size()) {
+            if (at - told >= kChunkProgressStep) {
+                if (!m_progress.advance(at - told))
+                    return;
+                told = at;
+            }
             // One logical line: folded continuations (a line starting with a
             // blank or TAB) joined, and quoted-printable soft breaks.
             size_t end = text.find('\n', at);
@@ -410,6 +459,7 @@ private:
             }
             handle(logical);
         }
+        m_progress.advance(std::min(at, text.size()) - told);
     }
 
     static std::string_view stripCr(std::string_view s) {
@@ -455,6 +505,8 @@ private:
             record.utf8Bytes += value.size();
         else if (gbk && !utf8)
             record.gbkBytes += value.size();
+        else if (utf8 && gbk)
+            record.validBothWays = true;
     }
 
     // The value as GBK: a view of the line when it needs no conversion.
@@ -541,6 +593,9 @@ private:
             } else if (nameIs(name, "END") && nameIs(word, "VCARD")) {
                 m_inRecord = false;
             } else if (m_inRecord) {
+                if (nameIs(name, "PRODID") && word.size() >= kOwnProductName.size() &&
+                    gbk::equalsNoCase(word.substr(0, kOwnProductName.size()), kOwnProductName))
+                    m_records.back().ownExport = true;
                 tally(decoded, m_params);
             }
             return;
@@ -693,6 +748,7 @@ private:
         }
     }
 
+    SharedProgress& m_progress;
     bool m_surveying = false;
     bool m_inRecord = false;
     std::vector<CharsetEvidence> m_records;
@@ -771,7 +827,9 @@ std::string vcardBirthday(std::string_view birthday) {
 }
 
 void appendPersCardVCF(std::string& out, const CPersCard& card) {
-    out += "BEGIN:vCard\r\nVERSION:3.0\r\nPRODID:Velmoran v6.0-b20110325\r\nCLASS:PUBLIC\r\n";
+    out += "BEGIN:vCard\r\nVERSION:3.0\r\nPRODID:";
+    out += kOwnProductId;
+    out += "\r\nCLASS:PUBLIC\r\n";
     auto text = [&](std::string_view value, bool component = false) {
         appendEscaped(out, value, component);
     };
@@ -960,8 +1018,8 @@ VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList
 
 // ---- reading ----
 
-int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats,
-                  int threads) {
+int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats, int threads,
+                  const VCardProgress& progress) {
     const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
     if (bom)
         bytes.remove_prefix(3);
@@ -980,9 +1038,11 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
         chunks.push_back(bytes.substr(begin, end - begin));
         begin = end;
     }
+    // Each byte is read twice: once for the evidence, once for the cards.
+    SharedProgress shared(progress, 2 * static_cast<std::uint64_t>(bytes.size()));
     std::vector<std::unique_ptr<Reader>> readers;
     for (size_t i = 0; i < chunks.size(); ++i)
-        readers.push_back(std::make_unique<Reader>());
+        readers.push_back(std::make_unique<Reader>(shared));
     auto eachChunk = [&](const auto& work) {
         if (chunks.size() == 1) {
             work(0);
@@ -995,6 +1055,8 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
             t.join();
     };
     eachChunk([&](size_t i) { readers[i]->survey(chunks[i]); });
+    if (shared.stopped())
+        return kVCardCancelled;
     // The file's word, for the values valid both ways whose record does not
     // tell: what the other records can only be. A byte that is neither UTF-8
     // nor GBK is no evidence for either, and with no evidence at all UTF-8,
@@ -1007,6 +1069,8 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
         }
     const Charset fileCharset = !bom && gbkBytes > utf8Bytes ? Charset::Gbk : Charset::Utf8;
     eachChunk([&](size_t i) { readers[i]->read(chunks[i], fileCharset); });
+    if (shared.stopped())
+        return kVCardCancelled;
     int added = 0;
     for (auto& reader : readers) {
         for (auto& card : reader->cards) {
@@ -1023,23 +1087,34 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
     return added;
 }
 
-int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCardReadStats* stats) {
-    // Only a regular file, opened without blocking and within the cap.
-    RegularFile regular(path, kMaxImportFileBytes);
-    if (!regular.isOpen())
-        return regular.status() == RegularFileStatus::NotRegular ? kVCardNotRegular
-               : regular.status() == RegularFileStatus::TooLarge ? kVCardTooLarge
-                                                                 : -1;
-    const size_t size = static_cast<size_t>(regular.size());
-    if (size == 0)
-        return readVCardData({}, cards, stats);
-    // Mapped read-only: the file is never written, and the reader works on
-    // its bytes without a copy.
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, regular.fd(), 0);
-    if (map == MAP_FAILED)
-        return -1;
-    const int n =
-        readVCardData(std::string_view(static_cast<const char*>(map), size), cards, stats);
-    ::munmap(map, size);
-    return n;
+int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCardReadStats* stats,
+                  const VCardProgress& progress) {
+    // Only a regular file, opened without blocking and within the cap. Its
+    // bytes are copied, never mapped: another program may shorten the file
+    // while it is read (a sync client, an editor saving), and a mapping would
+    // then kill the program on the next touch of a vanished page. Progress
+    // counts the copy as one third of the work, the two readings as the rest.
+    ReadProgress copying;
+    if (progress)
+        copying = [&progress](std::uint64_t done, std::uint64_t size) {
+            return progress(done, 3 * size);
+        };
+    const RegularFileRead file = readRegularFile(path, kMaxImportFileBytes, copying);
+    switch (file.status) {
+    case RegularFileStatus::Ok: break;
+    case RegularFileStatus::NotRegular: return kVCardNotRegular;
+    case RegularFileStatus::TooLarge: return kVCardTooLarge;
+    case RegularFileStatus::Cancelled: return kVCardCancelled;
+    case RegularFileStatus::CannotOpen:
+    case RegularFileStatus::ReadError: return -1;
+    }
+    if (stats && file.changed)
+        ++stats->changedFiles;
+    const std::uint64_t size = file.bytes.size();
+    VCardProgress reading;
+    if (progress)
+        reading = [&progress, size](std::uint64_t done, std::uint64_t total) {
+            return progress(size + (total > 0 ? done * 2 * size / total : 0), 3 * size);
+        };
+    return readVCardData(file.bytes, cards, stats, 0, reading);
 }

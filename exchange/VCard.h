@@ -5,8 +5,10 @@
 // quoted-printable and base64 values, escapes, groups and repeated phones.
 #include "data/CardList.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,20 +50,30 @@ struct VCardReadStats {
     int cards = 0;    // records added
     int replaced = 0; // characters that GBK cannot hold, written as "?"
     int skipped = 0;  // records with no name, company, e-mail or number
+    // Files that another program shortened, rewrote or extended while they
+    // were read: what was read of them is kept.
+    int changedFiles = 0;
 };
+
+// Told now and then, from one reading thread at a time: how far the reading
+// is, of how much. False stops it; nothing is then added.
+using VCardProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+inline constexpr int kVCardCancelled = -4;
 
 // Reads every record of a file's bytes into cards (appended in file order).
 // A record without a name is named by its company, else its first e-mail
 // address, else its first number; one with none of them is skipped.
-// threads 0 chooses by the size of the text.
+// threads 0 chooses by the size of the text. kVCardCancelled when progress
+// stopped it.
 int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats = nullptr,
-                  int threads = 0);
-// Opens the file read-only; -1 when it cannot be opened or read,
-// kVCardNotRegular for a FIFO, device or folder, kVCardTooLarge past the cap.
+                  int threads = 0, const VCardProgress& progress = {});
+// Reads the file read-only into memory; -1 when it cannot be opened or read,
+// kVCardNotRegular for a FIFO, device or folder, kVCardTooLarge past the cap,
+// kVCardCancelled when progress stopped it.
 inline constexpr int kVCardNotRegular = -2;
 inline constexpr int kVCardTooLarge = -3;
 int readVCardFile(const std::filesystem::path& path, CPersCardList& cards,
-                  VCardReadStats* stats = nullptr);
+                  VCardReadStats* stats = nullptr, const VCardProgress& progress = {});
 
 namespace vcard {
 // Whether a text file leans to UTF-8: a BOM, or bytes beyond ASCII that are

@@ -437,15 +437,23 @@ struct CExchangeCommands::Impl {
         VCardReadStats stats;
         std::string title;
         bool anyRead = false;
+        std::vector<std::string> changed; // files another program changed meanwhile
         for (const fs::path& file : files) {
             // A large file is read off the window thread (the collection is
             // still this command's own); Cancel ends the import.
             int read = -1;
+            const int changedBefore = stats.changedFiles;
             const TaskResult run =
-                runBackgroundTask(parent(), "正在读取vCard文件...",
-                                  [&](TaskProgress&) { read = readVCardFile(file, pers, &stats); });
+                runBackgroundTask(parent(), "正在读取vCard文件...", [&](TaskProgress& progress) {
+                    read = readVCardFile(file, pers, &stats,
+                                         [&progress](std::uint64_t done, std::uint64_t total) {
+                                             return progress.advance(done, total);
+                                         });
+                });
             if (run == TaskResult::Cancelled)
                 return;
+            if (stats.changedFiles > changedBefore)
+                changed.push_back(pathText(file));
             if (read < 0) {
                 const RegularFileStatus status =
                     read == kVCardNotRegular ? RegularFileStatus::NotRegular
@@ -481,6 +489,9 @@ struct CExchangeCommands::Impl {
             text +=
                 gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)", stats.skipped);
         text += shortenedCardsNote(report.shortened);
+        for (const std::string& name : changed)
+            text += gbk::format("\n(文件[%s]在读取时被其它程序改动, 只导入了读到的部分.)",
+                                name.c_str());
         tell(text, msgbox::Icon::Information, parent());
     }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,39 +52,69 @@ std::FILE* RegularFile::releaseAsStream() {
     return stream;
 }
 
-RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+namespace {
+
+// A large buffer asks for huge pages before it is first touched: copying a
+// file of hundreds of MB otherwise takes a page fault every 4 KB, which on a
+// virtual machine costs more than the copy itself.
+void preferHugePages(std::string& buffer) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (buffer.capacity() < 4 * kHuge)
+        return;
+    const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t begin = (base + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (base + buffer.capacity()) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+} // namespace
+
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                const ReadProgress& progress) {
     RegularFileRead result;
     RegularFile file(path, maxBytes);
     result.status = file.status();
     if (!file.isOpen())
         return result;
     // The size fstat gave is a hint: the file may grow or shrink while it is
-    // read, and never past the cap. One byte more than that size lets the
-    // usual read end on its first empty read, without doubling the buffer.
-    result.bytes.resize(static_cast<size_t>(
+    // read, and never past the cap. Room for one byte more than that size
+    // lets the usual read end on its first empty read without growing.
+    std::string& bytes = result.bytes;
+    bytes.reserve(static_cast<size_t>(
         std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(file.size()) + 1)));
+    preferHugePages(bytes);
+    // In pieces, each made room for just before it is read: progress is told
+    // and a cancel heard from the start, also while a large file comes in
+    // from a slow disk.
+    constexpr size_t kPiece = size_t{1} << 20;
     size_t filled = 0;
-    for (;;) {
-        if (filled == result.bytes.size()) {
-            if (result.bytes.size() >= maxBytes)
-                break;
-            result.bytes.resize(static_cast<size_t>(
+    while (filled < maxBytes) {
+        if (filled == bytes.capacity())
+            bytes.reserve(static_cast<size_t>(
                 std::min<std::uint64_t>(maxBytes, std::max<size_t>(4096, filled * 2))));
-        }
-        const ssize_t n =
-            ::read(file.fd(), result.bytes.data() + filled, result.bytes.size() - filled);
+        const size_t want = static_cast<size_t>(
+            std::min<std::uint64_t>({kPiece, bytes.capacity() - filled, maxBytes - filled}));
+        bytes.resize(filled + want);
+        const ssize_t n = ::read(file.fd(), bytes.data() + filled, want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             result.status = RegularFileStatus::ReadError;
-            result.bytes.clear();
+            bytes.clear();
             return result;
         }
         if (n == 0)
             break;
         filled += static_cast<size_t>(n);
+        if (progress && !progress(filled, file.size())) {
+            result.status = RegularFileStatus::Cancelled;
+            bytes.clear();
+            return result;
+        }
     }
     result.bytes.resize(filled);
+    result.changed = filled != file.size();
     return result;
 }
 
@@ -110,6 +141,7 @@ std::string regularFileRefusal(RegularFileStatus status, std::string_view gbkPat
         return gbk::format("文件[%s]太大(超过%llu MB),无法读取!", path.c_str(),
                            static_cast<unsigned long long>(maxBytes >> 20));
     case RegularFileStatus::ReadError: return gbk::format("读取文件[%s]时出错!", path.c_str());
+    case RegularFileStatus::Cancelled: return {}; // the user chose it
     case RegularFileStatus::CannotOpen: break;
     }
     return gbk::format("打开文件[%s]时出错!", path.c_str());

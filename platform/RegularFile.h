@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ enum class RegularFileStatus {
     NotRegular, // a FIFO, device, socket or folder
     TooLarge,   // over the cap the reader gave
     ReadError,
+    Cancelled, // the reader's progress callback stopped the read
 };
 
 class RegularFile {
@@ -47,11 +49,22 @@ private:
 struct RegularFileRead {
     RegularFileStatus status = RegularFileStatus::CannotOpen;
     std::string bytes;
+    // The file ended elsewhere than its size when it was opened: another
+    // program shortened, rewrote or extended it meanwhile. bytes hold what
+    // was read.
+    bool changed = false;
     bool ok() const { return status == RegularFileStatus::Ok; }
 };
 
-// The whole file, when it is a regular file of at most maxBytes.
-RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+// Told after each piece read: the bytes read so far and the file's size when
+// it was opened. False stops the read (status Cancelled).
+using ReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// The whole file, when it is a regular file of at most maxBytes. The bytes
+// are copied with read(), never mapped: a file that someone shortens while it
+// is read gives what was read rather than a bus error on a vanished page.
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                const ReadProgress& progress = {});
 
 // For a file that something else opens (Qt's lock and settings files): Ok
 // when path names nothing or a regular file of at most maxBytes, else why it
@@ -60,7 +73,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
 RegularFileStatus checkBeforeOpen(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 // The message for a refused file (GBK); gbkPath is shown as the user chose it.
-// Empty for Ok.
+// Empty for Ok and Cancelled.
 std::string regularFileRefusal(RegularFileStatus status, std::string_view gbkPath,
                                std::uint64_t maxBytes = 0);
 

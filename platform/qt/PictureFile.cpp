@@ -19,7 +19,10 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
         result.refusal = gbk::format("文件太大(超过%llu MB)",
                                      static_cast<unsigned long long>(limits.maxFileBytes >> 20));
         return result;
-    case RegularFileStatus::ReadError: result.refusal = "读取文件时出错"; return result;
+    case RegularFileStatus::ReadError:
+    case RegularFileStatus::Cancelled: // no progress is asked for here
+        result.refusal = "读取文件时出错";
+        return result;
     case RegularFileStatus::CannotOpen: result.refusal = "文件不存在或无法打开"; return result;
     }
     const QByteArray data =

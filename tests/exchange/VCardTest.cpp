@@ -2,12 +2,16 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/ValueList.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -280,6 +284,64 @@ TEST(VCardImportTest, ChunksReadSideBySideKeepTheFileOrder) {
     for (int i = 0; i < 3000; i += 97)
         EXPECT_EQ("c" + std::to_string(i), field(many, i, PF_NAME));
     EXPECT_EQ(-1, readVCardFile("/nonexistent/x.vcf", *one));
+}
+
+// Another program shortens the file (a sync client, an editor saving) while
+// it is read, or the user cancels. The file is larger than one piece of the
+// read, so the hook runs while most of it is still to come. A mapped file
+// used to die here of a bus error.
+TEST(VCardImportTest, AFileChangedOrCancelledWhileReadNeverCrashes) {
+    std::string text;
+    for (int i = 0; text.size() < (size_t{3} << 20); ++i)
+        text += "BEGIN:VCARD\r\nFN:c" + std::to_string(i) + "\r\nNOTE:" + std::string(300, 'x') +
+                "\r\nEND:VCARD\r\n";
+    const int all = read(text)->GetCount();
+    // What one piece of the read holds.
+    const int firstPiece = read(text.substr(0, size_t{1} << 20))->GetCount();
+    ASSERT_LT(firstPiece, all);
+
+    TempDir dir;
+    const fs::path path = dir / "cards.vcf";
+    struct Case {
+        const char* what;
+        // Runs at each progress report with its share done; false cancels.
+        std::function<bool(double)> hook;
+        int result;
+        int changedFiles;
+    };
+    const Case cases[] = {
+        {"cut to nothing", [&](double) { return ::truncate(path.c_str(), 0) == 0; }, firstPiece, 1},
+        {"rewritten shorter",
+         [&](double) {
+             writeWholeFile(path, text.substr(0, 5000));
+             return true;
+         },
+         firstPiece, 1},
+        {"cancelled while copied", [](double) { return false; }, kVCardCancelled, 0},
+        {"cancelled while read", [](double share) { return share < 0.5; }, kVCardCancelled, 0},
+        {"left alone", [](double) { return true; }, all, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWholeFile(path, text);
+        bool once = false;
+        std::uint64_t last = 0;
+        CPersCardList cards;
+        VCardReadStats stats;
+        const int n =
+            readVCardFile(path, cards, &stats, [&](std::uint64_t done, std::uint64_t total) {
+                EXPECT_GE(done, last);
+                EXPECT_LE(done, total);
+                last = done;
+                if (once && c.result != kVCardCancelled)
+                    return true;
+                once = true;
+                return c.hook(static_cast<double>(done) / static_cast<double>(total));
+            });
+        EXPECT_EQ(c.result, n);
+        EXPECT_EQ(c.result == kVCardCancelled ? 0 : c.result, cards.GetCount());
+        EXPECT_EQ(c.changedFiles, stats.changedFiles);
+    }
 }
 
 } // namespace
