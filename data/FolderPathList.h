@@ -27,6 +27,11 @@ public:
     // Appends the trimmed path; false, nothing added, for an empty path, a
     // pseudo-folder, or a path already held (ignoring case).
     bool Add(std::string_view path);
+    // Appends the paths of other that the list does not hold, in their order.
+    void AddAll(const CFolderPathList& other) {
+        for (const std::string& path : other.m_paths)
+            Add(path);
+    }
 
     // Appends the paths of the flat form. The number of non-empty values read,
     // taken or not; 0 when "Count" is missing or not positive.

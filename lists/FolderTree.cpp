@@ -73,10 +73,29 @@ void CFolderTree::RebuildFolderList() const {
         list->RebuildFromTree(folderView(), 0);
 }
 
-void CFolderTree::foldersChanged(bool cardsRewritten) {
+CFolderPathList CFolderTree::treePaths() const {
+    CFolderPathList paths;
+    paths.RebuildFromTree(folderView(), 0);
+    return paths;
+}
+
+void CFolderTree::foldersChanged(bool cardsRewritten, const CFolderPathList* before) {
     RebuildFolderList();
-    if (m_host && m_host->foldersChanged)
-        m_host->foldersChanged(cardsRewritten);
+    if (!m_host || !m_host->foldersChanged)
+        return;
+    CFolderPathList* list = folderList();
+    if (cardsRewritten && before && list) {
+        // The cards' new folders and the tree go to two files, the store and
+        // the settings. The tree goes first with the old folders kept beside
+        // the new ones: a kill before the cards are written, or after, finds
+        // every card in a folder of the tree. Then the cards, then the tree
+        // as it is; an empty folder is the most a kill leaves behind.
+        const CFolderPathList now = *list;
+        list->AddAll(*before);
+        m_host->foldersChanged(false);
+        *list = now;
+    }
+    m_host->foldersChanged(cardsRewritten);
 }
 
 bool CFolderTree::isUnknownItem(QTreeWidgetItem* item) const {
@@ -298,6 +317,7 @@ void CFolderTree::OnRenameFolder() {
         tell(gbk::format("文件夹[%s]已经存在,不能重复增加.", name->c_str()));
         return;
     }
+    const CFolderPathList before = treePaths();
     const CTreeWidgetFolderTree view = folderView();
     const std::string oldPath = getTreeItemPath(view, CTreeWidgetFolderTree::item(item));
     const std::string parentPath =
@@ -305,7 +325,7 @@ void CFolderTree::OnRenameFolder() {
     const bool rewritten =
         rewriteCardFolders(oldPath, parentPath.empty() ? *name : parentPath + "." + *name);
     item->setText(0, toQString(*name));
-    foldersChanged(rewritten);
+    foldersChanged(rewritten, &before);
 }
 
 void CFolderTree::moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index) {
@@ -353,6 +373,7 @@ void CFolderTree::OnMoveToRoot() {
                        "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes,
                        this) != msgbox::IdYes)
         return;
+    const CFolderPathList before = treePaths();
     const NavigationFields& f = navigationFields(m_nPageKind);
     bool rewritten = false;
     forEachCard([&](auto& card) {
@@ -370,13 +391,13 @@ void CFolderTree::OnMoveToRoot() {
         mergeChildren(item, same);
         delete item;
         setCurrentItem(same);
-        foldersChanged(rewritten);
+        foldersChanged(rewritten, &before);
         return;
     }
     QTreeWidgetItem* top = topAncestor(item);
     moveItem(item, nullptr, indexOfTopLevelItem(top) + 1);
     setCurrentItem(item);
-    foldersChanged(rewritten);
+    foldersChanged(rewritten, &before);
 }
 
 void CFolderTree::OnMoveUp() {

@@ -67,8 +67,11 @@ private:
     // path moves under the new one; whether any card did.
     bool rewriteCardFolders(const std::string& oldPath, const std::string& newPath);
     // After a command changed the tree: the folder list from the tree, then
-    // the host's write.
-    void foldersChanged(bool cardsRewritten = false);
+    // the host's write. A command that refiled cards gives the folders the
+    // tree had before it.
+    void foldersChanged(bool cardsRewritten = false, const CFolderPathList* before = nullptr);
+    // The folder paths the tree shows now (leaf paths), the page's list left as it is.
+    CFolderPathList treePaths() const;
     // Moves item to another parent (nullptr: the top level) after the item
     // given (nullptr: first), keeping its sub-folders.
     void moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index);

@@ -44,7 +44,9 @@ struct NavigationHost {
     // After a folder command, once the page's folder list holds its change:
     // puts the folders on disk, so that a folder made, renamed or moved
     // outlives a crash; with cardsRewritten also the cards whose folder the
-    // command rewrote, so that they are found under their folder again.
+    // command rewrote, so that they are found under their folder again: the
+    // cards first, then the folders. Without it only the folders are
+    // written, in one step.
     std::function<void(bool cardsRewritten)> foldersChanged;
     // A command for the main frame (the option lists and region dialogs).
     std::function<void(int command)> sendCommand;

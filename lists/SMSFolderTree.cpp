@@ -7,6 +7,7 @@
 #include "data/SMSRecord.h"
 #include "lists/SMSListView.h"
 #include "lists/TreeWidgetFolderTree.h"
+#include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -74,6 +75,12 @@ void CSMSFolderTree::FillTree() {
 void CSMSFolderTree::RebuildFolderList() {
     if (m_host.folders && topLevelItemCount() > 0)
         m_host.folders->RebuildFromTree(CTreeWidgetFolderTree(*this), 0);
+}
+
+CFolderPathList CSMSFolderTree::treePaths() const {
+    CFolderPathList paths;
+    paths.RebuildFromTree(CTreeWidgetFolderTree(*const_cast<CSMSFolderTree*>(this)), 0);
+    return paths;
 }
 
 void CSMSFolderTree::foldersChanged() {
@@ -345,8 +352,20 @@ void CSMSFolderTree::OnRenameFolder() {
                  this, msgbox::Icon::Warning);
             return;
         }
-        fs::rename(oldFile, newFile, ec);
-        if (ec) {
+        // The file takes the new name in one write and the settings the tree
+        // in another. The tree goes first with both names in it, so that a
+        // kill before the file moves, or after, finds the messages under a
+        // folder the tree shows; an empty folder is the most it leaves.
+        const CFolderPathList before = treePaths();
+        item->setText(0, toQString(newText));
+        if (m_host.folders && m_host.foldersChanged) {
+            m_host.folders->RebuildFromTree(CTreeWidgetFolderTree(*this), 0);
+            m_host.folders->AddAll(before);
+            m_host.foldersChanged();
+        }
+        if (!renameWholeFile(oldFile, newFile, ec)) {
+            item->setText(0, toQString(oldText));
+            foldersChanged();
             tell(gbk::format("将对应的旧文件名[%s]修改为新文件名[%s]时出错!", oldName.c_str(),
                              newName.c_str()) +
                      fileErrorLine(ec.value()),

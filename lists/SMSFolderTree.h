@@ -92,6 +92,8 @@ protected:
 private:
     QTreeWidgetItem* addFolderItem(QTreeWidgetItem* after, const std::string& text);
     void foldersChanged();
+    // The user folders the tree shows now (leaf paths), the list left as it is.
+    CFolderPathList treePaths() const;
     void onCurrentChanged(QTreeWidgetItem* current);
     void showNothing();
 

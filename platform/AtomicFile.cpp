@@ -21,6 +21,14 @@ constexpr std::size_t kTempSuffixLength = 6; // the XXXXXX of mkstemp
 
 std::atomic<long long> g_failAfter{-1};
 std::atomic<int> g_failError{ENOSPC};
+std::atomic<int> g_exitCountdown{0};
+std::atomic<int> g_exitStatus{0};
+
+// The test seam's exit, before a commit's rename.
+void exitWhenCounted() {
+    if (g_exitCountdown.load() > 0 && --g_exitCountdown == 0)
+        ::_exit(g_exitStatus.load());
+}
 
 // Follows the links of target to the file they end at (which may not exist
 // yet). A relative link is read from the folder it lies in.
@@ -138,6 +146,7 @@ bool AtomicFile::commit() {
     m_fd = -1;
     if (::close(fd) != 0)
         return fail(Step::Flush, errno);
+    exitWhenCounted();
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         return fail(Step::Rename, errno);
     m_tempPath.clear();
@@ -176,6 +185,17 @@ bool AtomicFile::isTemporaryName(std::string_view fileName, std::string_view tar
         if (!isSuffixChar(c))
             return false;
     return targetName.empty() || stem == targetName;
+}
+
+bool renameWholeFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    ec.clear();
+    exitWhenCounted();
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    syncFolder(folderOf(to));
+    return true;
 }
 
 int removeStaleTemporaryFiles(const fs::path& folder,
@@ -253,4 +273,13 @@ AtomicFileFailAfter::AtomicFileFailAfter(long long bytes, int error) {
 
 AtomicFileFailAfter::~AtomicFileFailAfter() {
     g_failAfter = -1;
+}
+
+AtomicFileExitAt::AtomicFileExitAt(int n, int status) {
+    g_exitStatus = status;
+    g_exitCountdown = n;
+}
+
+AtomicFileExitAt::~AtomicFileExitAt() {
+    g_exitCountdown = 0;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 class AtomicFile {
 public:
@@ -71,6 +72,12 @@ private:
     int m_seamError = 0;
 };
 
+// Renames a file in one step, as commit() puts a replacement in place, and
+// flushes the folder so that the new name reaches the disk. A file under the
+// new name is replaced: the caller decides whether one may be.
+bool renameWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::error_code& ec);
+
 // Removes from folder the temporary files of replacements that never ended
 // (the process was killed or crashed): files with our temporary names last
 // written before olderThan, only those of targetName when it is given.
@@ -93,4 +100,16 @@ public:
     ~AtomicFileFailAfter();
     AtomicFileFailAfter(const AtomicFileFailAfter&) = delete;
     AtomicFileFailAfter& operator=(const AtomicFileFailAfter&) = delete;
+};
+
+// Test seam: while one lives, the process ends with _exit(status) right
+// before the nth commit or renameWholeFile from now on (n from 1), as a kill
+// between two writes leaves the files. Only for tests, in a child process;
+// one at a time.
+class AtomicFileExitAt {
+public:
+    AtomicFileExitAt(int n, int status);
+    ~AtomicFileExitAt();
+    AtomicFileExitAt(const AtomicFileExitAt&) = delete;
+    AtomicFileExitAt& operator=(const AtomicFileExitAt&) = delete;
 };

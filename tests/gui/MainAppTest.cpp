@@ -10,6 +10,7 @@
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
+#include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
@@ -26,6 +27,7 @@
 #include "mainframe/RestoreBackupDlg.h"
 #include "mainframe/SMSCommands.h"
 #include "mainframe/ShellDialogsResource.h"
+#include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/AppProfile.h"
@@ -78,7 +80,9 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -608,6 +612,30 @@ std::pair<int, int> StoreApp::storedCounts(const fs::path& path) const {
 
 class MainAppStoreTest : public DataFolderFixture {
 protected:
+    // The folder tree of a card page, shown as the user shows it.
+    static CFolderTree* showFolders(CMainWorkspaceWnd* ws, int page) {
+        ws->setCurrentIndex(page);
+        for (QAbstractButton* tab : ws->navigationPane(page)->findChildren<QAbstractButton*>())
+            if (tab->text() == toQString("文件夹"))
+                tab->click();
+        QApplication::processEvents();
+        return ws->folderTree(page);
+    }
+    // A command of a folder tree's menu; name goes into its name dialog.
+    template <class Tree>
+    static void fromMenu(Tree* tree, int command, const char* name) {
+        ModalScript script;
+        if (name)
+            script.on(IDD_INPUT_INFO, [name](QWidget* d) {
+                ModalScript::type(d, IDC_INPUT_VALUE, name);
+                ModalScript::click(d, IDOK);
+            });
+        const std::unique_ptr<QMenu> menu = tree->buildContextMenu();
+        findByResourceId<QAction>(menu.get(), command)->trigger();
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(script.unexpected().empty());
+    }
+
     ScriptedMessageBoxes boxes;
 };
 
@@ -800,17 +828,6 @@ TEST_F(MainAppStoreTest, SmsFoldersAreOnDiskWhenTheCommandReturns) {
     frame->workspace()->setCurrentIndex(2);
     QApplication::processEvents();
     CSMSFolderTree* tree = frame->workspace()->smsFolderTree();
-    auto fromMenu = [&](int command, const char* name) {
-        ModalScript script;
-        script.on(IDD_INPUT_INFO, [name](QWidget* d) {
-            ModalScript::type(d, IDC_INPUT_VALUE, name);
-            ModalScript::click(d, IDOK);
-        });
-        const std::unique_ptr<QMenu> menu = tree->buildContextMenu();
-        findByResourceId<QAction>(menu.get(), command)->trigger();
-        EXPECT_TRUE(script.finished());
-        EXPECT_TRUE(script.unexpected().empty());
-    };
     auto stored = [&] {
         std::vector<std::string> folders;
         const int count = std::atoi(profile::getString(ini, "SMSFolder", "Count", "0").c_str());
@@ -821,11 +838,11 @@ TEST_F(MainAppStoreTest, SmsFoldersAreOnDiskWhenTheCommandReturns) {
     };
     using Folders = std::vector<std::string>;
 
-    fromMenu(CSMSFolderTree::kNewFolder, "工作");
+    fromMenu(tree, CSMSFolderTree::kNewFolder, "工作");
     EXPECT_EQ(stored(), Folders{"工作"});
     clickTreeItem(*tree, tree->topLevelFolder("工作"));
-    fromMenu(CSMSFolderTree::kNewFolder, "家人");
-    fromMenu(CSMSFolderTree::kRenameFolder, "项目");
+    fromMenu(tree, CSMSFolderTree::kNewFolder, "家人");
+    fromMenu(tree, CSMSFolderTree::kRenameFolder, "项目");
     EXPECT_EQ(stored(), (Folders{"项目", "家人"}));
 
     ModalScript options;
@@ -849,25 +866,6 @@ TEST_F(MainAppStoreTest, CardFoldersAreOnDiskWhenTheCommandReturns) {
     ASSERT_NE(frame, nullptr);
     const fs::path ini = folder() / "Velmoran.INI";
     CMainWorkspaceWnd* ws = frame->workspace();
-    auto showFolders = [&](int page) {
-        ws->setCurrentIndex(page);
-        for (QAbstractButton* tab : ws->navigationPane(page)->findChildren<QAbstractButton*>())
-            if (tab->text() == toQString("文件夹"))
-                tab->click();
-        QApplication::processEvents();
-        return ws->folderTree(page);
-    };
-    auto fromMenu = [&](CFolderTree* tree, int command, const char* name) {
-        ModalScript script;
-        script.on(IDD_INPUT_INFO, [name](QWidget* d) {
-            ModalScript::type(d, IDC_INPUT_VALUE, name);
-            ModalScript::click(d, IDOK);
-        });
-        const std::unique_ptr<QMenu> menu = tree->buildContextMenu();
-        findByResourceId<QAction>(menu.get(), command)->trigger();
-        EXPECT_TRUE(script.finished());
-        EXPECT_TRUE(script.unexpected().empty());
-    };
     auto stored = [&](const char* section) {
         std::vector<std::string> folders;
         const int count = std::atoi(profile::getString(ini, section, "Count", "0").c_str());
@@ -894,7 +892,7 @@ TEST_F(MainAppStoreTest, CardFoldersAreOnDiskWhenTheCommandReturns) {
     const CSettingsStore& settings = app.session().settingsStore();
     const CFolderPathList persStart = settings.persFolders, unitStart = settings.unitFolders;
 
-    CFolderTree* pers = showFolders(0);
+    CFolderTree* pers = showFolders(ws, 0);
     ASSERT_TRUE(pers->isVisible());
     fromMenu(pers, CFolderTree::ID_NEW_ROOT_FOLDER, "工作");
     EXPECT_EQ(stored("PersFolder"), with(persStart, {"工作"}));
@@ -906,7 +904,7 @@ TEST_F(MainAppStoreTest, CardFoldersAreOnDiskWhenTheCommandReturns) {
     EXPECT_EQ(stored("PersFolder"), with(persStart, {"项目.北京"}));
     EXPECT_EQ(storedFolderOf("张三"), "项目");
 
-    CFolderTree* unit = showFolders(1);
+    CFolderTree* unit = showFolders(ws, 1);
     fromMenu(unit, CFolderTree::ID_NEW_ROOT_FOLDER, "伙伴");
     fromMenu(unit, CFolderTree::ID_NEW_ROOT_FOLDER, "供应商");
     clickTreeItem(*unit, treeItemNamed(*unit, toQString("供应商")));
@@ -923,6 +921,215 @@ TEST_F(MainAppStoreTest, CardFoldersAreOnDiskWhenTheCommandReturns) {
     app.ExitInstance();
     EXPECT_EQ(stored("PersFolder"), with(persStart, {"项目.北京"}));
     EXPECT_EQ(storedFolderOf("张三"), "项目");
+}
+
+namespace {
+
+struct FolderCommand {
+    int page; // 0 and 1 the card pages, 2 the SMS page
+    const char* folder;
+    int id;
+    const char* name; // typed into the name dialog
+};
+const FolderCommand kFolderCommands[] = {
+    {0, "同学", CFolderTree::ID_RENAME_FOLDER, "XYZ"},
+    {0, "北京", CFolderTree::ID_RENAME_FOLDER, "上海"},
+    {0, "北京", CFolderTree::ID_MOVE_TO_ROOT, nullptr},
+    {0, "北京", CFolderTree::ID_DELETE_FOLDER, nullptr},
+    {0, "同学", CFolderTree::ID_NEW_SUB_FOLDER, "广州"},
+    {0, "朋友", CFolderTree::ID_MOVE_UP, nullptr},
+    {0, "同学", CFolderTree::ID_MOVE_DOWN, nullptr},
+    {1, "客户", CFolderTree::ID_RENAME_FOLDER, "顾客"},
+    {2, "朋友", CSMSFolderTree::kRenameFolder, "家人"},
+    {2, "朋友", CSMSFolderTree::kDeleteFolder, nullptr},
+    {2, "朋友", CSMSFolderTree::kNewFolder, "家人"},
+};
+// How the process that runs one of them ends.
+constexpr int kKilled = 71, kFinished = 72, kNotStarted = 73;
+// Set for that process: the data folder, the command's index and n.
+constexpr char kKillRunVariable[] = "VELMORAN_TEST_FOLDER_KILL";
+
+// The cards, and how many SMS messages, found in a folder of the tree.
+struct Found {
+    std::vector<std::string> cards;
+    int messages = 0;
+    bool operator==(const Found&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Found& found) {
+    for (const std::string& card : found.cards)
+        out << card << " ";
+    return out << found.messages << " messages";
+}
+
+// 张三 in 同学.北京, Anna in 同学, 甲公司 in 客户.
+void fileTheCards(CCardStoreSession& session) {
+    session.persCards().GetAt(0)->SetField(PF_FOLDER, "同学.北京");
+    session.persCards().GetAt(1)->SetField(PF_FOLDER, "同学");
+    session.unitCards().GetAt(0)->SetField(UF_FOLDER, "客户");
+}
+
+} // namespace
+
+// A folder command killed at each of its writes in turn (the process ends
+// right before its nth file replacement or rename), then a start on the files
+// it left: every card and every SMS message is in a folder the tree shows,
+// unless the finished command itself takes the folder away (a delete).
+TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree) {
+    if (const char* run = std::getenv(kKillRunVariable)) {
+        // The process that runs the command and is killed: a program of its
+        // own, started on the files the test prepared.
+        char dir[4096] = {};
+        int index = 0, n = 0;
+        if (std::sscanf(run, "%d %d %4095[^\n]", &index, &n, dir) != 3)
+            ::_exit(kNotStarted);
+        qputenv("VELMORAN_DATA_DIR", dir);
+        StoreApp app;
+        if (app.InitInstance() != 1)
+            ::_exit(kNotStarted);
+        fileTheCards(app.session());
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        const FolderCommand& c = kFolderCommands[index];
+        CMainWorkspaceWnd* ws = frame->workspace();
+        if (c.page < 2) {
+            CFolderTree* tree = showFolders(ws, c.page);
+            clickTreeItem(*tree, treeItemNamed(*tree, toQString(c.folder)));
+            AtomicFileExitAt exitAt(n, kKilled);
+            fromMenu(tree, c.id, c.name);
+        } else {
+            ws->setCurrentIndex(2);
+            CSMSFolderTree* sms = ws->smsFolderTree();
+            clickTreeItem(*sms, sms->topLevelFolder(c.folder));
+            AtomicFileExitAt exitAt(n, kKilled);
+            fromMenu(sms, c.id, c.name);
+        }
+        ::_exit(kFinished);
+    }
+
+    CCardFileHeader key;
+    {
+        StoreApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        ASSERT_NE(frame, nullptr);
+        CMainWorkspaceWnd* ws = frame->workspace();
+        CFolderTree* pers = showFolders(ws, 0);
+        clickTreeItem(*pers, treeItemNamed(*pers, toQString("同学")));
+        fromMenu(pers, CFolderTree::ID_NEW_SUB_FOLDER, "北京");
+        fileTheCards(app.session());
+        ws->setCurrentIndex(2);
+        fromMenu(ws->smsFolderTree(), CSMSFolderTree::kNewFolder, "朋友");
+        CSMSList messages;
+        for (const char* text : {"一", "二", "三"}) {
+            CSMSRecord r;
+            r.SetField(CSMSRecord::Mobiles, "13800000000");
+            r.SetField(CSMSRecord::Content, text);
+            messages.Add(r, -1);
+        }
+        ASSERT_TRUE(saveSMSFolderFile(messages, {app.session().paths().smsFolder, "朋友",
+                                                 makeSMSFileName("朋友")})
+                        .ok());
+        key = app.session().header();
+        app.ExitInstance();
+    }
+    const fs::path saved = folder() / "before";
+    fs::create_directory(saved);
+    const char* files[] = {"Velmoran.INI", "Velmoran.VD2", "mysms"};
+    for (const char* name : files)
+        fs::copy(folder() / name, saved / name, fs::copy_options::recursive);
+
+    // Which cards, and how many messages, a start on the files finds in a
+    // folder of the tree.
+    auto start = [&] {
+        CSettingsStore settings;
+        LoadSettingsFiles(settings, folder() / "Velmoran.INI", folder() / "Velmoran.SYS");
+        CCardFileHeader header;
+        EXPECT_TRUE(readFileHeader(header, folder() / "Velmoran.VD2").ok());
+        header.sessionKey = key.sessionKey;
+        CPersCardList pers;
+        CUnitCardList units;
+        EXPECT_TRUE(readFileData(pers, units, folder() / "Velmoran.VD2", header).ok());
+        auto inTree = [](const CFolderPathList& list, std::string_view folder) {
+            return std::any_of(
+                list.GetPaths().begin(), list.GetPaths().end(),
+                [&](const std::string& p) { return isSameOrAncestorPath(folder, p); });
+        };
+        Found found;
+        for (int i = 0; i < pers.GetCount(); ++i)
+            if (inTree(settings.persFolders, pers.GetAt(i)->GetField(PF_FOLDER)))
+                found.cards.emplace_back(pers.GetAt(i)->GetField(PF_NAME));
+        for (int i = 0; i < units.GetCount(); ++i)
+            if (inTree(settings.unitFolders, units.GetAt(i)->GetField(UF_FOLDER)))
+                found.cards.emplace_back(units.GetAt(i)->GetField(UF_NAME));
+        // Every folder of the SMS tree reads the file of its own name.
+        std::set<std::string> smsFiles;
+        for (const std::string& path : settings.smsFolders.GetPaths())
+            for (size_t from = 0, dot = 0; dot != std::string::npos; from = dot + 1) {
+                dot = path.find('.', from);
+                smsFiles.insert(makeSMSFileName(path.substr(from, dot - from)));
+            }
+        for (const std::string& file : smsFiles) {
+            CSMSList list;
+            if (loadSMSFolderFile(list, {folder() / "mysms", "", file}) > 0)
+                found.messages += list.GetCount();
+        }
+        return found;
+    };
+    const Found everything{{"张三", "Anna", "甲公司"}, 3};
+    ASSERT_EQ(start(), everything);
+
+    for (size_t index = 0; index < std::size(kFolderCommands); ++index) {
+        const FolderCommand& c = kFolderCommands[index];
+        SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.id));
+        std::vector<Found> killed;
+        bool finished = false;
+        // A kill before the first write leaves the files checked above.
+        for (int n = 2; !finished && n < 20; ++n) {
+            for (const char* name : files) {
+                fs::remove_all(folder() / name);
+                fs::copy(saved / name, folder() / name, fs::copy_options::recursive);
+            }
+            const std::string run =
+                std::to_string(index) + " " + std::to_string(n) + " " + folder().string();
+            const std::string filter =
+                "--gtest_filter=" +
+                std::string(
+                    ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::setenv(kKillRunVariable, run.c_str(), 1);
+                ::execl("/proc/self/exe", "gui_tests", filter.c_str(), nullptr);
+                ::_exit(kNotStarted);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            const int code = WEXITSTATUS(status);
+            ASSERT_TRUE(code == kKilled || code == kFinished) << code;
+            if (code == kKilled) {
+                killed.push_back(start());
+                continue;
+            }
+            // What the finished command leaves out of the tree, a kill may
+            // leave out too; nothing else.
+            const Found done = start();
+            for (size_t k = 0; k < killed.size(); ++k) {
+                Found expected = everything;
+                std::erase_if(expected.cards, [&](const std::string& card) {
+                    auto has = [&](const Found& f) {
+                        return std::find(f.cards.begin(), f.cards.end(), card) != f.cards.end();
+                    };
+                    return !has(done) && !has(killed[k]);
+                });
+                if (done.messages == 0 && killed[k].messages == 0)
+                    expected.messages = 0;
+                EXPECT_EQ(killed[k], expected) << "killed before write " << k + 2;
+            }
+            finished = true;
+        }
+        EXPECT_TRUE(finished);
+    }
 }
 
 // The SMS dialog's card picker and the view of a backup's cards show the

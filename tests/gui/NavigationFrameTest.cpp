@@ -133,8 +133,10 @@ TEST_F(NavigationFrameTest, TreesFilterTheListAndNameTheStatusBar) {
 }
 
 // A folder command has the settings written with the folders it made, and
-// the cards as well when it rewrote their folders; closing writes the trees
-// back once more and keeps them.
+// the cards as well when it rewrote their folders: then the settings first
+// hold the old folders beside the new, so that the cards are in a folder
+// written whether or not they are. Closing writes the trees back once more
+// and keeps them.
 TEST_F(NavigationFrameTest, ClosingWritesTheFolderTreesBack) {
     CFolderTree* folders = ws->folderTree(0);
     folders->setCurrentItem(folders->topLevelItem(1)->child(0));
@@ -147,9 +149,11 @@ TEST_F(NavigationFrameTest, ClosingWritesTheFolderTreesBack) {
     folders->setCurrentItem(folders->topLevelItem(1));
     nextName = "顾客";
     folders->OnRenameFolder(); // 张三 is in 客户.北京
-    EXPECT_EQ(saves, (std::vector<std::string>{"settings 客户.北京.朝阳 / 合作 / 旧短信",
-                                               "settings 客户.北京.朝阳 / 伙伴 / 旧短信",
-                                               "all 顾客.北京.朝阳 / 伙伴 / 旧短信"}));
+    EXPECT_EQ(saves,
+              (std::vector<std::string>{"settings 客户.北京.朝阳 / 合作 / 旧短信",
+                                        "settings 客户.北京.朝阳 / 伙伴 / 旧短信",
+                                        "settings 顾客.北京.朝阳 客户.北京.朝阳 / 伙伴 / 旧短信",
+                                        "all 顾客.北京.朝阳 / 伙伴 / 旧短信"}));
     EXPECT_EQ(std::string(pers.GetAt(0)->GetField(PF_FOLDER)), "顾客.北京");
     folders->setCurrentItem(folders->topLevelItem(1)->child(0)->child(0));
     nextName = "海淀";

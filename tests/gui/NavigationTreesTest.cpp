@@ -483,7 +483,9 @@ TEST_F(FolderTreeTest, MovingUpAndDownStaysAmongSiblings) {
 
 // Each command that changes the tree has the folder list rebuilt and written
 // when it returns, and says when it rewrote cards too; a refused or cancelled
-// command writes nothing.
+// command writes nothing. One that rewrote cards first writes the folders
+// with the old ones kept beside the new, so that neither the cards as they
+// were nor as they are now lie outside the folders written.
 TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
     // The folders joined by "|", and whether cards were rewritten.
     using Write = std::pair<std::string, bool>;
@@ -501,6 +503,7 @@ TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
         int answer;          // to the question, when one is asked
         const char* folders; // the list written, joined by "|"; null: no write
         bool cardsRewritten;
+        const char* first = nullptr; // written before the cards
     };
     using T = CFolderTree;
     const Step steps[] = {
@@ -510,10 +513,22 @@ TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
         {{"客户"}, &T::OnNewSubFolder, nullptr, 0, nullptr, false},
         {{"客户"}, &T::OnRenameFolder, "顾客", 0, "A.B.C|A.B.D|AB|顾客.北京|S|N", false},
         {{"A"}, &T::OnRenameFolder, "a", 0, nullptr, false},
-        {{"A"}, &T::OnRenameFolder, "X", 0, "X.B.C|X.B.D|AB|顾客.北京|S|N", true},
+        {{"A"},
+         &T::OnRenameFolder,
+         "X",
+         0,
+         "X.B.C|X.B.D|AB|顾客.北京|S|N",
+         true,
+         "X.B.C|X.B.D|AB|顾客.北京|S|N|A.B.C|A.B.D"},
         {{"AB"}, &T::OnMoveUp, nullptr, 0, "AB|X.B.C|X.B.D|顾客.北京|S|N", false},
         {{"AB"}, &T::OnMoveUp, nullptr, 0, nullptr, false},
-        {{"X", "B", "C"}, &T::OnMoveToRoot, nullptr, 0, "AB|X.B.D|C|顾客.北京|S|N", true},
+        {{"X", "B", "C"},
+         &T::OnMoveToRoot,
+         nullptr,
+         0,
+         "AB|X.B.D|C|顾客.北京|S|N",
+         true,
+         "AB|X.B.D|C|顾客.北京|S|N|X.B.C"},
         {{"X", "B", "D"}, &T::OnMoveToRoot, nullptr, 0, "AB|X.B|D|C|顾客.北京|S|N", false},
         {{"S"}, &T::OnMoveDown, nullptr, 0, "AB|X.B|D|C|顾客.北京|N|S", false},
         {{"N"}, &T::OnDeleteFolder, nullptr, msgbox::IdNo, nullptr, false},
@@ -530,6 +545,8 @@ TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
         written.clear();
         (tree.get()->*step.command)();
         std::vector<Write> expected;
+        if (step.first)
+            expected.push_back({step.first, false});
         if (step.folders)
             expected.push_back({step.folders, step.cardsRewritten});
         EXPECT_EQ(written, expected);
