@@ -404,8 +404,9 @@ bool CMainApp::CreateMainFrame() {
     };
     host.saveAtSessionEnd = [this] { SaveCardStore(StoreSaveMoment::AtExit); };
     host.saveAll = [this] {
-        SaveCardStore(StoreSaveMoment::WhileRunning);
+        const bool saved = SaveCardStore(StoreSaveMoment::WhileRunning) > 0;
         SaveSettings();
+        return saved;
     };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
     host.regionSettings = [this] {

@@ -94,6 +94,14 @@ void CFolderTree::foldersChanged(bool cardsRewritten, const CFolderPathList* bef
         list->AddAll(*before);
         m_host->foldersChanged(false);
         *list = now;
+        if (m_host->foldersChanged(true))
+            return;
+        // The store still names the old folders (the user gave up saving):
+        // the tree on disk keeps them until a save carries the cards over.
+        list->AddAll(*before);
+        m_host->foldersChanged(false);
+        *list = now;
+        return;
     }
     m_host->foldersChanged(cardsRewritten);
 }

@@ -37,8 +37,9 @@ struct FrameHost {
     std::function<void()> about;
     // File > Print set-up: the application's page set-up.
     std::function<void()> printSetup;
-    // File > Save: the store, then the settings.
-    std::function<void()> saveAll;
+    // File > Save: the store, then the settings; false when the cards did not
+    // reach the store.
+    std::function<bool()> saveAll;
     std::function<void()> changeLocalUser;
     // Hears each step of building the window (GBK), for the splash.
     std::function<void(const std::string&)> buildStep;

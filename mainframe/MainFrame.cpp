@@ -439,13 +439,7 @@ void CMainFrame::buildHandlers() {
     if (m_host->printSetup)
         m_handlers[ID_FILE_PRINT_SETUP] = {[this] { m_host->printSetup(); }, {}};
     if (m_host->saveAll)
-        m_handlers[ID_FILE_SAVE] = {[this] {
-                                        // Its retry question waits for the user: no
-                                        // timer may write meanwhile.
-                                        auto guard = busy();
-                                        m_host->saveAll();
-                                    },
-                                    {}};
+        m_handlers[ID_FILE_SAVE] = {[this] { saveAll(); }, {}};
     if (m_host->regionSettings)
         m_handlers[ID_REGION_SETTINGS] = {[this] { m_host->regionSettings(); }, {}};
     if (m_host->changeLocalUser)
@@ -917,7 +911,7 @@ void CMainFrame::buildNavigationHost() {
                 return std::nullopt;
             return dlg.m_strValue;
         };
-    n.foldersChanged = [this](bool cardsRewritten) { saveFolders(cardsRewritten); };
+    n.foldersChanged = [this](bool cardsRewritten) { return saveFolders(cardsRewritten); };
     n.sendCommand = [this](int command) { OnCmdMsg(command); };
     n.clock = m_host->clock;
     m_workspace->setNavigationHost(&m_host->navigation);
@@ -1072,12 +1066,19 @@ void CMainFrame::writeFolderTreesBack() {
         sms->RebuildFolderList();
 }
 
-void CMainFrame::saveFolders(bool cardsRewritten) {
-    // The save command writes the cards and then the settings.
-    if (cardsRewritten && OnCmdMsg(ID_FILE_SAVE))
-        return;
+bool CMainFrame::saveAll() {
+    // Its retry question waits for the user: no timer may write meanwhile.
+    auto guard = busy();
+    return m_host->saveAll();
+}
+
+bool CMainFrame::saveFolders(bool cardsRewritten) {
+    // The save writes the cards and then the settings.
+    if (cardsRewritten && m_host->saveAll)
+        return saveAll();
     if (m_host->files.saveSettings)
         m_host->files.saveSettings();
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

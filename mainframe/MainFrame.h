@@ -142,7 +142,9 @@ private:
     void writeFolderTreesBack();
     // After a folder tree's command: the settings with the folder lists on
     // disk now, and the cards too when the command rewrote their folders.
-    void saveFolders(bool cardsRewritten);
+    // File > Save; false when the cards did not reach the store.
+    bool saveAll();
+    bool saveFolders(bool cardsRewritten);
     bool editFocusedControl(int id);
     void moveFocusToPane(bool forward);
     void backup(const frametimers::BackupJob& job, const std::string& when, bool isSave = false);

@@ -173,6 +173,11 @@ TEST(CardSearchTest, OneSharedItemMakesADuplicate) {
         {home, "010 6123 4567", "01061234567", true},
         {home, "01061234567 021-87654321", "(021) 8765 4321", true},
         {home, "010 6123", "6123 4567", false},
+        // Numbers that are whole by themselves part at a blank; digit groups do not.
+        {home, "95588 4006695588", "95588", true},
+        {home, "010 6123 4567\n021 8765 4321", "02187654321", true},
+        {home, "010 61234567 021 87654321", "021-87654321", true},
+        {mobile, "139 1111 2222 13700000000", "13700000000", true},
         // Addresses hold no blank: any blank or ";" ends one; case is ignored.
         {email, "a@x.cn ;b@y.cn c@z.cn", "C@Z.CN", true},
         {email, "a@x.cn;b@y.cn", "b@y.cn", true},

@@ -59,6 +59,7 @@ protected:
             frame->OnTimer(frametimers::AutoSave);
             frame->OnTimer(frametimers::Rotation);
             savedWhileBusy = frame->isBusy();
+            return true;
         };
         host.changeLocalUser = [this] { ++userChanges; };
         frame = std::make_unique<CMainFrame>(settings, std::move(host));

@@ -52,7 +52,10 @@ protected:
                                          QWidget*) { return std::optional<std::string>(nextName); };
         host.regionSettings = [this] { ++regionDialogs; };
         host.files.saveSettings = [this] { saves.push_back("settings" + folderLists()); };
-        host.saveAll = [this] { saves.push_back("all" + folderLists()); };
+        host.saveAll = [this] {
+            saves.push_back("all" + folderLists());
+            return true;
+        };
         settings.operateOnClose = 1;
         settings.ifPromptOnExit = 0;
         showAllCards(pers, unit);

@@ -495,6 +495,7 @@ TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
         for (const std::string& path : persFolders.GetPaths())
             folders += (folders.empty() ? "" : "|") + path;
         written.push_back({folders, cards});
+        return true;
     };
     struct Step {
         std::initializer_list<const char*> item; // empty: nothing selected
@@ -551,6 +552,27 @@ TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
             expected.push_back({step.folders, step.cardsRewritten});
         EXPECT_EQ(written, expected);
     }
+}
+
+// A rename whose cards did not reach the store (the user gave up the save)
+// leaves the folders on disk with the old names beside the new: the store
+// still files the cards under the old ones.
+TEST_F(FolderTreeTest, AFailedSaveOfRewrittenCardsKeepsTheOldFoldersOnDisk) {
+    std::vector<std::string> written;
+    host.foldersChanged = [&](bool cards) {
+        std::string folders;
+        for (const std::string& path : persFolders.GetPaths())
+            folders += (folders.empty() ? "" : "|") + path;
+        written.push_back(folders + (cards ? " +cards" : ""));
+        return !cards;
+    };
+    tree->setCurrentItem(find(*tree, {"A"}));
+    names = {"X"};
+    tree->OnRenameFolder();
+    const std::string both = "X.B.C|AB|客户.北京|A.B.C";
+    EXPECT_EQ(written, (std::vector<std::string>{both, "X.B.C|AB|客户.北京 +cards", both}));
+    EXPECT_EQ(folderOf(abcd), "X.B.C.D");
+    EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"X.B.C", "AB", "客户.北京"}));
 }
 
 TEST_F(FolderTreeTest, ContextMenuHoldsTheTenCommandsInOrder) {
