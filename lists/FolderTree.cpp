@@ -91,16 +91,16 @@ void CFolderTree::foldersChanged(bool cardsRewritten, const CFolderPathList* bef
         // every card in a folder of the tree. Then the cards, then the tree
         // as it is; an empty folder is the most a kill leaves behind.
         const CFolderPathList now = *list;
-        list->AddAll(*before);
-        m_host->foldersChanged(false);
-        *list = now;
-        if (m_host->foldersChanged(true))
-            return;
-        // The store still names the old folders (the user gave up saving):
+        const auto writeBothNames = [&] {
+            list->AddAll(*before);
+            m_host->foldersChanged(false);
+            *list = now;
+        };
+        writeBothNames();
+        // A save the user gave up leaves the store naming the old folders:
         // the tree on disk keeps them until a save carries the cards over.
-        list->AddAll(*before);
-        m_host->foldersChanged(false);
-        *list = now;
+        if (!m_host->foldersChanged(true))
+            writeBothNames();
         return;
     }
     m_host->foldersChanged(cardsRewritten);
