@@ -402,9 +402,12 @@ const ImportText& CImportPersSheet::fileText() {
     if (m_text)
         return *m_text;
     ImportText text;
-    const TaskResult run = runBackgroundTask(
-        this, "正在读取文件...", [&](TaskProgress&) { text = loadImportFile(m_filePath); });
-    if (run == TaskResult::Cancelled) {
+    const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
+        text = loadImportFile(m_filePath, [&progress](std::uint64_t done, std::uint64_t total) {
+            return progress.advance(done, total);
+        });
+    });
+    if (run == TaskResult::Cancelled || text.status == RegularFileStatus::Cancelled) {
         text = ImportText();
         text.status = RegularFileStatus::CannotOpen;
         text.text = std::make_shared<const std::string>();

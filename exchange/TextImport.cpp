@@ -636,11 +636,11 @@ ImportText decodeImportText(std::string bytes) {
     return result;
 }
 
-ImportText loadImportFile(const std::filesystem::path& path) {
+ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress& progress) {
     // Read-only: importing must work on a file the user may not write, and
     // must never change the file. Only a regular file, and never past the
     // cap: a device or FIFO would block or never end.
-    RegularFileRead read = readRegularFile(path, kMaxImportFileBytes);
+    RegularFileRead read = readRegularFile(path, kMaxImportFileBytes, progress);
     if (!read.ok()) {
         ImportText result;
         result.status = read.status;

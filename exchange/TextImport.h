@@ -130,8 +130,9 @@ struct ImportText {
     bool ok() const { return status == RegularFileStatus::Ok; }
 };
 ImportText decodeImportText(std::string bytes);
-// Reads a regular file of at most kMaxImportFileBytes and decodes it.
-ImportText loadImportFile(const std::filesystem::path& path);
+// Reads a regular file of at most kMaxImportFileBytes and decodes it;
+// progress hears the read and may stop it (status Cancelled).
+ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress& progress = {});
 
 // Called about once a megabyte of the text, also inside one long line, with
 // the bytes done; false stops the reading (the table then holds what was

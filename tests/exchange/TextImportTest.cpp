@@ -190,6 +190,30 @@ TEST(TextImportTest, OnlyRegularFilesAreRead) {
               std::string::npos);
 }
 
+// A large file comes in by pieces, each of which asks whether to go on, so
+// the wizard's 取消 stops the read itself rather than waiting for its end.
+TEST(TextImportTest, AFileReadStopsWhenItsProgressSaysSo) {
+    TempDir dir;
+    const auto large = dir.path() / "large.csv";
+    {
+        std::ofstream out(large, std::ios::binary);
+        const std::string row = "张三,13900000000\r\n";
+        for (size_t written = 0; written < (size_t{3} << 20); written += row.size())
+            out << row;
+    }
+    std::vector<std::uint64_t> told;
+    const ImportText stopped = loadImportFile(large, [&](std::uint64_t done, std::uint64_t total) {
+        told.push_back(done);
+        EXPECT_GE(total, size_t{3} << 20);
+        return told.size() < 2;
+    });
+    EXPECT_EQ(stopped.status, RegularFileStatus::Cancelled);
+    EXPECT_TRUE(stopped.text && stopped.text->empty());
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(loadImportFile(large, [](std::uint64_t, std::uint64_t) { return true; }).status,
+              RegularFileStatus::Ok);
+}
+
 // One line of 100,000 cells: each cell is read once (the reading used to
 // copy the rest of the line for every cell); the first kMaxImportColumns
 // are kept and the width of the line is told.
