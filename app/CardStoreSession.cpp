@@ -301,6 +301,11 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         m_keepStoreAtFirstWrite = false;
     }
     m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
+    if (m_lastWrite.ok() && path == store) {
+        // The store files every card under the folders of the tree now.
+        m_settings.persFoldersInStore.RemoveAll();
+        m_settings.unitFoldersInStore.RemoveAll();
+    }
     return m_lastWrite.ok() ? m_lastWrite.value : m_lastWrite.number();
 }
 

@@ -38,6 +38,7 @@ FrameHost storeFrameHost(CCardStoreSession& session) {
     host.exchange.storeHeader = &session.header();
     host.exchange.defaultPassword = [&session] { return session.settings().VMXDefaultPassword; };
     host.exchange.dataFolder = paths.dataFolder;
+    host.navigation.foldersInStore = {&store.persFoldersInStore, &store.unitFoldersInStore};
     host.navigation.showSubfolders = [&session] {
         return session.settings().IfShowSubfolder4FolderTree != 0;
     };

@@ -299,6 +299,14 @@ void addDefaultFolders(CFolderPathList& folders, std::initializer_list<const cha
         folders.Add(name);
 }
 
+// The folders written for a card page: the tree's, then those the store may
+// still file cards under.
+CFolderPathList withFoldersInStore(const CFolderPathList& folders, const CFolderPathList& inStore) {
+    CFolderPathList written = folders;
+    written.AddAll(inStore);
+    return written;
+}
+
 } // namespace
 
 void addDefaultRegionTree(C3LArray& regions) {
@@ -459,8 +467,12 @@ SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) 
         ok = store.regions.SaveToIni(kRegionSection, ini, "Country", "Province", "City") && ok;
     }
     store.persFoldersModified = store.unitFoldersModified = store.smsFoldersModified = false;
-    ok = store.persFolders.SaveToIni("PersFolder", ini) && ok;
-    ok = store.unitFolders.SaveToIni("UnitFolder", ini) && ok;
+    ok = withFoldersInStore(store.persFolders, store.persFoldersInStore)
+             .SaveToIni("PersFolder", ini) &&
+         ok;
+    ok = withFoldersInStore(store.unitFolders, store.unitFoldersInStore)
+             .SaveToIni("UnitFolder", ini) &&
+         ok;
     ok = store.smsFolders.SaveToIni("SMSFolder", ini) && ok;
     for (VL id : {VL::PersCatalog, VL::UnitCatalog, VL::UnitKind, VL::UnitCustomType})
         ok = writeListIfModified(store, id, ini) && ok;

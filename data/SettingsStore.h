@@ -62,6 +62,11 @@ struct CSettingsStore {
     C3LArray regions;
     bool regionsModified = false;
     CFolderPathList persFolders, unitFolders, smsFolders;
+    // Card folders the store on disk may still file cards under: those a
+    // folder rename or move replaced before its cards were written. Each
+    // settings write keeps them beside the folder lists, so that every card
+    // stays in a folder of the tree, until the store is written.
+    CFolderPathList persFoldersInStore, unitFoldersInStore;
     bool persFoldersModified = false, unitFoldersModified = false, smsFoldersModified = false;
     std::string smsKeywordUptTime; // "%Y%m%d%H" of the last keyword refresh
     std::string smsKeywordVer;

@@ -84,24 +84,21 @@ void CFolderTree::foldersChanged(bool cardsRewritten, const CFolderPathList* bef
     if (!m_host || !m_host->foldersChanged)
         return;
     CFolderPathList* list = folderList();
-    if (cardsRewritten && before && list) {
+    CFolderPathList* inStore = m_host->foldersInStore[isCompanyPage() ? 1 : 0];
+    if (cardsRewritten && before && list && inStore) {
         // The cards' new folders and the tree go to two files, the store and
-        // the settings. The tree goes first with the old folders kept beside
-        // the new ones: a kill before the cards are written, or after, finds
-        // every card in a folder of the tree. Then the cards, then the tree
-        // as it is; an empty folder is the most a kill leaves behind.
-        const CFolderPathList now = *list;
-        const auto writeBothNames = [&] {
-            list->AddAll(*before);
-            m_host->foldersChanged(false);
-            *list = now;
-        };
-        writeBothNames();
-        // A save the user gave up leaves the store naming the old folders:
-        // the tree on disk keeps them until a save carries the cards over.
-        if (!m_host->foldersChanged(true))
-            writeBothNames();
-        return;
+        // the settings. Until a write of the store carries the cards over, it
+        // files them under the folders the command replaced: those are noted
+        // as still in the store, and every write of the settings keeps them
+        // beside the tree. So the tree goes first with both names, then the
+        // cards, then the tree again (the old names gone when the cards were
+        // written): a kill at any point finds every card in a folder of the
+        // tree, and an empty folder is the most it leaves behind.
+        CFolderPathList held = *list;
+        for (const std::string& path : before->GetPaths())
+            if (held.Add(path))
+                inStore->Add(path);
+        m_host->foldersChanged(false);
     }
     m_host->foldersChanged(cardsRewritten);
 }

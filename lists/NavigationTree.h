@@ -29,6 +29,10 @@ struct NavigationHost {
     CUnitCardList* unit = nullptr;
     // Folder path lists of personal and company cards.
     std::array<CFolderPathList*, 2> folders{};
+    // Beside each, the folders the store on disk may still file cards under:
+    // a command that refiles cards adds those it replaced, the settings
+    // writes keep them, and a write of the store clears them.
+    std::array<CFolderPathList*, 2> foldersInStore{};
     const C3LArray* regions = nullptr;
     // Whether a user folder lists the cards of its sub-folders too.
     std::function<bool()> showSubfolders;

@@ -80,6 +80,7 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -923,6 +924,82 @@ TEST_F(MainAppStoreTest, CardFoldersAreOnDiskWhenTheCommandReturns) {
     EXPECT_EQ(storedFolderOf("张三"), "项目");
 }
 
+// A rename whose save the user gave up keeps the old folder in Velmoran.INI
+// through every write of the settings (options OK here): the store still
+// files the cards under it. The first save that reaches the store, be it
+// Ctrl+S, the auto-save or the exit's, lets it go.
+TEST_F(MainAppStoreTest, OldFolderNamesStayOnDiskUntilTheCardsAreSaved) {
+    std::ofstream(folder() / "Velmoran.INI")
+        << "[General]\r\nOperateOnClose=1\r\nIfPromptOnExit=0\r\n";
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    const fs::path ini = folder() / "Velmoran.INI";
+    const fs::path store = folder() / "Velmoran.VD2";
+    auto onDisk = [&](const char* name) {
+        const int count = std::atoi(profile::getString(ini, "PersFolder", "Count", "0").c_str());
+        for (int i = 1; i <= count; ++i)
+            if (profile::getString(ini, "PersFolder", "Value" + std::to_string(i), "") == name)
+                return true;
+        return false;
+    };
+    auto storedFolder = [&] {
+        CPersCardList pers;
+        CUnitCardList units;
+        if (!app.readStored(store, pers, units))
+            return std::string("(not stored)");
+        return std::string(pers.GetAt(0)->GetField(PF_FOLDER));
+    };
+    auto acceptOptions = [&] {
+        ModalScript options;
+        options.on(IDD_OPTIONS_SHEET, [](QWidget* w) { static_cast<CSheetOptions*>(w)->accept(); });
+        triggerAction(*frame, ID_SYSTEM_OPTIONS);
+        EXPECT_TRUE(options.finished());
+    };
+    app.session().persCards().GetAt(0)->SetField(PF_FOLDER, "同学");
+    CFolderTree* tree = showFolders(frame->workspace(), 0);
+    struct Step {
+        const char* from;
+        const char* to;
+        std::function<void()> save;
+    };
+    const Step steps[] = {
+        {"同学", "学友", [&] { triggerAction(*frame, ID_FILE_SAVE); }},
+        {"学友", "校友会",
+         [&] {
+             frame->OnTimer(frametimers::AutoSave);
+             acceptOptions();
+         }},
+        {"校友会", "老同学",
+         [&] {
+             frame->close();
+             app.ExitInstance();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.to);
+        // A folder where the store should be: the save fails, and the user
+        // gives it up (the question's default).
+        fs::remove(store);
+        fs::create_directory(store);
+        const size_t asked = boxes.calls().size();
+        clickTreeItem(*tree, treeItemNamed(*tree, toQString(step.from)));
+        fromMenu(tree, CFolderTree::ID_RENAME_FOLDER, step.to);
+        EXPECT_EQ(boxes.calls().size(), asked + 1);
+        EXPECT_TRUE(onDisk(step.to));
+        EXPECT_TRUE(onDisk(step.from));
+        acceptOptions();
+        EXPECT_TRUE(onDisk(step.from));
+
+        fs::remove(store);
+        step.save();
+        EXPECT_EQ(storedFolder(), step.to);
+        EXPECT_TRUE(onDisk(step.to));
+        EXPECT_FALSE(onDisk(step.from));
+    }
+}
+
 namespace {
 
 struct FolderCommand {
@@ -930,6 +1007,9 @@ struct FolderCommand {
     const char* folder;
     int id;
     const char* name; // typed into the name dialog
+    // The store cannot be replaced: the user gives up the command's save,
+    // closes the window and gives up the save of the exit too.
+    bool storeRefused = false;
 };
 const FolderCommand kFolderCommands[] = {
     {0, "同学", CFolderTree::ID_RENAME_FOLDER, "XYZ"},
@@ -943,6 +1023,9 @@ const FolderCommand kFolderCommands[] = {
     {2, "朋友", CSMSFolderTree::kRenameFolder, "家人"},
     {2, "朋友", CSMSFolderTree::kDeleteFolder, nullptr},
     {2, "朋友", CSMSFolderTree::kNewFolder, "家人"},
+    {0, "同学", CFolderTree::ID_RENAME_FOLDER, "XYZ", true},
+    {0, "北京", CFolderTree::ID_MOVE_TO_ROOT, nullptr, true},
+    {1, "客户", CFolderTree::ID_RENAME_FOLDER, "顾客", true},
 };
 // How the process that runs one of them ends.
 constexpr int kKilled = 71, kFinished = 72, kNotStarted = 73;
@@ -973,7 +1056,10 @@ void fileTheCards(CCardStoreSession& session) {
 // A folder command killed at each of its writes in turn (the process ends
 // right before its nth file replacement or rename), then a start on the files
 // it left: every card and every SMS message is in a folder the tree shows,
-// unless the finished command itself takes the folder away (a delete).
+// unless the finished command itself takes the folder away (a delete). When
+// the store refuses its writes and the user gives up the saves, through the
+// exit, nothing at all may leave the tree: the store still files the cards
+// under the old folders.
 TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree) {
     if (const char* run = std::getenv(kKillRunVariable)) {
         // The process that runs the command and is killed: a program of its
@@ -989,18 +1075,30 @@ TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree
         fileTheCards(app.session());
         auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
         const FolderCommand& c = kFolderCommands[index];
+        if (c.storeRefused) {
+            // A folder where the store was: it can never be replaced. The
+            // retry questions take their default, No.
+            const fs::path store = app.session().paths().storePath;
+            fs::remove(store);
+            fs::create_directory(store);
+        }
         CMainWorkspaceWnd* ws = frame->workspace();
+        std::optional<AtomicFileExitAt> exitAt;
         if (c.page < 2) {
             CFolderTree* tree = showFolders(ws, c.page);
             clickTreeItem(*tree, treeItemNamed(*tree, toQString(c.folder)));
-            AtomicFileExitAt exitAt(n, kKilled);
+            exitAt.emplace(n, kKilled);
             fromMenu(tree, c.id, c.name);
         } else {
             ws->setCurrentIndex(2);
             CSMSFolderTree* sms = ws->smsFolderTree();
             clickTreeItem(*sms, sms->topLevelFolder(c.folder));
-            AtomicFileExitAt exitAt(n, kKilled);
+            exitAt.emplace(n, kKilled);
             fromMenu(sms, c.id, c.name);
+        }
+        if (c.storeRefused) {
+            frame->close();
+            app.ExitInstance();
         }
         ::_exit(kFinished);
     }
@@ -1029,6 +1127,9 @@ TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree
                                                  makeSMSFileName("朋友")})
                         .ok());
         key = app.session().header();
+        // Closing the window ends the program without a question.
+        app.session().settings().OperateOnClose = 1;
+        app.session().settings().IfPromptOnExit = 0;
         app.ExitInstance();
     }
     const fs::path saved = folder() / "before";
@@ -1107,6 +1208,11 @@ TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree
             ASSERT_TRUE(WIFEXITED(status)) << status;
             const int code = WEXITSTATUS(status);
             ASSERT_TRUE(code == kKilled || code == kFinished) << code;
+            if (c.storeRefused) {
+                // No write reached the store: it is as the test left it.
+                fs::remove_all(folder() / "Velmoran.VD2");
+                fs::copy(saved / "Velmoran.VD2", folder() / "Velmoran.VD2");
+            }
             if (code == kKilled) {
                 killed.push_back(start());
                 continue;
@@ -1114,6 +1220,9 @@ TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree
             // What the finished command leaves out of the tree, a kill may
             // leave out too; nothing else.
             const Found done = start();
+            if (c.storeRefused) {
+                EXPECT_EQ(done, everything);
+            }
             for (size_t k = 0; k < killed.size(); ++k) {
                 Found expected = everything;
                 std::erase_if(expected.cards, [&](const std::string& card) {

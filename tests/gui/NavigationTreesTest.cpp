@@ -39,6 +39,7 @@ protected:
         host.pers = &pers;
         host.unit = &unit;
         host.folders = {&persFolders, &unitFolders};
+        host.foldersInStore = {&persInStore, &unitInStore};
         host.regions = &regions;
         host.showSubfolders = [this] { return showSubfolders; };
         host.clock = [this] { return now; };
@@ -122,6 +123,8 @@ protected:
     CCardCollectionSource<CPersCardList> persSource{pers};
     CCardCollectionSource<CUnitCardList> unitSource{unit};
     CFolderPathList persFolders, unitFolders;
+    // The folders the store is taken to file cards under still.
+    CFolderPathList persInStore, unitInStore;
     C3LArray regions;
     NavigationHost host;
     CPersListView persView;
@@ -257,6 +260,17 @@ protected:
     }
     int a, ab, abc, abcd, AB, binned, none, stray;
     std::unique_ptr<CFolderTree> tree;
+
+    // The personal folders a settings write puts on disk, joined by "|": the
+    // list's, then those the store may still name.
+    std::string writtenFolders() const {
+        CFolderPathList written = persFolders;
+        written.AddAll(persInStore);
+        std::string folders;
+        for (const std::string& path : written.GetPaths())
+            folders += (folders.empty() ? "" : "|") + path;
+        return folders;
+    }
 };
 
 TEST_F(FolderTreeTest, FillsUnknownFirstThenTheFolderList) {
@@ -491,10 +505,10 @@ TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
     using Write = std::pair<std::string, bool>;
     std::vector<Write> written;
     host.foldersChanged = [&](bool cards) {
-        std::string folders;
-        for (const std::string& path : persFolders.GetPaths())
-            folders += (folders.empty() ? "" : "|") + path;
-        written.push_back({folders, cards});
+        // The cards reach the store before the settings are written.
+        if (cards)
+            persInStore.RemoveAll();
+        written.push_back({writtenFolders(), cards});
         return true;
     };
     struct Step {
@@ -555,24 +569,24 @@ TEST_F(FolderTreeTest, EveryChangeIsInTheFolderListWhenTheCommandReturns) {
 }
 
 // A rename whose cards did not reach the store (the user gave up the save)
-// leaves the folders on disk with the old names beside the new: the store
-// still files the cards under the old ones.
+// leaves the old names noted as the store's, so that every later write of
+// the folders keeps them beside the new: the store still files the cards
+// under them. The tree and its list hold the new names alone.
 TEST_F(FolderTreeTest, AFailedSaveOfRewrittenCardsKeepsTheOldFoldersOnDisk) {
     std::vector<std::string> written;
     host.foldersChanged = [&](bool cards) {
-        std::string folders;
-        for (const std::string& path : persFolders.GetPaths())
-            folders += (folders.empty() ? "" : "|") + path;
-        written.push_back(folders + (cards ? " +cards" : ""));
+        written.push_back(writtenFolders() + (cards ? " +cards" : ""));
         return !cards;
     };
     tree->setCurrentItem(find(*tree, {"A"}));
     names = {"X"};
     tree->OnRenameFolder();
     const std::string both = "X.B.C|AB|客户.北京|A.B.C";
-    EXPECT_EQ(written, (std::vector<std::string>{both, "X.B.C|AB|客户.北京 +cards", both}));
+    EXPECT_EQ(written, (std::vector<std::string>{both, both + " +cards"}));
     EXPECT_EQ(folderOf(abcd), "X.B.C.D");
     EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"X.B.C", "AB", "客户.北京"}));
+    EXPECT_EQ(persInStore.GetPaths(), std::vector<std::string>{"A.B.C"});
+    EXPECT_EQ(unitInStore.GetCount(), 0);
 }
 
 TEST_F(FolderTreeTest, ContextMenuHoldsTheTenCommandsInOrder) {
