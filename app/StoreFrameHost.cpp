@@ -16,6 +16,7 @@ void wireStoreCards(FrameHost& host, CCardStoreSession& session) {
     host.cards.unit = &session.unitCards();
     host.cards.regions = &store.regions;
     host.cards.folders = {&store.persFolders, &store.unitFolders, &store.smsFolders};
+    host.navigation.foldersInStore = {&store.persFoldersInStore, &store.unitFoldersInStore};
     host.cards.customClassNames = [&session](int page) {
         const CAppSettings& settings = session.settings();
         const std::string* names = page == 0 ? settings.PersMyClass : settings.UnitMyClass;
@@ -38,7 +39,6 @@ FrameHost storeFrameHost(CCardStoreSession& session) {
     host.exchange.storeHeader = &session.header();
     host.exchange.defaultPassword = [&session] { return session.settings().VMXDefaultPassword; };
     host.exchange.dataFolder = paths.dataFolder;
-    host.navigation.foldersInStore = {&store.persFoldersInStore, &store.unitFoldersInStore};
     host.navigation.showSubfolders = [&session] {
         return session.settings().IfShowSubfolder4FolderTree != 0;
     };

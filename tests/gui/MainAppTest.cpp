@@ -1218,20 +1218,22 @@ TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree
                 continue;
             }
             // What the finished command leaves out of the tree, a kill may
-            // leave out too; nothing else.
+            // leave out too; nothing else. One whose saves were all given up
+            // leaves nothing out: the store files the cards as before.
             const Found done = start();
             if (c.storeRefused) {
                 EXPECT_EQ(done, everything);
             }
+            const Found& allowed = c.storeRefused ? everything : done;
             for (size_t k = 0; k < killed.size(); ++k) {
                 Found expected = everything;
                 std::erase_if(expected.cards, [&](const std::string& card) {
                     auto has = [&](const Found& f) {
                         return std::find(f.cards.begin(), f.cards.end(), card) != f.cards.end();
                     };
-                    return !has(done) && !has(killed[k]);
+                    return !has(allowed) && !has(killed[k]);
                 });
-                if (done.messages == 0 && killed[k].messages == 0)
+                if (allowed.messages == 0 && killed[k].messages == 0)
                     expected.messages = 0;
                 EXPECT_EQ(killed[k], expected) << "killed before write " << k + 2;
             }

@@ -53,6 +53,9 @@ protected:
         host.regionSettings = [this] { ++regionDialogs; };
         host.files.saveSettings = [this] { saves.push_back("settings" + folderLists()); };
         host.saveAll = [this] {
+            // The cards reach the store, which files them under the new folders.
+            session.settingsStore().persFoldersInStore.RemoveAll();
+            session.settingsStore().unitFoldersInStore.RemoveAll();
             saves.push_back("all" + folderLists());
             return true;
         };
@@ -65,14 +68,21 @@ protected:
         QApplication::processEvents();
     }
     std::string status() const { return fromQString(frame->statusPaneText(2)); }
-    // The three folder lists as the settings save would write them.
+    // The three folder lists as the settings save would write them, with the
+    // folders the store may still name.
     std::string folderLists() const {
         std::string out;
+        const CSettingsStore& store = session.settingsStore();
         const CFolderPathList* lists[] = {&persFolders, &unitFolders, &smsFolders};
-        for (const CFolderPathList* list : lists) {
-            if (list != lists[0])
+        const CFolderPathList* inStore[] = {&store.persFoldersInStore, &store.unitFoldersInStore,
+                                            nullptr};
+        for (int i = 0; i < 3; ++i) {
+            if (i)
                 out += " /";
-            for (const std::string& path : list->GetPaths())
+            CFolderPathList written = *lists[i];
+            if (inStore[i])
+                written.AddAll(*inStore[i]);
+            for (const std::string& path : written.GetPaths())
                 out += " " + path;
         }
         return out;
