@@ -159,19 +159,21 @@ std::unique_ptr<QMenu> CFolderTree::buildContextMenu() {
 }
 
 void CFolderTree::OnCommand(int id) {
-    switch (id) {
-    case ID_EXPAND_ALL: OnExpandAll(); break;
-    case ID_COLLAPSE_ALL: OnCollapseAll(); break;
-    case ID_NEW_ROOT_FOLDER: OnNewRootFolder(); break;
-    case ID_NEW_SUB_FOLDER: OnNewSubFolder(); break;
-    case ID_NEW_SIBLING_FOLDER: OnNewSiblingFolder(); break;
-    case ID_DELETE_FOLDER: OnDeleteFolder(); break;
-    case ID_RENAME_FOLDER: OnRenameFolder(); break;
-    case ID_MOVE_TO_ROOT: OnMoveToRoot(); break;
-    case ID_MOVE_UP: OnMoveUp(); break;
-    case ID_MOVE_DOWN: OnMoveDown(); break;
-    default: break;
-    }
+    runMenuCommand([this, id] {
+        switch (id) {
+        case ID_EXPAND_ALL: OnExpandAll(); break;
+        case ID_COLLAPSE_ALL: OnCollapseAll(); break;
+        case ID_NEW_ROOT_FOLDER: OnNewRootFolder(); break;
+        case ID_NEW_SUB_FOLDER: OnNewSubFolder(); break;
+        case ID_NEW_SIBLING_FOLDER: OnNewSiblingFolder(); break;
+        case ID_DELETE_FOLDER: OnDeleteFolder(); break;
+        case ID_RENAME_FOLDER: OnRenameFolder(); break;
+        case ID_MOVE_TO_ROOT: OnMoveToRoot(); break;
+        case ID_MOVE_UP: OnMoveUp(); break;
+        case ID_MOVE_DOWN: OnMoveDown(); break;
+        default: break;
+        }
+    });
 }
 
 void CFolderTree::tell(const std::string& text) const {

@@ -25,6 +25,13 @@ CNavigationTree::CNavigationTree(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    QAbstractItemModel* items = model();
+    const auto edited = [this] { ++m_edits; };
+    connect(items, &QAbstractItemModel::rowsInserted, this, edited);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, edited);
+    connect(items, &QAbstractItemModel::rowsMoved, this, edited);
+    connect(items, &QAbstractItemModel::dataChanged, this, edited);
+    connect(items, &QAbstractItemModel::modelReset, this, edited);
 }
 
 void CNavigationTree::useImages(int bitmapId) {
@@ -77,18 +84,34 @@ void CNavigationTree::refreshView(int navigationMode) {
         return;
     m_view->navigationMode = navigationMode;
     m_refreshed = true;
+    m_filtered = QPersistentModelIndex(currentIndex());
     m_view->RefreshList(m_keepTab ? 0 : 1);
 }
 
 bool CNavigationTree::Refilter() {
     QTreeWidgetItem* item = currentItem();
-    if (!item)
-        return false;
-    m_keepTab = true;
+    if (!item) {
+        // The node the list showed is gone (deleted, or the tree filled
+        // anew): no node, no cards.
+        forEachCard([](auto& card) { card.SetMark(0); });
+        if (m_view)
+            refreshView(m_view->navigationMode);
+        return true;
+    }
+    // A list already on this item keeps its letter tab; another item is
+    // shown as if clicked.
+    m_keepTab = m_filtered.isValid() && m_filtered == QPersistentModelIndex(indexFromItem(item));
     m_refreshed = false;
     FilterCards(item);
     m_keepTab = false;
     return m_refreshed;
+}
+
+void CNavigationTree::runMenuCommand(const std::function<void()>& command) {
+    const int before = m_edits;
+    command();
+    if (m_edits != before && m_host && m_host->showSelectedNode)
+        m_host->showSelectedNode(isCompanyPage() ? 1 : 0);
 }
 
 void CNavigationTree::OnClick(QTreeWidgetItem* item) {

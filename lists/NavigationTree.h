@@ -8,6 +8,7 @@
 #include "res/ImageList.h"
 
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 #include <array>
 #include <ctime>
@@ -54,6 +55,10 @@ struct NavigationHost {
     std::function<bool(bool cardsRewritten)> foldersChanged;
     // A command for the main frame (the option lists and region dialogs).
     std::function<void(int command)> sendCommand;
+    // After a tree's command changed the tree (and with it maybe the cards):
+    // the list of the page (0 personal, 1 company) shows the cards of the
+    // node now selected in the tree the list follows.
+    std::function<void(int page)> showSelectedNode;
     std::function<std::time_t()> clock;
 };
 
@@ -86,8 +91,11 @@ public:
     virtual void OnClick(QTreeWidgetItem* item);
     // What a key release does on the selected item.
     virtual void OnKeyUp();
-    // The selected item's filter once more, under the list's current tab (the
-    // refresh command); false when no filter ran.
+    // The list shows the selected item's cards once more (the refresh
+    // command, and after a command changed the tree or the cards): under the
+    // list's current tab when the list already shows that item, else from
+    // the first tab as a click would. With no item selected the list shows
+    // no card. False when the item has no filter (a root of categories).
     bool Refilter();
 
     // Item images: normal and selected picture from the tree's image list.
@@ -119,6 +127,11 @@ protected:
     // Sets the view's navigation mode and lists the marked cards from the
     // first tab.
     void refreshView(int navigationMode);
+    // Runs a command of the tree's menu; when it changed the tree, the host
+    // has the page's list follow the node selected afterwards: a folder
+    // deleted, renamed or moved, or a tree filled anew, leaves no list
+    // showing the cards of a node that is no longer selected.
+    void runMenuCommand(const std::function<void()>& command);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -132,6 +145,10 @@ protected:
 private:
     bool m_keepTab = false;
     bool m_refreshed = false;
+    // The item whose cards the list shows, as the last filter left it.
+    QPersistentModelIndex m_filtered;
+    // Counts the changes of the tree's items (inserted, removed, renamed).
+    int m_edits = 0;
     // One icon per image pair, shared by every item that shows it: a tree of
     // tens of thousands of folders holds two pixmaps, not two per folder.
     mutable std::map<std::pair<int, int>, QIcon> m_icons;

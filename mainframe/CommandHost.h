@@ -58,6 +58,10 @@ public:
     virtual frametimers::BusyGuard busy() = 0;
     // The list or its selection changed behind the status bar's back.
     virtual void UpdateStatusBar() = 0;
+    // After a command changed the cards or a tree: the list of a card page
+    // (0 or 1) shows the cards of the node selected in the tree it follows,
+    // and the status bar names that node.
+    virtual void showSelectedNode(int page) = 0;
     // The page shown: 0 personal cards, 1 company cards, 2 SMS.
     virtual int currentPage() const = 0;
     // The list of a card page (0 or 1) and the rows selected in it.
@@ -83,6 +87,10 @@ public:
 protected:
     ~CommandHost() = default;
 };
+
+// After an import added cards: the list of each page that got some shows
+// its selected node again, with the new cards that belong there.
+void showImportedCards(CommandHost& host, int persAdded, int unitAdded);
 
 // Update handlers of commands that work on some pages only.
 std::function<void(QAction*)> enabledOnPage(const CommandHost& host, int page);

@@ -303,6 +303,7 @@ struct CExchangeCommands::Impl {
         const int unitAdded =
             addImportedCards(units, confirm.unitPage().m_bIncludeOwnCard == 1,
                              confirm.m_strUnitFolder, kSourceExchangeImport, *data().unit, &added);
+        showImportedCards(window, persAdded, unitAdded);
         tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
                          "刷新后才显示新导入名片!",
                          shown.c_str(), persAdded, unitAdded) +
@@ -480,6 +481,7 @@ struct CExchangeCommands::Impl {
         ImportAddReport report;
         const int added = addImportedCards(pers, false, confirm.m_strPersFolder, kSourceVCardImport,
                                            *data().pers, &report);
+        showImportedCards(window, added, 0);
         std::string text =
             gbk::format("vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
                         "刷新后才显示新导入名片!",

@@ -132,11 +132,11 @@ void CFileCommands::OnBackupAll() {
 void CFileCommands::OnRestoreAll() {
     RestoreContext ctx = m_data.restore;
     ctx.sources = m_host.pickerSources();
-    CMainWorkspaceWnd* ws = m_host.workspace();
-    ctx.clearLists = [ws, pers = ctx.pers, unit = ctx.unit] {
+    ctx.showRestoredCards = [this, pers = ctx.pers, unit = ctx.unit] {
+        // A page whose list follows no tree lists every card.
         showAllCards(*pers, *unit);
-        ws->persListView()->RefreshList(1);
-        ws->unitListView()->RefreshList(1);
+        m_host.showSelectedNode(0);
+        m_host.showSelectedNode(1);
     };
     // No timer may write the store while its cards are being replaced.
     auto guard = m_host.busy();

@@ -165,6 +165,7 @@ std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList&
     const int unitAdded = addImportedCards(unit, sheet.unitPage().m_bIncludeOwnCard == 1,
                                            sheet.m_strUnitFolder, source, *m_data.unit, &report);
     shortened = shortenedCardsNote(report.shortened);
+    showImportedCards(m_host, persAdded, unitAdded);
     return std::pair{persAdded, unitAdded};
 }
 

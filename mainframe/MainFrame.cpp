@@ -450,18 +450,9 @@ void CMainFrame::buildHandlers() {
     m_handlers[ID_SEARCH_BOX] = {[] {}, {}};
     m_handlers[ID_REFRESH] = {[this] {
                                   int page = m_workspace->currentIndex();
-                                  if (page == 0 || page == 1) {
-                                      // The tree's filter runs again, so cards added
-                                      // meanwhile (an import) show when they belong.
-                                      CCardListView* view = page == 0
-                                                                ? static_cast<CCardListView*>(
-                                                                      m_workspace->persListView())
-                                                                : m_workspace->unitListView();
-                                      auto* tree = qobject_cast<CNavigationTree*>(
-                                          m_workspace->cardTree(page, view->navigationMode));
-                                      if (!tree || !tree->Refilter())
-                                          view->RefreshCurrentTab();
-                                  } else if (page == 2)
+                                  if (page == 0 || page == 1)
+                                      showSelectedNode(page);
+                                  else if (page == 2)
                                       m_workspace->smsListView()->RefreshCurrentTab();
                               },
                               {}};
@@ -520,6 +511,17 @@ void CMainFrame::buildHandlers() {
         m_handlers[id] = {[this, id] { applyTheme(id); },
                           [this, id](QAction* a) { a->setChecked(m_theme == id); }};
     }
+}
+
+void CMainFrame::showSelectedNode(int page) {
+    if (page != 0 && page != 1)
+        return;
+    // The tree's filter runs again, so cards added, refiled or replaced
+    // meanwhile show when they belong.
+    CCardListView& view = cardView(page);
+    auto* tree = qobject_cast<CNavigationTree*>(m_workspace->cardTree(page, view.navigationMode));
+    if (!tree || !tree->Refilter())
+        view.RefreshCurrentTab();
 }
 
 bool CMainFrame::OnCmdMsg(int id) {
@@ -913,6 +915,7 @@ void CMainFrame::buildNavigationHost() {
         };
     n.foldersChanged = [this](bool cardsRewritten) { return saveFolders(cardsRewritten); };
     n.sendCommand = [this](int command) { OnCmdMsg(command); };
+    n.showSelectedNode = [this](int page) { showSelectedNode(page); };
     n.clock = m_host->clock;
     m_workspace->setNavigationHost(&m_host->navigation);
 }
@@ -933,7 +936,11 @@ void CMainFrame::buildSmsPage() {
     treeHost.view = view;
     treeHost.smsFolder = m_host->sms.smsFolder;
     treeHost.folders = m_host->sms.smsFolders;
-    treeHost.foldersChanged = [this] { saveFolders(false); };
+    treeHost.foldersChanged = [this] {
+        saveFolders(false);
+        // A folder renamed while it is shown: the status bar names it now.
+        UpdateStatusBar();
+    };
     treeHost.askName = [this](const std::string& caption, const std::string& label,
                               const std::string& value) -> std::optional<std::string> {
         CInputInfoDlg dialog(caption, this);

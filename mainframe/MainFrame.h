@@ -50,6 +50,7 @@ public:
     QAction* action(int id) const;
 
     void UpdateStatusBar() override;
+    void showSelectedNode(int page) override;
     void OnTimer(int id);
     QString statusPaneText(int pane) const;
 

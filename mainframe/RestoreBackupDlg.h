@@ -30,8 +30,9 @@ struct RestoreContext {
     std::function<void(const std::string& caption, int count)> beginProgress;
     std::function<void()> stepProgress;
     std::function<void()> endProgress;
-    // Empties the personal and company card lists on screen.
-    std::function<void()> clearLists;
+    // After a restore: the personal and company card lists show the restored
+    // cards of the nodes selected in their trees.
+    std::function<void()> showRestoredCards;
 };
 
 class CRestoreBackupDlg : public QDialog {

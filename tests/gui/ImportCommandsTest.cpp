@@ -145,8 +145,8 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_EQ(a->GetField(PF_ENTRY_DATE), getDateText(0));
     EXPECT_EQ(a->GetField(PF_MODIFIED_DATE), getDateText(0));
     EXPECT_FALSE(a->GetField(PF_SEARCH_KEY).empty());
-    // The lists change when the user refreshes them.
-    EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 0);
+    // The list of the node selected ([所有@] since the start) shows them at once.
+    EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 2);
 }
 
 // A header click in the confirmation list sorts the column the other way
