@@ -4,6 +4,7 @@
 #include "data/CardList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportResource.h"
+#include "exchange/TextEncoding.h"
 #include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -411,6 +412,12 @@ const ImportText& CImportPersSheet::fileText() {
         text = ImportText();
         text.status = RegularFileStatus::CannotOpen;
         text.text = std::make_shared<const std::string>();
+    } else if (text.unreadable != UnreadableEncoding::None) {
+        tell(unreadableEncodingRefusal(text.unreadable,
+                                       fromQString(QFile::decodeName(m_filePath.c_str())),
+                                       m_formatFamily == kImportCsv ? "CSV" : "TXT")
+                 .c_str(),
+             this);
     } else if (text.status == RegularFileStatus::NotRegular ||
                text.status == RegularFileStatus::TooLarge) {
         tell(regularFileRefusal(text.status, fromQString(QFile::decodeName(m_filePath.c_str())),
