@@ -74,8 +74,11 @@ private:
 
 namespace {
 
-// The boxes of the wizard that have no caption of their own.
+// The boxes of the wizard that have no caption of their own. Before the
+// wizard opens (its file is read first) they stand over the window below it.
 void tell(const char* text, QWidget* parent) {
+    if (parent && !parent->isVisible() && parent->parentWidget())
+        parent = parent->parentWidget();
     showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::None, msgbox::Buttons::Ok,
                    0, parent);
 }
