@@ -25,10 +25,11 @@ std::string wide(std::string_view utf8, int unitBytes, bool bigEndian) {
 }
 
 TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
-    const std::string sheet = reinterpret_cast<const char*>(u8"姓名\t手机\r\n张三\t13800000001\r\n");
-    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" +
-                              std::string(reinterpret_cast<const char*>(u8"张三")) +
-                              "\r\nEND:VCARD\r\n";
+    const std::string sheet =
+        reinterpret_cast<const char*>(u8"姓名\t手机\r\n张三\t13800000001\r\n");
+    const std::string vcard =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(reinterpret_cast<const char*>(u8"张三")) +
+        "\r\nEND:VCARD\r\n";
     const struct {
         const char* what;
         std::string bytes;
@@ -51,8 +52,8 @@ TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
         {"empty", "", UnreadableEncoding::None},
         // A broken export's NULs inside values, on either side of a pair.
         {"GBK, NULs in values",
-         std::string("姓名,手机\r\n张") + '\0' + "三,138" + '\0' + "138000\r\n李" + '\0' +
-             "四,1" + '\0' + "\r\n",
+         std::string("姓名,手机\r\n张") + '\0' + "三,138" + '\0' + "138000\r\n李" + '\0' + "四,1" +
+             '\0' + "\r\n",
          UnreadableEncoding::None},
         // Only the start is looked at: what follows it decides nothing.
         {"UTF-16 after the first kilobytes",
@@ -67,8 +68,9 @@ TEST(TextEncodingTest, RefusalNamesTheFileTheEncodingAndHowToSaveIt) {
     EXPECT_EQ(unreadableEncodingRefusal(UnreadableEncoding::Utf16, "D:\\名片.csv", "CSV"),
               "文件[D:\\名片.csv]是UTF-16(Unicode)编码, 无法读取. "
               "请在原程序中另存为CSV(UTF-8或GBK)格式后再导入.");
-    EXPECT_EQ(unreadableEncodingRefusal(UnreadableEncoding::Utf32, "a.vcf", "vCard"),
-              "文件[a.vcf]是UTF-32编码, 无法读取. 请在原程序中另存为vCard(UTF-8或GBK)格式后再导入.");
+    EXPECT_EQ(
+        unreadableEncodingRefusal(UnreadableEncoding::Utf32, "a.vcf", "vCard"),
+        "文件[a.vcf]是UTF-32编码, 无法读取. 请在原程序中另存为vCard(UTF-8或GBK)格式后再导入.");
 }
 
 TEST(TextEncodingTest, DropNulBytesKeepsEverythingElseInOrder) {
@@ -77,7 +79,10 @@ TEST(TextEncodingTest, DropNulBytesKeepsEverythingElseInOrder) {
         std::string kept;
     } cases[] = {
         {std::string("\0\xD5\xC5\0\xC8\xFD\0", 7), "\xD5\xC5\xC8\xFD"},
-        {std::string("138\0" "138000", 10), "138138000"},
+        {std::string("138\0"
+                     "138000",
+                     10),
+         "138138000"},
         {"no NUL", "no NUL"},
         {std::string(3, '\0'), ""},
     };
