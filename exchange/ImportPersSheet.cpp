@@ -4,6 +4,7 @@
 #include "data/CardList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportResource.h"
+#include "exchange/TextEncoding.h"
 #include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -73,8 +74,11 @@ private:
 
 namespace {
 
-// The boxes of the wizard that have no caption of their own.
+// The boxes of the wizard that have no caption of their own. Before the
+// wizard opens (its file is read first) they stand over the window below it.
 void tell(const char* text, QWidget* parent) {
+    if (parent && !parent->isVisible() && parent->parentWidget())
+        parent = parent->parentWidget();
     showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::None, msgbox::Buttons::Ok,
                    0, parent);
 }
@@ -411,6 +415,12 @@ const ImportText& CImportPersSheet::fileText() {
         text = ImportText();
         text.status = RegularFileStatus::CannotOpen;
         text.text = std::make_shared<const std::string>();
+    } else if (text.unreadable != UnreadableEncoding::None) {
+        tell(unreadableEncodingRefusal(text.unreadable,
+                                       fromQString(QFile::decodeName(m_filePath.c_str())),
+                                       m_formatFamily == kImportCsv ? "CSV" : "TXT")
+                 .c_str(),
+             this);
     } else if (text.status == RegularFileStatus::NotRegular ||
                text.status == RegularFileStatus::TooLarge) {
         tell(regularFileRefusal(text.status, fromQString(QFile::decodeName(m_filePath.c_str())),

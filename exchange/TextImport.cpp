@@ -625,6 +625,13 @@ std::vector<std::vector<std::string>> ImportTable::rows() const {
 ImportText decodeImportText(std::string bytes) {
     ImportText result;
     result.status = RegularFileStatus::Ok;
+    result.unreadable = unreadableEncoding(bytes);
+    if (result.unreadable != UnreadableEncoding::None) {
+        result.text = std::make_shared<const std::string>();
+        return result;
+    }
+    // A NUL inside a value would stay in the card and show as a box.
+    dropNulBytes(bytes);
     const bool bom = bytes.size() >= 3 && std::string_view(bytes).substr(0, 3) == "\xEF\xBB\xBF";
     if (bom || vcard::looksLikeUtf8(bytes)) {
         result.wasUtf8 = true;
@@ -710,7 +717,7 @@ ImportReadResult readImportFile(const std::filesystem::path& path,
                                 const ImportReadOptions& options) {
     ImportReadResult result;
     ImportText text = loadImportFile(path);
-    if (!text.ok())
+    if (!text.ok() || text.unreadable != UnreadableEncoding::None)
         return result;
     result.opened = true;
     result.replaced = text.replaced;
@@ -725,7 +732,7 @@ ImportTable importPreviewLines(std::shared_ptr<const std::string> source,
 
 std::optional<ImportTable> readImportPreviewLines(const std::filesystem::path& path) {
     ImportText text = loadImportFile(path);
-    if (!text.ok())
+    if (!text.ok() || text.unreadable != UnreadableEncoding::None)
         return std::nullopt;
     return importPreviewLines(std::move(text.text));
 }

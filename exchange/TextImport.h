@@ -6,6 +6,7 @@
 //   ImportReadOptions opts{kImportCsv, ',', true};
 //   ImportReadResult r = readImportFile(path, opts);
 //   if (r.opened) ... r.table.titles, r.table.rows ...
+#include "exchange/TextEncoding.h"
 #include "platform/RegularFile.h"
 
 #include <cstddef>
@@ -121,9 +122,12 @@ struct ImportReadResult {
 
 // The text of an import file in the program's GBK: a byte order mark or valid
 // UTF-8 beyond ASCII (as spreadsheets and phones write) is converted, GBK
-// stays as it is.
+// stays as it is. UTF-16 and UTF-32 are refused (unreadable), and NUL bytes
+// are dropped.
 struct ImportText {
     RegularFileStatus status = RegularFileStatus::CannotOpen;
+    // A UTF-16 or UTF-32 file: read (status Ok) but refused, its text empty.
+    UnreadableEncoding unreadable = UnreadableEncoding::None;
     std::shared_ptr<const std::string> text; // never null
     bool wasUtf8 = false;
     size_t replaced = 0; // characters GBK cannot hold, each now a "?"

@@ -5,6 +5,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/ValueList.h"
+#include "exchange/TextEncoding.h"
 #include "exchange/TextExport.h"
 
 #include <algorithm>
@@ -457,6 +458,8 @@ private:
                 logical += stripCr(text.substr(at, next - at));
                 at = next + 1;
             }
+            // A NUL inside a value would stay in the card and show as a box.
+            dropNulBytes(logical);
             handle(logical);
         }
         m_progress.advance(std::min(at, text.size()) - told);
@@ -578,10 +581,12 @@ private:
         if (!m_params.empty()) {
             if (m_params.find("QUOTED-PRINTABLE") != std::string::npos) {
                 m_decoded = decodeQuotedPrintable(rawValue);
+                dropNulBytes(m_decoded);
                 decoded = m_decoded;
             } else if (m_params.find("ENCODING=B") != std::string::npos ||
                        m_params.find("BASE64") != std::string::npos) {
                 m_decoded = nameIs(name, "PHOTO") ? std::string() : decodeBase64(rawValue);
+                dropNulBytes(m_decoded);
                 decoded = m_decoded;
             }
         }
@@ -1020,6 +1025,11 @@ VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList
 
 int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats, int threads,
                   const VCardProgress& progress) {
+    switch (unreadableEncoding(bytes)) {
+    case UnreadableEncoding::Utf16: return kVCardUtf16;
+    case UnreadableEncoding::Utf32: return kVCardUtf32;
+    case UnreadableEncoding::None: break;
+    }
     const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
     if (bom)
         bytes.remove_prefix(3);

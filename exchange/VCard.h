@@ -60,16 +60,21 @@ struct VCardReadStats {
 using VCardProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 inline constexpr int kVCardCancelled = -4;
 
+// A file in UTF-16 or UTF-32, refused: nothing is read.
+inline constexpr int kVCardUtf16 = -5;
+inline constexpr int kVCardUtf32 = -6;
+
 // Reads every record of a file's bytes into cards (appended in file order).
 // A record without a name is named by its company, else its first e-mail
-// address, else its first number; one with none of them is skipped.
+// address, else its first number; one with none of them is skipped. NUL
+// bytes are dropped from the values.
 // threads 0 chooses by the size of the text. kVCardCancelled when progress
-// stopped it.
+// stopped it, kVCardUtf16 or kVCardUtf32 for a file in those encodings.
 int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats = nullptr,
                   int threads = 0, const VCardProgress& progress = {});
 // Reads the file read-only into memory; -1 when it cannot be opened or read,
 // kVCardNotRegular for a FIFO, device or folder, kVCardTooLarge past the cap,
-// kVCardCancelled when progress stopped it.
+// kVCardCancelled when progress stopped it, and as readVCardData.
 inline constexpr int kVCardNotRegular = -2;
 inline constexpr int kVCardTooLarge = -3;
 int readVCardFile(const std::filesystem::path& path, CPersCardList& cards,

@@ -1,6 +1,7 @@
 // Reading arbitrary bytes as a CSV or TXT card file, GBK or UTF-8: every record fits the
-// titled columns, no cell keeps a line end of its own, and mapping and card
-// building over whatever came out stay within the table.
+// titled columns, no cell keeps a line end of its own or a NUL byte, a file
+// refused as UTF-16 or UTF-32 gives no text, and mapping and card building
+// over whatever came out stay within the table.
 #include "data/CardList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/TextImport.h"
@@ -25,6 +26,8 @@ void check(const ImportTable& table) {
         // A line end inside a cell is only the CR LF of a quoted line break.
         for (int column = 0; column < table.cellCount(row); ++column) {
             const std::string cell = table.cell(row, column);
+            if (cell.find('\0') != std::string::npos)
+                std::abort();
             for (size_t i = 0; i < cell.size(); ++i)
                 if ((cell[i] == '\r' && (i + 1 == cell.size() || cell[i + 1] != '\n')) ||
                     (cell[i] == '\n' && (i == 0 || cell[i - 1] != '\r')))
@@ -45,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     // As the wizard reads a file: UTF-8 (with or without a BOM) to GBK first.
     const ImportText text = decodeImportText(std::string(bytes));
+    if (text.unreadable != UnreadableEncoding::None && !text.text->empty())
+        std::abort();
     const ImportTable table = parseImportText(text.text, options);
     check(table);
 

@@ -10,6 +10,7 @@
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/PhoneBookExport.h"
+#include "exchange/TextEncoding.h"
 #include "exchange/TextExport.h"
 #include "exchange/VCard.h"
 #include "lists/CardListView.h"
@@ -455,6 +456,13 @@ struct CExchangeCommands::Impl {
                 return;
             if (stats.changedFiles > changedBefore)
                 changed.push_back(pathText(file));
+            if (read == kVCardUtf16 || read == kVCardUtf32) {
+                const UnreadableEncoding encoding =
+                    read == kVCardUtf16 ? UnreadableEncoding::Utf16 : UnreadableEncoding::Utf32;
+                tell(unreadableEncodingRefusal(encoding, pathText(file), "vCard"),
+                     msgbox::Icon::Critical, parent(), "错误提示");
+                continue;
+            }
             if (read < 0) {
                 const RegularFileStatus status =
                     read == kVCardNotRegular ? RegularFileStatus::NotRegular

@@ -131,6 +131,12 @@ void CImportCommands::importText(const TextFormat& format) {
         sheet.m_persCardList = &pers;
     else
         sheet.m_unitCardList = &unit;
+    // A file that cannot be read, or not in GBK or UTF-8, ends the import at
+    // its message, as a vCard import does: the wizard would show an empty or
+    // garbled file and only refuse at Finish.
+    const ImportText& text = sheet.fileText();
+    if (!text.ok() || text.unreadable != UnreadableEncoding::None)
+        return;
     if (sheet.DoModal() != QDialog::Accepted)
         return;
 

@@ -33,12 +33,18 @@ TaskResult runBackgroundTask(QWidget* parent, const std::string& label,
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 
-    QProgressDialog dialog(parent);
+    // A parent not shown yet (a wizard that reads its file before it opens)
+    // is no window to block: the nearest shown one above it is, or, with
+    // none, the whole program.
+    QWidget* owner = parent;
+    while (owner && !owner->isVisible())
+        owner = owner->parentWidget();
+    QProgressDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("taskProgress"));
     dialog.setWindowTitle(toQString("请稍候"));
     dialog.setLabelText(toQString(label));
     dialog.setCancelButtonText(toQString("取消"));
-    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setWindowModality(parent && !owner ? Qt::ApplicationModal : Qt::WindowModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setRange(0, 1000);

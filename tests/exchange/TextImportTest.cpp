@@ -346,8 +346,9 @@ TEST(TextImportTest, CancelReachesInsideOneLongLine) {
 // the table it must give: "<file>.expected" holds the reading options on its
 // first line, then, when the file holds characters GBK cannot hold, their
 // count ("replaced=N"), one "title: " line per column and, per record, "[n]"
-// and one "title: cell" line per cell that is not empty. A new case is one
-// more pair of files.
+// and one "title: cell" line per cell that is not empty; or, for a file in an
+// encoding the import refuses, "refused: UTF-16". A new case is one more pair
+// of files.
 const std::filesystem::path kFixtures = std::filesystem::path(VELMORAN_TEST_DATA) / "textimport";
 
 std::string render(const ImportTable& table) {
@@ -374,14 +375,27 @@ TEST_P(TextImportFixtureTest, GivesItsExpectedTable) {
     if (!options.empty()) {
         ASSERT_EQ(std::sscanf(options.c_str(), "format=%d header=%d", &code, &header), 2);
     }
+    const std::string optionsLine =
+        "format=" + std::to_string(code) + " header=" + std::to_string(header) + "\n";
     const ImportReadResult r = readImportFile(input, {code, ',', header != 0});
+    if (const ImportText text = loadImportFile(input);
+        text.unreadable != UnreadableEncoding::None) {
+        EXPECT_TRUE(text.text->empty());
+        EXPECT_FALSE(r.opened);
+        EXPECT_FALSE(readImportPreviewLines(input));
+        expected_files::expectFile(
+            expected, optionsLine + "refused: " + encodingName(text.unreadable) + "\n");
+        return;
+    }
     ASSERT_TRUE(r.opened);
     const std::string replaced =
         r.replaced > 0 ? "replaced=" + std::to_string(r.replaced) + "\n" : std::string();
-    expected_files::expectFile(expected, "format=" + std::to_string(code) +
-                                             " header=" + std::to_string(header) + "\n" + replaced +
-                                             render(r.table));
+    expected_files::expectFile(expected, optionsLine + replaced + render(r.table));
     ASSERT_GT(r.table.rowCount(), 0);
+    // A NUL byte of the file is in no cell.
+    for (const auto& row : r.table.rows())
+        for (const std::string& cell : row)
+            EXPECT_EQ(cell.find('\0'), std::string::npos) << expected_files::oneLine(cell);
 
     // The name column is found, so Finish goes on to build the cards.
     const auto values = proposeImportColumns(0, r.table.titles);

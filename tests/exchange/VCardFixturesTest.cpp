@@ -1,11 +1,13 @@
 // vCard files as phones, other address books and the program itself write
 // them: each tests/data/vcard/<case>.vcf is read and compared with
-// <case>.expected beside it (UTF-8, one "caption: value" line per field set),
+// <case>.expected beside it (UTF-8, one "caption: value" line per field set,
+// or "refused: UTF-16" for a file in an encoding the reader does not take),
 // and the cards read must come back the same through the program's own
 // export. A new case is one more pair of files.
 #include "exchange/VCard.h"
 
 #include "Pallix/src/GbkText.h"
+#include "exchange/TextEncoding.h"
 #include "tests/support/ExpectedFiles.h"
 
 #include <gtest/gtest.h>
@@ -63,12 +65,26 @@ TEST_P(VCardFixtureTest, ReadsAsExpectedAndComesBackThroughTheExport) {
         CPersCardList cards;
         VCardReadStats stats;
         const int read = readVCardData(slurp(input), cards, &stats, threads);
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        if (read == kVCardUtf16 || read == kVCardUtf32) {
+            EXPECT_EQ(cards.GetCount(), 0);
+            expected_files::expectFile(expected, std::string("refused: ") +
+                                                     encodingName(read == kVCardUtf16
+                                                                      ? UnreadableEncoding::Utf16
+                                                                      : UnreadableEncoding::Utf32) +
+                                                     "\n");
+            continue;
+        }
         ASSERT_EQ(read, cards.GetCount());
         const std::string actual = "cards " + std::to_string(stats.cards) + ", skipped " +
                                    std::to_string(stats.skipped) + ", replaced " +
                                    std::to_string(stats.replaced) + "\n" + render(cards);
-        SCOPED_TRACE("threads " + std::to_string(threads));
         expected_files::expectFile(expected, actual);
+        // A NUL byte of the file, raw or encoded, is in no field.
+        for (int i = 0; i < cards.GetCount(); ++i)
+            for (int f = 0; f < cards.GetAt(i)->FieldCount(); ++f)
+                EXPECT_EQ(cards.GetAt(i)->GetField(f).find('\0'), std::string_view::npos)
+                    << "card " << i << " field " << f;
     }
 
     // The export of what was read reads back the same. The export writes the

@@ -3,6 +3,7 @@
 // the contact exchanges over recording fakes and over the real backends,
 // which say the programs are not installed.
 #include "mainframe/ImportCommands.h"
+#include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
 #include "app/StoreFrameHost.h"
 #include "data/CardList.h"
@@ -20,6 +21,7 @@
 #include "mainframe/ExchangeCommands.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "platform/RegularFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -346,6 +349,117 @@ TEST_F(ImportCommandsTest, CsvImportRenewsCardIdsTheStoreAlreadyHolds) {
     // The first card to bring an ID keeps it.
     EXPECT_EQ(cards.GetAt(2)->GetField(PF_CARD_ID), "LS000002");
     EXPECT_EQ(cards.GetAt(4)->GetField(PF_CARD_ID), "");
+}
+
+// A chosen file that cannot be read, or is in an encoding the import does
+// not read, is refused with its message and the import ends there, as a
+// vCard import does: no wizard with an empty or garbled preview, no sheet.
+TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
+    namespace fs = std::filesystem;
+    const fs::path fifo = dir / "fifo.csv", zero = dir / "zero.txt", big = dir / "big.txt",
+                   gone = dir / "gone.csv", utf32 = dir / "utf32.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    writeWholeFile(big, "");
+    fs::resize_file(big, kMaxImportFileBytes + 1); // sparse: nothing is written
+    fs::create_symlink(dir / "nowhere.csv", gone);
+    writeWholeFile(utf32, std::string("\xFF\xFE\0\0A\0\0\0", 8));
+    const fs::path unicodeText =
+        fs::path(VELMORAN_TEST_DATA) / "textimport" / "spreadsheet_unicode_text_utf16le.txt";
+    const fs::path utf16VCard =
+        fs::path(VELMORAN_TEST_DATA) / "vcard" / "address_book_utf16be_no_bom.vcf";
+    const auto notRegular = [](const fs::path& p) {
+        return gbk::format("[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!", p.c_str());
+    };
+    const auto encoding = [](const fs::path& p, const char* name, const char* format) {
+        return gbk::format(
+            "文件[%s]是%s编码, 无法读取. 请在原程序中另存为%s(UTF-8或GBK)格式后再导入.", p.c_str(),
+            name, format);
+    };
+    const struct {
+        int command;
+        fs::path file;
+        std::string refusal;
+    } cases[] = {
+        {ID_IMPORT_CSV, fifo, notRegular(fifo)},
+        {ID_IMPORT_TXT, zero, notRegular(zero)},
+        {ID_IMPORT_TXT, big, gbk::format("文件[%s]太大(超过1024 MB),无法读取!", big.c_str())},
+        {ID_IMPORT_CSV, gone, "打开文件时出错,无法预览!!"},
+        {ID_IMPORT_TXT, unicodeText, encoding(unicodeText, "UTF-16(Unicode)", "TXT")},
+        {ID_IMPORT_CSV, utf32, encoding(utf32, "UTF-32", "CSV")},
+        {ID_IMPORT_VCARD, utf16VCard, encoding(utf16VCard, "UTF-16(Unicode)", "vCard")},
+    };
+    frame->exchangeCommands()->askVCardFiles = [this](QWidget*) {
+        return std::vector<fs::path>{*chosenFile};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        chosenFile = c.file;
+        ScriptedMessageBoxes boxes;
+        ModalScript script; // any wizard or sheet that comes up is unexpected
+        triggerAction(*frame, c.command);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+    }
+    EXPECT_EQ(session.persCards().GetCount(), 0);
+}
+
+// NUL bytes inside values, as a broken export leaves them, are dropped: the
+// cards hold none, and the store writes and reads them back unchanged.
+TEST_F(ImportCommandsTest, ImportsDropNulBytesAndTheStoreKeepsTheCards) {
+    namespace fs = std::filesystem;
+    chosenFile = fs::path(VELMORAN_TEST_DATA) / "textimport" / "nul_in_values_gbk.csv";
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
+            .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+        triggerAction(*frame, ID_IMPORT_CSV);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+    }
+    frame->exchangeCommands()->askVCardFiles = [](QWidget*) {
+        return std::vector<fs::path>{fs::path(VELMORAN_TEST_DATA) / "vcard" / "nul_in_values.vcf"};
+    };
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+        triggerAction(*frame, ID_IMPORT_VCARD);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+    }
+    const CPersCardList& cards = session.persCards();
+    ASSERT_EQ(cards.GetCount(), 3);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(cards.GetAt(i)->GetField(PF_NAME), "张三") << i;
+        EXPECT_EQ(cards.GetAt(i)->GetField(PF_MOBILE), "138138000") << i;
+    }
+    EXPECT_EQ(cards.GetAt(1)->GetField(PF_COMPANY), "北京海淀");
+    EXPECT_EQ(cards.GetAt(2)->GetField(PF_NOTES), "备注");
+    for (int i = 0; i < cards.GetCount(); ++i)
+        for (int f = 0; f < cards.GetAt(i)->FieldCount(); ++f)
+            EXPECT_EQ(cards.GetAt(i)->GetField(f).find('\0'), std::string_view::npos)
+                << "card " << i << " field " << f;
+
+    const fs::path store = dir / "Velmoran.VD2";
+    ASSERT_GT(session.WriteTo(store), 0);
+    CCardFileHeader header;
+    ASSERT_TRUE(readFileHeader(header, store).ok());
+    header.sessionKey = session.header().sessionKey;
+    CPersCardList pers;
+    CUnitCardList units;
+    ASSERT_TRUE(readFileData(pers, units, store, header).ok());
+    ASSERT_EQ(pers.GetCount(), cards.GetCount());
+    // Reading gives a card without an ID one; every other field comes back.
+    for (int i = 0; i < cards.GetCount(); ++i)
+        for (int f = 0; f < cards.GetAt(i)->FieldCount(); ++f) {
+            if (f == PF_CARD_ID)
+                continue;
+            EXPECT_EQ(pers.GetAt(i)->GetField(f), cards.GetAt(i)->GetField(f))
+                << "card " << i << " field " << f;
+        }
 }
 
 TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {

@@ -1,0 +1,96 @@
+// Which files the card readers refuse for their encoding: UTF-16 and UTF-32
+// by a byte order mark or by the NULs beside the ASCII of the first lines,
+// as spreadsheets, address books and phones write them; and which they take,
+// NULs inside a value and all.
+#include "exchange/TextEncoding.h"
+
+#include "Pallix/src/GbkText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The UTF-8 text in UTF-16 or UTF-32, little or big endian.
+std::string wide(std::string_view utf8, int unitBytes, bool bigEndian) {
+    const std::u16string units = gbk::toUtf16(gbk::fromUtf8(utf8));
+    std::string out;
+    for (char16_t u : units)
+        for (int b = 0; b < unitBytes; ++b) {
+            const int shift = 8 * (bigEndian ? unitBytes - 1 - b : b);
+            out += static_cast<char>(shift < 16 ? (u >> shift) & 0xFF : 0);
+        }
+    return out;
+}
+
+TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
+    const std::string sheet =
+        reinterpret_cast<const char*>(u8"姓名\t手机\r\n张三\t13800000001\r\n");
+    const std::string vcard =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(reinterpret_cast<const char*>(u8"张三")) +
+        "\r\nEND:VCARD\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        UnreadableEncoding expected;
+    } cases[] = {
+        {"UTF-16 LE, BOM", "\xFF\xFE" + wide(sheet, 2, false), UnreadableEncoding::Utf16},
+        {"UTF-16 BE, BOM", "\xFE\xFF" + wide(sheet, 2, true), UnreadableEncoding::Utf16},
+        {"UTF-16 LE, no BOM", wide(vcard, 2, false), UnreadableEncoding::Utf16},
+        {"UTF-16 BE, no BOM", wide(vcard, 2, true), UnreadableEncoding::Utf16},
+        {"UTF-16 BOM alone", "\xFF\xFE", UnreadableEncoding::Utf16},
+        {"UTF-32 LE, BOM", std::string("\xFF\xFE\0\0", 4) + wide(sheet, 4, false),
+         UnreadableEncoding::Utf32},
+        {"UTF-32 BE, BOM", std::string("\0\0\xFE\xFF", 4) + wide(sheet, 4, true),
+         UnreadableEncoding::Utf32},
+        {"UTF-32 LE, no BOM", wide(vcard, 4, false), UnreadableEncoding::Utf32},
+        {"UTF-32 BE, no BOM", wide(vcard, 4, true), UnreadableEncoding::Utf32},
+        {"UTF-8", sheet, UnreadableEncoding::None},
+        {"UTF-8, BOM", "\xEF\xBB\xBF" + sheet, UnreadableEncoding::None},
+        {"GBK", gbk::fromUtf8(sheet), UnreadableEncoding::None},
+        {"empty", "", UnreadableEncoding::None},
+        // A broken export's NULs inside values, on either side of a pair.
+        {"GBK, NULs in values",
+         std::string("姓名,手机\r\n张") + '\0' + "三,138" + '\0' + "138000\r\n李" + '\0' + "四,1" +
+             '\0' + "\r\n",
+         UnreadableEncoding::None},
+        // Only the start is looked at: what follows it decides nothing.
+        {"UTF-16 after the first kilobytes",
+         gbk::fromUtf8(sheet) + std::string(8192, 'x') + wide(vcard, 2, false),
+         UnreadableEncoding::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unreadableEncoding(c.bytes), c.expected) << c.what;
+}
+
+TEST(TextEncodingTest, RefusalNamesTheFileTheEncodingAndHowToSaveIt) {
+    EXPECT_EQ(unreadableEncodingRefusal(UnreadableEncoding::Utf16, "D:\\名片.csv", "CSV"),
+              "文件[D:\\名片.csv]是UTF-16(Unicode)编码, 无法读取. "
+              "请在原程序中另存为CSV(UTF-8或GBK)格式后再导入.");
+    EXPECT_EQ(
+        unreadableEncodingRefusal(UnreadableEncoding::Utf32, "a.vcf", "vCard"),
+        "文件[a.vcf]是UTF-32编码, 无法读取. 请在原程序中另存为vCard(UTF-8或GBK)格式后再导入.");
+}
+
+TEST(TextEncodingTest, DropNulBytesKeepsEverythingElseInOrder) {
+    const struct {
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {std::string("\0\xD5\xC5\0\xC8\xFD\0", 7), "\xD5\xC5\xC8\xFD"},
+        {std::string("138\0"
+                     "138000",
+                     10),
+         "138138000"},
+        {"no NUL", "no NUL"},
+        {std::string(3, '\0'), ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(dropNulBytes(text), c.text.size() - c.kept.size());
+        EXPECT_EQ(text, c.kept);
+    }
+}
+
+} // namespace
