@@ -433,9 +433,10 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
         chooseWithPlus(page, file);
         EXPECT_TRUE(cut);
         EXPECT_FALSE(page.pictureShown());
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text, "无法读取图片文件[" + file.string() +
-                                             "],照片保持不变!\n原因: 文件在读取时被其它程序改动");
+        EXPECT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls().empty() ? std::string() : boxes.calls()[0].text,
+                  "无法读取图片文件[" + file.string() +
+                      "],照片保持不变!\n原因: 文件在读取时被其它程序改动");
     }
     {
         SCOPED_TRACE("rewritten after it was shown");
