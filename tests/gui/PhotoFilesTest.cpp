@@ -17,6 +17,7 @@
 #include "platform/qt/PictureFile.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "tests/gui/FileDialogPick.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -279,18 +280,7 @@ std::unique_ptr<CPersEditSheet> editSheet(CCardStoreSession& session, const char
 // Chooses a file with the page's "+" as the user does: the button, then the
 // file in the open dialog.
 void chooseWithPlus(CPersEditNamecardDlg& page, const fs::path& file) {
-    QTimer pick;
-    pick.setInterval(5);
-    QObject::connect(&pick, &QTimer::timeout, [&pick, &file] {
-        auto* dialog = qobject_cast<CPreviewFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        pick.stop();
-        dialog->selectFile(QString::fromStdString(file.string()));
-        // The dialog's own check of the typed name, as its Open button runs it.
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    pick.start();
+    FileDialogPick pick(file);
     findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_ADD)->click();
 }
 

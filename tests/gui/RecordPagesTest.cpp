@@ -18,11 +18,11 @@
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/resource.h"
+#include "tests/gui/FileDialogPick.h"
 #include "tests/support/TempDir.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -709,18 +709,7 @@ TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
                 c.change(file);
         };
         // The file dialog of "+", then the description.
-        QTimer pick;
-        pick.setInterval(5);
-        QObject::connect(&pick, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            pick.stop();
-            dialog->selectFile(QString::fromStdString(file.string()));
-            // The dialog's own check of the typed name, as its Open button runs it.
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        pick.start();
+        FileDialogPick pick(file);
         ModalScript script;
         script.on(IDD_INPUT_INFO, [](QWidget* d) {
             ModalScript::type(d, IDC_INPUT_VALUE, "报告");
