@@ -684,6 +684,13 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
     return removeStaleTemporaryFiles(folder, startedAt);
 }
 
+const char* cutRecordWords(int code) {
+    const auto read = static_cast<ReadCode>(code);
+    return read == ReadCode::ShortHead || read == ReadCode::ShortBody
+               ? "名片记录不完整,文件已损坏或在读取时被其它程序改动."
+               : nullptr;
+}
+
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  const std::filesystem::path& path, CCardFileHeader header,
                                  const CardStoreReadProgress& progress) {

@@ -304,8 +304,9 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
     // Only a regular file is copied (a pipe or a device would block or never
     // end), as a new file for the owner alone whatever the source's mode.
-    const bool copied =
-        !stored.empty() && source.is_absolute() && privatefiles::copyFile(source, target);
+    bool changed = false;
+    const bool copied = !stored.empty() && source.is_absolute() &&
+                        privatefiles::copyFile(source, target, nullptr, &changed, copyProgressSeen);
     if (copied) {
         if (!keepable || !panepaths::holdsInGbk(source.filename()))
             tell(gbk::format(
@@ -317,6 +318,8 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
         return file;
     std::string text = gbk::format("将当前附件文件[%s]复制到缺省目录[%s]时出错,请核对后再操作!",
                                    file.c_str(), panepaths::gbkFromPath(target).c_str());
+    if (changed)
+        text += "\n该文件在复制时被其它程序改动,没有保存不完整的副本.";
     if (!keepable)
         text += "\n该文件的路径中有无法保存的字符,本附件没有保存.";
     tell(text, true);

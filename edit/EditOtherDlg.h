@@ -6,6 +6,7 @@
 // data of OtherPageKind.
 #include "edit/EditContext.h"
 #include "edit/EditPage.h"
+#include "platform/PrivateFiles.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     bool addAttachmentFile(const std::filesystem::path& file);
 
     CReportListCtrl* list() const { return m_listFiles; }
+    // Told as a chosen file is copied into the attachment folder on OK;
+    // tests change the file here.
+    privatefiles::CopyProgress copyProgressSeen;
 
 protected:
     void OnInitPage() override;

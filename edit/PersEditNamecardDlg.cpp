@@ -329,7 +329,7 @@ void CPersEditNamecardDlg::StoreControls() {
         const std::string name =
             photoCopyName(gbk::trim(field(PF_NAME)), getDateText(4), m_chosenExt);
         const fs::path target = folder / pathFromGbk(name);
-        if (!folder.empty() && privatefiles::copyFile(m_chosenPath, target)) {
+        if (!folder.empty() && privatefiles::writeNewFile(target, m_chosenBytes)) {
             field(PF_PHOTO) = name;
         } else {
             showMessageBox("将当前图片文件复制为[" + gbkFromPath(target) +
@@ -448,7 +448,7 @@ void CPersEditNamecardDlg::refreshPhoto() {
 }
 
 bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
-    PictureRead picture = readPictureFile(file);
+    PictureRead picture = readPictureFile(file, {}, photoReadSeen);
     if (picture.isNull()) {
         showMessageBox("无法读取图片文件[" + gbkFromPath(file) +
                            "],照片保持不变!\n原因: " + picture.refusal,
@@ -461,17 +461,20 @@ bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
     if (!m_chosenExt.empty() && m_chosenExt.front() == '.')
         m_chosenExt.erase(0, 1);
     m_photo = std::move(picture.image);
+    m_chosenBytes = std::move(picture.bytes);
     m_photoView->update();
     return true;
 }
 
 void CPersEditNamecardDlg::removePhoto() {
     m_photoState = PhotoRemoved;
+    m_chosenBytes = std::string();
     refreshPhoto();
 }
 
 void CPersEditNamecardDlg::restorePhoto() {
     m_photoState = PhotoStored;
+    m_chosenBytes = std::string();
     refreshPhoto();
 }
 

@@ -3,6 +3,7 @@
 // phones, the mobile / e-mail / IM lists and the photo.
 #include "edit/EditContext.h"
 #include "edit/EditPage.h"
+#include "platform/RegularFile.h"
 
 #include <QImage>
 #include <filesystem>
@@ -29,6 +30,9 @@ public:
     int photoState() const { return m_photoState; }
     bool pictureShown() const { return !m_photo.isNull(); }
     const QImage& photo() const { return m_photo; }
+    // Told as a chosen picture file is read, with the bytes so far and its
+    // size; tests change the file here.
+    ReadProgress photoReadSeen;
 
     std::string m_loadedName;
     std::string m_loadedCompany;
@@ -74,5 +78,7 @@ private:
     int m_photoState = PhotoStored;
     std::filesystem::path m_chosenPath;
     std::string m_chosenExt;
+    // The chosen file as it was read and shown: what OK stores.
+    std::string m_chosenBytes;
     QImage m_photo;
 };

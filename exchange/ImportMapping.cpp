@@ -522,3 +522,7 @@ std::string replacedCharactersNote(size_t count) {
         return {};
     return gbk::format("\n(有%zu个字符无法用GBK表示, 已改为\"?\".)", count);
 }
+
+std::string changedFileNote(const std::string& gbkName) {
+    return gbk::format("\n(文件[%s]在读取时被其它程序改动, 只导入了读到的部分.)", gbkName.c_str());
+}

@@ -80,6 +80,9 @@ std::string shortenedCardsNote(const std::vector<std::string>& names);
 // The line the closing message of an import gets for the characters of the
 // file that GBK cannot hold and that now stand as "?" ("" for none).
 std::string replacedCharactersNote(size_t count);
+// The line the closing message of an import gets for a file that another
+// program changed while it was read; gbkName as the message names the file.
+std::string changedFileNote(const std::string& gbkName);
 
 // Source codes of imported cards.
 inline constexpr const char* kSourceExchangeImport = "2";

@@ -291,6 +291,7 @@ void CImportSetFieldPage::OnSetActive() {
     options.formatCode = file.m_formatCode;
     options.customSeparator = file.m_separatorText.empty() ? ',' : file.m_separatorText[0];
     options.firstRowIsHeader = file.m_firstRowIsHeader;
+    options.cutShort = m_sheet.fileText().changed;
 
     m_model->setTable(nullptr);
     m_table = ImportTable();
@@ -407,8 +408,8 @@ const ImportText& CImportPersSheet::fileText() {
         return *m_text;
     ImportText text;
     const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
-        text = loadImportFile(m_filePath, [&progress](std::uint64_t done, std::uint64_t total) {
-            return progress.advance(done, total);
+        text = loadImportFile(m_filePath, [&](std::uint64_t done, std::uint64_t total) {
+            return (!fileReadSeen || fileReadSeen(done, total)) && progress.advance(done, total);
         });
     });
     if (run == TaskResult::Cancelled || text.status == RegularFileStatus::Cancelled) {
@@ -429,6 +430,11 @@ const ImportText& CImportPersSheet::fileText() {
              this);
     } else if (!text.ok()) {
         tell("打开文件时出错,无法预览!!", this);
+    } else if (text.changed) {
+        tell(gbk::format("文件[%s]在读取时被其它程序改动, 这里只列出和导入读到的部分.",
+                         fromQString(QFile::decodeName(m_filePath.c_str())).c_str())
+                 .c_str(),
+             this);
     }
     m_text = std::move(text);
     return *m_text;

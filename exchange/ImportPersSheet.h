@@ -133,6 +133,11 @@ public:
     const ImportText& fileText();
     // The characters of the file read that GBK cannot hold, each now "?".
     size_t replacedCharacters() const { return m_text ? m_text->replaced : 0; }
+    // Another program changed the file while it was read.
+    bool fileChanged() const { return m_text && m_text->changed; }
+    // Hears the file's read on the reading thread as the progress does;
+    // tests change the file here.
+    ReadProgress fileReadSeen;
 
     CPersCardList* m_persCardList = nullptr;
     CUnitCardList* m_unitCardList = nullptr;

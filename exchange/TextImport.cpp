@@ -512,7 +512,7 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
             if (!gate.at(at))
                 return table;
         }
-        if (reader.finish())
+        if (reader.finish() && !options.cutShort)
             builder.endRecord(recordStart, reader.takeCellCount(), seen.take());
         return table;
     }
@@ -654,7 +654,11 @@ ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress&
         result.text = std::make_shared<const std::string>();
         return result;
     }
-    return decodeImportText(std::move(read.bytes));
+    if (read.changed)
+        read.bytes.erase(read.bytes.find_last_of("\r\n") + 1);
+    ImportText text = decodeImportText(std::move(read.bytes));
+    text.changed = read.changed;
+    return text;
 }
 
 bool isValidImportSeparator(std::string_view text) {
@@ -721,7 +725,9 @@ ImportReadResult readImportFile(const std::filesystem::path& path,
         return result;
     result.opened = true;
     result.replaced = text.replaced;
-    result.table = parseImportText(std::move(text.text), options);
+    ImportReadOptions read = options;
+    read.cutShort = text.changed;
+    result.table = parseImportText(std::move(text.text), read);
     return result;
 }
 

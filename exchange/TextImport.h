@@ -34,6 +34,9 @@ struct ImportReadOptions {
     // The separator of kImportTxtCustom; the other codes bring their own.
     char customSeparator = ',';
     bool firstRowIsHeader = false;
+    // The text is what was read of a file another program changed meanwhile:
+    // a CSV record still open in quotes at its end was cut, and is left out.
+    bool cutShort = false;
 };
 
 // The most columns a file offers the field page. A contact file has tens of
@@ -131,6 +134,10 @@ struct ImportText {
     std::shared_ptr<const std::string> text; // never null
     bool wasUtf8 = false;
     size_t replaced = 0; // characters GBK cannot hold, each now a "?"
+    // Another program shortened, rewrote or extended the file while it was
+    // read: the text holds what was read up to its last line end, so the
+    // record the change cut is left out.
+    bool changed = false;
     bool ok() const { return status == RegularFileStatus::Ok; }
 };
 ImportText decodeImportText(std::string bytes);

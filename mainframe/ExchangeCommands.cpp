@@ -269,8 +269,10 @@ struct CExchangeCommands::Impl {
             return 0;
         const CardStoreReadReport& damage = read.report;
         if (!read.ok()) {
-            tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
-                             read.number()),
+            const char* words = cutRecordWords(read.number());
+            tell(words ? gbk::format("读取文件[%s]错误: %s", shown.c_str(), words)
+                       : gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
+                                     read.number()),
                  msgbox::Icon::Critical, nullptr, "错误提示");
             return 0;
         }
@@ -500,8 +502,7 @@ struct CExchangeCommands::Impl {
                 gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)", stats.skipped);
         text += shortenedCardsNote(report.shortened);
         for (const std::string& name : changed)
-            text += gbk::format("\n(文件[%s]在读取时被其它程序改动, 只导入了读到的部分.)",
-                                name.c_str());
+            text += changedFileNote(name);
         tell(text, msgbox::Icon::Information, parent());
     }
 

@@ -127,6 +127,7 @@ void CImportCommands::importText(const TextFormat& format) {
     sheet.m_formatFamily = format.family;
     sheet.SetCardKind(page);
     sheet.SetFileName(*path);
+    sheet.fileReadSeen = importFileReadSeen;
     if (page == 0)
         sheet.m_persCardList = &pers;
     else
@@ -148,7 +149,8 @@ void CImportCommands::importText(const TextFormat& format) {
     const std::string fileName =
         fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
     tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) +
-                 replacedCharactersNote(sheet.replacedCharacters()) + shortened,
+                 replacedCharactersNote(sheet.replacedCharacters()) +
+                 (sheet.fileChanged() ? changedFileNote(fileName) : std::string()) + shortened,
              m_host.dialogParent());
 }
 

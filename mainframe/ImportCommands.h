@@ -5,6 +5,7 @@
 // selection sheet and only then adds them to the open store.
 #include "mainframe/CardCommands.h"
 #include "platform/ContactAutomation.h"
+#include "platform/RegularFile.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     // GBK) and the parent; none when the user cancels. Tests replace it.
     std::function<std::optional<std::filesystem::path>(const std::string& filter, QWidget* parent)>
         askOpenFile;
+    // Handed to the text import wizard: told as the file is read; tests
+    // change the file here.
+    ReadProgress importFileReadSeen;
     // The outside programs' objects; tests put fakes here.
     automation::OutlookFactory createOutlook = automation::createOutlookApplication;
     automation::MessengerFactory createMessenger = automation::createMessenger;

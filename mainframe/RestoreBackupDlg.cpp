@@ -59,6 +59,15 @@ std::string nativeName(const fs::path& path) {
     return gbkFromPath(path.filename());
 }
 
+// A backup that ends inside a record is told in words, any other failure by
+// its code.
+void tellReadFailure(int code, const fs::path& path) {
+    const char* words = cutRecordWords(code);
+    showMessageBox(words ? format("读取备份文件[%s]错误: %s", nativeName(path).c_str(), words)
+                         : format("读取文件备份文件readFileData失败,错误代码=[%d]!", code),
+                   "错误提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, nullptr);
+}
+
 } // namespace
 
 CRestoreBackupDlg::CRestoreBackupDlg(RestoreContext context, QWidget* parent)
@@ -257,8 +266,7 @@ void CRestoreBackupDlg::OnRestore() {
     int unreadable = 0;
     const int rc = readBackup(*chosen, pers, unit, &unreadable);
     if (rc < 0) {
-        showMessageBox(format("读取文件备份文件readFileData失败,错误代码=[%d]!", rc), "错误提示",
-                       msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, nullptr);
+        tellReadFailure(rc, chosen->path);
         return;
     }
     if (unreadable > 0) {
@@ -291,8 +299,7 @@ void CRestoreBackupDlg::OnView() {
     CUnitCardList unit;
     const int rc = readBackup(*chosen, pers, unit, nullptr);
     if (rc < 0) {
-        showMessageBox(format("读取文件备份文件readFileData失败,错误代码=[%d]!", rc), "错误提示",
-                       msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, nullptr);
+        tellReadFailure(rc, chosen->path);
         return;
     }
     CCardImportSheet sheet("查看名片记录: VD2格式", this, 0, m_ctx.sources);

@@ -1,15 +1,15 @@
 #include "platform/qt/PictureFile.h"
 
 #include "Pallix/src/GbkText.h"
-#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
 
-PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimits& limits) {
+PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimits& limits,
+                            const ReadProgress& progress) {
     PictureRead result;
-    const RegularFileRead bytes = readRegularFile(file, limits.maxFileBytes);
+    RegularFileRead bytes = readRegularFile(file, limits.maxFileBytes, progress);
     switch (bytes.status) {
     case RegularFileStatus::Ok: break;
     case RegularFileStatus::NotRegular:
@@ -20,10 +20,16 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
                                      static_cast<unsigned long long>(limits.maxFileBytes >> 20));
         return result;
     case RegularFileStatus::ReadError:
-    case RegularFileStatus::Cancelled: // no progress is asked for here
+    case RegularFileStatus::Cancelled: // the caller's progress stopped it
         result.refusal = "读取文件时出错";
         return result;
     case RegularFileStatus::CannotOpen: result.refusal = "文件不存在或无法打开"; return result;
+    }
+    // What was read of a changed file is part of one picture or of two:
+    // decoded, it would show noise or grey where the rest was.
+    if (bytes.changed) {
+        result.refusal = "文件在读取时被其它程序改动";
+        return result;
     }
     const QByteArray data =
         QByteArray::fromRawData(bytes.bytes.data(), static_cast<qsizetype>(bytes.bytes.size()));
@@ -53,5 +59,6 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
         return result;
     }
     result.size = size.isValid() ? size : result.image.size();
+    result.bytes = std::move(bytes.bytes);
     return result;
 }

@@ -5,6 +5,8 @@
 // screen is scaled down while it is decoded; a picture whose header claims a
 // size beyond reason is refused before any pixel memory is taken. Nothing
 // here changes a limit of the whole process.
+#include "platform/RegularFile.h"
+
 #include <QImage>
 #include <QSize>
 #include <cstdint>
@@ -25,7 +27,13 @@ struct PictureRead {
     QSize size;
     // Why nothing was read (GBK), for a message; empty when read.
     std::string refusal;
+    // The file's bytes the image was decoded from: a copy of exactly these
+    // is the picture that was shown, whatever the file holds by then.
+    std::string bytes;
     bool isNull() const { return image.isNull(); }
 };
 
-PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimits& limits = {});
+// A file that another program changes while it is read is refused, as a
+// damaged picture is. progress hears the read.
+PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimits& limits = {},
+                            const ReadProgress& progress = {});

@@ -527,6 +527,46 @@ TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
     }
 }
 
+// Another program shortens the exchange file while it is read (here while the
+// password is asked, after its header was read): the import says in words
+// that the file ends inside a record, and adds nothing.
+TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
+    const fs::path file = dir / "cut.VMX";
+    {
+        CPersCardList few;
+        CUnitCardList units;
+        for (const char* name : {"甲", "乙", "丙"}) {
+            CPersCard card;
+            card.SetField(PF_NAME, name);
+            few.Add(card, -1);
+        }
+        ExchangeExportRequest request;
+        request.ownPers = request.ownUnit = false;
+        request.password = std::string("secret");
+        ASSERT_TRUE(writeExchangeFile(header, few, units, file, request).ok());
+    }
+    const int before = session.persCards().GetCount();
+    open();
+    commands->askFilePassword = [&](const std::string&, const std::string&,
+                                    QWidget*) -> std::optional<std::string> {
+        fs::resize_file(file, fs::file_size(file) - 5);
+        return std::string("secret");
+    };
+    ScriptedMessageBoxes boxes;
+    ModalScript script; // no confirmation sheet is expected
+    int result = -1;
+    QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(file); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 10000));
+    EXPECT_EQ(0, result);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "读取文件[" + file.string() +
+                  "]错误: 名片记录不完整,文件已损坏或在读取时被其它程序改动.");
+    EXPECT_EQ(boxes.calls()[0].caption, "错误提示");
+    EXPECT_TRUE(script.unexpected().empty());
+    EXPECT_EQ(before, session.persCards().GetCount());
+}
+
 // Cancel in the progress dialog of a large exchange file stops the reading
 // part-way: the import ends quietly (no box, no confirmation) with no card
 // added.

@@ -39,8 +39,14 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -515,6 +521,103 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
     EXPECT_TRUE(frame->action(ID_IMPORT_CSV)->isEnabled());
     EXPECT_FALSE(frame->action(ID_EXPORT_OUTLOOK)->isEnabled());
     EXPECT_FALSE(frame->action(ID_IMPORT_MESSENGER)->isEnabled());
+}
+
+// Another program shortens or extends the file while the wizard reads it
+// (an editor saving, a download still running). The wizard and the closing
+// message say so, and the record the change cut is left out, in a TXT line
+// as in a CSV record open in quotes. The file is larger than one piece of the
+// read, so the change comes while most of it is still to come.
+TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
+    constexpr size_t kFirstPiece = size_t{1} << 20;
+    const std::string note(200, 'x');
+    // Records of the form "c<n>,139,<note>" from n = 0 up to size bytes.
+    const auto records = [&](std::string text, size_t size, bool quoted) {
+        for (int i = 0; text.size() < size; ++i)
+            text +=
+                "c" + std::to_string(i) + ",139," + (quoted ? "\"" + note + "\"" : note) + "\r\n";
+        return text;
+    };
+    const std::string title = "姓名,手机,备注\r\n";
+    std::string txt = records(title, 2 * kFirstPiece, false);
+    ASSERT_NE(txt[kFirstPiece - 1], '\n') << "the first piece ends inside a line";
+    // A CSV file whose first piece ends on a line break inside the quotes of
+    // the record "cut".
+    const std::string csvHead = records(title, kFirstPiece - 1000, true);
+    std::string csv = csvHead + "cut,139,\"";
+    csv += std::string(kFirstPiece - 2 - csv.size(), 'y') + "\r\n";
+    csv = records(csv + "rest\"\r\n", 2 * kFirstPiece, true);
+    ASSERT_EQ(csv.substr(kFirstPiece - 2, 2), "\r\n");
+
+    // The complete records of the first piece, and the name of the last.
+    const auto wholeIn = [](std::string_view text) {
+        text = text.substr(0, text.rfind("\r\n") + 2);
+        const size_t lastName = text.rfind("\r\n", text.size() - 3) + 2;
+        return std::pair{static_cast<int>(std::count(text.begin(), text.end(), '\n')) - 1,
+                         std::string(text.substr(lastName, text.find(',', lastName) - lastName))};
+    };
+    const std::filesystem::path path = dir / "cards.txt";
+    struct Case {
+        const char* what;
+        int command;
+        const std::string& text;
+        std::function<void()> change;
+        std::pair<int, std::string> cards; // count, name of the last
+    };
+    const auto [txtCount, txtLast] = wholeIn(std::string_view(txt).substr(0, kFirstPiece));
+    const auto [csvCount, csvLast] = wholeIn(csvHead);
+    const int allCount = wholeIn(txt).first;
+    const Case cases[] = {
+        {"TXT cut short",
+         ID_IMPORT_TXT,
+         txt,
+         [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); },
+         {txtCount, txtLast}},
+        {"TXT grown by a line and a half",
+         ID_IMPORT_TXT,
+         txt,
+         [&] { std::ofstream(path, std::ios::app | std::ios::binary) << "追加,138,x\r\n追加2,13"; },
+         {allCount + 1, "追加"}},
+        {"CSV cut inside quotes",
+         ID_IMPORT_CSV,
+         csv,
+         [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); },
+         {csvCount, csvLast}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWholeFile(path, c.text);
+        chosenFile = path;
+        std::atomic<bool> changed = false;
+        std::atomic<std::uint64_t> changedAt = 0;
+        commands->importFileReadSeen = [&](std::uint64_t done, std::uint64_t) {
+            if (!changed.exchange(true)) {
+                changedAt = done;
+                c.change();
+            }
+            return true;
+        };
+        const int before = session.persCards().GetCount();
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
+            .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+        triggerAction(*frame, c.command);
+        runModal(script);
+        EXPECT_EQ(changedAt, kFirstPiece);
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  "文件[" + path.string() + "]在读取时被其它程序改动, 这里只列出和导入读到的部分.");
+        EXPECT_NE(boxes.calls()[1].text.find("\n(文件[cards.txt]在读取时被其它程序改动, "
+                                             "只导入了读到的部分.)"),
+                  std::string::npos)
+            << boxes.calls()[1].text;
+        const int added = session.persCards().GetCount() - before;
+        EXPECT_EQ(added, c.cards.first);
+        ASSERT_GT(added, 0);
+        EXPECT_EQ(session.persCards().GetAt(before + added - 1)->GetField(PF_NAME), c.cards.second);
+    }
+    commands->importFileReadSeen = nullptr;
 }
 
 TEST_F(ImportCommandsTest, WithoutTheProgramsTheExchangesSaySoAndEnd) {

@@ -17,6 +17,7 @@
 #include "platform/qt/PictureFile.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "tests/gui/FileDialogPick.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -35,10 +36,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -277,18 +280,7 @@ std::unique_ptr<CPersEditSheet> editSheet(CCardStoreSession& session, const char
 // Chooses a file with the page's "+" as the user does: the button, then the
 // file in the open dialog.
 void chooseWithPlus(CPersEditNamecardDlg& page, const fs::path& file) {
-    QTimer pick;
-    pick.setInterval(5);
-    QObject::connect(&pick, &QTimer::timeout, [&pick, &file] {
-        auto* dialog = qobject_cast<CPreviewFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        pick.stop();
-        dialog->selectFile(QString::fromStdString(file.string()));
-        // The dialog's own check of the typed name, as its Open button runs it.
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    pick.start();
+    FileDialogPick pick(file);
     findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_ADD)->click();
 }
 
@@ -382,6 +374,77 @@ TEST(PhotoFilesTest, PlusTakesCameraPhotosAndRefusesPipesAndDevicesAtOnce) {
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, "无法读取图片文件[" + (base / c.name).string() +
                                              "],照片保持不变!\n原因: " + c.reason);
+    }
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A photo file that another program changes while "+" reads it (a camera
+// sync, an editor saving) is refused as a damaged picture is, rather than
+// shown half decoded; one that changes after it was shown is stored on OK
+// as it was shown, not as the file is by then.
+TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
+    QTemporaryDir dir;
+    const fs::path base(dir.path().toStdString());
+    const fs::path file = base / "IMG_0002.JPG";
+    {
+        // Noise, so that the file is larger than one piece of the read.
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+        }
+        ASSERT_TRUE(photo.save(QString::fromStdString(file.string()), "JPG", 95));
+    }
+    const std::string shown = fileBytes(file);
+    ASSERT_GT(shown.size(), size_t{3} << 19);
+    QImage other(40, 30, QImage::Format_RGB32);
+    other.fill(Qt::red);
+
+    CCardStoreSession session;
+    session.paths().photoFolder = base / "mypic";
+    fs::create_directories(base / "mypic");
+    {
+        SCOPED_TRACE("cut while read");
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
+        CPersEditNamecardDlg& page = *sheet->namecardPage();
+        bool cut = false;
+        page.photoReadSeen = [&](std::uint64_t, std::uint64_t) {
+            if (!std::exchange(cut, true))
+                fs::resize_file(file, 1000);
+            return true;
+        };
+        ScriptedMessageBoxes boxes;
+        chooseWithPlus(page, file);
+        EXPECT_TRUE(cut);
+        EXPECT_FALSE(page.pictureShown());
+        EXPECT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls().empty() ? std::string() : boxes.calls()[0].text,
+                  "无法读取图片文件[" + file.string() +
+                      "],照片保持不变!\n原因: 文件在读取时被其它程序改动");
+    }
+    {
+        SCOPED_TRACE("rewritten after it was shown");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << shown;
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
+        CPersEditNamecardDlg& page = *sheet->namecardPage();
+        ScriptedMessageBoxes boxes;
+        chooseWithPlus(page, file);
+        ASSERT_TRUE(page.pictureShown());
+        ASSERT_TRUE(other.save(QString::fromStdString(file.string()), "JPG"));
+        findByResourceId<QPushButton>(sheet.get(), IDOK)->click();
+        ASSERT_EQ(sheet->result(), QDialog::Accepted);
+        CPersCard card;
+        sheet->SaveToCard(card);
+        const std::string photo(card.GetField(PF_PHOTO));
+        ASSERT_FALSE(photo.empty());
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_TRUE(fileBytes(base / "mypic" / pathFromGbk(photo)) == shown);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/resource.h"
+#include "tests/gui/FileDialogPick.h"
 #include "tests/support/TempDir.h"
 
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -674,6 +676,63 @@ TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesUnderDistinctNames) {
         EXPECT_EQ(fs::status(mydata() / back[i].file).permissions(),
                   fs::perms::owner_read | fs::perms::owner_write)
             << back[i].file;
+}
+
+// Another program shortens or extends an attached file while OK copies it
+// into the attachment folder: no cut copy is kept, the user is told which
+// attachment was not stored, and the card keeps the file's own path, so the
+// next OK tries again. Chosen with "+" and its file dialog, as the user does.
+TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path file = elsewhere / "report.pdf";
+    const struct {
+        const char* what;
+        void (*change)(const fs::path&);
+    } cases[] = {
+        {"cut", [](const fs::path& f) { fs::resize_file(f, 1000); }},
+        {"grown", [](const fs::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::trunc) << std::string(1 << 20, 'p');
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        ScriptedMessageBoxes boxes;
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        auto* page = open<CPersEditOtherDlg>(sheet);
+        bool changed = false;
+        page->copyProgressSeen = [&](std::uint64_t, std::uint64_t) {
+            if (!std::exchange(changed, true))
+                c.change(file);
+        };
+        // The file dialog of "+", then the description.
+        FileDialogPick pick(file);
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, "报告");
+            ModalScript::click(d, IDOK);
+        });
+        later(page,
+              [page] { findByResourceId<QPushButton>(page, CPersEditOtherDlg::kAddId)->click(); });
+        runModal(script);
+        ASSERT_EQ(page->list()->GetRowCount(), 1);
+        pressOk(sheet);
+        EXPECT_TRUE(changed);
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        sheet.SaveToCard(card);
+        const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].file, file.string());
+        EXPECT_TRUE(fs::is_empty(mydata())) << "no copy is left behind";
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const std::string& text = boxes.calls()[0].text;
+        EXPECT_EQ(text.rfind("将当前附件文件[" + file.string() + "]复制到缺省目录[", 0), 0u)
+            << text;
+        EXPECT_TRUE(text.ends_with("\n该文件在复制时被其它程序改动,没有保存不完整的副本.")) << text;
+    }
 }
 
 TEST_F(RecordPagesTest, AddModifyDeleteAndTheFiftyFirstAttachment) {

@@ -208,6 +208,35 @@ TEST_F(RestoreTest, ABackupThatDoesNotReadWholeLeavesTheCardsInMemory) {
     EXPECT_EQ(listsShown, 0);
 }
 
+// Another program shortens the backup while it is read (here as the reading
+// of its records begins): restoring and viewing it say in words that it ends
+// inside a record, and the cards in memory stay.
+TEST_F(RestoreTest, ABackupShortenedWhileReadIsToldInWordsAndReplacesNothing) {
+    for (const int button : {IDOK, IDC_RB_VIEW}) {
+        SCOPED_TRACE(button);
+        writeBackup("cut.VD2", live);
+        RestoreContext c = context();
+        c.beginProgress = [this](const std::string&, int) {
+            const fs::path file = folder / "cut.VD2";
+            fs::resize_file(file, fs::file_size(file) - 5);
+        };
+        CRestoreBackupDlg dlg(std::move(c));
+        select(dlg, "cut.VD2");
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script; // no sheet is expected
+        findByResourceId<QPushButton>(&dlg, button)->click();
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ(boxes.calls().back().text,
+                  "读取备份文件[cut.VD2]错误: 名片记录不完整,文件已损坏或在读取时被其它程序改动.");
+        EXPECT_EQ(boxes.calls().back().caption, "错误提示");
+        EXPECT_TRUE(script.unexpected().empty());
+        EXPECT_EQ(names(), std::vector<std::string>{"现有"});
+        EXPECT_EQ(cleared, 0);
+        fs::remove(folder / "cut.VD2");
+    }
+}
+
 TEST_F(RestoreTest, ViewShowsTheBackupAndDeleteAsksFirst) {
     writeBackup("Velmoran_01.VD2", live);
     CRestoreBackupDlg dlg(context());
