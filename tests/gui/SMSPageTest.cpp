@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -345,6 +346,33 @@ struct ComposeFixture : SmsPage {
         auto* edit = findByResourceId<QPlainTextEdit>(&dlg, id);
         edit->setPlainText(toQString(gbk));
     }
+
+    // The context with the cards and folders below for 选择.
+    SmsComposeContext pickingContext() {
+        SmsComposeContext c = context();
+        c.pers = &pers;
+        c.unit = &unit;
+        c.pickerSources = [this] {
+            CardImportSources sources;
+            sources.folders = {&persFolders, &unitFolders};
+            return sources;
+        };
+        return c;
+    }
+    // Clicks 选择; choose picks in the sheet, whose OK is clicked then.
+    static void pick(CSMSSendDlg& dlg, const std::function<void(CCardImportSheet&)>& choose) {
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+            auto* sheet = static_cast<CCardImportSheet*>(w);
+            choose(*sheet);
+            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdPick), Qt::LeftButton);
+        runModal(script);
+    }
+    CPersCardList pers;
+    CUnitCardList unit;
+    CFolderPathList persFolders, unitFolders;
 };
 
 std::string chinese(int count) {
@@ -454,11 +482,8 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
 // picks only those.
 TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
     ComposeFixture f;
-    CPersCardList pers;
-    CUnitCardList unit;
-    CFolderPathList persFolders, unitFolders;
-    persFolders.Add("朋友");
-    persFolders.Add("客户");
+    f.persFolders.Add("朋友");
+    f.persFolders.Add("客户");
     for (const auto& [name, folder, mobile] :
          {std::tuple{"张三", "朋友", "13800000001"}, std::tuple{"李四", "客户", "13800000002"},
           std::tuple{"王五", "", "13800000003"}}) {
@@ -466,30 +491,17 @@ TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
         card.SetField(PF_NAME, name);
         card.SetField(PF_FOLDER, folder);
         card.SetField(PF_MOBILE, mobile);
-        pers.Add(card, -1);
+        f.pers.Add(card, -1);
     }
-    SmsComposeContext c = f.context();
-    c.pers = &pers;
-    c.unit = &unit;
-    c.pickerSources = [&] {
-        CardImportSources sources;
-        sources.folders = {&persFolders, &unitFolders};
-        return sources;
-    };
-    CSMSSendDlg dlg(c);
+    CSMSSendDlg dlg(f.pickingContext());
     dlg.show();
-    ModalScript script;
     int listed = -1;
-    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
-        auto* sheet = static_cast<CCardImportSheet*>(w);
-        CCardImportPage& page = sheet->persPage();
+    f.pick(dlg, [&](CCardImportSheet& sheet) {
+        CCardImportPage& page = sheet.persPage();
         clickTreeItem(*page.tree(), treeItemNamed(*page.tree(), toQString("朋友")));
         listed = page.list()->GetRowCount();
         QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
-        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     });
-    QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdPick), Qt::LeftButton);
-    runModal(script);
     EXPECT_EQ(1, listed);
     using Rows = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(Rows({{"13800000001", "张三"}}), dlg.rows());
@@ -501,44 +513,28 @@ TEST(SmsCompose, PickedCardsGiveOneRowForEachMobileTheListShows) {
     for (const MobileField& m : kMobileFields) {
         SCOPED_TRACE(m.stored);
         ComposeFixture f;
-        CPersCardList pers;
-        CUnitCardList unit;
-        CFolderPathList persFolders, unitFolders;
         if (m.company) {
             CUnitCard card;
             card.SetField(UF_NAME, "甲公司");
             card.SetField(UF_MOBILE, m.stored);
-            unit.Add(card, -1);
+            f.unit.Add(card, -1);
         } else {
             CPersCard card;
             card.SetField(PF_NAME, "张三");
             card.SetField(PF_MOBILE, m.stored);
-            pers.Add(card, -1);
+            f.pers.Add(card, -1);
         }
-        SmsComposeContext c = f.context();
-        c.pers = &pers;
-        c.unit = &unit;
-        c.pickerSources = [&] {
-            CardImportSources sources;
-            sources.folders = {&persFolders, &unitFolders};
-            return sources;
-        };
-        CSMSSendDlg dlg(c);
+        CSMSSendDlg dlg(f.pickingContext());
         dlg.show();
-        ModalScript script;
         int listed = -1;
-        script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
-            auto* sheet = static_cast<CCardImportSheet*>(w);
-            QTabBar* tabs = sheet->tabs()->tabBar();
+        f.pick(dlg, [&](CCardImportSheet& sheet) {
+            QTabBar* tabs = sheet.tabs()->tabBar();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(m.company ? 1 : 0).center());
             CCardImportPage& page =
-                m.company ? static_cast<CCardImportPage&>(sheet->unitPage()) : sheet->persPage();
+                m.company ? static_cast<CCardImportPage&>(sheet.unitPage()) : sheet.persPage();
             listed = page.list()->GetRowCount();
             QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
-            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
         });
-        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdPick), Qt::LeftButton);
-        runModal(script);
         ASSERT_EQ(1, listed);
         using Rows = std::vector<std::pair<std::string, std::string>>;
         Rows expected;
