@@ -142,29 +142,26 @@ bool digitsContain(std::string_view field, const Keyword& kw) {
     return digits.find(kw.text) != std::string::npos;
 }
 
-bool mobilesContain(std::string_view field, int code, const Keyword& kw) {
-    // An item's digits are a run of the field's digits: without a hit in the
-    // whole field no item can have one.
+// The numbers are those the lists show (phoneFieldNumbers): "139 1111 2222"
+// is one number, found by its eleven digits.
+bool mobilesContain(std::string_view field, const Keyword& kw) {
+    // A number's digits are a run of the field's digits: without a hit in the
+    // whole field no number can have one.
     if (!digitsContain(field, kw))
         return false;
-    CValueList list;
-    list.Parse(code, field);
-    std::string item;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        list.GetAt(i, item);
-        if (filterChars(item, 1).find(kw.text) != std::string::npos)
+    // Nothing that parts numbers: the field is one number, and the hit is in it.
+    if (field.find_first_of(" \t;\r\n") == std::string_view::npos)
+        return true;
+    for (const std::string& number : phoneFieldNumbers(field))
+        if (filterChars(number, 1).find(kw.text) != std::string::npos)
             return true;
-    }
     return false;
 }
 
 bool runTest(const KeywordTest& test, const CardFieldStore& fields, const CardSchema& schema,
              const Keyword& kw) {
     switch (test.kind) {
-    case KeywordTest::Mobiles: {
-        const int code = schema.fields[schema.mobileField].listCode;
-        return mobilesContain(fields.GetField(schema.mobileField), code, kw);
-    }
+    case KeywordTest::Mobiles: return mobilesContain(fields.GetField(schema.mobileField), kw);
     case KeywordTest::SexWords: {
         if (schema.sexField < 0)
             return false;

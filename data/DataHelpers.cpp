@@ -3,6 +3,7 @@
 #include "Pallix/src/Crypt.h"
 #include "Pallix/src/GbkText.h"
 #include "data/StoreKeys.h"
+#include "data/ValueList.h"
 #include "platform/PrivateProfile.h"
 
 #include <charconv>
@@ -221,6 +222,28 @@ MobileCheck checkMobileNumber(std::string_view text) {
     if (text[0] != '1')
         return MobileCheck::BadFirstDigit;
     return MobileCheck::Ok;
+}
+
+std::string smsMobileNumber(std::string_view number) {
+    std::string digits = filterChars(number, 1);
+    const size_t first = number.find_first_of("+0123456789");
+    if (first != std::string_view::npos && number[first] == '+') {
+        // After "+" comes a country code: only China's leaves a mobile here.
+        if (!digits.starts_with("86"))
+            return {};
+        digits.erase(0, 2);
+    } else if (digits.starts_with("0086")) {
+        digits.erase(0, 4);
+    }
+    return checkMobileNumber(digits) == MobileCheck::Ok ? digits : std::string();
+}
+
+std::vector<std::string> smsMobileNumbers(std::string_view field) {
+    std::vector<std::string> mobiles;
+    for (const std::string& number : phoneFieldNumbers(field))
+        if (std::string mobile = smsMobileNumber(number); !mobile.empty())
+            mobiles.push_back(std::move(mobile));
+    return mobiles;
 }
 
 int getIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Style 1 "%Y年%m月%d日", 2 "%Y/%m/%d", 3 "%y%m/%d", 4 "%y%m%d%H%M", else "%Y%m%d".
 std::string getDateText(int style = 0);
@@ -24,6 +25,15 @@ enum class MobileCheck : int {
     BadFirstDigit = -103, // does not begin with 1
 };
 MobileCheck checkMobileNumber(std::string_view text);
+// The SMS number of one phone number as written ("+86 137 0000 1111",
+// "139-1111-2222"): its digits without a +86 or 0086 country code, or ""
+// when that is no mobile checkMobileNumber accepts (a fixed line, another
+// country's number).
+std::string smsMobileNumber(std::string_view number);
+// The SMS recipients of a card's mobile field: the numbers it shows
+// (phoneFieldNumbers), each as smsMobileNumber gives it, in order; numbers
+// that are no mobile are passed over.
+std::vector<std::string> smsMobileNumbers(std::string_view field);
 std::string makeSearchKey(std::string_view name);
 
 // Bytes written, or -3000 to -3050 with a message in errorText. The file

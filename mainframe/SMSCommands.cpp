@@ -183,12 +183,9 @@ void CSmsCommands::OnSendNewSMS() {
     }
     std::vector<std::string> numbers, names;
     auto collect = [&](std::string_view mobile, std::string_view name) {
-        for (const std::string& item : valueListItems(kListBlank, mobile)) {
-            std::string digits = filterChars(item, 1);
-            if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok) {
-                numbers.push_back(std::move(digits));
-                names.emplace_back(name);
-            }
+        for (std::string& number : smsMobileNumbers(mobile)) {
+            numbers.push_back(std::move(number));
+            names.emplace_back(name);
         }
     };
     for (int number : selection.numbers) {
@@ -428,8 +425,9 @@ void CSmsCommands::OnFindSMSOfCards() {
                        m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
             mobile = c->GetField(UF_MOBILE);
         }
-        for (std::string& item : valueListItems(kListBlank, mobile))
-            numbers.push_back(std::move(item));
+        // The numbers a message to the card went to, as compose takes them.
+        for (std::string& recipient : smsMobileNumbers(mobile))
+            numbers.push_back(std::move(recipient));
     }
     if (numbers.empty()) {
         tell(pers ? PersSide::noMobile : UnitSide::noMobile, m_host.dialogParent(),

@@ -167,8 +167,7 @@ shellopen::MailMessage paneMail(const ContactCard& card, const std::vector<std::
 SmsRecipients smsRecipients(const std::vector<std::string>& values, const std::string& name) {
     SmsRecipients r;
     for (const std::string& v : values) {
-        std::string digits = filterChars(v, 1);
-        if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok) {
+        if (std::string digits = smsMobileNumber(v); !digits.empty()) {
             r.numbers.push_back(std::move(digits));
             r.names.push_back(name);
         }

@@ -771,26 +771,16 @@ void CSMSSendDlg::OnPick() {
         warn("没有选择个人名片和单位名片,请重新选择.", this);
         return;
     }
-    for (int number : sheet.m_arrPersUID) {
-        const CPersCard* card = m_ctx.pers->FindByUID(number);
-        if (!card || card->GetField(PF_MOBILE).empty())
-            continue;
-        for (const std::string& item : valueListItems(kListBlank, card->GetField(PF_MOBILE))) {
-            const std::string digits = filterChars(item, 1);
-            if (digits.size() > 1 && checkMobileNumber(digits) == MobileCheck::Ok)
-                addRow(digits, std::string(card->GetField(PF_NAME)));
-        }
-    }
-    for (int number : sheet.m_arrUnitUID) {
-        const CUnitCard* card = m_ctx.unit->FindByUID(number);
-        if (!card || card->GetField(UF_MOBILE).empty())
-            continue;
-        for (const std::string& item : valueListItems(kListBlank, card->GetField(UF_MOBILE))) {
-            const std::string digits = filterChars(item, 1);
-            if (!digits.empty() && digits.front() == '1')
-                addRow(digits, std::string(card->GetField(UF_NAME)));
-        }
-    }
+    // A company's mobiles are checked as a person's are: a number that is no
+    // mobile would only stop the send later.
+    for (int number : sheet.m_arrPersUID)
+        if (const CPersCard* card = m_ctx.pers->FindByUID(number))
+            for (const std::string& mobile : smsMobileNumbers(card->GetField(PF_MOBILE)))
+                addRow(mobile, std::string(card->GetField(PF_NAME)));
+    for (int number : sheet.m_arrUnitUID)
+        if (const CUnitCard* card = m_ctx.unit->FindByUID(number))
+            for (const std::string& mobile : smsMobileNumbers(card->GetField(UF_MOBILE)))
+                addRow(mobile, std::string(card->GetField(UF_NAME)));
     countRecipients();
 }
 

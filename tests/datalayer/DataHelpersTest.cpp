@@ -171,6 +171,28 @@ TEST(MobileNumberTest, CodesInOrder) {
         EXPECT_EQ(c.code, checkMobileNumber(c.text)) << c.text;
 }
 
+// The number an SMS goes to: China's country code dropped, and nothing for
+// a number that is no mainland mobile.
+TEST(MobileNumberTest, SmsNumberOfANumberAsWritten) {
+    const struct {
+        const char* written;
+        const char* sms;
+    } cases[] = {
+        {"138-1234-5678", "13812345678"},
+        {"+8613812345678", "13812345678"},
+        {"(+86) 138 1234 5678", "13812345678"},
+        {"0086-13812345678", "13812345678"},
+        {"+1 415 555 1234", ""},
+        {"+44 1234 567890", ""},
+        {"86 138 1234 5678", ""},
+        {"010-12345678", ""},
+        {"12345", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.sms, smsMobileNumber(c.written)) << c.written;
+}
+
 TEST(SearchKeyTest, InitialsAndSyllables) {
     const struct {
         const char* name;

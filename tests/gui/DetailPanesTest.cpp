@@ -265,10 +265,10 @@ TEST(ContactActions, InstantMessagingValues) {
 }
 
 TEST(ContactActions, SmsTakesValidMobileNumbersWithTheCardName) {
-    contact::SmsRecipients r =
-        contact::smsRecipients({"138-1234-5678", "12345", "23812345678"}, "张三");
-    EXPECT_EQ(r.numbers, std::vector<std::string>{"13812345678"});
-    EXPECT_EQ(r.names, std::vector<std::string>{"张三"});
+    contact::SmsRecipients r = contact::smsRecipients(
+        {"138-1234-5678", "12345", "23812345678", "+86 137 0000 1111"}, "张三");
+    EXPECT_EQ(r.numbers, (std::vector<std::string>{"13812345678", "13700001111"}));
+    EXPECT_EQ(r.names, (std::vector<std::string>{"张三", "张三"}));
 }
 
 TEST(ContactActions, MailTexts) {

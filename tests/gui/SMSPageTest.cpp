@@ -12,6 +12,7 @@
 #include "lists/GfxListCtrl.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
+#include "mainframe/CardSelection.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -32,10 +33,13 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -118,6 +122,27 @@ struct SmsPage {
 };
 
 using Texts = std::vector<std::string>;
+
+// A card's mobile field as it is stored, and the SMS recipients it gives on
+// every path: each number the lists show, as its digits, without +86 or
+// 0086, and only when it is a mobile.
+struct MobileField {
+    bool company;
+    const char* stored;
+    Texts recipients;
+};
+const MobileField kMobileFields[] = {
+    {true, "139 1111 2222", {"13911112222"}},
+    {true, "139 1111 2222 13700000000", {"13911112222", "13700000000"}},
+    {true, "13911112222 13700000000", {"13911112222", "13700000000"}},
+    {true, "010-12345678 13911112222", {"13911112222"}},
+    // The personal list as imports store it: an item with blanks gets " ;".
+    {false, "+86 137 0000 1111 ;", {"13700001111"}},
+    {false, "0086 13700001111 ;", {"13700001111"}},
+    {false, "+86 137 0000 1111 ;139 8888 7777", {"13700001111", "13988887777"}},
+    // A lone item as the Windows edition stores it.
+    {false, "139 8888 7777", {"13988887777"}},
+};
 
 TEST(SmsFolderTree, FillsSystemFoldersThenTheUsersAndLoadsOnSelection) {
     SmsPage page;
@@ -321,6 +346,33 @@ struct ComposeFixture : SmsPage {
         auto* edit = findByResourceId<QPlainTextEdit>(&dlg, id);
         edit->setPlainText(toQString(gbk));
     }
+
+    // The context with the cards and folders below for 选择.
+    SmsComposeContext pickingContext() {
+        SmsComposeContext c = context();
+        c.pers = &pers;
+        c.unit = &unit;
+        c.pickerSources = [this] {
+            CardImportSources sources;
+            sources.folders = {&persFolders, &unitFolders};
+            return sources;
+        };
+        return c;
+    }
+    // Clicks 选择; choose picks in the sheet, whose OK is clicked then.
+    static void pick(CSMSSendDlg& dlg, const std::function<void(CCardImportSheet&)>& choose) {
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+            auto* sheet = static_cast<CCardImportSheet*>(w);
+            choose(*sheet);
+            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdPick), Qt::LeftButton);
+        runModal(script);
+    }
+    CPersCardList pers;
+    CUnitCardList unit;
+    CFolderPathList persFolders, unitFolders;
 };
 
 std::string chinese(int count) {
@@ -430,11 +482,8 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
 // picks only those.
 TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
     ComposeFixture f;
-    CPersCardList pers;
-    CUnitCardList unit;
-    CFolderPathList persFolders, unitFolders;
-    persFolders.Add("朋友");
-    persFolders.Add("客户");
+    f.persFolders.Add("朋友");
+    f.persFolders.Add("客户");
     for (const auto& [name, folder, mobile] :
          {std::tuple{"张三", "朋友", "13800000001"}, std::tuple{"李四", "客户", "13800000002"},
           std::tuple{"王五", "", "13800000003"}}) {
@@ -442,33 +491,58 @@ TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
         card.SetField(PF_NAME, name);
         card.SetField(PF_FOLDER, folder);
         card.SetField(PF_MOBILE, mobile);
-        pers.Add(card, -1);
+        f.pers.Add(card, -1);
     }
-    SmsComposeContext c = f.context();
-    c.pers = &pers;
-    c.unit = &unit;
-    c.pickerSources = [&] {
-        CardImportSources sources;
-        sources.folders = {&persFolders, &unitFolders};
-        return sources;
-    };
-    CSMSSendDlg dlg(c);
+    CSMSSendDlg dlg(f.pickingContext());
     dlg.show();
-    ModalScript script;
     int listed = -1;
-    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
-        auto* sheet = static_cast<CCardImportSheet*>(w);
-        CCardImportPage& page = sheet->persPage();
+    f.pick(dlg, [&](CCardImportSheet& sheet) {
+        CCardImportPage& page = sheet.persPage();
         clickTreeItem(*page.tree(), treeItemNamed(*page.tree(), toQString("朋友")));
         listed = page.list()->GetRowCount();
         QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
-        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     });
-    QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdPick), Qt::LeftButton);
-    runModal(script);
     EXPECT_EQ(1, listed);
     using Rows = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(Rows({{"13800000001", "张三"}}), dlg.rows());
+}
+
+// 选择 with one card picked on its page of the sheet adds a row for each of
+// the card's mobile numbers, with the card's name.
+TEST(SmsCompose, PickedCardsGiveOneRowForEachMobileTheListShows) {
+    for (const MobileField& m : kMobileFields) {
+        SCOPED_TRACE(m.stored);
+        ComposeFixture f;
+        if (m.company) {
+            CUnitCard card;
+            card.SetField(UF_NAME, "甲公司");
+            card.SetField(UF_MOBILE, m.stored);
+            f.unit.Add(card, -1);
+        } else {
+            CPersCard card;
+            card.SetField(PF_NAME, "张三");
+            card.SetField(PF_MOBILE, m.stored);
+            f.pers.Add(card, -1);
+        }
+        CSMSSendDlg dlg(f.pickingContext());
+        dlg.show();
+        int listed = -1;
+        f.pick(dlg, [&](CCardImportSheet& sheet) {
+            QTabBar* tabs = sheet.tabs()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(m.company ? 1 : 0).center());
+            CCardImportPage& page =
+                m.company ? static_cast<CCardImportPage&>(sheet.unitPage()) : sheet.persPage();
+            listed = page.list()->GetRowCount();
+            QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
+        });
+        ASSERT_EQ(1, listed);
+        using Rows = std::vector<std::pair<std::string, std::string>>;
+        Rows expected;
+        for (const std::string& number : m.recipients)
+            expected.emplace_back(number, m.company ? "甲公司" : "张三");
+        EXPECT_EQ(expected, dlg.rows());
+        EXPECT_EQ(static_cast<int>(expected.size()), dlg.m_nRecipients);
+    }
 }
 
 TEST(SmsCompose, SendAndDraftDropTrailingBlanksOnlyFromTheText) {
@@ -896,6 +970,124 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     EXPECT_NE(std::string_view::npos,
               session.persCards().FindByUID(number)->GetField(PF_STATE).find('S'));
     frame.reset(); // before the sources it reads
+}
+
+// Cards of both pages with the mobile fields of kMobileFields, in a frame
+// that shows them.
+class SmsCardCommandsTest : public SmsCommandsTest {
+protected:
+    void SetUp() override {
+        SmsCommandsTest::SetUp();
+        frame.reset();
+        for (const MobileField& m : kMobileFields) {
+            int number;
+            if (m.company) {
+                CUnitCard card;
+                card.SetField(UF_NAME, m.stored);
+                card.SetField(UF_MOBILE, m.stored);
+                number = session.unitCards().Add(card, -1);
+                session.unitCards().FindByUID(number)->SetMark(1);
+            } else {
+                CPersCard card;
+                card.SetField(PF_NAME, m.stored);
+                card.SetField(PF_MOBILE, m.stored);
+                number = session.persCards().Add(card, -1);
+                session.persCards().FindByUID(number)->SetMark(1);
+            }
+            numbers.push_back(number);
+        }
+        wireStoreCards(host, session);
+        host.sms.compose.pers = &session.persCards();
+        host.sms.compose.unit = &session.unitCards();
+        buildFrame();
+    }
+    void TearDown() override { frame.reset(); } // before the sources it reads
+
+    // The list row of the card of kMobileFields[i], alone selected, on its page.
+    void selectCard(size_t i) {
+        const bool company = kMobileFields[i].company;
+        ws->setCurrentIndex(company ? CMainWorkspaceWnd::UnitPage : CMainWorkspaceWnd::PersPage);
+        CCardListView& list =
+            company ? static_cast<CCardListView&>(*ws->unitListView()) : *ws->persListView();
+        list.RefreshList(1);
+        list.grid()->clearSelection();
+        for (int r = 0; r < list.model()->rowCount(); ++r)
+            if (list.model()->numberOfRow(r) == numbers[i])
+                list.grid()->selectRow(r);
+        ASSERT_EQ(1u, CardSelection::of(list).size());
+    }
+
+    std::vector<int> numbers; // of the cards, in the order of kMobileFields
+};
+
+TEST_F(SmsCardCommandsTest, NewSmsToASelectedCardHasEachMobileTheListShows) {
+    for (size_t i = 0; i < std::size(kMobileFields); ++i) {
+        SCOPED_TRACE(kMobileFields[i].stored);
+        selectCard(i);
+        Texts shown, names;
+        frame->smsCommands()->runCompose = [&](CSMSSendDlg& dlg) {
+            dlg.show();
+            for (const auto& [number, name] : dlg.rows()) {
+                shown.push_back(number);
+                names.push_back(name);
+            }
+        };
+        triggerAction(*frame, ID_SEND_NEW_SMS);
+        EXPECT_EQ(kMobileFields[i].recipients, shown);
+        EXPECT_EQ(Texts(shown.size(), kMobileFields[i].stored), names);
+    }
+}
+
+// 查找短信 looks for the whole numbers a message to the card went to, never
+// for a digit group of one; and the card of a message's number is found by
+// that number's digits.
+TEST_F(SmsCardCommandsTest, MessagesOfACardAreThoseToItsMobilesAndBack) {
+    CSMSList outbox;
+    // Each message to one number; the last two share digit groups with the
+    // cards' numbers, or are a fixed line of one.
+    for (const char* to :
+         {"13911112222", "13700000000", "13700001111", "13988887777", "13900001111", "01012345678"})
+        outbox.Add(message(to, to), -1);
+    ASSERT_TRUE(saveSMSFolderFile(outbox, tree->systemFolderRef(SmsOutbox)).ok());
+    ScriptedMessageBoxes boxes;
+    for (size_t i = 0; i < std::size(kMobileFields); ++i) {
+        SCOPED_TRACE(kMobileFields[i].stored);
+        selectCard(i);
+        triggerAction(*frame, ID_FIND_SMS_OF_CARDS);
+        Texts found;
+        for (int m = 0; m < session.smsList().GetCount(); ++m)
+            found.push_back(content(session.smsList(), m));
+        Texts expected = kMobileFields[i].recipients;
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, found);
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // From a message back to the cards: every company card that shows
+    // 13911112222, and the person of 139 8888 7777.
+    auto cardsOf = [&](const char* to, int command, auto& list) {
+        ws->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+        tree->LoadFolder(tree->systemItem(SmsOutbox));
+        tree->setCurrentItem(tree->systemItem(SmsOutbox));
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (session.smsList()
+                    .FindByUID(view->model()->numberOfRow(r))
+                    ->GetField(CSMSRecord::Content) == to)
+                selectRows({r});
+        triggerAction(*frame, command);
+        Texts names;
+        for (int c = 0; c < list.GetCount(); ++c)
+            if (list.GetAt(c)->GetMark() == 1)
+                names.emplace_back(list.GetAt(c)->GetField(0));
+        return names;
+    };
+    EXPECT_EQ(Texts({"139 1111 2222", "139 1111 2222 13700000000", "13911112222 13700000000",
+                     "010-12345678 13911112222"}),
+              cardsOf("13911112222", ID_FIND_UNIT_CARDS_OF_SMS, session.unitCards()));
+    EXPECT_EQ(Texts({"+86 137 0000 1111 ;139 8888 7777", "139 8888 7777"}),
+              cardsOf("13988887777", ID_FIND_PERS_CARDS_OF_SMS, session.persCards()));
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 // Whatever makes a folder current in the real tree (a drag across it, an

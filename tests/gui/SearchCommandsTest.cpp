@@ -183,6 +183,42 @@ TEST_F(SearchCommandsTest, EnterTypedIntoTheSearchBoxRunsTheQuickSearch) {
     EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
 }
 
+// A mobile is found by the digits of a number the list shows, blanks and
+// country code and all, never by digits that run from one number into the
+// next.
+TEST_F(SearchCommandsTest, QuickSearchFindsAMobileByTheDigitsOfEachNumberShown) {
+    const int grouped = unit({{UF_NAME, "甲"}, {UF_MOBILE, "139 1111 2222 13700000000"}});
+    const int fixedFirst = unit({{UF_NAME, "乙"}, {UF_MOBILE, "010-12345678 13911112222"}});
+    unit({{UF_NAME, "丙"}, {UF_MOBILE, "13911112223"}});
+    const int lone = pers({{PF_NAME, "张三"}, {PF_MOBILE, "139 8888 7777"}});
+    const int plus = pers({{PF_NAME, "李四"}, {PF_MOBILE, "+86 137 0000 1111 ;"}});
+    pers({{PF_NAME, "王五"}, {PF_MOBILE, "13988887770"}});
+    open();
+    const struct {
+        int page;
+        const char* keyword;
+        std::vector<int> found;
+    } cases[] = {
+        {1, "13911112222", {grouped, fixedFirst}},
+        {1, "13700000000", {grouped}},
+        {1, "22221370", {}},
+        {0, "13988887777", {lone}},
+        {0, "13700001111", {plus}},
+    };
+    QComboBox* box = frame->searchBox();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        ws->setCurrentIndex(c.page);
+        box->clearEditText();
+        box->setFocus();
+        QTest::keyClicks(box, c.keyword);
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(shown(c.page), c.found);
+        EXPECT_EQ(boxes.calls().size(), c.found.empty() ? 1u : 0u);
+    }
+}
+
 TEST_F(SearchCommandsTest, StartsOnAllAndRefreshRunsTheSelectedFilterAgain) {
     const int a = pers({{PF_NAME, "张三"}, {PF_SEARCH_KEY, "ZS"}});
     pers({{PF_NAME, "李四"}, {PF_STATE, "D"}});
