@@ -264,12 +264,15 @@ private:
         return true;
     }
 
-    // The box's own menu, whose paste keeps what fits.
+    // The box's own menu, whose paste keeps what fits. Older Qt names none
+    // of the menu's actions: its paste is known by its text then.
     void showMenu(const QPoint& at) {
         QMenu* menu = m_edit->createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
         for (QAction* action : menu->actions()) {
-            if (action->objectName() != QLatin1String("edit-paste"))
+            if (action->objectName() != QLatin1String("edit-paste") &&
+                (!action->objectName().isEmpty() || !action->text().startsWith(paste)))
                 continue;
             action->disconnect(m_edit);
             connect(action, &QAction::triggered, this, [this] {

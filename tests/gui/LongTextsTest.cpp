@@ -26,12 +26,15 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -492,9 +495,10 @@ TEST_F(LongTextsTest, ACutPasteIsOneUndoStepInTheSheetOpenedByModify) {
     EXPECT_TRUE(boxesShown.calls().empty());
 }
 
-// Typing through the input method and dropping text are cut as a paste is:
-// in their own undo step, said once, and not again at undo or redo.
-TEST_F(LongTextsTest, TypedAndDroppedTextIsCutWithinItsOwnUndoStep) {
+// Typing through the input method, dropping text and the menu's paste are
+// cut as the keys' paste is: in their own undo step, said once, and not
+// again at undo or redo.
+TEST_F(LongTextsTest, TypedDroppedAndMenuPastedTextIsCutWithinItsOwnUndoStep) {
     ScriptedMessageBoxes boxesShown;
     const QtWarningsFail warnings;
     CPersCard card;
@@ -532,6 +536,21 @@ TEST_F(LongTextsTest, TypedAndDroppedTextIsCutWithinItsOwnUndoStep) {
          repeated("拖", 8) + repeated("职", 120), cutNote(256)},
         {"drop into a line", IDC_PN_ALIAS, [&dropped](QWidget* box) { dropText(box, dropped); },
          repeated("拖", 126) + "别名", cutNote(256)},
+        {"the menu's paste into a line", IDC_PN_COMPANY,
+         [&dropped](QWidget* box) {
+             QGuiApplication::clipboard()->setText(dropped);
+             QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                          box->mapToGlobal(QPoint(4, 4)));
+             QApplication::sendEvent(box, &rightClick);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+             for (QAction* action : menu->actions())
+                 if (action->text().startsWith(paste))
+                     QTest::mouseClick(menu, Qt::LeftButton, {},
+                                       menu->actionGeometry(action).center());
+         },
+         repeated("拖", 128), cutNote(256)},
     };
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.how);
