@@ -64,15 +64,15 @@ QString limitNoteText(int maxBytes, LimitCut cut) {
         gbk::format("最多可输入%d个字节(约%d个汉字),%s", maxBytes, maxBytes / 2, rest));
 }
 
-// The note stands under the box in the colours of a tip. Unlike a tip it
-// outlasts the release of the key that pasted; it goes after a few seconds,
-// at the next key the box takes (what that key does is news of its own),
-// when the box loses the focus or hides, and with the box.
 bool isModifierKey(int key) {
     return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
            key == Qt::Key_Meta || key == Qt::Key_AltGr;
 }
 
+// The note stands under the box in the colours of a tip. Unlike a tip it
+// outlasts the release of the key that pasted; it goes after a few seconds,
+// at the next key the box takes (what that key does is news of its own),
+// when the box loses the focus or hides, and with the box.
 class LimitNote : public QLabel {
 public:
     explicit LimitNote(QWidget* box) : QLabel(box, Qt::ToolTip), m_box(box) {

@@ -289,12 +289,19 @@ protected:
         EXPECT_EQ(text(), before) << "grew: field " << box.field;
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_EQ(text(), before.chopped(1)) << "not shortened: field " << box.field;
+        // Undo puts the long text back whole and says nothing; redo shortens
+        // it again.
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), before) << "undo: field " << box.field;
+        EXPECT_EQ(fromQString(shownLimitNote(edit)), "") << "undo: field " << box.field;
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(text(), before.chopped(1)) << "redo: field " << box.field;
     }
 
     // Opens a card whose boxes all hold more than their limits and presses
     // OK: untouched (the sheet opens only the name-card page then), with
-    // every tab opened, and after the user tried to lengthen each box and
-    // then deleted its last character.
+    // every tab opened, and after the user tried to lengthen each box, then
+    // deleted its last character, undid and redid that.
     template <class Sheet, class Card>
     void checkSheet(const char* caption, std::span<const LimitedBox> boxes) {
         const Card card = cardOver<Card>(boxes);
