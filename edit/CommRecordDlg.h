@@ -8,10 +8,10 @@
 #include <QDialog>
 #include <string>
 
+class CTextBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 class CCommRecordDlg : public QDialog {
@@ -45,7 +45,7 @@ private:
     QDateEdit* m_date;
     QComboBox* m_way;
     QLineEdit* m_subject;
-    QPlainTextEdit* m_content;
+    CTextBox* m_content;
     QPushButton* m_ok;
     bool m_started = false;
     // A stored date that names no day, and the day shown in its place.

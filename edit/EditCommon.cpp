@@ -9,24 +9,30 @@
 #include "platform/qt/TextBox.h"
 #include "platform/qt/TextCollator.h"
 
+#include <QAction>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
 
 #include <algorithm>
-#include <memory>
-#include <utility>
 
 bool containsAnyChar(std::string_view text, std::string_view set) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -43,11 +49,6 @@ bool containsAnyChar(std::string_view text, std::string_view set) {
 
 namespace {
 
-// The bytes a text takes as the cards keep it: GBK, each line break CR LF.
-size_t storedBytes(const QString& text) {
-    return fromQString(text).size() + static_cast<size_t>(text.count(u'\n'));
-}
-
 const QString kLimitNoteName = QStringLiteral("limitNote");
 constexpr int kLimitNoteMs = 6000;
 
@@ -63,8 +64,14 @@ QString limitNoteText(int maxBytes, LimitCut cut) {
         gbk::format("最多可输入%d个字节(约%d个汉字),%s", maxBytes, maxBytes / 2, rest));
 }
 
+bool isModifierKey(int key) {
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
+           key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
 // The note stands under the box in the colours of a tip. Unlike a tip it
 // outlasts the release of the key that pasted; it goes after a few seconds,
+// at the next key the box takes (what that key does is news of its own),
 // when the box loses the focus or hides, and with the box.
 class LimitNote : public QLabel {
 public:
@@ -96,8 +103,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box &&
-            (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+        if (watched != m_box)
+            return false;
+        if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)
+            hide();
+        // Ctrl pressed on its way to Ctrl+Z is not the next key yet.
+        if (event->type() == QEvent::KeyPress &&
+            !isModifierKey(static_cast<QKeyEvent*>(event)->key()))
             hide();
         return false;
     }
@@ -125,99 +137,176 @@ QString shownLimitNote(const QWidget* box) {
 
 namespace {
 
-// A limit stops the user from growing a text past it; it never cuts what
-// the program put in, and deleting from an over-long text is always allowed.
-// setText clears the undo history before it asks, typing and pasting add to
-// it first: that tells the program's texts from the user's.
-class GbkByteValidator : public QValidator {
+// A one-line box closes its undo step when its cursor moves, and before it
+// replaces a selection; its own paste makes one step so.
+void startUndoStep(QLineEdit* edit) {
+    if (edit->hasSelectedText())
+        return;
+    const int at = edit->cursorPosition();
+    const int away = at > 0 ? at - 1 : at + 1;
+    if (away > edit->text().size())
+        return;
+    edit->setCursorPosition(away);
+    edit->setCursorPosition(at);
+}
+
+// The limit of a one-line box. A key that would grow the text past it is
+// refused whole; a paste (keys, the menu, the middle button) or a drop keeps
+// the whole characters that fit, as one undo step. It never cuts what the
+// program put in, and deleting from an over-long text is always allowed.
+// setText clears the undo history before the validator is asked, typing and
+// pasting add to it first: that tells the program's texts from the user's.
+class GbkLineLimit : public QValidator {
 public:
-    GbkByteValidator(QLineEdit* edit, int maxBytes)
+    GbkLineLimit(QLineEdit* edit, int maxBytes)
         : QValidator(edit), m_edit(edit), m_maxBytes(static_cast<size_t>(maxBytes)),
-          m_bytes(fromQString(edit->text()).size()) {
+          m_bytes(storedBytes(edit->text(), false)) {
         connect(edit, &QLineEdit::textChanged, this,
-                [this](const QString& text) { m_bytes = fromQString(text).size(); });
+                [this](const QString& text) { m_bytes = storedBytes(text, false); });
+        edit->installEventFilter(this);
     }
 
     State validate(QString& input, int&) const override {
-        if (!m_edit->isUndoAvailable())
+        // An undo puts back a text the box held before.
+        if (!m_edit->isUndoAvailable() || m_edit->isRedoAvailable())
             return Acceptable;
-        if (fromQString(input).size() <= std::max(m_maxBytes, m_bytes))
+        if (storedBytes(input, false) <= std::max(m_maxBytes, m_bytes))
             return Acceptable;
-        // The edit puts the whole change back, a paste as much as a key.
+        // The edit puts the whole change back.
         showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Refused);
         return Invalid;
     }
 
+    // Also watches a combo box, which hands the keys typed on it to its line.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_edit->isReadOnly())
+            return false;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            // Ctrl+Y redoes too, whatever keys the desktop gives redo.
+            if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Y) {
+                m_edit->redo();
+                return true;
+            }
+            if (!key->matches(QKeySequence::Paste))
+                return false;
+            const bool selection = key->key() == Qt::Key_Insert &&
+                                   key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                                   clipboard->supportsSelection();
+            return pasteFitting(
+                clipboard->text(selection ? QClipboard::Selection : QClipboard::Clipboard));
+        }
+        case QEvent::MouseButtonRelease:
+            if (watched != m_edit ||
+                static_cast<const QMouseEvent*>(event)->button() != Qt::MiddleButton ||
+                !clipboard->supportsSelection())
+                return false;
+            m_edit->deselect();
+            return pasteFitting(clipboard->text(QClipboard::Selection));
+        case QEvent::ContextMenu:
+            if (watched != m_edit || m_edit->contextMenuPolicy() != Qt::DefaultContextMenu)
+                return false;
+            showMenu(static_cast<const QContextMenuEvent*>(event)->globalPos());
+            return true;
+        case QEvent::Drop:
+            return watched == m_edit && !m_dropping && dropFitting(static_cast<QDropEvent*>(event));
+        default: return false;
+        }
+    }
+
 private:
+    size_t most() const { return std::max(m_maxBytes, m_bytes); }
+
+    // Puts in what fits of a paste; false when all of it fits, for the box's
+    // own paste.
+    bool pasteFitting(const QString& text) {
+        if (text.isEmpty())
+            return false;
+        const size_t stays =
+            m_bytes - std::min(m_bytes, storedBytes(m_edit->selectedText(), false));
+        const qsizetype kept = fittingLength(text, most() - stays, false);
+        if (kept == text.size())
+            return false;
+        if (kept > 0) {
+            startUndoStep(m_edit);
+            m_edit->insert(text.left(kept));
+            startUndoStep(m_edit);
+        }
+        showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Pasted);
+        return true;
+    }
+
+    // A drop from elsewhere goes in at the pointer beside the selection: the
+    // box drops what fits as it drops any text.
+    bool dropFitting(QDropEvent* drop) {
+        const QMimeData* data = drop->mimeData();
+        if (!data || !data->hasText() || drop->source() == m_edit)
+            return false;
+        const QString text = data->text();
+        const qsizetype kept = fittingLength(text, most() - m_bytes, false);
+        if (kept == text.size())
+            return false;
+        if (kept == 0) {
+            drop->ignore();
+        } else {
+            QMimeData fitted;
+            fitted.setText(text.left(kept));
+            QDropEvent cut(drop->position(), drop->possibleActions(), &fitted, drop->buttons(),
+                           drop->modifiers());
+            const QScopedValueRollback dropping(m_dropping, true);
+            QCoreApplication::sendEvent(m_edit, &cut);
+            drop->setDropAction(cut.dropAction());
+            drop->setAccepted(cut.isAccepted());
+        }
+        showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Pasted);
+        return true;
+    }
+
+    // The box's own menu, whose paste keeps what fits. Older Qt names none
+    // of the menu's actions: its paste is known by its text then.
+    void showMenu(const QPoint& at) {
+        QMenu* menu = m_edit->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste") &&
+                (!action->objectName().isEmpty() || !action->text().startsWith(paste)))
+                continue;
+            action->disconnect(m_edit);
+            connect(action, &QAction::triggered, this, [this] {
+                if (!pasteFitting(QGuiApplication::clipboard()->text()))
+                    m_edit->paste();
+            });
+        }
+        menu->popup(at);
+    }
+
     QLineEdit* m_edit;
     size_t m_maxBytes;
     size_t m_bytes; // the text as it stands
+    bool m_dropping = false;
 };
 
 } // namespace
 
 void limitGbkBytes(QLineEdit* edit, int maxBytes) {
-    edit->setValidator(new GbkByteValidator(edit, maxBytes));
+    edit->setValidator(new GbkLineLimit(edit, maxBytes));
 }
 
 void limitGbkBytes(QComboBox* combo, int maxBytes) {
-    if (combo->lineEdit())
-        limitGbkBytes(combo->lineEdit(), maxBytes);
+    if (QLineEdit* edit = combo->lineEdit()) {
+        auto* limit = new GbkLineLimit(edit, maxBytes);
+        edit->setValidator(limit);
+        combo->installEventFilter(limit);
+    }
 }
 
-void limitGbkBytes(QPlainTextEdit* edit, int maxBytes) {
-    // Only what was just put in is cut, as a character limit of an edit
-    // does: typed or pasted text in the middle never pushes the end out.
-    // The limit counts the text as it is stored, so a line break takes two.
-    struct State {
-        int position = 0;
-        int added = 0;
-        size_t bytes = 0; // the text after the last change
-    };
-    auto state = std::make_shared<State>();
-    state->bytes = storedBytes(edit->toPlainText());
-    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
-                     [state](int position, int, int added) {
-                         state->position = position;
-                         state->added = added;
-                     });
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxBytes, state] {
-        const int position = std::exchange(state->position, 0);
-        const int added = std::exchange(state->added, 0);
-        const QString text = edit->toPlainText();
-        const size_t bytes = storedBytes(text);
-        // setPlainText and clear (the program's own texts) go without undo:
-        // what they put in shows whole, however long.
-        const size_t most = std::max(static_cast<size_t>(maxBytes), state->bytes);
-        if (!edit->document()->isUndoRedoEnabled() || bytes <= most || added <= 0) {
-            state->bytes = bytes;
-            return;
-        }
-        const int from = std::clamp(position, 0, static_cast<int>(text.size()));
-        const int length = std::min(added, static_cast<int>(text.size()) - from);
-        const QString inserted = text.mid(from, length);
-        const size_t others = bytes - storedBytes(inserted);
-        size_t room = others < most ? most - others : 0;
-        // Whole characters (a pair of surrogates is one) while they fit.
-        int kept = 0;
-        while (kept < inserted.size()) {
-            const int width =
-                inserted[kept].isHighSurrogate() && kept + 1 < inserted.size() ? 2 : 1;
-            const size_t size = storedBytes(inserted.mid(kept, width));
-            if (size > room)
-                break;
-            room -= size;
-            kept += width;
-        }
-        // Not blocked: whoever counts the text hears of the cut too, and
-        // the cut's own change records the size that stays.
-        QTextCursor cut(edit->document());
-        cut.setPosition(from + kept);
-        cut.setPosition(from + length, QTextCursor::KeepAnchor);
-        cut.removeSelectedText();
-        edit->setTextCursor(cut);
-        const auto* box = qobject_cast<const CTextBox*>(edit);
-        showLimitNote(edit, maxBytes, box && box->isPasting() ? LimitCut::Pasted : LimitCut::Typed);
+void limitGbkBytes(CTextBox* box, int maxBytes) {
+    box->setByteLimit(maxBytes, [box, maxBytes](CTextBox::LimitCut cut) {
+        showLimitNote(box, maxBytes,
+                      cut == CTextBox::LimitCut::Pasted ? LimitCut::Pasted : LimitCut::Typed);
     });
 }
 

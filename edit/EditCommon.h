@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+class CTextBox;
 class QBoxLayout;
 class QComboBox;
 class QDialog;
@@ -20,12 +21,14 @@ bool containsAnyChar(std::string_view text, std::string_view set);
 
 // Cards store GBK bytes; a widget's own length limit counts characters.
 // The limit stops typing and pasting that would grow a text past maxBytes
-// (a multi-line edit counts each line break as the CR LF it is stored as).
-// A text the program sets shows whole however long, and the user may always
-// delete from it. The edit keeps its undo on: a change made without undo
-// counts as the program's.
+// (a multi-line box counts each line break as the CR LF it is stored as).
+// A paste keeps the whole characters that fit, in the one undo step of the
+// paste; a one-line box refuses a key that does not fit, a multi-line box
+// keeps what fits of it. A text the program sets shows whole however long,
+// and the user may always delete from it. A one-line box keeps its undo
+// on: a change made without undo counts as the program's.
 void limitGbkBytes(QLineEdit* edit, int maxBytes);
-void limitGbkBytes(QPlainTextEdit* edit, int maxBytes);
+void limitGbkBytes(CTextBox* box, int maxBytes);
 void limitGbkBytes(QComboBox* combo, int maxBytes);
 // When a limit cuts a paste or refuses a key it says so in a note at the
 // box: the limit in bytes and about how many Han characters that is. The

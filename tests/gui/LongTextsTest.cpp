@@ -2,6 +2,8 @@
 // older stores and the other edition leave them: opening a card and pressing
 // OK keeps every one whole, the user may shorten them but never lengthen them.
 #include "app/CardStoreSession.h"
+#include "app/StoreFrameHost.h"
+#include "data/CardList.h"
 #include "data/PersCard.h"
 #include "data/UnitCard.h"
 #include "edit/EditCommon.h"
@@ -13,21 +15,37 @@
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditPrivacyDlg.h"
 #include "edit/UnitEditSheet.h"
+#include "lists/CardListView.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainWorkspaceWnd.h"
+#include "panes/GridWnd.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 #include "res/resource.h"
+#include "tests/gui/ModalScript.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,9 +128,125 @@ Card cardOver(std::span<const LimitedBox> boxes) {
     return card;
 }
 
+// Every warning Qt prints while it lives fails the test, a cursor set past
+// the end of a text among them; the offscreen platform's notes on what it
+// cannot do are no fault.
+class QtWarningsFail {
+public:
+    QtWarningsFail() : m_previous(qInstallMessageHandler(&record)) { warnings().clear(); }
+    ~QtWarningsFail() {
+        qInstallMessageHandler(m_previous);
+        for (const std::string& text : warnings())
+            ADD_FAILURE() << "Qt warned: " << text;
+    }
+    QtWarningsFail(const QtWarningsFail&) = delete;
+    QtWarningsFail& operator=(const QtWarningsFail&) = delete;
+
+private:
+    static std::vector<std::string>& warnings() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+            !text.startsWith(QLatin1String("This plugin does not support")))
+            warnings().push_back(text.toStdString());
+    }
+    QtMessageHandler m_previous;
+};
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string cutNote(int limit) {
+    return "最多可输入" + std::to_string(limit) + "个字节(约" + std::to_string(limit / 2) +
+           "个汉字),超出部分未粘贴.";
+}
+
+// The text of a one-line or a multi-line box, as the card keeps it.
+std::string boxText(QWidget* box) {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(box))
+        return textOf(lines);
+    return textOf(qobject_cast<QLineEdit*>(box));
+}
+
+// Text dragged from another program in over the start of target and
+// dropped there.
+void dropText(QWidget* target, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(2, 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+}
+
+// A limited box and what a paste into it leaves there.
+struct CutPaste {
+    const char* tab;
+    int control;
+    int field;
+    int limit;
+    std::string card;      // the card's own text
+    const char* typed;     // typed at its end before the paste
+    bool selectAll;        // Ctrl+A before the paste
+    std::string clipboard; // GBK, line breaks as CR LF
+    std::string kept;      // the box after the paste
+};
+
 class LongTextsTest : public ::testing::Test {
 protected:
     EditContext context() const { return m_session.editContext(); }
+
+    // Opens the card as the user does: its row clicked in the personal list,
+    // then 改 beside the list; inSheet is the user at the sheet. The card's
+    // number in the store.
+    int modifyByButton(const CPersCard& card, const std::function<void(QWidget*)>& inSheet) {
+        CPersCardList& cards = m_session.persCards();
+        const int number = cards.Add(card, -1);
+        cards.FindByUID(number)->SetMark(1);
+        FrameHost host;
+        wireStoreCards(host, m_session);
+        FrameSettings settings;
+        CMainFrame frame(settings, host);
+        frame.show();
+        QApplication::processEvents();
+        CCardListView* list = frame.workspace()->persListView();
+        CMyExtGridWnd* grid = list->grid();
+        EXPECT_EQ(list->model()->rowCount(), 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(list->model()->index(0, 0)).center());
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, inSheet);
+        QTest::mouseClick(list->findChild<QPushButton*>(resourceName(IDC_LIST_BUTTON3)),
+                          Qt::LeftButton);
+        runModal(script);
+        return number;
+    }
+
+    // The user clicks into the box and then presses the keys on whatever
+    // has the focus, which must be that box.
+    static QWidget* clickInto(QWidget* page, int control) {
+        QWidget* box = findByResourceId<QWidget>(page, control);
+        if (!box)
+            return nullptr;
+        auto* lines = qobject_cast<QPlainTextEdit*>(box);
+        QTest::mouseClick(lines ? lines->viewport() : box, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_EQ(QApplication::focusWidget(), box) << control;
+        return box;
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    }
 
     // The user clicks the tab, as the sheet shows it.
     static QWidget* clickTab(CCardEditSheet& sheet, const char* caption) {
@@ -155,12 +289,19 @@ protected:
         EXPECT_EQ(text(), before) << "grew: field " << box.field;
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_EQ(text(), before.chopped(1)) << "not shortened: field " << box.field;
+        // Undo puts the long text back whole and says nothing; redo shortens
+        // it again.
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), before) << "undo: field " << box.field;
+        EXPECT_EQ(fromQString(shownLimitNote(edit)), "") << "undo: field " << box.field;
+        QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(text(), before.chopped(1)) << "redo: field " << box.field;
     }
 
     // Opens a card whose boxes all hold more than their limits and presses
     // OK: untouched (the sheet opens only the name-card page then), with
-    // every tab opened, and after the user tried to lengthen each box and
-    // then deleted its last character.
+    // every tab opened, and after the user tried to lengthen each box, then
+    // deleted its last character, undid and redid that.
     template <class Sheet, class Card>
     void checkSheet(const char* caption, std::span<const LimitedBox> boxes) {
         const Card card = cardOver<Card>(boxes);
@@ -234,8 +375,9 @@ TEST_F(LongTextsTest, ACutPasteOrARefusedKeySaysSoAtTheBox) {
          "最多可输入512个字节(约256个汉字),超出部分未粘贴."},
         {"附件备注", CPersEditOtherDlg::kNotesId, PF_NOTES, note, note.substr(0, 5120),
          "最多可输入5120个字节(约2560个汉字),超出部分未粘贴."},
-        {"名片信息", IDC_PN_NAME, PF_NAME, name, "张三",
-         "最多可输入128个字节(约64个汉字),本次输入未被接受."},
+        // Clicked before "张三": what fits goes in there.
+        {"名片信息", IDC_PN_NAME, PF_NAME, name, name.substr(0, 124) + "张三",
+         "最多可输入128个字节(约64个汉字),超出部分未粘贴."},
         {"名片信息", IDC_PN_OTHER_TITLES, PF_OTHER_TITLES, title, title, ""},
     };
     ScriptedMessageBoxes boxesShown;
@@ -258,13 +400,20 @@ TEST_F(LongTextsTest, ACutPasteOrARefusedKeySaysSoAtTheBox) {
         EXPECT_EQ(lines ? textOf(lines) : textOf(qobject_cast<QLineEdit*>(box)), paste.kept);
         EXPECT_EQ(fromQString(shownLimitNote(box)), paste.said);
     }
-    // One more character in the full address is refused in the same words.
+    // One more character in the full address, or in the full name, is
+    // refused, and said so.
     auto* full = findByResourceId<QPlainTextEdit>(clickTab(sheet, "名片信息"), IDC_PN_ADDRESS);
     QTest::keyClick(full, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(full, Qt::Key_Z);
     EXPECT_EQ(textOf(full), pastes[0].kept);
     EXPECT_EQ(fromQString(shownLimitNote(full)),
               "最多可输入512个字节(约256个汉字),超出部分未输入.");
+    auto* fullName = findByResourceId<QLineEdit>(clickTab(sheet, "名片信息"), IDC_PN_NAME);
+    QTest::keyClick(fullName, Qt::Key_End);
+    QTest::keyClick(fullName, Qt::Key_Z);
+    EXPECT_EQ(textOf(fullName), pastes[2].kept);
+    EXPECT_EQ(fromQString(shownLimitNote(fullName)),
+              "最多可输入128个字节(约64个汉字),本次输入未被接受.");
 
     clickOk(sheet);
     CPersCard saved;
@@ -273,12 +422,168 @@ TEST_F(LongTextsTest, ACutPasteOrARefusedKeySaysSoAtTheBox) {
         EXPECT_EQ(saved.GetField(paste.field), paste.kept) << "field " << paste.field;
 }
 
+// A paste the limit cuts is one step for undo and redo, in the one-line and
+// the multi-line boxes alike, whether it replaced a selection, went into an
+// empty box or followed typing; undo and redo say nothing, and the cut
+// never splits a character (a letter before Han characters leaves one
+// byte over) nor a line break (two bytes as stored).
+TEST_F(LongTextsTest, ACutPasteIsOneUndoStepInTheSheetOpenedByModify) {
+    const CutPaste pastes[] = {
+        {"附件备注", CPersEditOtherDlg::kNotesId, PF_NOTES, 5120, "导入第1条", "", true,
+         "a" + repeated("\r\n备注", 6666), "a" + repeated("\r\n备注", 853)},
+        {"名片信息", IDC_PN_ADDRESS, PF_CARD_ADDRESS, 512, "", "", false, repeated("地", 3000),
+         repeated("地", 256)},
+        {"名片信息", IDC_PN_OTHER_TITLES, PF_OTHER_TITLES, 256, "", "ab", false,
+         repeated("职", 300), "ab" + repeated("职", 127)},
+        {"名片信息", IDC_PN_ALIAS, PF_ALIAS, 256, "小王", "", true,
+         repeated("别", 100) + repeated("x", 100), repeated("别", 100) + repeated("x", 56)},
+        {"我的人脉", CPersEditRelationDlg::kHonorificId, PF_HONORIFIC, 128, "王总", "ab", false,
+         "x" + repeated("尊", 2999), "王总abx" + repeated("尊", 60)},
+    };
+    CPersCard card;
+    card.SetField(PF_NAME, "王伟");
+    for (const CutPaste& paste : pastes)
+        card.SetField(paste.field, paste.card);
+    const QtWarningsFail warnings;
+    ScriptedMessageBoxes boxesShown;
+    const int number = modifyByButton(card, [&pastes](QWidget* dialog) {
+        auto& sheet = *static_cast<CPersEditSheet*>(dialog);
+        for (const CutPaste& paste : pastes) {
+            SCOPED_TRACE(paste.field);
+            QWidget* box = clickInto(clickTab(sheet, paste.tab), paste.control);
+            ASSERT_NE(box, nullptr);
+            const bool lines = qobject_cast<QPlainTextEdit*>(box) != nullptr;
+            const std::string before = paste.card + paste.typed;
+            if (*paste.typed) {
+                press(Qt::Key_End, lines ? Qt::ControlModifier : Qt::NoModifier);
+                QTest::keyClicks(box, paste.typed);
+            }
+            if (paste.selectAll)
+                press(Qt::Key_A, Qt::ControlModifier);
+            QString clipboard = toQString(paste.clipboard);
+            clipboard.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QGuiApplication::clipboard()->setText(clipboard);
+            press(Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(boxText(box), paste.kept);
+            EXPECT_EQ(fromQString(shownLimitNote(box)), cutNote(paste.limit));
+
+            const struct {
+                const char* keys;
+                Qt::Key key;
+                Qt::KeyboardModifiers modifiers;
+                const std::string& shown;
+            } steps[] = {
+                {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, before},
+                {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, paste.kept},
+                {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, before},
+                {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, paste.kept},
+            };
+            for (const auto& step : steps) {
+                press(step.key, step.modifiers);
+                EXPECT_EQ(boxText(box), step.shown) << step.keys;
+                EXPECT_EQ(fromQString(shownLimitNote(box)), "") << step.keys;
+            }
+            // Undo goes back to the card's own text and no further; redo
+            // then brings back the typing and the cut paste.
+            for (int i = 0; i < 5; ++i)
+                press(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(boxText(box), paste.card);
+            for (int i = 0; i < 5; ++i)
+                press(Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_EQ(boxText(box), paste.kept);
+            EXPECT_EQ(fromQString(shownLimitNote(box)), "");
+        }
+        clickOk(sheet);
+    });
+    const CPersCard* saved = m_session.persCards().FindByUID(number);
+    ASSERT_NE(saved, nullptr);
+    for (const CutPaste& paste : pastes)
+        EXPECT_EQ(saved->GetField(paste.field), paste.kept) << "field " << paste.field;
+    EXPECT_TRUE(boxesShown.calls().empty());
+}
+
+// Typing through the input method, dropping text and the menu's paste are
+// cut as the keys' paste is: in their own undo step, said once, and not
+// again at undo or redo.
+TEST_F(LongTextsTest, TypedDroppedAndMenuPastedTextIsCutWithinItsOwnUndoStep) {
+    ScriptedMessageBoxes boxesShown;
+    const QtWarningsFail warnings;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_CARD_ADDRESS, repeated("路", 250));
+    card.SetField(PF_OTHER_TITLES, repeated("职", 120));
+    card.SetField(PF_ALIAS, "别名");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QWidget* page = clickTab(sheet, "名片信息");
+    const QString dropped = toQString(repeated("拖", 200));
+    const struct {
+        const char* how;
+        int control;
+        std::function<void(QWidget*)> put;
+        std::string kept;
+        std::string said;
+    } entries[] = {
+        {"input method", IDC_PN_ADDRESS,
+         [](QWidget* box) {
+             QInputMethodEvent commit;
+             commit.setCommitString(toQString(repeated("输", 10)));
+             QApplication::sendEvent(box, &commit);
+         },
+         repeated("输", 6) + repeated("路", 250),
+         "最多可输入512个字节(约256个汉字),超出部分未输入."},
+        {"drop into lines", IDC_PN_OTHER_TITLES,
+         [&dropped](QWidget* box) {
+             dropText(qobject_cast<QPlainTextEdit*>(box)->viewport(), dropped);
+         },
+         repeated("拖", 8) + repeated("职", 120), cutNote(256)},
+        {"drop into a line", IDC_PN_ALIAS, [&dropped](QWidget* box) { dropText(box, dropped); },
+         repeated("拖", 126) + "别名", cutNote(256)},
+        {"the menu's paste into a line", IDC_PN_COMPANY,
+         [&dropped](QWidget* box) {
+             QGuiApplication::clipboard()->setText(dropped);
+             QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                          box->mapToGlobal(QPoint(4, 4)));
+             QApplication::sendEvent(box, &rightClick);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+             for (QAction* action : menu->actions())
+                 if (action->text().startsWith(paste))
+                     QTest::mouseClick(menu, Qt::LeftButton, {},
+                                       menu->actionGeometry(action).center());
+         },
+         repeated("拖", 128), cutNote(256)},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.how);
+        QWidget* box = clickInto(page, entry.control);
+        ASSERT_NE(box, nullptr);
+        const std::string before = boxText(box);
+        entry.put(box);
+        EXPECT_EQ(boxText(box), entry.kept);
+        EXPECT_EQ(fromQString(shownLimitNote(box)), entry.said);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(boxText(box), before);
+        EXPECT_EQ(fromQString(shownLimitNote(box)), "");
+        press(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(boxText(box), entry.kept);
+        EXPECT_EQ(fromQString(shownLimitNote(box)), "");
+    }
+    sheet.reject();
+    EXPECT_TRUE(boxesShown.calls().empty());
+}
+
 // The limiter itself: what the program sets stays whole whichever way it
 // is set; typing and pasting stop at the limit, counted as stored.
 TEST_F(LongTextsTest, LimitsStopTheUserNotTheProgram) {
     QWidget window;
     auto* line = new QLineEdit(&window);
-    auto* plain = new QPlainTextEdit(&window);
+    auto* plain = new CTextBox(&window);
     limitGbkBytes(line, 8);
     limitGbkBytes(plain, 8);
     window.show();
