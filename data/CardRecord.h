@@ -59,6 +59,8 @@ struct CardSchema {
     // numbers by phoneFieldNumbers: a blank there may be a digit group of a
     // number ("010 6123 4567").
     std::span<const int> numberTextFields;
+    // The IM accounts, read by imFieldAccounts.
+    int imField = -1;
 };
 
 inline constexpr std::string_view kOwnCardMarker = "$#OWN%$";

@@ -71,18 +71,10 @@ void addressKeys(std::string_view text, std::vector<std::string>& keys) {
     }
 }
 
-// The "kind =address" accounts of an IM field. A blank-joined field also
-// splits at the blank before "="; that piece goes back to the kind before it.
+// The "kind =address" accounts of an IM field.
 void imKeys(std::string_view text, std::vector<std::string>& keys) {
-    std::vector<std::string> items;
-    for (std::string& piece : valueListItems(kListBlank, text)) {
-        if (piece.starts_with('=') && !items.empty() && items.back().find('=') == std::string::npos)
-            items.back() += " " + piece;
-        else
-            items.push_back(std::move(piece));
-    }
     std::string account, kind;
-    for (const std::string& item : items) {
+    for (const std::string& item : imFieldAccounts(text)) {
         // "MSN=a" as the edit sheet writes it is the same account as "MSN =a".
         const bool typed = splitKeyValue(item, account, kind) == 2;
         if (account.empty())

@@ -60,6 +60,7 @@ const CardSchema& PersCardTraits::schema() {
         .scopes = kScopes,
         .otherScopes = kAll,
         .numberTextFields = kNumberTextFields,
+        .imField = PF_IM,
     };
     return schema;
 }

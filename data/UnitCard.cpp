@@ -50,6 +50,7 @@ const CardSchema& UnitCardTraits::schema() {
         .scopes = unit_schema::kScopes,
         .otherScopes = unit_schema::kAll,
         .numberTextFields = unit_schema::kNumberTextFields,
+        .imField = UF_IM,
     };
     return schema;
 }

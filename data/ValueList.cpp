@@ -182,6 +182,18 @@ std::vector<std::string> valueListItems(int code, std::string_view text) {
     return items;
 }
 
+std::vector<std::string> imFieldAccounts(std::string_view text) {
+    std::vector<std::string> accounts;
+    for (std::string& piece : valueListItems(kListBlank, text)) {
+        if (piece.starts_with('=') && !accounts.empty() &&
+            accounts.back().find('=') == std::string::npos)
+            accounts.back() += " " + piece;
+        else
+            accounts.push_back(std::move(piece));
+    }
+    return accounts;
+}
+
 namespace {
 
 // Where one number ends inside a phone text: a line break and ";" (the

@@ -73,6 +73,11 @@ private:
 // The pieces of a text under a list code, each trimmed as GetAt gives it.
 std::vector<std::string> valueListItems(int code, std::string_view text);
 
+// The accounts of an IM field, "kind =account" each, the one reader of every
+// window, export and search: the blank-joined list splits at the blank before
+// "=" too, and that piece goes back to the kind before it ("MSN =li@y.com").
+std::vector<std::string> imFieldAccounts(std::string_view text);
+
 // The numbers of a phone field the user types as text (office, fax, home,
 // service, a company's mobile), the one reader of every window, export and
 // merge: a line break and ";" always part numbers; a blank parts two numbers

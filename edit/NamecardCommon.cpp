@@ -120,7 +120,7 @@ void copyFromOtherCard(CEditPage& page, std::span<const CardCopyRule> rules,
             CValueListEditor* editor = controls.list(rule.target);
             for (const std::string& item : rule.how == CopyHow::MergeNumbers
                                                ? phoneFieldNumbers(value)
-                                               : valueListItems(kListBlank, value))
+                                               : editor->itemsOf(value))
                 editor->appendIfMissing(item);
             break;
         }

@@ -29,17 +29,17 @@ CValueListEditor::CValueListEditor(QWidget* page, QListWidget* list, QPushButton
     });
 }
 
+std::vector<std::string> CValueListEditor::itemsOf(std::string_view field) const {
+    // An IM account "MSN =li@y.com" is one row, as every other window reads it.
+    return m_texts.typed ? imFieldAccounts(field) : valueListItems(kListBlank, field);
+}
+
 void CValueListEditor::load(const std::string& field) {
     m_list->clear();
-    if (field.empty())
-        return;
-    CValueList values;
-    values.Parse(kListBlank, field);
-    std::string item;
-    for (int i = 0; i < values.GetCount(); ++i) {
-        if (values.GetAt(i, item))
-            m_list->addItem(toQString(item));
-    }
+    m_loadedField = field;
+    m_loadedItems = itemsOf(field);
+    for (const std::string& item : m_loadedItems)
+        m_list->addItem(toQString(item));
 }
 
 std::vector<std::string> CValueListEditor::items() const {
@@ -50,17 +50,33 @@ std::vector<std::string> CValueListEditor::items() const {
 }
 
 std::string CValueListEditor::store() const {
+    const std::vector<std::string> rows = items();
+    // A list left as it was keeps the stored text, whatever form it has.
+    if (rows == m_loadedItems)
+        return m_loadedField;
     CValueList values;
-    for (const std::string& item : items())
+    for (const std::string& item : rows)
         values.Add(gbk::trim(item));
     std::string field;
     values.Join(kListBlank, field);
     return field;
 }
 
+namespace {
+
+// "MSN=a" as the typed dialog gives it is the same account as "MSN =a".
+std::string accountKey(const std::string& item) {
+    std::string account, kind;
+    return splitKeyValue(item, account, kind) == 2 ? kind + "=" + account : account;
+}
+
+} // namespace
+
 int CValueListEditor::find(const std::string& text) const {
+    const std::string wanted = m_texts.typed ? accountKey(text) : text;
     for (int i = 0; i < m_list->count(); ++i) {
-        if (gbk::equalsNoCase(fromQString(m_list->item(i)->text()), text))
+        const std::string item = fromQString(m_list->item(i)->text());
+        if (gbk::equalsNoCase(m_texts.typed ? accountKey(item) : item, wanted))
             return i;
     }
     return -1;
@@ -81,8 +97,9 @@ void splitTypedItem(const std::string& item, std::string& type, std::string& acc
         account = item;
         return;
     }
-    type = item.substr(0, eq);
-    account = item.substr(eq + 1);
+    // "MSN =li@y.com" as stored: the blank before "=" is no part of the type.
+    type = gbk::trim(item.substr(0, eq));
+    account = gbk::trim(item.substr(eq + 1));
 }
 
 void CValueListEditor::say(const char* text) {
@@ -118,7 +135,9 @@ void CValueListEditor::addItem(const std::string& text) {
 }
 
 void CValueListEditor::modifyItem(int row, const std::string& text) {
-    if (text == fromQString(m_list->item(row)->text()))
+    // The dialog gives "QQ=1" back for a stored "QQ =1": the same account.
+    const std::string old = fromQString(m_list->item(row)->text());
+    if (text == old || (m_texts.typed && accountKey(text) == accountKey(old)))
         return;
     if (find(text) >= 0) {
         say(m_texts.duplicateOnModify);

@@ -4,6 +4,7 @@
 // blank-separated value list.
 #include <QObject>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct EditContext;
@@ -35,8 +36,11 @@ public:
                      const EditContext& context, const int& mode);
 
     void load(const std::string& field);
+    // The rows' text; the text loaded when the rows are as loaded.
     std::string store() const;
     std::vector<std::string> items() const;
+    // The rows a field text gives: IM accounts whole, other lists by blank.
+    std::vector<std::string> itemsOf(std::string_view field) const;
 
     // Appends text when no item equals it ignoring case; false when present.
     bool appendIfMissing(const std::string& text);
@@ -60,4 +64,6 @@ private:
     const ValueListTexts& m_texts;
     const EditContext& m_context;
     const int& m_mode;
+    std::string m_loadedField;
+    std::vector<std::string> m_loadedItems;
 };

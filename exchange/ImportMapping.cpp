@@ -236,6 +236,12 @@ bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typen
                 columns[r] < 0)
                 continue;
             const std::string_view cell = record.cell(columns[r]);
+            // "MSN =a QQ =b" holds two accounts, each with its blank.
+            if (field == K::Card::Schema().imField) {
+                for (const std::string& account : imFieldAccounts(cell))
+                    items.Add(account);
+                continue;
+            }
             if (cell.find(';') == std::string_view::npos) {
                 items.Add(cell);
                 continue;

@@ -388,6 +388,34 @@ TEST(ValueListHelpersTest, PhoneTextIsReadIntoWholeNumbers) {
     EXPECT_EQ(20000u, phoneFieldNumbers(many).size());
 }
 
+// The accounts of an IM field, however it was joined; and joined again as
+// the edit sheet stores its rows, they read back one by one.
+TEST(ValueListHelpersTest, ImTextIsReadIntoWholeAccounts) {
+    using Accounts = std::vector<std::string>;
+    const struct Case {
+        const char* stored;
+        Accounts accounts;
+    } cases[] = {
+        {"MSN =li@y.com", {"MSN =li@y.com"}},
+        {"MSN =li@y.com QQ =12345", {"MSN =li@y.com", "QQ =12345"}},  // legacy conversion
+        {"MSN =li@y.com ;QQ =12345", {"MSN =li@y.com", "QQ =12345"}}, // the Windows edition
+        {"QQ=1 msn=a@b", {"QQ=1", "msn=a@b"}},                        // the edit sheet's
+        {"Other =my name ;QQ =1", {"Other =my name", "QQ =1"}},
+        {"li@y.com =x", {"li@y.com =x"}},
+        {"=x QQ =1", {"=x", "QQ =1"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.accounts, imFieldAccounts(c.stored)) << c.stored;
+        CValueList rows;
+        for (const std::string& account : c.accounts)
+            rows.Add(account);
+        std::string joined;
+        rows.Join(kListBlank, joined);
+        EXPECT_EQ(c.accounts, imFieldAccounts(joined)) << c.stored;
+    }
+}
+
 // A box shows the numbers one a line (or parted by "; " on one line), and
 // what the user types back is read the same way.
 TEST(ValueListHelpersTest, PhoneBoxShowsAndStoresNumbers) {

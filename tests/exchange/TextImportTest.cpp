@@ -580,6 +580,31 @@ TEST_F(CardBuildingTest, ANumberWrittenWithBlanksStaysOneItem) {
     EXPECT_EQ(pers.GetAt(0)->GetField(PF_PHONE), "010 6552 9988"); // as typed
 }
 
+// An IM cell as a spreadsheet, our earlier export or the current one wrote
+// it gives the same accounts, each whole with the blank before its "=".
+TEST_F(CardBuildingTest, AnImCellGivesItsAccountsWhole) {
+    using Accounts = std::vector<std::string>;
+    const std::pair<const char*, Accounts> cells[] = {
+        {"MSN =li@y.com QQ =12345", {"MSN =li@y.com", "QQ =12345"}},
+        {"MSN =li@y.com; QQ =12345", {"MSN =li@y.com", "QQ =12345"}},
+        {"MSN; =li@y.com; QQ; =12345", {"MSN =li@y.com", "QQ =12345"}},
+        {"QQ=1 MSN=a@b", {"QQ=1", "MSN=a@b"}},
+        {"li@y.com", {"li@y.com"}},
+    };
+    ImportTable t;
+    t.titles = {"名", "即时通信"};
+    for (const auto& [cell, accounts] : cells)
+        t.addRow({"甲", cell});
+    ASSERT_EQ(buildImportedCards(t, columns(0, {{"个人姓名", 0}, {"即时通信", 1}}), pers), 5);
+    ASSERT_EQ(buildImportedCards(t, columns(1, {{"单位名称", 0}, {"即时通信", 1}}), unit), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(cells[i].second, imFieldAccounts(pers.GetAt(i)->GetField(PF_IM)))
+            << cells[i].first;
+        EXPECT_EQ(cells[i].second, imFieldAccounts(unit.GetAt(i)->GetField(UF_IM)))
+            << cells[i].first;
+    }
+}
+
 TEST_F(CardBuildingTest, CopiesTakeCellsAsTheyStand) {
     ImportTable t;
     t.titles = {"1", "2", "3", "4", "5"};

@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -352,6 +353,116 @@ TEST_F(CardCommandsTest, RenamingACompanyRenamesItInThePersonalCardsThatNameIt) 
     triggerAction(*frame, ID_EDIT_UNIT_CARD);
     runModal(again);
     EXPECT_TRUE(quiet.calls().empty());
+}
+
+// An IM account as the Windows edition, the legacy conversion and vCard
+// X-IM lines store it, "MSN =li@y.com", is one row of the IM list of the
+// sheet that 修改 opens, on both card kinds: OK keeps the stored text, and
+// changing or deleting one row leaves the other account whole.
+TEST_F(CardCommandsTest, ImAccountsAreOneRowEachInTheEditSheet) {
+    struct Kind {
+        int page, command, sheet, list, modify, remove, field;
+    };
+    const Kind kinds[] = {
+        {0, ID_EDIT_PERS_CARD, IDD_PERS_EDIT_SHEET, IDC_PN_IMS, IDC_PN_IM_MOD, IDC_PN_IM_DEL,
+         PF_IM},
+        {1, ID_EDIT_UNIT_CARD, IDD_UNIT_EDIT_SHEET, IDC_UN_IMS, IDC_UN_IM_MOD, IDC_UN_IM_DEL,
+         UF_IM},
+    };
+    // Blank-joined as the legacy conversion writes it, " ;" as the Windows
+    // edition's codec does.
+    const char* stored[] = {"MSN =li@y.com QQ =12345", "MSN =li@y.com ;QQ =12345"};
+    int numbers[2][2];
+    for (int k = 0; k < 2; ++k)
+        for (int s = 0; s < 2; ++s) {
+            const std::string name = std::string(k == 0 ? "甲" : "甲公司") + std::to_string(s);
+            numbers[k][s] = k == 0 ? pers({{PF_NAME, name}, {PF_IM, stored[s]}})
+                                   : unit({{UF_NAME, name}, {UF_IM, stored[s]}});
+        }
+    open();
+    using Rows = std::vector<std::string>;
+    for (int k = 0; k < 2; ++k)
+        for (int s = 0; s < 2; ++s) {
+            const Kind& kind = kinds[k];
+            const int number = numbers[k][s];
+            SCOPED_TRACE(std::string(stored[s]) + (k == 0 ? " personal" : " company"));
+            auto current = [&] {
+                return std::string(
+                    k == 0 ? session.persCards().FindByUID(number)->GetField(kind.field)
+                           : session.unitCards().FindByUID(number)->GetField(kind.field));
+            };
+            // Opens the sheet on the card's row, does act on its IM list and
+            // presses OK; the rows as the sheet showed them.
+            auto edit = [&](const std::function<void(QWidget * page, QListWidget * list)>& act,
+                            const ModalScript::Action& typed = {}) {
+                ws->setCurrentIndex(kind.page);
+                select(kind.page, {number});
+                ScriptedMessageBoxes boxes;
+                Rows rows;
+                ModalScript script;
+                script.on(kind.sheet, [&](QWidget* sheet) {
+                    QWidget* page = static_cast<CCardEditSheet*>(sheet)->tabs()->widget(0);
+                    auto* list = findByResourceId<QListWidget>(page, kind.list);
+                    for (int r = 0; r < list->count(); ++r)
+                        rows.push_back(fromQString(list->item(r)->text()));
+                    act(page, list);
+                    QTest::mouseClick(findByResourceId<QPushButton>(sheet, IDOK), Qt::LeftButton);
+                });
+                if (typed)
+                    script.on(IDD_INPUT_TYPED_INFO, typed);
+                triggerAction(*frame, kind.command);
+                runModal(script);
+                EXPECT_TRUE(boxes.calls().empty());
+                return rows;
+            };
+            auto clickRow = [](QListWidget* list, int row) {
+                const QRect rect = list->visualItemRect(list->item(row));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+            };
+            auto press = [](QWidget* page, int id) {
+                QTest::mouseClick(findByResourceId<QPushButton>(page, id), Qt::LeftButton);
+            };
+
+            // Left alone: two rows, and the stored text as it was.
+            EXPECT_EQ((Rows{"MSN =li@y.com", "QQ =12345"}), edit([](QWidget*, QListWidget*) {}));
+            EXPECT_EQ(stored[s], current());
+
+            // 改 and OK without a change: nothing asked, nothing changed.
+            edit(
+                [&](QWidget* page, QListWidget* list) {
+                    clickRow(list, 0);
+                    press(page, kind.modify);
+                },
+                [](QWidget* dialog) {
+                    QTest::mouseClick(findByResourceId<QPushButton>(dialog, IDOK), Qt::LeftButton);
+                });
+            EXPECT_EQ(stored[s], current());
+
+            // 改 on the QQ row offers its type and account; the MSN account
+            // stays whole beside the changed one.
+            QString typeShown;
+            edit(
+                [&](QWidget* page, QListWidget* list) {
+                    clickRow(list, 1);
+                    press(page, kind.modify);
+                },
+                [&](QWidget* dialog) {
+                    typeShown = findByResourceId<QComboBox>(dialog, IDC_INPUT_TYPE)->currentText();
+                    findByResourceId<QComboBox>(dialog, IDC_INPUT_CONTENT)
+                        ->setEditText(QStringLiteral("67890"));
+                    QTest::mouseClick(findByResourceId<QPushButton>(dialog, IDOK), Qt::LeftButton);
+                });
+            EXPECT_EQ(QStringLiteral("QQ"), typeShown);
+            EXPECT_EQ((Rows{"MSN =li@y.com", "QQ=67890"}), imFieldAccounts(current()));
+
+            // Deleting the MSN row leaves the QQ account alone.
+            EXPECT_EQ((Rows{"MSN =li@y.com", "QQ=67890"}),
+                      edit([&](QWidget* page, QListWidget* list) {
+                          clickRow(list, 0);
+                          press(page, kind.remove);
+                      }));
+            EXPECT_EQ((Rows{"QQ=67890"}), imFieldAccounts(current()));
+        }
 }
 
 struct LetterCase {

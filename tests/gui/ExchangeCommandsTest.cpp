@@ -15,9 +15,12 @@
 #include "exchange/CardExportSheet.h"
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportMapping.h"
+#include "exchange/ImportPersSheet.h"
+#include "exchange/ImportResource.h"
 #include "exchange/VCard.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
+#include "mainframe/ImportCommands.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
 #include "panes/DetailPanes.h"
@@ -31,6 +34,7 @@
 
 #include "tests/support/Outcome.h"
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -916,6 +920,140 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
     const std::vector<std::string> csv = lines("pers.CSV");
     ASSERT_EQ(2u, csv.size());
     EXPECT_NE(std::string::npos, csv[1].find("\"8888; 9999; 010 6123 4567\""));
+}
+
+// The home phone and the company's service number have no list code, yet
+// their cells in the CSV and TXT exports read as every other phone cell, and
+// an IM account stays whole in its cell; the text import reads the files back
+// to the same numbers and accounts.
+TEST_F(ExchangeCommandsTest, EveryPhoneCellOfTheTextExportsReadsAsTheListShowsIt) {
+    const char* bankAndMobile = "13800138000 95588";
+    const char* legacyService = "010-12345678 ;021-87654321 ;";
+    const char* accounts = "MSN =li@y.com QQ =12345";
+    const int a = pers({{PF_NAME, "王五"},
+                        {PF_FAX, bankAndMobile},
+                        {PF_HOME_PHONE, bankAndMobile},
+                        {PF_IM, accounts}});
+    const int u = unit({{UF_NAME, "acme"},
+                        {UF_FAX, legacyService},
+                        {UF_SERVICE_PHONE, legacyService},
+                        {UF_IM, "MSN =li@y.com"}});
+    open();
+    const std::map<std::string, std::string> persCells = {{"传真", "13800138000; 95588"},
+                                                          {"家庭电话", "13800138000; 95588"},
+                                                          {"即时通信", "MSN =li@y.com; QQ =12345"}};
+    const std::map<std::string, std::string> unitCells = {{"传真", "010-12345678; 021-87654321"},
+                                                          {"客服", "010-12345678; 021-87654321"},
+                                                          {"即时通信", "MSN =li@y.com"}};
+    struct Case {
+        int page;
+        bool txt;                                        // TAB-separated
+        const std::map<std::string, std::string>& cells; // by the header's caption
+    };
+    const Case cases[] = {
+        {0, false, persCells}, {0, true, persCells}, {1, false, unitCells}, {1, true, unitCells}};
+    // The cells of a line as a spreadsheet reads them: a quoted cell may hold
+    // the separator, and "" stands for one quote.
+    auto cellsOf = [](const std::string& line, char separator) {
+        std::vector<std::string> cells(1);
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"' && separator == ',') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"')
+                    cells.back() += line[++i];
+                else
+                    quoted = !quoted;
+            } else if (c == separator && !quoted) {
+                cells.emplace_back();
+            } else if (c != '\r' || quoted) {
+                cells.back() += c;
+            }
+        }
+        return cells;
+    };
+    std::optional<fs::path> chosen;
+    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) { return chosen; };
+    for (const Case& c : cases) {
+        const std::string stem = c.page == 0 ? "pers" : "unit";
+        const std::string file = stem + (c.txt ? ".TXT" : ".CSV");
+        const char separator = c.txt ? '\t' : ',';
+        SCOPED_TRACE(file);
+        ws->setCurrentIndex(c.page);
+        select(c.page, {c.page == 0 ? a : u});
+        {
+            ScriptedMessageBoxes boxes;
+            ModalScript script;
+            // The home phone is on the personal 生活隐私 group (1278).
+            script.on(CCardExportSheet::kDialogId,
+                      wizardTo(
+                          stem,
+                          [&](CCardExportSheet& sheet) {
+                              if (c.txt)
+                                  QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet, 1295),
+                                                    Qt::LeftButton);
+                          },
+                          [&](CCardExportSheet& sheet) {
+                              if (c.page == 0)
+                                  QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet, 1278),
+                                                    Qt::LeftButton);
+                          }));
+            script.on(CCardImportSheet::kDialogId, confirmOk);
+            triggerAction(*frame, c.txt ? ID_EXPORT_TXT : ID_EXPORT_CSV);
+            runModal(script);
+            ASSERT_EQ(1u, boxes.calls().size());
+        }
+        std::ifstream in(dir / file, std::ios::binary);
+        std::string header, line;
+        ASSERT_TRUE(std::getline(in, header) && std::getline(in, line));
+        const std::vector<std::string> titles = cellsOf(header, separator);
+        const std::vector<std::string> cells = cellsOf(line, separator);
+        ASSERT_EQ(titles.size(), cells.size());
+        for (const auto& [title, want] : c.cells) {
+            const auto at = std::find(titles.begin(), titles.end(), title);
+            ASSERT_NE(at, titles.end()) << title;
+            EXPECT_EQ(want, cells[static_cast<size_t>(at - titles.begin())]) << title;
+        }
+
+        // Read back through the import wizard: the same numbers and accounts.
+        chosen = dir / file;
+        {
+            ScriptedMessageBoxes boxes;
+            ModalScript script;
+            script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
+                auto* sheet = static_cast<CImportPersSheet*>(w);
+                QTest::mouseClick(findByResourceId<QAbstractButton>(
+                                      sheet, c.txt ? IDC_IMPORT_TXT_TAB : IDC_IMPORT_CSV),
+                                  Qt::LeftButton);
+                findByResourceId<QCheckBox>(sheet, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+                sheet->next();
+                sheet->button(QWizard::FinishButton)->click();
+            });
+            script.on(CCardImportSheet::kDialogId, confirmOk);
+            triggerAction(*frame, c.txt ? ID_IMPORT_TXT : ID_IMPORT_CSV);
+            runModal(script);
+            ASSERT_EQ(1u, boxes.calls().size());
+        }
+        auto compare = [](const auto& written, const auto& read, int im,
+                          std::initializer_list<int> phones) {
+            for (int f : phones)
+                EXPECT_EQ(phoneFieldNumbers(written.GetField(f)),
+                          phoneFieldNumbers(read.GetField(f)))
+                    << f;
+            EXPECT_EQ(imFieldAccounts(written.GetField(im)), imFieldAccounts(read.GetField(im)));
+        };
+        if (c.page == 0) {
+            CPersCardList& cards = session.persCards();
+            ASSERT_EQ(2, cards.GetCount());
+            compare(*cards.FindByUID(a), *cards.GetAt(1), PF_IM, {PF_FAX, PF_HOME_PHONE});
+            cards.RemoveByUID(cards.GetAt(1)->GetUID());
+        } else {
+            CUnitCardList& cards = session.unitCards();
+            ASSERT_EQ(2, cards.GetCount());
+            compare(*cards.FindByUID(u), *cards.GetAt(1), UF_IM, {UF_FAX, UF_SERVICE_PHONE});
+            cards.RemoveByUID(cards.GetAt(1)->GetUID());
+        }
+    }
 }
 
 TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {
