@@ -232,7 +232,7 @@ TEST_F(RestoreTest, ABackupShortenedWhileReadIsToldInWordsAndReplacesNothing) {
         EXPECT_EQ(boxes.calls().back().caption, "错误提示");
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_EQ(names(), std::vector<std::string>{"现有"});
-        EXPECT_EQ(cleared, 0);
+        EXPECT_EQ(listsShown, 0);
         fs::remove(folder / "cut.VD2");
     }
 }
