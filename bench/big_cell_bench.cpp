@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
         view.show();
         view.RefreshList(1);
         for (int c = 0; c < view.model()->columnCount(); ++c)
-            if (view.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole) == toQString("移动电话"))
+            if (view.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole) ==
+                toQString("移动电话"))
                 view.grid()->scrollTo(view.model()->index(0, c));
         std::printf("main list rows: %d\n", view.model()->rowCount());
         paintAndScroll("main list", *view.grid());
