@@ -75,16 +75,18 @@ double worstOf(int runs, const std::function<void()>& work) {
     return worst;
 }
 
-// A repaint of the whole view, and a scroll of one row down and back with
-// the card in view, each painted at once; the slowest of five.
-void paintAndScroll(const char* what, QAbstractItemView& view) {
+// A repaint of the whole view with the card's row at the top, and a scroll
+// of one row up and back with the card in view, each painted at once; the
+// slowest of five.
+void paintAndScroll(const char* what, QAbstractItemView& view, int row) {
     QApplication::processEvents();
-    const double paint = worstOf(5, [&] { view.viewport()->repaint(); });
     QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(row);
+    const double paint = worstOf(5, [&] { view.viewport()->repaint(); });
     const double scroll = worstOf(5, [&] {
-        bar->setValue(1);
+        bar->setValue(std::max(0, row - 1));
         view.viewport()->repaint();
-        bar->setValue(0);
+        bar->setValue(row);
         view.viewport()->repaint();
     });
     std::printf("%-22s repaint %7.1f ms, scroll a row down and up %7.1f ms (goal < %.0f ms) %s\n",
@@ -154,9 +156,13 @@ int main(int argc, char** argv) {
         sheet.SetMode(11);
         sheet.resize(1024, 700);
         sheet.show();
+        QApplication::processEvents();
         CGfxListCtrl* list = sheet.persPage().list();
         list->EnsureColumnVisible(list->FindColumnById(9)); // 移动电话
-        paintAndScroll("confirmation list", *list);
+        int row = 0;
+        while (row < list->GetRowCount() && list->GetItemData(row) != big.GetUID())
+            ++row;
+        paintAndScroll("confirmation list", *list, row);
     }
     {
         const CCardCollectionSource<CPersCardList> source(cards);
@@ -165,12 +171,16 @@ int main(int argc, char** argv) {
         view.resize(1280, 600);
         view.show();
         view.RefreshList(1);
+        QApplication::processEvents();
         for (int c = 0; c < view.model()->columnCount(); ++c)
             if (view.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole) ==
                 toQString("移动电话"))
                 view.grid()->scrollTo(view.model()->index(0, c));
         std::printf("main list rows: %d\n", view.model()->rowCount());
-        paintAndScroll("main list", *view.grid());
+        int row = 0;
+        while (row < view.model()->rowCount() && view.grid()->GetRowID(row) != big.GetUID())
+            ++row;
+        paintAndScroll("main list", *view.grid(), row);
     }
     {
         CDlgPersDetailInfo pane;
@@ -180,7 +190,7 @@ int main(int argc, char** argv) {
         pane.ShowCard(&big);
         QApplication::processEvents();
         std::printf("%-22s card shown in %.1f ms\n", "details pane", msSince(shown));
-        paintAndScroll("details pane", *pane.attributeGrid());
+        paintAndScroll("details pane", *pane.attributeGrid(), 0);
     }
     return 0;
 }
