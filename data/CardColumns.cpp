@@ -142,15 +142,26 @@ std::string convert(std::string_view field, CardColumnInfo::Rule rule) {
 }
 
 template <class Card>
-std::string columnText(std::span<const CardColumnInfo> columns, const Card* card, int columnId) {
+std::string columnText(std::span<const CardColumnInfo> columns, const Card* card, int columnId,
+                       bool beginning) {
     if (!card)
         return {};
     if (columnId < 0 || static_cast<size_t>(columnId) >= columns.size())
         return "?~???";
     const CardColumnInfo& column = columns[static_cast<size_t>(columnId)];
-    std::string text = convert(card->GetField(column.field), column.rule);
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1))
-        text.replace(at, 2, " ");
+    const std::string_view field = card->GetField(column.field);
+    std::string text = convert(beginning ? shownFieldPart(field) : field, column.rule);
+    // Each CR LF shows as one blank; one pass, a text of many lines stays linear.
+    size_t out = 0;
+    for (size_t in = 0; in < text.size(); ++in) {
+        if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n') {
+            text[out++] = ' ';
+            ++in;
+        } else {
+            text[out++] = text[in];
+        }
+    }
+    text.resize(out);
     return text;
 }
 
@@ -164,10 +175,10 @@ std::span<const CardColumnInfo> unitCardColumns() {
     return kUnitColumns;
 }
 
-std::string getPersCardColumnText(const CPersCard* card, int columnId) {
-    return columnText(persCardColumns(), card, columnId);
+std::string getPersCardColumnText(const CPersCard* card, int columnId, bool beginning) {
+    return columnText(persCardColumns(), card, columnId, beginning);
 }
 
-std::string getUnitCardColumnText(const CUnitCard* card, int columnId) {
-    return columnText(unitCardColumns(), card, columnId);
+std::string getUnitCardColumnText(const CUnitCard* card, int columnId, bool beginning) {
+    return columnText(unitCardColumns(), card, columnId, beginning);
 }

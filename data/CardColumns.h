@@ -36,5 +36,7 @@ std::span<const CardColumnInfo> unitCardColumns();
 
 // The text of one cell; an absent card gives "", a column id without a
 // definition "?~???". Line breaks (CR LF) show as one blank.
-std::string getPersCardColumnText(const CPersCard* card, int columnId);
-std::string getUnitCardColumnText(const CUnitCard* card, int columnId);
+// beginning: only as much as a cell shows of a long field (shownFieldPart),
+// for painting; copies and sorting take the whole text.
+std::string getPersCardColumnText(const CPersCard* card, int columnId, bool beginning = false);
+std::string getUnitCardColumnText(const CUnitCard* card, int columnId, bool beginning = false);

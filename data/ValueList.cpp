@@ -383,6 +383,22 @@ std::string shownListText(std::string_view text) {
     return !items.empty() && stored == gbk::trim(text) ? shown : std::string(text);
 }
 
+std::string_view shownFieldPart(std::string_view field) {
+    if (field.size() <= kShownFieldBytes)
+        return field;
+    const std::string_view part = gbk::safePrefix(field, kShownFieldBytes);
+    // These bytes are never the second byte of a double-byte character.
+    for (const std::string_view parts : {"\r\n;", " "}) {
+        size_t at = part.find_last_of(parts);
+        if (at == std::string_view::npos || at < part.size() / 2)
+            continue;
+        if (at > 0 && part[at] == '\n' && part[at - 1] == '\r')
+            --at;
+        return part.substr(0, at);
+    }
+    return part;
+}
+
 std::string shownPhoneText(std::string_view field, std::string_view separator) {
     std::string shown;
     for (const std::string& number : phoneFieldNumbers(field)) {

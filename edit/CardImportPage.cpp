@@ -176,7 +176,8 @@ public:
     virtual std::string_view searchKeyAt(int position) const = 0;
     virtual bool matchesAt(int position, const std::string& keyword, int scope) const = 0;
     virtual bool exists(int uid) const = 0;
-    virtual std::string cellText(int uid, int columnId) const = 0;
+    // beginning: only what the list paints of a long field.
+    virtual std::string cellText(int uid, int columnId, bool beginning) const = 0;
     virtual bool importantMark(int uid) const = 0;
     virtual void remove(int uid) = 0;
     virtual bool hasCollection() const = 0;
@@ -205,12 +206,12 @@ public:
         return list->GetAt(position)->MatchKeyword(keyword, scope) == 1;
     }
     bool exists(int uid) const override { return list && list->FindByUID(uid); }
-    std::string cellText(int uid, int columnId) const override {
+    std::string cellText(int uid, int columnId, bool beginning) const override {
         const auto* card = list ? list->FindByUID(uid) : nullptr;
         if constexpr (std::is_same_v<List, CPersCardList>)
-            return getPersCardColumnText(card, columnId);
+            return getPersCardColumnText(card, columnId, beginning);
         else
-            return getUnitCardColumnText(card, columnId);
+            return getUnitCardColumnText(card, columnId, beginning);
     }
     bool importantMark(int uid) const override {
         const auto* card = list ? list->FindByUID(uid) : nullptr;
@@ -468,6 +469,9 @@ void CCardImportPage::setupColumns() {
     m_list->SetRowHeight(CGfxListCtrl::kDefaultRowHeight);
     m_list->SetItemTextCallback(
         [this](int, int columnId, int64_t uid) { return GetCellText(uid, columnId); });
+    m_list->SetShownTextCallback([this](int, int columnId, int64_t uid) {
+        return m_cards->cellText(static_cast<int>(uid), columnId, true);
+    });
     m_list->SetCellInfoCallback([this](CGfxExInfo& info) {
         if (info.kind != NTEX_ITEMINFO)
             return false;
@@ -483,7 +487,7 @@ void CCardImportPage::setupColumns() {
 }
 
 std::string CCardImportPage::GetCellText(int64_t uid, int columnId) const {
-    return m_cards->cellText(static_cast<int>(uid), columnId);
+    return m_cards->cellText(static_cast<int>(uid), columnId, false);
 }
 
 void CCardImportPage::showRows(std::vector<int64_t> uidsTopFirst) {

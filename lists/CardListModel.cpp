@@ -146,8 +146,10 @@ int CCardListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_fields.columns.size());
 }
 
-std::string CCardListModel::cellText(int card, const ListColumn& column) const {
+std::string CCardListModel::cellText(int card, const ListColumn& column, bool beginning) const {
     std::string_view field = m_source->fieldAt(card, column.field);
+    if (beginning)
+        field = shownFieldPart(field);
     if (column.kind == ListColumn::Sex)
         return std::string(listrules::sexText(field));
     if (column.kind == ListColumn::Items)
@@ -192,7 +194,13 @@ QVariant CCardListModel::data(const QModelIndex& index, int role) const {
     const ListColumn& column = m_fields.columns[index.column()];
     bool stars = column.kind == ListColumn::Stars;
     switch (role) {
-    case Qt::DisplayRole: return stars ? QVariant() : toQString(cellText(card, column));
+    case Qt::DisplayRole: return stars ? QVariant() : toCellQString(cellText(card, column, true));
+    case gridrole::FullText: {
+        if (stars)
+            return {};
+        const std::string text = cellText(card, column, false);
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    }
     case gridrole::Picture:
         return stars ? QVariant(listrules::starCount(m_source->fieldAt(card, column.field)))
                      : QVariant();

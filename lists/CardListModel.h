@@ -94,7 +94,8 @@ signals:
 private:
     // Sorts the rows by the user's column; returns the old row of each new row.
     std::vector<int> applySort();
-    std::string cellText(int cardIndex, const ListColumn& column) const;
+    // beginning: only what the cell paints of a long field.
+    std::string cellText(int cardIndex, const ListColumn& column, bool beginning) const;
 
     ListFields m_fields;
     const IRecordSource* m_source = nullptr;

@@ -200,7 +200,7 @@ QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         if (isImageCell(index.column()))
             return {};
-        return toQString(m_list->GetCellText(index.row(), index.column()));
+        return m_list->GetShownCellText(index.row(), index.column());
     case Qt::DecorationRole: {
         const CImageList* images = m_list->CellImageList();
         if (!isImageCell(index.column()) || !images)
@@ -717,6 +717,11 @@ CGfxListCtrl& CGfxListCtrl::SetItemTextCallback(TextCallback callback) {
     return *this;
 }
 
+CGfxListCtrl& CGfxListCtrl::SetShownTextCallback(TextCallback callback) {
+    m_shownTextCallback = std::move(callback);
+    return *this;
+}
+
 CGfxListCtrl& CGfxListCtrl::SetCellInfoCallback(ExInfoCallback callback) {
     m_exInfoCallback = std::move(callback);
     viewport()->update();
@@ -767,6 +772,13 @@ std::string CGfxListCtrl::GetItemText(int row, int column) const {
         return {};
     const std::string* text = m_model->itemText(row, GetColumnId(column));
     return text ? *text : std::string();
+}
+
+QString CGfxListCtrl::GetShownCellText(int row, int column) const {
+    if (m_shownTextCallback && row >= 0 && row < GetRowCount() && column >= 0 &&
+        column < GetColumnCount())
+        return toCellQString(m_shownTextCallback(row, GetColumnId(column), GetItemData(row)));
+    return toCellQString(GetCellText(row, column));
 }
 
 std::string CGfxListCtrl::GetCellText(int row, int column) const {
@@ -1334,6 +1346,6 @@ void CGfxListCtrl::showCellTip(QPoint pos) {
     cell.setRight(std::min(cell.right(), viewport()->width() - 1));
     const int offset = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const QVariant font = index.data(Qt::FontRole);
-    m_tip->Show(cell, toQString(GetCellText(index.row(), index.column())), offset,
+    m_tip->Show(cell, GetShownCellText(index.row(), index.column()), offset,
                 font.isValid() ? font.value<QFont>() : this->font());
 }

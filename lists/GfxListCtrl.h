@@ -126,6 +126,9 @@ public:
     bool ApplyColumns();
     void SetRowHeight(int height, bool alternate = false);
     CGfxListCtrl& SetItemTextCallback(TextCallback callback);
+    // Optional: the beginning of a cell's text, enough to paint the cell and
+    // its tip, for an owner whose long texts are costly to build whole.
+    CGfxListCtrl& SetShownTextCallback(TextCallback callback);
     CGfxListCtrl& SetCellInfoCallback(ExInfoCallback callback);
     // The control id the owner sees in its requests.
     void SetControlId(int id) { m_controlId = id; }
@@ -147,6 +150,9 @@ public:
     std::string GetItemText(int row, int column) const;
     // What the cell shows: the owner's callback text, else the item text.
     std::string GetCellText(int row, int column) const;
+    // What is painted of the cell and shown in its tip: the beginning of its
+    // text (toCellQString).
+    QString GetShownCellText(int row, int column) const;
     int GetColumnId(int column) const;
     int FindColumnById(int id) const;
     int GetColumnCount() const;
@@ -256,6 +262,7 @@ private:
     std::unique_ptr<CGfxColumnManager> m_manager;
     std::unique_ptr<CGfxListTip> m_tip;
     TextCallback m_textCallback;
+    TextCallback m_shownTextCallback;
     ExInfoCallback m_exInfoCallback;
     const CImageList* m_cellImages = nullptr;
     const CImageList* m_headerImages = nullptr;

@@ -147,6 +147,10 @@ bool CGfxListTip::IsVisible() const {
     return m_window && m_window->isVisible();
 }
 
+QString CGfxListTip::Text() const {
+    return m_window ? m_window->text : QString();
+}
+
 QWidget* CGfxListTip::Window() const {
     return m_window.data();
 }

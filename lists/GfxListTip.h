@@ -35,6 +35,8 @@ public:
     bool IsVisible() const;
     // The cell the shown tip belongs to; moves inside it keep the tip up.
     QRect StayArea() const { return m_cell; }
+    // The text the tip was last shown with.
+    QString Text() const;
     // Whether the pointer is on that cell, with no other window (a dialog
     // that came up) between it and the cell.
     bool PointerOnCell() const;

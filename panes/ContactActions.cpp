@@ -32,7 +32,7 @@ std::vector<std::string> selectedValues(const CMyExtGridWnd2& grid) {
     std::vector<std::string> values;
     const QAbstractItemModel* m = grid.model();
     for (int row : grid.SelectedRows())
-        values.push_back(fromQString(m->data(m->index(row, 0), Qt::DisplayRole).toString()));
+        values.push_back(gridCellText(m->index(row, 0)));
     return values;
 }
 

@@ -176,7 +176,10 @@ void CDetailPane::addRow(CGridWndBase* grid, std::initializer_list<std::string_v
     QStandardItemModel* m = modelOf(grid);
     QList<QStandardItem*> items;
     for (std::string_view text : cells) {
-        auto* item = new QStandardItem(toQString(text));
+        auto* item = new QStandardItem(toCellQString(text));
+        if (shownCellPart(text).size() < text.size())
+            item->setData(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                          gridrole::FullText);
         item->setEditable(false);
         items.append(item);
     }
@@ -261,14 +264,15 @@ void CDetailInfoPane::empty() {
     showCount(m_attributes);
 }
 
-void CDetailInfoPane::fill(const std::vector<detail::AttributeRow>& rows) {
+void CDetailInfoPane::fill(std::vector<detail::AttributeRow> rows) {
     char number[16];
     int n = 0;
     for (const detail::AttributeRow& row : rows) {
         std::snprintf(number, sizeof number, "%02d", ++n);
         addRow(m_attributes, {number, row.label, row.value});
     }
-    m_rows = rows;
+    // Kept for their items; a field of many numbers is not copied again.
+    m_rows = std::move(rows);
     showCount(m_attributes);
 }
 
@@ -277,10 +281,8 @@ void CDetailInfoPane::SelectAttribute() {
     if (!focus.isValid())
         return;
     const QAbstractItemModel* m = m_attributes->model();
-    const std::string label =
-        fromQString(m->data(m->index(focus.row(), 1), Qt::DisplayRole).toString());
-    const std::string value =
-        fromQString(m->data(m->index(focus.row(), 2), Qt::DisplayRole).toString());
+    const std::string label = gridCellText(m->index(focus.row(), 1));
+    const std::string value = gridCellText(m->index(focus.row(), 2));
     m_listLabel.clear();
     if (detail::contactKindOf(label) != detail::ContactKind::None) {
         m_listLabel = label;
@@ -418,7 +420,7 @@ void CAttachmentPane::OpenAttachment() {
         tell("你选择了多条记录,但只能操作第1条选中的记录!", true);
     QStandardItemModel* m = modelOf(m_attachments);
     const QStandardItem* cell = m->item(rows.front(), 1);
-    const std::string file = fromQString(cell->text());
+    const std::string file = gridCellText(cell->index());
     const bool outside = cell->data(kOutsideRole).toInt() == 1;
     panepaths::openAttachment(host().attachmentFolder, host().photoFolder, file, outside, this);
 }
@@ -561,9 +563,7 @@ void CDlgPersDetailRelation::ViewRelatedCard() {
     if (rows.size() > 1)
         tell("你选择了多条人脉,但只能操作第1条选中的人脉!", true);
     const QAbstractItemModel* m = m_grid->model();
-    auto cell = [&](int col) {
-        return fromQString(m->data(m->index(rows.front(), col), Qt::DisplayRole).toString());
-    };
+    auto cell = [&](int col) { return gridCellText(m->index(rows.front(), col)); };
     const std::string name = gbk::trim(cell(0));
     const std::string kind = cell(1);
     const std::string cardId = gbk::trim(cell(4));

@@ -81,7 +81,7 @@ public:
 
 protected:
     CDetailInfoPane(int resourceId, int page, QWidget* parent);
-    void fill(const std::vector<detail::AttributeRow>& rows);
+    void fill(std::vector<detail::AttributeRow> rows);
     void empty();
     std::array<std::string, 3> customNames() const;
     void resizeEvent(QResizeEvent* event) override;

@@ -57,6 +57,15 @@ std::vector<int> CGridWndBase::SelectedRows() const {
     return rows;
 }
 
+std::string gridCellText(const QModelIndex& index) {
+    const QVariant whole = index.data(gridrole::FullText);
+    if (whole.isValid()) {
+        const QByteArray bytes = whole.toByteArray();
+        return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    return fromQString(index.data(Qt::DisplayRole).toString());
+}
+
 int CGridWndBase::GetSelectedRowCount() const {
     return static_cast<int>(SelectedRows().size());
 }
@@ -85,7 +94,7 @@ std::string CGridWndBase::SelectedRowsText() const {
             if (picture.isValid())
                 text += std::to_string(picture.toInt());
             else
-                text += fromQString(m->data(index, Qt::DisplayRole).toString());
+                text += gridCellText(index);
         }
     }
     return text;

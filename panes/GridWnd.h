@@ -6,6 +6,7 @@
 // input handling.
 #include <QLabel>
 #include <QTableView>
+#include <string>
 #include <vector>
 
 namespace gridrole {
@@ -13,6 +14,11 @@ namespace gridrole {
 constexpr int RowId = Qt::UserRole + 1;
 // Data cell: a picture cell's number (importance); invalid for text cells.
 constexpr int Picture = Qt::UserRole + 2;
+// Data cell: the whole text in GBK (a QByteArray), when the shown one
+// (DisplayRole) is only the beginning of a long text (toCellQString); kept
+// as it is stored, so a field of megabytes is not converted for showing.
+// Copies and commands read it through gridCellText.
+constexpr int FullText = Qt::UserRole + 3;
 } // namespace gridrole
 
 enum GridEvent {
@@ -24,6 +30,9 @@ enum GridEvent {
     Grid2DoubleClick = 32863,
     Grid2ContextMenu = 32864,
 };
+
+// The whole text of a data cell, in GBK.
+std::string gridCellText(const QModelIndex& index);
 
 class CGridWndBase : public QTableView {
     Q_OBJECT

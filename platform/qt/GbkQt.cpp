@@ -12,3 +12,14 @@ std::string fromQString(const QString& text) {
     return gbk::fromUtf16(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
+
+std::string_view shownCellPart(std::string_view gbkText) {
+    std::string_view part = gbk::safePrefix(gbkText, kShownCellBytes);
+    if (part.size() < gbkText.size() && part.ends_with('\r') && gbkText[part.size()] == '\n')
+        part.remove_suffix(1);
+    return part;
+}
+
+QString toCellQString(std::string_view gbkText) {
+    return toQString(shownCellPart(gbkText));
+}

@@ -326,6 +326,38 @@ TEST(ValueListHelpersTest, ShownListTextAndPhoneNumbers) {
     EXPECT_EQ("1 ;2", joinPhoneNumbers({"1", "", "2"}));
 }
 
+// A cell paints a long field from its beginning alone: the items and numbers
+// read from that beginning are the whole field's first ones, in every form
+// a field of many numbers is stored in.
+TEST(ValueListHelpersTest, ShownFieldPartGivesTheFirstItemsAndNumbers) {
+    auto many = [](const char* number, const char* between) {
+        std::string field;
+        for (int i = 0; field.size() < 3 * kShownFieldBytes; ++i)
+            field += (i ? between : "") + std::string(number) + std::to_string(1000 + i);
+        return field;
+    };
+    const std::string fields[] = {
+        many("1380000", " "),       // mobiles parted by blanks, as joinPhoneNumbers does
+        many("010 6123 ", " ;"),    // numbers with blanks, in the list form
+        many("010 6123 ", "\r\n"),  // one number a line
+        many("北京 010-6123", ";"), // as the user typed it
+        std::string(3 * kShownFieldBytes, '8'), // nowhere to part
+    };
+    for (const std::string& field : fields) {
+        SCOPED_TRACE(field.substr(0, 24));
+        const std::string_view part = shownFieldPart(field);
+        EXPECT_LE(part.size(), kShownFieldBytes);
+        EXPECT_GE(part.size(), kShownFieldBytes / 2);
+        for (auto shown : {+[](std::string_view f) { return shownPhoneText(f); },
+                           +[](std::string_view f) { return shownListText(f); }}) {
+            const std::string beginning = shown(part);
+            EXPECT_GE(beginning.size(), kShownFieldBytes / 4);
+            EXPECT_TRUE(shown(field).starts_with(beginning));
+        }
+    }
+    EXPECT_EQ(shownFieldPart("010 6123 4567"), "010 6123 4567");
+}
+
 // Where one number of a typed phone text ends. A line break and ";" always
 // part numbers; a blank parts two only when each side is a number by itself.
 TEST(ValueListHelpersTest, PhoneTextIsReadIntoWholeNumbers) {

@@ -778,6 +778,49 @@ TEST(GfxEdit, TheTextEditorWidensAndPassesADoubleClickToTheOwner) {
 
 // --- cell tips, focus frame, header ---------------------------------------------
 
+// A long cell shows, and its tip holds, only its beginning: cut between two
+// characters and never inside a line break; a copy of the row is whole.
+TEST(GfxTip, LongCellsShowTheirBeginningCutBetweenCharacters) {
+    // As many whole characters as the bound holds, then more.
+    std::string chinese = "A";
+    while (chinese.size() + std::string_view("中").size() <= kShownCellBytes)
+        chinese += "中";
+    const std::string chineseShown = chinese;
+    for (int i = 0; i < 100; ++i)
+        chinese += "中";
+    const std::string lines =
+        std::string(kShownCellBytes - 1, 'x') + "\r\n" + std::string(900, 'y');
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {chinese, chineseShown},
+        {lines, std::string(kShownCellBytes - 1, 'x')},
+        {"短\r\n文本", "短\r\n文本"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.substr(0, 8));
+        QWidget window;
+        CGfxListCtrl list(&window);
+        list.resize(300, 200);
+        setUp(list, 1, {{c.text}});
+        window.resize(320, 220);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(fromQString(list.model()->index(0, 1).data().toString()), c.shown);
+        list.setFocus();
+        hover(list.viewport(), list.GetCellRect(0, 1).center());
+        if (c.shown.size() > 100) {
+            ASSERT_TRUE(list.CellTip().IsVisible());
+            EXPECT_EQ(fromQString(list.CellTip().Text()), c.shown);
+        }
+        list.SelectRow(0);
+        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), "#0\t" + c.text);
+    }
+}
+
 TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     QWidget window;
     CGfxListCtrl list(&window);

@@ -18,9 +18,11 @@
 #include "lists/CardListView.h"
 #include "lists/GfxHeaderCtrl.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/GfxListTip.h"
 #include "mainframe/ExchangeCommands.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "panes/DetailPanes.h"
 #include "platform/RegularFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -34,7 +36,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -230,6 +236,136 @@ TEST_F(ImportCommandsTest, VCardImportFilesTheCardsInTheFolderClicked) {
         for (int i = before; i < before + 2; ++i)
             EXPECT_EQ(session.persCards().GetAt(i)->GetField(PF_FOLDER), c.filed) << i;
     }
+}
+
+namespace {
+
+// The texts a view's cells hand the style to lay out in one repaint.
+class PaintedTexts : public QProxyStyle {
+public:
+    explicit PaintedTexts(QAbstractItemView& view) {
+        view.setStyle(this);
+        view.viewport()->repaint();
+        view.setStyle(nullptr);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            item && element == CE_ItemViewItem)
+            texts.push_back(fromQString(item->text));
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    size_t longest() const {
+        size_t n = 0;
+        for (const std::string& t : texts)
+            n = std::max(n, t.size());
+        return n;
+    }
+    bool anyStartsWith(const std::string& beginning) const {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.starts_with(beginning); });
+    }
+    mutable std::vector<std::string> texts;
+};
+
+void hover(QWidget* widget, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), widget->mapToGlobal(QPointF(pos)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+// A phone's card of thousands of numbers: the confirmation sheet, the main
+// list and the details pane hand Qt only the beginning of its number cell to
+// lay out, in painting, in the list's tip and as the main list's text, so a
+// card of a million numbers does not freeze them; a copy of the row still
+// takes every number.
+TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCopiedWhole) {
+    constexpr int kNumbers = 5000;
+    std::string vcf = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\n";
+    std::string shown; // the cell's whole text: the numbers parted by blanks
+    for (int i = 0; i < kNumbers; ++i) {
+        const std::string number = std::to_string(13800000000LL + i);
+        vcf += "TEL;TYPE=CELL:" + number + "\r\n";
+        shown += (i ? " " : "") + number;
+    }
+    vcf += "END:VCARD\r\n";
+    writeWholeFile(dir.path() / "numbers.vcf", vcf);
+    frame->exchangeCommands()->askVCardFiles = [this](QWidget*) {
+        return std::vector<std::filesystem::path>{dir.path() / "numbers.vcf"};
+    };
+    const std::string beginning = shown.substr(0, 40);
+    auto copied = [] { return fromQString(QApplication::clipboard()->text()); };
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+            auto* sheet = static_cast<CCardImportSheet*>(w);
+            CGfxListCtrl* list = sheet->persPage().list();
+            const int mobile = list->FindColumnById(9);
+            ASSERT_GE(mobile, 0);
+            ASSERT_EQ(list->GetRowCount(), 1);
+            list->EnsureColumnVisible(mobile);
+            const PaintedTexts painted(*list);
+            EXPECT_TRUE(painted.anyStartsWith(beginning));
+            EXPECT_LE(painted.longest(), kShownCellBytes);
+            // The tip of the clipped cell.
+            sheet->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+            list->setFocus();
+            hover(list->viewport(), list->GetCellRect(0, mobile).center());
+            ASSERT_TRUE(list->CellTip().IsVisible());
+            const std::string tip = fromQString(list->CellTip().Text());
+            EXPECT_TRUE(tip.starts_with(beginning));
+            EXPECT_LE(tip.size(), kShownCellBytes);
+            QTest::keyClick(list, Qt::Key_Escape);
+            // Ctrl+C copies the row whole.
+            list->SelectRow(0);
+            QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_NE(copied().find(shown), std::string::npos);
+            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        });
+        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
+        runModal(script);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.calls().empty(); }, 2000));
+    }
+    ASSERT_EQ(session.persCards().GetCount(), 1);
+
+    frame->resize(1280, 900);
+    // The list shows the whole store, as the folder "[所有@]" has it.
+    showAllCards(session.persCards(), session.unitCards());
+    CPersListView* view = frame->workspace()->persListView();
+    view->RefreshList(1);
+    QApplication::processEvents();
+    int mobile = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
+            toQString("移动电话"))
+            mobile = c;
+    ASSERT_GE(mobile, 0);
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    const QModelIndex cell = view->model()->index(0, mobile);
+    EXPECT_LE(fromQString(cell.data().toString()).size(), kShownCellBytes);
+    view->grid()->scrollTo(cell);
+    const PaintedTexts listPainted(*view->grid());
+    EXPECT_TRUE(listPainted.anyStartsWith(beginning));
+    EXPECT_LE(listPainted.longest(), kShownCellBytes);
+
+    // A click on the row shows the card in the details pane.
+    QTest::mouseClick(view->grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->grid()->visualRect(view->model()->index(0, 0)).center());
+    CDlgPersDetailInfo* pane = frame->workspace()->persInfoPane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->attributeGrid()->model()->rowCount() > 1; }));
+    const PaintedTexts panePainted(*pane->attributeGrid());
+    EXPECT_TRUE(panePainted.anyStartsWith(beginning));
+    EXPECT_LE(panePainted.longest(), kShownCellBytes);
+
+    // The list's copy command takes every number.
+    QApplication::clipboard()->clear();
+    std::unique_ptr<QMenu> menu = view->buildContextMenu();
+    menu->findChild<QAction*>(resourceName(CCardListView::kCopyCommand))->trigger();
+    EXPECT_NE(copied().find(shown), std::string::npos);
 }
 
 // Files from spreadsheets and phones in UTF-8 may hold characters GBK has

@@ -1,0 +1,196 @@
+// One card of a million numbers: a vCard of 1,000,000 TEL lines (27 MB) read
+// as the import command reads it, then the windows that show the card: the
+// confirmation sheet's list, the main card list and the details pane, each
+// repainted and scrolled with the card among 1,000 ordinary ones. Prints the
+// import's time and its peak memory above what the process held before,
+// against the file's size, and the milliseconds of each repaint and scroll,
+// with their goals. A number argument sets the count of TEL lines.
+#include "Pallix/src/GbkText.h"
+#include "data/CardList.h"
+#include "edit/CardImportPage.h"
+#include "edit/CardImportSheet.h"
+#include "exchange/VCard.h"
+#include "lists/CardCollectionSource.h"
+#include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
+#include "panes/DetailPanes.h"
+#include "panes/GridWnd.h"
+#include "platform/qt/GbkQt.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kOtherCards = 1000;
+constexpr double kPaintGoalMs = 50;
+constexpr double kImportMemoryGoal = 4; // times the file's size
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A line of /proc/self/status in kB.
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string name;
+    long value = 0;
+    while (in >> name) {
+        if (name == key) {
+            in >> value;
+            return value;
+        }
+        std::getline(in, name);
+    }
+    return -1;
+}
+
+// The high-water mark starts again from what the process holds now.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The slowest of a few runs, in ms.
+double worstOf(int runs, const std::function<void()>& work) {
+    double worst = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        worst = std::max(worst, msSince(start));
+    }
+    return worst;
+}
+
+// A repaint of the whole view with the card's row at the top, and a scroll
+// of one row up and back with the card in view, each painted at once; the
+// slowest of five.
+void paintAndScroll(const char* what, QAbstractItemView& view, int row) {
+    QApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(row);
+    const double paint = worstOf(5, [&] { view.viewport()->repaint(); });
+    const double scroll = worstOf(5, [&] {
+        bar->setValue(std::max(0, row - 1));
+        view.viewport()->repaint();
+        bar->setValue(row);
+        view.viewport()->repaint();
+    });
+    std::printf("%-22s repaint %7.1f ms, scroll a row down and up %7.1f ms (goal < %.0f ms) %s\n",
+                what, paint, scroll, kPaintGoalMs,
+                paint < kPaintGoalMs && scroll < kPaintGoalMs ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
+
+    const fs::path dir =
+        fs::temp_directory_path() / ("vm_big_cell_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "numbers.vcf";
+    {
+        std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\n";
+        char line[64];
+        for (int i = 0; i < lines; ++i) {
+            std::snprintf(line, sizeof line, "TEL;TYPE=CELL:138%08d\r\n", i);
+            text += line;
+        }
+        text += "END:VCARD\r\n";
+        std::ofstream(file, std::ios::binary) << gbk::toUtf8(text);
+    }
+    const double fileMb = static_cast<double>(fs::file_size(file)) / 1048576.0;
+
+    CPersCardList cards;
+    const long before = statusKb("VmRSS:");
+    resetPeak();
+    const auto start = Clock::now();
+    const int read = readVCardFile(file, cards);
+    const double seconds = msSince(start) / 1000;
+    const double aboveMb = static_cast<double>(statusKb("VmHWM:") - before) / 1024.0;
+    fs::remove_all(dir);
+    if (read != 1) {
+        std::printf("import read %d cards, expected 1\n", read);
+        return 1;
+    }
+    std::printf("vCard of %d TEL lines, %.1f MB: import %.2f s, peak %.0f MB above the %.0f MB "
+                "before = %.1f x the file (goal < %.0f x) %s\n",
+                lines, fileMb, seconds, aboveMb, static_cast<double>(before) / 1024.0,
+                aboveMb / fileMb, kImportMemoryGoal,
+                aboveMb < kImportMemoryGoal * fileMb ? "ok" : "OVER");
+
+    // The card first, then ordinary ones to scroll over.
+    for (int i = 0; i < kOtherCards; ++i) {
+        CPersCard card;
+        card.SetField(PF_NAME, "李四" + std::to_string(i));
+        card.SetField(PF_MOBILE, "139" + std::to_string(10000000 + i));
+        card.SetMark(1);
+        cards.Add(card, -1);
+    }
+    for (int i = 0; i < cards.GetCount(); ++i)
+        cards.GetAt(i)->SetMark(1);
+    const CPersCard& big = *cards.GetAt(0);
+    std::printf("the card's mobile field: %zu bytes\n", big.GetField(PF_MOBILE).size());
+
+    {
+        CCardImportSheet sheet("请确认导入的名片", nullptr, 0, {});
+        sheet.SetPersCardList(&cards);
+        sheet.SetMode(11);
+        sheet.resize(1024, 700);
+        sheet.show();
+        QApplication::processEvents();
+        CGfxListCtrl* list = sheet.persPage().list();
+        list->EnsureColumnVisible(list->FindColumnById(9)); // 移动电话
+        int row = 0;
+        while (row < list->GetRowCount() && list->GetItemData(row) != big.GetUID())
+            ++row;
+        paintAndScroll("confirmation list", *list, row);
+    }
+    {
+        const CCardCollectionSource<CPersCardList> source(cards);
+        CPersListView view;
+        view.setSource(&source);
+        view.resize(1280, 600);
+        view.show();
+        view.RefreshList(1);
+        QApplication::processEvents();
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            if (view.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole) ==
+                toQString("移动电话"))
+                view.grid()->scrollTo(view.model()->index(0, c));
+        std::printf("main list rows: %d\n", view.model()->rowCount());
+        int row = 0;
+        while (row < view.model()->rowCount() && view.grid()->GetRowID(row) != big.GetUID())
+            ++row;
+        paintAndScroll("main list", *view.grid(), row);
+    }
+    {
+        CDlgPersDetailInfo pane;
+        pane.resize(900, 400);
+        pane.show();
+        const auto shown = Clock::now();
+        pane.ShowCard(&big);
+        QApplication::processEvents();
+        std::printf("%-22s card shown in %.1f ms\n", "details pane", msSince(shown));
+        paintAndScroll("details pane", *pane.attributeGrid(), 0);
+    }
+    return 0;
+}
