@@ -17,9 +17,9 @@ enum class Rule {
     Line,        // the same with CR LF
     FillOrNote,  // an empty target takes it, a different value becomes a note
     TakeIfEmpty, // only an empty target takes it
-    ListDigits,  // unite value lists, values compared by their digits
     Numbers,     // unite typed phone texts, numbers compared by their digits
     ListNoCase,  // unite value lists, values compared ignoring case
+    Accounts,    // unite IM accounts, each kept whole
     PersName,
     PersCompany,
     UnitName,
@@ -63,9 +63,9 @@ constexpr Step kPersSteps[] = {
     {Rule::Semicolon, PF_TITLE},
     fillOrNote(PF_PHOTO, "照片:"),
     {Rule::Numbers, PF_PHONE},
-    {Rule::ListDigits, PF_MOBILE, kListBlank},
+    {Rule::Numbers, PF_MOBILE},
     {Rule::ListNoCase, PF_EMAIL, kListBlank},
-    {Rule::ListNoCase, PF_IM, kListBlank},
+    {Rule::Accounts, PF_IM},
     {Rule::ListNoCase, PF_WEBSITE, kListBlank},
     {Rule::Semicolon, PF_HONORIFIC},
     {Rule::Line, PF_SUPERIOR},
@@ -117,7 +117,7 @@ constexpr Step kUnitSteps[] = {
     {Rule::UnitContact, UF_CONTACT},
     {Rule::Numbers, UF_PHONE},
     {Rule::Numbers, UF_MOBILE},
-    {Rule::ListNoCase, UF_IM, kListBlank},
+    {Rule::Accounts, UF_IM},
     {Rule::ListNoCase, UF_WEBSITE, kListBlank},
     {Rule::ListNoCase, UF_EMAIL, kListBlank},
     fillOrNote(UF_COUNTRY, "国家/地区:"),
@@ -324,9 +324,9 @@ private:
                 target = source;
             }
             break;
-        case Rule::ListDigits: mergeValueList(target, source, step.code, 1, 0); break;
         case Rule::Numbers: mergePhoneNumbers(target, source); break;
         case Rule::ListNoCase: mergeValueList(target, source, step.code, 0, 1); break;
+        case Rule::Accounts: mergeImAccounts(target, source); break;
         case Rule::PersName: persName(); break;
         case Rule::PersCompany: persCompany(); break;
         case Rule::UnitName: unitName(); break;

@@ -73,14 +73,9 @@ void addressKeys(std::string_view text, std::vector<std::string>& keys) {
 
 // The "kind =address" accounts of an IM field.
 void imKeys(std::string_view text, std::vector<std::string>& keys) {
-    std::string account, kind;
-    for (const std::string& item : imFieldAccounts(text)) {
-        // "MSN=a" as the edit sheet writes it is the same account as "MSN =a".
-        const bool typed = splitKeyValue(item, account, kind) == 2;
-        if (account.empty())
-            continue;
-        keys.push_back(gbk::toUpper(typed ? kind + "=" + account : account));
-    }
+    for (const std::string& item : imFieldAccounts(text))
+        if (std::string key = imAccountKey(item); !key.empty())
+            keys.push_back(std::move(key));
 }
 
 template <class Card>

@@ -194,6 +194,45 @@ std::vector<std::string> imFieldAccounts(std::string_view text) {
     return accounts;
 }
 
+std::string imAccountKey(std::string_view account) {
+    std::string address, kind;
+    // "MSN=a" as the edit sheet writes it is the same account as "MSN =a".
+    const bool typed = splitKeyValue(account, address, kind) == 2;
+    if (address.empty())
+        return {};
+    return gbk::toUpper(typed ? kind + "=" + address : address);
+}
+
+void mergeImAccounts(std::string& target, std::string_view source) {
+    if (source.empty())
+        return;
+    if (target.empty()) {
+        target = std::string(source);
+        return;
+    }
+    // An account without an address is still kept apart by its whole text.
+    auto keyOf = [](std::string_view account) {
+        std::string key = imAccountKey(account);
+        return key.empty() ? gbk::toUpper(gbk::trim(account)) : key;
+    };
+    CValueList accounts;
+    std::vector<std::string> keys;
+    for (const std::string& account : imFieldAccounts(target)) {
+        accounts.Add(account);
+        keys.push_back(keyOf(account));
+    }
+    const int before = accounts.GetCount();
+    for (const std::string& account : imFieldAccounts(source)) {
+        std::string key = keyOf(account);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            continue;
+        accounts.Add(account);
+        keys.push_back(std::move(key));
+    }
+    if (accounts.GetCount() != before)
+        accounts.Join(kListBlank, target);
+}
+
 namespace {
 
 // Where one number ends inside a phone text: a line break and ";" (the

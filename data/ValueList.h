@@ -77,6 +77,14 @@ std::vector<std::string> valueListItems(int code, std::string_view text);
 // window, export and search: the blank-joined list splits at the blank before
 // "=" too, and that piece goes back to the kind before it ("MSN =li@y.com").
 std::vector<std::string> imFieldAccounts(std::string_view text);
+// What one account is told apart by: "kind=address" ignoring case, so
+// "MSN =a" and "msn=A" are one account and "QQ =a" another; an account
+// without a kind by its address. Empty for an account without an address.
+std::string imAccountKey(std::string_view account);
+// Appends the accounts of source (imFieldAccounts) whose key the target
+// lacks, each whole, in the " ;" form the codec writes; nothing new leaves
+// target as it was.
+void mergeImAccounts(std::string& target, std::string_view source);
 
 // The numbers of a phone field the user types as text (office, fax, home,
 // service, a company's mobile), the one reader of every window, export and

@@ -20,7 +20,7 @@ constexpr AttributeDef kPersonal[] = {
     {"单位", PF_COMPANY},
     {"部门", PF_DEPARTMENT},
     {"职务", PF_POSITION},
-    {"移动电话", PF_MOBILE, Items},
+    {"移动电话", PF_MOBILE, Numbers},
     {"固定电话", PF_PHONE, Numbers},
     {"电子邮件", PF_EMAIL, Items},
     {"即时通信", PF_IM, Items},

@@ -264,6 +264,49 @@ TEST(CardMergeTest, OnlyNumbersTheTargetLacksAreAdded) {
     EXPECT_EQ("010 6123 4567\r\n021 8765 4321", home.GetField(PF_HOME_PHONE));
 }
 
+// A personal mobile stored with blanks is one number, as the list shows it.
+TEST(CardMergeTest, PersonalMobilesAreReadAsTheListShowsThem) {
+    const struct Case {
+        const char* target;
+        const char* source;
+        std::string_view merged;
+    } cases[] = {
+        {"139 8888 7777", "13988887777", "139 8888 7777"},
+        {"139 8888 7777", "13700000000", "139 8888 7777 ;13700000000"},
+        {"13911112222 ;13700000000", "137-0000-0000 13911112222", "13911112222 ;13700000000"},
+    };
+    for (const Case& c : cases) {
+        auto target = makeCard<CPersCard>({{kName, "张三"}, {kMobile, c.target}});
+        mergeAll<CPersCardList>(target, {{{kName, "张三"}, {kMobile, c.source}}});
+        EXPECT_EQ(c.merged, target.GetField(kMobile)) << c.target << " + " << c.source;
+    }
+}
+
+// An IM account is "kind =address" and is added whole: "QQ =a" next to
+// "MSN =a" is another account, "msn=A" the same one.
+TEST(CardMergeTest, ImAccountsAreAddedWhole) {
+    const struct Case {
+        const char* target;
+        const char* source;
+        std::string_view merged;
+    } cases[] = {
+        {"MSN =a", "QQ =a", "MSN =a ;QQ =a"},
+        {"MSN =a", "msn=A", "MSN =a"},
+        {"MSN =a ;QQ =b", "QQ=B MSN =c", "MSN =a ;QQ =b ;MSN =c"},
+        {"QQ=1", "MSN =li@y.com", "QQ=1 ;MSN =li@y.com"},
+        {"", "MSN =a", "MSN =a"},
+        {"MSN =a", "", "MSN =a"},
+    };
+    for (const Case& c : cases) {
+        auto pers = makeCard<CPersCard>({{kName, "张三"}, {PF_IM, c.target}});
+        mergeAll<CPersCardList>(pers, {{{kName, "张三"}, {PF_IM, c.source}}});
+        EXPECT_EQ(c.merged, pers.GetField(PF_IM)) << c.target << " + " << c.source;
+        auto unit = makeCard<CUnitCard>({{UF_NAME, "甲"}, {UF_IM, c.target}});
+        mergeAll<CUnitCardList>(unit, {{{UF_NAME, "甲"}, {UF_IM, c.source}}});
+        EXPECT_EQ(c.merged, unit.GetField(UF_IM)) << c.target << " + " << c.source;
+    }
+}
+
 TEST(CardMergeTest, MergedCardIsMarkedImportantAndDated) {
     auto target = makeCard<CPersCard>({{kName, "zs2009"},
                                        {kSource, "6"},

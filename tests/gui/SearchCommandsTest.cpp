@@ -23,6 +23,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/SMSCommands.h"
 #include "mainframe/SameCardDlg.h"
+#include "panes/DetailPanes.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -86,6 +87,22 @@ protected:
                     v.grid()->selectionModel()->select(v.model()->index(r, 0),
                                                        QItemSelectionModel::Select |
                                                            QItemSelectionModel::Rows);
+    }
+    // Merges the cards selected in the list as the user does (强制合并名片, then
+    // OK in the sheet); the texts of the messages shown.
+    std::vector<std::string> mergeInTheSheet(std::initializer_list<int> numbers) {
+        select(0, numbers);
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId,
+                  [](QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); });
+        triggerAction(*frame, ID_MERGE_CARDS);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.calls())
+            texts.push_back(call.text);
+        return texts;
     }
     // The card numbers the list shows, top first.
     std::vector<int> shown(int page) const {
@@ -216,6 +233,53 @@ TEST_F(SearchCommandsTest, QuickSearchFindsAMobileByTheDigitsOfEachNumberShown) 
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_EQ(shown(c.page), c.found);
         EXPECT_EQ(boxes.calls().size(), c.found.empty() ? 1u : 0u);
+    }
+}
+
+// A card clicked in the list shows its mobiles below as the search reads
+// them: a number stored with blanks is one number.
+TEST_F(SearchCommandsTest, DetailsPaneListsEachMobileAsTheSearchReadsIt) {
+    using Numbers = std::vector<std::string>;
+    const struct Case {
+        const char* stored;
+        Numbers rows;
+    } cases[] = {
+        {"139 8888 7777", {"139 8888 7777"}},
+        {"13911112222 ;13700000000", {"13911112222", "13700000000"}},
+        {"+86 137 0000 1111 ;139 8888 7777", {"+86 137 0000 1111", "139 8888 7777"}},
+    };
+    std::vector<int> cards;
+    for (const Case& c : cases)
+        cards.push_back(pers({{PF_NAME, "张三"}, {PF_MOBILE, c.stored}}));
+    open();
+    CDlgPersDetailInfo* pane = ws->persInfoPane();
+    for (size_t i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        const CCardListModel* list = view(0).model();
+        int row = 0;
+        while (row < list->rowCount() && list->numberOfRow(row) != cards[i])
+            ++row;
+        ASSERT_LT(row, list->rowCount());
+        CMyExtGridWnd* grid = view(0).grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(list->index(row, 1)).center());
+        QApplication::processEvents();
+
+        CMyExtGridWnd* attributes = pane->attributeGrid();
+        const QAbstractItemModel* m = attributes->model();
+        int mobile = 0;
+        while (mobile < m->rowCount() &&
+               fromQString(m->data(m->index(mobile, 1)).toString()) != "移动电话")
+            ++mobile;
+        ASSERT_LT(mobile, m->rowCount());
+        QTest::mouseClick(attributes->viewport(), Qt::LeftButton, {},
+                          attributes->visualRect(m->index(mobile, 2)).center());
+        QApplication::processEvents();
+        const QAbstractItemModel* values = pane->valueGrid()->model();
+        Numbers shown;
+        for (int r = 0; r < values->rowCount(); ++r)
+            shown.push_back(fromQString(values->data(values->index(r, 0)).toString()));
+        EXPECT_EQ(shown, cases[i].rows);
     }
 }
 
@@ -793,19 +857,9 @@ TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsShortenedAndNamed) {
     const int a = pers({{PF_NAME, "张三"}, {PF_NOTES, first}});
     const int b = pers({{PF_NAME, "张三"}, {PF_NOTES, second}});
     open();
-    select(0, {a, b});
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardImportSheet::kDialogId,
-                  [](QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); });
-        triggerAction(*frame, ID_MERGE_CARDS);
-        runModal(script);
-        EXPECT_TRUE(script.unexpected().empty());
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  "合并后的名片[张三]的内容超过了单张名片的存储上限, 已将其中最长的文字截短.");
-    }
+    EXPECT_EQ(mergeInTheSheet({a, b}),
+              std::vector<std::string>{
+                  "合并后的名片[张三]的内容超过了单张名片的存储上限, 已将其中最长的文字截短."});
     CPersCardList& cards = session.persCards();
     ASSERT_EQ(cards.GetCount(), 1);
     const CPersCard& merged = *cards.GetAt(0);
@@ -814,6 +868,20 @@ TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsShortenedAndNamed) {
     EXPECT_TRUE(merged.GetField(PF_NOTES).starts_with(first + "\r\n" + "bbb"));
     const TempDir dir;
     EXPECT_GT(session.WriteTo(dir.path() / "Velmoran.VD2"), 0);
+}
+
+// The merged card keeps each account and mobile whole: "QQ =a" beside
+// "MSN =a" is an account of its own, a mobile with blanks one number.
+TEST_F(SearchCommandsTest, MergeAddsWholeAccountsAndNumbers) {
+    const int a = pers({{PF_NAME, "张三"}, {PF_IM, "MSN =a"}, {PF_MOBILE, "139 8888 7777"}});
+    const int b =
+        pers({{PF_NAME, "张三"}, {PF_IM, "QQ =a ;msn=A"}, {PF_MOBILE, "13988887777 13700000000"}});
+    open();
+    EXPECT_EQ(mergeInTheSheet({a, b}), std::vector<std::string>{});
+    CPersCardList& cards = session.persCards();
+    ASSERT_EQ(cards.GetCount(), 1);
+    EXPECT_EQ(std::string(cards.GetAt(0)->GetField(PF_IM)), "MSN =a ;QQ =a");
+    EXPECT_EQ(std::string(cards.GetAt(0)->GetField(PF_MOBILE)), "139 8888 7777 ;13700000000");
 }
 
 TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {
