@@ -20,7 +20,7 @@ constexpr AttributeDef kPersonal[] = {
     {"单位", PF_COMPANY},
     {"部门", PF_DEPARTMENT},
     {"职务", PF_POSITION},
-    {"移动电话", PF_MOBILE, Numbers},
+    {"移动电话", PF_MOBILE, Mobiles},
     {"固定电话", PF_PHONE, Numbers},
     {"电子邮件", PF_EMAIL, Items},
     {"即时通信", PF_IM, Items},
@@ -129,7 +129,8 @@ std::string builtValue(Value kind, std::string_view field) {
     case State: return stateText(field);
     case Source: return sourceText(field);
     case Stars: return starText(field);
-    case Items: return shownListText(field);
+    case Items:
+    case Mobiles: return shownListText(field);
     case Numbers: return shownPhoneText(field);
     }
     return {};
@@ -158,7 +159,7 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
         std::vector<std::string> items;
         if (def.value == Items)
             items = valueListItems(kListBlank, field);
-        else if (def.value == Numbers)
+        else if (def.value == Numbers || def.value == Mobiles)
             items = phoneFieldNumbers(field);
         rows.push_back({std::move(label), std::move(value), std::move(items)});
     }

@@ -20,7 +20,9 @@ namespace detail {
 // How an attribute's value is made from its field.
 // Items: a number or address list, shown as its items rather than in the
 // codec's form. Numbers: a phone text, shown as its numbers.
-enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers };
+// Mobiles: a personal mobile, shown as the list column shows it and listed by
+// its numbers as SMS and search read them.
+enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers, Mobiles };
 
 struct AttributeDef {
     const char* label; // nullptr: the custom category name of customSlot
