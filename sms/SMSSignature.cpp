@@ -15,12 +15,9 @@ std::string nameAnd(const std::string& name, const std::string& number) {
 } // namespace
 
 std::string firstMobileOf(const CPersCard& card) {
-    CValueList items;
-    items.Parse(13, card.GetField(PF_MOBILE));
-    for (int i = 0; i < items.GetCount(); ++i) {
-        std::string item;
-        items.GetAt(i, item);
-        std::string digits = gbk::trim(filterChars(item, 1));
+    // The first number as the list shows it: "139 8888 7777" is one number.
+    for (const std::string& number : phoneFieldNumbers(card.GetField(PF_MOBILE))) {
+        std::string digits = gbk::trim(filterChars(number, 1));
         if (!digits.empty())
             return digits;
     }

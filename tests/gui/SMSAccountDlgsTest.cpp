@@ -92,6 +92,7 @@ TEST(SmsSignature, KindsBuildTheirTexts) {
     const CPersCard me = ownCard("张三", "010-8888 13912345678");
     const CPersCard nameless = ownCard("", "13912345678");
     const CPersCard noMobile = ownCard("张三", " - ");
+    const CPersCard grouped = ownCard("张三", "139 8888 7777");
     struct Case {
         int kind;
         const CPersCard& card;
@@ -105,6 +106,8 @@ TEST(SmsSignature, KindsBuildTheirTexts) {
         {2, me, "", "0108888"},
         {3, me, "", "张三0108888"},
         {3, nameless, "", "13912345678"},
+        // One number written in groups, as the Windows edition stores it.
+        {2, grouped, "", "13988887777"},
         {3, noMobile, "", "张三"},
         {2, noMobile, "", ""},
         {4, me, "13800000000", "13800000000"},
