@@ -155,12 +155,10 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
             if (label.empty())
                 label = kDefaultCustom[def.customSlot];
         }
-        std::vector<std::string> items;
-        if (def.value == Items)
-            items = valueListItems(kListBlank, field);
-        else if (def.value == Numbers)
-            items = phoneFieldNumbers(field);
-        rows.push_back({std::move(label), std::move(value), std::move(items)});
+        AttributeRow row{std::move(label), std::move(value), {}, def.value, {}};
+        if (def.value == Items || def.value == Numbers)
+            row.field = field;
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -247,6 +245,15 @@ std::vector<AttributeRow> attributeRows(const CPersCard& card,
 std::vector<AttributeRow> attributeRows(const CUnitCard& card,
                                         const std::array<std::string, 3>& custom) {
     return rowsOf(card, kCompany, custom);
+}
+
+void readItems(AttributeRow& row) {
+    if (!row.items.empty())
+        return;
+    if (row.kind == Items)
+        row.items = valueListItems(kListBlank, row.field);
+    else if (row.kind == Numbers)
+        row.items = phoneFieldNumbers(row.field);
 }
 
 std::string sexText(std::string_view field) {

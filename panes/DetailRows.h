@@ -37,7 +37,11 @@ std::span<const AttributeDef> companyAttributes();
 struct AttributeRow {
     std::string label;
     std::string value;
-    std::vector<std::string> items; // of an Items value, one by one
+    // Of an Items or Numbers value, one by one: read from field by readItems
+    // when the attribute is selected, as a field may hold a million.
+    std::vector<std::string> items;
+    Value kind = Value::Plain;
+    std::string field;
 };
 
 // The shown rows of a card; custom holds the three custom category names.
@@ -45,6 +49,9 @@ std::vector<AttributeRow> attributeRows(const CPersCard& card,
                                         const std::array<std::string, 3>& custom);
 std::vector<AttributeRow> attributeRows(const CUnitCard& card,
                                         const std::array<std::string, 3>& custom);
+
+// Fills the row's items from its field, once.
+void readItems(AttributeRow& row);
 
 // The built values; an empty text gives no row.
 std::string sexText(std::string_view field);
