@@ -243,8 +243,7 @@ TEST(DetailInfoPane, ManyValuesAreReadOnlyWhenTheirAttributeIsSelected) {
         list.Add(n);
     std::string listed;
     list.Join(kListBlank, listed);
-    expectItemsReadWhenSelected<CDlgPersDetailInfo, CPersCard>(PF_NAME, PF_MOBILE, listed,
-                                                               numbers);
+    expectItemsReadWhenSelected<CDlgPersDetailInfo, CPersCard>(PF_NAME, PF_MOBILE, listed, numbers);
 
     numbers[1] = "139-0000-0001";
     expectItemsReadWhenSelected<CDlgUnitDetailInfo, CUnitCard>(UF_NAME, UF_MOBILE,
