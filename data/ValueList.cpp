@@ -563,10 +563,9 @@ std::string CValueList::joined(int code) const {
     if (m_items.empty())
         return {};
     JoinForm form = joinForm(code);
-    std::vector<std::string> items;
-    items.reserve(m_items.size());
-    bool blanks = false;
-    for (size_t i = 0; i < m_items.size(); ++i) {
+    // Each item as joined is made twice, once to measure and once to append,
+    // rather than kept: a list of a million numbers is not held twice over.
+    auto joinedItem = [&](size_t i) {
         std::string item = gbk::trim(m_items[i]);
         if (code == kListPipe) {
             item = escaped(item, "|");
@@ -579,8 +578,14 @@ std::string CValueList::joined(int code) const {
             if (code != kListSemicolon && code != kListTabbed && code != kListBlank)
                 item = escaped(item, ";");
         }
+        return item;
+    };
+    bool blanks = false;
+    size_t total = 0;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const std::string item = joinedItem(i);
         blanks = blanks || hasBlankOrTab(item);
-        items.push_back(std::move(item));
+        total += item.size();
     }
 
     // Blank-joined items that hold a blank themselves (the "MSN =a" pairs)
@@ -589,21 +594,18 @@ std::string CValueList::joined(int code) const {
     bool trailing = false;
     if (code == kListBlank && blanks) {
         form.separator = " ;";
-        trailing = items.size() == 1;
+        trailing = m_items.size() == 1;
     }
 
-    size_t total = 0;
-    for (const std::string& item : items)
-        total += item.size();
     if (total == 0)
         return {};
     std::string out;
-    out.reserve(total + form.marker.size() + items.size() * form.separator.size());
+    out.reserve(total + form.marker.size() + m_items.size() * form.separator.size());
     out += form.marker;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < m_items.size(); ++i) {
         if (i > 0)
             out += form.separator;
-        out += items[i];
+        out += joinedItem(i);
     }
     if (trailing)
         out += form.separator;

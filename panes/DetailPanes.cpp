@@ -292,6 +292,8 @@ void CDetailInfoPane::SelectAttribute() {
         const auto row =
             std::find_if(m_rows.begin(), m_rows.end(),
                          [&](const detail::AttributeRow& r) { return r.label == label; });
+        if (row != m_rows.end())
+            detail::readItems(*row);
         const std::vector<std::string> items = row != m_rows.end() && !row->items.empty()
                                                    ? row->items
                                                    : valueListItems(kListBlank, value);

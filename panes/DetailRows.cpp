@@ -23,7 +23,7 @@ constexpr AttributeDef kPersonal[] = {
     {"移动电话", PF_MOBILE, Mobiles},
     {"固定电话", PF_PHONE, Numbers},
     {"电子邮件", PF_EMAIL, Items},
-    {"即时通信", PF_IM, Items},
+    {"即时通信", PF_IM, Accounts},
     {"网址", PF_WEBSITE, Items},
     {"传真", PF_FAX, Numbers},
     {"名片地址", PF_CARD_ADDRESS},
@@ -92,7 +92,7 @@ constexpr AttributeDef kCompany[] = {
     {"联系人部门", UF_DEPARTMENT},
     {"联系人职务", UF_POSITION},
     {"客服电话", UF_SERVICE_PHONE, Numbers},
-    {"即时通信", UF_IM, Items},
+    {"即时通信", UF_IM, Accounts},
     {"国家/地区", UF_COUNTRY},
     {"省份/州市", UF_PROVINCE},
     {"城市/区县", UF_CITY},
@@ -130,7 +130,8 @@ std::string builtValue(Value kind, std::string_view field) {
     case Source: return sourceText(field);
     case Stars: return starText(field);
     case Items:
-    case Mobiles: return shownListText(field);
+    case Mobiles:
+    case Accounts: return shownListText(field);
     case Numbers: return shownPhoneText(field);
     }
     return {};
@@ -156,12 +157,11 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
             if (label.empty())
                 label = kDefaultCustom[def.customSlot];
         }
-        std::vector<std::string> items;
-        if (def.value == Items)
-            items = valueListItems(kListBlank, field);
-        else if (def.value == Numbers || def.value == Mobiles)
-            items = phoneFieldNumbers(field);
-        rows.push_back({std::move(label), std::move(value), std::move(items)});
+        AttributeRow row{std::move(label), std::move(value), {}, def.value, {}};
+        if (def.value == Items || def.value == Numbers || def.value == Mobiles ||
+            def.value == Accounts)
+            row.field = field;
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -248,6 +248,17 @@ std::vector<AttributeRow> attributeRows(const CPersCard& card,
 std::vector<AttributeRow> attributeRows(const CUnitCard& card,
                                         const std::array<std::string, 3>& custom) {
     return rowsOf(card, kCompany, custom);
+}
+
+void readItems(AttributeRow& row) {
+    if (!row.items.empty())
+        return;
+    if (row.kind == Items)
+        row.items = valueListItems(kListBlank, row.field);
+    else if (row.kind == Numbers || row.kind == Mobiles)
+        row.items = phoneFieldNumbers(row.field);
+    else if (row.kind == Accounts)
+        row.items = imFieldAccounts(row.field);
 }
 
 std::string sexText(std::string_view field) {

@@ -21,8 +21,9 @@ namespace detail {
 // Items: a number or address list, shown as its items rather than in the
 // codec's form. Numbers: a phone text, shown as its numbers.
 // Mobiles: a personal mobile, shown as the list column shows it and listed by
-// its numbers as SMS and search read them.
-enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers, Mobiles };
+// its numbers as SMS and search read them. Accounts: IM entries, listed by
+// whole account ("MSN =li@y.com" is one).
+enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers, Mobiles, Accounts };
 
 struct AttributeDef {
     const char* label; // nullptr: the custom category name of customSlot
@@ -39,7 +40,11 @@ std::span<const AttributeDef> companyAttributes();
 struct AttributeRow {
     std::string label;
     std::string value;
-    std::vector<std::string> items; // of an Items value, one by one
+    // Of a list value (Items, Numbers, Mobiles, Accounts), one by one: read from field by readItems
+    // when the attribute is selected, as a field may hold a million.
+    std::vector<std::string> items;
+    Value kind = Value::Plain;
+    std::string field;
 };
 
 // The shown rows of a card; custom holds the three custom category names.
@@ -47,6 +52,9 @@ std::vector<AttributeRow> attributeRows(const CPersCard& card,
                                         const std::array<std::string, 3>& custom);
 std::vector<AttributeRow> attributeRows(const CUnitCard& card,
                                         const std::array<std::string, 3>& custom);
+
+// Fills the row's items from its field, once.
+void readItems(AttributeRow& row);
 
 // The built values; an empty text gives no row.
 std::string sexText(std::string_view field);

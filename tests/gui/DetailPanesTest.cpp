@@ -207,6 +207,49 @@ TEST(DetailInfoPane, ContactAttributesListTheirValuesOthersShowAsText) {
     EXPECT_EQ(pane.valueMenu()->actions().size(), 1);
 }
 
+// A field may hold a million numbers: showing the card reads none of its
+// items, selecting the attribute lists every one as the card holds them.
+template <class Pane, class Card>
+void expectItemsReadWhenSelected(int nameField, int mobileField, const std::string& field,
+                                 const std::vector<std::string>& numbers) {
+    Card card;
+    card.SetField(nameField, "张三");
+    card.SetField(mobileField, field);
+    const auto rows = detail::attributeRows(card, {});
+    ASSERT_EQ(labels(rows), (std::vector<std::string>{rows[0].label, "移动电话"}));
+    EXPECT_TRUE(rows[1].items.empty()) << "read before the attribute is selected";
+
+    Pane pane;
+    pane.resize(600, 200);
+    pane.ShowCard(&card);
+    clickAttribute(pane, "移动电话");
+    const CGridWndBase* values = pane.valueGrid();
+    ASSERT_EQ(values->model()->rowCount(), static_cast<int>(numbers.size()));
+    for (int r : {0, 1, static_cast<int>(numbers.size()) - 1})
+        EXPECT_EQ(cell(values, r, 0), numbers[static_cast<size_t>(r)]);
+    // Again after another attribute: the same items.
+    clickAttribute(pane, rows[0].label.c_str());
+    clickAttribute(pane, "移动电话");
+    EXPECT_EQ(values->model()->rowCount(), static_cast<int>(numbers.size()));
+}
+
+TEST(DetailInfoPane, ManyValuesAreReadOnlyWhenTheirAttributeIsSelected) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 3000; ++i)
+        numbers.push_back(std::to_string(13800000000LL + i));
+    numbers[1] = "139 0000 0001"; // with blanks, still one item
+    CValueList list;
+    for (const std::string& n : numbers)
+        list.Add(n);
+    std::string listed;
+    list.Join(kListBlank, listed);
+    expectItemsReadWhenSelected<CDlgPersDetailInfo, CPersCard>(PF_NAME, PF_MOBILE, listed, numbers);
+
+    numbers[1] = "139-0000-0001";
+    expectItemsReadWhenSelected<CDlgUnitDetailInfo, CUnitCard>(UF_NAME, UF_MOBILE,
+                                                               joinPhoneNumbers(numbers), numbers);
+}
+
 // The attribute grid has its 14-pixel header column at the right, beside
 // each row, and the value column reaches it; the value grid has neither.
 TEST(DetailInfoPane, RightHeaderColumnAndValueColumnUseThePaneWidth) {

@@ -241,16 +241,24 @@ TEST_F(SearchCommandsTest, QuickSearchFindsAMobileByTheDigitsOfEachNumberShown) 
 TEST_F(SearchCommandsTest, DetailsPaneListsEachMobileAsTheSearchReadsIt) {
     using Numbers = std::vector<std::string>;
     const struct Case {
+        int field;
+        const char* label;
         const char* stored;
         Numbers rows;
     } cases[] = {
-        {"139 8888 7777", {"139 8888 7777"}},
-        {"13911112222 ;13700000000", {"13911112222", "13700000000"}},
-        {"+86 137 0000 1111 ;139 8888 7777", {"+86 137 0000 1111", "139 8888 7777"}},
+        {PF_MOBILE, "移动电话", "139 8888 7777", {"139 8888 7777"}},
+        {PF_MOBILE, "移动电话", "13911112222 ;13700000000", {"13911112222", "13700000000"}},
+        {PF_MOBILE,
+         "移动电话",
+         "+86 137 0000 1111 ;139 8888 7777",
+         {"+86 137 0000 1111", "139 8888 7777"}},
+        // IM accounts as the Windows edition and vCard X-IM lines store them.
+        {PF_IM, "即时通信", "MSN =li@y.com ;QQ =12345", {"MSN =li@y.com", "QQ =12345"}},
+        {PF_IM, "即时通信", "MSN =li@y.com QQ =12345", {"MSN =li@y.com", "QQ =12345"}},
     };
     std::vector<int> cards;
     for (const Case& c : cases)
-        cards.push_back(pers({{PF_NAME, "张三"}, {PF_MOBILE, c.stored}}));
+        cards.push_back(pers({{PF_NAME, "张三"}, {c.field, c.stored}}));
     open();
     CDlgPersDetailInfo* pane = ws->persInfoPane();
     for (size_t i = 0; i < cards.size(); ++i) {
@@ -269,7 +277,7 @@ TEST_F(SearchCommandsTest, DetailsPaneListsEachMobileAsTheSearchReadsIt) {
         const QAbstractItemModel* m = attributes->model();
         int mobile = 0;
         while (mobile < m->rowCount() &&
-               fromQString(m->data(m->index(mobile, 1)).toString()) != "移动电话")
+               fromQString(m->data(m->index(mobile, 1)).toString()) != cases[i].label)
             ++mobile;
         ASSERT_LT(mobile, m->rowCount());
         QTest::mouseClick(attributes->viewport(), Qt::LeftButton, {},
