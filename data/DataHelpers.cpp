@@ -224,14 +224,21 @@ MobileCheck checkMobileNumber(std::string_view text) {
     return MobileCheck::Ok;
 }
 
-std::string smsMobileNumber(std::string_view number) {
+std::string dialNumber(std::string_view number) {
     std::string digits = filterChars(number, 1);
     const size_t first = number.find_first_of("+0123456789");
-    if (first != std::string_view::npos && number[first] == '+') {
+    if (!digits.empty() && number[first] == '+')
+        digits.insert(0, 1, '+');
+    return digits;
+}
+
+std::string smsMobileNumber(std::string_view number) {
+    std::string digits = dialNumber(number);
+    if (digits.starts_with('+')) {
         // After "+" comes a country code: only China's leaves a mobile here.
-        if (!digits.starts_with("86"))
+        if (!digits.starts_with("+86"))
             return {};
-        digits.erase(0, 2);
+        digits.erase(0, 3);
     } else if (digits.starts_with("0086")) {
         digits.erase(0, 4);
     }

@@ -25,6 +25,10 @@ enum class MobileCheck : int {
     BadFirstDigit = -103, // does not begin with 1
 };
 MobileCheck checkMobileNumber(std::string_view text);
+// What a phone dials for one phone number as written: its digits, after a
+// "+" when the number begins with one ("+86 137 0000 1111" gives
+// "+8613700001111"), so a country code stays one; "" without digits.
+std::string dialNumber(std::string_view number);
 // The SMS number of one phone number as written ("+86 137 0000 1111",
 // "139-1111-2222"): its digits without a +86 or 0086 country code, or ""
 // when that is no mobile checkMobileNumber accepts (a fixed line, another

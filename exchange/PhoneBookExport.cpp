@@ -12,12 +12,19 @@ constexpr size_t kNoteLimit = 64;
 // The fields a card kind gives to the two layouts.
 struct PhoneFields {
     int name, relation, mobile, homeOrService, phone, fax, email, website, birthday, notes;
-    bool mobileIsText; // a company's mobile is typed like its phone
 };
-constexpr PhoneFields kPers{PF_NAME,  PF_MY_RELATION, PF_MOBILE,   PF_HOME_PHONE, PF_PHONE, PF_FAX,
-                            PF_EMAIL, PF_WEBSITE,     PF_BIRTHDAY, PF_NOTES,      false};
+constexpr PhoneFields kPers{PF_NAME, PF_MY_RELATION, PF_MOBILE,  PF_HOME_PHONE, PF_PHONE,
+                            PF_FAX,  PF_EMAIL,       PF_WEBSITE, PF_BIRTHDAY,   PF_NOTES};
 constexpr PhoneFields kUnit{UF_NAME,  UF_MY_RELATION, UF_MOBILE, UF_SERVICE_PHONE, UF_PHONE, UF_FAX,
-                            UF_EMAIL, UF_WEBSITE,     -1,        UF_NOTES,         true};
+                            UF_EMAIL, UF_WEBSITE,     -1,        UF_NOTES};
+
+// Phones and their managers read both files as CSV: a value holding a comma,
+// a quote or a line break is quoted, every other value is written as it is.
+constexpr std::string_view kQuoteWhen = ",\"\r\n";
+
+void appendCell(std::string& out, std::string_view text) {
+    textexport::appendCsvCell(out, text, kQuoteWhen);
+}
 
 // The name cut to the limit; a cut never splits a double-byte character.
 std::string_view cutName(std::string_view name, int limit) {
@@ -37,20 +44,13 @@ std::vector<std::string> items(std::string_view text) {
     return out;
 }
 
-// The office, home, service and fax fields (and a company's mobile) hold
-// numbers as typed, read by the one reader of phone texts.
-bool isNumberText(int field, const PhoneFields& f) {
-    return field == f.phone || field == f.homeOrService || field == f.fax ||
-           (field == f.mobile && f.mobileIsText);
-}
-
-std::vector<std::string> numbersOf(const CardFieldStore& card, int field, const PhoneFields& f) {
-    const std::string_view text = card.GetField(field);
-    return isNumberText(field, f) ? phoneFieldNumbers(text) : items(text);
-}
-
-std::string digitsOf(std::string_view text) {
-    return filterChars(text, 1);
+// Every phone field is read for its numbers as the lists and the SMS paths
+// read it, each number written as a phone dials it.
+std::vector<std::string> numbersOf(const CardFieldStore& card, int field) {
+    std::vector<std::string> numbers = phoneFieldNumbers(card.GetField(field));
+    for (std::string& number : numbers)
+        number = dialNumber(number);
+    return numbers;
 }
 
 int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f, int firstNumber,
@@ -58,11 +58,11 @@ int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f
     const std::string_view name = card.GetField(f.name);
     if (name.empty())
         return 0;
-    const std::string_view cut = cutName(name, nameLimit);
+    std::string cut;
+    appendCell(cut, cutName(name, nameLimit));
     int lines = 0;
     for (int field : {f.phone, f.mobile, f.homeOrService}) {
-        for (const std::string& item : numbersOf(card, field, f)) {
-            const std::string number = digitsOf(item);
+        for (const std::string& number : numbersOf(card, field)) {
             if (number.empty())
                 continue;
             if (firstNumber >= 0) {
@@ -79,57 +79,60 @@ int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f
     return lines;
 }
 
-int appendXMP(std::string& out, const CardFieldStore& card, const PhoneFields& f, int sequence,
-              int nameLimit) {
-    const std::string_view name = card.GetField(f.name);
-    if (name.empty())
-        return 0;
-    std::string lineText;
-    if (sequence >= 0) {
-        lineText += std::to_string(sequence);
-        lineText += ',';
-    }
-    lineText += cutName(name, nameLimit);
-    lineText += ',';
-    lineText += card.GetField(f.relation);
-    // Always three columns: one or two values must not shift the rest.
-    auto three = [&](int field, bool digits) {
-        const std::vector<std::string> list = numbersOf(card, field, f);
-        for (size_t i = 0; i < 3; ++i) {
-            lineText += ',';
-            if (i < list.size())
-                lineText += digits ? digitsOf(list[i]) : list[i];
-        }
-    };
-    auto first = [&](int field, bool digits) {
-        lineText += ',';
-        const std::vector<std::string> list = numbersOf(card, field, f);
-        if (!list.empty())
-            lineText += digits ? digitsOf(list[0]) : list[0];
-    };
-    three(f.mobile, true);
-    first(f.homeOrService, true);
-    first(f.phone, true);
-    first(f.fax, true);
-    three(f.email, false);
-    first(f.website, false);
-    lineText += ',';
-    if (f.birthday >= 0)
-        lineText += card.GetField(f.birthday);
-    lineText += ',';
-    lineText += gbk::safePrefix(card.GetField(f.notes), kNoteLimit);
-    // Every line break (CR LF, a lone CR or a lone LF, also one the note cut
-    // left half) as the two characters "\n": the card stays on one line.
-    for (size_t i = 0; i < lineText.size(); ++i) {
-        const char c = lineText[i];
+// Every line break of a value (CR LF, a lone CR or a lone LF, also one the
+// note cut left half) as the two characters "\n": the card stays on one line.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < lineText.size() && lineText[i + 1] == '\n')
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             out += "\\n";
         } else {
             out += c;
         }
     }
+    return out;
+}
+
+int appendXMP(std::string& out, const CardFieldStore& card, const PhoneFields& f, int sequence,
+              int nameLimit) {
+    const std::string_view name = card.GetField(f.name);
+    if (name.empty())
+        return 0;
+    if (sequence >= 0) {
+        out += std::to_string(sequence);
+        out += ',';
+    }
+    auto cell = [&](std::string_view text) { appendCell(out, oneLine(text)); };
+    cell(cutName(name, nameLimit));
+    out += ',';
+    cell(card.GetField(f.relation));
+    // Always three columns: one or two values must not shift the rest.
+    auto three = [&](const std::vector<std::string>& list) {
+        for (size_t i = 0; i < 3; ++i) {
+            out += ',';
+            if (i < list.size())
+                cell(list[i]);
+        }
+    };
+    auto first = [&](const std::vector<std::string>& list) {
+        out += ',';
+        if (!list.empty())
+            cell(list[0]);
+    };
+    three(numbersOf(card, f.mobile));
+    first(numbersOf(card, f.homeOrService));
+    first(numbersOf(card, f.phone));
+    first(numbersOf(card, f.fax));
+    three(items(card.GetField(f.email)));
+    first(items(card.GetField(f.website)));
+    out += ',';
+    if (f.birthday >= 0)
+        cell(card.GetField(f.birthday));
+    out += ',';
+    cell(gbk::safePrefix(card.GetField(f.notes), kNoteLimit));
     out += "\r\n";
     return 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Phone-book files for mobile phones: SIM/UIM lists (.XIM, one line per
 // phone number) and smartphone tables (.XMP, one line of fixed columns per
-// card). Personal and company cards go into one file; values are written
-// unquoted, GBK, CR LF.
+// card). Personal and company cards go into one file, GBK, CR LF; a value
+// is quoted as CSV quotes it only when it holds a comma, a quote or a line
+// break, so phones and their managers read the files as CSV.
 #include "data/CardList.h"
 #include "exchange/TextExport.h"
 

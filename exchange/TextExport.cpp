@@ -97,23 +97,6 @@ void appendLine(std::string& out, const CardFieldStore& card, const CardSchema& 
     out += "\r\n";
 }
 
-void csvCell(std::string& out, std::string_view text) {
-    // Trail bytes of GBK characters are 0x40 and above, so none of these
-    // ASCII characters can be part of a double-byte character.
-    const bool quoted = text.find_first_of(", \t\r\n\"") != std::string_view::npos;
-    if (!quoted) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 template <class Card>
 int writeLine(const Card& card, std::FILE* file, int sequence, char separator, bool txt,
               const ExportTags& tags) {
@@ -186,7 +169,24 @@ namespace textexport {
 
 void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
                ExportTags tags) {
-    appendLine(out, card, schema, sequence, ',', tags, csvCell);
+    appendLine(out, card, schema, sequence, ',', tags,
+               [](std::string& line, std::string_view text) { appendCsvCell(line, text); });
+}
+
+void appendCsvCell(std::string& out, std::string_view text, std::string_view quoteWhen) {
+    // Trail bytes of GBK characters are 0x40 and above, so the ASCII
+    // characters that call for quotes are never part of a double-byte one.
+    if (text.find_first_of(quoteWhen) == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
 void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,

@@ -29,6 +29,12 @@ namespace textexport {
 // sequence cell.
 void appendCSV(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
                ExportTags tags);
+// Appends one CSV cell: the text as it is, or, when it holds one of the
+// characters of quoteWhen, in double quotes with each inner quote doubled.
+// The card lines quote on a blank or TAB too, so a spreadsheet keeps them.
+inline constexpr std::string_view kCardCellQuoteWhen = ", \t\r\n\"";
+void appendCsvCell(std::string& out, std::string_view text,
+                   std::string_view quoteWhen = kCardCellQuoteWhen);
 // The same for TXT with the given separator.
 void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
                char separator, ExportTags tags);

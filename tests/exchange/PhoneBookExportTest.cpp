@@ -25,7 +25,7 @@ TEST(PhoneBookExportTest, XimWritesOneLinePerNumberOfficeFirst) {
     EXPECT_EQ("5,张三,0201111\r\n6,张三,0202222\r\n7,张三,13800000001\r\n", out);
     out.clear();
     EXPECT_EQ(1, appendPersCardXIM(out, pers({{PF_NAME, "a,b"}, {PF_MOBILE, "1"}}), -1, 0));
-    EXPECT_EQ("a,b,1\r\n", out); // unquoted: the comma adds a column
+    EXPECT_EQ("\"a,b\",1\r\n", out); // quoted: the comma adds no column
     EXPECT_EQ(0, appendPersCardXIM(out, pers({{PF_MOBILE, "1"}}), 1, 12));
     // The name cut to 12 bytes never splits a character.
     out.clear();
@@ -38,12 +38,14 @@ TEST(PhoneBookExportTest, XmpKeepsItsColumns) {
     std::string out;
     const CPersCard card = pers({{PF_NAME, "张三"},
                                  {PF_MY_RELATION, "同事"},
-                                 {PF_MOBILE, "1 2 3 4"},
+                                 {PF_MOBILE, "13800000001 13800000002 13800000003 13800000004"},
                                  {PF_EMAIL, "a@x.cn"},
                                  {PF_BIRTHDAY, "1980-3-5"},
                                  {PF_NOTES, std::string(60, 'n') + "\r\nabcdefgh"}});
     EXPECT_EQ(1, appendPersCardXMP(out, card, 3, 12));
-    EXPECT_EQ("3,张三,同事,1,2,3,,,,a@x.cn,,,,1980-3-5," + std::string(60, 'n') + "\\nab\r\n", out);
+    EXPECT_EQ("3,张三,同事,13800000001,13800000002,13800000003,,,,a@x.cn,,,,1980-3-5," +
+                  std::string(60, 'n') + "\\nab\r\n",
+              out);
     out.clear();
     CUnitCard unit;
     unit.SetField(UF_NAME, "acme");
@@ -76,10 +78,10 @@ TEST(PhoneBookExportTest, ANumberWrittenWithBlanksStaysOneNumber) {
         {{PF_NAME, "x"}, {PF_MOBILE, "+86 138 0013 8000 ;"}, {PF_PHONE, "010 6552 9988 ;020 1"}});
     std::string out;
     EXPECT_EQ(3, appendPersCardXIM(out, card, -1, 12));
-    EXPECT_EQ("x,01065529988\r\nx,0201\r\nx,8613800138000\r\n", out);
+    EXPECT_EQ("x,01065529988\r\nx,0201\r\nx,+8613800138000\r\n", out);
     out.clear();
     appendPersCardXMP(out, card, -1, 12);
-    EXPECT_EQ("x,,8613800138000,,,,01065529988,,,,,,,\r\n", out);
+    EXPECT_EQ("x,,+8613800138000,,,,01065529988,,,,,,,\r\n", out);
 
     // Office, fax and home numbers as typed: a blank belongs to the number.
     const CPersCard typed = pers({{PF_NAME, "y"},
@@ -125,6 +127,94 @@ TEST(PhoneBookExportTest, EachTypedNumberIsOneEntry) {
     out.clear();
     appendUnitCardXMP(out, unit, -1, 12);
     EXPECT_EQ("acme,,13911112222,13700000000,,95588,,,,,,,,\r\n", out);
+}
+
+// A personal mobile cell holding two numbers, as a spreadsheet import leaves
+// it, gives two numbers as the company's does; each number is written so it
+// dials the same phone, a country code with its "+".
+TEST(PhoneBookExportTest, MobileNumbersAreReadAsTheListsReadThem) {
+    const struct Case {
+        const char* mobile;
+        std::vector<std::string> dialled;
+    } cases[] = {
+        {"139 1111 2222 13700000000", {"13911112222", "13700000000"}},
+        {"139 1111 2222 13700000000 ;13800000000", {"13911112222", "13700000000", "13800000000"}},
+        {"+86 137 0000 1111", {"+8613700001111"}},
+        {"+86-137-0000-1111 +86 139 1111 2222", {"+8613700001111", "+8613911112222"}},
+        {"(+86) 139 1111 2222", {"+8613911112222"}},
+        {"0086 139 1111 2222", {"008613911112222"}},
+        {"+1 415 555 1234", {"+14155551234"}},
+        {"+", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mobile);
+        std::string xim;
+        std::string want;
+        for (const std::string& number : c.dialled)
+            want += "x," + number + "\r\n";
+        EXPECT_EQ(static_cast<int>(c.dialled.size()),
+                  appendPersCardXIM(xim, pers({{PF_NAME, "x"}, {PF_MOBILE, c.mobile}}), -1, 12));
+        EXPECT_EQ(want, xim);
+        CUnitCard unit;
+        unit.SetField(UF_NAME, "x");
+        unit.SetField(UF_MOBILE, c.mobile);
+        xim.clear();
+        appendUnitCardXIM(xim, unit, -1, 12);
+        EXPECT_EQ(want, xim);
+
+        std::string xmp;
+        appendPersCardXMP(xmp, pers({{PF_NAME, "x"}, {PF_MOBILE, c.mobile}}), -1, 12);
+        std::string columns;
+        for (size_t i = 0; i < 3; ++i)
+            columns += "," + (i < c.dialled.size() ? c.dialled[i] : std::string());
+        EXPECT_EQ("x," + columns + ",,,,,,,,,\r\n", xmp);
+    }
+    // Office, home and fax numbers keep their country code too.
+    std::string xmp;
+    appendPersCardXMP(xmp,
+                      pers({{PF_NAME, "x"},
+                            {PF_PHONE, "+86 10 6500 0025"},
+                            {PF_HOME_PHONE, "+86-21-8765-4321"},
+                            {PF_FAX, "+852 2123 4567"}}),
+                      -1, 12);
+    EXPECT_EQ("x,,,,,+862187654321,+861065000025,+85221234567,,,,,,\r\n", xmp);
+}
+
+// Phones read both files as CSV: a value holding a comma, a quote or a line
+// break is quoted with inner quotes doubled, after the name cut; any other
+// value, blanks included, is written as before.
+TEST(PhoneBookExportTest, ValuesThatWouldSplitACsvLineAreQuoted) {
+    const struct Case {
+        const char* name;
+        const char* cell;
+    } cases[] = {
+        {"逗号,测试有限公司", "\"逗号,测试有\""}, {"\"引号\"贸易公司", "\"\"\"引号\"\"贸易公\""},
+        {"一二三四五,六", "\"一二三四五,\""},     {"甲\r\n乙", "\"甲\r\n乙\""},
+        {"A B 有限公司", "A B 有限公司"},         {"张三", "张三"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUnitCard unit;
+        unit.SetField(UF_NAME, c.name);
+        unit.SetField(UF_PHONE, "01065000025");
+        std::string xim;
+        EXPECT_EQ(1, appendUnitCardXIM(xim, unit, 77, 12));
+        EXPECT_EQ(std::string("77,") + c.cell + ",01065000025\r\n", xim);
+    }
+    // In the smartphone line a line break is "\n" first, so nothing else of
+    // the card's line changes; the other text columns are quoted alike.
+    std::string xmp;
+    EXPECT_EQ(1, appendPersCardXMP(xmp,
+                                   pers({{PF_NAME, "甲\r\n乙"},
+                                         {PF_MY_RELATION, "客户,朋友"},
+                                         {PF_EMAIL, "\"li\"@x.cn b@y.cn"},
+                                         {PF_WEBSITE, "http://x.cn/?a=1,2"},
+                                         {PF_BIRTHDAY, "1980,3,5"},
+                                         {PF_NOTES, "说\"好\",\r\n再见"}}),
+                                   1, 12));
+    EXPECT_EQ("1,甲\\n乙,\"客户,朋友\",,,,,,,\"\"\"li\"\"@x.cn\",b@y.cn,,"
+              "\"http://x.cn/?a=1,2\",\"1980,3,5\",\"说\"\"好\"\",\\n再见\"\r\n",
+              xmp);
 }
 
 TEST(PhoneBookExportTest, FileNumbersRunOverBothKinds) {

@@ -149,6 +149,38 @@ protected:
         return texts;
     }
     static std::string field(const CPersCard* c, int f) { return std::string(c->GetField(f)); }
+    // An export command through its wizard with the file name, confirmed
+    // with OK; it ends with its one message.
+    void exportAs(int command, const char* name) {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo(name));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, command);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        ASSERT_EQ(1u, boxes.calls().size()) << name;
+    }
+    // The cells of a line as a spreadsheet reads them: a quoted cell may hold
+    // the separator, and "" stands for one quote.
+    static std::vector<std::string> cellsOf(const std::string& line, char separator) {
+        std::vector<std::string> cells(1);
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"' && separator == ',') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"')
+                    cells.back() += line[++i];
+                else
+                    quoted = !quoted;
+            } else if (c == separator && !quoted) {
+                cells.emplace_back();
+            } else if (c != '\r' || quoted) {
+                cells.back() += c;
+            }
+        }
+        return cells;
+    }
 
     fs::path dir;
     CCardFileHeader header;
@@ -865,16 +897,6 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
     EXPECT_EQ("139 1111 2222 ;13700000000", std::string(company->GetField(UF_MOBILE)));
 
     // Both cards stay selected on their pages; the phone-book files take them.
-    auto exportAs = [&](int command, const char* name) {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardExportSheet::kDialogId, wizardTo(name));
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, command);
-        runModal(script);
-        ASSERT_TRUE(script.finished());
-        ASSERT_EQ(1u, boxes.calls().size()) << name;
-    };
     auto lines = [&](const char* file) {
         std::ifstream in(dir / file, std::ios::binary);
         std::vector<std::string> out;
@@ -922,6 +944,84 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
     EXPECT_NE(std::string::npos, csv[1].find("\"8888; 9999; 010 6123 4567\""));
 }
 
+// The phone-book files as a phone's manager reads them, CSV: a name with a
+// comma or quotes stays one cell, a mobile cell a spreadsheet filled with two
+// numbers gives two, and a number with "+86" keeps its country code.
+TEST_F(ExchangeCommandsTest, PhoneBookFilesReadAsCsvWithTheNumbersTheListShows) {
+    const int comma = unit({{UF_NAME, "逗号,测试有限公司"}, {UF_PHONE, "010 6500 0025"}});
+    const int quotes = unit({{UF_NAME, "\"引号\"贸易公司"}, {UF_MOBILE, "+86-137-0000-1111"}});
+    const int plus = pers({{PF_NAME, "王五"}, {PF_MOBILE, "+86 139 1111 2222"}});
+    open();
+
+    // The spreadsheet's file comes in through the CSV import.
+    const fs::path sheet = dir / "mobiles.csv";
+    {
+        std::ofstream out(sheet, std::ios::binary);
+        out << "姓名,移动电话\r\nPerM,139 1111 2222 13700000000\r\n";
+    }
+    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) {
+        return std::optional<fs::path>(sheet);
+    };
+    ws->setCurrentIndex(0);
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
+            auto* wizard = static_cast<CImportPersSheet*>(w);
+            QTest::mouseClick(findByResourceId<QAbstractButton>(wizard, IDC_IMPORT_CSV),
+                              Qt::LeftButton);
+            findByResourceId<QCheckBox>(wizard, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+            wizard->next();
+            wizard->button(QWizard::FinishButton)->click();
+        });
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, ID_IMPORT_CSV);
+        runModal(script);
+        ASSERT_EQ(1u, boxes.calls().size());
+    }
+    ASSERT_EQ(2, session.persCards().GetCount());
+    const int imported = session.persCards().GetAt(1)->GetUID();
+    ASSERT_EQ("PerM", field(session.persCards().GetAt(1), PF_NAME));
+
+    select(0, {plus, imported});
+    select(1, {comma, quotes});
+    // Each line's cells, every line as wide as the header.
+    auto rows = [&](const char* file) {
+        std::ifstream in(dir / file, std::ios::binary);
+        std::vector<std::vector<std::string>> out;
+        for (std::string line; std::getline(in, line);) {
+            out.push_back(cellsOf(line, ','));
+            EXPECT_EQ(out.front().size(), out.back().size()) << line;
+        }
+        return out;
+    };
+    using Row = std::vector<std::string>;
+    exportAs(ID_EXPORT_XIM, "book");
+    EXPECT_EQ((std::vector<Row>{{"序号", "姓名/名称", "电话号码"},
+                                {"1", "王五", "+8613911112222"},
+                                {"2", "PerM", "13911112222"},
+                                {"3", "PerM", "13700000000"},
+                                {"4", "逗号,测试有", "01065000025"},
+                                {"5", "\"引号\"贸易公", "+8613700001111"}}),
+              rows("book.XIM"));
+
+    exportAs(ID_EXPORT_XMP, "book");
+    const std::vector<Row> xmp = rows("book.XMP");
+    ASSERT_EQ(5u, xmp.size());
+    auto columns = [](const Row& row, std::initializer_list<size_t> at) {
+        Row out;
+        for (size_t i : at)
+            out.push_back(row[i]);
+        return out;
+    };
+    // 序号, 姓名/名称, 移动电话1 to 3, 固定电话
+    const std::initializer_list<size_t> shown = {0, 1, 3, 4, 5, 7};
+    EXPECT_EQ((Row{"1", "王五", "+8613911112222", "", "", ""}), columns(xmp[1], shown));
+    EXPECT_EQ((Row{"2", "PerM", "13911112222", "13700000000", "", ""}), columns(xmp[2], shown));
+    EXPECT_EQ((Row{"3", "逗号,测试有", "", "", "", "01065000025"}), columns(xmp[3], shown));
+    EXPECT_EQ((Row{"4", "\"引号\"贸易公", "+8613700001111", "", "", ""}), columns(xmp[4], shown));
+}
+
 // The home phone and the company's service number have no list code, yet
 // their cells in the CSV and TXT exports read as every other phone cell, and
 // an IM account stays whole in its cell; the text import reads the files back
@@ -952,26 +1052,6 @@ TEST_F(ExchangeCommandsTest, EveryPhoneCellOfTheTextExportsReadsAsTheListShowsIt
     };
     const Case cases[] = {
         {0, false, persCells}, {0, true, persCells}, {1, false, unitCells}, {1, true, unitCells}};
-    // The cells of a line as a spreadsheet reads them: a quoted cell may hold
-    // the separator, and "" stands for one quote.
-    auto cellsOf = [](const std::string& line, char separator) {
-        std::vector<std::string> cells(1);
-        bool quoted = false;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"' && separator == ',') {
-                if (quoted && i + 1 < line.size() && line[i + 1] == '"')
-                    cells.back() += line[++i];
-                else
-                    quoted = !quoted;
-            } else if (c == separator && !quoted) {
-                cells.emplace_back();
-            } else if (c != '\r' || quoted) {
-                cells.back() += c;
-            }
-        }
-        return cells;
-    };
     std::optional<fs::path> chosen;
     frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) { return chosen; };
     for (const Case& c : cases) {
