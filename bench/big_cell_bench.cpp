@@ -1,9 +1,10 @@
 // One card of a million numbers: a vCard of 1,000,000 TEL lines (27 MB) read
 // as the import command reads it, then the windows that show the card: the
 // confirmation sheet's list, the main card list and the details pane, each
-// repainted and scrolled with the card among 1,000 ordinary ones. Prints the
-// import's time and its peak memory above what the process held before,
-// against the file's size, and the milliseconds of each repaint and scroll,
+// repainted and scrolled with the card among 1,000 ordinary ones, and 查看 on
+// the card in the confirmation sheet. Prints the import's time and its peak
+// memory above what the process held before, against the file's size, the
+// milliseconds of each repaint and scroll and of opening the view-only sheet,
 // with their goals. A number argument sets the count of TEL lines.
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
@@ -18,7 +19,9 @@
 #include "platform/qt/GbkQt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +41,7 @@ namespace {
 
 constexpr int kOtherCards = 1000;
 constexpr double kPaintGoalMs = 50;
+constexpr double kWindowGoalMs = 200;   // the longest the window may stay busy
 constexpr double kImportMemoryGoal = 4; // times the file's size
 
 double msSince(Clock::time_point start) {
@@ -163,6 +167,23 @@ int main(int argc, char** argv) {
         while (row < list->GetRowCount() && list->GetItemData(row) != big.GetUID())
             ++row;
         paintAndScroll("confirmation list", *list, row);
+
+        // 查看 on the card: from the click to the view-only sheet on screen.
+        list->SelectRow(row);
+        double openMs = 0;
+        const long held = statusKb("VmRSS:");
+        resetPeak();
+        const auto clicked = Clock::now();
+        QTimer::singleShot(0, [&] {
+            openMs = msSince(clicked);
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        sheet.persPage().OnView();
+        const double viewMb = static_cast<double>(statusKb("VmHWM:") - held) / 1024.0;
+        std::printf("%-22s sheet open in %.1f ms (goal < %.0f ms) %s, peak %.0f MB above\n",
+                    gbk::toUtf8("查看 the card").c_str(), openMs, kWindowGoalMs,
+                    openMs > 0 && openMs < kWindowGoalMs ? "ok" : "OVER", viewMb);
     }
     {
         const CCardCollectionSource<CPersCardList> source(cards);
