@@ -7,6 +7,7 @@
 // milliseconds of each repaint and scroll and of opening the view-only sheet,
 // with their goals. A number argument sets the count of TEL lines.
 #include "Pallix/src/GbkText.h"
+#include "bench/BenchProcess.h"
 #include "data/CardList.h"
 #include "edit/CardImportPage.h"
 #include "edit/CardImportSheet.h"
@@ -32,8 +33,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -48,25 +47,8 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A line of /proc/self/status in kB.
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string name;
-    long value = 0;
-    while (in >> name) {
-        if (name == key) {
-            in >> value;
-            return value;
-        }
-        std::getline(in, name);
-    }
-    return -1;
-}
-
-// The high-water mark starts again from what the process holds now.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchprocess::resetPeak;
+using benchprocess::statusKb;
 
 // The slowest of a few runs, in ms.
 double worstOf(int runs, const std::function<void()>& work) {
@@ -101,15 +83,11 @@ void paintAndScroll(const char* what, QAbstractItemView& view, int row) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchprocess::startWindowBench();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("vm_big_cell_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = benchprocess::makeFolder("big_cell_bench");
     const fs::path file = dir / "numbers.vcf";
     {
         std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\n";

@@ -6,6 +6,7 @@
 // the peak memory above what the process held.
 // A number argument sets the size of the large file in MB.
 #include "Pallix/src/GbkText.h"
+#include "bench/BenchProcess.h"
 #include "edit/PreviewFileDialog.h"
 #include "platform/qt/GbkQt.h"
 
@@ -21,8 +22,6 @@
 #include <random>
 #include <string>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -34,25 +33,8 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A line of /proc/self/status in kB.
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string name;
-    long value = 0;
-    while (in >> name) {
-        if (name == key) {
-            in >> value;
-            return value;
-        }
-        std::getline(in, name);
-    }
-    return -1;
-}
-
-// The high-water mark starts again from what the process holds now.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchprocess::resetPeak;
+using benchprocess::statusKb;
 
 // A picture with detail everywhere, so that it compresses as a photo does.
 QImage noisyPicture(int width, int height) {
@@ -74,15 +56,11 @@ void save(const QImage& image, const fs::path& file, const char* format, int qua
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchprocess::startWindowBench();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const long largeMb = argc > 1 ? std::atol(argv[1]) : 500;
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("vm_photo_preview_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = benchprocess::makeFolder("photo_preview_bench");
     struct Case {
         const char* what;
         fs::path file;

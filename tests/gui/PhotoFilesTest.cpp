@@ -153,12 +153,18 @@ TEST(PreviewFileDialogTest, PhotoFilterOffersCameraAndScreenshotFiles) {
     EXPECT_FALSE(QDir::match(patterns, QStringLiteral("g.txt")));
 }
 
-TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
-    QTemporaryDir dir;
+// A small picture saved in dir under name.
+QString savedPicture(const QTemporaryDir& dir, const char* name) {
     QImage picture(30, 40, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    const QString file = dir.filePath(QStringLiteral("a.png"));
-    ASSERT_TRUE(picture.save(file));
+    const QString file = dir.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(picture.save(file)) << name;
+    return file;
+}
+
+TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
+    QTemporaryDir dir;
+    const QString file = savedPicture(dir, "a.png");
 
     CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
     dialog.setDirectory(dir.path());
@@ -187,14 +193,10 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
 // the frame instead of seconds of reading and decoding.
 TEST(PreviewFileDialogTest, LargeFilesGetANoteAndNothingIsReadOnTheWindowThread) {
     QTemporaryDir dir;
-    QImage picture(30, 40, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    const QString small = dir.filePath(QStringLiteral("small.png"));
-    ASSERT_TRUE(picture.save(small));
+    const QString small = savedPicture(dir, "small.png");
     // A good picture padded past 64 MB, as a damaged copy comes; sparse, so
     // it costs no disk.
-    const QString padded = dir.filePath(QStringLiteral("padded.png"));
-    ASSERT_TRUE(picture.save(padded));
+    const QString padded = savedPicture(dir, "padded.png");
     fs::resize_file(padded.toStdString(), (64ull << 20) + 1);
     const QString poster = dir.filePath(QStringLiteral("poster.png"));
     std::ofstream(poster.toStdString(), std::ios::binary)
