@@ -503,6 +503,33 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
     }
 }
 
+// "+" on a file of hundreds of MB reads it on a worker, with the progress
+// dialog once it lasts, while the sheet keeps answering.
+TEST(PhotoFilesTest, PlusReadsThePhotoOffTheWindowThread) {
+    QTemporaryDir dir;
+    const QString file = savedPicture(dir, "padded.png");
+    fs::resize_file(file.toStdString(), 100ull << 20); // sparse: no disk
+    CCardStoreSession session;
+    session.paths().photoFolder = fs::path(dir.path().toStdString()) / "mypic";
+    const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
+    CPersEditNamecardDlg& page = *sheet->namecardPage();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<int> readOnWindowThread{0};
+    std::atomic<int> pieces{0};
+    page.photoReadSeen = [&](std::uint64_t, std::uint64_t) {
+        ++pieces;
+        if (std::this_thread::get_id() == windowThread)
+            ++readOnWindowThread;
+        return true;
+    };
+    ScriptedMessageBoxes boxes;
+    chooseWithPlus(page, fs::path(file.toStdString()));
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(readOnWindowThread, 0);
+    EXPECT_TRUE(page.pictureShown());
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 // A stored photo that is a pipe or a folder shows nothing, and its preview
 // button says what the file is instead of that it is missing.
 TEST(PhotoFilesTest, PreviewOfAStoredPhotoThatIsNoFileSaysWhatItIs) {
