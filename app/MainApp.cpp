@@ -196,6 +196,7 @@ int CMainApp::InitInstance() {
     removeStaleWriteFiles(m_session.paths(), started);
     removeStaleTemporaryFiles(smsKeywordFilePath().parent_path(), started,
                               smsKeywordFilePath().filename().string());
+    CAppProfile::removeStaleWriteFiles(started);
     connect(m_instance.get(), &CSingleInstance::raiseRequested, this,
             &CMainApp::bringFrontWindowForward);
     connect(m_instance.get(), &CSingleInstance::importRequested, this,

@@ -1,11 +1,13 @@
 // One card of a million numbers: a vCard of 1,000,000 TEL lines (27 MB) read
 // as the import command reads it, then the windows that show the card: the
 // confirmation sheet's list, the main card list and the details pane, each
-// repainted and scrolled with the card among 1,000 ordinary ones. Prints the
-// import's time and its peak memory above what the process held before,
-// against the file's size, and the milliseconds of each repaint and scroll,
+// repainted and scrolled with the card among 1,000 ordinary ones, and 查看 on
+// the card in the confirmation sheet. Prints the import's time and its peak
+// memory above what the process held before, against the file's size, the
+// milliseconds of each repaint and scroll and of opening the view-only sheet,
 // with their goals. A number argument sets the count of TEL lines.
 #include "Pallix/src/GbkText.h"
+#include "bench/BenchProcess.h"
 #include "data/CardList.h"
 #include "edit/CardImportPage.h"
 #include "edit/CardImportSheet.h"
@@ -18,7 +20,9 @@
 #include "platform/qt/GbkQt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,8 +33,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -38,31 +40,15 @@ namespace {
 
 constexpr int kOtherCards = 1000;
 constexpr double kPaintGoalMs = 50;
+constexpr double kWindowGoalMs = 200;   // the longest the window may stay busy
 constexpr double kImportMemoryGoal = 4; // times the file's size
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A line of /proc/self/status in kB.
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string name;
-    long value = 0;
-    while (in >> name) {
-        if (name == key) {
-            in >> value;
-            return value;
-        }
-        std::getline(in, name);
-    }
-    return -1;
-}
-
-// The high-water mark starts again from what the process holds now.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchprocess::resetPeak;
+using benchprocess::statusKb;
 
 // The slowest of a few runs, in ms.
 double worstOf(int runs, const std::function<void()>& work) {
@@ -97,15 +83,11 @@ void paintAndScroll(const char* what, QAbstractItemView& view, int row) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchprocess::startWindowBench();
     QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("vm_big_cell_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = benchprocess::makeFolder("big_cell_bench");
     const fs::path file = dir / "numbers.vcf";
     {
         std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\n";
@@ -163,6 +145,23 @@ int main(int argc, char** argv) {
         while (row < list->GetRowCount() && list->GetItemData(row) != big.GetUID())
             ++row;
         paintAndScroll("confirmation list", *list, row);
+
+        // 查看 on the card: from the click to the view-only sheet on screen.
+        list->SelectRow(row);
+        double openMs = 0;
+        const long held = statusKb("VmRSS:");
+        resetPeak();
+        const auto clicked = Clock::now();
+        QTimer::singleShot(0, [&] {
+            openMs = msSince(clicked);
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        sheet.persPage().OnView();
+        const double viewMb = static_cast<double>(statusKb("VmHWM:") - held) / 1024.0;
+        std::printf("%-22s sheet open in %.1f ms (goal < %.0f ms) %s, peak %.0f MB above\n",
+                    gbk::toUtf8("查看 the card").c_str(), openMs, kWindowGoalMs,
+                    openMs > 0 && openMs < kWindowGoalMs ? "ok" : "OVER", viewMb);
     }
     {
         const CCardCollectionSource<CPersCardList> source(cards);

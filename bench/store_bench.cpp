@@ -1,6 +1,7 @@
 // Save and load figures of the card store on 100,000 realistic cards, against
 // the time TripleDesCBC alone needs on one core to decipher the same records.
 #include "Pallix/src/Crypt.h"
+#include "bench/BenchProcess.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/CardStore.h"
@@ -125,20 +126,8 @@ private:
     std::mt19937 m_rng{20110325};
 };
 
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0)
-            return std::stol(line.substr(n + 1));
-    return -1;
-}
-
-// Resets the peak RSS the kernel reports, so that it measures the load alone.
-void resetPeakRss() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchprocess::resetPeak;
+using benchprocess::statusKb;
 
 struct LoadFigures {
     int loaded;
@@ -284,7 +273,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     read.sessionKey = header.sessionKey;
-    resetPeakRss();
+    // The peak then measures the load alone.
+    resetPeak();
     LoadFigures load{};
     load.rssBefore = statusKb("VmRSS:");
     CPersCardList pers;

@@ -232,9 +232,14 @@ public:
         const auto* card = uid == 0 ? list->GetOwnCard() : list->FindByUID(uid);
         if (!card)
             return false;
+        // A card read from a file may hold more than the store keeps (a cell
+        // of a million numbers): show it as importing it would store it, which
+        // also spares the sheet a list of every number.
+        auto shown = *card;
+        shown.ShortenToFitStore();
         Sheet sheet(context, caption, parent);
         sheet.SetMode(0);
-        sheet.LoadFromCard(*card);
+        sheet.LoadFromCard(shown);
         sheet.DoModal();
         return true;
     }

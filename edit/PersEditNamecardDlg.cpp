@@ -16,6 +16,7 @@
 #include "edit/ValueListEditor.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
+#include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/PictureFile.h"
@@ -448,7 +449,18 @@ void CPersEditNamecardDlg::refreshPhoto() {
 }
 
 bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
-    PictureRead picture = readPictureFile(file, {}, photoReadSeen);
+    // A camera's photo is read in a moment; a file of hundreds of MB gets the
+    // progress dialog, with its Cancel, instead of a frozen sheet.
+    PictureRead picture;
+    const TaskResult run =
+        runBackgroundTask(this, "正在读取图片文件...", [&](TaskProgress& progress) {
+            picture = readPictureFile(file, {}, [&](std::uint64_t done, std::uint64_t total) {
+                return progress.advance(done, total) &&
+                       (!photoReadSeen || photoReadSeen(done, total));
+            });
+        });
+    if (run == TaskResult::Cancelled)
+        return false;
     if (picture.isNull()) {
         showMessageBox("无法读取图片文件[" + gbkFromPath(file) +
                            "],照片保持不变!\n原因: " + picture.refusal,

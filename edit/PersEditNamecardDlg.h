@@ -30,8 +30,8 @@ public:
     int photoState() const { return m_photoState; }
     bool pictureShown() const { return !m_photo.isNull(); }
     const QImage& photo() const { return m_photo; }
-    // Told as a chosen picture file is read, with the bytes so far and its
-    // size; tests change the file here.
+    // Told as a chosen picture file is read (on the reading thread), with the
+    // bytes so far and its size; tests change the file here.
     ReadProgress photoReadSeen;
 
     std::string m_loadedName;

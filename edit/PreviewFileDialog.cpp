@@ -12,13 +12,96 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
 constexpr int kFrameWidth = 127;
 constexpr int kFrameHeight = 182;
 
+// What a preview reads: a camera's photo is well inside; a damaged copy
+// padded to hundreds of MB, or a small file claiming a poster's pixels, would
+// cost seconds and as much memory for a picture the size of a stamp.
+PictureLimits previewLimits() {
+    PictureLimits limits;
+    limits.maxFileBytes = 64ull << 20;
+    limits.maxPixels = 64ll << 20;
+    limits.decodeEdge = 512;
+    return limits;
+}
+
 } // namespace
+
+// Reads one preview at a time on its own thread. A newer request stops a
+// read still running, so moving along a folder never queues up old files.
+class CPreviewFileDialog::Reader {
+public:
+    using Deliver = std::function<void(unsigned request, PictureRead read)>;
+
+    explicit Reader(Deliver deliver) : m_deliver(std::move(deliver)) {}
+    ~Reader() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void read(unsigned request, std::filesystem::path file) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_next = Job{request, std::move(file)};
+            m_latest = request;
+        }
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_wake.notify_one();
+    }
+    // Whatever is read for an earlier request is thrown away.
+    void forget(unsigned request) { m_latest = request; }
+
+private:
+    struct Job {
+        unsigned request = 0;
+        std::filesystem::path file;
+    };
+
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || m_next; });
+                if (m_stop)
+                    return;
+                job = std::move(*m_next);
+                m_next.reset();
+            }
+            const auto wanted = [&] { return !m_stop && m_latest == job.request; };
+            PictureRead read = readPictureFile(
+                job.file, previewLimits(), [&](std::uint64_t, std::uint64_t) { return wanted(); });
+            if (wanted())
+                m_deliver(job.request, std::move(read));
+        }
+    }
+
+    Deliver m_deliver;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Job> m_next;
+    std::atomic<bool> m_stop{false};
+    std::atomic<unsigned> m_latest{0};
+    std::thread m_thread;
+};
 
 CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -31,12 +114,19 @@ void CPreviewFrame::setPicture(const QImage& picture) {
     update();
 }
 
+void CPreviewFrame::setNote(const QString& note) {
+    m_note = note;
+    update();
+}
+
 void CPreviewFrame::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (m_picture.isNull())
-        return;
     QPainter painter(this);
     const QRect inner = contentsRect();
+    if (!m_note.isEmpty())
+        painter.drawText(inner.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m_note);
+    if (m_picture.isNull())
+        return;
     painter.setClipRect(inner);
     painter.drawImage(fitPictureRect(inner, m_picture.size()), m_picture);
 }
@@ -69,6 +159,10 @@ CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
     connect(m_check, &QCheckBox::toggled, this, &CPreviewFileDialog::onPreviewToggled);
 }
 
+// The reader goes first: nothing it still delivers reaches a half-destroyed
+// dialog.
+CPreviewFileDialog::~CPreviewFileDialog() = default;
+
 int CPreviewFileDialog::DoModal() {
     return filedialogs::exec(*this, "PHOTO");
 }
@@ -88,6 +182,7 @@ void CPreviewFileDialog::onFileNameChange(const QString& path) {
     if (!m_previewOn || !QFileInfo(path).isFile())
         return;
     m_previewPath = path;
+    m_readPath.clear(); // the file may have changed since it was last read
     refreshPreview();
 }
 
@@ -97,10 +192,36 @@ void CPreviewFileDialog::onPreviewToggled(bool on) {
 }
 
 void CPreviewFileDialog::refreshPreview() {
-    if (!m_previewOn || m_previewPath.isEmpty()) {
-        m_frame->setPicture(QImage());
+    const bool last = m_previewOn && !m_previewPath.isEmpty() && m_previewPath == m_readPath;
+    m_frame->setPicture(last ? m_readPicture : QImage());
+    m_frame->setNote(last ? m_readNote : QString());
+    ++m_request;
+    if (m_reader)
+        m_reader->forget(m_request);
+    if (!m_previewOn || m_previewPath.isEmpty() || last)
         return;
-    }
-    m_frame->setPicture(
-        readPictureFile(std::filesystem::path(m_previewPath.toStdU16String())).image);
+    if (!m_reader)
+        m_reader = std::make_unique<Reader>([this](unsigned request, PictureRead read) {
+            // The answer comes back to the window thread to be shown.
+            QMetaObject::invokeMethod(
+                this,
+                [this, request, picture = std::move(read.image),
+                 note = read.tooLarge ? read.refusal + ",不预览" : std::string()] {
+                    onPreviewRead(request, picture, toQString(note));
+                },
+                Qt::QueuedConnection);
+        });
+    m_pendingPath = m_previewPath;
+    m_reader->read(m_request, std::filesystem::path(m_previewPath.toStdU16String()));
+}
+
+void CPreviewFileDialog::onPreviewRead(unsigned request, const QImage& picture,
+                                       const QString& note) {
+    if (request != m_request)
+        return;
+    m_readPath = m_pendingPath;
+    m_readPicture = picture;
+    m_readNote = note;
+    m_frame->setPicture(picture);
+    m_frame->setNote(note);
 }

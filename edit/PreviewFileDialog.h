@@ -1,9 +1,13 @@
 #pragma once
 // The open-file dialog with a "图像预览" check box and a frame that previews
-// the picture file currently selected.
+// the picture file currently selected. The file is read and decoded on a
+// worker thread, so a large photo never holds the dialog up; a file beyond
+// what a preview reads quickly gets a short note in the frame instead.
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
+#include <QString>
+#include <memory>
 
 class QCheckBox;
 
@@ -13,18 +17,23 @@ public:
     explicit CPreviewFrame(QWidget* parent);
     void setPicture(const QImage& picture);
     bool hasPicture() const { return !m_picture.isNull(); }
+    // Shown in place of a picture; empty for none.
+    void setNote(const QString& note);
+    const QString& note() const { return m_note; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage m_picture;
+    QString m_note;
 };
 
 class CPreviewFileDialog : public QFileDialog {
     Q_OBJECT
 public:
     CPreviewFileDialog(QWidget* parent, const QString& filter);
+    ~CPreviewFileDialog() override;
 
     // Runs from the folder pictures were last chosen in.
     int DoModal();
@@ -37,12 +46,23 @@ public:
     const CPreviewFrame* previewFrame() const { return m_frame; }
 
 private:
+    class Reader;
+
     void onFileNameChange(const QString& path);
     void onPreviewToggled(bool on);
     void refreshPreview();
+    void onPreviewRead(unsigned request, const QImage& picture, const QString& note);
 
     QCheckBox* m_check = nullptr;
     CPreviewFrame* m_frame = nullptr;
     bool m_previewOn = true;
     QString m_previewPath;
+    // The last preview read, shown again when the box is ticked again.
+    QString m_pendingPath;
+    QString m_readPath;
+    QImage m_readPicture;
+    QString m_readNote;
+    // Only the answer to the latest request is shown.
+    unsigned m_request = 0;
+    std::unique_ptr<Reader> m_reader;
 };

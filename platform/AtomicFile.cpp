@@ -174,14 +174,19 @@ std::string AtomicFile::temporaryPattern(std::string_view targetName) {
 }
 
 bool AtomicFile::isTemporaryName(std::string_view fileName, std::string_view targetName) {
-    const std::size_t tail = kTempMarker.size() + kTempSuffixLength;
+    return isTemporaryNameWith(fileName, targetName, kTempMarker);
+}
+
+bool isTemporaryNameWith(std::string_view fileName, std::string_view targetName,
+                         std::string_view marker) {
+    const std::size_t tail = marker.size() + kTempSuffixLength;
     if (fileName.size() <= tail)
         return false;
     const std::string_view stem = fileName.substr(0, fileName.size() - tail);
     const std::string_view rest = fileName.substr(stem.size());
-    if (rest.substr(0, kTempMarker.size()) != kTempMarker)
+    if (rest.substr(0, marker.size()) != marker)
         return false;
-    for (char c : rest.substr(kTempMarker.size()))
+    for (char c : rest.substr(marker.size()))
         if (!isSuffixChar(c))
             return false;
     return targetName.empty() || stem == targetName;
@@ -200,7 +205,7 @@ bool renameWholeFile(const fs::path& from, const fs::path& to, std::error_code& 
 
 int removeStaleTemporaryFiles(const fs::path& folder,
                               std::chrono::system_clock::time_point olderThan,
-                              std::string_view targetName) {
+                              std::string_view targetName, std::string_view marker) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
@@ -208,7 +213,7 @@ int removeStaleTemporaryFiles(const fs::path& folder,
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (!AtomicFile::isTemporaryName(name, targetName))
+        if (!isTemporaryNameWith(name, targetName, marker))
             continue;
         struct stat info {};
         // Only plain files of ours: never follow a link out of the folder.

@@ -78,13 +78,19 @@ private:
 bool renameWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
                      std::error_code& ec);
 
+// Whether fileName is "<targetName><marker>" and six letters or digits, the
+// shape of our temporary names (marker ".tmp-") and of those Qt's settings
+// writer leaves beside its file (marker "."); any stem when targetName is empty.
+bool isTemporaryNameWith(std::string_view fileName, std::string_view targetName,
+                         std::string_view marker);
+
 // Removes from folder the temporary files of replacements that never ended
 // (the process was killed or crashed): files with our temporary names last
 // written before olderThan, only those of targetName when it is given.
 // Returns how many were removed.
 int removeStaleTemporaryFiles(const std::filesystem::path& folder,
                               std::chrono::system_clock::time_point olderThan,
-                              std::string_view targetName = {});
+                              std::string_view targetName = {}, std::string_view marker = ".tmp-");
 
 // When this process started. Temporary files older than that cannot belong
 // to a replacement still under way in it; the time is rounded down, so it

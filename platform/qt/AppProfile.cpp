@@ -1,5 +1,6 @@
 #include "platform/qt/AppProfile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
 
 #include <QFile>
@@ -36,6 +37,11 @@ CAppProfile::Refusal CAppProfile::check() {
             status != RegularFileStatus::Ok)
             return {one, status};
     return {};
+}
+
+int CAppProfile::removeStaleWriteFiles(std::chrono::system_clock::time_point olderThan) {
+    const fs::path file = fileName();
+    return removeStaleTemporaryFiles(file.parent_path(), olderThan, file.filename().string(), ".");
 }
 
 std::unique_ptr<QSettings> CAppProfile::open() {

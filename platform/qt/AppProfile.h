@@ -10,6 +10,7 @@
 #include "platform/RegularFile.h"
 
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ public:
     // The profile for values that are not texts (window placement), or
     // nothing while it is refused.
     static std::unique_ptr<QSettings> open();
+    // Qt saves the profile through a temporary file beside it
+    // ("velmoran.conf.XXXXXX"); a kill during the save leaves it there.
+    // Removes those last written before olderThan; returns how many.
+    static int removeStaleWriteFiles(std::chrono::system_clock::time_point olderThan);
 
     std::string getString(std::string_view section, std::string_view key,
                           std::string_view def = {}) const;

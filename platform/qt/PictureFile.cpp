@@ -16,6 +16,7 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
         result.refusal = "不是普通文件(可能是设备、管道或文件夹)";
         return result;
     case RegularFileStatus::TooLarge:
+        result.tooLarge = true;
         result.refusal = gbk::format("文件太大(超过%llu MB)",
                                      static_cast<unsigned long long>(limits.maxFileBytes >> 20));
         return result;
@@ -42,6 +43,7 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
     const QSize stored = reader.size();
     if (stored.isValid() &&
         static_cast<std::int64_t>(stored.width()) * stored.height() > limits.maxPixels) {
+        result.tooLarge = true;
         result.refusal = gbk::format("图片太大(%dx%d像素)", stored.width(), stored.height());
         return result;
     }

@@ -27,6 +27,8 @@ struct PictureRead {
     QSize size;
     // Why nothing was read (GBK), for a message; empty when read.
     std::string refusal;
+    // Refused for the file's size or the picture's pixel count alone.
+    bool tooLarge = false;
     // The file's bytes the image was decoded from: a copy of exactly these
     // is the picture that was shown, whatever the file holds by then.
     std::string bytes;

@@ -20,12 +20,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -504,6 +506,48 @@ TEST_F(CardImportSheetTest, ViewOpensTheCardInAViewOnlySheet) {
     persCards.RemoveByUID(1);
     page.OnView();
     EXPECT_EQ(boxes.calls().back().text, "在个人名片库中没有找到当前名片.");
+}
+
+// A card read from a file can hold more numbers than the store keeps; 查看 in
+// the confirmation sheet shows the card as the import will store it, not a
+// list of every number.
+TEST_F(CardImportSheetTest, ViewShowsAnOversizedImportedCardAsItWillBeStored) {
+    std::string numbers;
+    for (int i = 0; i < 20000; ++i)
+        numbers += (i ? " " : "") + std::to_string(13800000000LL + i);
+    pers({{PF_NAME, "张三"}, {PF_MOBILE, numbers}});
+    ASSERT_FALSE(persCards.GetAt(0)->FitsInStore());
+    CPersCard stored = *persCards.GetAt(0);
+    ASSERT_GT(stored.ShortenToFitStore(), 0);
+    const std::string kept(stored.GetField(PF_MOBILE));
+
+    CCardImportSheet sheet("请确认导入的名片", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetMode(11);
+    sheet.show();
+    CPersImportPage& page = sheet.persPage();
+    CGfxListCtrl* list = page.list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->GetCellRect(0, 0).center());
+    ASSERT_EQ(list->FirstSelectedRow(), 0);
+    int rows = -1;
+    std::string first, last;
+    ModalScript script;
+    script.on(IDD_PERS_EDIT_SHEET, [&](QWidget* dialog) {
+        auto* mobiles = findByResourceId<QListWidget>(dialog, IDC_PN_MOBILES);
+        rows = mobiles->count();
+        first = fromQString(mobiles->item(0)->text());
+        last = fromQString(mobiles->item(rows - 1)->text());
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    findByResourceId<QPushButton>(&page, kPersView)->click();
+    runModal(script);
+    const size_t keptCount = static_cast<size_t>(std::count(kept.begin(), kept.end(), ' ')) + 1;
+    EXPECT_EQ(rows, static_cast<int>(keptCount));
+    EXPECT_EQ(first, "13800000000");
+    EXPECT_EQ(last, kept.substr(kept.rfind(' ') + 1));
+    // The import itself shortens what it adds; the sheet's card stays whole.
+    EXPECT_EQ(persCards.GetAt(0)->GetField(PF_MOBILE), numbers);
 }
 
 TEST_F(CardImportSheetTest, EditSheetPicksTheCompanyAndOtherTitles) {

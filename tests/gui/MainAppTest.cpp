@@ -195,6 +195,21 @@ TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
         std::ofstream(dir / "Velmoran.VD2.tmp-Ef56Gh") << "killed just now";
         stale.push_back(dir / "Velmoran.VD2.tmp-Ef56Gh");
     }
+    // Qt's save of the window profile writes "velmoran.conf.XXXXXX" beside
+    // it; other names there are not ours to remove.
+    const fs::path profile = CAppProfile::fileName();
+    fs::create_directories(profile.parent_path());
+    const std::string conf = profile.filename().string();
+    for (const std::string& name : {conf + ".AbCdEf", conf + ".qWeRtY"}) {
+        std::ofstream(profile.parent_path() / name) << "[SYS]\ncut";
+        fs::last_write_time(profile.parent_path() / name, hourAgo);
+        stale.push_back(profile.parent_path() / name);
+    }
+    for (const std::string& name : {conf + ".bak", std::string("other.conf.AbCdEf")}) {
+        std::ofstream(profile.parent_path() / name) << "kept";
+        fs::last_write_time(profile.parent_path() / name, hourAgo);
+        kept.push_back(profile.parent_path() / name);
+    }
     ScriptedMessageBoxes boxes;
     CountingApp app;
     ASSERT_EQ(app.InitInstance(), 1);

@@ -29,6 +29,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <condition_variable>
@@ -152,12 +153,18 @@ TEST(PreviewFileDialogTest, PhotoFilterOffersCameraAndScreenshotFiles) {
     EXPECT_FALSE(QDir::match(patterns, QStringLiteral("g.txt")));
 }
 
-TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
-    QTemporaryDir dir;
+// A small picture saved in dir under name.
+QString savedPicture(const QTemporaryDir& dir, const char* name) {
     QImage picture(30, 40, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    const QString file = dir.filePath(QStringLiteral("a.png"));
-    ASSERT_TRUE(picture.save(file));
+    const QString file = dir.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(picture.save(file)) << name;
+    return file;
+}
+
+TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
+    QTemporaryDir dir;
+    const QString file = savedPicture(dir, "a.png");
 
     CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
     dialog.setDirectory(dir.path());
@@ -169,7 +176,7 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
 
     emit dialog.currentChanged(file);
     EXPECT_EQ(dialog.previewPath(), file);
-    EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.previewFrame()->hasPicture(); }));
 
     // A folder as the current item keeps the preview of the last file.
     emit dialog.currentChanged(dir.path());
@@ -179,6 +186,54 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     EXPECT_FALSE(dialog.previewFrame()->hasPicture());
     check->setChecked(true);
     EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+}
+
+// The preview is read off the window thread, and only as much as a preview
+// needs: a huge file or a picture claiming a poster's pixels gets a note in
+// the frame instead of seconds of reading and decoding.
+TEST(PreviewFileDialogTest, LargeFilesGetANoteAndNothingIsReadOnTheWindowThread) {
+    QTemporaryDir dir;
+    const QString small = savedPicture(dir, "small.png");
+    // A good picture padded past 64 MB, as a damaged copy comes; sparse, so
+    // it costs no disk.
+    const QString padded = savedPicture(dir, "padded.png");
+    fs::resize_file(padded.toStdString(), (64ull << 20) + 1);
+    const QString poster = dir.filePath(QStringLiteral("poster.png"));
+    std::ofstream(poster.toStdString(), std::ios::binary)
+        << pngClaiming(10000, 10000).toStdString();
+
+    struct Case {
+        QString file;
+        const char* note; // nullptr: the picture is shown
+    };
+    const Case cases[] = {
+        {small, nullptr},
+        {padded, "文件太大(超过64 MB),不预览"},
+        {poster, "图片太大(10000x10000像素),不预览"},
+        {small, nullptr},
+    };
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    const CPreviewFrame* frame = dialog.previewFrame();
+    for (const Case& c : cases) {
+        emit dialog.currentChanged(c.file);
+        // The selection returns at once; the picture comes afterwards.
+        EXPECT_FALSE(frame->hasPicture()) << c.file.toStdString();
+        EXPECT_TRUE(frame->note().isEmpty()) << c.file.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return frame->hasPicture() || !frame->note().isEmpty();
+        })) << c.file.toStdString();
+        EXPECT_EQ(frame->hasPicture(), c.note == nullptr) << c.file.toStdString();
+        EXPECT_EQ(fromQString(frame->note()), c.note ? c.note : "") << c.file.toStdString();
+    }
+    // Clearing the box hides the note as it hides a picture.
+    emit dialog.currentChanged(padded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->note().isEmpty(); }));
+    findByResourceId<QCheckBox>(&dialog, IDC_PREVIEW_CHECK)->setChecked(false);
+    EXPECT_TRUE(frame->note().isEmpty());
+    findByResourceId<QCheckBox>(&dialog, IDC_PREVIEW_CHECK)->setChecked(true);
+    EXPECT_EQ(fromQString(frame->note()), "文件太大(超过64 MB),不预览");
 }
 
 // The photo states of the personal name-card page, stored into the session's
@@ -446,6 +501,33 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
         EXPECT_TRUE(boxes.calls().empty());
         EXPECT_TRUE(fileBytes(base / "mypic" / pathFromGbk(photo)) == shown);
     }
+}
+
+// "+" on a file of hundreds of MB reads it on a worker, with the progress
+// dialog once it lasts, while the sheet keeps answering.
+TEST(PhotoFilesTest, PlusReadsThePhotoOffTheWindowThread) {
+    QTemporaryDir dir;
+    const QString file = savedPicture(dir, "padded.png");
+    fs::resize_file(file.toStdString(), 100ull << 20); // sparse: no disk
+    CCardStoreSession session;
+    session.paths().photoFolder = fs::path(dir.path().toStdString()) / "mypic";
+    const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
+    CPersEditNamecardDlg& page = *sheet->namecardPage();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<int> readOnWindowThread{0};
+    std::atomic<int> pieces{0};
+    page.photoReadSeen = [&](std::uint64_t, std::uint64_t) {
+        ++pieces;
+        if (std::this_thread::get_id() == windowThread)
+            ++readOnWindowThread;
+        return true;
+    };
+    ScriptedMessageBoxes boxes;
+    chooseWithPlus(page, fs::path(file.toStdString()));
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(readOnWindowThread, 0);
+    EXPECT_TRUE(page.pictureShown());
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 // A stored photo that is a pipe or a folder shows nothing, and its preview

@@ -1,0 +1,137 @@
+// The preview of the photo chooser as the selection moves onto a file: a
+// camera photo, a large screenshot, a picture claiming many pixels in a small
+// file, and a 500 MB file (a picture followed by padding, as a damaged copy or
+// a hostile file comes). Prints, for each selection, the longest the window
+// was busy at a time, with its goal, how long the preview took to come, and
+// the peak memory above what the process held.
+// A number argument sets the size of the large file in MB.
+#include "Pallix/src/GbkText.h"
+#include "bench/BenchProcess.h"
+#include "edit/PreviewFileDialog.h"
+#include "platform/qt/GbkQt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kWindowGoalMs = 200; // the longest the window may stay busy
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+using benchprocess::resetPeak;
+using benchprocess::statusKb;
+
+// A picture with detail everywhere, so that it compresses as a photo does.
+QImage noisyPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 rng(7);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(static_cast<int>((x + rng() % 64) & 255),
+                           static_cast<int>((y + rng() % 64) & 255), static_cast<int>(rng() & 255));
+    }
+    return image;
+}
+
+void save(const QImage& image, const fs::path& file, const char* format, int quality = -1) {
+    image.save(QString::fromStdString(file.string()), format, quality);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchprocess::startWindowBench();
+    QApplication app(argc, argv);
+    const long largeMb = argc > 1 ? std::atol(argv[1]) : 500;
+
+    const fs::path dir = benchprocess::makeFolder("photo_preview_bench");
+    struct Case {
+        const char* what;
+        fs::path file;
+    };
+    std::vector<Case> cases;
+    {
+        const QImage photo = noisyPicture(4000, 3000);
+        cases.push_back({"12 MP camera JPEG", dir / "camera.jpg"});
+        save(photo, cases.back().file, "JPG", 90);
+        cases.push_back({"12 MP PNG", dir / "screen.png"});
+        save(photo, cases.back().file, "PNG");
+    }
+    {
+        QImage plain(12000, 8000, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        cases.push_back({"96 MP plain PNG", dir / "plain.png"});
+        save(plain, cases.back().file, "PNG");
+    }
+    {
+        cases.push_back({"picture + padding", dir / "large.jpg"});
+        save(noisyPicture(640, 480), cases.back().file, "JPG", 90);
+        std::ofstream out(cases.back().file, std::ios::binary | std::ios::app);
+        const std::string block(1 << 20, '\0');
+        const auto size = static_cast<long>(fs::file_size(cases.back().file) >> 20);
+        for (long i = size; i < largeMb; ++i)
+            out << block;
+    }
+
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.*"));
+    dialog.setDirectory(QString::fromStdString(dir.string()));
+    dialog.show();
+    QApplication::processEvents();
+    for (const Case& c : cases) {
+        const QString path = QString::fromStdString(c.file.string());
+        const double mb = static_cast<double>(fs::file_size(c.file)) / 1048576.0;
+        const auto answered = [&] {
+            return dialog.previewFrame()->hasPicture() || !dialog.previewFrame()->note().isEmpty();
+        };
+        // The selection moves onto the file, then the window runs on until
+        // the preview is in; the longest single step is how long the window
+        // was busy at a time.
+        const auto select = [&] {
+            double busy = 0;
+            auto step = Clock::now();
+            emit dialog.currentChanged(path);
+            while (!answered() && msSince(step) < 20000) {
+                busy = std::max(busy, msSince(step));
+                step = Clock::now();
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            return std::max(busy, msSince(step));
+        };
+        // Once to have the file in the page cache, then measured.
+        select();
+        emit dialog.currentChanged(QString::fromStdString(dir.string()));
+        dialog.findChild<QCheckBox*>()->setChecked(false);
+        dialog.findChild<QCheckBox*>()->setChecked(true);
+        const long held = statusKb("VmRSS:");
+        resetPeak();
+        const auto start = Clock::now();
+        const double busy = select();
+        const double shown = msSince(start);
+        const double peakMb = static_cast<double>(statusKb("VmHWM:") - held) / 1024.0;
+        std::printf("%-18s %6.1f MB: window busy at most %6.1f ms (goal < %.0f ms) %s, "
+                    "preview in %6.1f ms, peak %4.0f MB above, %s\n",
+                    c.what, mb, busy, kWindowGoalMs, busy < kWindowGoalMs ? "ok" : "OVER", shown,
+                    peakMb,
+                    dialog.previewFrame()->hasPicture()
+                        ? "shown"
+                        : gbk::toUtf8(fromQString(dialog.previewFrame()->note())).c_str());
+    }
+    fs::remove_all(dir);
+    return 0;
+}
