@@ -2,6 +2,7 @@
 
 #include "lists/CardListModel.h"
 #include "panes/GridWnd.h"
+#include "platform/qt/GbkQt.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -89,8 +90,9 @@ CListPrintout::CListPrintout(const QAbstractItemModel& model, std::vector<int> c
     : m_model(model), m_columns(std::move(columns)), m_title(std::move(title)) {
 }
 
+// The list shows only the beginning of a long cell; paper takes all of it.
 QString CListPrintout::cellText(int row, int column) const {
-    QString text = m_model.data(m_model.index(row, column)).toString();
+    QString text = toQString(gridCellText(m_model.index(row, column)));
     markLineBreaks(text);
     return text;
 }
