@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -92,7 +93,15 @@ CListPrintout::CListPrintout(const QAbstractItemModel& model, std::vector<int> c
 
 // The list shows only the beginning of a long cell; paper takes all of it.
 QString CListPrintout::cellText(int row, int column) const {
-    QString text = toQString(gridCellText(m_model.index(row, column)));
+    const QModelIndex index = m_model.index(row, column);
+    const QVariant whole = index.data(gridrole::FullText);
+    QString text;
+    if (whole.isValid()) {
+        const QByteArray bytes = whole.toByteArray();
+        text = toQString(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } else {
+        text = index.data().toString();
+    }
     markLineBreaks(text);
     return text;
 }
