@@ -257,7 +257,9 @@ private:
                            drop->modifiers());
             const QScopedValueRollback dropping(m_dropping, true);
             QCoreApplication::sendEvent(m_edit, &cut);
-            drop->setDropAction(cut.dropAction());
+            // Told of a move, the box the text came from would delete all of
+            // it, the part left out too: a cut drop copies.
+            drop->setDropAction(cut.isAccepted() ? Qt::CopyAction : cut.dropAction());
             drop->setAccepted(cut.isAccepted());
         }
         showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Pasted);

@@ -2,6 +2,7 @@
 
 #include "lists/CardListModel.h"
 #include "panes/GridWnd.h"
+#include "platform/qt/GbkQt.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -13,6 +14,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -89,8 +91,17 @@ CListPrintout::CListPrintout(const QAbstractItemModel& model, std::vector<int> c
     : m_model(model), m_columns(std::move(columns)), m_title(std::move(title)) {
 }
 
+// The list shows only the beginning of a long cell; paper takes all of it.
 QString CListPrintout::cellText(int row, int column) const {
-    QString text = m_model.data(m_model.index(row, column)).toString();
+    const QModelIndex index = m_model.index(row, column);
+    const QVariant whole = index.data(gridrole::FullText);
+    QString text;
+    if (whole.isValid()) {
+        const QByteArray bytes = whole.toByteArray();
+        text = toQString(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } else {
+        text = index.data().toString();
+    }
     markLineBreaks(text);
     return text;
 }

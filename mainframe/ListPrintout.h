@@ -4,7 +4,8 @@
 // do not fit continue on the following pages, all rows of the first columns
 // first, as a spreadsheet prints. A continuation page starts with the list's
 // first column again, so that its rows can be told apart. A cell prints every
-// line of its text, its row as tall as that takes; a row never splits across
+// line of its whole text, not only the beginning the list shows, its row as
+// tall as that takes; a row never splits across
 // pages, and every page repeats the title and the column header. Picture
 // cells (the stars of the importance column) are drawn, not left empty.
 #include <QSizeF>

@@ -299,10 +299,16 @@ struct SearchImpl {
         CCardListView& v = view();
         v.RemoveRows(gone);
         for (int r = 0; r < v.model()->rowCount(); ++r) {
-            if (v.model()->numberOfRow(r) == targetNumber) {
-                v.UpdateRow(r);
-                break;
-            }
+            if (v.model()->numberOfRow(r) != targetNumber)
+                continue;
+            v.UpdateRow(r);
+            // The merged card's row stays selected: it is the current one, and
+            // the panes show it, as after a click on it.
+            v.grid()->selectionModel()->setCurrentIndex(v.model()->index(r, 0),
+                                                        QItemSelectionModel::NoUpdate);
+            if (v.shownCardNumber() != targetNumber)
+                v.ShowCardDetails(v.model()->cardIndexOfRow(r));
+            break;
         }
         v.ShowRowCount();
         host().UpdateStatusBar();

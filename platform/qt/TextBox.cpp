@@ -114,6 +114,8 @@ void CTextBox::insertFromMimeData(const QMimeData* source) {
     if (text.isEmpty())
         return;
     const QString kept = fitting(text, textCursor(), 0, LimitCut::Pasted);
+    if (m_bytesBeforeDrop && kept.size() != text.size())
+        m_dropCut = true;
     if (kept.isEmpty())
         return;
     // One undo step of its own, apart from the typing before it; a drop
@@ -182,7 +184,12 @@ void CTextBox::dropEvent(QDropEvent* event) {
     // A drop that moves text inside the box takes it out before it puts it
     // back: the limit counts from the text as it was.
     const QScopedValueRollback before(m_bytesBeforeDrop);
+    const QScopedValueRollback cut(m_dropCut, false);
     if (m_maxBytes >= 0)
         m_bytesBeforeDrop = storedBytes(toPlainText(), true);
     QPlainTextEdit::dropEvent(event);
+    // Told of a move, the box the text came from would delete all of it, the
+    // part left out too: a cut drop copies.
+    if (m_dropCut && event->isAccepted())
+        event->setDropAction(Qt::CopyAction);
 }

@@ -49,4 +49,6 @@ private:
     std::function<void(LimitCut)> m_onCut;
     // The size of the text before a drop took out what it moves.
     std::optional<size_t> m_bytesBeforeDrop;
+    // The drop under way put in only part of its text.
+    bool m_dropCut = false;
 };

@@ -4,6 +4,7 @@
 #include "Pallix/src/GbkText.h"
 #include "app/MainApp.h"
 #include "data/CardFileHeader.h"
+#include "data/PersCard.h"
 #include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
 #include "lists/CardListView.h"
@@ -21,6 +22,7 @@
 #include "res/CommandIds.h"
 #include "tests/gui/CardSourceFixture.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/RecordingPaintDevice.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/TempDir.h"
 
@@ -28,10 +30,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -320,6 +327,60 @@ TEST_F(FileCommandsTest, CancellingTheProgressOfALongPrintLeavesNoPrintout) {
         EXPECT_TRUE(boxes.calls().empty());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+// A personal card of 60 mobile numbers: its cell is longer than the part
+// the list shows, and the print command's preview holds every number.
+TEST_F(FileCommandsTest, ThePrintoutHoldsEveryNumberOfALongCell) {
+    std::vector<std::string> numbers;
+    std::string stored;
+    for (int i = 0; i < 60; ++i) {
+        numbers.push_back(gbk::format("139%08d", 20000000 + 1357 * i));
+        stored += numbers.back() + " ;";
+    }
+    pers.add({{PF_NAME, "张三"}, {PF_MOBILE, stored}});
+    CMainWorkspaceWnd* ws = frame->workspace();
+    ws->setCurrentIndex(0);
+    ws->persListView()->RefreshList(1);
+    QApplication::processEvents();
+    ASSERT_EQ(ws->persListView()->model()->rowCount(), 1);
+
+    ScriptedMessageBoxes boxes;
+    // The user looks at the preview's pages, then closes it.
+    QString onPaper;
+    bool sawPreview = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        // The pages are there once painted: the preview opens while they are.
+        auto* shown = preview ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
+        if (!shown || shown->pageCount() == 0 || sawPreview)
+            return;
+        sawPreview = true;
+        auto* pages = shown->findChild<QGraphicsView*>();
+        if (pages && pages->scene()) {
+            const QSize size = pages->scene()->sceneRect().size().toSize();
+            RecordingDevice sheet(size, 96);
+            // Read as drawn, not from the pictures the preview keeps of its pages.
+            for (QGraphicsItem* item : pages->scene()->items())
+                item->setCacheMode(QGraphicsItem::NoCache);
+            {
+                QPainter painter(&sheet);
+                pages->scene()->render(&painter);
+            }
+            onPaper = sheet.engine().texts.join(QString());
+        }
+        preview->reject();
+    });
+    user.start();
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT));
+    user.stop();
+    ASSERT_TRUE(sawPreview);
+    EXPECT_TRUE(onPaper.contains(toQString("张三")));
+    for (const std::string& number : numbers)
+        EXPECT_TRUE(onPaper.contains(toQString(number))) << number;
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST(ExchangeArgument, DashVaNamesTheFileMadeAbsolute) {

@@ -41,6 +41,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <functional>
 #include <gtest/gtest.h>
 #include <span>
@@ -186,6 +188,37 @@ void dropText(QWidget* target, const QString& text) {
     QApplication::sendEvent(target, &move);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(target, &drop);
+}
+
+// The user drags the selected text of one box onto the start of another and
+// lets go. A drag between boxes asks for a move (Shift asks for it here,
+// where no drag manager runs); the box the text came from, told that it
+// moved, deletes its selection, as every text box does when its drag ends.
+// What the drop told the box the text came from.
+Qt::DropAction dragSelectionOnto(QWidget* from, QWidget* onto) {
+    auto* fromLines = qobject_cast<QPlainTextEdit*>(from);
+    auto* fromLine = qobject_cast<QLineEdit*>(from);
+    QMimeData data;
+    data.setText(fromLines ? fromLines->textCursor().selection().toPlainText()
+                           : fromLine->selectedText());
+    auto* ontoLines = qobject_cast<QPlainTextEdit*>(onto);
+    QWidget* target = ontoLines ? ontoLines->viewport() : onto;
+    const QPoint at(2, 2);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(target, &drop);
+    const Qt::DropAction done = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    if (done == Qt::MoveAction) {
+        if (fromLines)
+            fromLines->textCursor().removeSelectedText();
+        else
+            fromLine->del();
+    }
+    return done;
 }
 
 // A limited box and what a paste into it leaves there.
@@ -575,6 +608,74 @@ TEST_F(LongTextsTest, TypedDroppedAndMenuPastedTextIsCutWithinItsOwnUndoStep) {
         EXPECT_EQ(fromQString(shownLimitNote(box)), "");
     }
     sheet.reject();
+    EXPECT_TRUE(boxesShown.calls().empty());
+}
+
+// Text dragged onto a box that takes only part of it stays whole where it
+// came from: the drop copies what fits. A drop that fits whole still moves
+// the text, and one that nothing of fits leaves both boxes as they were.
+// One-line and multi-line boxes alike, on either end of the drag.
+TEST_F(LongTextsTest, ADropThatOnlyPartlyFitsLeavesTheDraggedTextWhole) {
+    const std::string dragged = "拖放测试文字";
+    const std::string alias = "a" + repeated("别", 125);  // 251 of 256 bytes
+    const std::string titles = "b" + repeated("职", 125); // 251 of 256 bytes
+    const std::string postcode = "100080";
+    CPersCard card;
+    card.SetField(PF_NAME, "王伟");
+    card.SetField(PF_ALIAS, alias);
+    card.SetField(PF_OTHER_TITLES, titles);
+    card.SetField(PF_CARD_POSTCODE, postcode);
+    const struct {
+        const char* what;
+        int from;
+        const char* typed; // into the empty box the text is dragged from
+        int onto;
+        Qt::DropAction told;
+        std::string fromAfter;
+        std::string note; // at the box dropped onto
+    } drags[] = {
+        {"lines onto a line", IDC_PN_ADDRESS, "拖放测试文字", IDC_PN_ALIAS, Qt::CopyAction, dragged,
+         cutNote(256)},
+        {"a line onto lines", IDC_PN_WEBSITE, "拖放测试文字", IDC_PN_OTHER_TITLES, Qt::CopyAction,
+         dragged, cutNote(256)},
+        // The alias has one byte left now, and the address's text goes on.
+        {"nothing fits", IDC_PN_ADDRESS, "", IDC_PN_ALIAS, Qt::IgnoreAction, dragged, cutNote(256)},
+        {"the whole of it", IDC_PN_POSTCODE, "", IDC_PN_ADDRESS, Qt::MoveAction, "", ""},
+    };
+    ScriptedMessageBoxes boxesShown;
+    const int number = modifyByButton(card, [&](QWidget* dialog) {
+        auto& sheet = *static_cast<CPersEditSheet*>(dialog);
+        QWidget* page = clickTab(sheet, "名片信息");
+        for (const auto& drag : drags) {
+            SCOPED_TRACE(drag.what);
+            QWidget* from = clickInto(page, drag.from);
+            ASSERT_NE(from, nullptr);
+            if (*drag.typed) {
+                QInputMethodEvent commit;
+                commit.setCommitString(toQString(drag.typed));
+                QApplication::sendEvent(from, &commit);
+            }
+            press(Qt::Key_A, Qt::ControlModifier);
+            QWidget* onto = findByResourceId<QWidget>(page, drag.onto);
+            ASSERT_NE(onto, nullptr);
+            EXPECT_EQ(dragSelectionOnto(from, onto), drag.told);
+            EXPECT_EQ(boxText(from), drag.fromAfter);
+            EXPECT_EQ(fromQString(shownLimitNote(onto)), drag.note);
+        }
+        clickOk(sheet);
+    });
+    const CPersCard* saved = m_session.persCards().FindByUID(number);
+    ASSERT_NE(saved, nullptr);
+    // What fitted of the first drag went into the alias, where it was dropped.
+    std::string aliasSaved(saved->GetField(PF_ALIAS));
+    EXPECT_EQ(aliasSaved.size(), 255u);
+    const size_t at = aliasSaved.find("拖放");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(aliasSaved.erase(at, std::string("拖放").size()), alias);
+    EXPECT_EQ(saved->GetField(PF_OTHER_TITLES), "拖放" + titles);
+    EXPECT_EQ(saved->GetField(PF_CARD_ADDRESS), postcode + dragged);
+    EXPECT_EQ(saved->GetField(PF_WEBSITE), dragged);
+    EXPECT_EQ(saved->GetField(PF_CARD_POSTCODE), "");
     EXPECT_TRUE(boxesShown.calls().empty());
 }
 

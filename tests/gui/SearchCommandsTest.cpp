@@ -892,6 +892,76 @@ TEST_F(SearchCommandsTest, MergeAddsWholeAccountsAndNumbers) {
     EXPECT_EQ(std::string(cards.GetAt(0)->GetField(PF_MOBILE)), "139 8888 7777 ;13700000000");
 }
 
+// The user clicks one card and Ctrl-clicks another below it, which the
+// details pane then shows, and merges them into the first. The merged card's
+// row is what stays selected and current, and the pane shows the merged
+// card, on the personal page and on the company page.
+TEST_F(SearchCommandsTest, AfterAMergeTheDetailsPaneShowsTheMergedCard) {
+    const struct {
+        int page;
+        int first, second;
+        const char* ofFirst;  // a value only the first card has
+        const char* ofSecond; // one only the second has
+    } merges[] = {
+        {0, pers({{PF_NAME, "张三"}, {PF_MOBILE, "13900000001"}}),
+         pers({{PF_NAME, "张三"}, {PF_EMAIL, "z@x.cn"}}), "13900000001", "z@x.cn"},
+        {1, unit({{UF_NAME, "华星科技"}, {UF_PHONE, "010-61234567"}}),
+         unit({{UF_NAME, "华星科技"}, {UF_EMAIL, "hx@x.cn"}}), "010-61234567", "hx@x.cn"},
+    };
+    open();
+    for (const auto& m : merges) {
+        SCOPED_TRACE(m.page);
+        ws->setCurrentIndex(m.page);
+        QApplication::processEvents();
+        CCardListView& v = view(m.page);
+        CMyExtGridWnd* grid = v.grid();
+        auto rowOf = [&v](int number) {
+            for (int r = 0; r < v.model()->rowCount(); ++r)
+                if (v.model()->numberOfRow(r) == number)
+                    return r;
+            return -1;
+        };
+        ASSERT_LT(rowOf(m.first), rowOf(m.second));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(v.model()->index(rowOf(m.first), 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          grid->visualRect(v.model()->index(rowOf(m.second), 0)).center());
+        QApplication::processEvents();
+        CDetailInfoPane* pane =
+            m.page == 0 ? static_cast<CDetailInfoPane*>(ws->persInfoPane()) : ws->unitInfoPane();
+        auto paneValues = [pane] {
+            std::vector<std::string> values;
+            const QAbstractItemModel* rows = pane->attributeGrid()->model();
+            for (int r = 0; r < rows->rowCount(); ++r)
+                values.push_back(fromQString(rows->data(rows->index(r, 2)).toString()));
+            return values;
+        };
+        auto shows = [](const std::vector<std::string>& values, const char* value) {
+            return std::find(values.begin(), values.end(), value) != values.end();
+        };
+        ASSERT_TRUE(shows(paneValues(), m.ofSecond)) << "the pane shows the card clicked last";
+
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardImportSheet::kDialogId,
+                  [](QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); });
+        ASSERT_TRUE(triggerAction(*frame, ID_MERGE_CARDS));
+        runModal(script);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.calls().empty());
+
+        ASSERT_EQ(v.model()->rowCount(), 1);
+        EXPECT_EQ(v.model()->numberOfRow(0), m.first);
+        EXPECT_EQ(grid->SelectedRows(), std::vector<int>{0});
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        const std::vector<std::string> values = paneValues();
+        EXPECT_TRUE(shows(values, m.ofFirst));
+        EXPECT_TRUE(shows(values, m.ofSecond));
+        EXPECT_EQ(fromQString(pane->attributeGrid()->CornerText()),
+                  "(" + std::to_string(values.size()) + ")");
+    }
+}
+
 TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {
     const int first = pers({{PF_NAME, "张三"}, {PF_MOBILE, "13900000001"}});
     const int second = pers({{PF_NAME, "张三"}, {PF_EMAIL, "z@x.cn"}});
