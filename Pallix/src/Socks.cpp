@@ -2,8 +2,10 @@
 
 #include "Pallix/src/DebugLog.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,23 +51,47 @@ bool resolveHost(const char* host, in_addr& address) {
     return true;
 }
 
-// Non-blocking connect bounded by timeoutMs; the socket is blocking again afterwards.
-int connectWithTimeout(int sock, const sockaddr_in& to, int timeoutMs) {
+// How often a waiting connect asks its caller whether to stop.
+constexpr int kStopPollMs = 100;
+
+// Non-blocking connect bounded by timeoutMs; the socket is blocking again
+// afterwards. A stop that answers true ends the wait (errno ECANCELED).
+int connectWithTimeout(int sock, const sockaddr_in& to, int timeoutMs,
+                       const std::function<bool()>& stop) {
     const int flags = fcntl(sock, F_GETFL, 0);
     fcntl(sock, F_SETFL, flags | O_NONBLOCK);
     int rc = connect(sock, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (rc != 0 && errno == EINPROGRESS) {
-        pollfd p{sock, POLLOUT, 0};
-        rc = poll(&p, 1, timeoutMs);
-        if (rc == 1) {
-            int error = 0;
-            socklen_t len = sizeof error;
-            getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &len);
-            errno = error;
-            rc = error == 0 ? 0 : -1;
-        } else {
-            errno = rc == 0 ? ETIMEDOUT : errno;
-            rc = -1;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+        for (;;) {
+            if (stop && stop()) {
+                errno = ECANCELED;
+                rc = -1;
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            const int wait = static_cast<int>(
+                std::clamp<long long>(left, 0, stop ? kStopPollMs : std::max(0, timeoutMs)));
+            pollfd p{sock, POLLOUT, 0};
+            rc = poll(&p, 1, wait);
+            if (rc == 1) {
+                int error = 0;
+                socklen_t len = sizeof error;
+                getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &len);
+                errno = error;
+                rc = error == 0 ? 0 : -1;
+                break;
+            }
+            if (rc < 0 && errno != EINTR)
+                break;
+            if (rc == 0 && left <= 0) {
+                errno = ETIMEDOUT;
+                rc = -1;
+                break;
+            }
         }
     }
     const int saved = errno;
@@ -74,9 +100,8 @@ int connectWithTimeout(int sock, const sockaddr_in& to, int timeoutMs) {
     return rc;
 }
 
-} // namespace
-
-int ConnectToSock(const char* host, const char* service, const char* protocol, int timeoutMs) {
+int connectToSock(const char* host, const char* service, const char* protocol, int timeoutMs,
+                  const std::function<bool()>& stop) {
     if (!host)
         host = "";
     if (!service)
@@ -103,18 +128,31 @@ int ConnectToSock(const char* host, const char* service, const char* protocol, i
     to.sin_family = AF_INET;
     to.sin_port = port;
     to.sin_addr = address;
-    if (connectWithTimeout(sock, to, timeoutMs) != 0) {
+    if (connectWithTimeout(sock, to, timeoutMs, stop) != 0) {
         const int error = errno;
+        close(sock);
+        if (error == ECANCELED)
+            return static_cast<int>(SockError::Stopped);
         DebugLog("Can't connect to \"%s,%s\"!", host, service);
         DebugLog("ConnectToSock::WSAGetLastError()=%d.", error);
-        close(sock);
         return static_cast<int>(SockError::ConnectFailed);
     }
     return sock;
 }
 
+} // namespace
+
+int ConnectToSock(const char* host, const char* service, const char* protocol, int timeoutMs) {
+    return connectToSock(host, service, protocol, timeoutMs, {});
+}
+
 int ConnectToTCP(const char* host, const char* service, int timeoutMs) {
-    return ConnectToSock(host, service, "tcp", timeoutMs);
+    return connectToSock(host, service, "tcp", timeoutMs, {});
+}
+
+int ConnectToTCP(const char* host, const char* service, int timeoutMs,
+                 const std::function<bool()>& stop) {
+    return connectToSock(host, service, "tcp", timeoutMs, stop);
 }
 
 void CloseTCP(int sock) {

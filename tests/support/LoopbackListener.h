@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 // The listening socket; port is set to the port the system chose.
 inline int openLoopbackListener(int& port) {
@@ -17,3 +18,37 @@ inline int openLoopbackListener(int& port) {
     ::listen(listener, 8);
     return listener;
 }
+
+// A loopback port whose connects wait until their time-out, as a gateway
+// behind a dropping firewall does: its listener never accepts, and one
+// connection already fills its queue, so later connection requests go
+// unanswered. Traffic stays on 127.0.0.1.
+class UnansweredLoopbackPort {
+public:
+    UnansweredLoopbackPort() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        ::listen(m_listener, 0);
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~UnansweredLoopbackPort() {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    UnansweredLoopbackPort(const UnansweredLoopbackPort&) = delete;
+    UnansweredLoopbackPort& operator=(const UnansweredLoopbackPort&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    int m_port = 0;
+};
