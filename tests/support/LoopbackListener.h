@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 // The listening socket; port is set to the port the system chose.
-inline int openLoopbackListener(int& port) {
+inline int openLoopbackListener(int& port, int backlog = 8) {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -15,7 +15,7 @@ inline int openLoopbackListener(int& port) {
     socklen_t len = sizeof a;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);
-    ::listen(listener, 8);
+    ::listen(listener, backlog);
     return listener;
 }
 
@@ -26,15 +26,11 @@ inline int openLoopbackListener(int& port) {
 class UnansweredLoopbackPort {
 public:
     UnansweredLoopbackPort() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_listener = openLoopbackListener(m_port, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        ::listen(m_listener, 0);
+        a.sin_port = htons(static_cast<uint16_t>(m_port));
         m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
         ::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
