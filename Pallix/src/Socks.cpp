@@ -6,14 +6,20 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,12 +41,7 @@ bool resolvePort(const char* service, const char* protocol, uint16_t& port) {
     return true;
 }
 
-bool resolveHost(const char* host, in_addr& address) {
-    int a, b, c, d;
-    if (std::sscanf(host, "%d.%d.%d.%d", &a, &b, &c, &d) == 4) {
-        address.s_addr = inet_addr(host);
-        return address.s_addr != INADDR_NONE;
-    }
+bool resolveName(const char* host, in_addr& address) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* result = nullptr;
@@ -51,8 +52,60 @@ bool resolveHost(const char* host, in_addr& address) {
     return true;
 }
 
-// How often a waiting connect asks its caller whether to stop.
-constexpr int kStopPollMs = 100;
+// How often a waiting lookup or connect asks its caller whether to stop.
+constexpr auto kStopPoll = std::chrono::milliseconds(100);
+
+// A name lookup the caller can walk away from. The resolver cannot be
+// interrupted and may wait for a dead name server for many seconds, so the
+// lookup runs on a thread of its own; a stop leaves it to end there, its
+// answer unused (stopped is set).
+bool resolveNameUnlessStopped(const char* host, in_addr& address, const std::function<bool()>& stop,
+                              bool& stopped) {
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool ok = false;
+        in_addr address{};
+    };
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, name = std::string(host)] {
+            in_addr found{};
+            const bool ok = resolveName(name.c_str(), found);
+            std::lock_guard lock(lookup->mutex);
+            lookup->ok = ok;
+            lookup->address = found;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return resolveName(host, address); // no thread to spare: wait here
+    }
+    std::unique_lock lock(lookup->mutex);
+    while (!lookup->done.wait_for(lock, kStopPoll, [&] { return lookup->finished; })) {
+        lock.unlock();
+        const bool stopNow = stop();
+        lock.lock();
+        if (stopNow && !lookup->finished) {
+            stopped = true;
+            return false;
+        }
+    }
+    address = lookup->address;
+    return lookup->ok;
+}
+
+bool resolveHost(const char* host, in_addr& address, const std::function<bool()>& stop,
+                 bool& stopped) {
+    int a, b, c, d;
+    if (std::sscanf(host, "%d.%d.%d.%d", &a, &b, &c, &d) == 4) {
+        address.s_addr = inet_addr(host);
+        return address.s_addr != INADDR_NONE;
+    }
+    return stop ? resolveNameUnlessStopped(host, address, stop, stopped)
+                : resolveName(host, address);
+}
 
 // Non-blocking connect bounded by timeoutMs; the socket is blocking again
 // afterwards. A stop that answers true ends the wait (errno ECANCELED).
@@ -74,7 +127,7 @@ int connectWithTimeout(int sock, const sockaddr_in& to, int timeoutMs,
                                   deadline - std::chrono::steady_clock::now())
                                   .count();
             const int wait = static_cast<int>(
-                std::clamp<long long>(left, 0, stop ? kStopPollMs : std::max(0, timeoutMs)));
+                std::clamp<long long>(left, 0, stop ? kStopPoll.count() : std::max(0, timeoutMs)));
             pollfd p{sock, POLLOUT, 0};
             rc = poll(&p, 1, wait);
             if (rc == 1) {
@@ -112,7 +165,10 @@ int connectToSock(const char* host, const char* service, const char* protocol, i
         return static_cast<int>(SockError::UnknownService);
     }
     in_addr address{};
-    if (!resolveHost(host, address)) {
+    bool stopped = false;
+    if (!resolveHost(host, address, stop, stopped)) {
+        if (stopped)
+            return static_cast<int>(SockError::Stopped);
         DebugLog("Can't get \"%s\" host entry!", host);
         return static_cast<int>(SockError::UnknownHost);
     }
