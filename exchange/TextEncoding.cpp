@@ -32,22 +32,67 @@ bool looksLikeUtf32(std::string_view probe) {
     return units >= 2 && std::max(little, big) * 4 >= units * 3;
 }
 
-// ASCII in UTF-16 is the character beside a NUL, always on the same side:
-// line ends, separators and the Latin letters of the first lines give many
-// such pairs. A NUL or two inside a GBK or UTF-8 value gives few, and no
-// side.
+// The separators and line ends of a CSV or TXT file. GBK and UTF-8 use these
+// bytes for nothing else; in UTF-16 each is a unit of its own beside a NUL.
+bool isSeparatorByte(unsigned char c) {
+    return c == ',' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '"' || c == ' ';
+}
+
+// The high byte of a common Chinese character in UTF-16 (U+4E00 to U+9FFF).
+bool isHanHighByte(unsigned char c) {
+    return c >= 0x4E && c <= 0x9F;
+}
+
+// The pairs of the sample as one byte order reads them.
+struct SideCounts {
+    size_t ascii = 0;         // a NUL high byte beside a low one: an ASCII character
+    size_t separators = 0;    // of those, a separator or line end
+    size_t hanNul = 0;        // a NUL low byte under a Han high byte: 一 (U+4E00) and the like
+    size_t hanSeparators = 0; // a separator low byte under a Han high byte: 上 (U+4E0A)
+    size_t nulLow = 0;        // a NUL low byte under any other
+};
+
+void countPair(SideCounts& side, unsigned char low, unsigned char high) {
+    if (high == 0 && low != 0) {
+        ++side.ascii;
+        side.separators += isSeparatorByte(low);
+    } else if (low == 0 && high != 0) {
+        if (isHanHighByte(high))
+            ++side.hanNul;
+        else
+            ++side.nulLow;
+    }
+    side.hanSeparators += isSeparatorByte(low) && isHanHighByte(high);
+}
+
+// ASCII in UTF-16 is the character beside a NUL, always on the same side.
+// Latin text gives many such pairs. Chinese text gives few, but its
+// separators and line ends are such pairs: when at least half of the
+// separator bytes that are no part of a Han character stand beside a NUL, on
+// one side only, the file is UTF-16. A NUL or two inside a GBK or UTF-8 value
+// gives few pairs, on no side, and beside few of the file's separators.
 bool looksLikeUtf16(std::string_view probe) {
     const size_t pairs = probe.size() / 2;
-    size_t little = 0, big = 0;
+    SideCounts little, big;
+    size_t separatorBytes = 0;
     for (size_t p = 0; p < pairs; ++p) {
-        const bool first = byteAt(probe, 2 * p) != 0;
-        const bool second = byteAt(probe, 2 * p + 1) != 0;
-        little += first && !second;
-        big += second && !first;
+        const unsigned char first = byteAt(probe, 2 * p);
+        const unsigned char second = byteAt(probe, 2 * p + 1);
+        separatorBytes += isSeparatorByte(first) + isSeparatorByte(second);
+        countPair(little, first, second);
+        countPair(big, second, first);
     }
-    const size_t most = std::max(little, big);
-    const size_t least = std::min(little, big);
-    return most >= 2 && most * 4 >= pairs && least * 8 <= most;
+    const bool littleLeads = little.separators > big.separators ||
+                             (little.separators == big.separators && little.ascii >= big.ascii);
+    const SideCounts& side = littleLeads ? little : big;
+    const SideCounts& other = littleLeads ? big : little;
+    // The other side's ASCII is this side's NUL low bytes.
+    const size_t stray = side.hanNul + side.nulLow;
+    const bool latin = side.ascii >= 2 && side.ascii * 4 >= pairs && stray * 8 <= side.ascii;
+    const bool separated = side.separators >= 2 && other.separators * 8 <= side.separators &&
+                           side.nulLow * 2 <= side.ascii &&
+                           side.separators * 2 + side.hanSeparators >= separatorBytes;
+    return latin || separated;
 }
 
 } // namespace

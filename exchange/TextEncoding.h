@@ -14,7 +14,8 @@ enum class UnreadableEncoding {
 };
 
 // A byte order mark of UTF-16 or UTF-32, or, without one, the NULs beside
-// each ASCII character of the first lines. Looks at the first few kilobytes
+// each ASCII character of the first lines (in Chinese text, beside its
+// separators and line ends). Looks at the first few kilobytes
 // only, whatever the file's size.
 UnreadableEncoding unreadableEncoding(std::string_view bytes);
 

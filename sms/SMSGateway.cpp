@@ -3,9 +3,12 @@
 // window thread.
 #include "sms/SMSGateway.h"
 
+#include "platform/qt/GbkQt.h"
+
 #include <QMetaObject>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -17,6 +20,8 @@ struct SmsGatewayWorker::Shared {
     std::optional<int> answer;
     bool closing = false;
     bool running = false;
+    // Read by the worker between its waits; the window thread sets it.
+    std::atomic<bool> cancelled = false;
 };
 
 namespace {
@@ -25,16 +30,25 @@ namespace {
 // thread while the worker waits for its answer.
 class WorkerHost : public ISmsRequestHost {
 public:
+    using ProbeFn = std::function<void(const SmsGatewayHost&, int, int)>;
     WorkerHost(std::function<int(const msgbox::Call&)> askOnWindowThread,
-               std::function<void(int)> stepOnWindowThread)
-        : m_ask(std::move(askOnWindowThread)), m_step(std::move(stepOnWindowThread)) {}
+               std::function<void(int)> stepOnWindowThread, ProbeFn probingOnWindowThread,
+               const std::atomic<bool>& cancelled)
+        : m_ask(std::move(askOnWindowThread)), m_step(std::move(stepOnWindowThread)),
+          m_probing(std::move(probingOnWindowThread)), m_cancelled(cancelled) {}
 
     int ask(const msgbox::Call& box) override { return m_ask(box); }
     void step() override { m_step(++m_position); }
+    void probing(const SmsGatewayHost& host, int index, int count) override {
+        m_probing(host, index, count);
+    }
+    bool cancelled() override { return m_cancelled.load(); }
 
 private:
     std::function<int(const msgbox::Call&)> m_ask;
     std::function<void(int)> m_step;
+    ProbeFn m_probing;
+    const std::atomic<bool>& m_cancelled;
     int m_position = 0;
 };
 
@@ -50,6 +64,8 @@ SmsGatewayWorker::~SmsGatewayWorker() {
         std::lock_guard lock(m_shared->mutex);
         m_shared->closing = true;
     }
+    // A probe or exchange under way ends now rather than at its time-out.
+    m_shared->cancelled = true;
     m_shared->answered.notify_all();
     if (m_thread) {
         m_thread->wait();
@@ -62,6 +78,11 @@ bool SmsGatewayWorker::isRunning() const {
     return m_shared->running;
 }
 
+void SmsGatewayWorker::cancel() {
+    if (isRunning())
+        m_shared->cancelled = true;
+}
+
 bool SmsGatewayWorker::start(const SmsRequest& request, const SmsGatewaySettings& settings,
                              const SmsGatewayState& state) {
     {
@@ -71,6 +92,7 @@ bool SmsGatewayWorker::start(const SmsRequest& request, const SmsGatewaySettings
         m_shared->running = true;
         m_shared->answer.reset();
     }
+    m_shared->cancelled = false;
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
@@ -106,22 +128,30 @@ bool SmsGatewayWorker::start(const SmsRequest& request, const SmsGatewaySettings
             this, [this, position] { emit stepped(position); }, Qt::QueuedConnection);
     };
 
+    auto probingOnWindowThread = [this](const SmsGatewayHost& host, int index, int count) {
+        const QString name = toQString(host.host + ":" + host.port);
+        QMetaObject::invokeMethod(
+            this, [this, index, count, name] { emit probing(index, count, name); },
+            Qt::QueuedConnection);
+    };
+
     emit started(smsRequestSteps(request.kind));
-    m_thread = QThread::create(
-        [this, shared, request, settings, state, askOnWindowThread, stepOnWindowThread] {
-            WorkerHost host(askOnWindowThread, stepOnWindowThread);
-            SmsResult result = runSmsRequest(request, settings, state, host);
-            QMetaObject::invokeMethod(
-                this,
-                [this, shared, result = std::move(result)] {
-                    {
-                        std::lock_guard lock(shared->mutex);
-                        shared->running = false;
-                    }
-                    emit finished(result);
-                },
-                Qt::QueuedConnection);
-        });
+    m_thread = QThread::create([this, shared, request, settings, state, askOnWindowThread,
+                                stepOnWindowThread, probingOnWindowThread] {
+        WorkerHost host(askOnWindowThread, stepOnWindowThread, probingOnWindowThread,
+                        shared->cancelled);
+        SmsResult result = runSmsRequest(request, settings, state, host);
+        QMetaObject::invokeMethod(
+            this,
+            [this, shared, result = std::move(result)] {
+                {
+                    std::lock_guard lock(shared->mutex);
+                    shared->running = false;
+                }
+                emit finished(result);
+            },
+            Qt::QueuedConnection);
+    });
     m_thread->start(QThread::NormalPriority);
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 class QThread;
@@ -30,12 +31,17 @@ public:
     bool start(const SmsRequest& request, const SmsGatewaySettings& settings,
                const SmsGatewayState& state);
     bool isRunning() const;
+    // Ends the running request at once, from the window thread: its probe or
+    // exchange stops and it finishes as cancelled. Nothing when none runs.
+    void cancel();
 
 signals:
     // A request began: its number of progress steps.
     void started(int steps);
     // Progress position after a step (1 up to the number of steps).
     void stepped(int position);
+    // The probe tries a host ("host:port"), number index (from 0) of count.
+    void probing(int index, int count, const QString& host);
     // The request ended. The receiver keeps result.gateway (and, after a
     // send request, result.keywords), does its bookkeeping and shows result.box.
     void finished(const SmsResult& result);

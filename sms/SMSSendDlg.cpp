@@ -122,8 +122,12 @@ CSMSSendDlg::CSMSSendDlg(SmsComposeContext context, QWidget* parent)
         m_progress->setRange(0, steps);
         m_progress->setValue(0);
     });
-    connect(m_worker.get(), &SmsGatewayWorker::stepped, this,
-            [this](int position) { m_progress->setValue(position); });
+    connect(m_worker.get(), &SmsGatewayWorker::stepped, this, [this](int position) {
+        // The probe is over once the next step comes: the bar's text goes.
+        m_progress->setTextVisible(false);
+        m_progress->setValue(position);
+    });
+    connect(m_worker.get(), &SmsGatewayWorker::probing, this, &CSMSSendDlg::onProbing);
     connect(m_worker.get(), &SmsGatewayWorker::finished, this, &CSMSSendDlg::onFinished,
             Qt::QueuedConnection);
 }
@@ -241,7 +245,12 @@ void CSMSSendDlg::build() {
     m_progress->setRange(0, 14);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
-    top->addWidget(m_progress);
+    m_cancel = button(this, IdCancelRequest, "取消", "取消正在进行的发送或余额查询.");
+    m_cancel->setEnabled(false);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_cancel);
+    top->addLayout(progressRow);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(button(this, IdSend, "发送短信",
@@ -261,6 +270,7 @@ void CSMSSendDlg::build() {
     on(IdRemove, &CSMSSendDlg::OnRemove);
     on(IdInsertSignature, &CSMSSendDlg::OnInsertSignature);
     on(IdKeywords, &CSMSSendDlg::OnCheckKeywords);
+    on(IdCancelRequest, &CSMSSendDlg::OnCancelRequest);
     on(IdExit, &CSMSSendDlg::reject);
     on(IdBuy, [this] {
         if (m_ctx.sendCommand)
@@ -287,8 +297,9 @@ void CSMSSendDlg::build() {
         if (m_ctx.notice(this, true, dontShow) == msgbox::IdOk)
             m_ctx.run->noticeEnabled = dontShow ? 0 : 1;
     });
+    // 【购买短信】 too: it opens the shop while the request still runs.
     for (int id : {IdSend, IdDraft, IdExit, IdPick, IdRemove, IdInsertSignature, IdRegister,
-                   IdBalance, IdNotice, IdConfigureSignature, IdKeywords})
+                   IdBalance, IdNotice, IdConfigureSignature, IdKeywords, IdBuy})
         m_buttons.push_back(findByResourceId<QPushButton>(this, id));
     connect(m_typed, &QPlainTextEdit::textChanged, this, &CSMSSendDlg::onTypedChanged);
     connect(m_content, &QPlainTextEdit::textChanged, this, &CSMSSendDlg::onContentChanged);
@@ -462,6 +473,26 @@ void CSMSSendDlg::setBusy(bool busy) {
     }
     m_typed->setReadOnly(busy || view);
     m_content->setReadOnly(busy || view);
+    // Only a request on the worker can be cancelled here; the keyword
+    // download has its own progress with Cancel.
+    m_cancel->setEnabled(busy && m_worker && m_worker->isRunning());
+}
+
+void CSMSSendDlg::onProbing(int index, int count, const QString& host) {
+    // The probe of a host that does not answer takes the whole connect
+    // time-out: the bar names the host it waits for.
+    m_progress->setFormat(toQString(gbk::format("正在检测短信服务器(%d/%d): %s...", index + 1,
+                                                count, fromQString(host).c_str())));
+    m_progress->setTextVisible(true);
+}
+
+void CSMSSendDlg::OnCancelRequest() {
+    if (!m_busy || !m_worker->isRunning())
+        return;
+    m_worker->cancel();
+    m_cancel->setEnabled(false);
+    m_progress->setFormat(toQString("正在取消..."));
+    m_progress->setTextVisible(true);
 }
 
 void CSMSSendDlg::reject() {
@@ -658,6 +689,8 @@ void CSMSSendDlg::startRequest(SmsRequestKind kind) {
     const SmsGatewayState state = m_ctx.run ? m_ctx.run->gateway : SmsGatewayState{};
     if (!m_worker->start(request, m_ctx.gateway, state))
         setBusy(false);
+    else
+        m_cancel->setEnabled(true);
 }
 
 void CSMSSendDlg::onFinished(const SmsResult& result) {
@@ -698,6 +731,7 @@ void CSMSSendDlg::onFinished(const SmsResult& result) {
         }
     }
     m_progress->setValue(0);
+    m_progress->setTextVisible(false);
     setBusy(false);
     if (closeAfter)
         done(QDialog::Rejected);

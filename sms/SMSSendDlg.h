@@ -96,6 +96,7 @@ public:
         IdKeywords = 1390,
         IdProgress = 1392,
         IdAllowDuplicates = 1395,
+        IdCancelRequest = 1396,
         IdConfigureSignature = 1384,
         IdMobile = 1153,
         IdRecipientCount = 1154,
@@ -163,6 +164,8 @@ private:
     void startRequest(SmsRequestKind kind);
     void setBusy(bool busy);
     void onFinished(const SmsResult& result);
+    void onProbing(int index, int count, const QString& host);
+    void OnCancelRequest();
     void fileRecord(CSMSRecord& record, int systemFolder);
     SmsBoxFn boxes();
     SmsKeywordFetcher keywordFetcher();
@@ -175,6 +178,7 @@ private:
     bool m_updating = false;
 
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
     CReportListCtrl* m_list = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_mobile = nullptr;

@@ -160,6 +160,8 @@ std::optional<std::string> checkHead(const http::Head& head, long long maxBytes,
 // What came back, or the reason the exchange failed.
 struct Reply {
     std::optional<std::string> failure;
+    bool cancelled = false; // the host's cancel ended it
+    bool connected = false; // with cancelled: the request may have reached the gateway
     std::string body;
     long long contentLength = 0;
 };
@@ -179,7 +181,7 @@ private:
 };
 
 Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& body,
-           const SmsGatewaySettings& settings, bool readAll, Steps& steps) {
+           const SmsGatewaySettings& settings, bool readAll, Steps& steps, ISmsRequestHost& host) {
     Reply reply;
     const int port = portNumber(gateway.port);
     if (!http::validHostName(gateway.host) || port == 0) {
@@ -217,8 +219,14 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
         text.append(data, n);
         return true;
     };
+    handlers.onProgress = [&host](long long, long long) { return !host.cancelled(); };
     const http::Result x = http::perform(request, limits, handlers);
 
+    if (x.cancelled) {
+        reply.cancelled = true;
+        reply.connected = x.connected;
+        return reply;
+    }
     if (x.badHost) {
         reply.failure = "与服务器建立连接失败(GetHttpConnection)";
         return reply;
@@ -276,6 +284,19 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
     }
     steps.both(); // body read
     return reply;
+}
+
+// Ended by the user's Cancel. Only a send whose request may already have
+// reached the gateway says so: the message may go out all the same.
+SmsResult finishCancelled(SmsResult r, const SmsRequest& request, bool mayHaveReached) {
+    r.outcome = SmsOutcome::Cancelled;
+    r.code = -1;
+    r.reason = "用户取消";
+    if (mayHaveReached && !isBalance(request))
+        r.box = box("短信发送已取消.\n取消前请求已发往短信服务器, 短信可能已经发出, "
+                    "请稍后查询短信余额确认.",
+                    msgbox::Icon::Warning);
+    return r;
 }
 
 SmsResult finishFailure(SmsResult r, const SmsRequest& request, std::string reason) {
@@ -357,7 +378,8 @@ std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaul
     return hosts;
 }
 
-int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings) {
+int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings,
+                    ISmsRequestHost* host) {
     // The list is read once a run; a later probe tries the same hosts again.
     if (state.hosts.empty())
         state.hosts = readGatewayHosts(settings.defaultsPath);
@@ -365,10 +387,22 @@ int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings) 
         state.hosts = settings.builtinHosts;
     state.chosen = -1;
     long long best = 60000;
+    const auto stop = [host] { return host && host->cancelled(); };
     for (size_t i = 0; i < state.hosts.size(); ++i) {
+        if (stop()) {
+            state.chosen = -1;
+            return kSmsProbeCancelled;
+        }
+        if (host)
+            host->probing(state.hosts[i], static_cast<int>(i),
+                          static_cast<int>(state.hosts.size()));
         const auto start = std::chrono::steady_clock::now();
         const int sock = ConnectToTCP(state.hosts[i].host.c_str(), state.hosts[i].port.c_str(),
-                                      settings.connectTimeoutMs);
+                                      settings.connectTimeoutMs, stop);
+        if (sock == static_cast<int>(SockError::Stopped)) {
+            state.chosen = -1;
+            return kSmsProbeCancelled;
+        }
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
@@ -435,7 +469,12 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
                                  "\n您确认后将立即检测,请耐心等候...",
                        static_cast<int>(state.hosts.size())),
                 msgbox::Icon::Information));
-        if (SelectSMSServer(state, settings) < 0) {
+        const int probed = SelectSMSServer(state, settings, &host);
+        if (probed == kSmsProbeCancelled) {
+            r.gateway = state;
+            return finishCancelled(std::move(r), request, false);
+        }
+        if (probed < 0) {
             r.gateway = state;
             return finishFailure(std::move(r), request,
                                  balance ? "与服务器建立连接失败(ConnectToTCP)"
@@ -446,8 +485,12 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
     r.gateway = state;
 
     // 4. to 12. The exchange.
+    if (host.cancelled())
+        return finishCancelled(std::move(r), request, false);
     Reply reply = post(state.hosts[static_cast<size_t>(state.chosen)],
-                       balance ? kBalancePath : kSubmitPath, body, settings, balance, steps);
+                       balance ? kBalancePath : kSubmitPath, body, settings, balance, steps, host);
+    if (reply.cancelled)
+        return finishCancelled(std::move(r), request, reply.connected);
     if (reply.failure)
         return finishFailure(std::move(r), request, *reply.failure);
     std::string text = std::move(reply.body);

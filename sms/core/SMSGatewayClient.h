@@ -64,9 +64,10 @@ struct SmsRequest {
 };
 
 enum class SmsOutcome {
-    Success, // state "0"
-    Refused, // the gateway answered with another state; the chosen host stays
-    Failed,  // transport or reply failure; the host is chosen afresh next time
+    Success,   // state "0"
+    Refused,   // the gateway answered with another state; the chosen host stays
+    Failed,    // transport or reply failure; the host is chosen afresh next time
+    Cancelled, // the host's cancelled() ended it; a host chosen stays chosen
 };
 
 struct SmsResult {
@@ -95,6 +96,11 @@ public:
     virtual int ask(const msgbox::Call& box) = 0;
     // One progress step done.
     virtual void step() {}
+    // The probe tries host number index (from 0) of count.
+    virtual void probing(const SmsGatewayHost& /*host*/, int /*index*/, int /*count*/) {}
+    // Asked from the worker thread about ten times a second while the probe
+    // or the exchange waits: true ends the request at once.
+    virtual bool cancelled() { return false; }
 };
 
 // Runs one request to its end on the calling thread (the worker thread).
@@ -102,8 +108,12 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
                         SmsGatewayState state, ISmsRequestHost& host);
 
 // Fills state.hosts when empty ([Gatrix], else the built-in list) and probes
-// them; 1 when a host was chosen, -4001 when none accepted a connection.
-int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings);
+// them; 1 when a host was chosen, -4001 when none accepted a connection,
+// kSmsProbeCancelled when host's cancelled() ended the probe (none chosen).
+// host, when given, hears of each host tried.
+constexpr int kSmsProbeCancelled = -4002;
+int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings,
+                    ISmsRequestHost* host = nullptr);
 // The usable hosts of [Gatrix] in the defaults file, in key order.
 std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaultsPath);
 

@@ -24,7 +24,18 @@ std::string wide(std::string_view utf8, int unitBytes, bool bigEndian) {
     return out;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
+    const std::string address =
+        reinterpret_cast<const char*>(u8"欧阳明,北京市海淀区中关村大街二十七号");
+    const std::string tabbed =
+        reinterpret_cast<const char*>(u8"欧阳明\t13800000001\t北京市海淀区中关村大街二十七号");
     const std::string sheet =
         reinterpret_cast<const char*>(u8"姓名\t手机\r\n张三\t13800000001\r\n");
     const std::string vcard =
@@ -55,6 +66,32 @@ TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
          std::string("姓名,手机\r\n张") + '\0' + "三,138" + '\0' + "138000\r\n李" + '\0' + "四,1" +
              '\0' + "\r\n",
          UnreadableEncoding::None},
+        // A NUL ending every value of a broken export stays in the values.
+        {"GBK, a NUL after every value",
+         repeated(std::string("欧阳明") + '\0' + ",138" + '\0' + ",北京市一号" + '\0' + "\r\n", 30),
+         UnreadableEncoding::None},
+        {"UTF-8, a NUL after every value",
+         repeated(address + std::string(1, '\0') + ",1" + '\0' + "\r\n", 30),
+         UnreadableEncoding::None},
+        // Chinese text has few ASCII units: its separators and line ends tell.
+        {"UTF-16 LE, Chinese CSV, no BOM", wide(repeated(address + "\r\n", 40), 2, false),
+         UnreadableEncoding::Utf16},
+        {"UTF-16 BE, Chinese CSV, no BOM", wide(repeated(address + "\r\n", 40), 2, true),
+         UnreadableEncoding::Utf16},
+        {"UTF-16 BE, Chinese TAB text, no BOM", wide(repeated(tabbed + "\n", 40), 2, true),
+         UnreadableEncoding::Utf16},
+        {"UTF-16 LE, one Chinese line, no BOM", wide(address + "\r\n", 2, false),
+         UnreadableEncoding::Utf16},
+        // 一 (U+4E00) puts a NUL on the other side; 上 (U+4E0A) holds a line
+        // end's byte.
+        {"UTF-16 LE, long Chinese lines of 一 and 上, no BOM",
+         wide(repeated(repeated(reinterpret_cast<const char*>(u8"一号上海"), 60) + "\r\n", 3), 2,
+              false),
+         UnreadableEncoding::Utf16},
+        {"UTF-16 BE, long Chinese lines of 一 and 上, no BOM",
+         wide(repeated(repeated(reinterpret_cast<const char*>(u8"一号上海"), 60) + "\r\n", 3), 2,
+              true),
+         UnreadableEncoding::Utf16},
         // Only the start is looked at: what follows it decides nothing.
         {"UTF-16 after the first kilobytes",
          gbk::fromUtf8(sheet) + std::string(8192, 'x') + wide(vcard, 2, false),

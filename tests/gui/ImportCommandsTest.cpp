@@ -827,6 +827,36 @@ TEST_F(ImportCommandsTest, OutlookImportReportsAFailedItemAndConfirmsWhatWasRead
     EXPECT_EQ(more.calls()[0].text, "Outlook中没有找到联系人!");
 }
 
+// Chinese text saved as UTF-16 without a byte order mark has few ASCII
+// characters; its separators and line ends still tell the encoding, and the
+// import refuses it as it refuses a file with the mark: no wizard of garbage.
+TEST_F(ImportCommandsTest, ChineseUtf16WithoutAMarkIsRefusedAsWithOne) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(VELMORAN_TEST_DATA) / "textimport";
+    const struct {
+        int command;
+        fs::path file;
+        const char* format;
+    } cases[] = {
+        {ID_IMPORT_CSV, folder / "chinese_addresses_utf16be_no_bom.csv", "CSV"},
+        {ID_IMPORT_TXT, folder / "chinese_addresses_tab_utf16le_no_bom.txt", "TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        chosenFile = c.file;
+        ScriptedMessageBoxes boxes;
+        ModalScript script; // a wizard that comes up is unexpected
+        triggerAction(*frame, c.command);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  gbk::format("文件[%s]是UTF-16(Unicode)编码, 无法读取. "
+                              "请在原程序中另存为%s(UTF-8或GBK)格式后再导入.",
+                              c.file.c_str(), c.format));
+    }
+    EXPECT_EQ(session.persCards().GetCount(), 0);
+}
+
 TEST_F(ImportCommandsTest, MessengerImportStopsAtANonContactAndAddsWhatWasRead) {
     for (const char* name : {"一", "二", "三", "四", "五"})
         msn.contacts.push_back(FakeMessenger::Contact{name, "", {}, true});

@@ -28,10 +28,12 @@
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
 
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -680,6 +682,59 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ("a&b=c+d%e",
               gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
+}
+
+// A send with no gateway that answers: the bar names the host the probe
+// waits for, every button but 取消 is off (【购买短信】 too), and 取消 ends
+// the wait at once with nothing sent and nothing filed.
+TEST(SmsCompose, CancelEndsASendWhoseGatewayNeverAnswers) {
+    UnansweredLoopbackPort first, second;
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsOutbox));
+    SmsComposeContext c = f.context();
+    c.gateway = defaultSmsGatewaySettings(f.dir.path() / "Velmoran.SYS");
+    c.gateway.builtinHosts = {{"127.0.0.1", std::to_string(first.port())},
+                              {"127.0.0.1", std::to_string(second.port())}};
+    c.gateway.connectTimeoutMs = 120000; // the wait only 取消 ends
+    c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    f.type(dlg, CSMSSendDlg::IdTyped, "13800000000");
+    f.type(dlg, CSMSSendDlg::IdContent, chinese(51));
+    ScriptedMessageBoxes boxes;
+    auto* bar = findByResourceId<QProgressBar>(&dlg, CSMSSendDlg::IdProgress);
+    auto* cancel = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdCancelRequest);
+    ASSERT_NE(nullptr, cancel);
+    EXPECT_FALSE(cancel->isEnabled()) << "nothing to cancel yet";
+    Deadline guard(60);
+
+    QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdSend), Qt::LeftButton);
+    const QString probing =
+        toQString("正在检测短信服务器(1/2): 127.0.0.1:" + std::to_string(first.port()) + "...");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->isTextVisible() && bar->text() == probing; }, 30000))
+        << fromQString(bar->text());
+    EXPECT_TRUE(dlg.isBusy());
+    for (QPushButton* b : dlg.findChildren<QPushButton*>())
+        EXPECT_EQ(b == cancel, b->isEnabled()) << fromQString(b->text());
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 30000));
+
+    // Only the probe's notice was shown: nothing went out, nothing to tell.
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("最优短信服务器"));
+    EXPECT_EQ(0, f.list.GetCount());
+    CSMSList onDisk;
+    EXPECT_EQ(0, loadSMSFolderFile(onDisk, f.tree.systemFolderRef(SmsOutbox)));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(bar->isTextVisible());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdBuy)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdSend)->isEnabled());
+    // The next send probes again, the two hosts known.
+    EXPECT_EQ(-1, f.run.gateway.chosen);
+    EXPECT_EQ(2u, f.run.gateway.hosts.size());
 }
 
 // The frame's delete and move commands over a real workspace.

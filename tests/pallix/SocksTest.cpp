@@ -1,7 +1,11 @@
 #include "Pallix/src/Socks.h"
 #include "Pallix/src/DebugLog.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,6 +64,33 @@ TEST(SocksTest, ConnectsToListenerWithPortModulo) {
     testing::internal::CaptureStdout();
     CloseTCP(s);
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    close(server);
+}
+
+// A connect that would wait for its time-out ends when the caller's stop
+// says so, by address and by name (the name looked up where the caller
+// need not wait for it); without a stop, a name connects as an address does.
+TEST(SocksTest, StopEndsAWaitingConnectAndANameStillConnects) {
+    UnansweredLoopbackPort silent;
+    const std::string port = std::to_string(silent.port());
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        int asked = 0;
+        Deadline guard(30); // the time-out below is two minutes
+        testing::internal::CaptureStdout();
+        const int s = ConnectToTCP(host, port.c_str(), 120000, [&asked] { return ++asked > 3; });
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(SockError::Stopped, SockError{s});
+        EXPECT_GT(asked, 3);
+    }
+
+    int listening = 0;
+    const int server = openLoopbackListener(listening);
+    const int s =
+        ConnectToTCP("localhost", std::to_string(listening).c_str(), 10000, [] { return false; });
+    EXPECT_GE(s, 0);
+    if (s >= 0)
+        CloseTCP(s);
     close(server);
 }
 

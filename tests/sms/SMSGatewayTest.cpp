@@ -1,11 +1,14 @@
 // The SMS gateway client against the loopback stand-in of the gateway.
 #include "sms/core/SMSGatewayClient.h"
 
+#include "tests/support/Deadline.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/SMSGatewayFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -364,6 +367,76 @@ TEST(SmsGatewayHosts, DefaultsFileEntriesAreCheckedAndTrimmed) {
     EXPECT_EQ(-4001, SelectSMSServer(state, s));
     EXPECT_EQ(s.builtinHosts, state.hosts);
     EXPECT_EQ(3u, defaultSmsGatewaySettings({}).builtinHosts.size());
+}
+
+// The user who presses Cancel while the request waits: once the probe has
+// named a host (or once waiting() holds), the request is told "not yet" a few
+// times, so that it is waiting, then "cancelled".
+class CancellingHost : public ScriptedHost {
+public:
+    explicit CancellingHost(std::function<bool()> waiting = {}) : m_waiting(std::move(waiting)) {}
+    void probing(const SmsGatewayHost& host, int index, int count) override {
+        probes.push_back(host.host + ":" + host.port + " " + std::to_string(index + 1) + "/" +
+                         std::to_string(count));
+    }
+    bool cancelled() override {
+        const bool waiting = m_waiting ? m_waiting() : !probes.empty();
+        return waiting && ++m_asked > 3;
+    }
+
+    std::vector<std::string> probes;
+
+private:
+    std::function<bool()> m_waiting;
+    int m_asked = 0;
+};
+
+TEST_F(SmsGatewayTest, CancelEndsAProbeOfHostsThatNeverAnswerAndNothingIsSent) {
+    UnansweredLoopbackPort first, second;
+    const std::string a = "127.0.0.1:" + std::to_string(first.port());
+    const std::string b = "127.0.0.1:" + std::to_string(second.port());
+    listHosts({a, b});
+    settings.connectTimeoutMs = 120000; // without Cancel the probe waits four minutes
+    CancellingHost user;
+    Deadline guard(30);
+    const SmsResult r = runSmsRequest(submit("hello"), settings, state, user);
+
+    EXPECT_EQ(SmsOutcome::Cancelled, r.outcome);
+    EXPECT_EQ(-1, r.code);
+    EXPECT_EQ("", r.box.text) << "nothing went out: nothing to tell";
+    // The probe named the host it waited for, and went no further.
+    EXPECT_EQ(std::vector<std::string>{a + " 1/2"}, user.probes);
+    ASSERT_EQ(1u, user.boxes.size()); // the probe notice
+    EXPECT_EQ(-1, r.gateway.chosen);
+    EXPECT_EQ(2u, r.gateway.hosts.size());
+    EXPECT_EQ(0, gateway.connections());
+}
+
+TEST_F(SmsGatewayTest, CancelEndsAnExchangeThatWaitsForItsReply) {
+    gateway.standing(
+        {.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "1"}}), .stallMs = 120000});
+    settings.readTimeoutMs = 120000;
+    const struct {
+        SmsRequest request;
+        std::string box; // a send that reached the gateway may go out all the same
+    } cases[] = {
+        {submit("hello"), "短信发送已取消.\n取消前请求已发往短信服务器, 短信可能已经发出, "
+                          "请稍后查询短信余额确认."},
+        {balance(), ""},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        // Once the gateway has the request and the reply is awaited.
+        CancellingHost user([&] { return gateway.requests().size() > sent; });
+        Deadline guard(30);
+        const SmsResult r = runSmsRequest(c.request, settings, state, user);
+        EXPECT_EQ(SmsOutcome::Cancelled, r.outcome);
+        EXPECT_EQ(c.box, r.box.text);
+        // Cancel is no fault of the host: it stays chosen.
+        state = r.gateway;
+        EXPECT_EQ(0, state.chosen);
+        ++sent;
+    }
 }
 
 TEST(SmsGatewayForm, EncodesAsFormsDo) {
