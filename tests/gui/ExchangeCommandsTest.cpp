@@ -234,7 +234,8 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
         EXPECT_EQ("该名片文件来自[张三],建议将个人名片中属性<与自己关系>进行自动转换,"
                   "你确认需要转换吗?(Y/N)",
                   boxes.calls()[2].text);
-        EXPECT_NE(std::string::npos, boxes.calls().back().text.find("个人名片=[2],单位名片=[1]"));
+        EXPECT_EQ(boxes.calls().back().text,
+                  "VMX格式名片导入: 文件名=[" + gbkFromPath(file) + "],个人名片=[2],单位名片=[1]!");
     }
     ASSERT_EQ(before + 2, session.persCards().GetCount());
     const CPersCard* own2 = session.persCards().GetAt(before);
@@ -453,8 +454,7 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     {
         const std::vector<std::string> texts = importVCards({vcf});
         ASSERT_EQ(1u, texts.size());
-        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]! "
-                              "刷新后才显示新导入名片!") +
+        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]!") +
                       shortenedCardsNote({"大卡片"}),
                   texts[0]);
     }
