@@ -262,6 +262,8 @@ struct CExchangeCommands::Impl {
             parent(), "[Velmoran]-正在读取名片文件...", [&](TaskProgress& progress) {
                 std::uint64_t done = 0;
                 read = readFileData(pers, units, path, header, [&] {
+                    if (self.exchangeRecordSeen)
+                        self.exchangeRecordSeen();
                     ++done;
                     return progress.advance(done, std::max(done, announced));
                 });

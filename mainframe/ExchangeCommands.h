@@ -54,6 +54,9 @@ public:
     // Told as each vCard file is read, before the reading's own progress;
     // false stops it. Tests change the file here.
     std::function<bool(std::uint64_t done, std::uint64_t total)> vCardReadSeen;
+    // Told after each record of an exchange file read; tests change the file
+    // here.
+    std::function<void()> exchangeRecordSeen;
     // The export wizard's browse dialog, for the sheets these commands open.
     std::function<std::optional<std::string>(const std::string& extension,
                                              const std::string& filter)>

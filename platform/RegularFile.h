@@ -43,6 +43,9 @@ public:
     // modification time moved. A rewrite in place at the same size shows
     // only in the time.
     bool changedSinceOpen() const;
+    // What fstat told of the file when it was opened; with changedSince, also
+    // after the descriptor went to a stream.
+    const struct stat& openedAs() const { return m_opened; }
     // Hands the descriptor over as a stdio stream ("rb"); the object no longer
     // owns it. nullptr when not open.
     std::FILE* releaseAsStream();
