@@ -696,11 +696,17 @@ CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitLis
                                  const CardStoreReadProgress& progress) {
     RegularFile regular(path);
     const long long length = static_cast<long long>(regular.size());
+    const struct stat opened = regular.openedAs();
     std::FILE* raw = regular.releaseAsStream();
     if (!raw)
         return ReadCode::CannotOpen;
     FileSource source(raw);
-    return readGuarded(persList, unitList, source, length, header, progress);
+    CardStoreReadResult result = readGuarded(persList, unitList, source, length, header, progress);
+    // Saved over in place while it was read, at the same size, the file gave
+    // records of two versions of it: refused as one cut short is.
+    if (result.ok() && changedSince(::fileno(raw), opened))
+        result.code = ReadCode::ShortBody;
+    return result;
 }
 
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,

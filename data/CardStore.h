@@ -131,7 +131,9 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
 // header is the one readFileHeader decoded from the same file, with its
 // sessionKey set. A progress step that answers false ends the read
 // Cancelled with the collections as they were before the call: the cards it
-// added are taken back and the own cards it replaced are put back.
+// added are taken back and the own cards it replaced are put back. A file
+// that another program wrote meanwhile (its size or time moved) ends
+// ShortBody, as a cut one does.
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  const std::filesystem::path& path, CCardFileHeader header,
                                  const CardStoreReadProgress& progress = {});

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/FileErrorText.h"
 #include "data/FolderPathList.h"
 #include "data/ValueList.h"
 #include "exchange/ExchangeFile.h"
@@ -531,4 +532,16 @@ std::string replacedCharactersNote(size_t count) {
 
 std::string changedFileNote(const std::string& gbkName) {
     return gbk::format("\n(文件[%s]在读取时被其它程序改动, 只导入了读到的部分.)", gbkName.c_str());
+}
+
+std::string changedFileWarning(const std::string& gbkPath) {
+    return gbk::format("文件[%s]在读取时被其它程序改动, 这里只列出和导入读到的部分.",
+                       gbkPath.c_str());
+}
+
+std::string importFileRefusal(RegularFileStatus status, int error, const std::string& gbkPath) {
+    std::string text = regularFileRefusal(status, gbkPath, kMaxImportFileBytes);
+    if (status == RegularFileStatus::CannotOpen || status == RegularFileStatus::ReadError)
+        text += fileErrorLine(error);
+    return text;
 }

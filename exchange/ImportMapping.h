@@ -83,6 +83,13 @@ std::string replacedCharactersNote(size_t count);
 // The line the closing message of an import gets for a file that another
 // program changed while it was read; gbkName as the message names the file.
 std::string changedFileNote(const std::string& gbkName);
+// The word on a file that another program changed while it was read, said
+// before anything is confirmed; gbkPath as the user chose it.
+std::string changedFileWarning(const std::string& gbkPath);
+// Why an import file cannot be read (any status but Ok and Cancelled), with
+// the system's reason when it refused to open or read it; gbkPath as the
+// user chose it.
+std::string importFileRefusal(RegularFileStatus status, int error, const std::string& gbkPath);
 
 // Source codes of imported cards.
 inline constexpr const char* kSourceExchangeImport = "2";

@@ -76,11 +76,14 @@ namespace {
 
 // The boxes of the wizard that have no caption of their own. Before the
 // wizard opens (its file is read first) they stand over the window below it.
+QWidget* boxParent(QWidget* parent) {
+    return parent && !parent->isVisible() && parent->parentWidget() ? parent->parentWidget()
+                                                                    : parent;
+}
+
 void tell(const char* text, QWidget* parent) {
-    if (parent && !parent->isVisible() && parent->parentWidget())
-        parent = parent->parentWidget();
     showMessageBox(text, LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::None, msgbox::Buttons::Ok,
-                   0, parent);
+                   0, boxParent(parent));
 }
 
 QTableView* makePreview(QWidget* parent, int id, ImportPreviewModel* model) {
@@ -403,6 +406,15 @@ void CImportPersSheet::SetFileName(const std::filesystem::path& path) {
     m_text.reset();
 }
 
+void showImportRefusal(const std::string& text, QWidget* parent) {
+    showMessageBox(text, "错误提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0,
+                   boxParent(parent));
+}
+
+void showChangedFileWarning(const std::string& gbkPath, QWidget* parent) {
+    tell(changedFileWarning(gbkPath).c_str(), parent);
+}
+
 const ImportText& CImportPersSheet::fileText() {
     if (m_text)
         return *m_text;
@@ -416,25 +428,15 @@ const ImportText& CImportPersSheet::fileText() {
         text = ImportText();
         text.status = RegularFileStatus::CannotOpen;
         text.text = std::make_shared<const std::string>();
-    } else if (text.unreadable != UnreadableEncoding::None) {
-        tell(unreadableEncodingRefusal(text.unreadable,
-                                       fromQString(QFile::decodeName(m_filePath.c_str())),
-                                       m_formatFamily == kImportCsv ? "CSV" : "TXT")
-                 .c_str(),
-             this);
-    } else if (text.status == RegularFileStatus::NotRegular ||
-               text.status == RegularFileStatus::TooLarge) {
-        tell(regularFileRefusal(text.status, fromQString(QFile::decodeName(m_filePath.c_str())),
-                                kMaxImportFileBytes)
-                 .c_str(),
-             this);
+    } else if (const std::string path = fromQString(QFile::decodeName(m_filePath.c_str()));
+               text.unreadable != UnreadableEncoding::None) {
+        showImportRefusal(unreadableEncodingRefusal(text.unreadable, path,
+                                                    m_formatFamily == kImportCsv ? "CSV" : "TXT"),
+                          this);
     } else if (!text.ok()) {
-        tell("打开文件时出错,无法预览!!", this);
+        showImportRefusal(importFileRefusal(text.status, text.error, path), this);
     } else if (text.changed) {
-        tell(gbk::format("文件[%s]在读取时被其它程序改动, 这里只列出和导入读到的部分.",
-                         fromQString(QFile::decodeName(m_filePath.c_str())).c_str())
-                 .c_str(),
-             this);
+        showChangedFileWarning(path, this);
     }
     m_text = std::move(text);
     return *m_text;

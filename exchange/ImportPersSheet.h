@@ -150,3 +150,10 @@ private:
     std::filesystem::path m_filePath;
     std::optional<ImportText> m_text;
 };
+
+// The boxes an import shows about the file it reads, alike for every format:
+// the refusal of a file it cannot read (the import ends there), and the word
+// on a file another program changed while it was read, before anything is
+// confirmed. gbkPath as the user chose it.
+void showImportRefusal(const std::string& text, QWidget* parent);
+void showChangedFileWarning(const std::string& gbkPath, QWidget* parent);

@@ -651,6 +651,7 @@ ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress&
     if (!read.ok()) {
         ImportText result;
         result.status = read.status;
+        result.error = read.error;
         result.text = std::make_shared<const std::string>();
         return result;
     }

@@ -129,6 +129,7 @@ struct ImportReadResult {
 // are dropped.
 struct ImportText {
     RegularFileStatus status = RegularFileStatus::CannotOpen;
+    int error = 0; // the system's error number for CannotOpen and ReadError
     // A UTF-16 or UTF-32 file: read (status Ok) but refused, its text empty.
     UnreadableEncoding unreadable = UnreadableEncoding::None;
     std::shared_ptr<const std::string> text; // never null

@@ -1116,7 +1116,10 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCard
     case RegularFileStatus::TooLarge: return kVCardTooLarge;
     case RegularFileStatus::Cancelled: return kVCardCancelled;
     case RegularFileStatus::CannotOpen:
-    case RegularFileStatus::ReadError: return -1;
+    case RegularFileStatus::ReadError:
+        if (stats)
+            stats->fileError = file.error;
+        return -1;
     }
     if (stats && file.changed)
         ++stats->changedFiles;

@@ -53,6 +53,9 @@ struct VCardReadStats {
     // Files that another program shortened, rewrote or extended while they
     // were read: what was read of them is kept.
     int changedFiles = 0;
+    // The system's error number when the last file could not be opened or
+    // read, for the refusal to give its reason.
+    int fileError = 0;
 };
 
 // Told now and then, from one reading thread at a time: how far the reading

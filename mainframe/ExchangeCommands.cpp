@@ -9,6 +9,7 @@
 #include "exchange/CardExportSheet.h"
 #include "exchange/ExchangeFile.h"
 #include "exchange/ImportMapping.h"
+#include "exchange/ImportPersSheet.h"
 #include "exchange/PhoneBookExport.h"
 #include "exchange/TextEncoding.h"
 #include "exchange/TextExport.h"
@@ -261,6 +262,8 @@ struct CExchangeCommands::Impl {
             parent(), "[Velmoran]-正在读取名片文件...", [&](TaskProgress& progress) {
                 std::uint64_t done = 0;
                 read = readFileData(pers, units, path, header, [&] {
+                    if (self.exchangeRecordSeen)
+                        self.exchangeRecordSeen();
                     ++done;
                     return progress.advance(done, std::max(done, announced));
                 });
@@ -307,9 +310,8 @@ struct CExchangeCommands::Impl {
             addImportedCards(units, confirm.unitPage().m_bIncludeOwnCard == 1,
                              confirm.m_strUnitFolder, kSourceExchangeImport, *data().unit, &added);
         showImportedCards(window, persAdded, unitAdded);
-        tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
-                         "刷新后才显示新导入名片!",
-                         shown.c_str(), persAdded, unitAdded) +
+        tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!", shown.c_str(),
+                         persAdded, unitAdded) +
                  unreadNote(damage, header.recordCount) + shortenedCardsNote(added.shortened),
              msgbox::Icon::Information, nullptr);
         return 1;
@@ -449,10 +451,11 @@ struct CExchangeCommands::Impl {
             const int changedBefore = stats.changedFiles;
             const TaskResult run =
                 runBackgroundTask(parent(), "正在读取vCard文件...", [&](TaskProgress& progress) {
-                    read = readVCardFile(file, pers, &stats,
-                                         [&progress](std::uint64_t done, std::uint64_t total) {
-                                             return progress.advance(done, total);
-                                         });
+                    read = readVCardFile(
+                        file, pers, &stats, [&](std::uint64_t done, std::uint64_t total) {
+                            return (!self.vCardReadSeen || self.vCardReadSeen(done, total)) &&
+                                   progress.advance(done, total);
+                        });
                 });
             if (run == TaskResult::Cancelled)
                 return;
@@ -461,8 +464,8 @@ struct CExchangeCommands::Impl {
             if (read == kVCardUtf16 || read == kVCardUtf32) {
                 const UnreadableEncoding encoding =
                     read == kVCardUtf16 ? UnreadableEncoding::Utf16 : UnreadableEncoding::Utf32;
-                tell(unreadableEncodingRefusal(encoding, pathText(file), "vCard"),
-                     msgbox::Icon::Critical, parent(), "错误提示");
+                showImportRefusal(unreadableEncodingRefusal(encoding, pathText(file), "vCard"),
+                                  parent());
                 continue;
             }
             if (read < 0) {
@@ -470,8 +473,8 @@ struct CExchangeCommands::Impl {
                     read == kVCardNotRegular ? RegularFileStatus::NotRegular
                     : read == kVCardTooLarge ? RegularFileStatus::TooLarge
                                              : RegularFileStatus::CannotOpen;
-                tell(regularFileRefusal(status, pathText(file), kMaxImportFileBytes),
-                     msgbox::Icon::Critical, parent(), "错误提示");
+                showImportRefusal(importFileRefusal(status, stats.fileError, pathText(file)),
+                                  parent());
                 continue;
             }
             if (!anyRead)
@@ -480,6 +483,11 @@ struct CExchangeCommands::Impl {
         }
         if (!anyRead)
             return;
+        // Said before the sheet, as the text import says it before its
+        // wizard: the user confirms knowing that the cards are only part of
+        // the file, or of two versions of it.
+        for (const std::string& name : changed)
+            showChangedFileWarning(name, parent());
         CCardImportSheet confirm("请确认导入的名片记录: vCard格式(VCF)", parent(), 0,
                                  pickerSources());
         confirm.SetPersCardList(&pers);
@@ -492,10 +500,8 @@ struct CExchangeCommands::Impl {
         const int added = addImportedCards(pers, false, confirm.m_strPersFolder, kSourceVCardImport,
                                            *data().pers, &report);
         showImportedCards(window, added, 0);
-        std::string text =
-            gbk::format("vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! "
-                        "刷新后才显示新导入名片!",
-                        title.c_str(), added, 0);
+        std::string text = gbk::format(
+            "vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!", title.c_str(), added, 0);
         text += replacedCharactersNote(static_cast<size_t>(stats.replaced));
         if (stats.skipped > 0)
             text +=

@@ -5,6 +5,7 @@
 // reads into temporary collections and adds only what the user confirmed.
 #include "mainframe/CardCommands.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -50,6 +51,12 @@ public:
         askFilePassword;
     std::function<std::filesystem::path(QWidget* parent)> askExchangeFile;
     std::function<std::vector<std::filesystem::path>(QWidget* parent)> askVCardFiles;
+    // Told as each vCard file is read, before the reading's own progress;
+    // false stops it. Tests change the file here.
+    std::function<bool(std::uint64_t done, std::uint64_t total)> vCardReadSeen;
+    // Told after each record of an exchange file read; tests change the file
+    // here.
+    std::function<void()> exchangeRecordSeen;
     // The export wizard's browse dialog, for the sheets these commands open.
     std::function<std::optional<std::string>(const std::string& extension,
                                              const std::string& filter)>

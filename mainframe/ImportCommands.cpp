@@ -42,7 +42,7 @@ const CImportCommands::TextFormat kCsvImport{
     "请确认导入的名片记录: CSV格式",
     kImportCsv,
     kSourceCsvImport,
-    "CSV格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! 刷新后才显示新导入名片!"};
+    "CSV格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!"};
 
 const CImportCommands::TextFormat kTxtImport{
     "TXT名片文件(*.TXT *.txt)",
@@ -51,7 +51,7 @@ const CImportCommands::TextFormat kTxtImport{
     "请确认导入的名片记录: TXT格式",
     0,
     kSourceTxtImport,
-    "TXT格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]! 刷新后才显示新导入名片!"};
+    "TXT格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!"};
 
 std::optional<std::filesystem::path> openFileDialog(const std::string& filter, QWidget* parent) {
     QFileDialog dialog(parent);
@@ -222,9 +222,7 @@ void CImportCommands::OnImportOutlook() {
         pers, unit, 11, "请确认导入的名片记录: Outlook 2002/2003", kSourceOutlookImport, shortened);
     if (!added)
         return;
-    tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!",
-                         added->first) +
-                 shortened,
+    tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]!", added->first) + shortened,
              m_host.dialogParent());
 }
 
@@ -256,8 +254,6 @@ void CImportCommands::OnImportMessenger() {
         pers, unit, 11, "请确认导入的名片记录: MSN联系人", kSourceMessengerImport, shortened);
     if (!added)
         return;
-    tellDone(
-        gbk::format("MSN中联系人名片导入: 个人名片=[%d]! 刷新后才显示新导入名片!", added->first) +
-            shortened,
-        m_host.dialogParent());
+    tellDone(gbk::format("MSN中联系人名片导入: 个人名片=[%d]!", added->first) + shortened,
+             m_host.dialogParent());
 }

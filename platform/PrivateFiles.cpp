@@ -1,4 +1,5 @@
 #include "platform/PrivateFiles.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -137,11 +138,8 @@ bool copyFile(const fs::path& source, const fs::path& target, std::string* error
         if (progress && failure == 0)
             progress(copied, size);
     }
-    struct stat after {};
     if (failure == 0 && !differs)
-        differs = copied != size || ::fstat(in.fd, &after) != 0 || after.st_size != info.st_size ||
-                  after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
-                  after.st_mtim.tv_nsec != info.st_mtim.tv_nsec;
+        differs = copied != size || changedSince(in.fd, info);
     if (differs) {
         if (changed)
             *changed = true;

@@ -13,10 +13,13 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::uint64_t maxByt
     // O_NONBLOCK: open() of a FIFO without a writer would otherwise wait
     // for one forever. A regular file ignores the flag for its reads.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
+        m_error = errno;
         ::close(fd);
         return;
     }
@@ -35,12 +38,24 @@ RegularFile::RegularFile(const std::filesystem::path& path, std::uint64_t maxByt
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_fd = fd;
     m_size = static_cast<std::uint64_t>(info.st_size);
+    m_opened = info;
     m_status = RegularFileStatus::Ok;
 }
 
 RegularFile::~RegularFile() {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+bool RegularFile::changedSinceOpen() const {
+    return m_fd >= 0 && changedSince(m_fd, m_opened);
+}
+
+bool changedSince(int fd, const struct stat& before) {
+    struct stat now {};
+    return ::fstat(fd, &now) != 0 || now.st_size != before.st_size ||
+           now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
 }
 
 std::FILE* RegularFile::releaseAsStream() {
@@ -75,6 +90,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
     RegularFileRead result;
     RegularFile file(path, maxBytes);
     result.status = file.status();
+    result.error = file.error();
     if (!file.isOpen())
         return result;
     // The size fstat gave is a hint: the file may grow or shrink while it is
@@ -101,6 +117,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
             if (errno == EINTR)
                 continue;
             result.status = RegularFileStatus::ReadError;
+            result.error = errno;
             bytes.clear();
             return result;
         }
@@ -114,7 +131,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
         }
     }
     result.bytes.resize(filled);
-    result.changed = filled != file.size();
+    result.changed = filled != file.size() || file.changedSinceOpen();
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 enum class RegularFileStatus {
     Ok,
@@ -34,8 +35,17 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     RegularFileStatus status() const { return m_status; }
+    // The system's error number when the file could not be opened, else 0.
+    int error() const { return m_error; }
     int fd() const { return m_fd; }
     std::uint64_t size() const { return m_size; }
+    // Another program wrote the file since it was opened: its size or its
+    // modification time moved. A rewrite in place at the same size shows
+    // only in the time.
+    bool changedSinceOpen() const;
+    // What fstat told of the file when it was opened; with changedSince, also
+    // after the descriptor went to a stream.
+    const struct stat& openedAs() const { return m_opened; }
     // Hands the descriptor over as a stdio stream ("rb"); the object no longer
     // owns it. nullptr when not open.
     std::FILE* releaseAsStream();
@@ -43,15 +53,19 @@ public:
 private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
+    struct stat m_opened {};
+    int m_error = 0;
     RegularFileStatus m_status = RegularFileStatus::CannotOpen;
 };
 
 struct RegularFileRead {
     RegularFileStatus status = RegularFileStatus::CannotOpen;
     std::string bytes;
-    // The file ended elsewhere than its size when it was opened: another
-    // program shortened, rewrote or extended it meanwhile. bytes hold what
-    // was read.
+    // The system's error number for CannotOpen and ReadError, else 0.
+    int error = 0;
+    // Another program shortened, extended or rewrote the file while it was
+    // read: it ended elsewhere than its size at open, or its size or
+    // modification time moved meanwhile. bytes hold what was read.
     bool changed = false;
     bool ok() const { return status == RegularFileStatus::Ok; }
 };
@@ -65,6 +79,10 @@ using ReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 // is read gives what was read rather than a bus error on a vanished page.
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
                                 const ReadProgress& progress = {});
+
+// Whether the file open as fd differs now in size or modification time from
+// what fstat told of it before (also when it cannot be asked).
+bool changedSince(int fd, const struct stat& before);
 
 // For a file that something else opens (Qt's lock and settings files): Ok
 // when path names nothing or a regular file of at most maxBytes, else why it

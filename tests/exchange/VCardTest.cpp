@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -317,6 +319,14 @@ TEST(VCardImportTest, AFileChangedOrCancelledWhileReadNeverCrashes) {
              return true;
          },
          firstPiece, 1},
+        {"saved over in place at the same size",
+         [&](double) {
+             std::string other = text;
+             std::replace(other.begin(), other.end(), 'x', 'y');
+             std::ofstream(path, std::ios::in | std::ios::out | std::ios::binary) << other;
+             return true;
+         },
+         all, 1},
         {"cancelled while copied", [](double) { return false; }, kVCardCancelled, 0},
         {"cancelled while read", [](double share) { return share < 0.5; }, kVCardCancelled, 0},
         {"left alone", [](double) { return true; }, all, 0},
@@ -324,6 +334,8 @@ TEST(VCardImportTest, AFileChangedOrCancelledWhileReadNeverCrashes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeWholeFile(path, text);
+        // Saved a while ago, as a file is that the user picks.
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
         bool once = false;
         std::uint64_t last = 0;
         CPersCardList cards;

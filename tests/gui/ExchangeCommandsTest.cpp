@@ -44,9 +44,12 @@
 #include <QWizard>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -266,7 +269,8 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
         EXPECT_EQ("该名片文件来自[张三],建议将个人名片中属性<与自己关系>进行自动转换,"
                   "你确认需要转换吗?(Y/N)",
                   boxes.calls()[2].text);
-        EXPECT_NE(std::string::npos, boxes.calls().back().text.find("个人名片=[2],单位名片=[1]"));
+        EXPECT_EQ(boxes.calls().back().text,
+                  "VMX格式名片导入: 文件名=[" + gbkFromPath(file) + "],个人名片=[2],单位名片=[1]!");
     }
     ASSERT_EQ(before + 2, session.persCards().GetCount());
     const CPersCard* own2 = session.persCards().GetAt(before);
@@ -485,8 +489,7 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     {
         const std::vector<std::string> texts = importVCards({vcf});
         ASSERT_EQ(1u, texts.size());
-        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]! "
-                              "刷新后才显示新导入名片!") +
+        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]!") +
                       shortenedCardsNote({"大卡片"}),
                   texts[0]);
     }
@@ -564,10 +567,11 @@ TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
 }
 
 // Another program shortens the exchange file while it is read (here while the
-// password is asked, after its header was read): the import says in words
-// that the file ends inside a record, and adds nothing.
+// password is asked, after its header was read), or saves over it in place:
+// the import says in words that the file is cut or changed, and adds nothing.
 TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
     const fs::path file = dir / "cut.VMX";
+    std::string written;
     {
         CPersCardList few;
         CUnitCardList units;
@@ -580,27 +584,53 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
         request.ownPers = request.ownUnit = false;
         request.password = std::string("secret");
         ASSERT_TRUE(writeExchangeFile(header, few, units, file, request).ok());
+        std::ifstream in(file, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const int before = session.persCards().GetCount();
     open();
-    commands->askFilePassword = [&](const std::string&, const std::string&,
-                                    QWidget*) -> std::optional<std::string> {
-        fs::resize_file(file, fs::file_size(file) - 5);
-        return std::string("secret");
+    // Shortened before the records are read; or saved over in place, at the
+    // same size, while they are read: only the file's time shows that.
+    const struct {
+        const char* what;
+        std::function<void()> beforeRead;
+        std::function<void()> whileRead;
+    } cases[] = {
+        {"shortened", [&] { fs::resize_file(file, fs::file_size(file) - 5); }, {}},
+        {"saved over in place at the same size",
+         {},
+         [&] { std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << written; }},
     };
-    ScriptedMessageBoxes boxes;
-    ModalScript script; // no confirmation sheet is expected
-    int result = -1;
-    QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(file); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 10000));
-    EXPECT_EQ(0, result);
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text,
-              "读取文件[" + file.string() +
-                  "]错误: 名片记录不完整,文件已损坏或在读取时被其它程序改动.");
-    EXPECT_EQ(boxes.calls()[0].caption, "错误提示");
-    EXPECT_TRUE(script.unexpected().empty());
-    EXPECT_EQ(before, session.persCards().GetCount());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << written;
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+        commands->askFilePassword = [&](const std::string&, const std::string&,
+                                        QWidget*) -> std::optional<std::string> {
+            if (c.beforeRead)
+                c.beforeRead();
+            return std::string("secret");
+        };
+        std::atomic<bool> changed = false;
+        commands->exchangeRecordSeen = [&] {
+            if (c.whileRead && !changed.exchange(true))
+                c.whileRead();
+        };
+        ScriptedMessageBoxes boxes;
+        ModalScript script; // no confirmation sheet is expected
+        int result = -1;
+        QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(file); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 10000));
+        EXPECT_EQ(0, result);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  "读取文件[" + file.string() +
+                      "]错误: 名片记录不完整,文件已损坏或在读取时被其它程序改动.");
+        EXPECT_EQ(boxes.calls()[0].caption, "错误提示");
+        EXPECT_TRUE(script.unexpected().empty());
+        EXPECT_EQ(before, session.persCards().GetCount());
+    }
+    commands->exchangeRecordSeen = nullptr;
 }
 
 // Cancel in the progress dialog of a large exchange file stops the reading

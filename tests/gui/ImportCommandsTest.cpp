@@ -47,9 +47,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -147,8 +150,7 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_EQ(wizardTitle, toQString("导入CSV格式名片: 个人名片"));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text,
-              "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]! "
-              "刷新后才显示新导入名片!");
+              "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]!");
     EXPECT_EQ(boxes.calls()[0].caption, "提示");
     ASSERT_EQ(session.persCards().GetCount(), 2);
     const CPersCard* a = session.persCards().GetAt(0);
@@ -383,12 +385,12 @@ TEST_F(ImportCommandsTest, TextImportsCountTheCharactersGbkCannotHold) {
         {ID_IMPORT_CSV,
          std::filesystem::path(VELMORAN_TEST_DATA) / "textimport" /
              "spreadsheet_utf8_bom_beyond_gbk.csv",
-         "CSV格式名片导入: 文件名=[spreadsheet_utf8_bom_beyond_gbk.csv],个人名片=[3],单位名片=[0]! "
-         "刷新后才显示新导入名片!\n(有6个字符无法用GBK表示, 已改为\"?\".)",
+         "CSV格式名片导入: 文件名=[spreadsheet_utf8_bom_beyond_gbk.csv],个人名片=[3],单位名片=[0]!"
+         "\n(有6个字符无法用GBK表示, 已改为\"?\".)",
          "Fran?ois Zo?"},
         {ID_IMPORT_TXT, txt,
-         "TXT格式名片导入: 文件名=[phone.txt],个人名片=[1],单位名片=[0]! "
-         "刷新后才显示新导入名片!\n(有2个字符无法用GBK表示, 已改为\"?\".)",
+         "TXT格式名片导入: 文件名=[phone.txt],个人名片=[1],单位名片=[0]!"
+         "\n(有2个字符无法用GBK表示, 已改为\"?\".)",
          "Zo?"},
     };
     for (const Case& c : cases) {
@@ -425,8 +427,7 @@ TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves)
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text,
-                  std::string("CSV格式名片导入: 文件名=[big.csv],个人名片=[2],单位名片=[0]! "
-                              "刷新后才显示新导入名片!") +
+                  std::string("CSV格式名片导入: 文件名=[big.csv],个人名片=[2],单位名片=[0]!") +
                       shortenedCardsNote({"大卡片"}));
     }
     ASSERT_EQ(session.persCards().GetCount(), 2);
@@ -493,19 +494,36 @@ TEST_F(ImportCommandsTest, CsvImportRenewsCardIdsTheStoreAlreadyHolds) {
     EXPECT_EQ(cards.GetAt(4)->GetField(PF_CARD_ID), "");
 }
 
+// Reads files as a user without the permission of a file made 0000, also
+// when the tests run as the superuser, whom permission bits do not stop: a
+// file system user of its own drops that power for this thread and the
+// threads it starts.
+class ReadsWithoutPermission {
+public:
+    ReadsWithoutPermission() : m_old(::setfsuid(::geteuid() == 0 ? 65534 : ::geteuid())) {}
+    ~ReadsWithoutPermission() { ::setfsuid(m_old); }
+
+private:
+    int m_old;
+};
+
 // A chosen file that cannot be read, or is in an encoding the import does
-// not read, is refused with its message and the import ends there, as a
-// vCard import does: no wizard with an empty or garbled preview, no sheet.
+// not read, is refused with its message and the import ends there, the same
+// refusal in the same box in every import: no wizard with an empty or
+// garbled preview, no sheet. A file the system will not open is named with
+// the reason.
 TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
     namespace fs = std::filesystem;
     const fs::path fifo = dir / "fifo.csv", zero = dir / "zero.txt", big = dir / "big.txt",
-                   gone = dir / "gone.csv", utf32 = dir / "utf32.csv";
+                   gone = dir / "gone.csv", utf32 = dir / "utf32.csv", locked = dir / "locked";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", zero);
     writeWholeFile(big, "");
     fs::resize_file(big, kMaxImportFileBytes + 1); // sparse: nothing is written
     fs::create_symlink(dir / "nowhere.csv", gone);
     writeWholeFile(utf32, std::string("\xFF\xFE\0\0A\0\0\0", 8));
+    writeWholeFile(locked, "姓名,手机\r\n张三,139\r\n");
+    fs::permissions(locked, fs::perms::none);
     const fs::path unicodeText =
         fs::path(VELMORAN_TEST_DATA) / "textimport" / "spreadsheet_unicode_text_utf16le.txt";
     const fs::path utf16VCard =
@@ -518,15 +536,22 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
             "文件[%s]是%s编码, 无法读取. 请在原程序中另存为%s(UTF-8或GBK)格式后再导入.", p.c_str(),
             name, format);
     };
+    const auto cannotOpen = [](const fs::path& p, const char* reason) {
+        return gbk::format("打开文件[%s]时出错!\n原因: %s", p.c_str(), reason);
+    };
     const struct {
         int command;
         fs::path file;
         std::string refusal;
     } cases[] = {
         {ID_IMPORT_CSV, fifo, notRegular(fifo)},
+        {ID_IMPORT_VCARD, fifo, notRegular(fifo)},
         {ID_IMPORT_TXT, zero, notRegular(zero)},
         {ID_IMPORT_TXT, big, gbk::format("文件[%s]太大(超过1024 MB),无法读取!", big.c_str())},
-        {ID_IMPORT_CSV, gone, "打开文件时出错,无法预览!!"},
+        {ID_IMPORT_CSV, gone, cannotOpen(gone, "文件或文件夹不存在")},
+        {ID_IMPORT_CSV, locked, cannotOpen(locked, "没有访问权限")},
+        {ID_IMPORT_TXT, locked, cannotOpen(locked, "没有访问权限")},
+        {ID_IMPORT_VCARD, locked, cannotOpen(locked, "没有访问权限")},
         {ID_IMPORT_TXT, unicodeText, encoding(unicodeText, "UTF-16(Unicode)", "TXT")},
         {ID_IMPORT_CSV, utf32, encoding(utf32, "UTF-32", "CSV")},
         {ID_IMPORT_VCARD, utf16VCard, encoding(utf16VCard, "UTF-16(Unicode)", "vCard")},
@@ -539,10 +564,17 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
         chosenFile = c.file;
         ScriptedMessageBoxes boxes;
         ModalScript script; // any wizard or sheet that comes up is unexpected
-        triggerAction(*frame, c.command);
+        {
+            std::optional<ReadsWithoutPermission> user;
+            if (c.file == locked)
+                user.emplace();
+            triggerAction(*frame, c.command);
+        }
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+        EXPECT_EQ(boxes.calls()[0].caption, "错误提示");
+        EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Critical);
     }
     EXPECT_EQ(session.persCards().GetCount(), 0);
 }
@@ -621,8 +653,8 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
         triggerAction(*frame, ID_IMPORT_TXT);
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text, "TXT格式名片导入: 文件名=[units.txt],个人名片=[0],"
-                                         "单位名片=[1]! 刷新后才显示新导入名片!");
+        EXPECT_EQ(boxes.calls()[0].text,
+                  "TXT格式名片导入: 文件名=[units.txt],个人名片=[0],单位名片=[1]!");
     }
     EXPECT_EQ(askedFilter, "TXT名片文件(*.TXT *.txt)");
     ASSERT_EQ(session.unitCards().GetCount(), 1);
@@ -659,10 +691,11 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
     EXPECT_FALSE(frame->action(ID_IMPORT_MESSENGER)->isEnabled());
 }
 
-// Another program shortens or extends the file while the wizard reads it
-// (an editor saving, a download still running). The wizard and the closing
-// message say so, and the record the change cut is left out, in a TXT line
-// as in a CSV record open in quotes. The file is larger than one piece of the
+// Another program shortens, extends or saves over the file while the wizard
+// reads it (an editor saving, a download still running). The wizard and the
+// closing message say so, and the record the change cut is left out, in a TXT
+// line as in a CSV record open in quotes. A rewrite in place at the same size
+// shows only in the file's time. The file is larger than one piece of the
 // read, so the change comes while most of it is still to come.
 TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
     constexpr size_t kFirstPiece = size_t{1} << 20;
@@ -703,6 +736,11 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
     const auto [txtCount, txtLast] = wholeIn(std::string_view(txt).substr(0, kFirstPiece));
     const auto [csvCount, csvLast] = wholeIn(csvHead);
     const int allCount = wholeIn(txt).first;
+    // The same lines with the names "d<n>" for "c<n>": the same size.
+    std::string renamed = txt;
+    for (size_t at = renamed.find("\nc"); at != std::string::npos; at = renamed.find("\nc", at))
+        renamed[++at] = 'd';
+    ASSERT_EQ(renamed.size(), txt.size());
     const Case cases[] = {
         {"TXT cut short",
          ID_IMPORT_TXT,
@@ -714,6 +752,11 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
          txt,
          [&] { std::ofstream(path, std::ios::app | std::ios::binary) << "追加,138,x\r\n追加2,13"; },
          {allCount + 1, "追加"}},
+        {"TXT saved over in place at the same size",
+         ID_IMPORT_TXT,
+         txt,
+         [&] { std::ofstream(path, std::ios::in | std::ios::out | std::ios::binary) << renamed; },
+         {allCount, "d" + wholeIn(txt).second.substr(1)}},
         {"CSV cut inside quotes",
          ID_IMPORT_CSV,
          csv,
@@ -723,6 +766,9 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeWholeFile(path, c.text);
+        // Saved a while ago, as a file is that the user picks.
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
+                                                   std::chrono::hours(1));
         chosenFile = path;
         std::atomic<bool> changed = false;
         std::atomic<std::uint64_t> changedAt = 0;
@@ -754,6 +800,61 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
         EXPECT_EQ(session.persCards().GetAt(before + added - 1)->GetField(PF_NAME), c.cards.second);
     }
     commands->importFileReadSeen = nullptr;
+}
+
+// A vCard file that another program shortens or saves over while it is
+// read: the word comes before the confirmation sheet, as the text import's
+// comes before its wizard, so that the user confirms knowing it; the closing
+// message says it again.
+TEST_F(ImportCommandsTest, AVCardChangedWhileReadIsSaidBeforeTheSheet) {
+    namespace fs = std::filesystem;
+    std::string text;
+    for (int i = 0; text.size() < (size_t{2} << 20); ++i)
+        text += "BEGIN:VCARD\r\nFN:c" + std::to_string(i) + "\r\nNOTE:" + std::string(300, 'x') +
+                "\r\nEND:VCARD\r\n";
+    std::string renamed = text; // "FN:d<n>" for "FN:c<n>": the same size
+    for (size_t at = renamed.find("FN:c"); at != std::string::npos; at = renamed.find("FN:c", at))
+        renamed[at += 3] = 'd';
+    const fs::path path = dir / "cards.vcf";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); }},
+        {"saved over in place at the same size",
+         [&] { std::ofstream(path, std::ios::in | std::ios::out | std::ios::binary) << renamed; }},
+    };
+    CExchangeCommands& exchange = *frame->exchangeCommands();
+    exchange.askVCardFiles = [&](QWidget*) { return std::vector<fs::path>{path}; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWholeFile(path, text);
+        fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+        std::atomic<bool> changed = false;
+        exchange.vCardReadSeen = [&](std::uint64_t, std::uint64_t) {
+            if (!changed.exchange(true))
+                c.change();
+            return true;
+        };
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        size_t boxesBeforeTheSheet = 0;
+        script.on(CCardImportSheet::kDialogId, [&](QWidget* sheet) {
+            boxesBeforeTheSheet = boxes.calls().size();
+            confirmInto(0, nullptr)(sheet);
+        });
+        QTimer::singleShot(0, [&] { triggerAction(*frame, ID_IMPORT_VCARD); });
+        runModal(script);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.calls().size() >= 2; }, 2000));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(boxesBeforeTheSheet, 1u);
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  "文件[" + path.string() + "]在读取时被其它程序改动, 这里只列出和导入读到的部分.");
+        EXPECT_NE(boxes.calls()[1].text.find(changedFileNote(path.string())), std::string::npos)
+            << boxes.calls()[1].text;
+    }
+    exchange.vCardReadSeen = nullptr;
 }
 
 TEST_F(ImportCommandsTest, WithoutTheProgramsTheExchangesSaySoAndEnd) {
@@ -813,8 +914,7 @@ TEST_F(ImportCommandsTest, OutlookImportReportsAFailedItemAndConfirmsWhatWasRead
     EXPECT_EQ(title, toQString("请确认导入的名片记录: Outlook 2002/2003"));
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text, "无法读取项目 (0x80020009)");
-    EXPECT_EQ(boxes.calls()[1].text,
-              "Outlook 2002/2003名片导入: 个人名片=[4]! 刷新后才显示新导入名片!");
+    EXPECT_EQ(boxes.calls()[1].text, "Outlook 2002/2003名片导入: 个人名片=[4]!");
     ASSERT_EQ(session.persCards().GetCount(), 4);
     EXPECT_EQ(session.persCards().GetAt(3)->GetField(PF_SOURCE), "7");
     EXPECT_EQ(session.persCards().GetAt(3)->GetField(PF_ENTRY_DATE), getDateText(0));
@@ -874,7 +974,7 @@ TEST_F(ImportCommandsTest, MessengerImportStopsAtANonContactAndAddsWhatWasRead) 
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text, "the MSNMessagerContacts GetContact failed!");
-    EXPECT_EQ(boxes.calls()[1].text, "MSN中联系人名片导入: 个人名片=[2]! 刷新后才显示新导入名片!");
+    EXPECT_EQ(boxes.calls()[1].text, "MSN中联系人名片导入: 个人名片=[2]!");
     ASSERT_EQ(session.persCards().GetCount(), 2);
     const CPersCard* a = session.persCards().GetAt(0);
     EXPECT_EQ(a->GetField(PF_IM), "MSN=yi@live.example");

@@ -31,11 +31,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
@@ -464,19 +467,35 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
     CCardStoreSession session;
     session.paths().photoFolder = base / "mypic";
     fs::create_directories(base / "mypic");
-    {
-        SCOPED_TRACE("cut while read");
+    // Another photo's bytes over the file in place, at its size: a camera
+    // sync that rewrites rather than replaces.
+    std::string overwrite = shown;
+    std::reverse(overwrite.begin(), overwrite.end());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"cut while read", [&] { fs::resize_file(file, 1000); }},
+        {"saved over in place at the same size",
+         [&] {
+             std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << overwrite;
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << shown;
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
         const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
         CPersEditNamecardDlg& page = *sheet->namecardPage();
-        bool cut = false;
+        bool changed = false;
         page.photoReadSeen = [&](std::uint64_t, std::uint64_t) {
-            if (!std::exchange(cut, true))
-                fs::resize_file(file, 1000);
+            if (!std::exchange(changed, true))
+                c.change();
             return true;
         };
         ScriptedMessageBoxes boxes;
         chooseWithPlus(page, file);
-        EXPECT_TRUE(cut);
+        EXPECT_TRUE(changed);
         EXPECT_FALSE(page.pictureShown());
         EXPECT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls().empty() ? std::string() : boxes.calls()[0].text,
