@@ -136,6 +136,8 @@ TEST(Grid, HomeAndEndGoToTheFirstAndTheLastRow) {
         QTest::keyClick(grid, Qt::Key_Home, Qt::ShiftModifier);
         EXPECT_EQ(grid->SelectedRows(), rows(0, 5));
         EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        // Shift is up again, for the application and the tests after this one.
+        QTest::keyRelease(grid, Qt::Key_Shift);
     }
 }
 
