@@ -223,6 +223,8 @@ TEST_F(CardImportSheetTest, SearchTakesTheTermTypedNotAKeywordItBegins) {
     sheet.SetPersCardList(&persCards);
     sheet.SetMode(12);
     sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     CPersImportPage& page = sheet.persPage();
     auto* keyword = findByResourceId<QComboBox>(&page, kKeyword);
     auto* search = findByResourceId<QPushButton>(&page, kSearch);
