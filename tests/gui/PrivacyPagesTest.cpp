@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -62,6 +63,13 @@ protected:
         return page;
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    // The sheet of an existing card, as 修改个人名片 opens it.
+    std::unique_ptr<CPersEditSheet> editSheet(const CPersCard& card) const {
+        auto sheet = std::make_unique<CPersEditSheet>(context(), "修改个人名片");
+        sheet->SetMode(2);
+        sheet->LoadFromCard(card);
+        return sheet;
+    }
 };
 
 TEST_F(PrivacyPagesTest, BirthdayDrivesZodiacAndStarSignAndIsStored) {
@@ -151,10 +159,8 @@ TEST_F(PrivacyPagesTest, ASolarDayTheMonthDoesNotHaveIsToldAndNotStored) {
         CPersCard card;
         card.SetField(PF_NAME, "张三");
         card.SetField(PF_BIRTHDAY, c.stored);
-        CPersEditSheet sheet(context(), "修改个人名片");
-        sheet.SetMode(2);
-        sheet.LoadFromCard(card);
-        CPersEditPrivacyDlg* page = openPersPage(sheet);
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(card);
+        CPersEditPrivacyDlg* page = openPersPage(*sheet);
         QLineEdit* day = find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarDayId);
         if (c.year) {
             QTest::keyClicks(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarYearId), c.year);
@@ -170,9 +176,9 @@ TEST_F(PrivacyPagesTest, ASolarDayTheMonthDoesNotHaveIsToldAndNotStored) {
         for (const auto& call : boxes.calls())
             told.push_back(call.text);
         EXPECT_EQ(told, *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
-        pressOk(sheet);
+        pressOk(*sheet);
         CPersCard saved = card;
-        sheet.SaveToCard(saved);
+        sheet->SaveToCard(saved);
         EXPECT_EQ(saved.GetField(PF_BIRTHDAY), c.saved);
     }
 }
