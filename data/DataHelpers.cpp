@@ -2,6 +2,7 @@
 
 #include "Pallix/src/Crypt.h"
 #include "Pallix/src/GbkText.h"
+#include "data/LunarCalendar.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "platform/PrivateProfile.h"
@@ -81,9 +82,18 @@ std::string getDateText(int style) {
     return std::string(text, n);
 }
 
-int parseDateText(std::string_view text, int& year, int& month, int& day) {
+namespace {
+
+// The year, month and day numbers a date text writes, -1 for a part it does
+// not write; no range is checked.
+struct DateNumbers {
+    int year = -1, month = -1, day = -1;
+};
+
+DateNumbers readDateNumbers(std::string_view text) {
+    DateNumbers n;
     if (text.empty())
-        return 0;
+        return n;
     std::string_view y, m, d;
     const size_t ym = gbk::find(text, kYearMark);
     const size_t mm = gbk::find(text, kMonthMark);
@@ -108,38 +118,57 @@ int parseDateText(std::string_view text, int& year, int& month, int& day) {
         splitAt(text, '/', y, m, d);
     } else {
         const std::string digits = filterChars(text, 1);
-        const int yy = datePart(std::string_view(digits).substr(0, 4));
-        const int mo = digits.size() > 5 ? datePart(std::string_view(digits).substr(4, 2)) : -1;
-        const int dd = digits.size() > 7 ? datePart(std::string_view(digits).substr(6, 2)) : -1;
-        int found = 0;
-        if (yy >= 1 && yy <= 9999) {
-            year = yy;
-            found |= 1;
-        }
-        if (mo >= 1 && mo <= 12) {
-            month = mo;
-            found |= 2;
-        }
-        if (dd >= 1 && dd <= 31) {
-            day = dd;
-            found |= 4;
-        }
-        return found;
+        n.year = datePart(std::string_view(digits).substr(0, 4));
+        n.month = digits.size() > 5 ? datePart(std::string_view(digits).substr(4, 2)) : -1;
+        n.day = digits.size() > 7 ? datePart(std::string_view(digits).substr(6, 2)) : -1;
+        return n;
     }
+    n.year = datePart(y);
+    n.month = datePart(m);
+    n.day = datePart(d);
+    return n;
+}
+
+} // namespace
+
+int parseDateText(std::string_view text, int& year, int& month, int& day) {
+    const DateNumbers n = readDateNumbers(text);
     int found = 0;
-    if (const int v = datePart(y); v >= 1 && v <= 9999) {
-        year = v;
+    if (n.year >= 1 && n.year <= 9999) {
+        year = n.year;
         found |= 1;
     }
-    if (const int v = datePart(m); v >= 1 && v <= 12) {
-        month = v;
+    if (n.month >= 1 && n.month <= 12) {
+        month = n.month;
         found |= 2;
     }
-    if (const int v = datePart(d); v >= 1 && v <= 31) {
-        day = v;
+    if (n.day >= 1 && n.day <= 31) {
+        day = n.day;
         found |= 4;
     }
     return found;
+}
+
+bool solarDayExists(int year, int month, int day) {
+    // Without a year, 29 February is a day some year has.
+    return day >= 1 && day <= gregorianMonthLength(year >= 1 ? year : 2000, month);
+}
+
+bool namesImpossibleDate(std::string_view text) {
+    // Only a text that is a date and nothing else is judged: digits with the
+    // separators or the marks, or eight digits; a note that holds a few
+    // numbers is no date.
+    std::string bare = gbk::trim(text);
+    for (std::string_view mark : {kYearMark, kMonthMark, kDayMark})
+        for (size_t at = gbk::find(bare, mark); at != std::string::npos; at = gbk::find(bare, mark))
+            bare.replace(at, mark.size(), "-");
+    if (bare.find_first_not_of("0123456789-/ ") != std::string::npos)
+        return false;
+    if (bare.find_first_of("-/") == std::string::npos &&
+        (bare.size() != 8 || bare.find(' ') != std::string::npos))
+        return false;
+    const DateNumbers n = readDateNumbers(text);
+    return n.month >= 0 && n.day >= 0 && !solarDayExists(n.year, n.month, n.day);
 }
 
 std::string makeGuidText() {

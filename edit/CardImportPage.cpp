@@ -278,6 +278,9 @@ void CCardImportPage::buildControls() {
     setResourceId(m_keyword, kKeyword);
     m_keyword->setEditable(true);
     m_keyword->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // Its list is the keywords searched: a term typed is searched as typed,
+    // never completed to a longer one of them.
+    m_keyword->setCompleter(nullptr);
     search->addWidget(m_keyword, 1);
     auto* searchButton = new QPushButton(toQString("搜索"), this);
     setResourceId(searchButton, kSearch);

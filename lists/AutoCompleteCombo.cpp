@@ -79,10 +79,13 @@ void installAutoComplete(QComboBox* combo) {
         new AutoCompleter(combo);
 }
 
-CAutoCompleteCombo::CAutoCompleteCombo(QWidget* parent) : QComboBox(parent) {
+CAutoCompleteCombo::CAutoCompleteCombo(QWidget* parent, Completion completion) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(NoInsert);
-    installAutoComplete(this);
+    if (completion == Completion::FromItems)
+        installAutoComplete(this);
+    else
+        setCompleter(nullptr);
 }
 
 void CAutoCompleteCombo::SetItems(const std::vector<std::string>& gbkItems) {

@@ -342,6 +342,9 @@ void CMainFrame::buildToolBars() {
             setResourceId(m_searchBox, ID_SEARCH_BOX);
             m_searchBox->setEditable(true);
             m_searchBox->setInsertPolicy(QComboBox::NoInsert);
+            // Enter searches what was typed: a term is never completed to a
+            // longer history entry; the history is the box's list.
+            m_searchBox->setCompleter(nullptr);
             m_searchBox->setFixedWidth(180);
             m_searchBox->setMaxVisibleItems(25);
             m_searchBox->setToolTip(toQString("请输入用于搜索或定位的关键词"));

@@ -39,6 +39,17 @@ void CGridWndBase::updateGeometries() {
     m_corner->raise();
 }
 
+QModelIndex CGridWndBase::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const int rows = model() ? model()->rowCount() : 0;
+    if ((action != MoveHome && action != MoveEnd) || rows == 0)
+        return QTableView::moveCursor(action, modifiers);
+    // Home and End go to the first and the last row, as in any list; the
+    // column stays, and with it the horizontal scroll.
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : std::max(columnAt(0), 0);
+    return model()->index(action == MoveHome ? 0 : rows - 1, column);
+}
+
 std::vector<int> CGridWndBase::SelectedRows() const {
     std::vector<int> rows;
     if (!selectionModel() || !model())

@@ -527,6 +527,41 @@ TEST(TextImportTest, SexColumnOfASpreadsheetGivesTheStoredForm) {
     }
 }
 
+// The birthday column of a spreadsheet saved as CSV and as TAB text: a date
+// no calendar has is not stored, as the vCard reader drops it; a real date
+// and any other text stay as written.
+TEST(TextImportTest, BirthdayColumnDropsDatesThatDoNotExist) {
+    const std::pair<const char*, const char*> expected[] = {
+        {"甲", ""},
+        {"乙", "1972-02-29"},
+        {"丙", ""},
+        {"丁", "2-29"},
+        {"戊", ""},
+        {"己", ""},
+        {"庚", "1980-5-3 @1980-3-18"},
+        {"辛", "@1970-1-23"}, // the lunar date alone, trimmed as every field
+        {"壬", "下月初"},
+        {"癸", ""},
+        {"子", "2000/2/29"},
+    };
+    for (const auto& [file, code] : {std::pair{"spreadsheet_birthday_utf8_bom.csv", kImportCsv},
+                                     {"spreadsheet_birthday_gbk_tab.txt", kImportTxtTab}}) {
+        SCOPED_TRACE(file);
+        const ImportReadResult r = readImportFile(kFixtures / file, {code, ',', true});
+        ASSERT_TRUE(r.opened);
+        const auto values = proposeImportColumns(0, r.table.titles);
+        ASSERT_EQ(values[rowOf(0, "生日")], "生日");
+        CPersCardList cards;
+        ASSERT_EQ(buildImportedCards(r.table, resolveImportColumns(values, r.table.titles), cards),
+                  static_cast<int>(std::size(expected)));
+        for (int i = 0; i < cards.GetCount(); ++i) {
+            const CPersCard& card = *cards.GetAt(i);
+            EXPECT_EQ(card.GetField(PF_NAME), expected[i].first);
+            EXPECT_EQ(card.GetField(PF_BIRTHDAY), expected[i].second) << expected[i].first;
+        }
+    }
+}
+
 class CardBuildingTest : public ::testing::Test {
 protected:
     // Columns for the rows named, in a table of as many rows as the kind has.

@@ -77,6 +77,8 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
         {PF_BIRTHDAY, "-3-5", ""},
         {PF_BIRTHDAY, "0-3-5", ""},
         {PF_BIRTHDAY, "1980--5", ""},
+        {PF_BIRTHDAY, "1970-2-29", ""}, // a day its month does not have
+        {PF_BIRTHDAY, "1972-2-29", "BDAY:19720229"},
         {PF_MODIFIED_DATE, "20110325", "REV:20110325"},
         {PF_MODIFIED_DATE, "2011-03-25", "REV:20110325"},
         {PF_MODIFIED_DATE, "2011032", ""},

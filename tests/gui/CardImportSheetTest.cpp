@@ -216,6 +216,34 @@ TEST_F(CardImportSheetTest, SearchIgnoresFolderAndTabAndLeavesTheMarksAlone) {
     EXPECT_EQ(boxes.calls().back().text, "要查找的关键字不能为空(个人名片)!");
 }
 
+// The keyword box lists the keywords searched without completing from them:
+// a shorter term typed after a longer one is searched as typed.
+TEST_F(CardImportSheetTest, SearchTakesTheTermTypedNotAKeywordItBegins) {
+    const int longer = pers({{PF_NAME, "王一"}, {PF_MOBILE, "13800131111"}});
+    const int shorter = pers({{PF_NAME, "王二"}, {PF_MOBILE, "13899990000"}});
+    CCardImportSheet sheet("选择", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetMode(12);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    CPersImportPage& page = sheet.persPage();
+    auto* keyword = findByResourceId<QComboBox>(&page, kKeyword);
+    auto* search = findByResourceId<QPushButton>(&page, kSearch);
+    ScriptedMessageBoxes boxes;
+    for (const char* typed : {"1380013", "138"}) {
+        QTest::mouseClick(keyword->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(keyword, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(keyword, Qt::Key_Backspace);
+        QTest::keyClicks(keyword, typed);
+        QTest::mouseClick(search, Qt::LeftButton);
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(keyword->currentText(), QStringLiteral("138"));
+    EXPECT_EQ(rowsOf(page), (std::vector<int>{shorter, longer}));
+    EXPECT_EQ(keyword->count(), 2);
+}
+
 TEST_F(CardImportSheetTest, DeletingThreeRowsAfterNoToTheFirstQuestionAsksNoMore) {
     for (const char* name : {"甲", "乙", "丙", "丁"})
         pers({{PF_NAME, name}});

@@ -1,4 +1,6 @@
+#include "data/SMSRecord.h"
 #include "lists/CardListView.h"
+#include "lists/SMSListView.h"
 #include "panes/GridWnd.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -9,7 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +69,76 @@ TEST(Grid, CopyWithoutSelectionSaysSo) {
     EXPECT_EQ(boxes.calls()[0].text, "请选择记录(支持多选).");
     EXPECT_EQ(boxes.calls()[0].caption, "提示");
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
+}
+
+// Home and End go to the first and the last row of the card and SMS lists,
+// keeping the column and the horizontal scroll; with Shift they select to
+// there from the row clicked.
+TEST(Grid, HomeAndEndGoToTheFirstAndTheLastRow) {
+    constexpr int kRows = 300;
+    VectorRecordSource cards;
+    for (int i = 0; i < kRows; ++i)
+        cards.add({{0, "张" + std::to_string(i)}, {73, "Z"}});
+    CPersListView pers;
+    pers.setSource(&cards);
+    CSMSList messages;
+    for (int i = 0; i < kRows; ++i) {
+        CSMSRecord r;
+        r.SetField(CSMSRecord::Mobiles, "13800000000");
+        r.SetField(CSMSRecord::Content, "第" + std::to_string(i) + "条");
+        r.SetField(CSMSRecord::Time, "20110321093000");
+        messages.Add(r, -1);
+    }
+    CSMSListView sms;
+    sms.setList(&messages);
+    for (CCardListView* view :
+         {static_cast<CCardListView*>(&pers), static_cast<CCardListView*>(&sms)}) {
+        SCOPED_TRACE(view->metaObject()->className());
+        view->RefreshList(1);
+        view->resize(400, 300);
+        view->show();
+        QApplication::processEvents();
+        CMyExtGridWnd* grid = view->grid();
+        ASSERT_EQ(view->model()->rowCount(), kRows);
+        // The user scrolls a row into view and clicks it.
+        auto click = [&](int row) {
+            grid->scrollTo(view->model()->index(row, 0));
+            const QRect cell = grid->visualRect(view->model()->index(row, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        auto shownInFull = [&](int row) {
+            return grid->viewport()->rect().contains(
+                grid->visualRect(view->model()->index(row, 0)));
+        };
+        auto rows = [](int first, int last) {
+            std::vector<int> out;
+            for (int r = first; r <= last; ++r)
+                out.push_back(r);
+            return out;
+        };
+        click(2);
+        QTest::keyClick(grid, Qt::Key_End);
+        EXPECT_EQ(grid->currentIndex().row(), kRows - 1);
+        EXPECT_EQ(grid->currentIndex().column(), 0);
+        EXPECT_EQ(grid->SelectedRows(), rows(kRows - 1, kRows - 1));
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(shownInFull(kRows - 1));
+        QTest::keyClick(grid, Qt::Key_Home);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        EXPECT_EQ(grid->SelectedRows(), rows(0, 0));
+        EXPECT_TRUE(shownInFull(0));
+
+        click(3);
+        QTest::keyClick(grid, Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(grid->SelectedRows(), rows(3, kRows - 1));
+        EXPECT_EQ(grid->currentIndex().row(), kRows - 1);
+        click(5);
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ShiftModifier);
+        EXPECT_EQ(grid->SelectedRows(), rows(0, 5));
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        // Shift is up again, for the application and the tests after this one.
+        QTest::keyRelease(grid, Qt::Key_Shift);
+    }
 }
 
 class PersListTest : public ::testing::Test {

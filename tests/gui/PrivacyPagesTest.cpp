@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -62,6 +63,13 @@ protected:
         return page;
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    // The sheet of an existing card, as 修改个人名片 opens it.
+    std::unique_ptr<CPersEditSheet> editSheet(const CPersCard& card) const {
+        auto sheet = std::make_unique<CPersEditSheet>(context(), "修改个人名片");
+        sheet->SetMode(2);
+        sheet->LoadFromCard(card);
+        return sheet;
+    }
 };
 
 TEST_F(PrivacyPagesTest, BirthdayDrivesZodiacAndStarSignAndIsStored) {
@@ -126,6 +134,53 @@ TEST_F(PrivacyPagesTest, OutOfRangeBirthdayPartWarnsAndIsKept) {
     sheet.SaveToCard(saved);
     EXPECT_EQ(saved.GetField(PF_BIRTHDAY), "2060--");
     EXPECT_EQ(saved.GetField(PF_COUNTRY), "火星");
+}
+
+// A solar day its month does not have is told when the day box is left and
+// is not stored; the year and month stay. A stored one does not come back
+// into the boxes.
+TEST_F(PrivacyPagesTest, ASolarDayTheMonthDoesNotHaveIsToldAndNotStored) {
+    struct Case {
+        const char *stored, *year, *month, *day;
+        const char* told; // "" for no message
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"", "1970", "2", "29", "公历生日中[日]输入错误(1-28), 请修改", "1970-2-"},
+        {"", "1972", "2", "29", "", "1972-2-29"},
+        {"", "", "2", "29", "", "-2-29"},
+        {"", "", "2", "30", "公历生日中[日]输入错误(1-29), 请修改", "-2-"},
+        {"", "2011", "4", "31", "公历生日中[日]输入错误(1-30), 请修改", "2011-4-"},
+        {"1970-02-29 @1970-1-23", nullptr, nullptr, nullptr, "", "1970-2- @1970-1-23"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        ScriptedMessageBoxes boxes;
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        card.SetField(PF_BIRTHDAY, c.stored);
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(card);
+        CPersEditPrivacyDlg* page = openPersPage(*sheet);
+        QLineEdit* day = find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarDayId);
+        if (c.year) {
+            QTest::keyClicks(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarYearId), c.year);
+            QTest::keyClicks(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarMonthId), c.month);
+            QTest::keyClicks(day, c.day);
+            // The user leaves the day box.
+            QFocusEvent out(QEvent::FocusOut);
+            QApplication::sendEvent(day, &out);
+        } else {
+            EXPECT_EQ(day->text(), QString());
+        }
+        std::vector<std::string> told;
+        for (const auto& call : boxes.calls())
+            told.push_back(call.text);
+        EXPECT_EQ(told, *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        pressOk(*sheet);
+        CPersCard saved = card;
+        sheet->SaveToCard(saved);
+        EXPECT_EQ(saved.GetField(PF_BIRTHDAY), c.saved);
+    }
 }
 
 TEST_F(PrivacyPagesTest, AnniversariesAddRefuseDuplicatesAndSixthAndDelete) {

@@ -200,6 +200,85 @@ TEST_F(SearchCommandsTest, EnterTypedIntoTheSearchBoxRunsTheQuickSearch) {
     EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
 }
 
+// What the user types is what Enter searches, on the card pages and the SMS
+// page alike: a shorter term typed after a longer one is not completed to the
+// history entry it begins, which stays in the box's list.
+TEST_F(SearchCommandsTest, EnterSearchesTheTermTypedNotAHistoryEntryItBegins) {
+    TempDir dir;
+    CSMSList smsShown;
+    host.sms.sms = &smsShown;
+    host.sms.smsFolders = &smsFolders;
+    host.sms.smsFolder = dir.path();
+    CSMSList outbox;
+    for (const char* content : {"号码13800131111", "号码13899990000"}) {
+        CSMSRecord r;
+        r.SetField(CSMSRecord::Mobiles, "10086");
+        r.SetField(CSMSRecord::Content, content);
+        outbox.Add(r, -1);
+    }
+    ASSERT_TRUE(
+        saveSMSFolderFile(outbox, {dir.path(), "[发件箱]", smsSystemFileName(SmsOutbox)}).ok());
+    const int longer = pers({{PF_NAME, "甲"}, {PF_MOBILE, "13800131111"}});
+    const int shorter = pers({{PF_NAME, "乙"}, {PF_MOBILE, "13899990000"}});
+    open();
+    QComboBox* box = frame->searchBox();
+    // Click into the box, select all, erase, type and press Enter.
+    auto search = [&](const char* typed) {
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, typed);
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(boxes.calls().empty());
+    };
+    const struct {
+        int page;
+        std::function<int()> found;
+    } pages[] = {
+        {CMainWorkspaceWnd::PersPage, [&] { return static_cast<int>(shown(0).size()); }},
+        {CMainWorkspaceWnd::SMSPage, [&] { return smsShown.GetCount(); }},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        ws->setCurrentIndex(p.page);
+        search("1380013");
+        EXPECT_EQ(p.found(), 1);
+        search("138");
+        EXPECT_EQ(box->currentText(), QStringLiteral("138"));
+        EXPECT_EQ(p.found(), 2);
+    }
+    EXPECT_EQ(shown(0), (std::vector<int>{longer, shorter}));
+    EXPECT_EQ(history(), (std::vector<std::string>{"138", "1380013"}));
+}
+
+// The advanced search's keyword box lists the history without completing
+// from it either: Enter in the box searches the term typed.
+TEST_F(SearchCommandsTest, AdvancedSearchKeywordIsTheTermTyped) {
+    const int longer = pers({{PF_NAME, "甲"}, {PF_MOBILE, "13800131111"}});
+    const int shorter = pers({{PF_NAME, "乙"}, {PF_MOBILE, "13899990000"}});
+    open();
+    frame->searchBox()->addItem(toQString("1380013"));
+    typeKeyword("");
+    int listed = 0;
+    ModalScript script;
+    script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* dlg) {
+        findByResourceId<QRadioButton>(dlg, CAdvancedFindDlg::kAllCards)->setChecked(true);
+        auto* keyword = findByResourceId<QComboBox>(dlg, CAdvancedFindDlg::kKeyword);
+        listed = keyword->count();
+        keyword->setFocus();
+        QTest::keyClicks(keyword, "138");
+        QTest::keyClick(keyword, Qt::Key_Return);
+    });
+    triggerAction(*frame, ID_ADVANCED_SEARCH);
+    runModal(script);
+    EXPECT_TRUE(script.unexpected().empty());
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(shown(0), (std::vector<int>{longer, shorter}));
+    EXPECT_EQ(history(), (std::vector<std::string>{"138", "1380013"}));
+}
+
 // A mobile is found by the digits of a number the list shows, blanks and
 // country code and all, never by digits that run from one number into the
 // next.
