@@ -150,6 +150,24 @@ protected:
         return texts;
     }
     static std::string field(const CPersCard* c, int f) { return std::string(c->GetField(f)); }
+    // The export of the selected cards through the wizard, to the data folder.
+    void exportAs(int command, const char* name) {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo(name));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, command);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        ASSERT_EQ(1u, boxes.calls().size()) << name;
+    }
+    std::vector<std::string> lines(const char* file) const {
+        std::ifstream in(dir / file, std::ios::binary);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
 
     fs::path dir;
     CCardFileHeader header;
@@ -866,23 +884,6 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
     EXPECT_EQ("139 1111 2222 ;13700000000", std::string(company->GetField(UF_MOBILE)));
 
     // Both cards stay selected on their pages; the phone-book files take them.
-    auto exportAs = [&](int command, const char* name) {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardExportSheet::kDialogId, wizardTo(name));
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, command);
-        runModal(script);
-        ASSERT_TRUE(script.finished());
-        ASSERT_EQ(1u, boxes.calls().size()) << name;
-    };
-    auto lines = [&](const char* file) {
-        std::ifstream in(dir / file, std::ios::binary);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    };
     exportAs(ID_EXPORT_XIM, "book");
     EXPECT_EQ(
         (std::vector<std::string>{"序号,姓名/名称,电话号码\r", "1,王五,8888\r", "2,王五,9999\r",
@@ -1216,23 +1217,6 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
     }
     EXPECT_EQ(stored, field(session.persCards().FindByUID(uid), PF_MOBILE));
 
-    auto exportAs = [&](int command, const char* name) {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardExportSheet::kDialogId, wizardTo(name));
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, command);
-        runModal(script);
-        ASSERT_TRUE(script.finished());
-        ASSERT_EQ(1u, boxes.calls().size()) << name;
-    };
-    auto lines = [&](const char* file) {
-        std::ifstream in(dir / file, std::ios::binary);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    };
     select(0, {uid});
     exportAs(ID_EXPORT_VCARD, "two");
     std::vector<std::string> tel;
