@@ -26,14 +26,14 @@ constexpr CardColumnInfo kPersColumns[] = {
     {6, "名片邮编", 84, kSort, PF_CARD_POSTCODE, C::Plain},
     {7, "固定电话", 105, kSort, PF_PHONE, C::Numbers},
     {8, "传真", 105, kSort, PF_FAX, C::Numbers},
-    {9, "移动电话", 105, kSort, PF_MOBILE, C::Items},
+    {9, "移动电话", 105, kSort, PF_MOBILE, C::Numbers},
     {10, "电子邮件", 140, kSort, PF_EMAIL, C::Items},
     {11, "网址", 105, kSort, PF_WEBSITE, C::Items},
     {12, "性别", 56, kSortFixed, PF_SEX, C::Sex},
     {13, "职称", 84, kSort, PF_TITLE, C::Plain},
     {14, "别名", 84, kSort, PF_ALIAS, C::Plain},
     {15, "其它头衔", 140, kSort, PF_OTHER_TITLES, C::Plain},
-    {16, "即时通信", 140, kSort, PF_IM, C::Items},
+    {16, "即时通信", 140, kSort, PF_IM, C::Accounts},
     {17, "尊称", 84, kSort, PF_HONORIFIC, C::Plain},
     {18, "领导/上司", 112, kSort, PF_SUPERIOR, C::Plain},
     {19, "其它人脉", 84, kSort, PF_OTHER_CONTACTS, C::Plain},
@@ -87,7 +87,7 @@ constexpr CardColumnInfo kUnitColumns[] = {
     {13, "部门", 140, kSort, UF_DEPARTMENT, C::Plain},
     {14, "职务", 84, kSort, UF_POSITION, C::Plain},
     {15, "客服", 105, kSort, UF_SERVICE_PHONE, C::Numbers},
-    {16, "即时通信", 140, kSort, UF_IM, C::Items},
+    {16, "即时通信", 140, kSort, UF_IM, C::Accounts},
     {17, "国家", 56, kSort, UF_COUNTRY, C::Plain},
     {18, "省份", 56, kSort, UF_PROVINCE, C::Plain},
     {19, "城市", 56, kSort, UF_CITY, C::Plain},
@@ -136,6 +136,7 @@ std::string convert(std::string_view field, CardColumnInfo::Rule rule) {
     case CardColumnInfo::Birthday: return field.size() > 2 ? std::string(field) : std::string();
     case CardColumnInfo::Items: return shownListText(field);
     case CardColumnInfo::Numbers: return shownPhoneText(field);
+    case CardColumnInfo::Accounts: return shownAccountsText(field);
     case CardColumnInfo::Plain: break;
     }
     return std::string(field);

@@ -20,7 +20,8 @@ struct CardColumnInfo {
         Importance, // the number of the star image, "0" to "4"
         Birthday,   // shown only when longer than two characters
         Items,      // a number or address list: its items, not the codec's " ;"
-        Numbers     // a phone text: its numbers as phoneFieldNumbers reads them
+        Numbers,    // a phone text: its numbers as phoneFieldNumbers reads them
+        Accounts    // IM accounts as imFieldAccounts reads them
     };
     int id;
     const char* title;

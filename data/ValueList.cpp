@@ -372,35 +372,49 @@ std::vector<std::string> phoneFieldNumbers(std::string_view text) {
     return numbers;
 }
 
-std::string joinPhoneNumbers(const std::vector<std::string>& numbers) {
-    std::vector<std::string> kept;
-    for (const std::string& number : numbers)
-        if (std::string n = gbk::trim(number); !n.empty())
-            kept.push_back(std::move(n));
-    if (kept.size() == 1)
-        return kept.front();
+std::string joinPhoneNumbers(const CValueList& numbers) {
+    const int count = numbers.GetCount();
+    std::string text;
+    if (count == 1) {
+        // A list field's lone number written with blanks keeps the list form.
+        numbers.Join(kListBlank, text);
+        return text;
+    }
     // Blanks between the numbers when they read back as the same numbers
     // ("010-12345678 021-87654321"), else the codec's " ;" form, which the
-    // Windows edition reads as the same list too.
-    std::string text;
-    for (const std::string& number : kept) {
-        if (!text.empty())
-            text += ' ';
-        text += number;
+    // Windows edition reads as the same list too. A long list takes that form
+    // without the trial: it always reads back, and is read a number at a time.
+    if (count <= kBlankJoinedMost) {
+        std::vector<std::string> kept(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            numbers.GetAt(i, kept[static_cast<size_t>(i)]);
+        for (const std::string& number : kept) {
+            if (!text.empty())
+                text += ' ';
+            text += number;
+        }
+        const bool blankJoined =
+            std::none_of(kept.begin(), kept.end(), hasBlankOrTab) &&
+            std::none_of(kept.begin(), kept.end(),
+                         [](const std::string& s) { return s.find(';') != std::string::npos; }) &&
+            phoneFieldNumbers(text) == kept;
+        if (blankJoined)
+            return text;
+        text.clear();
     }
-    const bool blankJoined =
-        std::none_of(kept.begin(), kept.end(), hasBlankOrTab) &&
-        std::none_of(kept.begin(), kept.end(),
-                     [](const std::string& s) { return s.find(';') != std::string::npos; }) &&
-        phoneFieldNumbers(text) == kept;
-    if (blankJoined)
-        return text;
-    CValueList list;
-    for (const std::string& number : kept)
-        list.Add(number);
-    text.clear();
-    list.Join(kListSemicolon, text);
+    numbers.Join(kListSemicolon, text);
     return text;
+}
+
+std::string joinPhoneNumbers(const std::vector<std::string>& numbers) {
+    CValueList list;
+    for (const std::string& number : numbers)
+        list.Add(number);
+    // A typed text's lone number stays as typed, blanks and all.
+    std::string text;
+    if (list.GetCount() == 1)
+        list.GetAt(0, text);
+    return text.empty() ? joinPhoneNumbers(list) : text;
 }
 
 std::string shownListText(std::string_view text) {
@@ -436,6 +450,16 @@ std::string_view shownFieldPart(std::string_view field) {
         return part.substr(0, at);
     }
     return part;
+}
+
+std::string shownAccountsText(std::string_view field) {
+    std::string shown;
+    for (const std::string& account : imFieldAccounts(field)) {
+        if (!shown.empty())
+            shown += "; ";
+        shown += account;
+    }
+    return shown;
 }
 
 std::string shownPhoneText(std::string_view field, std::string_view separator) {

@@ -96,6 +96,11 @@ std::vector<std::string> phoneFieldNumbers(std::string_view text);
 // a lone number as it is, several parted by blanks when they read back so,
 // else in the codec's " ;" form.
 std::string joinPhoneNumbers(const std::vector<std::string>& numbers);
+// The same of a list field's numbers (a personal mobile list), without a
+// copy of a long list: a lone number with blanks keeps the list's trailing
+// " ;", and more than kBlankJoinedMost numbers always take the " ;" form.
+inline constexpr int kBlankJoinedMost = 64;
+std::string joinPhoneNumbers(const CValueList& numbers);
 // What a window shows of a blank-joined list field: the items of the " ;"
 // form the codec writes joined by "; " (a lone item without the trailing
 // " ;"), any other text as stored.
@@ -108,6 +113,9 @@ std::string shownListText(std::string_view text);
 // not read whole for each repaint.
 inline constexpr size_t kShownFieldBytes = 4096;
 std::string_view shownFieldPart(std::string_view field);
+// What a window shows of an IM field: its accounts (imFieldAccounts) parted
+// by "; ", however the field joined them.
+std::string shownAccountsText(std::string_view field);
 // What a window shows of a phone field: its numbers parted by separator
 // ("; " on one line, a line break in a box of several lines).
 inline constexpr std::string_view kShownPhoneSeparator = "; ";

@@ -35,6 +35,7 @@ private:
 
     QLabel* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
+    std::string m_givenValue; // m_strValue as shown, trimmed
 };
 
 class CInputTypedInfoDlg : public QDialog {

@@ -30,8 +30,12 @@ CValueListEditor::CValueListEditor(QWidget* page, QListWidget* list, QPushButton
 }
 
 std::vector<std::string> CValueListEditor::itemsOf(std::string_view field) const {
-    // An IM account "MSN =li@y.com" is one row, as every other window reads it.
-    return m_texts.typed ? imFieldAccounts(field) : valueListItems(kListBlank, field);
+    switch (m_texts.rows) {
+    case ListRows::Numbers: return phoneFieldNumbers(field);
+    case ListRows::Accounts: return imFieldAccounts(field);
+    case ListRows::Items: break;
+    }
+    return valueListItems(kListBlank, field);
 }
 
 void CValueListEditor::load(const std::string& field) {
@@ -57,6 +61,9 @@ std::string CValueListEditor::store() const {
     CValueList values;
     for (const std::string& item : rows)
         values.Add(gbk::trim(item));
+    // Numbers are joined so that they read back as the same numbers.
+    if (m_texts.rows == ListRows::Numbers)
+        return joinPhoneNumbers(values);
     std::string field;
     values.Join(kListBlank, field);
     return field;
@@ -73,10 +80,10 @@ std::string accountKey(const std::string& item) {
 } // namespace
 
 int CValueListEditor::find(const std::string& text) const {
-    const std::string wanted = m_texts.typed ? accountKey(text) : text;
+    const std::string wanted = typed() ? accountKey(text) : text;
     for (int i = 0; i < m_list->count(); ++i) {
         const std::string item = fromQString(m_list->item(i)->text());
-        if (gbk::equalsNoCase(m_texts.typed ? accountKey(item) : item, wanted))
+        if (gbk::equalsNoCase(typed() ? accountKey(item) : item, wanted))
             return i;
     }
     return -1;
@@ -107,7 +114,7 @@ void CValueListEditor::say(const char* text) {
 }
 
 bool CValueListEditor::askValue(const char* caption, std::string& value) {
-    if (m_texts.typed) {
+    if (typed()) {
         CInputTypedInfoDlg dialog(caption, 0, m_page);
         dialog.m_strTypeLabel = "[类型]";
         dialog.m_strContentLabel = m_texts.label;
@@ -137,7 +144,7 @@ void CValueListEditor::addItem(const std::string& text) {
 void CValueListEditor::modifyItem(int row, const std::string& text) {
     // The dialog gives "QQ=1" back for a stored "QQ =1": the same account.
     const std::string old = fromQString(m_list->item(row)->text());
-    if (text == old || (m_texts.typed && accountKey(text) == accountKey(old)))
+    if (text == old || (typed() && accountKey(text) == accountKey(old)))
         return;
     if (find(text) >= 0) {
         say(m_texts.duplicateOnModify);

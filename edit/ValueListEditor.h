@@ -12,12 +12,19 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 
+// How a field's text gives the list's rows, as every other window reads it.
+enum class ListRows {
+    Items,    // blank-joined items (e-mail)
+    Numbers,  // phone numbers (phoneFieldNumbers): "139 1111 2222" is one
+    Accounts, // IM accounts (imFieldAccounts), typed "type=account"
+};
+
 struct ValueListTexts {
     const char* addCaption;
     const char* modifyCaption;
     const char* label;
     int inputMode; // character rule of the one-line dialog
-    bool typed;    // type "=" account, through the typed dialog
+    ListRows rows; // Accounts go through the typed dialog
     const char* duplicateOnAdd;
     const char* duplicateOnModify;
     const char* noSelectionDelete;
@@ -39,7 +46,7 @@ public:
     // The rows' text; the text loaded when the rows are as loaded.
     std::string store() const;
     std::vector<std::string> items() const;
-    // The rows a field text gives: IM accounts whole, other lists by blank.
+    // The rows a field text gives, by the texts' ListRows.
     std::vector<std::string> itemsOf(std::string_view field) const;
 
     // Appends text when no item equals it ignoring case; false when present.
@@ -57,6 +64,7 @@ private:
     // Runs the input dialog; false on Cancel.
     bool askValue(const char* caption, std::string& value);
     void say(const char* text);
+    bool typed() const { return m_texts.rows == ListRows::Accounts; }
     int find(const std::string& text) const;
 
     QWidget* m_page;

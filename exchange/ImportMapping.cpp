@@ -182,6 +182,13 @@ bool isNumberText(int field) {
     return std::ranges::count(K::Card::Schema().numberTextFields, field) > 0;
 }
 
+// The fields read for their numbers: the typed phone texts and the mobile
+// list, whose items must read back as the cells' numbers.
+template <class K>
+bool holdsNumbers(int field) {
+    return isNumberText<K>(field) || field == K::Card::Schema().mobileField;
+}
+
 std::string joined(const CValueList& items) {
     std::string text;
     items.Join(kListBlank, text);
@@ -221,7 +228,7 @@ bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typen
             else
                 card.SetField(t.field,
                               std::string(card.GetField(t.field)) + " " + std::string(cell));
-            if ((needsListForm(cell) || isNumberText<K>(t.field)) &&
+            if ((needsListForm(cell) || holdsNumbers<K>(t.field)) &&
                 std::ranges::count(spaced, t.field) == 0)
                 spaced.push_back(t.field);
             break;
@@ -256,7 +263,11 @@ bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typen
                 if (cellItems.GetAt(i, item))
                     items.Add(item);
         }
-        card.SetField(field, isNumberText<K>(field) ? joinedNumbers(items) : joined(items));
+        // A typed text keeps a lone number as typed; the mobile list keeps
+        // the list form of one with blanks.
+        card.SetField(field, isNumberText<K>(field)   ? joinedNumbers(items)
+                             : holdsNumbers<K>(field) ? joinPhoneNumbers(items)
+                                                      : joined(items));
     }
     return !card.GetField(K::nameField).empty();
 }

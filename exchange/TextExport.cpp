@@ -41,26 +41,16 @@ std::string unambiguousList(std::string_view text) {
     return out;
 }
 
-// The IM accounts parted by "; ", each whole ("MSN =li@y.com").
-std::string imCell(std::string_view text) {
-    std::string cell;
-    for (const std::string& account : imFieldAccounts(text)) {
-        if (!cell.empty())
-            cell += "; ";
-        cell += account;
-    }
-    return cell;
-}
-
 // A list field's cell: its items as the user reads them, never the codec's
-// trailing " ;". A typed phone text (office, fax, home, service...) gives its
-// numbers as every window shows them, parted by "; ", so a blank inside one
-// number stays with it, whatever list code the field has.
+// trailing " ;". A typed phone text (office, fax, home, service...) and the
+// mobile list give their numbers as every window shows them, parted by "; ",
+// so a blank inside one number stays with it, whatever list code the field
+// has.
 std::string listCell(std::string_view text, const CardSchema& schema, int field) {
-    if (std::ranges::count(schema.numberTextFields, field) > 0)
+    if (std::ranges::count(schema.numberTextFields, field) > 0 || field == schema.mobileField)
         return shownPhoneText(text);
     if (field == schema.imField)
-        return imCell(text);
+        return shownAccountsText(text);
     if (text.find(';') != std::string_view::npos)
         return shownListText(text);
     if (!isAmbiguousList(text))

@@ -639,13 +639,13 @@ private:
 
     void close() {
         // Joined as the phone and e-mail lists are stored everywhere: a
-        // number written with blanks stays one item.
+        // number written with blanks stays one item, and the mobiles read
+        // back as the same numbers.
         std::string joined;
         if (m_emails.Join(kListBlank, joined) > 0)
             m_card->SetField(PF_EMAIL, joined);
-        joined.clear();
-        if (m_mobiles.Join(kListBlank, joined) > 0)
-            m_card->SetField(PF_MOBILE, joined);
+        if (m_mobiles.GetCount() > 0)
+            m_card->SetField(PF_MOBILE, joinPhoneNumbers(m_mobiles));
         // The office, home and fax numbers are texts as the user types
         // them: one number stays as written, blanks and all.
         static constexpr int kPhoneFields[3] = {PF_PHONE, PF_HOME_PHONE, PF_FAX};
@@ -671,6 +671,17 @@ private:
             ++skipped;
         }
         m_card.reset();
+    }
+
+    // A line may hold two numbers ("139 1111 2222 13700000000"): each is an
+    // item, read as the lists read the mobile field; a preferred line's
+    // numbers go first, in their order.
+    void addMobiles(const std::string& text, bool preferred) {
+        std::vector<std::string> numbers = phoneFieldNumbers(text);
+        if (preferred)
+            std::reverse(numbers.begin(), numbers.end());
+        for (const std::string& number : numbers)
+            m_mobiles.Add(number, preferred ? 1 : 0);
     }
 
     void property(std::string_view name, const std::string& params, std::string_view value) {
@@ -713,7 +724,7 @@ private:
             if (m_firstPhone.empty())
                 m_firstPhone = number;
             if (has("CELL") || has("PAGER"))
-                m_mobiles.Add(number, has("PREF") ? 1 : 0);
+                addMobiles(number, has("PREF"));
             else if (has("HOME"))
                 m_phones[1].push_back(number);
             else if (has("FAX"))
@@ -885,20 +896,20 @@ void appendPersCardVCF(std::string& out, const CPersCard& card) {
             out += "\r\n";
         }
     };
-    // The mobile and e-mail lists go out one item a line. The office, fax
-    // and home numbers are texts as typed: a blank there belongs to the
-    // number ("010 6123 4567"), so only the list form of several numbers
-    // that hold blanks gives more than one line.
-    auto numbers = [&](int field, const char* head) {
-        lines(phoneFieldNumbers(card.GetField(field)), head, head);
+    // Every phone field goes out one number a line, read as the lists show
+    // it: a blank belongs to the number ("010 6123 4567") unless it parts
+    // two numbers ("139 1111 2222 13700000000"). The e-mail list goes out
+    // one item a line.
+    auto numbers = [&](int field, const char* firstHead, const char* head) {
+        lines(phoneFieldNumbers(card.GetField(field)), firstHead, head);
     };
     auto items = [&](int field, const char* firstHead, const char* head) {
         lines(valueListItems(kListBlank, card.GetField(field)), firstHead, head);
     };
-    numbers(PF_PHONE, "TEL;TYPE=work,voice:");
-    numbers(PF_FAX, "TEL;TYPE=work,fax,voice:");
-    items(PF_MOBILE, "TEL;TYPE=work,cell,voice,pref:", "TEL;TYPE=work,cell,voice:");
-    numbers(PF_HOME_PHONE, "TEL;TYPE=home,voice:");
+    numbers(PF_PHONE, "TEL;TYPE=work,voice:", "TEL;TYPE=work,voice:");
+    numbers(PF_FAX, "TEL;TYPE=work,fax,voice:", "TEL;TYPE=work,fax,voice:");
+    numbers(PF_MOBILE, "TEL;TYPE=work,cell,voice,pref:", "TEL;TYPE=work,cell,voice:");
+    numbers(PF_HOME_PHONE, "TEL;TYPE=home,voice:", "TEL;TYPE=home,voice:");
     items(PF_EMAIL, "EMAIL;TYPE=internet,pref:", "EMAIL;TYPE=internet:");
     one("TITLE:", PF_POSITION);
     one("ROLE:", PF_TITLE);

@@ -156,6 +156,8 @@ std::string CCardListModel::cellText(int card, const ListColumn& column, bool be
         return shownListText(field);
     if (column.kind == ListColumn::Numbers)
         return shownPhoneText(field);
+    if (column.kind == ListColumn::Accounts)
+        return shownAccountsText(field);
     return std::string(field);
 }
 

@@ -15,8 +15,9 @@
 
 struct ListColumn {
     // Items: a number or address list, shown as its items rather than in
-    // the codec's form. Numbers: a phone text, shown as its numbers.
-    enum Kind { Text, Stars, Sex, Items, Numbers };
+    // the codec's form. Numbers: a phone text or a personal mobile list,
+    // shown as its numbers. Accounts: IM entries, each account whole.
+    enum Kind { Text, Stars, Sex, Items, Numbers, Accounts };
     const char* title; // GBK
     int width;
     int field;

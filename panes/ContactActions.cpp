@@ -130,7 +130,7 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     if (!f(PF_COMPANY).empty())
         s += crlf + f(PF_COMPANY);
     if (!f(PF_MOBILE).empty())
-        s += crlf + "手机: " + shownListText(f(PF_MOBILE));
+        s += crlf + "手机: " + shownPhoneText(f(PF_MOBILE));
     if (!f(PF_PHONE).empty())
         s += crlf + "电话: " + shownPhoneText(f(PF_PHONE));
     if (!f(PF_EMAIL).empty())

@@ -20,7 +20,7 @@ constexpr AttributeDef kPersonal[] = {
     {"单位", PF_COMPANY},
     {"部门", PF_DEPARTMENT},
     {"职务", PF_POSITION},
-    {"移动电话", PF_MOBILE, Mobiles},
+    {"移动电话", PF_MOBILE, Numbers},
     {"固定电话", PF_PHONE, Numbers},
     {"电子邮件", PF_EMAIL, Items},
     {"即时通信", PF_IM, Accounts},
@@ -129,10 +129,9 @@ std::string builtValue(Value kind, std::string_view field) {
     case State: return stateText(field);
     case Source: return sourceText(field);
     case Stars: return starText(field);
-    case Items:
-    case Mobiles:
-    case Accounts: return shownListText(field);
+    case Items: return shownListText(field);
     case Numbers: return shownPhoneText(field);
+    case Accounts: return shownAccountsText(field);
     }
     return {};
 }
@@ -158,8 +157,7 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
                 label = kDefaultCustom[def.customSlot];
         }
         AttributeRow row{std::move(label), std::move(value), {}, def.value, {}};
-        if (def.value == Items || def.value == Numbers || def.value == Mobiles ||
-            def.value == Accounts)
+        if (def.value == Items || def.value == Numbers || def.value == Accounts)
             row.field = field;
         rows.push_back(std::move(row));
     }
@@ -255,7 +253,7 @@ void readItems(AttributeRow& row) {
         return;
     if (row.kind == Items)
         row.items = valueListItems(kListBlank, row.field);
-    else if (row.kind == Numbers || row.kind == Mobiles)
+    else if (row.kind == Numbers)
         row.items = phoneFieldNumbers(row.field);
     else if (row.kind == Accounts)
         row.items = imFieldAccounts(row.field);

@@ -19,11 +19,11 @@ namespace detail {
 
 // How an attribute's value is made from its field.
 // Items: a number or address list, shown as its items rather than in the
-// codec's form. Numbers: a phone text, shown as its numbers.
-// Mobiles: a personal mobile, shown as the list column shows it and listed by
-// its numbers as SMS and search read them. Accounts: IM entries, listed by
-// whole account ("MSN =li@y.com" is one).
-enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers, Mobiles, Accounts };
+// codec's form. Numbers: a phone text or a personal mobile list, shown and
+// listed by its numbers as the list column, SMS and search read them.
+// Accounts: IM entries, shown and listed by whole account ("MSN =li@y.com" is
+// one), as the list column shows them.
+enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers, Accounts };
 
 struct AttributeDef {
     const char* label; // nullptr: the custom category name of customSlot
@@ -40,7 +40,7 @@ std::span<const AttributeDef> companyAttributes();
 struct AttributeRow {
     std::string label;
     std::string value;
-    // Of a list value (Items, Numbers, Mobiles, Accounts), one by one: read from field by readItems
+    // Of a list value (Items, Numbers, Accounts), one by one: read from field by readItems
     // when the attribute is selected, as a field may hold a million.
     std::vector<std::string> items;
     Value kind = Value::Plain;

@@ -1,9 +1,7 @@
 #include "sms/SMSSignature.h"
 
-#include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
 #include "data/PersCard.h"
-#include "data/ValueList.h"
 
 namespace {
 
@@ -15,13 +13,10 @@ std::string nameAnd(const std::string& name, const std::string& number) {
 } // namespace
 
 std::string firstMobileOf(const CPersCard& card) {
-    // The first number as the list shows it: "139 8888 7777" is one number.
-    for (const std::string& number : phoneFieldNumbers(card.GetField(PF_MOBILE))) {
-        std::string digits = gbk::trim(filterChars(number, 1));
-        if (!digits.empty())
-            return digits;
-    }
-    return {};
+    // The number a message to this card goes to: "+86-137-0000-1111" signs
+    // as 13700001111, and a landline before it is passed over.
+    std::vector<std::string> mobiles = smsMobileNumbers(card.GetField(PF_MOBILE));
+    return mobiles.empty() ? std::string() : std::move(mobiles.front());
 }
 
 std::string makeSMSSignature(int kind, std::string_view customText, const CPersCard& ownCard,

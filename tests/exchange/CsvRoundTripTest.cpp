@@ -66,13 +66,14 @@ void roundTrip(const List& written, int kind, const std::filesystem::path& path)
             list.GetAt(i, out[static_cast<size_t>(i)]);
         return out;
     };
-    // A typed phone text comes back number for number.
-    const auto& phones = written.GetAt(0)->Schema().numberTextFields;
+    // A typed phone text and the mobile list come back number for number.
+    const auto& schema = written.GetAt(0)->Schema();
     for (int i = 0; i < 1000; ++i)
         for (const ImportTarget& t : importTargets(kind)) {
             const std::string_view got = read.GetAt(i)->GetField(t.field);
             const std::string_view want = written.GetAt(i)->GetField(t.field);
-            if (std::ranges::count(phones, t.field) > 0)
+            if (std::ranges::count(schema.numberTextFields, t.field) > 0 ||
+                t.field == schema.mobileField)
                 ASSERT_EQ(phoneFieldNumbers(got), phoneFieldNumbers(want))
                     << "card " << i << " field " << t.title;
             else if (t.rule == ImportTarget::Group)

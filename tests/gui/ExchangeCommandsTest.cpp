@@ -5,6 +5,7 @@
 #include "app/CardStoreSession.h"
 #include "app/StoreFrameHost.h"
 #include "data/CardList.h"
+#include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "data/StoreKeys.h"
 #include "data/ThreeLevelArray.h"
@@ -183,6 +184,13 @@ protected:
             }
         }
         return cells;
+    }
+    std::vector<std::string> lines(const char* file) const {
+        std::ifstream in(dir / file, std::ios::binary);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
     }
 
     fs::path dir;
@@ -927,13 +935,6 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
     EXPECT_EQ("139 1111 2222 ;13700000000", std::string(company->GetField(UF_MOBILE)));
 
     // Both cards stay selected on their pages; the phone-book files take them.
-    auto lines = [&](const char* file) {
-        std::ifstream in(dir / file, std::ios::binary);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line);
-        return out;
-    };
     exportAs(ID_EXPORT_XIM, "book");
     EXPECT_EQ(
         (std::vector<std::string>{"序号,姓名/名称,电话号码\r", "1,王五,8888\r", "2,王五,9999\r",
@@ -1189,4 +1190,153 @@ TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {
     text << in.rdbuf();
     EXPECT_EQ(0u, text.str().find("序号,名称,"));
     EXPECT_NE(std::string::npos, text.str().find("1,acme,"));
+}
+
+// A spreadsheet cell of two mobiles comes in as one item of the mobile list;
+// the list, the details pane, the edit sheet and the vCard and CSV exports
+// read it as the two numbers SMS sends to, as the company mobile is read. A
+// card saved from the sheet (items parted by blanks) shows its mobiles and IM
+// accounts as the imported one does, in the list and the pane alike.
+TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
+    const int saved = pers({{PF_NAME, "李四"},
+                            {PF_MOBILE, "+86-137-0000-1111 139-8888-7777"},
+                            {PF_IM, "MSN =li@y.com QQ =12345"}});
+    open();
+    ws->setCurrentIndex(0);
+    {
+        std::ofstream csv(dir / "mobiles.csv", std::ios::binary);
+        csv << "姓名,移动电话\r\nPerM,139 1111 2222 13700000000\r\n";
+    }
+    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) {
+        return std::optional<fs::path>(dir / "mobiles.csv");
+    };
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
+            auto* sheet = static_cast<CImportPersSheet*>(w);
+            QTest::mouseClick(findByResourceId<QAbstractButton>(sheet, IDC_IMPORT_CSV),
+                              Qt::LeftButton);
+            findByResourceId<QCheckBox>(sheet, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+            sheet->next();
+            sheet->button(QWizard::FinishButton)->click();
+        });
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, ID_IMPORT_CSV);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+    }
+    ASSERT_EQ(2, session.persCards().GetCount());
+    const CPersCard* imported = session.persCards().GetAt(1);
+    ASSERT_EQ("PerM", field(imported, PF_NAME));
+    const int uid = imported->GetUID();
+    const std::string stored = field(imported, PF_MOBILE);
+    const std::vector<std::string> two{"139 1111 2222", "13700000000"};
+    EXPECT_EQ((std::vector<std::string>{"13911112222", "13700000000"}), smsMobileNumbers(stored));
+
+    triggerAction(*frame, ID_REFRESH);
+    QApplication::processEvents();
+    const CCardListModel* model = view(0).model();
+    CMyExtGridWnd* grid = view(0).grid();
+    auto rowOf = [&](int number) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->numberOfRow(r) == number)
+                return r;
+        return -1;
+    };
+    auto listed = [&](int number, const char* title) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
+                toQString(title))
+                return fromQString(model->data(model->index(rowOf(number), c)).toString());
+        ADD_FAILURE() << "no column " << title;
+        return std::string();
+    };
+    CDlgPersDetailInfo* pane = ws->persInfoPane();
+    const QAbstractItemModel* attributes = pane->attributeGrid()->model();
+    // A click on the row, then on the attribute: its value and its rows.
+    auto inPane = [&](int number, const char* label) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(model->index(rowOf(number), 1)).center());
+        QApplication::processEvents();
+        std::pair<std::string, std::vector<std::string>> shown;
+        for (int r = 0; r < attributes->rowCount(); ++r) {
+            if (fromQString(attributes->data(attributes->index(r, 1)).toString()) != label)
+                continue;
+            const QModelIndex value = attributes->index(r, 2);
+            shown.first = fromQString(value.data().toString());
+            QTest::mouseClick(pane->attributeGrid()->viewport(), Qt::LeftButton, {},
+                              pane->attributeGrid()->visualRect(value).center());
+            QApplication::processEvents();
+            const QAbstractItemModel* values = pane->valueGrid()->model();
+            for (int v = 0; v < values->rowCount(); ++v)
+                shown.second.push_back(fromQString(values->data(values->index(v, 0)).toString()));
+        }
+        return shown;
+    };
+    struct Shown {
+        int number;
+        const char* label;
+        std::string text;
+        std::vector<std::string> rows;
+    };
+    const Shown cases[] = {
+        {uid, "移动电话", "139 1111 2222; 13700000000", two},
+        {saved,
+         "移动电话",
+         "+86-137-0000-1111; 139-8888-7777",
+         {"+86-137-0000-1111", "139-8888-7777"}},
+        {saved, "即时通信", "MSN =li@y.com; QQ =12345", {"MSN =li@y.com", "QQ =12345"}},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, listed(c.number, c.label));
+        const auto [text, rows] = inPane(c.number, c.label);
+        EXPECT_EQ(c.text, text);
+        EXPECT_EQ(c.rows, rows);
+    }
+
+    // 改, the first number, 改 and 确定 as shown, then the sheet's 确定: nothing
+    // refused, the card as it was.
+    select(0, {uid});
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        std::vector<std::string> rows;
+        script.on(IDD_PERS_EDIT_SHEET, [&](QWidget* sheet) {
+            auto* list = findByResourceId<QListWidget>(sheet, IDC_PN_MOBILES);
+            for (int r = 0; r < list->count(); ++r)
+                rows.push_back(fromQString(list->item(r)->text()));
+            ASSERT_GE(list->count(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(0)).center());
+            QTest::mouseClick(findByResourceId<QPushButton>(sheet, IDC_PN_MOBILE_MOD),
+                              Qt::LeftButton);
+            QTest::mouseClick(findByResourceId<QPushButton>(sheet, IDOK), Qt::LeftButton);
+        });
+        script.on(IDD_INPUT_INFO, [](QWidget* dialog) {
+            QTest::mouseClick(findByResourceId<QPushButton>(dialog, IDOK), Qt::LeftButton);
+        });
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        EXPECT_EQ(two, rows);
+        for (const auto& call : boxes.calls())
+            ADD_FAILURE() << call.text;
+    }
+    EXPECT_EQ(stored, field(session.persCards().FindByUID(uid), PF_MOBILE));
+
+    select(0, {uid});
+    exportAs(ID_EXPORT_VCARD, "two");
+    std::vector<std::string> tel;
+    for (const std::string& line : lines("two.VCF"))
+        if (line.starts_with("TEL"))
+            tel.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"TEL;TYPE=work,cell,voice,pref:139 1111 2222\r",
+                                        "TEL;TYPE=work,cell,voice:13700000000\r"}),
+              tel);
+    exportAs(ID_EXPORT_CSV, "two");
+    const std::vector<std::string> csv = lines("two.CSV");
+    ASSERT_EQ(2u, csv.size());
+    EXPECT_NE(std::string::npos, csv[1].find("139 1111 2222; 13700000000")) << csv[1];
 }

@@ -286,11 +286,11 @@ void hover(QWidget* widget, QPoint pos) {
 TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCopiedWhole) {
     constexpr int kNumbers = 5000;
     std::string vcf = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\n";
-    std::string shown; // the cell's whole text: the numbers parted by blanks
+    std::string shown; // the cell's whole text: the numbers parted by "; "
     for (int i = 0; i < kNumbers; ++i) {
         const std::string number = std::to_string(13800000000LL + i);
         vcf += "TEL;TYPE=CELL:" + number + "\r\n";
-        shown += (i ? " " : "") + number;
+        shown += (i ? "; " : "") + number;
     }
     vcf += "END:VCARD\r\n";
     writeWholeFile(dir.path() / "numbers.vcf", vcf);

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,9 +103,9 @@ TEST(SmsSignature, KindsBuildTheirTexts) {
         {0, me, "13800000000", ""},
         {1, me, "", "张三"},
         {7, me, "", "张三"},
-        // The first item is the landline: its digits.
-        {2, me, "", "0108888"},
-        {3, me, "", "张三0108888"},
+        // The landline before the mobile is no number a message goes to.
+        {2, me, "", "13912345678"},
+        {3, me, "", "张三13912345678"},
         {3, nameless, "", "13912345678"},
         // One number written in groups, as the Windows edition stores it.
         {2, grouped, "", "13988887777"},
@@ -156,6 +157,35 @@ TEST(SmsSignatureDlg, CustomTextSurvivesOtherKindsAndOkStoresTheSettings) {
     EXPECT_EQ(9, settings.MySMSSignatureType);
     EXPECT_EQ("我的签名", settings.MySMSSignatureDefined);
     EXPECT_EQ(0, settings.IfMySMSSignatureAutoInsert);
+}
+
+// The mobile kinds sign with the number a message to the own card goes to.
+TEST(SmsSignatureDlg, MobileKindsShowTheCardsFirstSmsNumber) {
+    struct Case {
+        const char* mobiles;
+        const char* number;
+    } cases[] = {
+        {"+86-137-0000-1111", "13700001111"},
+        {"010-12345678 13911112222", "13911112222"},
+        {"0086 139 1111 2222 ;13700000000 ;", "13911112222"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mobiles);
+        CAppSettings settings;
+        settings.MySMSSignatureType = 1;
+        const CPersCard me = ownCard("张三", c.mobiles);
+        ScriptedMessageBoxes boxes;
+        CSMSSignatureDlg dlg(settings, me, "");
+        dlg.show();
+        auto* text = findByResourceId<QLineEdit>(&dlg, IDC_SMSSIG_TEXT);
+        auto* mobile = findByResourceId<QRadioButton>(&dlg, IDC_SMSSIG_MOBILE);
+        QTest::mouseClick(mobile, Qt::LeftButton, {}, QPoint(8, mobile->height() / 2));
+        EXPECT_EQ(c.number, fromQString(text->text()));
+        auto* nameMobile = findByResourceId<QRadioButton>(&dlg, IDC_SMSSIG_NAME_MOBILE);
+        QTest::mouseClick(nameMobile, Qt::LeftButton, {}, QPoint(8, nameMobile->height() / 2));
+        EXPECT_EQ(std::string("张三") + c.number, fromQString(text->text()));
+        EXPECT_TRUE(boxes.calls().empty());
+    }
 }
 
 TEST(SmsSignatureDlg, EmptyCustomTextKeepsTheDialogOpen) {
