@@ -30,6 +30,7 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
+#include "tests/support/CardAtStoreLimit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -1038,10 +1039,10 @@ TEST_F(CardCommandsTest, ChangesThatOutgrowTheStoreCutTheCardAndNameIt) {
         CPersCard card;
         card.SetField(PF_NAME, "甲");
         card.SetField(PF_CARD_ID, "aM-m6PCy");
-        CPersCardList::PrepareForAdd(card);
-        const size_t room = static_cast<size_t>(kMaxStorablePackedSize - card.PackedSize() - 3);
-        const int p =
-            pers({{PF_NAME, "甲"}, {PF_CARD_ID, "aM-m6PCy"}, {PF_NOTES, std::string(room, 'x')}});
+        card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+        const size_t room = card.GetField(PF_NOTES).size();
+        const int p = session.persCards().Add(card, -1);
+        session.persCards().FindByUID(p)->SetMark(1);
         ASSERT_EQ(kMaxStorablePackedSize, session.persCards().FindByUID(p)->PackedSize());
         open();
         commands->askCommRecord = [](const std::string&, QWidget*) {

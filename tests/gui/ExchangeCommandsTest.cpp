@@ -40,6 +40,7 @@
 
 #include "Pallix/src/GbkText.h"
 
+#include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -477,10 +478,7 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     {
         CPersCard card;
         card.SetField(PF_NAME, "满卡片");
-        CPersCardList::PrepareForAdd(card);
-        card.SetField(
-            PF_NOTES,
-            std::string(static_cast<size_t>(kMaxStorablePackedSize - card.PackedSize() - 3), 'x'));
+        card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
         ASSERT_EQ(kMaxStorablePackedSize, card.PackedSize());
         full.Add(card);
     }

@@ -20,6 +20,7 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 
+#include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include <QLineEdit>
 #include <QStyle>
@@ -379,10 +380,7 @@ TEST_F(LoginTest, CardAtTheLimitWithoutAnIdStillSavesAfterTheStart) {
     CUnitCardList unit;
     CPersCard card;
     card.SetField(PF_NAME, "长备注");
-    CPersCardList::PrepareForAdd(card);
-    card.SetField(
-        PF_NOTES,
-        std::string(static_cast<size_t>(kMaxStorablePackedSize - card.PackedSize() - 3), 'x'));
+    card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
     ASSERT_EQ(kMaxStorablePackedSize, card.PackedSize());
     pers.AddPrepared(std::make_unique<CPersCard>(card));
     CPersCard small;
