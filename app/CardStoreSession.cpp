@@ -76,9 +76,11 @@ std::string dataErrorLine(int code) {
 void setOwnCardPlaceholders(CPersCardList& persList, CUnitCardList& unitList) {
     CPersCard* pers = persList.GetOwnCard();
     pers->SetField(PF_NAME, kProductName);
+    pers->SetField(PF_CARD_ID, makeCardID(kProductName, 0, 0));
     pers->SetField(PF_EMAIL, contactField(kMakerEmail));
     CUnitCard* unit = unitList.GetOwnCard();
     unit->SetField(UF_NAME, kMakerName);
+    unit->SetField(UF_CARD_ID, makeCardID(kMakerName, 0, 1));
     unit->SetField(UF_EMAIL, contactField(kMakerEmail));
 }
 
@@ -86,6 +88,7 @@ void addSampleCards(CPersCardList& persList, CUnitCardList& unitList) {
     const std::string today = getDateText(0);
     CPersCard pers;
     pers.SetField(PF_NAME, kProductName);
+    pers.SetField(PF_CARD_ID, makeCardID(kProductName, 0, 0));
     pers.SetField(PF_SEX, "1");
     pers.SetField(PF_COMPANY, kMakerName);
     pers.SetField(PF_POSITION, "产品顾问");
@@ -98,6 +101,7 @@ void addSampleCards(CPersCardList& persList, CUnitCardList& unitList) {
 
     CUnitCard unit;
     unit.SetField(UF_NAME, kMakerName);
+    unit.SetField(UF_CARD_ID, makeCardID(kMakerName, 0, 1));
     unit.SetField(UF_EMAIL, contactField(kMakerEmail));
     unit.SetField(UF_IM, contactField(kMakerIM));
     unit.SetField(UF_WEBSITE, contactField(kMakerWeb));
@@ -238,6 +242,9 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
                 deriveSessionKey(header, login.m_strPassword);
                 if (report.unreadable() > 0)
                     keepDamagedStore(report.unreadable(), read);
+                if (!report.shortened.empty())
+                    tip(format("读取系统文件[%s]:", kStoreName) +
+                        shortenedCardsNote(report.shortened, "读入"));
             }
         }
         // Starting over leaves the folder as it is: the old store is kept
@@ -301,6 +308,16 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         m_keepStoreAtFirstWrite = false;
     }
     m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
+    if (m_lastWrite.code == SaveCode::RecordTooLarge) {
+        // One card the store cannot hold never holds back the others: it is
+        // cut as an import cuts it, and the user hears which.
+        const std::vector<std::string> cut = shortenCardsToFitStore(m_persCards, m_unitCards);
+        if (!cut.empty()) {
+            m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
+            tip(format("保存名片记录到系统文件[%s]:", kStoreName) +
+                shortenedCardsNote(cut, "保存"));
+        }
+    }
     if (m_lastWrite.ok() && path == store) {
         // The store files every card under the folders of the tree now.
         m_settings.persFoldersInStore.RemoveAll();

@@ -3,6 +3,7 @@
 #include "platform/RegularFile.h"
 
 #include "Pallix/src/Crypt.h"
+#include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/CardStoreConversions.h"
 #include "data/DataHelpers.h"
@@ -118,7 +119,8 @@ struct PendingRecord {
 // collection, so that the calling thread only hands it over.
 struct ReadyCard {
     Outcome outcome = Outcome::Skipped;
-    bool own = false; // replaces the collection's own card
+    bool own = false;       // replaces the collection's own card
+    bool shortened = false; // cut to what a record holds
     std::unique_ptr<CPersCard> pers;
     std::unique_ptr<CUnitCard> unit;
 };
@@ -164,16 +166,20 @@ Outcome decodeCard(Card& card, const unsigned char* record, int length, int name
 
 // Renews a missing or overlong card ID and tells whether the card replaces
 // the collection's own card. Every other card is made ready for its
-// collection here, on the worker, as the collection's Add would.
+// collection here, on the worker, as the collection's Add would. A card
+// written at the store's limit without an ID no longer fits with the one it
+// gets here: its longest texts are cut as an import cuts them, or it would
+// refuse every later save.
 template <class Card>
-bool finishCard(Card& card, bool ownFlag, int markerField, int idField, int nameField, int idKind) {
-    const std::string_view id = card.GetField(idField);
-    if (id.empty() || id.size() > 10)
+bool finishCard(Card& card, bool ownFlag, int markerField, int idField, int nameField, int idKind,
+                bool& shortened) {
+    if (needsNewCardID(card.GetField(idField)))
         card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
-    if (ownFlag && card.GetField(markerField) == kOwnCardMarker)
-        return true;
-    CCardList<Card>::PrepareForAdd(card);
-    return false;
+    const bool own = ownFlag && card.GetField(markerField) == kOwnCardMarker;
+    if (!own)
+        CCardList<Card>::PrepareForAdd(card);
+    shortened = card.ShortenToFitStore() > 0;
+    return own;
 }
 
 void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
@@ -214,7 +220,8 @@ void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
             if (out.outcome != Outcome::Personal)
                 continue;
             cardstore::convertPersonal(card, ctx.majorVersion, ctx.fileType);
-            out.own = finishCard(card, ownFlag, PF_MY_RELATION, PF_CARD_ID, PF_NAME, 0);
+            out.own =
+                finishCard(card, ownFlag, PF_MY_RELATION, PF_CARD_ID, PF_NAME, 0, out.shortened);
             out.pers = std::make_unique<CPersCard>(card);
         } else if (kind == 2) {
             CUnitCard& card = batch.unitScratch;
@@ -222,7 +229,8 @@ void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
             if (out.outcome != Outcome::Company)
                 continue;
             cardstore::convertCompany(card, ctx.majorVersion);
-            out.own = finishCard(card, ownFlag, UF_MY_RELATION, UF_CARD_ID, UF_NAME, 1);
+            out.own =
+                finishCard(card, ownFlag, UF_MY_RELATION, UF_CARD_ID, UF_NAME, 1, out.shortened);
             out.unit = std::make_unique<CUnitCard>(card);
         }
     }
@@ -385,10 +393,14 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
                 return ReadCode::Cancelled;
             switch (card.outcome) {
             case Outcome::Personal:
+                if (card.shortened)
+                    report.shortened.push_back(gbk::trim(card.pers->GetField(PF_NAME)));
                 placedPers.place(std::move(card.pers), card.own);
                 ++loaded;
                 break;
             case Outcome::Company:
+                if (card.shortened)
+                    report.shortened.push_back(gbk::trim(card.unit->GetField(UF_NAME)));
                 placedUnits.place(std::move(card.unit), card.own);
                 ++loaded;
                 break;
@@ -673,6 +685,48 @@ CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persL
         removeStaleTemporaryFiles(folder, processStartTime(), replaced.filename().string());
     }
     return result;
+}
+
+namespace {
+
+template <class List>
+void shortenToFit(List& list, int nameField, int idField, int idKind,
+                  std::vector<std::string>& names) {
+    const auto cut = [&](auto& card) {
+        if (card.FitsInStore())
+            return;
+        // The ID the next read would give it must fit as well.
+        if (needsNewCardID(card.GetField(idField)))
+            card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
+        if (card.ShortenToFitStore() > 0)
+            names.push_back(gbk::trim(card.GetField(nameField)));
+    };
+    cut(*list.GetOwnCard());
+    for (int i = 0; i < list.GetCount(); ++i)
+        cut(*list.GetAt(i));
+}
+
+} // namespace
+
+std::vector<std::string> shortenCardsToFitStore(CPersCardList& persList, CUnitCardList& unitList) {
+    std::vector<std::string> names;
+    shortenToFit(persList, PF_NAME, PF_CARD_ID, 0, names);
+    shortenToFit(unitList, UF_NAME, UF_CARD_ID, 1, names);
+    return names;
+}
+
+std::string shortenedCardsNote(const std::vector<std::string>& names, const char* done) {
+    if (names.empty())
+        return {};
+    // A long list would push the box off the screen.
+    constexpr size_t kShown = 10;
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kShown; ++i)
+        list += (i ? "," : "") + ("[" + names[i] + "]");
+    if (names.size() > kShown)
+        list += gbk::format("等%d张", static_cast<int>(names.size()));
+    return gbk::format("\n名片%s的内容超过了单张名片的存储上限, 已将其中最长的文字截短后%s.",
+                       list.c_str(), done);
 }
 
 int removeStaleSaveFiles(const std::filesystem::path& folder) {

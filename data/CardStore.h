@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CPersCardList;
 class CUnitCardList;
@@ -81,6 +82,10 @@ struct CardStoreReadReport {
     // record the header announces: a header that says fewer than the file
     // holds. They are not read.
     int beyondCount = 0;
+    // The names of the cards written at the limit of a record without a
+    // card ID: the ID the read gives them made them too long, and their
+    // longest texts were cut.
+    std::vector<std::string> shortened;
 
     // Records with a body that could not be made into a card.
     int unreadable() const { return undecipherable + refused; }
@@ -118,6 +123,16 @@ struct CardStoreSaveOptions {
 CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persList,
                               const CUnitCardList& unitList, const std::filesystem::path& path,
                               const CardStoreSaveOptions& options = {});
+
+// Cuts the longest texts of every card (the own cards included) that no
+// record could hold, as an import cuts them, so that one such card never
+// refuses the saving of the others; such a card without a card ID gets its
+// ID first, so that the next read need not cut it again. The names of the
+// cards cut.
+std::vector<std::string> shortenCardsToFitStore(CPersCardList& persList, CUnitCardList& unitList);
+// The line a message gets for cut cards ("" for none): the first names in
+// brackets, and what was done with the cards once cut ("导入", "保存").
+std::string shortenedCardsNote(const std::vector<std::string>& names, const char* done);
 
 // Removes from the data folder the temporary files of saves that never
 // ended (the program was killed or crashed while saving): ours, and older

@@ -21,6 +21,11 @@ bool namesImpossibleDate(std::string_view text);
 std::string makeGuidText();
 // kind 0 personal, 1 company.
 std::string makeCardID(std::string_view seed, int number, int kind);
+// Whether a card's stored ID is none a relation can refer to (empty or
+// overlong), so that the card gets a new one.
+inline bool needsNewCardID(std::string_view id) {
+    return id.empty() || id.size() > 10;
+}
 std::string makeSMSFileName(std::string_view folderName);
 // class 1 digits, 2 letters, 3 both, 4 digits and '-', else charSet or "0123456789*#PT".
 std::string filterChars(std::string_view text, int charClass, std::string_view charSet = {});

@@ -28,11 +28,13 @@ void keepPlainAttachments(Card& card, int field) {
     card.SetField(field, out);
 }
 
+// A card without a usable ID gets one now, as the store read would give it,
+// so that a relation made before the next start can refer to it.
 template <class Card>
 void renewCollidingId(Card& card, int idField, int kind, std::unordered_set<std::string>& used) {
     std::string id(card.GetField(idField));
-    if (id.empty())
-        return;
+    if (needsNewCardID(id))
+        id = makeCardID(card.GetField(0), static_cast<int>(used.size()) + 1, kind);
     int tries = 0;
     while (used.count(id) && tries++ < 100)
         id = makeCardID(card.GetField(0), static_cast<int>(used.size()) + 1, kind);

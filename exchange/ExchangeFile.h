@@ -48,11 +48,12 @@ bool isOwnExchangeFile(const CCardFileHeader& file, const CCardFileHeader& store
 int convertExchangeRelations(CPersCardList& cards, std::string_view ownerName,
                              std::string_view ownerCardId);
 
-// What an imported card keeps before it joins the live collection: a card ID
-// that a live card (or an earlier imported one) already has is replaced by a
-// new one, and its photo and attachment entries keep only plain file names
-// (any folder part dropped, entries that are no plain name removed). usedIds
-// holds the IDs in use and takes the card's.
+// What an imported card keeps before it joins the live collection: a card
+// without a card ID (or with an overlong one), or with one that a live card
+// (or an earlier imported one) already has, gets a new one, and its photo
+// and attachment entries keep only plain file names (any folder part
+// dropped, entries that are no plain name removed). usedIds holds the IDs
+// in use and takes the card's.
 void prepareImportedCard(CPersCard& card, std::unordered_set<std::string>& usedIds);
 void prepareImportedCard(CUnitCard& card, std::unordered_set<std::string>& usedIds);
 

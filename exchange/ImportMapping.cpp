@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/FileErrorText.h"
 #include "data/FolderPathList.h"
@@ -423,9 +424,12 @@ int addConfirmed(typename K::List& from, bool includeOwnCard, const std::string&
         card.SetField(K::modifiedField, today);
         card.SetField(K::sourceField, source);
         prepareImportedCard(card, ids);
+        // Cut after everything the collection adds (the ID, the search
+        // key), so that the card the store writes is the one that fitted.
+        K::List::PrepareForAdd(card);
         if (card.ShortenToFitStore() > 0 && report)
             report->shortened.emplace_back(gbk::trim(card.GetField(K::nameField)));
-        target.Add(card, -1);
+        target.AddPrepared(std::make_unique<typename K::Card>(card), -1);
     };
     int added = 0;
     typename K::Card* own = from.GetOwnCard();
@@ -526,17 +530,7 @@ int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string
 }
 
 std::string shortenedCardsNote(const std::vector<std::string>& names) {
-    if (names.empty())
-        return {};
-    // A long list would push the box off the screen.
-    constexpr size_t kShown = 10;
-    std::string list;
-    for (size_t i = 0; i < names.size() && i < kShown; ++i)
-        list += (i ? "," : "") + ("[" + names[i] + "]");
-    if (names.size() > kShown)
-        list += gbk::format("等%d张", static_cast<int>(names.size()));
-    return gbk::format("\n名片%s的内容超过了单张名片的存储上限, 已将其中最长的文字截短后导入.",
-                       list.c_str());
+    return shortenedCardsNote(names, "导入");
 }
 
 std::string replacedCharactersNote(size_t count) {

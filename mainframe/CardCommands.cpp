@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
 #include "edit/CardImportSheet.h"
@@ -29,6 +30,8 @@
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -213,6 +216,18 @@ struct CardCommandImpl {
     void tell(const std::string& text, msgbox::Icon icon = msgbox::Icon::None) const {
         showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent());
     }
+    // A change that makes a card too large for the store cuts its longest
+    // texts as an import does, or the card would refuse every save; the
+    // words for the user, told once the card is no longer used.
+    static std::string cutToStore(Card& card) {
+        if (card.ShortenToFitStore() == 0)
+            return {};
+        return shortenedCardsNote({gbk::trim(card.GetField(K::fName))}, "保存").substr(1);
+    }
+    void tellCut(const std::string& words) const {
+        if (!words.empty())
+            tell(words, msgbox::Icon::Warning);
+    }
 
     // The single-card rule: the card of the first selected row.
     Card* singleCard(int* row = nullptr) const {
@@ -281,8 +296,11 @@ struct CardCommandImpl {
 
     // A card saved from a new-card sheet joins the collection at the top of the list.
     Card* addToList(const Card& card) {
+        auto fitted = std::make_unique<Card>(card);
+        K::List::PrepareForAdd(*fitted);
+        tellCut(cutToStore(*fitted));
         auto guard = host().busy();
-        const int number = list().Add(card, -1);
+        const int number = list().AddPrepared(std::move(fitted));
         Card* stored = list().FindByUID(number);
         if (!stored)
             return nullptr;
@@ -376,8 +394,13 @@ struct CardCommandImpl {
         sheet.LoadFromCard(*list().GetOwnCard());
         if (sheet.DoModal() != QDialog::Accepted)
             return;
-        auto guard = host().busy();
-        sheet.SaveToCard(*list().GetOwnCard());
+        std::string cut;
+        {
+            auto guard = host().busy();
+            sheet.SaveToCard(*list().GetOwnCard());
+            cut = cutToStore(*list().GetOwnCard());
+        }
+        tellCut(cut);
     }
 
     void edit() {
@@ -398,13 +421,16 @@ struct CardCommandImpl {
         card = list().FindByUID(number);
         if (!card)
             return;
+        std::string cut;
         {
             auto guard = host().busy();
             sheet.SaveToCard(*card);
             card->SetField(K::fSearchKey, makeSearchKey(card->GetField(K::fName)));
+            cut = cutToStore(*card);
         }
         view().UpdateRow(row);
         const Card edited = *card;
+        tellCut(cut);
         offerOther(edited, K::offerOnEdit);
         if constexpr (K::page == 1)
             offerRename(oldName, std::string(edited.GetField(K::fName)));
@@ -748,11 +774,14 @@ struct CardCommandImpl {
         records.Add(text);
         std::string joined;
         records.Join(kListRecords, joined);
+        std::string cut;
         {
             auto guard = host().busy();
             card->SetField(K::fRecords, joined);
+            cut = cutToStore(*card);
         }
         view().UpdateRow(row);
+        tellCut(cut);
     }
 
     void mail() {

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -310,9 +311,16 @@ struct CExchangeCommands::Impl {
             addImportedCards(units, confirm.unitPage().m_bIncludeOwnCard == 1,
                              confirm.m_strUnitFolder, kSourceExchangeImport, *data().unit, &added);
         showImportedCards(window, persAdded, unitAdded);
+        // A card the read cut (the ID it gave outgrew the record) is named
+        // once, also when the import cut it again.
+        std::vector<std::string> cut = damage.shortened;
+        std::unordered_set<std::string> named(cut.begin(), cut.end());
+        for (const std::string& name : added.shortened)
+            if (named.insert(name).second)
+                cut.push_back(name);
         tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!", shown.c_str(),
                          persAdded, unitAdded) +
-                 unreadNote(damage, header.recordCount) + shortenedCardsNote(added.shortened),
+                 unreadNote(damage, header.recordCount) + shortenedCardsNote(cut),
              msgbox::Icon::Information, nullptr);
         return 1;
     }

@@ -183,6 +183,23 @@ TEST_F(ExchangeFileTest, ImportedCardsGetFreeIdsAndPlainFileNames) {
     free.SetField(PF_CARD_ID, "22-BBBBB");
     prepareImportedCard(free, used);
     EXPECT_EQ("22-BBBBB", free.GetField(PF_CARD_ID));
+    // A card without an ID, or with one too long to refer to, gets a new
+    // one that no other card has, as the store read would give it.
+    for (const char* id : {"", "urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1"}) {
+        CPersCard none = pers("e");
+        none.SetField(PF_CARD_ID, id);
+        prepareImportedCard(none, used);
+        const std::string given(none.GetField(PF_CARD_ID));
+        EXPECT_EQ(8u, given.size()) << id;
+        EXPECT_EQ('-', given[2]) << id;
+        EXPECT_EQ(1u, used.count(given)) << id;
+    }
+    const size_t before = used.size();
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "f");
+    prepareImportedCard(unit, used);
+    EXPECT_EQ('=', unit.GetField(UF_CARD_ID)[2]);
+    EXPECT_EQ(before + 1, used.size());
 }
 
 } // namespace

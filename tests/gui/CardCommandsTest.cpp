@@ -4,6 +4,7 @@
 #include "app/CardStoreSession.h"
 #include "app/StoreFrameHost.h"
 #include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
@@ -29,6 +30,7 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
+#include "tests/support/CardAtStoreLimit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -1020,6 +1022,52 @@ TEST_F(CardCommandsTest, ACommunicationRecordIsRefusedOnlyWhenTheSameRecordIsThe
     triggerAction(*frame, ID_ADD_PERS_COMM_RECORD);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "该沟通记录已经存在,不能重复增加!");
+}
+
+// A change that makes a card too large for the store (a longer name in the
+// sheet of 修改, one more communication record) cuts its longest text as an
+// import does and names the card: it never refuses a save.
+TEST_F(CardCommandsTest, ChangesThatOutgrowTheStoreCutTheCardAndNameIt) {
+    const struct Case {
+        int command;
+        const char* name; // after the change
+    } cases[] = {{ID_EDIT_PERS_CARD, "甲乙丙丁"}, {ID_ADD_PERS_COMM_RECORD, "甲"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        frame.reset();
+        session.persCards().RemoveAll();
+        CPersCard card;
+        card.SetField(PF_NAME, "甲");
+        card.SetField(PF_CARD_ID, "aM-m6PCy");
+        card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+        const size_t room = card.GetField(PF_NOTES).size();
+        const int p = session.persCards().Add(card, -1);
+        session.persCards().FindByUID(p)->SetMark(1);
+        ASSERT_EQ(kMaxStorablePackedSize, session.persCards().FindByUID(p)->PackedSize());
+        open();
+        commands->askCommRecord = [](const std::string&, QWidget*) {
+            return std::optional<CommRecord>(CommRecord{"20240102", "会议", "报价单", ""});
+        };
+        select(0, {p});
+        ScriptedMessageBoxes boxes;
+        if (c.command == ID_EDIT_PERS_CARD) {
+            ModalScript script;
+            script.on(IDD_PERS_EDIT_SHEET,
+                      [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "甲乙丙丁"); });
+            triggerAction(*frame, c.command);
+            runModal(script);
+        } else {
+            triggerAction(*frame, c.command);
+        }
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, std::string("名片[") + c.name +
+                                             "]的内容超过了单张名片的存储上限, "
+                                             "已将其中最长的文字截短后保存.");
+        const CPersCard* changed = session.persCards().FindByUID(p);
+        EXPECT_EQ(field(changed, PF_NAME), c.name);
+        EXPECT_TRUE(changed->FitsInStore());
+        EXPECT_GT(changed->GetField(PF_NOTES).size(), room - 100);
+    }
 }
 
 TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOpened) {

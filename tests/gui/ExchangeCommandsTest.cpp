@@ -3,15 +3,21 @@
 // message-box seam, the password and file dialogs through their seams.
 #include "mainframe/ExchangeCommands.h"
 #include "app/CardStoreSession.h"
+#include "app/LocalUserResource.h"
 #include "app/StoreFrameHost.h"
+#include "data/AppPaths.h"
 #include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "data/RecordFields.h"
 #include "data/StoreKeys.h"
 #include "data/ThreeLevelArray.h"
 #include "data/ValueList.h"
 #include "edit/CardImportSheet.h"
 #include "edit/EditResource.h"
+#include "edit/PersEditRelationItsDlg.h"
+#include "edit/PersEditSheet.h"
 #include "edit/PhotoFiles.h"
 #include "exchange/CardExportSheet.h"
 #include "exchange/ExchangeFile.h"
@@ -21,6 +27,7 @@
 #include "exchange/VCard.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
+#include "lists/GfxListCtrl.h"
 #include "mainframe/ImportCommands.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -28,11 +35,13 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
 
 #include "Pallix/src/GbkText.h"
 
+#include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -41,7 +50,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWizard>
 #include <gtest/gtest.h>
 
@@ -52,6 +63,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -508,10 +521,7 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     {
         CPersCard card;
         card.SetField(PF_NAME, "满卡片");
-        CPersCardList::PrepareForAdd(card);
-        card.SetField(
-            PF_NOTES,
-            std::string(static_cast<size_t>(kMaxStorablePackedSize - card.PackedSize() - 3), 'x'));
+        card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
         ASSERT_EQ(kMaxStorablePackedSize, card.PackedSize());
         full.Add(card);
     }
@@ -541,6 +551,115 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     EXPECT_TRUE(note.starts_with(live.GetAt(0)->GetField(PF_NOTES)));
     EXPECT_EQ("2", field(live.GetAt(1), PF_SOURCE));
     EXPECT_GT(session.WriteTo(dir / "Velmoran.VD2"), 0);
+}
+
+// A card the vCard import cut to fit keeps fitting with all a later start
+// gives it: the store saves, is read back at the next login and saves again
+// without a word. A long note and a great many numbers alike.
+TEST_F(ExchangeCommandsTest, CardsCutByTheImportStillSaveAfterTheNextStart) {
+    std::string numbers;
+    for (int i = 0; i < 10000; ++i)
+        numbers += "TEL;TYPE=CELL:139" + std::to_string(10000000 + i) + "\r\n";
+    const struct Case {
+        const char* name;
+        std::string lines;
+    } cases[] = {
+        {"长备注", "NOTE:" + std::string(2 * 1024 * 1024, 'n') + "\r\n"},
+        {"多号码", numbers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.persCards().RemoveAll();
+        session.paths() = buildAppPaths(dir);
+        CCardFileHeader& stored = session.header();
+        initFileHeader(stored);
+        makeFileID(stored.fileID.data());
+        makeUserTag(stored.userTag.data(), "tester", 6);
+        makePasswordTag(stored.passwordTag.data(), "secret", 6);
+        makeSessionKey(stored.sessionKey.data(), "secret", 6, stored.userTag.data(), 4);
+        open();
+        const fs::path vcf = dir / "long.vcf";
+        std::ofstream(vcf, std::ios::binary)
+            << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" << c.name << "\r\n"
+            << c.lines << "END:VCARD\r\n";
+        const std::vector<std::string> texts = importVCards({vcf});
+        ASSERT_EQ(1u, texts.size());
+        EXPECT_TRUE(texts[0].ends_with(shortenedCardsNote({c.name}))) << texts[0];
+        frame.reset();
+
+        ScriptedMessageBoxes boxes;
+        ASSERT_EQ(session.Save(StoreSaveMoment::WhileRunning), 1);
+        ModalScript script;
+        script.on(IDD_LOGIN, [](QWidget* dialog) {
+            ModalScript::type(dialog, IDC_LOCAL_USER_NAME, "tester");
+            ModalScript::type(dialog, IDC_LOCAL_PASSWORD, "secret");
+            ModalScript::click(dialog, IDOK);
+        });
+        ASSERT_EQ(session.Open(), 1);
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(session.persCards().GetCount(), 1);
+        EXPECT_EQ(field(session.persCards().GetAt(0), PF_NAME), c.name);
+        EXPECT_EQ(session.Save(StoreSaveMoment::WhileRunning), 1);
+        EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
+    }
+}
+
+// Cards the vCard import brings in have their card IDs at once, unique in
+// the store: a relation picked right after refers to them by ID, not by
+// name alone.
+TEST_F(ExchangeCommandsTest, ARelationPickedRightAfterAnImportKeepsTheCardIds) {
+    const int zhang = pers({{PF_NAME, "张伟"}, {PF_CARD_ID, "aM-m6PCy"}});
+    open();
+    ws->setCurrentIndex(0);
+    const fs::path vcf = dir / "two.vcf";
+    std::ofstream(vcf, std::ios::binary)
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王芳\r\nEND:VCARD\r\n"
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:李娜\r\nUID:aM-m6PCy\r\nEND:VCARD\r\n";
+    ASSERT_EQ(1u, importVCards({vcf}).size());
+    CPersCardList& live = session.persCards();
+    ASSERT_EQ(3, live.GetCount());
+    std::set<std::string> ids;
+    for (int i = 0; i < live.GetCount(); ++i) {
+        const std::string id = field(live.GetAt(i), PF_CARD_ID);
+        EXPECT_EQ(8u, id.size()) << i;
+        ids.insert(id);
+    }
+    EXPECT_EQ(3u, ids.size());
+
+    CardPickSource picker;
+    picker.pers = &session.persCards();
+    picker.unit = &session.unitCards();
+    CPersCard card = *live.FindByUID(zhang);
+    CPersEditSheet sheet(session.editContext(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.SetCardPicker(&picker);
+    sheet.LoadFromCard(card);
+    auto* page = sheet.findChild<CPersEditRelationItsDlg*>();
+    sheet.show();
+    sheet.tabs()->setCurrentWidget(page);
+    const std::vector<int> imported = {live.GetAt(1)->GetUID(), live.GetAt(2)->GetUID()};
+    ModalScript script;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* d) {
+        auto* pick = static_cast<CCardImportSheet*>(d);
+        CCardImportPage& persPage = pick->persPage();
+        persPage.ensureInitialized();
+        persPage.list()->clearSelection();
+        for (int r = 0; r < persPage.list()->GetRowCount(); ++r)
+            if (std::count(imported.begin(), imported.end(), persPage.list()->GetItemData(r)))
+                persPage.list()->SelectRow(r, false);
+        pick->okButton()->click();
+    });
+    auto* choose = findByResourceId<QPushButton>(page, CPersEditRelationItsDlg::kPickId);
+    QTimer::singleShot(0, choose, [choose] { choose->click(); });
+    runModal(script);
+    findByResourceId<QPushButton>(&sheet, IDOK)->click();
+    sheet.SaveToCard(card);
+    std::map<std::string, std::string> idOfName;
+    for (const RelationItem& item : parseRelations(card.GetField(PF_HIS_RELATIONS)))
+        idOfName[item.name] = item.uid;
+    ASSERT_EQ(2u, idOfName.size());
+    for (int i : {1, 2})
+        EXPECT_EQ(idOfName[field(live.GetAt(i), PF_NAME)], field(live.GetAt(i), PF_CARD_ID));
 }
 
 // Damaged records and records behind the count the header announces are

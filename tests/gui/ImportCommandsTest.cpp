@@ -442,22 +442,34 @@ TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves)
 }
 
 // A card the store cannot hold (as one could enter before imports kept to
-// the limit) is named in the failed-save box.
-TEST_F(ImportCommandsTest, TheFailedSaveBoxNamesTheCardTooLargeForTheStore) {
+// the limit) never holds back the saving of the others: it is cut as an
+// import cuts it, named, and the store saves.
+TEST_F(ImportCommandsTest, ACardTooLargeForTheStoreIsCutAndNamedAndTheStoreSaves) {
     CUnitCard card;
     card.SetField(UF_NAME, "远华");
     card.SetField(UF_NOTES, std::string(70000, 'x'));
     session.unitCards().Add(card);
+    pers("张三");
     session.paths().storePath = dir.path() / "Velmoran.VD2";
     ScriptedMessageBoxes boxes;
-    boxes.answer(msgbox::IdNo);
-    EXPECT_EQ(session.Save(StoreSaveMoment::WhileRunning),
-              static_cast<int>(SaveCode::RecordTooLarge));
+    EXPECT_EQ(session.Save(StoreSaveMoment::WhileRunning), 1);
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_NE(boxes.calls()[0].text.find("\n单位名片[远华]的内容超过了单张名片的存储上限, "
-                                         "请缩短其中最长的文字(如备注)后再保存."),
-              std::string::npos)
-        << boxes.calls()[0].text;
+    EXPECT_EQ(boxes.calls()[0].text, "保存名片记录到系统文件[Velmoran.VD2]:\n名片[远华]的内容超过了"
+                                     "单张名片的存储上限, 已将其中最长的文字截短后保存.");
+    const CUnitCard* kept = session.unitCards().GetAt(0);
+    EXPECT_TRUE(kept->FitsInStore());
+    EXPECT_GT(kept->GetField(UF_NOTES).size(), 60000u);
+    CCardFileHeader header;
+    ASSERT_TRUE(readFileHeader(header, session.paths().storePath).ok());
+    header.sessionKey = session.header().sessionKey;
+    CPersCardList persRead;
+    CUnitCardList unitsRead;
+    ASSERT_TRUE(readFileData(persRead, unitsRead, session.paths().storePath, header).ok());
+    ASSERT_EQ(unitsRead.GetCount(), 1);
+    EXPECT_TRUE(unitsRead.GetAt(0)->GetField(UF_NOTES) == kept->GetField(UF_NOTES));
+    EXPECT_EQ(unitsRead.GetAt(0)->GetField(UF_CARD_ID), kept->GetField(UF_CARD_ID));
+    ASSERT_EQ(persRead.GetCount(), 1);
+    EXPECT_EQ(persRead.GetAt(0)->GetField(PF_NAME), "张三");
 }
 
 // Importing cards whose IDs the store already holds (the program's own CSV
@@ -481,8 +493,9 @@ TEST_F(ImportCommandsTest, CsvImportRenewsCardIdsTheStoreAlreadyHolds) {
     }
     const CPersCardList& cards = session.persCards();
     ASSERT_EQ(cards.GetCount(), 5);
+    // A card that brings none gets its ID at once, unique like the others.
     std::set<std::string> ids;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const std::string id(cards.GetAt(i)->GetField(PF_CARD_ID));
         EXPECT_EQ(id.size(), 8u) << i;
         EXPECT_TRUE(ids.insert(id).second) << id;
@@ -491,7 +504,6 @@ TEST_F(ImportCommandsTest, CsvImportRenewsCardIdsTheStoreAlreadyHolds) {
     EXPECT_NE(cards.GetAt(1)->GetField(PF_CARD_ID), "ZS000001");
     // The first card to bring an ID keeps it.
     EXPECT_EQ(cards.GetAt(2)->GetField(PF_CARD_ID), "LS000002");
-    EXPECT_EQ(cards.GetAt(4)->GetField(PF_CARD_ID), "");
 }
 
 // Reads files as a user without the permission of a file made 0000, also

@@ -20,6 +20,7 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 
+#include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include <QLineEdit>
 #include <QStyle>
@@ -364,6 +365,44 @@ TEST_F(LoginTest, OldStoreOpensAndIsSavedUnderTheCurrentRule) {
         EXPECT_EQ(static_cast<int>(saved.unitNames.size()), unit);
         EXPECT_EQ(saved.ownPersName, "我自己");
     }
+}
+
+// An earlier build wrote cards at the very limit of a record without a card
+// ID; the ID the start gives them would refuse every save. They are cut as
+// an import cuts them, the user hears which, and the store saves.
+TEST_F(LoginTest, CardAtTheLimitWithoutAnIdStillSavesAfterTheStart) {
+    CCardFileHeader header;
+    header.userTag = userTag("tester");
+    makePasswordTag(header.passwordTag.data(), "secret", 6);
+    makeSessionKey(header.sessionKey.data(), "secret", 6, header.userTag.data(), 4);
+    makeFileID(header.fileID.data());
+    CPersCardList pers;
+    CUnitCardList unit;
+    CPersCard card;
+    card.SetField(PF_NAME, "长备注");
+    card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+    ASSERT_EQ(kMaxStorablePackedSize, card.PackedSize());
+    pers.AddPrepared(std::make_unique<CPersCard>(card));
+    CPersCard small;
+    small.SetField(PF_NAME, "短卡片");
+    pers.Add(small);
+    ASSERT_GT(outcomeOf(save2File(header, pers, unit, store())), 0);
+
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_LOGIN, login("tester", "secret"));
+    ASSERT_EQ(open(script), 1);
+    EXPECT_EQ(texts(boxes),
+              std::vector<std::string>{"读取系统文件[Velmoran.VD2]:\n名片[长备注]的内容"
+                                       "超过了单张名片的存储上限, "
+                                       "已将其中最长的文字截短后读入."});
+    ASSERT_EQ(persCards().GetCount(), 2);
+    EXPECT_EQ(persCards().GetAt(0)->GetField(PF_CARD_ID).size(), 8u);
+    EXPECT_TRUE(persCards().GetAt(0)->FitsInStore());
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    const StoreContents saved = readStore(store(), "tester", "secret");
+    EXPECT_EQ(saved.persNames, (std::vector<std::string>{"长备注", "短卡片"}));
 }
 
 TEST_F(LoginTest, OpeningTheStoreRemovesWhatKilledSavesLeft) {
