@@ -82,8 +82,10 @@ std::string automationErrorText(const Error& error) {
 std::string phoneListItem(std::string text) {
     // The phone fields are blank-separated lists: a number written with
     // blanks inside must stay one item.
-    std::erase_if(text, [](char c) { return c == ' ' || c == '\t'; });
-    return text;
+    std::vector<std::string> numbers = phoneFieldNumbers(text);
+    for (std::string& number : numbers)
+        std::erase_if(number, [](char c) { return c == ' ' || c == '\t'; });
+    return joinPhoneNumbers(numbers);
 }
 
 ContactExchangeResult exportCardsToOutlook(const OutlookFactory& create, const CPersCardList& cards,

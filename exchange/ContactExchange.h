@@ -51,5 +51,8 @@ ContactExchangeResult readMessengerContacts(const automation::MessengerFactory& 
 
 // The properties of one contact as card fields.
 void fillCardFromOutlookContact(automation::IOutlookItem& item, CPersCard& card);
-// A phone number as one list item: without its inner blanks.
+// A phone property's text as a list field keeps it: each number the lists
+// read in it (phoneFieldNumbers) without its inner blanks, so "139 1111 2222"
+// stays one number and "139 1111 2222 13700000000" is two, not one of 22
+// digits.
 std::string phoneListItem(std::string text);

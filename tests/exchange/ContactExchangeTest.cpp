@@ -2,6 +2,7 @@
 // contact import, over recording fakes of their automation objects.
 #include "exchange/ContactExchange.h"
 #include "data/CardList.h"
+#include "data/ValueList.h"
 #include "tests/support/FakeContactAutomation.h"
 
 #include <algorithm>
@@ -247,6 +248,48 @@ TEST(MessengerImportTest, MapsNamesSigninAndPhones) {
         "PhoneNumber 2",
         "Item 1"};
     EXPECT_EQ(std::vector<std::string>(msn.calls.begin(), msn.calls.begin() + head.size()), head);
+}
+
+// A contact's phone property may hold two numbers, as spreadsheet cells do:
+// the card's field then reads as those two numbers wherever the lists, the
+// SMS paths and the exports read it, and one number with blanks stays one.
+TEST(ContactImportTest, APhoneOfTwoNumbersReadsAsTwoAsTheListsReadIt) {
+    struct Case {
+        const char* written;
+        std::vector<std::string> numbers;
+    };
+    const Case cases[] = {
+        {"139 1111 2222 13700000000", {"13911112222", "13700000000"}},
+        {"13911112222;13700000000", {"13911112222", "13700000000"}},
+        {"139 1111 2222", {"13911112222"}},
+        {"010 6123 4567", {"01061234567"}},
+    };
+    for (const Case& c : cases) {
+        FakeOutlook outlook;
+        outlook.folder = {contact({{"FullName", "甲"},
+                                   {"MobileTelephoneNumber", c.written},
+                                   {"HomeTelephoneNumber", c.written}})};
+        CPersCardList fromOutlook;
+        readOutlookContacts(outlook.factory(), fromOutlook);
+        ASSERT_EQ(fromOutlook.GetCount(), 1) << c.written;
+        EXPECT_EQ(phoneFieldNumbers(fromOutlook.GetAt(0)->GetField(PF_MOBILE)), c.numbers)
+            << c.written;
+        EXPECT_EQ(phoneFieldNumbers(fromOutlook.GetAt(0)->GetField(PF_HOME_PHONE)), c.numbers)
+            << c.written;
+
+        FakeMessenger msn;
+        FakeMessenger::Contact one;
+        one.friendlyName = "乙";
+        one.phones[0] = one.phones[2] = c.written;
+        msn.contacts = {one};
+        CPersCardList fromMessenger;
+        readMessengerContacts(msn.factory(), fromMessenger);
+        ASSERT_EQ(fromMessenger.GetCount(), 1) << c.written;
+        EXPECT_EQ(phoneFieldNumbers(fromMessenger.GetAt(0)->GetField(PF_MOBILE)), c.numbers)
+            << c.written;
+        EXPECT_EQ(phoneFieldNumbers(fromMessenger.GetAt(0)->GetField(PF_HOME_PHONE)), c.numbers)
+            << c.written;
+    }
 }
 
 TEST(MessengerImportTest, StopsAtAnItemThatIsNoContactOrAFailedCall) {
