@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -269,13 +270,17 @@ TEST(ContactImportTest, APhoneOfTwoNumbersReadsAsTwoAsTheListsReadIt) {
         outlook.folder = {contact({{"FullName", "甲"},
                                    {"MobileTelephoneNumber", c.written},
                                    {"HomeTelephoneNumber", c.written}})};
+        // The mobile and the home phone of the one card read, as numbers.
+        const auto numbersOf = [&](const CPersCardList& read) {
+            EXPECT_EQ(read.GetCount(), 1) << c.written;
+            const CPersCard* card = read.GetCount() == 1 ? read.GetAt(0) : read.GetOwnCard();
+            return std::pair{phoneFieldNumbers(card->GetField(PF_MOBILE)),
+                             phoneFieldNumbers(card->GetField(PF_HOME_PHONE))};
+        };
+        const auto both = std::pair{c.numbers, c.numbers};
         CPersCardList fromOutlook;
         readOutlookContacts(outlook.factory(), fromOutlook);
-        ASSERT_EQ(fromOutlook.GetCount(), 1) << c.written;
-        EXPECT_EQ(phoneFieldNumbers(fromOutlook.GetAt(0)->GetField(PF_MOBILE)), c.numbers)
-            << c.written;
-        EXPECT_EQ(phoneFieldNumbers(fromOutlook.GetAt(0)->GetField(PF_HOME_PHONE)), c.numbers)
-            << c.written;
+        EXPECT_EQ(numbersOf(fromOutlook), both) << c.written;
 
         FakeMessenger msn;
         FakeMessenger::Contact one;
@@ -284,11 +289,7 @@ TEST(ContactImportTest, APhoneOfTwoNumbersReadsAsTwoAsTheListsReadIt) {
         msn.contacts = {one};
         CPersCardList fromMessenger;
         readMessengerContacts(msn.factory(), fromMessenger);
-        ASSERT_EQ(fromMessenger.GetCount(), 1) << c.written;
-        EXPECT_EQ(phoneFieldNumbers(fromMessenger.GetAt(0)->GetField(PF_MOBILE)), c.numbers)
-            << c.written;
-        EXPECT_EQ(phoneFieldNumbers(fromMessenger.GetAt(0)->GetField(PF_HOME_PHONE)), c.numbers)
-            << c.written;
+        EXPECT_EQ(numbersOf(fromMessenger), both) << c.written;
     }
 }
 
