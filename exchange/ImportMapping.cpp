@@ -539,13 +539,21 @@ std::string replacedCharactersNote(size_t count) {
     return gbk::format("\n(有%zu个字符无法用GBK表示, 已改为\"?\".)", count);
 }
 
-std::string changedFileNote(const std::string& gbkName) {
-    return gbk::format("\n(文件[%s]在读取时被其它程序改动, 只导入了读到的部分.)", gbkName.c_str());
+// A file that got shorter gave its first part; one read to its end while it
+// was written may give records of its old content beside records of its new.
+std::string changedFileNote(const std::string& gbkName, ReadChange change) {
+    return gbk::format("\n(文件[%s]在读取时被其它程序改动, %s)", gbkName.c_str(),
+                       change == ReadChange::Shortened
+                           ? "只导入了读到的部分."
+                           : "导入的名片可能混有改动前和改动后的内容, 请核对.");
 }
 
-std::string changedFileWarning(const std::string& gbkPath) {
-    return gbk::format("文件[%s]在读取时被其它程序改动, 这里只列出和导入读到的部分.",
-                       gbkPath.c_str());
+std::string changedFileWarning(const std::string& gbkPath, ReadChange change) {
+    return gbk::format("文件[%s]在读取时被其它程序改动, %s", gbkPath.c_str(),
+                       change == ReadChange::Shortened
+                           ? "这里只列出和导入读到的部分."
+                           : "读到的内容可能混有改动前和改动后的部分: "
+                             "这里列出的名片可能与文件现在的内容不一致, 请核对后再导入.");
 }
 
 std::string importFileRefusal(RegularFileStatus status, int error, const std::string& gbkPath) {

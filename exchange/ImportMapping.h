@@ -81,11 +81,12 @@ std::string shortenedCardsNote(const std::vector<std::string>& names);
 // file that GBK cannot hold and that now stand as "?" ("" for none).
 std::string replacedCharactersNote(size_t count);
 // The line the closing message of an import gets for a file that another
-// program changed while it was read; gbkName as the message names the file.
-std::string changedFileNote(const std::string& gbkName);
+// program changed while it was read, as the change showed; gbkName as the
+// message names the file.
+std::string changedFileNote(const std::string& gbkName, ReadChange change);
 // The word on a file that another program changed while it was read, said
 // before anything is confirmed; gbkPath as the user chose it.
-std::string changedFileWarning(const std::string& gbkPath);
+std::string changedFileWarning(const std::string& gbkPath, ReadChange change);
 // Why an import file cannot be read (any status but Ok and Cancelled), with
 // the system's reason when it refused to open or read it; gbkPath as the
 // user chose it.

@@ -294,7 +294,7 @@ void CImportSetFieldPage::OnSetActive() {
     options.formatCode = file.m_formatCode;
     options.customSeparator = file.m_separatorText.empty() ? ',' : file.m_separatorText[0];
     options.firstRowIsHeader = file.m_firstRowIsHeader;
-    options.cutShort = m_sheet.fileText().changed;
+    options.cutShort = m_sheet.fileText().endMoved;
 
     m_model->setTable(nullptr);
     m_table = ImportTable();
@@ -411,8 +411,8 @@ void showImportRefusal(const std::string& text, QWidget* parent) {
                    boxParent(parent));
 }
 
-void showChangedFileWarning(const std::string& gbkPath, QWidget* parent) {
-    tell(changedFileWarning(gbkPath).c_str(), parent);
+void showChangedFileWarning(const std::string& gbkPath, ReadChange change, QWidget* parent) {
+    tell(changedFileWarning(gbkPath, change).c_str(), parent);
 }
 
 const ImportText& CImportPersSheet::fileText() {
@@ -435,8 +435,8 @@ const ImportText& CImportPersSheet::fileText() {
                           this);
     } else if (!text.ok()) {
         showImportRefusal(importFileRefusal(text.status, text.error, path), this);
-    } else if (text.changed) {
-        showChangedFileWarning(path, this);
+    } else if (text.changed()) {
+        showChangedFileWarning(path, text.change, this);
     }
     m_text = std::move(text);
     return *m_text;

@@ -133,8 +133,8 @@ public:
     const ImportText& fileText();
     // The characters of the file read that GBK cannot hold, each now "?".
     size_t replacedCharacters() const { return m_text ? m_text->replaced : 0; }
-    // Another program changed the file while it was read.
-    bool fileChanged() const { return m_text && m_text->changed; }
+    // How another program's write while the file was read showed in it.
+    ReadChange fileChange() const { return m_text ? m_text->change : ReadChange::None; }
     // Hears the file's read on the reading thread as the progress does;
     // tests change the file here.
     ReadProgress fileReadSeen;
@@ -156,4 +156,4 @@ private:
 // on a file another program changed while it was read, before anything is
 // confirmed. gbkPath as the user chose it.
 void showImportRefusal(const std::string& text, QWidget* parent);
-void showChangedFileWarning(const std::string& gbkPath, QWidget* parent);
+void showChangedFileWarning(const std::string& gbkPath, ReadChange change, QWidget* parent);

@@ -655,10 +655,13 @@ ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress&
         result.text = std::make_shared<const std::string>();
         return result;
     }
-    if (read.changed)
+    // A file of the same size still ends where it ended: its last line is
+    // whole.
+    if (read.endMoved)
         read.bytes.erase(read.bytes.find_last_of("\r\n") + 1);
     ImportText text = decodeImportText(std::move(read.bytes));
-    text.changed = read.changed;
+    text.change = read.change;
+    text.endMoved = read.endMoved;
     return text;
 }
 
@@ -727,7 +730,7 @@ ImportReadResult readImportFile(const std::filesystem::path& path,
     result.opened = true;
     result.replaced = text.replaced;
     ImportReadOptions read = options;
-    read.cutShort = text.changed;
+    read.cutShort = text.endMoved;
     result.table = parseImportText(std::move(text.text), read);
     return result;
 }

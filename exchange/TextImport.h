@@ -136,9 +136,12 @@ struct ImportText {
     bool wasUtf8 = false;
     size_t replaced = 0; // characters GBK cannot hold, each now a "?"
     // Another program shortened, rewrote or extended the file while it was
-    // read: the text holds what was read up to its last line end, so the
-    // record the change cut is left out.
-    bool changed = false;
+    // read. When the read ended elsewhere than the file's size at open, the
+    // text holds what was read up to its last line end, so the record the
+    // change cut is left out (endMoved).
+    ReadChange change = ReadChange::None;
+    bool endMoved = false;
+    bool changed() const { return change != ReadChange::None; }
     bool ok() const { return status == RegularFileStatus::Ok; }
 };
 ImportText decodeImportText(std::string bytes);

@@ -1134,8 +1134,11 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCard
             stats->fileError = file.error;
         return -1;
     }
-    if (stats && file.changed)
+    if (stats && file.changed()) {
         ++stats->changedFiles;
+        if (file.change == ReadChange::Shortened)
+            ++stats->shortenedFiles;
+    }
     const std::uint64_t size = file.bytes.size();
     VCardProgress reading;
     if (progress)

@@ -51,8 +51,10 @@ struct VCardReadStats {
     int replaced = 0; // characters that GBK cannot hold, written as "?"
     int skipped = 0;  // records with no name, company, e-mail or number
     // Files that another program shortened, rewrote or extended while they
-    // were read: what was read of them is kept.
+    // were read: what was read of them is kept. Of them, the ones that ended
+    // before their size when opened, of which only the first part was read.
     int changedFiles = 0;
+    int shortenedFiles = 0;
     // The system's error number when the last file could not be opened or
     // read, for the refusal to give its reason.
     int fileError = 0;

@@ -451,12 +451,14 @@ struct CExchangeCommands::Impl {
         VCardReadStats stats;
         std::string title;
         bool anyRead = false;
-        std::vector<std::string> changed; // files another program changed meanwhile
+        // Files another program changed meanwhile, and how.
+        std::vector<std::pair<std::string, ReadChange>> changed;
         for (const fs::path& file : files) {
             // A large file is read off the window thread (the collection is
             // still this command's own); Cancel ends the import.
             int read = -1;
             const int changedBefore = stats.changedFiles;
+            const int shortenedBefore = stats.shortenedFiles;
             const TaskResult run =
                 runBackgroundTask(parent(), "正在读取vCard文件...", [&](TaskProgress& progress) {
                     read = readVCardFile(
@@ -468,7 +470,9 @@ struct CExchangeCommands::Impl {
             if (run == TaskResult::Cancelled)
                 return;
             if (stats.changedFiles > changedBefore)
-                changed.push_back(pathText(file));
+                changed.emplace_back(pathText(file), stats.shortenedFiles > shortenedBefore
+                                                         ? ReadChange::Shortened
+                                                         : ReadChange::Rewritten);
             if (read == kVCardUtf16 || read == kVCardUtf32) {
                 const UnreadableEncoding encoding =
                     read == kVCardUtf16 ? UnreadableEncoding::Utf16 : UnreadableEncoding::Utf32;
@@ -494,8 +498,8 @@ struct CExchangeCommands::Impl {
         // Said before the sheet, as the text import says it before its
         // wizard: the user confirms knowing that the cards are only part of
         // the file, or of two versions of it.
-        for (const std::string& name : changed)
-            showChangedFileWarning(name, parent());
+        for (const auto& [name, change] : changed)
+            showChangedFileWarning(name, change, parent());
         CCardImportSheet confirm("请确认导入的名片记录: vCard格式(VCF)", parent(), 0,
                                  pickerSources());
         confirm.SetPersCardList(&pers);
@@ -515,8 +519,8 @@ struct CExchangeCommands::Impl {
             text +=
                 gbk::format("\n(有%d条记录没有姓名、单位、电子邮件或电话, 未导入.)", stats.skipped);
         text += shortenedCardsNote(report.shortened);
-        for (const std::string& name : changed)
-            text += changedFileNote(name);
+        for (const auto& [name, change] : changed)
+            text += changedFileNote(name, change);
         tell(text, msgbox::Icon::Information, parent());
     }
 

@@ -150,7 +150,10 @@ void CImportCommands::importText(const TextFormat& format) {
         fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
     tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) +
                  replacedCharactersNote(sheet.replacedCharacters()) +
-                 (sheet.fileChanged() ? changedFileNote(fileName) : std::string()) + shortened,
+                 (sheet.fileChange() != ReadChange::None
+                      ? changedFileNote(fileName, sheet.fileChange())
+                      : std::string()) +
+                 shortened,
              m_host.dialogParent());
 }
 

@@ -52,10 +52,16 @@ bool RegularFile::changedSinceOpen() const {
 }
 
 bool changedSince(int fd, const struct stat& before) {
+    const auto same = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    // A writer may set the modification time back after a rewrite in place
+    // at the same size; the change time moves with every write and no
+    // writer can set it. It moves on chmod or touch too: such a read is then
+    // read again or refused, never taken for a whole one.
     struct stat now {};
     return ::fstat(fd, &now) != 0 || now.st_size != before.st_size ||
-           now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+           !same(now.st_mtim, before.st_mtim) || !same(now.st_ctim, before.st_ctim);
 }
 
 std::FILE* RegularFile::releaseAsStream() {
@@ -131,7 +137,11 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t
         }
     }
     result.bytes.resize(filled);
-    result.changed = filled != file.size() || file.changedSinceOpen();
+    result.endMoved = filled != file.size();
+    if (filled < file.size())
+        result.change = ReadChange::Shortened;
+    else if (result.endMoved || file.changedSinceOpen())
+        result.change = ReadChange::Rewritten;
     return result;
 }
 

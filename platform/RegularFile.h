@@ -39,9 +39,10 @@ public:
     int error() const { return m_error; }
     int fd() const { return m_fd; }
     std::uint64_t size() const { return m_size; }
-    // Another program wrote the file since it was opened: its size or its
-    // modification time moved. A rewrite in place at the same size shows
-    // only in the time.
+    // Another program wrote the file since it was opened: its size, its
+    // modification time or its change time moved. A rewrite in place at the
+    // same size shows only in the times, one whose modification time was
+    // set back only in the change time.
     bool changedSinceOpen() const;
     // What fstat told of the file when it was opened; with changedSince, also
     // after the descriptor went to a stream.
@@ -58,15 +59,30 @@ private:
     RegularFileStatus m_status = RegularFileStatus::CannotOpen;
 };
 
+// How another program's write while a file was read shows in what was read.
+enum class ReadChange {
+    None,
+    // The file ended before the size it had when opened: what was read is
+    // its first part, the rest is missing.
+    Shortened,
+    // Read to its end, at the size it had when opened or longer, while its
+    // size or one of its times moved: what was read is whole but may mix the
+    // file's old and new content.
+    Rewritten,
+};
+
 struct RegularFileRead {
     RegularFileStatus status = RegularFileStatus::CannotOpen;
     std::string bytes;
     // The system's error number for CannotOpen and ReadError, else 0.
     int error = 0;
-    // Another program shortened, extended or rewrote the file while it was
-    // read: it ended elsewhere than its size at open, or its size or
-    // modification time moved meanwhile. bytes hold what was read.
-    bool changed = false;
+    // Another program wrote the file while it was read (see changedSince);
+    // bytes hold what was read.
+    ReadChange change = ReadChange::None;
+    // The read ended elsewhere than the file's size when it was opened: its
+    // last line or record may be cut.
+    bool endMoved = false;
+    bool changed() const { return change != ReadChange::None; }
     bool ok() const { return status == RegularFileStatus::Ok; }
 };
 
@@ -80,8 +96,9 @@ using ReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
                                 const ReadProgress& progress = {});
 
-// Whether the file open as fd differs now in size or modification time from
-// what fstat told of it before (also when it cannot be asked).
+// Whether the file open as fd differs now in size, modification time or
+// change time from what fstat told of it before (also when it cannot be
+// asked).
 bool changedSince(int fd, const struct stat& before);
 
 // For a file that something else opens (Qt's lock and settings files): Ok

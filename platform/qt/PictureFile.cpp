@@ -28,7 +28,7 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
     }
     // What was read of a changed file is part of one picture or of two:
     // decoded, it would show noise or grey where the rest was.
-    if (bytes.changed) {
+    if (bytes.changed()) {
         result.refusal = "文件在读取时被其它程序改动";
         return result;
     }

@@ -32,6 +32,7 @@
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/FakeContactAutomation.h"
+#include "tests/support/RewriteInPlace.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
@@ -744,6 +745,9 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
         const std::string& text;
         std::function<void()> change;
         std::pair<int, std::string> cards; // count, name of the last
+        // The file got shorter: only its first part was read. Else it was
+        // read to its end, and may mix its old and new content.
+        bool shortened = true;
     };
     const auto [txtCount, txtLast] = wholeIn(std::string_view(txt).substr(0, kFirstPiece));
     const auto [csvCount, csvLast] = wholeIn(csvHead);
@@ -763,12 +767,20 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
          ID_IMPORT_TXT,
          txt,
          [&] { std::ofstream(path, std::ios::app | std::ios::binary) << "追加,138,x\r\n追加2,13"; },
-         {allCount + 1, "追加"}},
+         {allCount + 1, "追加"},
+         false},
         {"TXT saved over in place at the same size",
          ID_IMPORT_TXT,
          txt,
          [&] { std::ofstream(path, std::ios::in | std::ios::out | std::ios::binary) << renamed; },
-         {allCount, "d" + wholeIn(txt).second.substr(1)}},
+         {allCount, "d" + wholeIn(txt).second.substr(1)},
+         false},
+        {"TXT saved over in place at the same size, its time set back",
+         ID_IMPORT_TXT,
+         txt,
+         [&] { testsupport::rewriteKeepingTime(path, renamed); },
+         {allCount, "d" + wholeIn(txt).second.substr(1)},
+         false},
         {"CSV cut inside quotes",
          ID_IMPORT_CSV,
          csv,
@@ -801,9 +813,14 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
         EXPECT_EQ(changedAt, kFirstPiece);
         ASSERT_EQ(boxes.calls().size(), 2u);
         EXPECT_EQ(boxes.calls()[0].text,
-                  "文件[" + path.string() + "]在读取时被其它程序改动, 这里只列出和导入读到的部分.");
-        EXPECT_NE(boxes.calls()[1].text.find("\n(文件[cards.txt]在读取时被其它程序改动, "
-                                             "只导入了读到的部分.)"),
+                  "文件[" + path.string() + "]在读取时被其它程序改动, " +
+                      (c.shortened ? "这里只列出和导入读到的部分."
+                                   : "读到的内容可能混有改动前和改动后的部分: 这里列出的名片"
+                                     "可能与文件现在的内容不一致, 请核对后再导入."));
+        EXPECT_NE(boxes.calls()[1].text.find(
+                      std::string("\n(文件[cards.txt]在读取时被其它程序改动, ") +
+                      (c.shortened ? "只导入了读到的部分.)"
+                                   : "导入的名片可能混有改动前和改动后的内容, 请核对.)")),
                   std::string::npos)
             << boxes.calls()[1].text;
         const int added = session.persCards().GetCount() - before;
@@ -831,10 +848,16 @@ TEST_F(ImportCommandsTest, AVCardChangedWhileReadIsSaidBeforeTheSheet) {
     const struct {
         const char* what;
         std::function<void()> change;
+        const char* warning; // after the path
+        const char* note;    // after "(文件[<path>]在读取时被其它程序改动, "
     } cases[] = {
-        {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); }},
+        {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); },
+         "]在读取时被其它程序改动, 这里只列出和导入读到的部分.", "只导入了读到的部分.)"},
         {"saved over in place at the same size",
-         [&] { std::ofstream(path, std::ios::in | std::ios::out | std::ios::binary) << renamed; }},
+         [&] { std::ofstream(path, std::ios::in | std::ios::out | std::ios::binary) << renamed; },
+         "]在读取时被其它程序改动, 读到的内容可能混有改动前和改动后的部分: "
+         "这里列出的名片可能与文件现在的内容不一致, 请核对后再导入.",
+         "导入的名片可能混有改动前和改动后的内容, 请核对.)"},
     };
     CExchangeCommands& exchange = *frame->exchangeCommands();
     exchange.askVCardFiles = [&](QWidget*) { return std::vector<fs::path>{path}; };
@@ -861,9 +884,10 @@ TEST_F(ImportCommandsTest, AVCardChangedWhileReadIsSaidBeforeTheSheet) {
         EXPECT_TRUE(changed);
         EXPECT_EQ(boxesBeforeTheSheet, 1u);
         ASSERT_EQ(boxes.calls().size(), 2u);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  "文件[" + path.string() + "]在读取时被其它程序改动, 这里只列出和导入读到的部分.");
-        EXPECT_NE(boxes.calls()[1].text.find(changedFileNote(path.string())), std::string::npos)
+        EXPECT_EQ(boxes.calls()[0].text, "文件[" + path.string() + c.warning);
+        EXPECT_NE(boxes.calls()[1].text.find("\n(文件[" + path.string() +
+                                             "]在读取时被其它程序改动, " + c.note),
+                  std::string::npos)
             << boxes.calls()[1].text;
     }
     exchange.vCardReadSeen = nullptr;

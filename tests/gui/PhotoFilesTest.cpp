@@ -18,6 +18,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "tests/gui/FileDialogPick.h"
+#include "tests/support/RewriteInPlace.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -480,6 +481,8 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
          [&] {
              std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << overwrite;
          }},
+        {"saved over in place at the same size, its time set back",
+         [&] { testsupport::rewriteKeepingTime(file, overwrite); }},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
