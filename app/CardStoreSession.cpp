@@ -19,8 +19,10 @@
 
 #include <QDialog>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -222,8 +224,10 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
             settings.rememberName = login.m_nRemember;
             settings.LoginName = login.m_strUserName;
 
-            const CardStoreReadResult result =
-                readFileData(m_persCards, m_unitCards, store, header);
+            const CardStoreReadResult result = readStoreAtStart(header);
+            // The user chose to quit rather than read it once more.
+            if (result.code == ReadCode::ChangedWhileRead)
+                return 0;
             const CardStoreReadReport& report = result.report;
             const int read = result.ok() ? result.value : result.number();
             // Records that do not decipher under the key mean a wrong key: an
@@ -278,6 +282,40 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     return 1;
 }
 
+CardStoreReadResult CCardStoreSession::readStoreAtStart(const CCardFileHeader& header) {
+    // A sync tool or a backup program that only touches the store moves its
+    // time: a read that finds it written meanwhile is done again, and only a
+    // read that fails on a file left alone is damage.
+    constexpr int kTries = 3;
+    int reads = 0;
+    for (;;) {
+        CardStoreReadResult result;
+        for (int attempt = 0; attempt < kTries; ++attempt, ++reads) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
+            clearCollections();
+            result = readFileData(m_persCards, m_unitCards, m_paths.storePath, header, [&] {
+                if (storeRecordSeen)
+                    storeRecordSeen(reads);
+                return true;
+            });
+            if (result.code != ReadCode::ChangedWhileRead)
+                return result;
+        }
+        // Still written by another program: the file may well be whole, so
+        // starting over is never offered for it.
+        clearCollections();
+        const int answer = showMessageBox(
+            format("读取系统文件[%s]错误: 文件在读取时被其它程序改动(已读取%d次).", kStoreName,
+                   kTries) +
+                "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试." +
+                "\n1.再次读取该文件,请选择重试(R)." + "\n2.需要退出本软件,请选择取消(C).",
+            "请选择", msgbox::Icon::Warning, msgbox::Buttons::RetryCancel, msgbox::IdRetry);
+        if (answer != msgbox::IdRetry)
+            return result;
+    }
+}
+
 void CCardStoreSession::keepDamagedStore(int unreadable, int loaded) {
     std::string text = format("系统文件[%s]中有%d条名片记录已损坏,无法读取;其余%d条名片已正常读取.",
                               kStoreName, unreadable, loaded);
@@ -308,14 +346,18 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         m_keepStoreAtFirstWrite = false;
     }
     m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
+    m_lastWriteNote.clear();
     if (m_lastWrite.code == SaveCode::RecordTooLarge) {
         // One card the store cannot hold never holds back the others: it is
-        // cut as an import cuts it, and the user hears which.
+        // cut as an import cuts it, and the caller tells the user which, in
+        // the way its moment allows (a box, a balloon).
         const std::vector<std::string> cut = shortenCardsToFitStore(m_persCards, m_unitCards);
         if (!cut.empty()) {
             m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
-            tip(format("保存名片记录到系统文件[%s]:", kStoreName) +
-                shortenedCardsNote(cut, "保存"));
+            m_lastWriteNote = (path == store ? format("保存名片记录到系统文件[%s]:", kStoreName)
+                                             : format("保存名片记录到备份文件[%s]:",
+                                                      gbkFromPath(path.filename()).c_str())) +
+                              shortenedCardsNote(cut, "保存");
         }
     }
     if (m_lastWrite.ok() && path == store) {
@@ -341,6 +383,8 @@ std::string CCardStoreSession::LastWriteFailure() const {
 int CCardStoreSession::Save(StoreSaveMoment moment) {
     for (;;) {
         const int result = WriteTo(m_paths.storePath);
+        if (!m_lastWriteNote.empty())
+            tip(m_lastWriteNote);
         if (result >= 0)
             return 1;
         // One card the store cannot hold blocks the whole save: say which.

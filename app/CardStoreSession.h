@@ -75,6 +75,10 @@ public:
     // too large for the store, ...; empty when it did not fail or the cause
     // is unknown.
     std::string LastWriteFailure() const;
+    // What the last write has to tell even when it succeeded, naming the
+    // file it wrote: the cards it cut to fit the store (GBK; empty for
+    // none). WriteTo shows no box for it.
+    const std::string& LastWriteNote() const { return m_lastWriteNote; }
     // Changes the local user name and password and writes the store under
     // them at once; 1 when changed, 0 when cancelled or when the store could
     // not be written (the old name and password then stay).
@@ -88,8 +92,16 @@ public:
     // The run's switches and the header into their start form.
     void ResetState();
 
+    // Told of each record the start-up read of the store takes in, with the
+    // number of the read (0 for the first, counting the reads done again);
+    // tests change the file here.
+    std::function<void(int read)> storeRecordSeen;
+
 private:
     void clearCollections();
+    // The start-up read of the store, again while another program writes
+    // it meanwhile; never ChangedWhileRead when the user chose to go on.
+    CardStoreReadResult readStoreAtStart(const CCardFileHeader& header);
     // Some records could not be read: keep the file as it was and say so.
     void keepDamagedStore(int unreadable, int loaded);
 
@@ -105,6 +117,7 @@ private:
     bool m_keepStoreAtFirstWrite = false;
     // What the last write said beyond its code: the card it refused.
     CardStoreSaveResult m_lastWrite;
+    std::string m_lastWriteNote;
 };
 
 // Names and e-mail addresses of the own cards of a new store.

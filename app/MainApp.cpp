@@ -473,7 +473,9 @@ bool CMainApp::CreateMainFrame() {
         if (m_loggedIn != 1)
             return StoreWrite(static_cast<int>(SaveCode::CannotCreate));
         const int code = m_session.WriteTo(path);
-        return StoreWrite(code, code < 0 ? m_session.LastWriteFailure() : std::string());
+        StoreWrite written(code, code < 0 ? m_session.LastWriteFailure() : std::string());
+        written.note = m_session.LastWriteNote();
+        return written;
     };
     // Until the navigation trees choose, a start lists every card.
     showAllCards(m_session.persCards(), m_session.unitCards());

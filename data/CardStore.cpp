@@ -739,10 +739,12 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
 }
 
 const char* cutRecordWords(int code) {
-    const auto read = static_cast<ReadCode>(code);
-    return read == ReadCode::ShortHead || read == ReadCode::ShortBody
-               ? "名片记录不完整,文件已损坏或在读取时被其它程序改动."
-               : nullptr;
+    switch (static_cast<ReadCode>(code)) {
+    case ReadCode::ShortHead:
+    case ReadCode::ShortBody: return "名片记录不完整,文件已损坏或在读取时被其它程序改动.";
+    case ReadCode::ChangedWhileRead: return "文件在读取时被其它程序改动,请稍后再试.";
+    default: return nullptr;
+    }
 }
 
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
@@ -756,10 +758,11 @@ CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitLis
         return ReadCode::CannotOpen;
     FileSource source(raw);
     CardStoreReadResult result = readGuarded(persList, unitList, source, length, header, progress);
-    // Saved over in place while it was read, at the same size, the file gave
-    // records of two versions of it: refused as one cut short is.
-    if (result.ok() && changedSince(::fileno(raw), opened))
-        result.code = ReadCode::ShortBody;
+    // Written while it was read (saved over in place, cut, or only touched),
+    // the file may have given records of two versions of it; a record it
+    // ended inside is then no sign of damage.
+    if (result.code != ReadCode::Cancelled && changedSince(::fileno(raw), opened))
+        result.code = ReadCode::ChangedWhileRead;
     return result;
 }
 

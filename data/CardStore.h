@@ -41,12 +41,18 @@ enum class ReadCode : int {
     NoBuffer = -1304,
     ShortHead = -1305,
     ShortBody = -1306,
+    // Another program wrote the file while it was read (its size or one of
+    // its times moved): what was read may mix two versions of it, whether
+    // the read stopped or not. Reading it again may well succeed.
+    ChangedWhileRead = -1307,
     Cancelled = -1310, // a progress step asked to stop; the user's own wish, never shown
 };
 
 // The words for a read that stopped on a record cut short (ShortHead,
-// ShortBody): the file ends inside a record, being damaged or shortened by
-// another program while it was read. nullptr for any other code.
+// ShortBody): the file ends inside a record, being damaged or cut by another
+// program since its header was read; or for a file another program wrote
+// while its records were read (ChangedWhileRead). nullptr for any other
+// code.
 const char* cutRecordWords(int code);
 
 // Record head byte 0: kind * 16 + flags; flag bit 0 marks the user's own card.
@@ -147,8 +153,8 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
 // sessionKey set. A progress step that answers false ends the read
 // Cancelled with the collections as they were before the call: the cards it
 // added are taken back and the own cards it replaced are put back. A file
-// that another program wrote meanwhile (its size or time moved) ends
-// ShortBody, as a cut one does.
+// that another program wrote meanwhile (its size or a time moved) ends
+// ChangedWhileRead, also when the read stopped on a record it cut.
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  const std::filesystem::path& path, CCardFileHeader header,
                                  const CardStoreReadProgress& progress = {});

@@ -37,6 +37,9 @@ struct FrameSettings {
 struct StoreWrite {
     int code = 0;
     std::string reason;
+    // What the write tells even when it succeeded (the cards it cut to fit,
+    // naming the file written); empty for nothing.
+    std::string note;
 
     StoreWrite(int result = 0, std::string why = {}) : code(result), reason(std::move(why)) {}
     // The lines a failure message ends with: where it wrote, and why it failed.

@@ -120,13 +120,15 @@ void CFileCommands::OnBackupAll() {
         auto guard = m_host.busy();
         written = m_host.writeStore(path);
     }
+    const std::string note = written.note.empty() ? std::string() : "\n" + written.note;
     if (written.code < 1)
-        showMessageBox(format("备份名片失败[%d]!", written.code) + written.failureLines(path),
-                       "提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0,
-                       m_host.dialogParent());
+        showMessageBox(
+            format("备份名片失败[%d]!", written.code) + written.failureLines(path) + note, "提示",
+            msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, m_host.dialogParent());
     else
-        showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()), "提示",
-                       msgbox::Icon::Information, msgbox::Buttons::Ok, 0, m_host.dialogParent());
+        showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()) + note,
+                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0,
+                       m_host.dialogParent());
 }
 
 void CFileCommands::OnRestoreAll() {

@@ -814,6 +814,10 @@ void CMainFrame::balloon(const std::string& text, bool saveFailed) {
 
 void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
     const StoreWrite written = writeStore(job.path);
+    // A timer never brings up a box over what the user is doing: what it
+    // has to tell goes to the tray, as a failure does.
+    if (!written.note.empty())
+        balloon("[" + when + "]: " + written.note, false);
     if (written.code < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
                                             unitCount()) +

@@ -722,11 +722,16 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
         const char* what;
         std::function<void()> beforeRead;
         std::function<void()> whileRead;
+        const char* words;
     } cases[] = {
-        {"shortened", [&] { fs::resize_file(file, fs::file_size(file) - 5); }, {}},
+        {"shortened",
+         [&] { fs::resize_file(file, fs::file_size(file) - 5); },
+         {},
+         "名片记录不完整,文件已损坏或在读取时被其它程序改动."},
         {"saved over in place at the same size",
          {},
-         [&] { std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << written; }},
+         [&] { std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << written; },
+         "文件在读取时被其它程序改动,请稍后再试."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -750,9 +755,7 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 10000));
         EXPECT_EQ(0, result);
         ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  "读取文件[" + file.string() +
-                      "]错误: 名片记录不完整,文件已损坏或在读取时被其它程序改动.");
+        EXPECT_EQ(boxes.calls()[0].text, "读取文件[" + file.string() + "]错误: " + c.words);
         EXPECT_EQ(boxes.calls()[0].caption, "错误提示");
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_EQ(before, session.persCards().GetCount());

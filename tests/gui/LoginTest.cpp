@@ -22,16 +22,19 @@
 
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
+#include "tests/support/RewriteInPlace.h"
 #include <QLineEdit>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -489,6 +492,68 @@ TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {
         EXPECT_EQ(texts(boxes), std::vector<std::string>{c.line + std::string(kStartOverLines)});
         EXPECT_EQ(readAll(store()), c.bytes);
     }
+}
+
+// A sync or backup program touches the store while the start reads it, or
+// saves it over in place and sets its time back. The file is whole: the read
+// is done again and the login goes on. A file written through every read is
+// said to be written, never called damaged, and starting over is never
+// offered for it; the user reads it again or quits, and the file stays.
+TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
+    writeStoreAs(store(), "tester", "secret", "张三");
+    const std::string bytes = readAll(store());
+    long touches = 0;
+    const auto touch = [&] {
+        const struct timespec times[2] = {{1000000 + ++touches, 0}, {1000000 + touches, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, store().c_str(), times, 0));
+    };
+    const std::string kept =
+        "读取系统文件[Velmoran.VD2]错误: 文件在读取时被其它程序改动(已读取3次)."
+        "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试."
+        "\n1.再次读取该文件,请选择重试(R).\n2.需要退出本软件,请选择取消(C).";
+    const struct {
+        const char* what;
+        int writtenReads; // reads during which the store is written
+        std::vector<int> answers;
+        int opened;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"touched once", 1, {}, 1, {}},
+        {"saved over with its time set back", -1, {}, 1, {}},
+        {"touched through every read, then quit", 1000, {msgbox::IdCancel}, 0, {kept}},
+        {"touched through three reads, then read again", 3, {msgbox::IdRetry}, 1, {kept}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(store(), bytes);
+        // Written once on each of the first reads, as the read begins.
+        int last = -1;
+        m_app.session().storeRecordSeen = [&](int read) {
+            if (std::exchange(last, read) == read || read >= std::abs(c.writtenReads))
+                return;
+            if (c.writtenReads < 0)
+                testsupport::rewriteKeepingTime(store(), bytes);
+            else
+                touch();
+        };
+        ScriptedMessageBoxes boxes;
+        for (const int answer : c.answers)
+            boxes.answer(answer);
+        ModalScript script;
+        script.on(IDD_LOGIN, login("tester", "secret"));
+        EXPECT_EQ(open(script), c.opened);
+        EXPECT_EQ(texts(boxes), c.boxes);
+        for (const auto& call : boxes.calls())
+            EXPECT_EQ(call.buttons, msgbox::Buttons::RetryCancel);
+        if (c.opened) {
+            EXPECT_EQ(m_loggedIn, 1);
+            ASSERT_EQ(persCards().GetCount(), 1);
+            EXPECT_EQ(persCards().GetAt(0)->GetField(PF_NAME), "张三");
+        }
+        EXPECT_EQ(readAll(store()), bytes);
+        EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
+    }
+    m_app.session().storeRecordSeen = nullptr;
 }
 
 TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewNameAtTheFirstSave) {

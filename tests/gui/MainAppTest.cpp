@@ -722,6 +722,45 @@ TEST_F(MainAppStoreTest, BackupFailuresNameTheFileAndTheReason) {
     app.ExitInstance();
 }
 
+// A card too large for the store is cut when a backup writes it. The timer
+// tells it at the tray, as it tells a failed backup, never in a box over
+// what the user is doing; the manual backup tells it in its own box. Each
+// names the file it wrote.
+TEST_F(MainAppStoreTest, ACardCutByABackupIsToldWithTheFileWritten) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    const auto addTooLarge = [&](const char* name) {
+        CUnitCard card;
+        card.SetField(UF_NAME, name);
+        card.SetField(UF_NOTES, std::string(70000, 'x'));
+        app.session().unitCards().Add(card);
+    };
+    const std::string cut = "的内容超过了单张名片的存储上限, 已将其中最长的文字截短后保存.";
+
+    addTooLarge("远华");
+    frame->OnTimer(frametimers::Rotation);
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(frame->balloons().size(), 1u);
+    const std::string& balloon = frame->balloons()[0].second;
+    EXPECT_NE(balloon.find("保存名片记录到备份文件[Velmoran_0001.VD2]:\n名片[远华]" + cut),
+              std::string::npos)
+        << balloon;
+    EXPECT_EQ(balloon.find("Velmoran.VD2"), std::string::npos) << balloon;
+    EXPECT_EQ(app.storedCounts(folder() / "backup" / "Velmoran_0001.VD2"), std::pair(2, 2));
+
+    addTooLarge("近华");
+    ASSERT_TRUE(triggerAction(*frame, ID_BACKUP_ALL));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    const std::string& box = boxes.calls()[0].text;
+    EXPECT_EQ(box.rfind("备份所有个人/单位名片成功!", 0), 0u) << box;
+    EXPECT_NE(box.find("]\n保存名片记录到备份文件[Velmoran_"), std::string::npos) << box;
+    EXPECT_NE(box.find(".VD2]:\n名片[近华]" + cut), std::string::npos) << box;
+    EXPECT_EQ(frame->balloons().size(), 1u);
+    app.ExitInstance();
+}
+
 TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     StoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
