@@ -89,12 +89,11 @@ CRestoreBackupDlg::CRestoreBackupDlg(RestoreContext context, QWidget* parent)
     m_list->EnableHeaderMenu(false);
     CGfxColumnManager& columns = m_list->CreateColumnManager();
     columns.AddColumn(0, "", std::nullopt, 0, 0, 0x180);
-    // Wide enough for the texts in the program's font.
-    columns.AddColumn(1, "备份时间", std::nullopt, 0, 130, 0x20);
-    columns.AddColumn(2, "名片数目", std::nullopt, 0, 70, 0x20);
-    columns.AddColumn(3, "文件名", std::nullopt, 0, 200, 0x20);
-    columns.AddColumn(4, "文件长度", std::nullopt, 0, 80, 0x20);
-    columns.AddColumn(5, "状态", std::nullopt, 0, 90, 0x20);
+    columns.AddColumn(1, "备份时间", std::nullopt, 0, 112, 0x20);
+    columns.AddColumn(2, "名片数目", std::nullopt, 0, 84, 0x20);
+    columns.AddColumn(3, "文件名", std::nullopt, 0, 140, 0x20);
+    columns.AddColumn(4, "文件长度", std::nullopt, 0, 84, 0x20);
+    columns.AddColumn(5, "状态", std::nullopt, 0, 140, 0x20);
     const int order[] = {0, 1, 2, 3, 4, 5};
     columns.SetColumnOrder(order);
     m_list->InitControl();
@@ -204,7 +203,7 @@ bool CRestoreBackupDlg::keyFor(Chosen& chosen) {
         return true;
     }
     auto box = [](const char* text) {
-        showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, nullptr);
+        showMessageBox(text, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, nullptr);
     };
     for (int attempt = 0; attempt < 3; ++attempt) {
         CFilePasswordDlg dlg("请输入文件保护密码:", this);

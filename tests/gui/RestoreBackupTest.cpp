@@ -116,6 +116,15 @@ TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
     EXPECT_EQ(findByResourceId<QLineEdit>(&dlg, IDC_RB_FOLDER)->text().toStdString(),
               folder.string());
     CGfxListCtrl& list = dlg.backupList();
+    // The columns: titles and widths in pixels, the first one hidden.
+    const std::pair<const char*, int> columns[] = {
+        {"备份时间", 112}, {"名片数目", 84}, {"文件名", 140}, {"文件长度", 84}, {"状态", 140}};
+    EXPECT_TRUE(list.isColumnHidden(0) || list.columnWidth(0) == 0);
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_EQ(fromQString(list.model()->headerData(c, Qt::Horizontal).toString()),
+                  columns[c - 1].first);
+        EXPECT_EQ(list.columnWidth(c), columns[c - 1].second) << c;
+    }
     ASSERT_EQ(list.GetRowCount(), 3);
     const int fifo = rowOf(dlg, "Velmoran_02.VD2");
     EXPECT_EQ(list.GetItemText(fifo, CRestoreBackupDlg::Count), "0");
@@ -180,6 +189,12 @@ TEST_F(RestoreTest, AnotherPasswordIsAskedThreeTimesAtMost) {
     EXPECT_EQ(boxes.calls()[0].text, "[文件保护密码]不正确,请重新输入...");
     EXPECT_EQ(boxes.calls()[1].text, "文件受密码保护,必须输入密码!");
     EXPECT_EQ(boxes.calls()[3].text, "文件保护密码输入次数过多,不允许打开该备份文件.");
+    // Plain boxes: the caption "提示", no icon, no owner.
+    for (const auto& call : boxes.calls()) {
+        EXPECT_EQ(call.caption, "提示");
+        EXPECT_EQ(call.icon, msgbox::Icon::None);
+        EXPECT_EQ(call.buttons, msgbox::Buttons::Ok);
+    }
     EXPECT_EQ(names(), std::vector<std::string>{"现有"});
 
     // The right password opens it.
