@@ -143,7 +143,7 @@ int CMainApp::InitInstance() {
     std::error_code ec;
     privatefiles::makeFolder(dataFolder, ec);
     if (dataFolder.empty() || !fs::is_directory(dataFolder, ec)) {
-        showMessageBox("获取当前文件夹名称时出错!", "提示", msgbox::Icon::Information);
+        showMessageBox("获取当前文件夹名称时出错!", "提示");
         return 0;
     }
     m_session.paths() = buildAppPaths(dataFolder);

@@ -229,6 +229,24 @@ TEST_F(MainAppTest, QuittingTheStoreEndsStartUpWithoutSaving) {
     EXPECT_EQ(app.storeSaved + app.settingsSaved, 0);
 }
 
+// A data folder that cannot be made (a file stands where a folder must be)
+// ends the start with a plain box, before anything is read or written.
+TEST_F(MainAppTest, ADataFolderThatCannotBeMadeEndsTheStartWithAPlainBox) {
+    std::ofstream(folder() / "blocker") << "a file";
+    qputenv("VELMORAN_DATA_DIR",
+            QByteArray::fromStdString((folder() / "blocker" / "data").string()));
+    ScriptedMessageBoxes boxes;
+    CountingApp app;
+    EXPECT_EQ(app.InitInstance(), 0);
+    app.ExitInstance();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "获取当前文件夹名称时出错!");
+    EXPECT_EQ(boxes.calls()[0].caption, "提示");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::None);
+    EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
+    EXPECT_EQ(app.storeSaved + app.settingsSaved, 0);
+}
+
 TEST_F(MainAppTest, SecondStartIsRefusedAndBringsTheMainWindowForward) {
     CountingApp first;
     ASSERT_EQ(first.InitInstance(), 1);
