@@ -39,8 +39,9 @@ constexpr char kGoodbye[] = "谢谢使用本软件,欢迎下次光临!";
 
 using gbk::format;
 
+// A plain box: the caption "提示", OK, no icon.
 void tip(const std::string& text) {
-    showMessageBox(text, "提示", msgbox::Icon::Information);
+    showMessageBox(text, "提示");
 }
 
 // Both unreadable-store questions: Yes starts over, No quits.

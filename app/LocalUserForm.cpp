@@ -20,8 +20,9 @@ std::string takeTrimmed(QLineEdit* edit) {
     return text;
 }
 
+// A plain box: the caption "提示", OK, no icon.
 void localUserTip(const std::string& text, QWidget* parent) {
-    showMessageBox(text, "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0, parent);
+    showMessageBox(text, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, parent);
 }
 
 bool passwordMatches(const CCardFileHeader& header, const std::string& password) {

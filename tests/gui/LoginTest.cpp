@@ -149,6 +149,16 @@ std::vector<std::string> texts(const ScriptedMessageBoxes& boxes) {
     return out;
 }
 
+// The login's messages and its goodbye are plain boxes: the caption "提示",
+// OK, no icon.
+void expectPlainBoxes(const ScriptedMessageBoxes& boxes) {
+    for (const auto& call : boxes.calls()) {
+        EXPECT_EQ(call.caption, "提示") << call.text;
+        EXPECT_EQ(call.icon, msgbox::Icon::None) << call.text;
+        EXPECT_EQ(call.buttons, msgbox::Buttons::Ok) << call.text;
+    }
+}
+
 // A data folder of the test's own, and an application object whose store
 // session has the program's paths in it, as at the start of a run.
 class LoginTest : public ::testing::Test {
@@ -345,6 +355,7 @@ TEST_F(LoginTest, EmptyFieldsUseUpNoAttempt) {
     EXPECT_EQ(texts(boxes), (std::vector<std::string>{"[本地密码]不能为空,请输入...",
                                                       "[本地用户名]不能为空,请输入...", kWrongLogin,
                                                       kWrongLogin, kWrongLogin, kWrongLogin}));
+    expectPlainBoxes(boxes);
     EXPECT_EQ(persCards().GetCount(), 1);
 }
 
@@ -638,6 +649,7 @@ TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
     EXPECT_EQ(open(script), 0);
     EXPECT_EQ(m_loggedIn, 0);
     EXPECT_EQ(texts(boxes), std::vector<std::string>{kGoodbye});
+    expectPlainBoxes(boxes);
     EXPECT_FALSE(fs::exists(store()));
 }
 
