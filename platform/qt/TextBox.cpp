@@ -211,10 +211,14 @@ void CTextBox::mouseMoveEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    const qsizetype drags = findChildren<QDrag*>().size();
+    // The drag belongs to the viewport while it runs, and runs to its end
+    // inside the move that starts it.
+    const auto dragsNow = [this] {
+        return viewport()->findChildren<QDrag*>(Qt::FindDirectChildrenOnly).size();
+    };
+    const qsizetype drags = dragsNow();
     QPlainTextEdit::mouseMoveEvent(event);
-    // A drag runs to its end inside the move that starts it.
-    if (findChildren<QDrag*>().size() > drags) {
+    if (dragsNow() > drags) {
         m_pressSpent = true;
         stopAutoScroll();
     }

@@ -744,6 +744,58 @@ TEST_F(LongTextsTest, AMouseDragOfASelectionEndsWithItsDrop) {
     EXPECT_TRUE(boxesShown.calls().empty());
 }
 
+// The same drag out of the details pane's text, which the user can only
+// read, select and drag elsewhere.
+TEST_F(LongTextsTest, ADragOutOfTheDetailsTextEndsWithItsDrop) {
+    CPersCard card;
+    card.SetField(PF_NAME, "王伟");
+    card.SetField(PF_CARD_ADDRESS, repeated("址", 150));
+    CPersCardList& cards = m_session.persCards();
+    cards.FindByUID(cards.Add(card, -1))->SetMark(1);
+    FrameHost host;
+    wireStoreCards(host, m_session);
+    FrameSettings settings;
+    CMainFrame frame(settings, host);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CCardListView* list = frame.workspace()->persListView();
+    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
+                      list->grid()->visualRect(list->model()->index(0, 0)).center());
+    QApplication::processEvents();
+    CMyExtGridWnd* attributes = nullptr;
+    for (auto* grid : frame.findChildren<CMyExtGridWnd*>(QStringLiteral("attributes")))
+        if (grid->isVisible())
+            attributes = grid;
+    ASSERT_NE(attributes, nullptr);
+    const QAbstractItemModel* rows = attributes->model();
+    int addressRow = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (fromQString(rows->index(r, 1).data().toString()) == "名片地址")
+            addressRow = r;
+    ASSERT_GE(addressRow, 0);
+    QTest::mouseClick(attributes->viewport(), Qt::LeftButton, {},
+                      attributes->visualRect(rows->index(addressRow, 1)).center());
+    QApplication::processEvents();
+    auto* text = findByResourceId<QPlainTextEdit>(attributes->parentWidget(), 1000);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    ASSERT_EQ(textOf(text), repeated("址", 150));
+    text->selectAll();
+    QWidget* view = text->viewport();
+    const DragsStarted drags(text);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 8));
+    const QPoint above(20, -30);
+    QCursor::setPos(view->mapToGlobal(above));
+    QTest::mouseMove(view, above);
+    EXPECT_EQ(drags.count, 1);
+    QTest::qWait(400);
+    EXPECT_EQ(drags.count, 1);
+    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
+                      list->grid()->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(drags.count, 1);
+}
+
 // The limiter itself: what the program sets stays whole whichever way it
 // is set; typing and pasting stop at the limit, counted as stored.
 TEST_F(LongTextsTest, LimitsStopTheUserNotTheProgram) {
