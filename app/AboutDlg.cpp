@@ -3,6 +3,7 @@
 #include "app/LinkLabel.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 #include "res/ResImages.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
@@ -16,7 +17,7 @@
 
 CAboutDlg::CAboutDlg(const std::string& caption, QWidget* parent)
     : QDialog(parent), m_forum(new CLinkLabel(this)), m_website(new CLinkLabel(this)),
-      m_mail(new CLinkLabel(this)), m_notes(new QPlainTextEdit(this)), m_version(new QLabel(this)),
+      m_mail(new CLinkLabel(this)), m_notes(new CTextBox(this)), m_version(new QLabel(this)),
       m_title(new QLabel(this)) {
     setResourceId(this, IDD_ABOUTBOX);
     setFont(dialogFont());

@@ -7,6 +7,7 @@
 #include "edit/EditCommon.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 #include "res/ResImages.h"
 #include "res/resource.h"
 
@@ -20,7 +21,7 @@
 CChangeUserDlg::CChangeUserDlg(const std::string& caption, QWidget* parent, CCardFileHeader& header)
     : QDialog(parent), m_strCaption(caption), m_header(header), m_current(new QLineEdit(this)),
       m_name(new QLineEdit(this)), m_password(new QLineEdit(this)), m_confirm(new QLineEdit(this)),
-      m_note(new QPlainTextEdit(this)) {
+      m_note(new CTextBox(this)) {
     setResourceId(this, IDD_CHANGE_USER);
     setFont(dialogFont());
     setResourceId(m_current, IDC_CURRENT_PASSWORD);

@@ -4,6 +4,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,7 +53,7 @@ CFilePasswordDlg::CFilePasswordDlg(std::string caption, QWidget* parent)
 
     auto* group = new QGroupBox(toQString("信息条"), this);
     auto* groupLayout = new QVBoxLayout(group);
-    m_note = new QPlainTextEdit(group);
+    m_note = new CTextBox(group);
     setResourceId(m_note, kNoteId);
     m_note->setReadOnly(true);
     m_note->setFixedHeight(80);

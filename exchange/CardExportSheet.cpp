@@ -8,6 +8,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,7 +57,7 @@ const CardSchema& schemaOf(int kind) {
 QPlainTextEdit* infoBox(QWidget* parent, QVBoxLayout* layout) {
     auto* group = new QGroupBox(toQString("信息条"), parent);
     auto* inner = new QVBoxLayout(group);
-    auto* info = new QPlainTextEdit(group);
+    auto* info = new CTextBox(group);
     setResourceId(info, kInfoId);
     info->setReadOnly(true);
     info->setMaximumBlockCount(0);

@@ -5,6 +5,7 @@
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportResource.h"
 #include "exchange/TextEncoding.h"
+#include "panes/GridWnd.h"
 #include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -87,7 +88,7 @@ void tell(const char* text, QWidget* parent) {
 }
 
 QTableView* makePreview(QWidget* parent, int id, ImportPreviewModel* model) {
-    auto* view = new QTableView(parent);
+    auto* view = new CRowTableView(parent);
     setResourceId(view, id);
     view->setModel(model);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

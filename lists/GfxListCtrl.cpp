@@ -542,7 +542,7 @@ private:
 // ---------------------------------------------------------------------------
 
 CGfxListCtrl::CGfxListCtrl(QWidget* parent)
-    : QTableView(parent), m_model(new CGfxListModel(this)), m_header(new CGfxHeaderCtrl(this)) {
+    : CRowTableView(parent), m_model(new CGfxListModel(this)), m_header(new CGfxHeaderCtrl(this)) {
     setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(new CGfxCellDelegate(this));

@@ -28,6 +28,7 @@
 // and colour of a cell (NTEX_ITEMINFO), the choices of a combo editor
 // (NTEX_COMBOLIST) and each committed edit (NTEX_SETTEXT).
 #include "lists/GfxColumnManager.h"
+#include "panes/GridWnd.h"
 
 #include <QColor>
 #include <QFont>
@@ -96,7 +97,7 @@ struct CGfxExDrawInfo : CGfxExInfo {
     QRect rect;
 };
 
-class CGfxListCtrl : public QTableView {
+class CGfxListCtrl : public CRowTableView {
     Q_OBJECT
 public:
     using TextCallback = std::function<std::string(int row, int columnId, int64_t itemData)>;

@@ -3,6 +3,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
+#include "platform/qt/TextBox.h"
 #include "res/resource.h"
 
 #include <QCloseEvent>
@@ -41,7 +42,7 @@ CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowSta
     m_title->setFont(bold);
     m_title->setStyleSheet(QStringLiteral("QPushButton { color: rgb(255,0,0); border: none; }"));
 
-    m_content = new QPlainTextEdit(this);
+    m_content = new CTextBox(this);
     setResourceId(m_content, kContentBox);
     m_content->setReadOnly(true);
 

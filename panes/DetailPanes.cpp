@@ -8,6 +8,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -229,7 +230,7 @@ CDetailInfoPane::CDetailInfoPane(int resourceId, int page, QWidget* parent)
     m_values = makeGrid<CMyExtGridWnd2>("values", {{"属性内容列表(鼠标右键菜单)", 500, 0, 0}},
                                         "显示属性内容列表,请使用鼠标右键菜单!");
     m_values->verticalHeader()->hide();
-    m_edit = new QPlainTextEdit(this);
+    m_edit = new CTextBox(this);
     setResourceId(m_edit, 1000);
     m_edit->setReadOnly(true);
     m_edit->setToolTip(toQString("显示属性内容文本,请使用鼠标右键菜单!"));

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 CGridWndBase::CGridWndBase(bool primary, QWidget* parent)
-    : QTableView(parent), m_primary(primary), m_corner(new QLabel(this)) {
+    : CRowTableView(parent), m_primary(primary), m_corner(new QLabel(this)) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,12 +39,11 @@ void CGridWndBase::updateGeometries() {
     m_corner->raise();
 }
 
-QModelIndex CGridWndBase::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+QModelIndex CRowTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const int rows = model() ? model()->rowCount() : 0;
     if ((action != MoveHome && action != MoveEnd) || rows == 0)
         return QTableView::moveCursor(action, modifiers);
-    // Home and End go to the first and the last row, as in any list; the
-    // column stays, and with it the horizontal scroll.
+    // The column stays, and with it the horizontal scroll.
     const QModelIndex current = currentIndex();
     const int column = current.isValid() ? current.column() : std::max(columnAt(0), 0);
     return model()->index(action == MoveHome ? 0 : rows - 1, column);

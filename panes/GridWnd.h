@@ -34,7 +34,19 @@ enum GridEvent {
 // The whole text of a data cell, in GBK.
 std::string gridCellText(const QModelIndex& index);
 
-class CGridWndBase : public QTableView {
+// A table of rows, as every list of cards, messages and backups is: Home and
+// End go to the first and the last row (with Shift selecting to there), not
+// to the first and the last column of the current one.
+class CRowTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit CRowTableView(QWidget* parent = nullptr) : QTableView(parent) {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+};
+
+class CGridWndBase : public CRowTableView {
     Q_OBJECT
 public:
     explicit CGridWndBase(bool primary, QWidget* parent = nullptr);
@@ -61,7 +73,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateGeometries() override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
     bool m_primary;
 

@@ -7,6 +7,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextBox.h"
 #include "res/resource.h"
 #include "sms/SMSAccountIds.h"
 
@@ -41,7 +42,7 @@ CSMSRegisterDlg::CSMSRegisterDlg(QWidget* parent) : QDialog(parent) {
     setResourceId(this, IDD_SMS_REGISTER);
     setWindowTitle(toQString("设置Halvex注册信息:"));
     auto* layout = new QVBoxLayout(this);
-    m_info = new QPlainTextEdit(this);
+    m_info = new CTextBox(this);
     setResourceId(m_info, IDC_SMSREG_INFO);
     m_info->setReadOnly(true);
     m_info->setFixedHeight(96);

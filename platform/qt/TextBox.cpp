@@ -2,8 +2,11 @@
 
 #include "platform/qt/GbkQt.h"
 
+#include <QCursor>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTextCursor>
 
@@ -192,4 +195,48 @@ void CTextBox::dropEvent(QDropEvent* event) {
     // part left out too: a cut drop copies.
     if (m_dropCut && event->isAccepted())
         event->setDropAction(Qt::CopyAction);
+}
+
+void CTextBox::mousePressEvent(QMouseEvent* event) {
+    m_pressSpent = false;
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+// The stock box starts a drag of its selection from a move of the left
+// button, the moves its auto-scroll timer makes up included, and forgets
+// neither the press nor the timer when the drag took the release: each
+// later tick would drag the same text again until something is clicked.
+void CTextBox::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressSpent && event->buttons().testFlag(Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    // The drag belongs to the viewport while it runs, and runs to its end
+    // inside the move that starts it.
+    const auto dragsNow = [this] {
+        return viewport()->findChildren<QDrag*>(Qt::FindDirectChildrenOnly).size();
+    };
+    const qsizetype drags = dragsNow();
+    QPlainTextEdit::mouseMoveEvent(event);
+    if (dragsNow() > drags) {
+        m_pressSpent = true;
+        stopAutoScroll();
+    }
+}
+
+void CTextBox::timerEvent(QTimerEvent* event) {
+    // The box's own timer is the auto-scroll's, which a tick may start again.
+    if (!m_pressSpent)
+        QPlainTextEdit::timerEvent(event);
+    if (m_pressSpent)
+        stopAutoScroll();
+}
+
+void CTextBox::stopAutoScroll() {
+    // The stock box stops its auto-scroll at any release; one of the right
+    // button leaves its cursor and selection as they are.
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport()->mapToGlobal(at),
+                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QPlainTextEdit::mouseReleaseEvent(&release);
 }

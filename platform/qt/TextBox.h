@@ -39,8 +39,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
+    void stopAutoScroll();
+
     // What of text fits in place of the cursor's selection and the removed
     // span around it; tells onCut when that is not all of it.
     QString fitting(const QString& text, const QTextCursor& at, size_t removedBytes, LimitCut cut);
@@ -51,4 +56,7 @@ private:
     std::optional<size_t> m_bytesBeforeDrop;
     // The drop under way put in only part of its text.
     bool m_dropCut = false;
+    // A drag of the selection ran and ended since the last press: the drag
+    // took the release, and the press that began it moves nothing more.
+    bool m_pressSpent = false;
 };

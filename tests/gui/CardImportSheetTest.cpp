@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -429,6 +430,68 @@ TEST_F(CardImportSheetTest, PickModesRefuseAnEmptySelectionAndReturnTheRowsTopFi
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(sheet.m_arrPersUID, (std::vector<int>{4, 2, 1}));
     EXPECT_TRUE(sheet.m_arrUnitUID.empty());
+}
+
+// Home and End, alone and with Shift, move the list by rows wherever it
+// is shown: the confirmation of an import and the picker of the edit sheets.
+// The column and the horizontal scroll stay.
+TEST_F(CardImportSheetTest, HomeAndEndGoToTheFirstAndTheLastRow) {
+    constexpr int kCards = 60;
+    for (int i = 0; i < kCards; ++i)
+        pers({{PF_NAME, "名" + std::to_string(i)}});
+    for (const int mode : {11, 12}) {
+        SCOPED_TRACE(mode);
+        CCardImportSheet sheet("请确认导入的名片记录", nullptr, 0, sources());
+        sheet.SetPersCardList(&persCards);
+        sheet.SetMode(mode);
+        sheet.resize(420, 400);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        CGfxListCtrl* list = sheet.persPage().list();
+        ASSERT_EQ(list->GetRowCount(), kCards);
+        ASSERT_GT(list->horizontalScrollBar()->maximum(), 0); // columns wider than the list
+        const auto click = [list](int row) {
+            list->scrollTo(list->model()->index(row, 1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(row, 1)).center());
+        };
+        const auto status = [&] { return statusOf(sheet.persPage(), kPersStatus); };
+        const struct {
+            int clicked;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int current;
+            int first, count; // the selection
+        } presses[] = {
+            {2, Qt::Key_End, {}, kCards - 1, kCards - 1, 1},
+            {-1, Qt::Key_Home, {}, 0, 0, 1},
+            {3, Qt::Key_End, Qt::ShiftModifier, kCards - 1, 3, kCards - 3},
+            {5, Qt::Key_Home, Qt::ShiftModifier, 0, 0, 6},
+        };
+        for (const auto& press : presses) {
+            SCOPED_TRACE(press.key);
+            if (press.clicked >= 0)
+                click(press.clicked);
+            const int column = list->currentIndex().column();
+            ASSERT_EQ(QApplication::focusWidget(), list);
+            QTest::keyClick(QApplication::focusWidget(), press.key, press.modifiers);
+            EXPECT_EQ(list->currentIndex().row(), press.current);
+            EXPECT_EQ(list->currentIndex().column(), column);
+            EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+            EXPECT_TRUE(list->viewport()->rect().intersects(
+                list->visualRect(list->model()->index(press.current, 1))));
+            const std::vector<int> rows = list->SelectedRows();
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.front(), press.first);
+            EXPECT_EQ(static_cast<int>(rows.size()), press.count);
+            EXPECT_NE(status().find(std::to_string(press.first + 1) + "/" + std::to_string(kCards) +
+                                    "(" + std::to_string(press.count) + ")"),
+                      std::string::npos)
+                << status();
+        }
+        QTest::keyRelease(list, Qt::Key_Shift);
+    }
 }
 
 TEST_F(CardImportSheetTest, CompanyPickRefusesAnEmptySelection) {

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -677,6 +678,122 @@ TEST_F(LongTextsTest, ADropThatOnlyPartlyFitsLeavesTheDraggedTextWhole) {
     EXPECT_EQ(saved->GetField(PF_WEBSITE), dragged);
     EXPECT_EQ(saved->GetField(PF_CARD_POSTCODE), "");
     EXPECT_TRUE(boxesShown.calls().empty());
+}
+
+// Counts the drags a box starts: each is an object its viewport owns while
+// it runs, the only one that is not a widget.
+class DragsStarted : public QObject {
+public:
+    explicit DragsStarted(QPlainTextEdit* box) { box->viewport()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded &&
+            !static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ++count;
+        return false;
+    }
+};
+
+// The user drags the whole of a long address out of its box with the mouse,
+// leaving the box on the way, and lets go elsewhere: the drag takes the
+// release. No later tick of the box drags the text again, clicks in other
+// boxes are clicks that keys follow, 取消 closes the sheet at the first
+// click, and a new press in the address may drag again.
+TEST_F(LongTextsTest, AMouseDragOfASelectionEndsWithItsDrop) {
+    CPersCard card;
+    card.SetField(PF_NAME, "王伟");
+    card.SetField(PF_CARD_ADDRESS, repeated("址", 150));
+    ScriptedMessageBoxes boxesShown;
+    modifyByButton(card, [&](QWidget* dialog) {
+        auto& sheet = *static_cast<CPersEditSheet*>(dialog);
+        QWidget* page = clickTab(sheet, "名片信息");
+        auto* address = qobject_cast<QPlainTextEdit*>(clickInto(page, IDC_PN_ADDRESS));
+        ASSERT_NE(address, nullptr);
+        QWidget* view = address->viewport();
+        const DragsStarted drags(address);
+        const auto dragOut = [&] {
+            press(Qt::Key_A, Qt::ControlModifier);
+            QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 8));
+            const QPoint above(20, -30);
+            QCursor::setPos(view->mapToGlobal(above));
+            QTest::mouseMove(view, above);
+        };
+        dragOut();
+        EXPECT_EQ(drags.count, 1);
+        QTest::qWait(400);
+        EXPECT_EQ(drags.count, 1);
+        for (const int control : {IDC_PN_ALIAS, IDC_PN_FAX, IDC_PN_WEBSITE}) {
+            SCOPED_TRACE(control);
+            QWidget* box = clickInto(page, control);
+            ASSERT_NE(box, nullptr);
+            press(Qt::Key_5);
+            EXPECT_EQ(boxText(box), "5");
+        }
+        EXPECT_EQ(drags.count, 1);
+        EXPECT_EQ(boxText(address), repeated("址", 150));
+
+        clickInto(page, IDC_PN_ADDRESS);
+        dragOut();
+        EXPECT_EQ(drags.count, 2);
+        QTest::mouseClick(findByResourceId<QPushButton>(&sheet, IDCANCEL), Qt::LeftButton);
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    EXPECT_TRUE(boxesShown.calls().empty());
+}
+
+// The same drag out of the details pane's text, which the user can only
+// read, select and drag elsewhere.
+TEST_F(LongTextsTest, ADragOutOfTheDetailsTextEndsWithItsDrop) {
+    CPersCard card;
+    card.SetField(PF_NAME, "王伟");
+    card.SetField(PF_CARD_ADDRESS, repeated("址", 150));
+    CPersCardList& cards = m_session.persCards();
+    cards.FindByUID(cards.Add(card, -1))->SetMark(1);
+    FrameHost host;
+    wireStoreCards(host, m_session);
+    FrameSettings settings;
+    CMainFrame frame(settings, host);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CCardListView* list = frame.workspace()->persListView();
+    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
+                      list->grid()->visualRect(list->model()->index(0, 0)).center());
+    QApplication::processEvents();
+    CMyExtGridWnd* attributes = nullptr;
+    for (auto* grid : frame.findChildren<CMyExtGridWnd*>(QStringLiteral("attributes")))
+        if (grid->isVisible())
+            attributes = grid;
+    ASSERT_NE(attributes, nullptr);
+    const QAbstractItemModel* rows = attributes->model();
+    int addressRow = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (fromQString(rows->index(r, 1).data().toString()) == "名片地址")
+            addressRow = r;
+    ASSERT_GE(addressRow, 0);
+    QTest::mouseClick(attributes->viewport(), Qt::LeftButton, {},
+                      attributes->visualRect(rows->index(addressRow, 1)).center());
+    QApplication::processEvents();
+    auto* text = findByResourceId<QPlainTextEdit>(attributes->parentWidget(), 1000);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    ASSERT_EQ(textOf(text), repeated("址", 150));
+    text->selectAll();
+    QWidget* view = text->viewport();
+    const DragsStarted drags(text);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 8));
+    const QPoint above(20, -30);
+    QCursor::setPos(view->mapToGlobal(above));
+    QTest::mouseMove(view, above);
+    EXPECT_EQ(drags.count, 1);
+    QTest::qWait(400);
+    EXPECT_EQ(drags.count, 1);
+    QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {},
+                      list->grid()->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(drags.count, 1);
 }
 
 // The limiter itself: what the program sets stays whole whichever way it
