@@ -5,6 +5,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ResStrings.h"
 #include "res/resource.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,11 @@ CCardImportSheet::CCardImportSheet(const std::string& caption, QWidget* parent, 
     m_help = buttons.help;
     connect(m_ok, &QPushButton::clicked, this, &CCardImportSheet::onOk);
     resize(820, 520);
+}
+
+CCardImportSheet::CCardImportSheet(int captionId, QWidget* parent, int firstPage,
+                                   CardImportSources sources)
+    : CCardImportSheet(LoadResString(captionId), parent, firstPage, std::move(sources)) {
 }
 
 void CCardImportSheet::SetPersCardList(CPersCardList* list) {

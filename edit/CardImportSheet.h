@@ -27,6 +27,9 @@ public:
 
     explicit CCardImportSheet(const std::string& caption, QWidget* parent = nullptr,
                               int firstPage = 0, CardImportSources sources = {});
+    // The caption as a string resource number.
+    explicit CCardImportSheet(int captionId, QWidget* parent = nullptr, int firstPage = 0,
+                              CardImportSources sources = {});
 
     void SetPersCardList(CPersCardList* list);
     void SetUnitCardList(CUnitCardList* list);

@@ -412,14 +412,14 @@ void CPersEditNamecardDlg::onCopyCompany() {
     field(PF_COMPANY) = gbk::trim(field(PF_COMPANY));
     const std::string& company = field(PF_COMPANY);
     if (company.empty()) {
-        showMessageBox("请选择单位名称!", m_context.appTitle, msgbox::Icon::Warning,
+        showMessageBox("请选择单位名称!", m_context.appTitle, msgbox::Icon::None,
                        msgbox::Buttons::Ok, 0, this);
         return;
     }
     const int found = m_context.findCardByName(1, company);
     if (found < 0) {
-        showMessageBox("没有找到单位名片[" + company + "].", m_context.appTitle,
-                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("没有找到单位名片[" + company + "].", m_context.appTitle, msgbox::Icon::None,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
     copyFromOtherCard(

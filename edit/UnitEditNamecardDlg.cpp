@@ -272,14 +272,14 @@ void CUnitEditNamecardDlg::onCopyContact() {
     field(UF_CONTACT) = gbk::trim(field(UF_CONTACT));
     const std::string& contact = field(UF_CONTACT);
     if (contact.empty()) {
-        showMessageBox("请选择联系人!", m_context.appTitle, msgbox::Icon::Warning,
-                       msgbox::Buttons::Ok, 0, this);
+        showMessageBox("请选择联系人!", m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok,
+                       0, this);
         return;
     }
     const int found = m_context.findCardByName(0, contact);
     if (found < 0) {
-        showMessageBox("没有找到个人名片[" + contact + "].", m_context.appTitle,
-                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        showMessageBox("没有找到个人名片[" + contact + "].", m_context.appTitle, msgbox::Icon::None,
+                       msgbox::Buttons::Ok, 0, this);
         return;
     }
     copyFromOtherCard(

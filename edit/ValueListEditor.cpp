@@ -109,8 +109,9 @@ void splitTypedItem(const std::string& item, std::string& type, std::string& acc
     account = gbk::trim(item.substr(eq + 1));
 }
 
+// The list's refusals are plain boxes under the application's title.
 void CValueListEditor::say(const char* text) {
-    showMessageBox(text, m_context.appTitle, msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, m_page);
+    showMessageBox(text, m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0, m_page);
 }
 
 bool CValueListEditor::askValue(const char* caption, std::string& value) {

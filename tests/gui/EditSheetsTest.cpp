@@ -29,6 +29,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "tests/gui/ModalScript.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -377,6 +378,73 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     EXPECT_EQ(unitCard.GetField(UF_EMAIL), "li@x.example");
     EXPECT_EQ(unitCard.GetField(UF_IM), "MSN=li");
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+// Every refusal of the name-card pages' lists and copy buttons is a plain box
+// under the application's title: no icon, one OK button.
+TEST_F(EditSheetsTest, NamecardRefusalsArePlainBoxesUnderTheAppTitle) {
+    struct Press {
+        int button;
+        std::string text;
+    };
+    const auto pressAll = [this](QWidget& page, const std::vector<Press>& presses) {
+        for (const Press& p : presses) {
+            SCOPED_TRACE(p.text);
+            ScriptedMessageBoxes boxes;
+            ModalScript script;
+            // The add buttons offer a text that is listed already, in other letter case.
+            script.on(IDD_INPUT_INFO, [](QWidget* dialog) {
+                ModalScript::type(dialog, IDC_INPUT_VALUE, "A@X.example");
+                ModalScript::click(dialog, IDOK);
+            });
+            findByResourceId<QPushButton>(&page, p.button)->click();
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            const msgbox::Call& call = boxes.calls()[0];
+            EXPECT_EQ(call.text, p.text);
+            EXPECT_EQ(call.caption, context().appTitle);
+            EXPECT_EQ(call.icon, msgbox::Icon::None);
+            EXPECT_EQ(call.buttons, msgbox::Buttons::Ok);
+        }
+    };
+
+    CPersCard person;
+    person.SetField(PF_EMAIL, "a@x.example");
+    CPersEditSheet pers(context(), "修改个人名片");
+    pers.SetMode(2);
+    pers.LoadFromCard(person);
+    pers.show();
+    QWidget& persPage = *pers.namecardPage();
+    pressAll(persPage, {{IDC_PN_MOBILE_DEL, "请选中需要删除的手机号!"},
+                        {IDC_PN_MOBILE_MOD, "请选中需要修改的手机号!"},
+                        {IDC_PN_MOBILE_DOWN, "请选中需要下移的手机号!"},
+                        {IDC_PN_EMAIL_ADD, "该电子邮件已经存在,不能重复增加!"},
+                        {IDC_PN_EMAIL_DEL, "请选中需要删除的电子邮件!"},
+                        {IDC_PN_EMAIL_MOD, "请选中需要修改的电子邮件!"},
+                        {IDC_PN_EMAIL_DOWN, "请选中需要下移的电子邮件!"},
+                        {IDC_PN_IM_DEL, "请选中需要删除的即时通信!"},
+                        {IDC_PN_IM_MOD, "请选中需要修改的[即时通信]!"},
+                        {IDC_PN_IM_DOWN, "请选中需要下移的即时通信!"},
+                        {IDC_PN_COPY_COMPANY, "请选择单位名称!"}});
+    typeName(pers, IDC_PN_COMPANY, "无此公司");
+    pressAll(persPage, {{IDC_PN_COPY_COMPANY, "没有找到单位名片[无此公司]."}});
+
+    CUnitCard company;
+    company.SetField(UF_EMAIL, "a@x.example");
+    CUnitEditSheet unit(context(), "修改单位名片");
+    unit.SetMode(2);
+    unit.LoadFromCard(company);
+    unit.show();
+    QWidget& unitPage = *unit.namecardPage();
+    pressAll(unitPage, {{IDC_UN_EMAIL_ADD, "该电子邮件已经存在,不能重复增加!"},
+                        {IDC_UN_EMAIL_DEL, "请选中需要删除的电子邮件!"},
+                        {IDC_UN_EMAIL_MOD, "请选中需要修改的电子邮件!"},
+                        {IDC_UN_EMAIL_DOWN, "请选中需要下移的电子邮件!"},
+                        {IDC_UN_IM_DEL, "请选中需要删除的即时通信!"},
+                        {IDC_UN_IM_MOD, "请选中需要修改的[即时通信]!"},
+                        {IDC_UN_IM_DOWN, "请选中需要下移的即时通信!"},
+                        {IDC_UN_COPY_CONTACT, "请选择联系人!"}});
+    typeName(unit, IDC_UN_CONTACT, "无此人");
+    pressAll(unitPage, {{IDC_UN_COPY_CONTACT, "没有找到个人名片[无此人]."}});
 }
 
 TEST_F(EditSheetsTest, CompanySheetRefusesEmptyNameWithItsOwnText) {
