@@ -2,7 +2,6 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
-#include "data/LunarCalendar.h"
 #include "data/ValueList.h"
 
 #include <algorithm>
@@ -400,16 +399,11 @@ bool birthdayInRange(std::string_view birthdayField, const BirthdayRange& range)
     int sy = 0, sm = 0, sd = 0, ly = 0, lm = 0, ld = 0;
     parseBirthdayText(birthdayField, sy, sm, sd, ly, lm, ld);
     int m = sm, d = sd;
+    // A part the text does not give counts as 0: a card with only a solar
+    // date has no lunar month.
     if (range.lunar) {
         m = lm;
         d = ld;
-        // Only the solar date kept: its lunar date, where the tables reach.
-        if (m == 0 && sy >= kLunarFirstYear && sy <= kLunarLastYear && sm >= 1 && sm <= 12 &&
-            sd >= 1 && sd <= gregorianMonthLength(sy, sm)) {
-            const LunarDate l = solarToLunar(sy, sm, sd);
-            m = l.month;
-            d = l.day;
-        }
     }
     if (m <= 0 || m < range.startMonth || m > range.endMonth)
         return false;

@@ -2,7 +2,6 @@
 
 #include "Pallix/src/Crypt.h"
 #include "Pallix/src/GbkText.h"
-#include "data/LunarCalendar.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "platform/PrivateProfile.h"
@@ -147,28 +146,6 @@ int parseDateText(std::string_view text, int& year, int& month, int& day) {
         found |= 4;
     }
     return found;
-}
-
-bool solarDayExists(int year, int month, int day) {
-    // Without a year, 29 February is a day some year has.
-    return day >= 1 && day <= gregorianMonthLength(year >= 1 ? year : 2000, month);
-}
-
-bool namesImpossibleDate(std::string_view text) {
-    // Only a text that is a date and nothing else is judged: digits with the
-    // separators or the marks, or eight digits; a note that holds a few
-    // numbers is no date.
-    std::string bare = gbk::trim(text);
-    for (std::string_view mark : {kYearMark, kMonthMark, kDayMark})
-        for (size_t at = gbk::find(bare, mark); at != std::string::npos; at = gbk::find(bare, mark))
-            bare.replace(at, mark.size(), "-");
-    if (bare.find_first_not_of("0123456789-/ ") != std::string::npos)
-        return false;
-    if (bare.find_first_of("-/") == std::string::npos &&
-        (bare.size() != 8 || bare.find(' ') != std::string::npos))
-        return false;
-    const DateNumbers n = readDateNumbers(text);
-    return n.month >= 0 && n.day >= 0 && !solarDayExists(n.year, n.month, n.day);
 }
 
 std::string makeGuidText() {

@@ -12,12 +12,6 @@
 std::string getDateText(int style = 0);
 // Sum of 1 (year), 2 (month), 4 (day) found and in range; outputs written only then.
 int parseDateText(std::string_view text, int& year, int& month, int& day);
-// Whether a solar month (1-12) has the day; a year below 1 is one not known,
-// where 29 February exists.
-bool solarDayExists(int year, int month, int day);
-// True when the text writes a month and a day (as parseDateText reads them)
-// that make no solar day: "1970-02-29", "2011-4-31", "1980-13-3".
-bool namesImpossibleDate(std::string_view text);
 std::string makeGuidText();
 // kind 0 personal, 1 company.
 std::string makeCardID(std::string_view seed, int number, int kind);

@@ -63,23 +63,7 @@ BirthdayParts parseBirthday(std::string_view text) {
     readDate(text.substr(0, at), p.solarYear, p.solarMonth, p.solarDay);
     if (at != std::string_view::npos)
         readDate(text.substr(at + 1), p.lunarYear, p.lunarMonth, p.lunarDay);
-    return withoutImpossibleSolarDay(std::move(p));
-}
-
-BirthdayParts withoutImpossibleSolarDay(BirthdayParts parts) {
-    // A month out of range is the month's to answer for, not the day's.
-    const std::string solar = joinParts(parts.solarYear, parts.solarMonth, parts.solarDay);
-    int year = 0, month = 0, day = 0;
-    if ((parseDateText(solar, year, month, day) & 2) && namesImpossibleDate(solar))
-        parts.solarDay.clear();
-    return parts;
-}
-
-std::string withoutImpossibleSolarDate(std::string_view birthday) {
-    const size_t at = birthday.find('@');
-    if (!namesImpossibleDate(trimmed(birthday.substr(0, at))))
-        return std::string(birthday);
-    return at == std::string_view::npos ? std::string() : " " + std::string(birthday.substr(at));
+    return p;
 }
 
 const std::array<const char*, 12>& zodiacNames() {

@@ -18,14 +18,8 @@ struct BirthdayParts {
 // six parts are empty. Parts are written as given.
 std::string composeBirthday(const BirthdayParts& parts);
 // Splits at the first "@"; each side read as a date, parts out of range left
-// empty, a solar day its month does not have too.
+// empty. A day its month lacks (2/30) is in range and stays.
 BirthdayParts parseBirthday(std::string_view text);
-// The parts with a solar day that its month (1-12, and its year) does not
-// have left empty ("1970", "2", "29"); the other parts stay as given.
-BirthdayParts withoutImpossibleSolarDay(BirthdayParts parts);
-// A birthday text as an import stores it: a solar part naming no real day
-// ("1970-02-29") goes whole, as an unreadable date does; the lunar part stays.
-std::string withoutImpossibleSolarDate(std::string_view birthday);
 
 // The twelve animals ("子鼠" ...) and the twelve star signs as the boxes list
 // them (without the empty entry).

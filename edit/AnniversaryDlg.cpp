@@ -1,7 +1,6 @@
 #include "edit/AnniversaryDlg.h"
 
 #include "data/DataHelpers.h"
-#include "data/LunarCalendar.h"
 #include "data/PrivacyFields.h"
 #include "edit/EditCommon.h"
 #include "edit/LunarCalendarCtrl.h"
@@ -125,16 +124,8 @@ void CAnniversaryDlg::onOk() {
                        0, this);
         return;
     }
-    // Month and day must name a day that exists in some year of the date's
-    // own calendar (29 February included; a lunar month has 30 days at most),
-    // or the anniversary could never come round.
-    const int m = std::atoi(month.c_str()), d = std::atoi(day.c_str());
-    const bool lunar = textOf(m_type) == kLunarType;
-    if (m < 1 || m > 12 || d < 1 || d > (lunar ? 30 : gregorianMonthLength(2000, m))) {
-        showMessageBox("纪念日中月日有误,请重新输入.", "提示", msgbox::Icon::Critical,
-                       msgbox::Buttons::Ok, 0, this);
-        return;
-    }
+    // Month and day take no range test: a day its month lacks is kept as
+    // typed, and every reader copes with it.
     m_strDate = anniversaryDate(year, month, day);
     m_strType = textOf(m_type);
     m_strNote = textOf(m_note);

@@ -1,7 +1,6 @@
 #include "edit/PersEditPrivacyDlg.h"
 
 #include "Pallix/src/GbkText.h"
-#include "data/DataHelpers.h"
 #include "data/PersCard.h"
 #include "data/PrivacyFields.h"
 #include "data/ValueList.h"
@@ -145,7 +144,6 @@ void CPersEditPrivacyDlg::buildControls() {
         m_blood->addItem(toQString(s));
     m_ethnic = dropDown(this, kEthnicId, "民族");
     m_ethnic->setEditable(true);
-    limitGbkBytes(m_ethnic, 64);
     m_other = textEdit(this, kOtherId, 1024);
     m_other->setToolTip(toQString("其它隐私"));
 
@@ -310,9 +308,10 @@ void CPersEditPrivacyDlg::StoreControls() {
     field(PF_MARITAL_STATUS) = textOf(m_marital);
     field(PF_BLOOD_TYPE) = textOf(m_blood);
     field(PF_ETHNIC_GROUP) = textOf(m_ethnic);
-    BirthdayParts parts{textOf(m_dateParts[0]), textOf(m_dateParts[1]), textOf(m_dateParts[2]),
-                        textOf(m_dateParts[3]), textOf(m_dateParts[4]), textOf(m_dateParts[5])};
-    field(PF_BIRTHDAY) = composeBirthday(withoutImpossibleSolarDay(std::move(parts)));
+    const BirthdayParts parts{textOf(m_dateParts[0]), textOf(m_dateParts[1]),
+                              textOf(m_dateParts[2]), textOf(m_dateParts[3]),
+                              textOf(m_dateParts[4]), textOf(m_dateParts[5])};
+    field(PF_BIRTHDAY) = composeBirthday(parts);
     std::vector<Anniversary> items;
     for (int row = 0; row < m_anniversaries->GetRowCount(); ++row)
         items.push_back({m_anniversaries->GetItemText(row, kColDate),
@@ -366,24 +365,10 @@ void CPersEditPrivacyDlg::checkDatePart(QLineEdit* edit) {
         if (text.empty())
             return;
         const int value = number(text);
-        if (value < kDateParts[i].low || value > kDateParts[i].high) {
+        // The value stays as typed: the page saves it all the same.
+        if (value < kDateParts[i].low || value > kDateParts[i].high)
             showMessageBox(kDateParts[i].message, m_context.appTitle, msgbox::Icon::None,
                            msgbox::Buttons::Ok, 0, this);
-            return;
-        }
-        // A solar day its month does not have is not stored (StoreControls):
-        // say so while the date is typed.
-        const int year = number(textOf(m_dateParts[SolarYear])),
-                  month = number(textOf(m_dateParts[SolarMonth])),
-                  day = number(textOf(m_dateParts[SolarDay]));
-        if (i > SolarDay || month < 1 || month > 12 || day < 1 || day > 31 ||
-            solarDayExists(year, month, day))
-            return;
-        int last = 31;
-        while (!solarDayExists(year, month, last))
-            --last;
-        showMessageBox(gbk::format("公历生日中[日]输入错误(1-%d), 请修改", last),
-                       m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
         return;
     }
 }

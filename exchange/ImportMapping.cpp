@@ -6,7 +6,6 @@
 #include "data/DataHelpers.h"
 #include "data/FileErrorText.h"
 #include "data/FolderPathList.h"
-#include "data/PrivacyFields.h"
 #include "data/ValueList.h"
 #include "exchange/ExchangeFile.h"
 
@@ -34,7 +33,7 @@ constexpr ImportTarget kPersTargets[] = {
     {"即时通信", PF_IM, 1, T::Group, {"MSN", "QQ", "ICQ", "即时通信"}},
     {"家庭电话", PF_HOME_PHONE, 1, T::Copy, {"家庭电话"}},
     {"备注", PF_NOTES, 1, T::Copy, {"附录", "说明", "备注"}},
-    {"生日", PF_BIRTHDAY, 1, T::Birthday, {}},
+    {"生日", PF_BIRTHDAY, 1, T::Copy, {}},
     {"移动电话2", PF_MOBILE, 2, T::Group, {}},
     {"移动电话3", PF_MOBILE, 3, T::Group, {}},
     {"固定电话2", PF_PHONE, 2, T::Group, {}},
@@ -220,9 +219,6 @@ bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typen
         switch (t.rule) {
         case ImportTarget::Copy: card.SetField(t.field, cell); break;
         case ImportTarget::Sex: card.SetField(t.field, importSexOf(cell)); break;
-        case ImportTarget::Birthday:
-            card.SetField(t.field, withoutImpossibleSolarDate(cell));
-            break;
         case ImportTarget::Group:
             if (t.item == 1)
                 card.SetField(t.field, cell);

@@ -18,7 +18,7 @@ class CUnitCardList;
 // One row of the mapping: a card field (or the second or third item of a
 // blank-separated field) and the title keywords that propose a column for it.
 struct ImportTarget {
-    enum Rule { Copy, Group, Sex, Birthday };
+    enum Rule { Copy, Group, Sex };
     const char* title; // GBK, shown on the left of the mapping list
     int field;
     int item; // 1, 2 or 3 within a group of three

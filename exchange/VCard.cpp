@@ -4,7 +4,6 @@
 #include "platform/RegularFile.h"
 
 #include "Pallix/src/GbkText.h"
-#include "data/DataHelpers.h"
 #include "data/ValueList.h"
 #include "exchange/TextEncoding.h"
 #include "exchange/TextExport.h"
@@ -308,8 +307,8 @@ std::vector<std::string> components(std::string_view text, size_t max) {
     return parts;
 }
 
-// "20110325", "2011-03-25", "2011-03-25T10:00:00Z": the date, else false;
-// false too for a day its month does not have ("19700229").
+// "20110325", "2011-03-25", "2011-03-25T10:00:00Z": the date, else false.
+// A day its month lacks ("19700229") is kept as written.
 bool parseVCardDate(std::string_view value, int& year, int& month, int& day) {
     std::string digits;
     for (char c : value) {
@@ -325,7 +324,7 @@ bool parseVCardDate(std::string_view value, int& year, int& month, int& day) {
     year = std::stoi(digits.substr(0, 4));
     month = std::stoi(digits.substr(4, 2));
     day = std::stoi(digits.substr(6, 2));
-    return year > 0 && year < 10000 && solarDayExists(year, month, day);
+    return year > 0 && year < 10000 && month > 0 && month < 13 && day > 0 && day < 32;
 }
 
 // A number as the user reads it. A "tel:" URI loses its scheme and keeps an
@@ -839,7 +838,7 @@ std::string vcardBirthday(std::string_view birthday) {
     const int year = leadingNumber(birthday);
     const int month = leadingNumber(birthday.substr(first + 1));
     const int day = leadingNumber(birthday.substr(second + 1));
-    if (year <= 0 || year >= 10000 || !solarDayExists(year, month, day))
+    if (year <= 0 || year >= 10000 || month <= 0 || month >= 13 || day <= 0 || day >= 32)
         return {};
     return dateDigits(year, month, day);
 }

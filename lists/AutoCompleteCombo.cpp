@@ -79,13 +79,10 @@ void installAutoComplete(QComboBox* combo) {
         new AutoCompleter(combo);
 }
 
-CAutoCompleteCombo::CAutoCompleteCombo(QWidget* parent, Completion completion) : QComboBox(parent) {
+CAutoCompleteCombo::CAutoCompleteCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(NoInsert);
-    if (completion == Completion::FromItems)
-        installAutoComplete(this);
-    else
-        setCompleter(nullptr);
+    installAutoComplete(this);
 }
 
 void CAutoCompleteCombo::SetItems(const std::vector<std::string>& gbkItems) {

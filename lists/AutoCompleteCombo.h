@@ -3,8 +3,7 @@
 // own items: the first item that begins with the typed text (ASCII letters
 // ignoring case) fills the field with its own full text, the part not typed
 // selected so that further typing replaces it. Backspace and Delete never
-// complete. A box whose items are a search history does not complete: Enter
-// there searches what was typed, and the history stays in the list.
+// complete.
 #include <QComboBox>
 #include <string>
 #include <vector>
@@ -12,9 +11,7 @@
 class CAutoCompleteCombo : public QComboBox {
     Q_OBJECT
 public:
-    enum class Completion { FromItems, None };
-    explicit CAutoCompleteCombo(QWidget* parent = nullptr,
-                                Completion completion = Completion::FromItems);
+    explicit CAutoCompleteCombo(QWidget* parent = nullptr);
 
     void SetItems(const std::vector<std::string>& gbkItems);
     std::string Text() const;

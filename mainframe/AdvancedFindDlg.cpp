@@ -55,9 +55,8 @@ int CAdvancedFindDlg::scopeOf(const std::string& fieldRange, bool company) {
 }
 
 CAdvancedFindDlg::CAdvancedFindDlg(QWidget* parent)
-    : QDialog(parent),
-      m_keyword(new CAutoCompleteCombo(this, CAutoCompleteCombo::Completion::None)),
-      m_range(new QComboBox(this)), m_all(new QRadioButton(toQString("所有名片"), this)),
+    : QDialog(parent), m_keyword(new CAutoCompleteCombo(this)), m_range(new QComboBox(this)),
+      m_all(new QRadioButton(toQString("所有名片"), this)),
       m_current(new QRadioButton(toQString("当前显示名片"), this)) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString("高级查找:"));

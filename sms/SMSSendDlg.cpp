@@ -297,9 +297,10 @@ void CSMSSendDlg::build() {
         if (m_ctx.notice(this, true, dontShow) == msgbox::IdOk)
             m_ctx.run->noticeEnabled = dontShow ? 0 : 1;
     });
-    // 【购买短信】 too: it opens the shop while the request still runs.
+    // The buttons a running request turns off; 【购买短信】 stays usable: it
+    // only opens the shop's page.
     for (int id : {IdSend, IdDraft, IdExit, IdPick, IdRemove, IdInsertSignature, IdRegister,
-                   IdBalance, IdNotice, IdConfigureSignature, IdKeywords, IdBuy})
+                   IdBalance, IdNotice, IdConfigureSignature, IdKeywords})
         m_buttons.push_back(findByResourceId<QPushButton>(this, id));
     connect(m_typed, &QPlainTextEdit::textChanged, this, &CSMSSendDlg::onTypedChanged);
     connect(m_content, &QPlainTextEdit::textChanged, this, &CSMSSendDlg::onContentChanged);

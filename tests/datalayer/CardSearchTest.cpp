@@ -444,10 +444,10 @@ TEST(CardSearchTest, BirthdayRanges) {
         {" @1970-08-15", {false, 1, 0, 12, 31}, false},
         {" @1970-08-15", {true, 8, 15, 8, 15}, true},
         {"1970-09-15 @1970-08-15", {true, 9, 15, 9, 15}, false},
-        // Only the solar date: the lunar search takes the lunar date of that day
-        // (2023-09-29 is the 15th of the 8th lunar month).
-        {"2023-09-29", {true, 8, 15, 8, 15}, true},
-        {"1800-09-29", {true, 1, 0, 12, 31}, false},
+        // Only the solar date: its lunar month counts as 0, so the lunar search
+        // never finds it (2023-09-29 is the 15th of the 8th lunar month).
+        {"2023-09-29", {true, 8, 15, 8, 15}, false},
+        {"2023-09-29", {true, 1, 0, 12, 31}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cardsearch::birthdayInRange(c.birthday, c.range), c.found) << c.birthday;

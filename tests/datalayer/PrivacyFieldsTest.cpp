@@ -28,43 +28,13 @@ TEST(PrivacyFields, BirthdayStorageForms) {
               (BirthdayParts{"1980", "5", "3", "1980", "3", "18"}));
 }
 
-// A birthday whose solar date names no real day: an import stores it without
-// that date; the sheet's boxes open without the day.
-TEST(PrivacyFields, ASolarDateThatDoesNotExistIsNotKept) {
-    const std::pair<const char*, const char*> imported[] = {
-        {"1970-02-29", ""},
-        {"19700229", ""},
-        {"1970年2月29日", ""},
-        {"2011/4/31", ""},
-        {"1900-2-29", ""},
-        {"-2-30", ""},
-        {"0/0/00", ""},
-        {"1980-13-3", ""},
-        {"1970-2-29 @1970-1-23", " @1970-1-23"},
-        {"1972-02-29", "1972-02-29"},
-        {"2000/2/29", "2000/2/29"},
-        {"-2-29", "-2-29"},
-        {"1980-5-3 @1980-3-18", "1980-5-3 @1980-3-18"},
-        {" @1980-2-30", " @1980-2-30"}, // a lunar month may have 30 days
-        {"1980--", "1980--"},
-        {"下月初", "下月初"},
-        {"139 0000139 0000", "139 0000139 0000"},
-        {"房间 2-30", "房间 2-30"},
-        {"", ""},
-    };
-    for (const auto& [text, kept] : imported)
-        EXPECT_EQ(withoutImpossibleSolarDate(text), kept) << text;
-
+// A day its month lacks is a day in 1-31: read back into the boxes as stored.
+TEST(PrivacyFields, ADayItsMonthLacksIsReadBack) {
     EXPECT_EQ(parseBirthday("1970-02-29 @1970-1-23"),
-              (BirthdayParts{"1970", "2", "", "1970", "1", "23"}));
-    EXPECT_EQ(parseBirthday("1972-02-29"), (BirthdayParts{"1972", "2", "29", "", "", ""}));
-    EXPECT_EQ(withoutImpossibleSolarDay({"2011", "4", "31", "", "", ""}),
-              (BirthdayParts{"2011", "4", "", "", "", ""}));
-    EXPECT_EQ(withoutImpossibleSolarDay({"", "2", "29", "", "", ""}),
-              (BirthdayParts{"", "2", "29", "", "", ""}));
-    // A month out of range is left to its own warning; the day stays.
-    EXPECT_EQ(withoutImpossibleSolarDay({"1980", "13", "3", "", "", ""}),
-              (BirthdayParts{"1980", "13", "3", "", "", ""}));
+              (BirthdayParts{"1970", "2", "29", "1970", "1", "23"}));
+    EXPECT_EQ(parseBirthday("1985-2-30"), (BirthdayParts{"1985", "2", "30", "", "", ""}));
+    EXPECT_EQ(parseBirthday("2011/4/31"), (BirthdayParts{"2011", "4", "31", "", "", ""}));
+    EXPECT_EQ(parseBirthday("1985-2-32"), (BirthdayParts{"1985", "2", "", "", "", ""}));
 }
 
 TEST(PrivacyFields, ZodiacAndStarSigns) {

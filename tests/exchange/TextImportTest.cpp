@@ -527,21 +527,20 @@ TEST(TextImportTest, SexColumnOfASpreadsheetGivesTheStoredForm) {
     }
 }
 
-// The birthday column of a spreadsheet saved as CSV and as TAB text: a date
-// no calendar has is not stored, as the vCard reader drops it; a real date
-// and any other text stay as written.
-TEST(TextImportTest, BirthdayColumnDropsDatesThatDoNotExist) {
+// The birthday column of a spreadsheet saved as CSV and as TAB text: every
+// cell is stored as written, a day its month lacks and any other text too.
+TEST(TextImportTest, BirthdayCellIsStoredAsWritten) {
     const std::pair<const char*, const char*> expected[] = {
-        {"甲", ""},
+        {"甲", "1970-02-29"},
         {"乙", "1972-02-29"},
-        {"丙", ""},
+        {"丙", "2011/4/31"},
         {"丁", "2-29"},
-        {"戊", ""},
-        {"己", ""},
+        {"戊", "1970年2月29日"},
+        {"己", "1900-02-29"},
         {"庚", "1980-5-3 @1980-3-18"},
-        {"辛", "@1970-1-23"}, // the lunar date alone, trimmed as every field
+        {"辛", "1970-2-29 @1970-1-23"},
         {"壬", "下月初"},
-        {"癸", ""},
+        {"癸", "0/0/00"},
         {"子", "2000/2/29"},
     };
     for (const auto& [file, code] : {std::pair{"spreadsheet_birthday_utf8_bom.csv", kImportCsv},

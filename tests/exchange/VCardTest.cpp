@@ -77,7 +77,9 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
         {PF_BIRTHDAY, "-3-5", ""},
         {PF_BIRTHDAY, "0-3-5", ""},
         {PF_BIRTHDAY, "1980--5", ""},
-        {PF_BIRTHDAY, "1970-2-29", ""}, // a day its month does not have
+        {PF_BIRTHDAY, "1970-2-29", "BDAY:19700229"}, // any day 1-31 is written
+        {PF_BIRTHDAY, "1985-2-30 @1985-1-11", "BDAY:19850230"},
+        {PF_BIRTHDAY, "1985-2-32", ""},
         {PF_BIRTHDAY, "1972-2-29", "BDAY:19720229"},
         {PF_MODIFIED_DATE, "20110325", "REV:20110325"},
         {PF_MODIFIED_DATE, "2011-03-25", "REV:20110325"},

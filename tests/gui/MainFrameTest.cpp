@@ -313,6 +313,28 @@ TEST_F(MainFrameTest, MenuItemsShowTheirKeysAndTheirPrompts) {
         {ID_IMPORTANCE_NONE, "将当前选中名片标记为无", "标记为无"},
         {ID_SELECT_ALL, "选择所有名片", "选择全部"},
         {ID_SELECT_NONE, "不选择所有名片", "不选择全部"},
+        {ID_QUICK_LOCATE, "根据关键词在当前显示名片中快速定位名片", "根据关键词快速定位名片"},
+        {ID_QUICK_SEARCH, "根据关键词在所有名片或短信中快速搜索", "根据关键词快速搜索名片或短信"},
+        {ID_ADVANCED_SEARCH, "根据多个条件在所有名片中搜索名片", "根据多个条件搜索名片"},
+        {ID_MANAGE_RELATION_CIRCLE, "管理当前选中的第1条个人名片的人脉圈", "管理人脉圈"},
+        {ID_BIRTHDAY_REMINDER, "根据生日查找个人名片", "手工生日提醒"},
+        {ID_FIND_CURRENT_COLLEAGUES,
+         "根据当前选中的个人名片的[单位名称]/[其它头衔],查找个人名片(是否与[单位名称]/"
+         "[其它头衔]匹配)",
+         "查找当前同事"},
+        {ID_FIND_ALL_COLLEAGUES,
+         "根据[姓名]/[别名]/[单位名称]/[其它头衔]/[他的人脉],查找个人名片(双向匹配)",
+         "查找所有同事"},
+        {ID_FIND_EMPLOYEES,
+         "根据当前选中的单位名片的[名称]/[简称]/[别名],查找个人名片(是否与[单位名称]/"
+         "[其它头衔]匹配)",
+         "查找所属员工"},
+        {ID_FIND_RELATED_PERS_CARDS, "根据[姓名]/[别名],查找个人名片(双向匹配)",
+         "查找关联个人名片"},
+        {ID_FIND_RELATED_UNIT_CARDS,
+         "根据个人名片的[姓名]/[别名]或单位名片的[名称]/[简称]/[别名],查找单位名片(双向匹配)",
+         "查找关联单位名片"},
+        {ID_FIND_PARENT_CHILD_UNITS, "根据[上级单位],查找单位名片(双向匹配)", "查找上下级单位名片"},
     };
     for (const auto& p : prompts) {
         EXPECT_EQ(fromQString(frame->action(p.id)->statusTip()), p.status) << p.id;

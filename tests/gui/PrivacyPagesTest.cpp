@@ -20,6 +20,7 @@
 #include "res/resource.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -136,22 +137,23 @@ TEST_F(PrivacyPagesTest, OutOfRangeBirthdayPartWarnsAndIsKept) {
     EXPECT_EQ(saved.GetField(PF_COUNTRY), "火星");
 }
 
-// A solar day its month does not have is told when the day box is left and
-// is not stored; the year and month stay. A stored one does not come back
-// into the boxes.
-TEST_F(PrivacyPagesTest, ASolarDayTheMonthDoesNotHaveIsToldAndNotStored) {
+// A day its month lacks is a day in 1-31: no message, stored as typed, and
+// a stored one comes back into the boxes. Only a day past 31 is told, and
+// it is kept all the same.
+TEST_F(PrivacyPagesTest, ADayItsMonthLacksIsKeptAsTyped) {
     struct Case {
-        const char *stored, *year, *month, *day;
-        const char* told; // "" for no message
-        const char* saved;
+        const char *stored, *year, *month, *day; // day: typed, or shown when stored
+        const char* told;                        // "" for no message
+        const char *starSign, *saved;
     };
     const Case cases[] = {
-        {"", "1970", "2", "29", "公历生日中[日]输入错误(1-28), 请修改", "1970-2-"},
-        {"", "1972", "2", "29", "", "1972-2-29"},
-        {"", "", "2", "29", "", "-2-29"},
-        {"", "", "2", "30", "公历生日中[日]输入错误(1-29), 请修改", "-2-"},
-        {"", "2011", "4", "31", "公历生日中[日]输入错误(1-30), 请修改", "2011-4-"},
-        {"1970-02-29 @1970-1-23", nullptr, nullptr, nullptr, "", "1970-2- @1970-1-23"},
+        {"", "1970", "2", "29", "", "双鱼座", "1970-2-29"},
+        {"", "1985", "2", "30", "", "双鱼座", "1985-2-30"},
+        {"", "2011", "4", "31", "", "金牛座", "2011-4-31"},
+        {"", "", "2", "30", "", "双鱼座", "-2-30"},
+        {"", "1985", "2", "32", "公历生日中[日]输入错误(1-31), 请修改", "双鱼座", "1985-2-32"},
+        {"1970-02-29 @1970-1-23", nullptr, nullptr, "29", "", "双鱼座", "1970-2-29 @1970-1-23"},
+        {"1985-2-30", nullptr, nullptr, "30", "", "双鱼座", "1985-2-30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);
@@ -170,17 +172,39 @@ TEST_F(PrivacyPagesTest, ASolarDayTheMonthDoesNotHaveIsToldAndNotStored) {
             QFocusEvent out(QEvent::FocusOut);
             QApplication::sendEvent(day, &out);
         } else {
-            EXPECT_EQ(day->text(), QString());
+            EXPECT_EQ(fromQString(day->text()), c.day) << "the stored day comes back";
         }
         std::vector<std::string> told;
         for (const auto& call : boxes.calls())
             told.push_back(call.text);
         EXPECT_EQ(told, *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(current(find<QComboBox>(page, CPersEditPrivacyDlg::kStarSignId)), c.starSign);
         pressOk(*sheet);
         CPersCard saved = card;
         sheet->SaveToCard(saved);
         EXPECT_EQ(saved.GetField(PF_BIRTHDAY), c.saved);
     }
+}
+
+// The ethnic group box takes any text the user types, however long.
+TEST_F(PrivacyPagesTest, EthnicGroupTakesALongTypedText) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    const std::unique_ptr<CPersEditSheet> sheet = editSheet(card);
+    CPersEditPrivacyDlg* page = openPersPage(*sheet);
+    auto* ethnic = find<QComboBox>(page, CPersEditPrivacyDlg::kEthnicId);
+    std::string typed;
+    for (int i = 0; i < 40; ++i)
+        typed += "族";
+    // Typed through the input method, as Chinese text comes in.
+    ethnic->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(toQString(typed));
+    QApplication::sendEvent(ethnic->lineEdit(), &commit);
+    pressOk(*sheet);
+    sheet->SaveToCard(card);
+    EXPECT_EQ(card.GetField(PF_ETHNIC_GROUP), typed);
 }
 
 TEST_F(PrivacyPagesTest, AnniversariesAddRefuseDuplicatesAndSixthAndDelete) {
@@ -239,48 +263,91 @@ TEST_F(PrivacyPagesTest, AnniversariesAddRefuseDuplicatesAndSixthAndDelete) {
     EXPECT_EQ(saved.GetField(PF_ANNIVERSARIES), "");
 }
 
-TEST_F(PrivacyPagesTest, AnniversaryDialogNeedsARealMonthAndDay) {
-    ScriptedMessageBoxes boxes;
-    CAnniversaryDlg dlg;
-    dlg.show();
-    QTest::qWait(5);
-    ModalScript::click(&dlg, IDOK);
-    EXPECT_EQ(boxes.calls().back().text, "纪念日中月日不能为空.");
-    ModalScript::type(&dlg, CAnniversaryDlg::kMonthId, "2");
-    ModalScript::type(&dlg, CAnniversaryDlg::kDayId, "30");
-    ModalScript::click(&dlg, IDOK);
-    EXPECT_EQ(dlg.result(), 0);
-    EXPECT_EQ(boxes.calls().size(), 2u);
-    ModalScript::type(&dlg, CAnniversaryDlg::kDayId, "29");
-    ModalScript::click(&dlg, IDOK);
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.m_strDate, "00000229");
-    EXPECT_EQ(dlg.m_strType, "公历");
-}
-
-// Each calendar's own month lengths: a lunar month has up to 30 days, any
-// lunar month; a solar date keeps to its month.
-TEST_F(PrivacyPagesTest, AnniversaryDatesFollowTheirOwnCalendar) {
+// OK refuses only an empty month or day; month and day get no range test,
+// in either calendar.
+TEST_F(PrivacyPagesTest, AnniversaryDialogRefusesOnlyAnEmptyMonthOrDay) {
     struct Case {
         int type; // 0 solar, 1 lunar
-        const char *month, *day;
-        bool accepted;
+        const char *year, *month, *day;
+        const char* date; // nullptr: refused
     };
-    const Case cases[] = {{1, "2", "30", true},  {1, "1", "31", false}, {1, "12", "30", true},
-                          {1, "11", "0", false}, {1, "13", "1", false}, {0, "2", "30", false},
-                          {0, "1", "31", true},  {0, "4", "31", false}};
+    const Case cases[] = {
+        {0, "", "", "", nullptr},           {0, "", "2", "", nullptr},
+        {0, "", "", "30", nullptr},         {0, "", "2", "30", "00000230"},
+        {0, "1985", "2", "30", "19850230"}, {0, "", "4", "31", "00000431"},
+        {1, "", "1", "31", "00000131"},     {1, "", "13", "1", "00001301"},
+        {0, "", "11", "0", "00001100"},     {0, "", "2", "29", "00000229"},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.month) + "/" + c.day);
         ScriptedMessageBoxes boxes;
         CAnniversaryDlg dlg;
         dlg.show();
         findByResourceId<QComboBox>(&dlg, CAnniversaryDlg::kTypeId)->setCurrentIndex(c.type);
+        ModalScript::type(&dlg, CAnniversaryDlg::kYearId, c.year);
         ModalScript::type(&dlg, CAnniversaryDlg::kMonthId, c.month);
         ModalScript::type(&dlg, CAnniversaryDlg::kDayId, c.day);
         ModalScript::click(&dlg, IDOK);
-        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted)
-            << c.type << " " << c.month << "/" << c.day;
-        EXPECT_EQ(boxes.calls().empty(), c.accepted) << c.type << " " << c.month << "/" << c.day;
+        if (!c.date) {
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, "纪念日中月日不能为空.");
+            continue;
+        }
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_EQ(dlg.m_strDate, c.date);
+        EXPECT_EQ(dlg.m_strType, c.type ? "农历" : "公历");
     }
+}
+
+// An anniversary on 2月30日 is added with "+", saved, listed again when the
+// card is reopened, and opens in "改" as it was typed.
+TEST_F(PrivacyPagesTest, AnAnniversaryOnADayItsMonthLacksIsSavedAndReopened) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "王五");
+    auto clickLater = [](CPersEditPrivacyDlg* page, int button) {
+        QTimer::singleShot(0, page, [page, button] { find<QPushButton>(page, button)->click(); });
+    };
+    {
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(card);
+        CPersEditPrivacyDlg* page = openPersPage(*sheet);
+        ModalScript script;
+        script.on(CAnniversaryDlg::kDialogId, [](QWidget* d) {
+            ModalScript::type(d, CAnniversaryDlg::kMonthId, "2");
+            ModalScript::type(d, CAnniversaryDlg::kDayId, "30");
+            ModalScript::type(d, CAnniversaryDlg::kNoteId, "相识");
+            ModalScript::click(d, IDOK);
+        });
+        clickLater(page, CPersEditPrivacyDlg::kAddId);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        pressOk(*sheet);
+        sheet->SaveToCard(card);
+    }
+    EXPECT_EQ(card.GetField(PF_ANNIVERSARIES), joinAnniversaries({{"00000230", "公历", "相识"}}));
+
+    const std::unique_ptr<CPersEditSheet> sheet = editSheet(card);
+    CPersEditPrivacyDlg* page = openPersPage(*sheet);
+    auto* list = find<CReportListCtrl>(page, CPersEditPrivacyDlg::kAnniversariesId);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 1), "00000230");
+    list->SelectRow(0);
+    QString month, day;
+    ModalScript script;
+    script.on(CAnniversaryDlg::kDialogId, [&](QWidget* d) {
+        month = ModalScript::text(d, CAnniversaryDlg::kMonthId);
+        day = ModalScript::text(d, CAnniversaryDlg::kDayId);
+        ModalScript::click(d, IDOK);
+    });
+    clickLater(page, CPersEditPrivacyDlg::kModifyId);
+    runModal(script);
+    EXPECT_TRUE(script.unexpected().empty());
+    EXPECT_EQ(month, QStringLiteral("2"));
+    EXPECT_EQ(day, QStringLiteral("30"));
+    EXPECT_EQ(list->GetItemText(0, 1), "00000230");
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(PrivacyPagesTest, BatchPagesPreselectNoCountry) {

@@ -32,6 +32,7 @@
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -697,6 +698,8 @@ TEST(SmsCompose, CancelEndsASendWhoseGatewayNeverAnswers) {
                               {"127.0.0.1", std::to_string(second.port())}};
     c.gateway.connectTimeoutMs = 120000; // the wait only 取消 ends
     c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
+    std::vector<int> commands;
+    c.sendCommand = [&](int command) { commands.push_back(command); };
     CSMSSendDlg dlg(c);
     dlg.show();
     f.type(dlg, CSMSSendDlg::IdTyped, "13800000000");
@@ -715,8 +718,14 @@ TEST(SmsCompose, CancelEndsASendWhoseGatewayNeverAnswers) {
         QTest::qWaitFor([&] { return bar->isTextVisible() && bar->text() == probing; }, 30000))
         << fromQString(bar->text());
     EXPECT_TRUE(dlg.isBusy());
+    // 【购买短信】, the list and the check box stay usable while it runs.
+    auto* buy = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdBuy);
     for (QPushButton* b : dlg.findChildren<QPushButton*>())
-        EXPECT_EQ(b == cancel, b->isEnabled()) << fromQString(b->text());
+        EXPECT_EQ(b == cancel || b == buy, b->isEnabled()) << fromQString(b->text());
+    EXPECT_TRUE(findByResourceId<QWidget>(&dlg, CSMSSendDlg::IdRecipients)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QCheckBox>(&dlg, CSMSSendDlg::IdAllowDuplicates)->isEnabled());
+    QTest::mouseClick(buy, Qt::LeftButton);
+    EXPECT_EQ(commands, std::vector<int>{ID_BUY_SMS});
 
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 30000));

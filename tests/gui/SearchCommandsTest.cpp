@@ -7,6 +7,8 @@
 #include "app/StoreFrameHost.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
+#include "data/LunarCalendar.h"
+#include "data/PrivacyFields.h"
 #include "data/ThreeLevelArray.h"
 #include "data/ValueList.h"
 #include "edit/BirthdaySearchDlg.h"
@@ -24,6 +26,7 @@
 #include "mainframe/SMSCommands.h"
 #include "mainframe/SameCardDlg.h"
 #include "panes/DetailPanes.h"
+#include "panes/DetailRows.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -129,6 +132,22 @@ protected:
         QApplication::processEvents();
     }
     void typeKeyword(const char* text) { frame->searchBox()->setEditText(toQString(text)); }
+    // 生日提醒(手工) with the range and the lunar option given.
+    void remindBirthdays(const char* sm, const char* sd, const char* em, const char* ed,
+                         bool lunar) {
+        ModalScript script;
+        script.on(CBirthdaySearchDlg::kDialogId, [=](QWidget* dlg) {
+            ModalScript::type(dlg, CBirthdaySearchDlg::kStartMonth, sm);
+            ModalScript::type(dlg, CBirthdaySearchDlg::kStartDay, sd);
+            ModalScript::type(dlg, CBirthdaySearchDlg::kEndMonth, em);
+            ModalScript::type(dlg, CBirthdaySearchDlg::kEndDay, ed);
+            findByResourceId<QCheckBox>(dlg, CBirthdaySearchDlg::kLunar)->setChecked(lunar);
+            ModalScript::click(dlg, IDOK);
+        });
+        triggerAction(*frame, ID_BIRTHDAY_REMINDER);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+    }
     std::vector<std::string> history() const {
         std::vector<std::string> items;
         for (int i = 0; i < frame->searchBox()->count(); ++i)
@@ -253,30 +272,44 @@ TEST_F(SearchCommandsTest, EnterSearchesTheTermTypedNotAHistoryEntryItBegins) {
     EXPECT_EQ(history(), (std::vector<std::string>{"138", "1380013"}));
 }
 
-// The advanced search's keyword box lists the history without completing
-// from it either: Enter in the box searches the term typed.
-TEST_F(SearchCommandsTest, AdvancedSearchKeywordIsTheTermTyped) {
+// The advanced search's keyword box completes what is typed from its list
+// (the history), but not right after Backspace or Delete.
+TEST_F(SearchCommandsTest, AdvancedSearchKeywordCompletesFromTheHistory) {
     const int longer = pers({{PF_NAME, "甲"}, {PF_MOBILE, "13800131111"}});
     const int shorter = pers({{PF_NAME, "乙"}, {PF_MOBILE, "13899990000"}});
     open();
     frame->searchBox()->addItem(toQString("1380013"));
-    typeKeyword("");
-    int listed = 0;
-    ModalScript script;
-    script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* dlg) {
-        findByResourceId<QRadioButton>(dlg, CAdvancedFindDlg::kAllCards)->setChecked(true);
-        auto* keyword = findByResourceId<QComboBox>(dlg, CAdvancedFindDlg::kKeyword);
-        listed = keyword->count();
-        keyword->setFocus();
-        QTest::keyClicks(keyword, "138");
-        QTest::keyClick(keyword, Qt::Key_Return);
-    });
-    triggerAction(*frame, ID_ADVANCED_SEARCH);
-    runModal(script);
-    EXPECT_TRUE(script.unexpected().empty());
-    EXPECT_EQ(listed, 1);
-    EXPECT_EQ(shown(0), (std::vector<int>{longer, shorter}));
-    EXPECT_EQ(history(), (std::vector<std::string>{"138", "1380013"}));
+    const struct {
+        std::vector<Qt::Key> keysAfter138;
+        std::string searched;
+        std::vector<int> found;
+    } cases[] = {
+        {{}, "1380013", {longer}},
+        {{Qt::Key_Backspace}, "138", {longer, shorter}},
+        {{Qt::Key_Delete}, "138", {longer, shorter}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.searched + " after " + std::to_string(c.keysAfter138.size()) + " keys");
+        typeKeyword("");
+        std::string inBox;
+        ModalScript script;
+        script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* dlg) {
+            findByResourceId<QRadioButton>(dlg, CAdvancedFindDlg::kAllCards)->setChecked(true);
+            auto* keyword = findByResourceId<QComboBox>(dlg, CAdvancedFindDlg::kKeyword);
+            keyword->setFocus();
+            QTest::keyClicks(keyword, "138");
+            for (Qt::Key key : c.keysAfter138)
+                QTest::keyClick(keyword, key);
+            inBox = fromQString(keyword->currentText());
+            QTest::keyClick(keyword, Qt::Key_Return);
+        });
+        triggerAction(*frame, ID_ADVANCED_SEARCH);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        EXPECT_EQ(inBox, c.searched);
+        EXPECT_EQ(shown(0), c.found);
+        EXPECT_EQ(history().front(), c.searched);
+    }
 }
 
 // A mobile is found by the digits of a number the list shows, blanks and
@@ -537,29 +570,61 @@ TEST_F(SearchCommandsTest, BirthdayReminderFindsTheRange) {
     const int christmas = pers({{PF_NAME, "甲"}, {PF_BIRTHDAY, "1970-12-25"}});
     const int december = pers({{PF_NAME, "乙"}, {PF_BIRTHDAY, "1980-12"}});
     const int lunarOnly = pers({{PF_NAME, "丙"}, {PF_BIRTHDAY, " @1970-12-28"}});
+    // Only a solar date; its lunar date (2023-12-26) has no say.
+    pers({{PF_NAME, "丁"}, {PF_BIRTHDAY, "2024-02-05"}});
     open();
-    auto run = [&](const char* sm, const char* sd, bool lunar) {
-        ModalScript script;
-        script.on(CBirthdaySearchDlg::kDialogId, [=](QWidget* dlg) {
-            ModalScript::type(dlg, CBirthdaySearchDlg::kStartMonth, sm);
-            ModalScript::type(dlg, CBirthdaySearchDlg::kStartDay, sd);
-            ModalScript::type(dlg, CBirthdaySearchDlg::kEndMonth, "12");
-            ModalScript::type(dlg, CBirthdaySearchDlg::kEndDay, "31");
-            findByResourceId<QCheckBox>(dlg, CBirthdaySearchDlg::kLunar)->setChecked(lunar);
-            ModalScript::click(dlg, IDOK);
-        });
-        triggerAction(*frame, ID_BIRTHDAY_REMINDER);
-        runModal(script);
-        EXPECT_TRUE(script.unexpected().empty());
-    };
-    run("12", "20", false);
+    remindBirthdays("12", "20", "12", "31", false);
     EXPECT_EQ(shown(0), (std::vector<int>{christmas, december}));
     ScriptedMessageBoxes boxes;
-    run("12", "26", false);
+    remindBirthdays("12", "26", "12", "31", false);
     EXPECT_EQ(shown(0), (std::vector<int>{december}));
-    run("12", "26", true);
+    remindBirthdays("12", "26", "12", "31", true);
     EXPECT_EQ(shown(0), (std::vector<int>{lunarOnly}));
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A stored birthday or anniversary on a day its month lacks is read by each
+// reader as any other date: no fault, no wait.
+TEST_F(SearchCommandsTest, ADayItsMonthLacksIsReadLikeAnyDate) {
+    const std::string anniversaries =
+        joinAnniversaries({{"00000230", "公历", "甲"}, {"19850230", "农历", "乙"}});
+    struct Case {
+        const char* birthday;
+        int year, day;
+        const char *paneText, *paneRow;
+    };
+    const Case cases[] = {
+        {"1970-02-29", 1970, 29, "公历:1970年2月29日", "1970-02-29"},
+        {"1985-2-30", 1985, 30, "公历:1985年2月30日", "1985-02-30"},
+    };
+    std::vector<int> numbers;
+    for (const Case& c : cases)
+        numbers.push_back(pers(
+            {{PF_NAME, c.birthday}, {PF_BIRTHDAY, c.birthday}, {PF_ANNIVERSARIES, anniversaries}}));
+    open();
+    ScriptedMessageBoxes boxes;
+    // The reminder takes month and day as stored, by solar date only.
+    remindBirthdays("2", "28", "3", "1", false);
+    EXPECT_EQ(shown(0), numbers);
+    remindBirthdays("3", "1", "12", "31", false);
+    EXPECT_TRUE(shown(0).empty());
+    remindBirthdays("1", "1", "12", "31", true);
+    EXPECT_TRUE(shown(0).empty());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.birthday);
+        EXPECT_EQ(solarToLunar(c.year, 2, c.day), LunarDate{}) << "no lunar date";
+        EXPECT_EQ(starSignOf(2, c.day), "双鱼座");
+        EXPECT_EQ(parseBirthday(c.birthday).solarDay, std::to_string(c.day));
+        const CPersCard& card = *session.persCards().FindByUID(numbers[i]);
+        EXPECT_EQ(detail::birthdayText(card.GetField(PF_BIRTHDAY)), c.paneText);
+        std::vector<std::string> rows;
+        for (const detail::DateRow& row : detail::dateRows(card))
+            rows.push_back(row[0] + " " + row[1]);
+        EXPECT_EQ(rows, (std::vector<std::string>{std::string(c.paneRow) + " 公历",
+                                                  "0000-02-30 公历", "1985-02-30 农历"}));
+    }
+    EXPECT_EQ(boxes.calls().size(), 2u) << "the two empty results";
 }
 
 TEST(BirthdaySearchDlgTest, RangesAndQuickSettings) {
