@@ -352,7 +352,7 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         // One card the store cannot hold never holds back the others: it is
         // cut as an import cuts it, and the caller tells the user which, in
         // the way its moment allows (a box, a balloon).
-        const std::vector<std::string> cut = shortenCardsToFitStore(m_persCards, m_unitCards);
+        const std::vector<ShortenedCard> cut = shortenCardsToFitStore(m_persCards, m_unitCards);
         if (!cut.empty()) {
             m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
             m_lastWriteNote = (path == store ? format("保存名片记录到系统文件[%s]:", kStoreName)

@@ -131,6 +131,14 @@ int main(int argc, char** argv) {
         cards.GetAt(i)->SetMark(1);
     const CPersCard& big = *cards.GetAt(0);
     std::printf("the card's mobile field: %zu bytes\n", big.GetField(PF_MOBILE).size());
+    {
+        // The import cuts the card to what the store keeps, whole numbers only.
+        CPersCard cut = big;
+        const auto cutStart = Clock::now();
+        const std::string told = cut.ShortenToFitStore();
+        std::printf("cut to fit the store: %.0f ms, %s\n", msSince(cutStart),
+                    gbk::toUtf8(told).c_str());
+    }
 
     {
         CCardImportSheet sheet("请确认导入的名片", nullptr, 0, {});

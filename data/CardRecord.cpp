@@ -252,43 +252,173 @@ int encode(const CardFieldStore& fields, const CardSchema& schema, unsigned char
     return static_cast<int>(total);
 }
 
-int shortenToFit(CardFieldStore& fields, const CardSchema& schema, int limit) {
+namespace {
+
+bool isNumberField(const CardSchema& schema, int index) {
+    return index == schema.mobileField ||
+           std::find(schema.numberTextFields.begin(), schema.numberTextFields.end(), index) !=
+               schema.numberTextFields.end();
+}
+
+// A field of several values as its one reader gives them: numbers, accounts
+// or the codec's items. A cut keeps its first values whole.
+struct ItemField {
+    int index = -1;
+    std::vector<std::string> items;
+    // cost[k]: bytes the first k items take at most once joined again
+    // (separators, escapes and a marker may add a few more, which the
+    // joined text is checked for).
+    std::vector<size_t> cost;
+    size_t kept = 0;    // items kept by the cut
+    std::string joined; // and their text
+};
+
+std::vector<std::string> readItems(const CardSchema& schema, int index, std::string_view text) {
+    if (isNumberField(schema, index))
+        return phoneFieldNumbers(text);
+    if (index == schema.imField)
+        return imFieldAccounts(text);
+    return valueListItems(schema.fields[static_cast<size_t>(index)].listCode, text);
+}
+
+std::string joinItems(const CardSchema& schema, int index, std::span<const std::string> items) {
+    if (isNumberField(schema, index))
+        return joinPhoneNumbers(std::vector<std::string>(items.begin(), items.end()));
+    CValueList list;
+    for (const std::string& item : items)
+        list.Add(item);
+    std::string text;
+    list.Join(index == schema.imField ? kListBlank
+                                      : schema.fields[static_cast<size_t>(index)].listCode,
+              text);
+    return text;
+}
+
+const char* itemWord(const CardSchema& schema, int index) {
+    if (isNumberField(schema, index))
+        return "个号码";
+    return index == schema.imField ? "个账号" : "项";
+}
+
+} // namespace
+
+std::string describeCuts(const CardSchema& schema, std::span<const FieldCut> cuts) {
+    std::string text;
+    for (const FieldCut& cut : cuts) {
+        if (!text.empty())
+            text += ", ";
+        text += schema.fields[static_cast<size_t>(cut.field)].caption;
+        text += cut.items > 0 ? gbk::format("去掉末尾%d%s", cut.items, itemWord(schema, cut.field))
+                              : gbk::format("截去末尾%d字节", cut.bytes);
+    }
+    return text;
+}
+
+std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& schema, int limit) {
+    std::vector<FieldCut> cuts;
     const int size = encode(fields, schema, nullptr, 0, std::nullopt, 0);
     if (size >= 0 && size <= limit)
-        return 0;
-    // The packed size when every text is cut to at most cap bytes.
+        return cuts;
+    // Fields of several values lose whole values only, never a piece of a
+    // number or an address; every other text is cut at a character.
+    std::vector<ItemField> itemFields;
+    std::vector<int> itemOf(static_cast<size_t>(fields.FieldCount()), -1);
+    for (int i = 0; i < fields.FieldCount(); ++i) {
+        const std::string_view text = fields.GetField(i);
+        const bool several = isNumberField(schema, i) || i == schema.imField ||
+                             schema.fields[static_cast<size_t>(i)].listCode >= 0;
+        if (!several)
+            continue;
+        ItemField field;
+        field.index = i;
+        field.items = readItems(schema, i, text);
+        field.cost.reserve(field.items.size() + 1);
+        field.cost.push_back(0);
+        for (const std::string& item : field.items)
+            field.cost.push_back(field.cost.back() + item.size() + 3);
+        itemOf[static_cast<size_t>(i)] = static_cast<int>(itemFields.size());
+        itemFields.push_back(std::move(field));
+    }
+    // The bytes a field keeps when every field is cut to at most cap bytes.
+    auto keptAt = [&](int i, size_t cap) -> size_t {
+        const std::string_view text = fields.GetField(i);
+        if (text.size() <= cap)
+            return text.size();
+        const int item = itemOf[static_cast<size_t>(i)];
+        if (item < 0)
+            return gbk::safePrefixLength(text, cap);
+        const std::vector<size_t>& cost = itemFields[static_cast<size_t>(item)].cost;
+        return *(std::upper_bound(cost.begin(), cost.end(), cap) - 1);
+    };
     auto sizeAt = [&](size_t cap) {
         long long total = 4;
-        for (int i = 0; i < fields.FieldCount(); ++i) {
-            const size_t kept = gbk::safePrefixLength(fields.GetField(i), cap);
-            if (kept > 0)
+        for (int i = 0; i < fields.FieldCount(); ++i)
+            if (const size_t kept = keptAt(i, cap); kept > 0)
                 total += 3 + static_cast<long long>(kept);
-        }
         return total;
     };
     size_t longest = 0;
     for (int i = 0; i < fields.FieldCount(); ++i)
         longest = std::max(longest, fields.GetField(i).size());
-    // The largest cap that fits; the size grows with the cap.
-    size_t low = 0;
-    size_t high = longest;
-    while (low < high) {
-        const size_t mid = low + (high - low + 1) / 2;
-        if (sizeAt(mid) <= limit)
-            low = mid;
-        else
-            high = mid - 1;
+    // The values joined again may take a few bytes more than counted: the
+    // search runs again below a limit lowered by what the last cut overshot.
+    long long aim = limit;
+    size_t cap = 0;
+    for (;;) {
+        // The largest cap that fits; the size grows with the cap.
+        size_t low = 0;
+        size_t high = longest;
+        while (low < high) {
+            const size_t mid = low + (high - low + 1) / 2;
+            if (sizeAt(mid) <= aim)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        cap = low;
+        long long total = 4;
+        for (int i = 0; i < fields.FieldCount(); ++i) {
+            const std::string_view text = fields.GetField(i);
+            auto kept = static_cast<long long>(keptAt(i, cap));
+            if (const int item = itemOf[static_cast<size_t>(i)];
+                item >= 0 && static_cast<size_t>(kept) < text.size()) {
+                ItemField& field = itemFields[static_cast<size_t>(item)];
+                const auto& cost = field.cost;
+                field.kept = static_cast<size_t>(
+                    std::upper_bound(cost.begin(), cost.end(), static_cast<size_t>(kept)) -
+                    cost.begin() - 1);
+                field.joined = joinItems(
+                    schema, i, std::span<const std::string>(field.items).first(field.kept));
+                kept = static_cast<long long>(field.joined.size());
+            }
+            if (kept > 0)
+                total += 3 + kept;
+        }
+        if (total <= limit || aim <= 4)
+            break;
+        aim -= total - limit;
     }
-    int cut = 0;
     for (int i = 0; i < fields.FieldCount(); ++i) {
         const std::string_view text = fields.GetField(i);
-        const size_t kept = gbk::safePrefixLength(text, low);
-        if (kept < text.size()) {
-            cut += static_cast<int>(text.size() - kept);
+        if (text.size() <= cap)
+            continue;
+        if (const int item = itemOf[static_cast<size_t>(i)]; item >= 0) {
+            ItemField& field = itemFields[static_cast<size_t>(item)];
+            if (field.kept == field.items.size()) {
+                // Every value stays: only the form they were written in went.
+                fields.SetField(i, field.joined);
+                continue;
+            }
+            cuts.push_back({i, static_cast<int>(field.items.size() - field.kept),
+                            static_cast<int>(text.size() - field.joined.size())});
+            fields.SetField(i, field.joined);
+        } else {
+            const size_t kept = gbk::safePrefixLength(text, cap);
+            cuts.push_back({i, 0, static_cast<int>(text.size() - kept)});
             fields.SetField(i, std::string(text.substr(0, kept)));
         }
     }
-    return cut;
+    return cuts;
 }
 
 int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char* buffer,

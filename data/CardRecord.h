@@ -150,15 +150,34 @@ int decode(CardFieldStore& fields, const CardSchema& schema, const unsigned char
 bool matchKeyword(const CardFieldStore& fields, const CardSchema& schema, std::string_view keyword,
                   int scope);
 int fieldIndexOfTag(const CardSchema& schema, int tag);
-// Cuts the longest texts, each at a character boundary, until the card packs
-// into at most limit bytes. Returns the bytes cut.
-int shortenToFit(CardFieldStore& fields, const CardSchema& schema, int limit);
+// What a cut took from one field: the last items of a field of several values
+// (numbers, addresses, accounts, list lines), each whole, else the last bytes
+// of a text.
+struct FieldCut {
+    int field;
+    int items; // 0 for a text cut at a character
+    int bytes;
+};
+// Cuts the longest fields to one common length, the longest that lets the
+// card pack into at most limit bytes: a field of several values (as its one
+// reader gives them) keeps its first values whole, another text is cut at a
+// character boundary. What went from each field; none for a card that fitted.
+std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& schema, int limit);
+// The cuts as the user is told them: "移动电话去掉末尾7990个号码, 备注截去末尾10字节".
+std::string describeCuts(const CardSchema& schema, std::span<const FieldCut> cuts);
 // The fields of a group that the export field selection offers.
 std::vector<int> offeredFields(const CardSchema& schema, int group);
 } // namespace cardrecord
 
 template <class Card>
 class CCardList;
+
+// A card a cut made storable: its name and what went (describeCuts).
+struct ShortenedCard {
+    std::string name;
+    std::string cuts;
+    bool operator==(const ShortenedCard&) const = default;
+};
 
 // Traits: kFieldCount and schema().
 template <class Traits>
@@ -202,11 +221,13 @@ public:
         const int size = PackedSize(selection, keepOwnMark);
         return size >= 0 && size <= kMaxStorablePackedSize;
     }
-    // Makes a card that does not fit storable: its longest texts are cut, at
-    // a character boundary, to one common length, the shortest cut that
-    // fits. Returns the bytes cut (0 for a card that fitted).
-    int ShortenToFitStore() {
-        return cardrecord::shortenToFit(*this, Schema(), kMaxStorablePackedSize);
+    // Makes a card that does not fit storable: its longest fields are cut
+    // (values whole, texts at a character) to one common length, the
+    // shortest cut that fits. What went, as the user is told it ("" for a
+    // card that fitted).
+    std::string ShortenToFitStore() {
+        return cardrecord::describeCuts(
+            Schema(), cardrecord::shortenToFit(*this, Schema(), kMaxStorablePackedSize));
     }
     // Number of fields set; does not clear the card first.
     int Decode(const unsigned char* buffer, int size) {

@@ -119,8 +119,8 @@ struct PendingRecord {
 // collection, so that the calling thread only hands it over.
 struct ReadyCard {
     Outcome outcome = Outcome::Skipped;
-    bool own = false;       // replaces the collection's own card
-    bool shortened = false; // cut to what a record holds
+    bool own = false;      // replaces the collection's own card
+    std::string shortened; // what was cut to what a record holds
     std::unique_ptr<CPersCard> pers;
     std::unique_ptr<CUnitCard> unit;
 };
@@ -172,13 +172,13 @@ Outcome decodeCard(Card& card, const unsigned char* record, int length, int name
 // refuse every later save.
 template <class Card>
 bool finishCard(Card& card, bool ownFlag, int markerField, int idField, int nameField, int idKind,
-                bool& shortened) {
+                std::string& shortened) {
     if (needsNewCardID(card.GetField(idField)))
         card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
     const bool own = ownFlag && card.GetField(markerField) == kOwnCardMarker;
     if (!own)
         CCardList<Card>::PrepareForAdd(card);
-    shortened = card.ShortenToFitStore() > 0;
+    shortened = card.ShortenToFitStore();
     return own;
 }
 
@@ -393,14 +393,16 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
                 return ReadCode::Cancelled;
             switch (card.outcome) {
             case Outcome::Personal:
-                if (card.shortened)
-                    report.shortened.push_back(gbk::trim(card.pers->GetField(PF_NAME)));
+                if (!card.shortened.empty())
+                    report.shortened.push_back(
+                        {gbk::trim(card.pers->GetField(PF_NAME)), std::move(card.shortened)});
                 placedPers.place(std::move(card.pers), card.own);
                 ++loaded;
                 break;
             case Outcome::Company:
-                if (card.shortened)
-                    report.shortened.push_back(gbk::trim(card.unit->GetField(UF_NAME)));
+                if (!card.shortened.empty())
+                    report.shortened.push_back(
+                        {gbk::trim(card.unit->GetField(UF_NAME)), std::move(card.shortened)});
                 placedUnits.place(std::move(card.unit), card.own);
                 ++loaded;
                 break;
@@ -691,15 +693,15 @@ namespace {
 
 template <class List>
 void shortenToFit(List& list, int nameField, int idField, int idKind,
-                  std::vector<std::string>& names) {
+                  std::vector<ShortenedCard>& names) {
     const auto cut = [&](auto& card) {
         if (card.FitsInStore())
             return;
         // The ID the next read would give it must fit as well.
         if (needsNewCardID(card.GetField(idField)))
             card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
-        if (card.ShortenToFitStore() > 0)
-            names.push_back(gbk::trim(card.GetField(nameField)));
+        if (std::string cuts = card.ShortenToFitStore(); !cuts.empty())
+            names.push_back({gbk::trim(card.GetField(nameField)), std::move(cuts)});
     };
     cut(*list.GetOwnCard());
     for (int i = 0; i < list.GetCount(); ++i)
@@ -708,21 +710,25 @@ void shortenToFit(List& list, int nameField, int idField, int idKind,
 
 } // namespace
 
-std::vector<std::string> shortenCardsToFitStore(CPersCardList& persList, CUnitCardList& unitList) {
-    std::vector<std::string> names;
+std::vector<ShortenedCard> shortenCardsToFitStore(CPersCardList& persList,
+                                                  CUnitCardList& unitList) {
+    std::vector<ShortenedCard> names;
     shortenToFit(persList, PF_NAME, PF_CARD_ID, 0, names);
     shortenToFit(unitList, UF_NAME, UF_CARD_ID, 1, names);
     return names;
 }
 
-std::string shortenedCardsNote(const std::vector<std::string>& names, const char* done) {
+std::string shortenedCardsNote(const std::vector<ShortenedCard>& names, const char* done) {
     if (names.empty())
         return {};
     // A long list would push the box off the screen.
     constexpr size_t kShown = 10;
     std::string list;
-    for (size_t i = 0; i < names.size() && i < kShown; ++i)
-        list += (i ? "," : "") + ("[" + names[i] + "]");
+    for (size_t i = 0; i < names.size() && i < kShown; ++i) {
+        list += (i ? "," : "") + ("[" + names[i].name + "]");
+        if (!names[i].cuts.empty())
+            list += "(" + names[i].cuts + ")";
+    }
     if (names.size() > kShown)
         list += gbk::format("等%d张", static_cast<int>(names.size()));
     return gbk::format("\n名片%s的内容超过了单张名片的存储上限, 已将其中最长的文字截短后%s.",

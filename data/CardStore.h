@@ -5,6 +5,7 @@
 // file's data key mixed with the head. One writer and one reader serve the
 // store Velmoran.VD2, its backups and the VMX exchange files.
 #include "data/CardFileHeader.h"
+#include "data/CardRecord.h"
 #include "data/Status.h"
 
 #include <chrono>
@@ -88,10 +89,10 @@ struct CardStoreReadReport {
     // record the header announces: a header that says fewer than the file
     // holds. They are not read.
     int beyondCount = 0;
-    // The names of the cards written at the limit of a record without a
-    // card ID: the ID the read gives them made them too long, and their
-    // longest texts were cut.
-    std::vector<std::string> shortened;
+    // The cards written at the limit of a record without a card ID: the ID
+    // the read gives them made them too long, and their longest texts were
+    // cut.
+    std::vector<ShortenedCard> shortened;
 
     // Records with a body that could not be made into a card.
     int unreadable() const { return undecipherable + refused; }
@@ -134,11 +135,12 @@ CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persL
 // record could hold, as an import cuts them, so that one such card never
 // refuses the saving of the others; such a card without a card ID gets its
 // ID first, so that the next read need not cut it again. The names of the
-// cards cut.
-std::vector<std::string> shortenCardsToFitStore(CPersCardList& persList, CUnitCardList& unitList);
+// cards cut and what went from each.
+std::vector<ShortenedCard> shortenCardsToFitStore(CPersCardList& persList, CUnitCardList& unitList);
 // The line a message gets for cut cards ("" for none): the first names in
-// brackets, and what was done with the cards once cut ("导入", "保存").
-std::string shortenedCardsNote(const std::vector<std::string>& names, const char* done);
+// brackets, each with what went from which field, and what was done with the
+// cards once cut ("导入", "保存").
+std::string shortenedCardsNote(const std::vector<ShortenedCard>& names, const char* done);
 
 // Removes from the data folder the temporary files of saves that never
 // ended (the program was killed or crashed while saving): ours, and older

@@ -423,8 +423,8 @@ int addConfirmed(typename K::List& from, bool includeOwnCard, const std::string&
         // Cut after everything the collection adds (the ID, the search
         // key), so that the card the store writes is the one that fitted.
         K::List::PrepareForAdd(card);
-        if (card.ShortenToFitStore() > 0 && report)
-            report->shortened.emplace_back(gbk::trim(card.GetField(K::nameField)));
+        if (std::string cuts = card.ShortenToFitStore(); !cuts.empty() && report)
+            report->shortened.push_back({gbk::trim(card.GetField(K::nameField)), std::move(cuts)});
         target.AddPrepared(std::make_unique<typename K::Card>(card), -1);
     };
     int added = 0;
@@ -525,7 +525,7 @@ int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string
     return addConfirmed<UnitKind>(from, includeOwnCard, folder, source, target, report);
 }
 
-std::string shortenedCardsNote(const std::vector<std::string>& names) {
+std::string shortenedCardsNote(const std::vector<ShortenedCard>& names) {
     return shortenedCardsNote(names, "导入");
 }
 

@@ -2,6 +2,7 @@
 // The card fields a text import can fill, which file column is proposed for
 // each, and the cards built from the mapped columns. Plain data work: the
 // field page of the wizard shows the rows and calls these.
+#include "data/CardRecord.h"
 #include "exchange/TextImport.h"
 
 #include <array>
@@ -59,7 +60,7 @@ int buildImportedCards(const ImportTable& table, const std::vector<int>& columns
 // What came of adding imported cards beyond their number.
 struct ImportAddReport {
     // The cards whose longest texts were cut so that the store can hold them.
-    std::vector<std::string> shortened;
+    std::vector<ShortenedCard> shortened;
 };
 
 // The one way imported cards join the live collection: each named card (and
@@ -76,7 +77,7 @@ int addImportedCards(CUnitCardList& from, bool includeOwnCard, const std::string
 
 // The line the closing message of an import gets for the cut cards ("" for
 // none), names in brackets.
-std::string shortenedCardsNote(const std::vector<std::string>& names);
+std::string shortenedCardsNote(const std::vector<ShortenedCard>& names);
 // The line the closing message of an import gets for the characters of the
 // file that GBK cannot hold and that now stand as "?" ("" for none).
 std::string replacedCharactersNote(size_t count);

@@ -43,6 +43,13 @@ bool isHanHighByte(unsigned char c) {
     return c >= 0x4E && c <= 0x9F;
 }
 
+// The punctuation of Chinese text beside its Han characters: general
+// punctuation (“ ” — …, U+2010 to U+203F), CJK symbols (the ideographic
+// space U+3000, 、。《》「」) and full-width forms (，；：).
+bool isWidePunctuation(unsigned char low, unsigned char high) {
+    return (high == 0x20 && low >= 0x10 && low <= 0x3F) || high == 0x30 || high == 0xFF;
+}
+
 // The pairs of the sample as one byte order reads them.
 struct SideCounts {
     size_t ascii = 0;         // a NUL high byte beside a low one: an ASCII character
@@ -50,17 +57,29 @@ struct SideCounts {
     size_t hanNul = 0;        // a NUL low byte under a Han high byte: 一 (U+4E00) and the like
     size_t hanSeparators = 0; // a separator low byte under a Han high byte: 上 (U+4E0A)
     size_t nulLow = 0;        // a NUL low byte under any other
+    // The characters of Chinese text: ASCII, Han and wide punctuation.
+    size_t wide = 0;
+    size_t wideSeparators = 0; // separator bytes inside a Han or punctuation character
+    size_t wideNul = 0;        // of nulLow, the ideographic space (U+3000)
 };
 
 void countPair(SideCounts& side, unsigned char low, unsigned char high) {
     if (high == 0 && low != 0) {
         ++side.ascii;
+        ++side.wide;
         side.separators += isSeparatorByte(low);
     } else if (low == 0 && high != 0) {
-        if (isHanHighByte(high))
+        if (isHanHighByte(high)) {
             ++side.hanNul;
-        else
+            ++side.wide;
+        } else {
             ++side.nulLow;
+            side.wideNul += high == 0x30;
+            side.wide += high == 0x30;
+        }
+    } else if (low != 0 && (isHanHighByte(high) || isWidePunctuation(low, high))) {
+        ++side.wide;
+        side.wideSeparators += isSeparatorByte(low) + isSeparatorByte(high);
     }
     side.hanSeparators += isSeparatorByte(low) && isHanHighByte(high);
 }
@@ -92,7 +111,15 @@ bool looksLikeUtf16(std::string_view probe) {
     const bool separated = side.separators >= 2 && other.separators * 8 <= side.separators &&
                            side.nulLow * 2 <= side.ascii &&
                            side.separators * 2 + side.hanSeparators >= separatorBytes;
-    return latin || separated;
+    // Chinese text whose separators are mostly wide punctuation, or whose
+    // names are padded with ideographic spaces (a NUL low byte each): nearly
+    // every pair then reads as one of its characters, which GBK and UTF-8
+    // bytes, stray NULs and all, never do.
+    const bool chinese = side.separators >= 2 && other.separators * 8 <= side.separators &&
+                         side.wide * 8 >= pairs * 7 &&
+                         (side.nulLow - side.wideNul) * 2 <= side.ascii &&
+                         side.separators * 2 + side.wideSeparators >= separatorBytes;
+    return latin || separated || chinese;
 }
 
 } // namespace

@@ -220,9 +220,11 @@ struct CardCommandImpl {
     // texts as an import does, or the card would refuse every save; the
     // words for the user, told once the card is no longer used.
     static std::string cutToStore(Card& card) {
-        if (card.ShortenToFitStore() == 0)
+        std::string cuts = card.ShortenToFitStore();
+        if (cuts.empty())
             return {};
-        return shortenedCardsNote({gbk::trim(card.GetField(K::fName))}, "保存").substr(1);
+        return shortenedCardsNote({{gbk::trim(card.GetField(K::fName)), std::move(cuts)}}, "保存")
+            .substr(1);
     }
     void tellCut(const std::string& words) const {
         if (!words.empty())

@@ -313,11 +313,13 @@ struct CExchangeCommands::Impl {
         showImportedCards(window, persAdded, unitAdded);
         // A card the read cut (the ID it gave outgrew the record) is named
         // once, also when the import cut it again.
-        std::vector<std::string> cut = damage.shortened;
-        std::unordered_set<std::string> named(cut.begin(), cut.end());
-        for (const std::string& name : added.shortened)
-            if (named.insert(name).second)
-                cut.push_back(name);
+        std::vector<ShortenedCard> cut = damage.shortened;
+        std::unordered_set<std::string> named;
+        for (const ShortenedCard& card : cut)
+            named.insert(card.name);
+        for (const ShortenedCard& card : added.shortened)
+            if (named.insert(card.name).second)
+                cut.push_back(card);
         tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!", shown.c_str(),
                          persAdded, unitAdded) +
                  unreadNote(damage, header.recordCount) + shortenedCardsNote(cut),

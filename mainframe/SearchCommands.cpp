@@ -288,7 +288,7 @@ struct SearchImpl {
             return;
         }
         // The merged texts may outgrow what one store record holds.
-        const bool shortened = target->ShortenToFitStore() > 0;
+        const std::string shortened = target->ShortenToFitStore();
         std::vector<int> gone;
         for (size_t k = numbers.size(); k-- > 0;) {
             if (!copies.FindByUID(numbers[k]))
@@ -312,10 +312,10 @@ struct SearchImpl {
         }
         v.ShowRowCount();
         host().UpdateStatusBar();
-        if (shortened)
-            tell(gbk::format("合并后的名片[%s]的内容超过了单张名片的存储上限, "
+        if (!shortened.empty())
+            tell(gbk::format("合并后的名片[%s](%s)的内容超过了单张名片的存储上限, "
                              "已将其中最长的文字截短.",
-                             std::string(target->GetField(K::fName)).c_str()),
+                             std::string(target->GetField(K::fName)).c_str(), shortened.c_str()),
                  msgbox::Icon::Warning);
     }
 };

@@ -1,6 +1,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/UnitCard.h"
+#include "data/ValueList.h"
 
 #include <gtest/gtest.h>
 
@@ -204,9 +205,17 @@ TEST(CardEncodeTest, ShorteningToFitCutsTheLongestTextsAtCharacterBoundaries) {
         card.SetField(PF_NOTES, c.notes);
         card.SetField(PF_CARD_ADDRESS, c.address);
         const CPersCard before = card;
-        const int cut = card.ShortenToFitStore();
+        const std::string cut = card.ShortenToFitStore();
         EXPECT_TRUE(card.FitsInStore()) << c.what;
-        EXPECT_EQ(before.PackedSize() - card.PackedSize(), cut) << c.what;
+        // Each field cut is named with the bytes it lost, in field order.
+        std::string told;
+        for (int f : {PF_CARD_ADDRESS, PF_NOTES}) {
+            const size_t lost = before.GetField(f).size() - card.GetField(f).size();
+            if (lost > 0)
+                told += (told.empty() ? "" : ", ") +
+                        gbk::format("%s截去末尾%zu字节", g_persFields[f].caption, lost);
+        }
+        EXPECT_EQ(told, cut) << c.what;
         EXPECT_EQ("张三", card.GetField(PF_NAME)) << c.what;
         for (int f : {PF_NOTES, PF_CARD_ADDRESS}) {
             const std::string_view now = card.GetField(f);
@@ -217,7 +226,7 @@ TEST(CardEncodeTest, ShorteningToFitCutsTheLongestTextsAtCharacterBoundaries) {
             // The shortest cut: one more character of the longest text would not fit.
             EXPECT_GT(card.PackedSize() + 4, kMaxStorablePackedSize) << c.what;
         } else {
-            EXPECT_EQ(0, cut) << c.what;
+            EXPECT_EQ("", cut) << c.what;
         }
         if (c.addressCut) {
             // One common length, a character boundary apart at most.
@@ -228,6 +237,62 @@ TEST(CardEncodeTest, ShorteningToFitCutsTheLongestTextsAtCharacterBoundaries) {
         } else {
             EXPECT_EQ(before.GetField(PF_CARD_ADDRESS), card.GetField(PF_CARD_ADDRESS)) << c.what;
         }
+    }
+}
+
+// A field of several values loses whole values only: the numbers, addresses
+// and accounts left are the first ones of the field, as its reader reads
+// them, never a piece of one; the words name the field and how many went.
+TEST(CardEncodeTest, ShorteningToFitDropsWholeValuesOfListFields) {
+    auto numbers = [](int count) {
+        std::vector<std::string> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(gbk::format("139100%05d", i));
+        return list;
+    };
+    auto joined = [](const std::vector<std::string>& items, std::string_view separator) {
+        std::string text;
+        for (const std::string& item : items)
+            text += (text.empty() ? "" : std::string(separator)) + item;
+        return text;
+    };
+    std::vector<std::string> mails;
+    for (int i = 0; i < 3000; ++i)
+        mails.push_back(gbk::format("user%d@sub%d.example-company.com.cn", i, i));
+    std::vector<std::string> accounts;
+    for (int i = 0; i < 6000; ++i)
+        accounts.push_back(gbk::format("QQ =%d", 100000000 + i));
+    const std::vector<std::string> mobiles = numbers(8000);
+    const struct {
+        const char* what;
+        int field;
+        std::string text;
+        std::vector<std::string> (*read)(std::string_view);
+        const char* word;
+    } cases[] = {
+        {"mobiles as the import joins them", PF_MOBILE, joinPhoneNumbers(mobiles),
+         phoneFieldNumbers, "个号码"},
+        {"office numbers on lines", PF_PHONE, joined(numbers(8000), "\r\n"), phoneFieldNumbers,
+         "个号码"},
+        {"e-mail addresses", PF_EMAIL, joined(mails, " "),
+         [](std::string_view t) { return valueListItems(kListBlank, t); }, "项"},
+        {"IM accounts", PF_IM, joined(accounts, " ;"), imFieldAccounts, "个账号"},
+    };
+    for (const auto& c : cases) {
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        card.SetField(c.field, c.text);
+        const std::vector<std::string> before = c.read(c.text);
+        const std::string told = card.ShortenToFitStore();
+        ASSERT_TRUE(card.FitsInStore()) << c.what;
+        const std::vector<std::string> after = c.read(card.GetField(c.field));
+        ASSERT_GT(after.size(), before.size() / 4) << c.what;
+        ASSERT_LT(after.size(), before.size()) << c.what;
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), before.begin())) << c.what;
+        EXPECT_EQ(gbk::format("%s去掉末尾%zu%s", g_persFields[c.field].caption,
+                              before.size() - after.size(), c.word),
+                  told)
+            << c.what;
     }
 }
 

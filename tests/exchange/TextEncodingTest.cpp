@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -38,6 +40,10 @@ TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
         reinterpret_cast<const char*>(u8"欧阳明\t13800000001\t北京市海淀区中关村大街二十七号");
     const std::string sheet =
         reinterpret_cast<const char*>(u8"姓名\t手机\r\n张三\t13800000001\r\n");
+    const std::string punctuated =
+        reinterpret_cast<const char*>(u8"姓名,备注\r\n李四,“老朋友”——见面于“北京”…\r\n");
+    const std::string padded =
+        reinterpret_cast<const char*>(u8"姓　　名\r\n张　　三\r\n李　　四\r\n");
     const std::string vcard =
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(reinterpret_cast<const char*>(u8"张三")) +
         "\r\nEND:VCARD\r\n";
@@ -92,6 +98,20 @@ TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
          wide(repeated(repeated(reinterpret_cast<const char*>(u8"一号上海"), 60) + "\r\n", 3), 2,
               true),
          UnreadableEncoding::Utf16},
+        // Separators that are nearly all wide punctuation (“ ” — … hold a
+        // blank's byte), and names padded with ideographic spaces (a NUL
+        // byte each).
+        {"UTF-16 LE, wide punctuation, no BOM", wide(punctuated, 2, false),
+         UnreadableEncoding::Utf16},
+        {"UTF-16 BE, wide punctuation, no BOM", wide(punctuated, 2, true),
+         UnreadableEncoding::Utf16},
+        {"UTF-16 LE, names padded with ideographic spaces, no BOM", wide(padded, 2, false),
+         UnreadableEncoding::Utf16},
+        {"UTF-16 BE, names padded with ideographic spaces, no BOM", wide(padded, 2, true),
+         UnreadableEncoding::Utf16},
+        {"GBK, wide punctuation", gbk::fromUtf8(punctuated), UnreadableEncoding::None},
+        {"GBK, names padded with ideographic spaces", gbk::fromUtf8(padded),
+         UnreadableEncoding::None},
         // Only the start is looked at: what follows it decides nothing.
         {"UTF-16 after the first kilobytes",
          gbk::fromUtf8(sheet) + std::string(8192, 'x') + wide(vcard, 2, false),
@@ -99,6 +119,58 @@ TEST(TextEncodingTest, RefusesUtf16AndUtf32AndTakesGbkAndUtf8) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(unreadableEncoding(c.bytes), c.expected) << c.what;
+}
+
+// Chinese tables as people type them: names (some padded with ideographic
+// spaces), mobile numbers and notes with wide punctuation, five to forty
+// rows. In UTF-16 without a BOM every one is refused; in GBK or UTF-8 with a
+// few stray NULs none is.
+TEST(TextEncodingTest, ChineseTablesAreToldApartFromTextWithStrayNuls) {
+    const char* const names[] = {"张三", "李四", "王五", "欧阳明", "上官婉儿", "一休"};
+    const char* const surnames[] = {"张", "李", "王", "欧阳", "上官"};
+    const char* const givenNames[] = {"三", "四", "明", "婉儿", "一"};
+    const char* const words[] = {"北京",   "上海", "海淀区", "中关村", "二十七号", "老朋友",
+                                 "见面于", "公司", "经理",   "一号",   "南京路",   "备注"};
+    const char* const punctuation[] = {"“",  "”",  "——", "…",  "，", "。", "、", "：",
+                                       "；", "（", "）", "《", "》", "　", "·",  "！"};
+    std::mt19937 random(20200);
+    auto pick = [&](const auto& list) { return std::string(list[random() % std::size(list)]); };
+    auto cell = [&] {
+        const unsigned kind = random() % 10;
+        if (kind < 3)
+            return pick(names);
+        if (kind < 5)
+            return "1" + std::to_string(3000000000u + random() % 999999999u);
+        if (kind < 6)
+            return pick(surnames) + "　　" + pick(givenNames);
+        std::string text;
+        for (unsigned i = 1 + random() % 6; i-- > 0;)
+            text += pick(words) + (random() % 2 ? pick(punctuation) : "");
+        return text;
+    };
+    const char* const separators[] = {",", "\t", " "};
+    const char* const lineEnds[] = {"\r\n", "\n"};
+    int refused = 0;
+    int missed = 0;
+    constexpr int kFiles = 20200;
+    for (int file = 0; file < kFiles; ++file) {
+        const std::string separator = pick(separators);
+        const std::string lineEnd = pick(lineEnds);
+        std::string table;
+        for (unsigned rows = 5 + random() % 36; rows-- > 0;) {
+            for (unsigned cols = 1 + random() % 6, c = 0; c < cols; ++c)
+                table += (c ? separator : "") + cell();
+            table += lineEnd;
+        }
+        const std::string utf8 = gbk::toUtf8(table);
+        std::string bytes = file % 2 ? table : utf8;
+        for (unsigned nuls = 1 + random() % 5; nuls-- > 0;)
+            bytes.insert(random() % (bytes.size() + 1), 1, '\0');
+        refused += unreadableEncoding(bytes) != UnreadableEncoding::None;
+        missed += unreadableEncoding(wide(utf8, 2, file % 2)) != UnreadableEncoding::Utf16;
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(missed, 0);
 }
 
 TEST(TextEncodingTest, RefusalNamesTheFileTheEncodingAndHowToSaveIt) {

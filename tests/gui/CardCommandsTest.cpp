@@ -1,6 +1,7 @@
 // The card commands of the main window driven as a user would: the sheets
 // through ModalScript, the questions through the message-box seam.
 #include "mainframe/CardCommands.h"
+#include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
 #include "app/StoreFrameHost.h"
 #include "data/CardList.h"
@@ -1060,10 +1061,11 @@ TEST_F(CardCommandsTest, ChangesThatOutgrowTheStoreCutTheCardAndNameIt) {
             triggerAction(*frame, c.command);
         }
         ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text, std::string("名片[") + c.name +
-                                             "]的内容超过了单张名片的存储上限, "
-                                             "已将其中最长的文字截短后保存.");
         const CPersCard* changed = session.persCards().FindByUID(p);
+        EXPECT_EQ(boxes.calls()[0].text,
+                  gbk::format("名片[%s](备注截去末尾%zu字节)的内容超过了单张名片的存储上限, "
+                              "已将其中最长的文字截短后保存.",
+                              c.name, room - changed->GetField(PF_NOTES).size()));
         EXPECT_EQ(field(changed, PF_NAME), c.name);
         EXPECT_TRUE(changed->FitsInStore());
         EXPECT_GT(changed->GetField(PF_NOTES).size(), room - 100);

@@ -4,6 +4,7 @@
 #include "edit/CardImportSheet.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
+#include "data/ValueList.h"
 #include "edit/EditResource.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
@@ -609,7 +610,7 @@ TEST_F(CardImportSheetTest, ViewShowsAnOversizedImportedCardAsItWillBeStored) {
     pers({{PF_NAME, "张三"}, {PF_MOBILE, numbers}});
     ASSERT_FALSE(persCards.GetAt(0)->FitsInStore());
     CPersCard stored = *persCards.GetAt(0);
-    ASSERT_GT(stored.ShortenToFitStore(), 0);
+    ASSERT_NE(stored.ShortenToFitStore(), "");
     const std::string kept(stored.GetField(PF_MOBILE));
 
     CCardImportSheet sheet("请确认导入的名片", nullptr, 0, sources());
@@ -633,10 +634,10 @@ TEST_F(CardImportSheetTest, ViewShowsAnOversizedImportedCardAsItWillBeStored) {
     });
     findByResourceId<QPushButton>(&page, kPersView)->click();
     runModal(script);
-    const size_t keptCount = static_cast<size_t>(std::count(kept.begin(), kept.end(), ' ')) + 1;
-    EXPECT_EQ(rows, static_cast<int>(keptCount));
+    const std::vector<std::string> keptNumbers = phoneFieldNumbers(kept);
+    EXPECT_EQ(rows, static_cast<int>(keptNumbers.size()));
     EXPECT_EQ(first, "13800000000");
-    EXPECT_EQ(last, kept.substr(kept.rfind(' ') + 1));
+    EXPECT_EQ(last, keptNumbers.back());
     // The import itself shortens what it adds; the sheet's card stays whole.
     EXPECT_EQ(persCards.GetAt(0)->GetField(PF_MOBILE), numbers);
 }

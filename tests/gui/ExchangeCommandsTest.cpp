@@ -510,8 +510,12 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     {
         const std::vector<std::string> texts = importVCards({vcf});
         ASSERT_EQ(1u, texts.size());
+        ASSERT_EQ(1, session.persCards().GetCount());
+        const size_t kept = session.persCards().GetAt(0)->GetField(PF_NOTES).size();
         EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]!") +
-                      shortenedCardsNote({"大卡片"}),
+                      gbk::format("\n名片[大卡片](备注截去末尾%zu字节)的内容超过了单张名片的存储"
+                                  "上限, 已将其中最长的文字截短后导入.",
+                                  note.size() - kept),
                   texts[0]);
     }
 
@@ -540,7 +544,7 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
         QTest::qWait(20);
         EXPECT_EQ(1, result);
         ASSERT_EQ(1u, boxes.calls().size());
-        EXPECT_TRUE(boxes.calls()[0].text.ends_with(shortenedCardsNote({"满卡片"})))
+        EXPECT_NE(boxes.calls()[0].text.find("名片[满卡片](备注截去末尾"), std::string::npos)
             << boxes.calls()[0].text;
     }
 
@@ -553,6 +557,75 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     EXPECT_GT(session.WriteTo(dir / "Velmoran.VD2"), 0);
 }
 
+// A card too large for the store loses whole numbers and addresses only:
+// every number the SIM/UIM and vCard exports write and every address is one
+// the file held, and the message names each field cut and how much went.
+TEST_F(ExchangeCommandsTest, ACutToFitTheStoreKeepsWholeNumbersAndAddresses) {
+    open();
+    ws->setCurrentIndex(0);
+    std::vector<std::string> numbers;
+    std::string file = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:多号码\r\n";
+    for (int i = 0; i < 8000; ++i) {
+        numbers.push_back("139" + std::to_string(10022000 + i));
+        file += "TEL;TYPE=CELL:" + numbers.back() + "\r\n";
+    }
+    std::vector<std::string> mails;
+    file += "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:多地址\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        mails.push_back(gbk::format("user%d@sub%d.example-company.com.cn", i, i));
+        file += "EMAIL;TYPE=INTERNET:" + mails.back() + "\r\n";
+    }
+    file += "END:VCARD\r\n";
+    std::ofstream(dir / "cut.VCF", std::ios::binary) << file;
+    const std::vector<std::string> texts = importVCards({dir / "cut.VCF"});
+    ASSERT_EQ(1u, texts.size());
+
+    CPersCardList& live = session.persCards();
+    ASSERT_EQ(2, live.GetCount());
+    const std::vector<std::string> keptNumbers =
+        phoneFieldNumbers(live.GetAt(0)->GetField(PF_MOBILE));
+    const std::vector<std::string> keptMails =
+        valueListItems(kListBlank, live.GetAt(1)->GetField(PF_EMAIL));
+    ASSERT_GT(keptNumbers.size(), 1000u);
+    ASSERT_LT(keptNumbers.size(), numbers.size());
+    ASSERT_GT(keptMails.size(), 500u);
+    ASSERT_LT(keptMails.size(), mails.size());
+    EXPECT_TRUE(std::equal(keptNumbers.begin(), keptNumbers.end(), numbers.begin()));
+    EXPECT_TRUE(std::equal(keptMails.begin(), keptMails.end(), mails.begin()));
+    EXPECT_EQ(gbk::format("vCard格式名片导入: 文件名=[cut.VCF],个人名片=[2],单位名片=[0]!\n"
+                          "名片[多号码](移动电话去掉末尾%zu个号码),[多地址](电子邮件去掉末尾%zu项)"
+                          "的内容超过了单张名片的存储上限, 已将其中最长的文字截短后导入.",
+                          numbers.size() - keptNumbers.size(), mails.size() - keptMails.size()),
+              texts[0]);
+
+    const std::set<std::string> written(numbers.begin(), numbers.end());
+    const std::set<std::string> addresses(mails.begin(), mails.end());
+    select(0, {live.GetAt(0)->GetUID(), live.GetAt(1)->GetUID()});
+    exportAs(ID_EXPORT_XIM, "book");
+    std::vector<std::string> simNumbers;
+    for (const std::string& line : lines("book.XIM"))
+        if (line.find("多号码") != std::string::npos)
+            simNumbers.push_back(cellsOf(line, ',').at(2));
+    EXPECT_EQ(keptNumbers, simNumbers);
+
+    exportAs(ID_EXPORT_VCARD, "again");
+    size_t tels = 0, emails = 0;
+    for (std::string line : lines("again.VCF")) {
+        if (line.ends_with('\r'))
+            line.pop_back();
+        const std::string value = line.substr(line.find(':') + 1);
+        if (line.starts_with("TEL")) {
+            ++tels;
+            EXPECT_TRUE(written.count(value)) << line;
+        } else if (line.starts_with("EMAIL")) {
+            ++emails;
+            EXPECT_TRUE(addresses.count(value)) << line;
+        }
+    }
+    EXPECT_EQ(keptNumbers.size(), tels);
+    EXPECT_EQ(keptMails.size(), emails);
+}
+
 // A card the vCard import cut to fit keeps fitting with all a later start
 // gives it: the store saves, is read back at the next login and saves again
 // without a word. A long note and a great many numbers alike.
@@ -563,9 +636,10 @@ TEST_F(ExchangeCommandsTest, CardsCutByTheImportStillSaveAfterTheNextStart) {
     const struct Case {
         const char* name;
         std::string lines;
+        const char* cut;
     } cases[] = {
-        {"长备注", "NOTE:" + std::string(2 * 1024 * 1024, 'n') + "\r\n"},
-        {"多号码", numbers},
+        {"长备注", "NOTE:" + std::string(2 * 1024 * 1024, 'n') + "\r\n", "备注截去末尾"},
+        {"多号码", numbers, "移动电话去掉末尾"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,7 +658,8 @@ TEST_F(ExchangeCommandsTest, CardsCutByTheImportStillSaveAfterTheNextStart) {
             << c.lines << "END:VCARD\r\n";
         const std::vector<std::string> texts = importVCards({vcf});
         ASSERT_EQ(1u, texts.size());
-        EXPECT_TRUE(texts[0].ends_with(shortenedCardsNote({c.name}))) << texts[0];
+        EXPECT_NE(texts[0].find(gbk::format("名片[%s](%s", c.name, c.cut)), std::string::npos)
+            << texts[0];
         frame.reset();
 
         ScriptedMessageBoxes boxes;

@@ -10,6 +10,7 @@
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "data/ValueList.h"
 #include "edit/CardImportSheet.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportPersSheet.h"
@@ -427,9 +428,15 @@ TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves)
         triggerAction(*frame, ID_IMPORT_CSV);
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  std::string("CSV格式名片导入: 文件名=[big.csv],个人名片=[2],单位名片=[0]!") +
-                      shortenedCardsNote({"大卡片"}));
+        ASSERT_EQ(session.persCards().GetCount(), 2);
+        EXPECT_EQ(
+            boxes.calls()[0].text,
+            std::string("CSV格式名片导入: 文件名=[big.csv],个人名片=[2],单位名片=[0]!") +
+                shortenedCardsNote(
+                    {{"大卡片",
+                      gbk::format("备注截去末尾%zu字节",
+                                  note.size() -
+                                      session.persCards().GetAt(0)->GetField(PF_NOTES).size())}}));
     }
     ASSERT_EQ(session.persCards().GetCount(), 2);
     const CPersCard* big = session.persCards().GetAt(0);
@@ -449,17 +456,32 @@ TEST_F(ImportCommandsTest, ACardTooLargeForTheStoreIsCutAndNamedAndTheStoreSaves
     CUnitCard card;
     card.SetField(UF_NAME, "远华");
     card.SetField(UF_NOTES, std::string(70000, 'x'));
+    // A list of addresses loses whole addresses, never a piece of one.
+    std::vector<std::string> mails;
+    std::string mailField;
+    for (int i = 0; i < 2000; ++i) {
+        mails.push_back(gbk::format("sales%d@sub%d.example-company.com.cn", i, i));
+        mailField += (i ? " " : "") + mails.back();
+    }
+    card.SetField(UF_EMAIL, mailField);
     session.unitCards().Add(card);
     pers("张三");
     session.paths().storePath = dir.path() / "Velmoran.VD2";
     ScriptedMessageBoxes boxes;
     EXPECT_EQ(session.Save(StoreSaveMoment::WhileRunning), 1);
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, "保存名片记录到系统文件[Velmoran.VD2]:\n名片[远华]的内容超过了"
-                                     "单张名片的存储上限, 已将其中最长的文字截短后保存.");
     const CUnitCard* kept = session.unitCards().GetAt(0);
+    const std::vector<std::string> keptMails = valueListItems(kListBlank, kept->GetField(UF_EMAIL));
+    ASSERT_GT(keptMails.size(), 100u);
+    EXPECT_TRUE(std::equal(keptMails.begin(), keptMails.end(), mails.begin()));
+    EXPECT_EQ(
+        boxes.calls()[0].text,
+        gbk::format("保存名片记录到系统文件[Velmoran.VD2]:\n名片[远华](电子邮件去掉末尾%zu项, "
+                    "备注截去末尾%zu字节)的内容超过了单张名片的存储上限, "
+                    "已将其中最长的文字截短后保存.",
+                    mails.size() - keptMails.size(), 70000 - kept->GetField(UF_NOTES).size()));
     EXPECT_TRUE(kept->FitsInStore());
-    EXPECT_GT(kept->GetField(UF_NOTES).size(), 60000u);
+    EXPECT_GT(kept->GetField(UF_NOTES).size(), 20000u);
     CCardFileHeader header;
     ASSERT_TRUE(readFileHeader(header, session.paths().storePath).ok());
     header.sessionKey = session.header().sessionKey;
@@ -468,6 +490,7 @@ TEST_F(ImportCommandsTest, ACardTooLargeForTheStoreIsCutAndNamedAndTheStoreSaves
     ASSERT_TRUE(readFileData(persRead, unitsRead, session.paths().storePath, header).ok());
     ASSERT_EQ(unitsRead.GetCount(), 1);
     EXPECT_TRUE(unitsRead.GetAt(0)->GetField(UF_NOTES) == kept->GetField(UF_NOTES));
+    EXPECT_TRUE(unitsRead.GetAt(0)->GetField(UF_EMAIL) == kept->GetField(UF_EMAIL));
     EXPECT_EQ(unitsRead.GetAt(0)->GetField(UF_CARD_ID), kept->GetField(UF_CARD_ID));
     ASSERT_EQ(persRead.GetCount(), 1);
     EXPECT_EQ(persRead.GetAt(0)->GetField(PF_NAME), "张三");

@@ -1,6 +1,7 @@
 // Opening the card store at start-up as a person meets it: the first-run
 // set-up, the login, the questions about unreadable stores, saving at exit
 // and the change of the local user.
+#include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
 #include "app/ChangeUserDlg.h"
 #include "app/LocalUserResource.h"
@@ -406,11 +407,13 @@ TEST_F(LoginTest, CardAtTheLimitWithoutAnIdStillSavesAfterTheStart) {
     ModalScript script;
     script.on(IDD_LOGIN, login("tester", "secret"));
     ASSERT_EQ(open(script), 1);
-    EXPECT_EQ(texts(boxes),
-              std::vector<std::string>{"读取系统文件[Velmoran.VD2]:\n名片[长备注]的内容"
-                                       "超过了单张名片的存储上限, "
-                                       "已将其中最长的文字截短后读入."});
     ASSERT_EQ(persCards().GetCount(), 2);
+    EXPECT_EQ(
+        texts(boxes),
+        std::vector<std::string>{gbk::format(
+            "读取系统文件[Velmoran.VD2]:\n名片[长备注](备注截去末尾%zu字节)的内容"
+            "超过了单张名片的存储上限, 已将其中最长的文字截短后读入.",
+            card.GetField(PF_NOTES).size() - persCards().GetAt(0)->GetField(PF_NOTES).size())});
     EXPECT_EQ(persCards().GetAt(0)->GetField(PF_CARD_ID).size(), 8u);
     EXPECT_TRUE(persCards().GetAt(0)->FitsInStore());
     ASSERT_EQ(save(), 1);

@@ -3,6 +3,7 @@
 // through the message-box seam.
 #include "mainframe/SearchCommands.h"
 
+#include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
 #include "app/StoreFrameHost.h"
 #include "data/CardList.h"
@@ -1009,12 +1010,15 @@ TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsShortenedAndNamed) {
     const int a = pers({{PF_NAME, "张三"}, {PF_NOTES, first}});
     const int b = pers({{PF_NAME, "张三"}, {PF_NOTES, second}});
     open();
-    EXPECT_EQ(mergeInTheSheet({a, b}),
-              std::vector<std::string>{
-                  "合并后的名片[张三]的内容超过了单张名片的存储上限, 已将其中最长的文字截短."});
+    const std::vector<std::string> told = mergeInTheSheet({a, b});
     CPersCardList& cards = session.persCards();
     ASSERT_EQ(cards.GetCount(), 1);
     const CPersCard& merged = *cards.GetAt(0);
+    const size_t joined = first.size() + 2 + second.size();
+    EXPECT_EQ(told, std::vector<std::string>{gbk::format(
+                        "合并后的名片[张三](备注截去末尾%zu字节)的内容超过了单张名片的存储上限, "
+                        "已将其中最长的文字截短.",
+                        joined - merged.GetField(PF_NOTES).size())});
     EXPECT_TRUE(merged.FitsInStore());
     // Everything of the first note stays; the second is cut at the end.
     EXPECT_TRUE(merged.GetField(PF_NOTES).starts_with(first + "\r\n" + "bbb"));
