@@ -179,6 +179,31 @@ protected:
         ASSERT_TRUE(script.finished());
         ASSERT_EQ(1u, boxes.calls().size()) << name;
     }
+    // The CSV import command on a file whose first row holds the titles,
+    // through the wizard and the confirmation sheet; the texts of its boxes.
+    std::vector<std::string> importCsv(const fs::path& file) {
+        frame->importCommands()->askOpenFile = [file](const std::string&, QWidget*) {
+            return std::optional<fs::path>(file);
+        };
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, [](QWidget* w) {
+            auto* wizard = static_cast<CImportPersSheet*>(w);
+            QTest::mouseClick(findByResourceId<QAbstractButton>(wizard, IDC_IMPORT_CSV),
+                              Qt::LeftButton);
+            findByResourceId<QCheckBox>(wizard, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+            wizard->next();
+            wizard->button(QWizard::FinishButton)->click();
+        });
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, ID_IMPORT_CSV);
+        runModal(script);
+        EXPECT_TRUE(script.finished());
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.calls())
+            texts.push_back(call.text);
+        return texts;
+    }
     // The cells of a line as a spreadsheet reads them: a quoted cell may hold
     // the separator, and "" stands for one quote.
     static std::vector<std::string> cellsOf(const std::string& line, char separator) {
@@ -1110,26 +1135,8 @@ TEST_F(ExchangeCommandsTest, PhoneBookFilesReadAsCsvWithTheNumbersTheListShows) 
         std::ofstream out(sheet, std::ios::binary);
         out << "姓名,移动电话\r\nPerM,139 1111 2222 13700000000\r\n";
     }
-    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) {
-        return std::optional<fs::path>(sheet);
-    };
     ws->setCurrentIndex(0);
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
-            auto* wizard = static_cast<CImportPersSheet*>(w);
-            QTest::mouseClick(findByResourceId<QAbstractButton>(wizard, IDC_IMPORT_CSV),
-                              Qt::LeftButton);
-            findByResourceId<QCheckBox>(wizard, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
-            wizard->next();
-            wizard->button(QWizard::FinishButton)->click();
-        });
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, ID_IMPORT_CSV);
-        runModal(script);
-        ASSERT_EQ(1u, boxes.calls().size());
-    }
+    ASSERT_EQ(1u, importCsv(sheet).size());
     ASSERT_EQ(2, session.persCards().GetCount());
     const int imported = session.persCards().GetAt(1)->GetUID();
     ASSERT_EQ("PerM", field(session.persCards().GetAt(1), PF_NAME));
@@ -1200,25 +1207,7 @@ TEST_F(ExchangeCommandsTest, NumbersWrittenTheWaysPeopleWriteThemReadAsWholeNumb
                "壬,,010-12345678 ext. 8002\r\n"
                "癸,,\"010-12345678,8003\"\r\n";
     }
-    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) {
-        return std::optional<fs::path>(sheet);
-    };
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
-            auto* wizard = static_cast<CImportPersSheet*>(w);
-            QTest::mouseClick(findByResourceId<QAbstractButton>(wizard, IDC_IMPORT_CSV),
-                              Qt::LeftButton);
-            findByResourceId<QCheckBox>(wizard, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
-            wizard->next();
-            wizard->button(QWizard::FinishButton)->click();
-        });
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, ID_IMPORT_CSV);
-        runModal(script);
-        ASSERT_TRUE(script.finished());
-    }
+    importCsv(sheet);
     ASSERT_EQ(10, session.persCards().GetCount());
     importVCards({fs::path(VELMORAN_TEST_DATA) / "vcard" / "numbers_written_in_one_line.vcf"});
     ASSERT_EQ(12, session.persCards().GetCount());
@@ -1453,25 +1442,7 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
         std::ofstream csv(dir / "mobiles.csv", std::ios::binary);
         csv << "姓名,移动电话\r\nPerM,139 1111 2222 13700000000\r\n";
     }
-    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) {
-        return std::optional<fs::path>(dir / "mobiles.csv");
-    };
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
-            auto* sheet = static_cast<CImportPersSheet*>(w);
-            QTest::mouseClick(findByResourceId<QAbstractButton>(sheet, IDC_IMPORT_CSV),
-                              Qt::LeftButton);
-            findByResourceId<QCheckBox>(sheet, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
-            sheet->next();
-            sheet->button(QWizard::FinishButton)->click();
-        });
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, ID_IMPORT_CSV);
-        runModal(script);
-        ASSERT_TRUE(script.finished());
-    }
+    importCsv(dir / "mobiles.csv");
     ASSERT_EQ(2, session.persCards().GetCount());
     const CPersCard* imported = session.persCards().GetAt(1);
     ASSERT_EQ("PerM", field(imported, PF_NAME));
