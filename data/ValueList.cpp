@@ -503,7 +503,7 @@ std::string_view shownFieldPart(std::string_view field) {
         return field;
     const std::string_view part = gbk::safePrefix(field, kShownFieldBytes);
     // These bytes are never the second byte of a double-byte character.
-    for (const std::string_view parts : {"\r\n;", " "}) {
+    for (const std::string_view parts : {"\r\n;", ",/", " "}) {
         size_t at = part.find_last_of(parts);
         if (at == std::string_view::npos || at < part.size() / 2)
             continue;

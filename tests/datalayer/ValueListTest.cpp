@@ -342,6 +342,7 @@ TEST(ValueListHelpersTest, ShownFieldPartGivesTheFirstItemsAndNumbers) {
         many("010 6123 ", " ;"),    // numbers with blanks, in the list form
         many("010 6123 ", "\r\n"),  // one number a line
         many("北京 010-6123", ";"), // as the user typed it
+        many("1380000", ","),       // a spreadsheet's cell of mobiles
         std::string(3 * kShownFieldBytes, '8'), // nowhere to part
     };
     for (const std::string& field : fields) {
