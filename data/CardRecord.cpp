@@ -136,9 +136,15 @@ bool digitsContain(std::string_view field, const Keyword& kw) {
         return false;
     thread_local std::string digits;
     digits.clear();
-    for (char c : field)
+    bool wide = false;
+    for (char c : field) {
         if (c >= '0' && c <= '9')
             digits += c;
+        wide = wide || static_cast<unsigned char>(c) >= 0x80;
+    }
+    // Full-width digits count as the digits they are.
+    if (wide)
+        digits = phoneDigits(field);
     return digits.find(kw.text) != std::string::npos;
 }
 
@@ -150,7 +156,7 @@ bool mobilesContain(std::string_view field, const Keyword& kw) {
     if (!digitsContain(field, kw))
         return false;
     // Nothing that parts numbers: the field is one number, and the hit is in it.
-    if (field.find_first_of(" \t;\r\n") == std::string_view::npos)
+    if (field.find_first_of(" \t;\r\n,/") == std::string_view::npos && !mayFoldPhoneText(field))
         return true;
     for (const std::string& number : phoneFieldNumbers(field))
         if (filterChars(number, 1).find(kw.text) != std::string::npos)

@@ -6,6 +6,7 @@
 #include "data/ValueList.h"
 #include "platform/PrivateProfile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -230,16 +231,145 @@ MobileCheck checkMobileNumber(std::string_view text) {
     return MobileCheck::Ok;
 }
 
-std::string dialNumber(std::string_view number) {
-    std::string digits = filterChars(number, 1);
-    const size_t first = number.find_first_of("+0123456789");
-    if (!digits.empty() && number[first] == '+')
+namespace {
+
+struct WideForm {
+    std::string_view wide;
+    char ascii;
+};
+constexpr WideForm kWideForms[] = {{"＋", '+'}, {"－", '-'}, {"（", '('}, {"）", ')'},
+                                   {"，", ','}, {"．", '.'}, {"　", ' '}};
+
+// The length of the full-width digit at text[at] with the digit in digit,
+// else 0. The ten follow one another in the text encoding, so only the last
+// byte tells them apart.
+size_t wideDigitAt(std::string_view text, size_t at, char& digit) {
+    constexpr std::string_view zero = "０";
+    const size_t n = zero.size();
+    if (text.size() - at < n || text.compare(at, n - 1, zero.substr(0, n - 1)) != 0)
+        return 0;
+    const int offset =
+        static_cast<unsigned char>(text[at + n - 1]) - static_cast<unsigned char>(zero.back());
+    if (offset < 0 || offset > 9)
+        return 0;
+    digit = static_cast<char>('0' + offset);
+    return n;
+}
+
+// The bytes of the character at text[at]: a lead byte takes its trail byte.
+size_t charLength(std::string_view text, size_t at) {
+    return gbk::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The length of the mark at text[at] after which a number's extension
+// comes, else 0: the pause ",", "转", "分机", "ext" and "x" before digits.
+size_t extensionMarkAt(std::string_view text, size_t at) {
+    if (text[at] == ',')
+        return 1;
+    for (const std::string_view word : {std::string_view("转"), std::string_view("分机")})
+        if (text.substr(at).starts_with(word))
+            return word.size();
+    if (at > 0 && isAsciiLetter(text[at - 1]))
+        return 0;
+    if (text.size() - at >= 3 && gbk::equalsNoCase(text.substr(at, 3), "ext"))
+        return 3;
+    if (text[at] != 'x' && text[at] != 'X')
+        return 0;
+    const size_t next = text.find_first_not_of(" .", at + 1);
+    return next != std::string_view::npos && text[next] >= '0' && text[next] <= '9' ? 1 : 0;
+}
+
+} // namespace
+
+bool mayFoldPhoneText(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string foldPhoneText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        char ascii = 0;
+        size_t n = wideDigitAt(text, i, ascii);
+        for (const WideForm& form : kWideForms) {
+            if (n == 0 && text.substr(i).starts_with(form.wide)) {
+                n = form.wide.size();
+                ascii = form.ascii;
+            }
+        }
+        if (n > 0) {
+            out += ascii;
+            i += n;
+        } else {
+            n = charLength(text, i);
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string phoneDigits(std::string_view text) {
+    std::string digits;
+    for (size_t i = 0; i < text.size();) {
+        char digit = text[i];
+        if (digit >= '0' && digit <= '9') {
+            digits += digit;
+            ++i;
+        } else if (const size_t n = wideDigitAt(text, i, digit)) {
+            digits += digit;
+            i += n;
+        } else {
+            i += charLength(text, i);
+        }
+    }
+    return digits;
+}
+
+std::string dialNumber(std::string_view written) {
+    std::string folded;
+    std::string_view number = written;
+    if (mayFoldPhoneText(written)) {
+        folded = foldPhoneText(written);
+        number = folded;
+    }
+    std::string digits, extension;
+    bool inExtension = false;
+    for (size_t i = 0; i < number.size();) {
+        const char c = number[i];
+        if (c >= '0' && c <= '9') {
+            (inExtension ? extension : digits) += c;
+            ++i;
+        } else if (const size_t mark =
+                       !inExtension && !digits.empty() ? extensionMarkAt(number, i) : 0) {
+            inExtension = true;
+            i += mark;
+        } else {
+            i += charLength(number, i);
+        }
+    }
+    if (digits.empty())
+        return digits;
+    if (number[number.find_first_of("+0123456789")] == '+')
         digits.insert(0, 1, '+');
+    if (!extension.empty())
+        digits += ',' + extension;
     return digits;
 }
 
 std::string smsMobileNumber(std::string_view number) {
+    // A message goes to the number itself, never to its extension.
     std::string digits = dialNumber(number);
+    digits.erase(std::min(digits.find(','), digits.size()));
     if (digits.starts_with('+')) {
         // After "+" comes a country code: only China's leaves a mobile here.
         if (!digits.starts_with("+86"))

@@ -30,9 +30,22 @@ enum class MobileCheck : int {
     BadFirstDigit = -103, // does not begin with 1
 };
 MobileCheck checkMobileNumber(std::string_view text);
+// A phone text with the full-width forms people type in Chinese read as
+// their ASCII ones: the digits, "＋", "－", "（", "）", "，", "．" and the
+// full-width blank. Every other character stays as it is, double-byte ones
+// whole.
+std::string foldPhoneText(std::string_view text);
+// Whether foldPhoneText would change anything: a text without a byte above
+// ASCII is read as it is, without a copy.
+bool mayFoldPhoneText(std::string_view text);
+// The digits of a text, full-width ones as ASCII, in order.
+std::string phoneDigits(std::string_view text);
 // What a phone dials for one phone number as written: its digits, after a
 // "+" when the number begins with one ("+86 137 0000 1111" gives
-// "+8613700001111"), so a country code stays one; "" without digits.
+// "+8613700001111"), so a country code stays one; "" without digits. An
+// extension ("010-12345678 转 8001", "ext. 8001", "x8001", or after a comma,
+// the pause) follows its number after a comma, the pause a phone dials it
+// after: "01012345678,8001".
 std::string dialNumber(std::string_view number);
 // The SMS number of one phone number as written ("+86 137 0000 1111",
 // "139-1111-2222"): its digits without a +86 or 0086 country code, or ""

@@ -358,15 +358,77 @@ void appendStretchNumbers(std::string_view text, std::vector<std::string>& numbe
     std::reverse(numbers.begin() + static_cast<std::ptrdiff_t>(first), numbers.end());
 }
 
+// A number is seven digits or more: a mark between two such parts two
+// numbers, and one before a shorter part is a pause before an extension
+// ("010-12345678,8001").
+constexpr size_t kShortestNumberDigits = 7;
+
+// The length of a mark at text[at] that may part two numbers written in one
+// cell ("13911112222/13700000000", "…、…", "…；…"), else 0.
+size_t numberMarkAt(std::string_view text, size_t at) {
+    if (text[at] == ',' || text[at] == '/')
+        return 1;
+    for (const std::string_view mark : {std::string_view("、"), std::string_view("；")})
+        if (text.substr(at).starts_with(mark))
+            return mark.size();
+    return 0;
+}
+
+// Parts a stretch at each mark with a whole number on either side: the
+// digits since the last part and those up to the next mark both make one.
+// Each part is then read for the numbers its blanks part.
+void appendMarkedNumbers(std::string_view text, std::vector<std::string>& numbers) {
+    size_t start = 0;                     // of the part being read
+    size_t mark = std::string_view::npos; // the last mark since start
+    size_t markLength = 0;
+    size_t before = 0; // digits from start to that mark
+    size_t after = 0;  // digits since it (or since start)
+    auto decide = [&] {
+        if (mark == std::string_view::npos) {
+            before = after;
+        } else if (before >= kShortestNumberDigits && after >= kShortestNumberDigits) {
+            appendStretchNumbers(text.substr(start, mark - start), numbers);
+            start = mark + markLength;
+            before = after;
+        } else {
+            before += after;
+        }
+        after = 0;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= '0' && c <= '9') {
+            ++after;
+            ++i;
+        } else if (const size_t n = numberMarkAt(text, i)) {
+            decide();
+            mark = i;
+            markLength = n;
+            i += n;
+        } else {
+            i += gbk::isLeadByte(c) && i + 1 < text.size() ? 2 : 1;
+        }
+    }
+    decide();
+    appendStretchNumbers(text.substr(start), numbers);
+}
+
 } // namespace
 
-std::vector<std::string> phoneFieldNumbers(std::string_view text) {
+std::vector<std::string> phoneFieldNumbers(std::string_view field) {
+    // Full-width digits, "＋" and the like are read as ASCII ones.
+    std::string folded;
+    std::string_view text = field;
+    if (mayFoldPhoneText(field)) {
+        folded = foldPhoneText(field);
+        text = folded;
+    }
     std::vector<std::string> numbers;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != ';')
             continue;
-        appendStretchNumbers(text.substr(start, i - start), numbers);
+        appendMarkedNumbers(text.substr(start, i - start), numbers);
         start = i + 1;
     }
     return numbers;
@@ -441,7 +503,7 @@ std::string_view shownFieldPart(std::string_view field) {
         return field;
     const std::string_view part = gbk::safePrefix(field, kShownFieldBytes);
     // These bytes are never the second byte of a double-byte character.
-    for (const std::string_view parts : {"\r\n;", " "}) {
+    for (const std::string_view parts : {"\r\n;", ",/", " "}) {
         size_t at = part.find_last_of(parts);
         if (at == std::string_view::npos || at < part.size() / 2)
             continue;

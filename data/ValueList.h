@@ -108,9 +108,9 @@ std::string shownListText(std::string_view text);
 // The beginning of a field that a cell needs to show the beginning of its
 // shownListText or shownPhoneText: the whole field when it is short, else
 // about its first kShownFieldBytes, cut before a line break or ";" (else a
-// blank), where items and numbers part, so that the items and numbers read
-// from it are the field's first ones. A field of a million numbers is then
-// not read whole for each repaint.
+// "," or "/", else a blank), where items and numbers part, so that the items
+// and numbers read from it are the field's first ones. A field of a million
+// numbers is then not read whole for each repaint.
 inline constexpr size_t kShownFieldBytes = 4096;
 std::string_view shownFieldPart(std::string_view field);
 // What a window shows of an IM field: its accounts (imFieldAccounts) parted

@@ -71,7 +71,8 @@ int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f
             }
             out += cut;
             out += ',';
-            out += number;
+            // A number with its extension holds the pause ",".
+            appendCell(out, number);
             out += "\r\n";
             ++lines;
         }

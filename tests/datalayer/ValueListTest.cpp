@@ -1,4 +1,5 @@
 #include "data/ValueList.h"
+#include "data/DataHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,7 @@ TEST(ValueListHelpersTest, ShownFieldPartGivesTheFirstItemsAndNumbers) {
         many("010 6123 ", " ;"),    // numbers with blanks, in the list form
         many("010 6123 ", "\r\n"),  // one number a line
         many("北京 010-6123", ";"), // as the user typed it
+        many("1380000", ","),       // a spreadsheet's cell of mobiles
         std::string(3 * kShownFieldBytes, '8'), // nowhere to part
     };
     for (const std::string& field : fields) {
@@ -417,6 +419,58 @@ TEST(ValueListHelpersTest, PhoneTextIsReadIntoWholeNumbers) {
     std::string many;
     for (int i = 0; i < 20000; ++i)
         many += "95588 1 ";
+    EXPECT_EQ(20000u, phoneFieldNumbers(many).size());
+}
+
+// Numbers written in one cell the ways people write them: each is read as a
+// whole number, and dials as its digits (a leading "+" kept, an extension
+// after the pause ",").
+TEST(ValueListHelpersTest, NumbersWrittenTheWaysPeopleWriteThem) {
+    using Numbers = std::vector<std::string>;
+    const Numbers two{"13911112222", "13700000000"};
+    const struct Case {
+        const char* written;
+        Numbers dialed;
+    } cases[] = {
+        {"13911112222,13700000000", two},
+        {"13911112222/13700000000", two},
+        {"13911112222、13700000000", two},
+        {"13911112222，13700000000", two},
+        {"13911112222；13700000000", two},
+        {"139 1111 2222, 137-0000-0000", two},
+        {"Tel: 13911112222, Fax: 13700000000", two},
+        {"１３９　１１１１　２２２２，１３７００００００００", two},
+        {"１３７００００２２２２", {"13700002222"}},
+        {"＋86 13800138000", {"+8613800138000"}},
+        {"（０１０）６１２３－４５６７", {"01061234567"}},
+        // An extension follows its number after the pause.
+        {"010-12345678 转 8001", {"01012345678,8001"}},
+        {"010-12345678 ext. 8001", {"01012345678,8001"}},
+        {"010-12345678 x8001", {"01012345678,8001"}},
+        {"+86-10-1234-5678 ext. 8001", {"+861012345678,8001"}},
+        {"010-12345678,8001", {"01012345678,8001"}},
+        {"010-12345678，8001/13700000000", {"01012345678,8001", "13700000000"}},
+        // A mark without a whole number on both sides parts nothing.
+        {"010-1234567/8", {"01012345678"}},
+        {"13800138000 fax", {"13800138000"}},
+        // Marks and digits are read at whole characters only: the bytes of
+        // "埃啊ⅰ" hold "０" and "、" across two characters.
+        {"13911112222埃啊ⅰ13700000000", {"1391111222213700000000"}},
+    };
+    for (const Case& c : cases) {
+        Numbers dialed;
+        for (const std::string& number : phoneFieldNumbers(c.written))
+            dialed.push_back(dialNumber(number));
+        EXPECT_EQ(c.dialed, dialed) << c.written;
+    }
+    // The lists show a full-width number as the number it is.
+    EXPECT_EQ((Numbers{"+86 13800138000", "13700002222"}),
+              phoneFieldNumbers("＋86 13800138000；１３７００００２２２２"));
+
+    // A cell of many numbers parted by commas reads one at a time.
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += "13800138000,";
     EXPECT_EQ(20000u, phoneFieldNumbers(many).size());
 }
 

@@ -36,6 +36,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "sms/SMSSendDlg.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
 
@@ -177,6 +178,31 @@ protected:
         runModal(script);
         ASSERT_TRUE(script.finished());
         ASSERT_EQ(1u, boxes.calls().size()) << name;
+    }
+    // The CSV import command on a file whose first row holds the titles,
+    // through the wizard and the confirmation sheet; the texts of its boxes.
+    std::vector<std::string> importCsv(const fs::path& file) {
+        frame->importCommands()->askOpenFile = [file](const std::string&, QWidget*) {
+            return std::optional<fs::path>(file);
+        };
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_IMPORT_PERS_SHEET, [](QWidget* w) {
+            auto* wizard = static_cast<CImportPersSheet*>(w);
+            QTest::mouseClick(findByResourceId<QAbstractButton>(wizard, IDC_IMPORT_CSV),
+                              Qt::LeftButton);
+            findByResourceId<QCheckBox>(wizard, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+            wizard->next();
+            wizard->button(QWizard::FinishButton)->click();
+        });
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, ID_IMPORT_CSV);
+        runModal(script);
+        EXPECT_TRUE(script.finished());
+        std::vector<std::string> texts;
+        for (const auto& call : boxes.calls())
+            texts.push_back(call.text);
+        return texts;
     }
     // The cells of a line as a spreadsheet reads them: a quoted cell may hold
     // the separator, and "" stands for one quote.
@@ -1187,26 +1213,8 @@ TEST_F(ExchangeCommandsTest, PhoneBookFilesReadAsCsvWithTheNumbersTheListShows) 
         std::ofstream out(sheet, std::ios::binary);
         out << "姓名,移动电话\r\nPerM,139 1111 2222 13700000000\r\n";
     }
-    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) {
-        return std::optional<fs::path>(sheet);
-    };
     ws->setCurrentIndex(0);
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
-            auto* wizard = static_cast<CImportPersSheet*>(w);
-            QTest::mouseClick(findByResourceId<QAbstractButton>(wizard, IDC_IMPORT_CSV),
-                              Qt::LeftButton);
-            findByResourceId<QCheckBox>(wizard, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
-            wizard->next();
-            wizard->button(QWizard::FinishButton)->click();
-        });
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, ID_IMPORT_CSV);
-        runModal(script);
-        ASSERT_EQ(1u, boxes.calls().size());
-    }
+    ASSERT_EQ(1u, importCsv(sheet).size());
     ASSERT_EQ(2, session.persCards().GetCount());
     const int imported = session.persCards().GetAt(1)->GetUID();
     ASSERT_EQ("PerM", field(session.persCards().GetAt(1), PF_NAME));
@@ -1248,6 +1256,114 @@ TEST_F(ExchangeCommandsTest, PhoneBookFilesReadAsCsvWithTheNumbersTheListShows) 
     EXPECT_EQ((Row{"2", "PerM", "13911112222", "13700000000", "", ""}), columns(xmp[2], shown));
     EXPECT_EQ((Row{"3", "逗号,测试有", "", "", "", "01065000025"}), columns(xmp[3], shown));
     EXPECT_EQ((Row{"4", "\"引号\"贸易公", "+8613700001111", "", "", ""}), columns(xmp[4], shown));
+}
+
+// Numbers written in one cell as people write them, from a spreadsheet and a
+// phone's vCard file: the SIM/UIM file has each whole number on its own
+// line (a leading "+" kept, an extension after the pause), and a message to
+// the cards goes to each mobile.
+TEST_F(ExchangeCommandsTest, NumbersWrittenTheWaysPeopleWriteThemReadAsWholeNumbers) {
+    host.sms.sms = &session.smsList();
+    host.sms.smsFolders = &smsFolders;
+    host.sms.smsFolder = dir / "mysms";
+    host.sms.compose.pers = &session.persCards();
+    host.sms.compose.unit = &session.unitCards();
+    open();
+    ws->setCurrentIndex(0);
+    const fs::path sheet = dir / "numbers.csv";
+    {
+        std::ofstream out(sheet, std::ios::binary);
+        out << "姓名,移动电话,固定电话\r\n"
+               "甲,\"13800138000,13900139000\",\r\n"
+               "乙,13911112222/13700000000,\r\n"
+               "丙,13911112222、13700000001,\r\n"
+               "丁,13911112222，13700000002,\r\n"
+               "戊,13911112222；13700000003,\r\n"
+               "己,１３７００００２２２２,\r\n"
+               "庚,＋86 13800138004,\r\n"
+               "辛,,010-12345678 转 8001\r\n"
+               "壬,,010-12345678 ext. 8002\r\n"
+               "癸,,\"010-12345678,8003\"\r\n";
+    }
+    importCsv(sheet);
+    ASSERT_EQ(10, session.persCards().GetCount());
+    importVCards({fs::path(VELMORAN_TEST_DATA) / "vcard" / "numbers_written_in_one_line.vcf"});
+    ASSERT_EQ(12, session.persCards().GetCount());
+
+    using Numbers = std::map<std::string, std::vector<std::string>>;
+    const Numbers fromSheet = {
+        {"甲", {"13800138000", "13900139000"}},
+        {"乙", {"13911112222", "13700000000"}},
+        {"丙", {"13911112222", "13700000001"}},
+        {"丁", {"13911112222", "13700000002"}},
+        {"戊", {"13911112222", "13700000003"}},
+        {"己", {"13700002222"}},
+        {"庚", {"+8613800138004"}},
+        {"辛", {"01012345678,8001"}},
+        {"壬", {"01012345678,8002"}},
+        {"癸", {"01012345678,8003"}},
+    };
+    Numbers all = fromSheet;
+    all["多号码"] = {"01012345678,8001", "13800138000", "13900139000",
+                     "13911112222",      "13700000000", "13911112222",
+                     "13700000001",      "13700002222", "+8613800138001"};
+    all["分机"] = {"+861012345678,8001", "+8613800138002"};
+
+    std::vector<int> sheetCards, allCards;
+    for (int i = 0; i < session.persCards().GetCount(); ++i) {
+        const CPersCard* card = session.persCards().GetAt(i);
+        allCards.push_back(card->GetUID());
+        if (fromSheet.contains(field(card, PF_NAME)))
+            sheetCards.push_back(card->GetUID());
+    }
+    auto selectCards = [&](const std::vector<int>& cards) {
+        triggerAction(*frame, ID_REFRESH);
+        QApplication::processEvents();
+        CCardListView& v = view(0);
+        v.grid()->clearSelection();
+        for (int r = 0; r < v.model()->rowCount(); ++r)
+            if (std::ranges::count(cards, v.model()->numberOfRow(r)) > 0)
+                v.grid()->selectionModel()->select(v.model()->index(r, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
+    };
+
+    // The SIM/UIM file read as CSV: each card's numbers, in their order.
+    selectCards(allCards);
+    exportAs(ID_EXPORT_XIM, "numbers");
+    Numbers written;
+    const std::vector<std::string> xim = lines("numbers.XIM");
+    ASSERT_FALSE(xim.empty());
+    for (size_t i = 1; i < xim.size(); ++i) {
+        const std::vector<std::string> cells = cellsOf(xim[i], ',');
+        ASSERT_EQ(3u, cells.size()) << xim[i];
+        written[cells[1]].push_back(cells[2]);
+    }
+    EXPECT_EQ(all, written);
+
+    // A new message to the spreadsheet's cards lists each mobile.
+    selectCards(sheetCards);
+    std::vector<std::pair<std::string, std::string>> recipients;
+    {
+        ModalScript script;
+        script.on(CSMSSendDlg::kDialogId, [&](QWidget* w) {
+            auto* dialog = static_cast<CSMSSendDlg*>(w);
+            recipients = dialog->rows();
+            dialog->reject();
+        });
+        triggerAction(*frame, ID_SEND_NEW_SMS);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+    }
+    Numbers messaged;
+    for (const auto& [number, name] : recipients)
+        messaged[name].push_back(number);
+    // The fixed lines with their extensions get none; "+86" is left out.
+    Numbers mobiles = fromSheet;
+    for (const char* fixed : {"辛", "壬", "癸"})
+        mobiles.erase(fixed);
+    mobiles["庚"] = {"13800138004"};
+    EXPECT_EQ(mobiles, messaged);
 }
 
 // The home phone and the company's service number have no list code, yet
@@ -1404,25 +1520,7 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
         std::ofstream csv(dir / "mobiles.csv", std::ios::binary);
         csv << "姓名,移动电话\r\nPerM,139 1111 2222 13700000000\r\n";
     }
-    frame->importCommands()->askOpenFile = [&](const std::string&, QWidget*) {
-        return std::optional<fs::path>(dir / "mobiles.csv");
-    };
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
-            auto* sheet = static_cast<CImportPersSheet*>(w);
-            QTest::mouseClick(findByResourceId<QAbstractButton>(sheet, IDC_IMPORT_CSV),
-                              Qt::LeftButton);
-            findByResourceId<QCheckBox>(sheet, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
-            sheet->next();
-            sheet->button(QWizard::FinishButton)->click();
-        });
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        triggerAction(*frame, ID_IMPORT_CSV);
-        runModal(script);
-        ASSERT_TRUE(script.finished());
-    }
+    importCsv(dir / "mobiles.csv");
     ASSERT_EQ(2, session.persCards().GetCount());
     const CPersCard* imported = session.persCards().GetAt(1);
     ASSERT_EQ("PerM", field(imported, PF_NAME));

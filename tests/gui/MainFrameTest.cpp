@@ -483,8 +483,9 @@ TEST_F(MainFrameTest, AcceleratorKeys) {
     EXPECT_EQ(ws->currentIndex(), 1);
 }
 
-TEST_F(MainFrameTest, CardAndExchangeCommandsCarryAStatusPromptAndATooltip) {
-    // Every item of the two card menus, and the VMX and vCard exchange items.
+TEST_F(MainFrameTest, CardSmsAndExchangeCommandsCarryAStatusPromptAndATooltip) {
+    // Every item of the two card menus and of the SMS menu, and the VMX and
+    // vCard exchange items.
     const std::set<int> exchange = {ID_EXPORT_EXCHANGE_FILE, ID_IMPORT_EXCHANGE_FILE,
                                     ID_EXPORT_VCARD, ID_IMPORT_VCARD};
     int depth = 0;
@@ -493,7 +494,7 @@ TEST_F(MainFrameTest, CardAndExchangeCommandsCarryAStatusPromptAndATooltip) {
     for (const MenuEntry& e : mainMenuEntries()) {
         if (e.kind == MenuEntry::Popup && depth++ == 0) {
             const std::string text = e.text;
-            inCardMenu = text == "个人名片(&P)" || text == "单位名片(&U)";
+            inCardMenu = text == "个人名片(&P)" || text == "单位名片(&U)" || text == "短信(&M)";
             continue;
         }
         if (e.kind == MenuEntry::End)
@@ -512,13 +513,15 @@ TEST_F(MainFrameTest, CardAndExchangeCommandsCarryAStatusPromptAndATooltip) {
         EXPECT_EQ(fromQString(a->statusTip()), prompt.substr(0, feed));
         EXPECT_EQ(fromQString(a->toolTip()), prompt.substr(feed + 1));
     }
-    EXPECT_EQ(checked, 36);
+    EXPECT_EQ(checked, 47);
     EXPECT_EQ(fromQString(frame->action(ID_ADD_PERS_CARD)->statusTip()), "增加新的个人名片");
     EXPECT_EQ(fromQString(frame->action(ID_ADD_PERS_CARD)->toolTip()), "增加个人名片");
     EXPECT_EQ(fromQString(frame->action(ID_IMPORT_VCARD)->toolTip()),
               "导入vCard格式个人名片(.VCF)");
     EXPECT_EQ(fromQString(frame->action(ID_EXPORT_EXCHANGE_FILE)->toolTip()),
               "导出选中的个人和单位名片(VMX格式)");
+    EXPECT_EQ(fromQString(frame->action(ID_BUY_SMS)->toolTip()), "网上购买短信");
+    EXPECT_EQ(fromQString(frame->action(ID_MOVE_SMS)->toolTip()), "移动短信");
 }
 
 namespace {
