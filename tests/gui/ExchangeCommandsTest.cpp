@@ -291,7 +291,8 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
                   "你确认需要转换吗?(Y/N)",
                   boxes.calls()[2].text);
         EXPECT_EQ(boxes.calls().back().text,
-                  "VMX格式名片导入: 文件名=[" + gbkFromPath(file) + "],个人名片=[2],单位名片=[1]!");
+                  "VMX格式名片导入: 文件名=[" + gbkFromPath(file) +
+                      "],个人名片=[2],单位名片=[1]! 刷新后才显示新导入名片!");
     }
     ASSERT_EQ(before + 2, session.persCards().GetCount());
     const CPersCard* own2 = session.persCards().GetAt(before);
@@ -510,7 +511,8 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
     {
         const std::vector<std::string> texts = importVCards({vcf});
         ASSERT_EQ(1u, texts.size());
-        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]!") +
+        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]! "
+                              "刷新后才显示新导入名片!") +
                       shortenedCardsNote({"大卡片"}),
                   texts[0]);
     }
@@ -1132,6 +1134,8 @@ TEST_F(ExchangeCommandsTest, PhoneBookFilesReadAsCsvWithTheNumbersTheListShows) 
     ASSERT_EQ(2, session.persCards().GetCount());
     const int imported = session.persCards().GetAt(1)->GetUID();
     ASSERT_EQ("PerM", field(session.persCards().GetAt(1), PF_NAME));
+    // The imported card is listed once the user refreshes.
+    triggerAction(*frame, ID_REFRESH);
 
     select(0, {plus, imported});
     select(1, {comma, quotes});

@@ -80,6 +80,7 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -722,7 +723,10 @@ TEST_F(MainAppStoreTest, BackupFailuresNameTheFileAndTheReason) {
     app.ExitInstance();
 }
 
-TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
+// The settings dialogs change the settings in memory; the save command
+// writes them (and the exit would). An SMS registration lives in the store's
+// header and is written at once.
+TEST_F(MainAppStoreTest, SettingsDialogsWriteAtTheSaveAndARegistrationAtOnce) {
     StoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
@@ -734,6 +738,11 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         EXPECT_TRUE(script.unexpected().empty());
     };
     auto click = [](QWidget* d, int id) { findByResourceId<QAbstractButton>(d, id)->click(); };
+    auto iniText = [&ini] {
+        std::ifstream in(ini, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = iniText();
 
     ModalScript options;
     options.on(IDD_OPTIONS_SHEET, [](QWidget* w) {
@@ -744,7 +753,6 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         sheet->accept();
     });
     run(options, [&] { triggerAction(*frame, ID_SYSTEM_OPTIONS); });
-    EXPECT_EQ(profile::getString(ini, "General", "PersMyClass1", ""), "老客户");
 
     ModalScript lists;
     lists.on(IDD_OPTION_LISTS, [&](QWidget* d) {
@@ -757,7 +765,6 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     });
     const size_t ways = app.session().settingsStore().list(VL::MsgType).items.size();
     run(lists, [&] { triggerAction(*frame, ID_OPTION_LISTS); });
-    EXPECT_EQ(profile::getString(ini, "MsgType", "Count", ""), std::to_string(ways - 1));
 
     ModalScript regions;
     regions.on(C3LArrayDlg::IDD, [&](QWidget* d) {
@@ -767,7 +774,6 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         click(d, IDOK);
     });
     run(regions, [&] { triggerAction(*frame, ID_REGION_SETTINGS); });
-    EXPECT_FALSE(profile::keyNames(ini, "Country_Province_City").empty());
 
     const SmsComposeContext& compose = frame->smsCommands()->data().compose;
     ModalScript signature;
@@ -776,7 +782,7 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         click(d, IDOK);
     });
     run(signature, [&] { EXPECT_TRUE(compose.configureSignature(frame)); });
-    EXPECT_EQ(profile::getString(ini, "General", "MySMSSignatureType", ""), "0");
+    EXPECT_EQ(iniText(), before);
 
     ModalScript registration;
     registration.on(IDD_SMS_REGISTER, [](QWidget* d) {
@@ -790,6 +796,12 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     ASSERT_GE(outcomeOf(readFileHeader(stored, folder() / "Velmoran.VD2")), 1);
     EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
+
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_SAVE));
+    EXPECT_EQ(profile::getString(ini, "General", "PersMyClass1", ""), "老客户");
+    EXPECT_EQ(profile::getString(ini, "MsgType", "Count", ""), std::to_string(ways - 1));
+    EXPECT_FALSE(profile::keyNames(ini, "Country_Province_City").empty());
+    EXPECT_EQ(profile::getString(ini, "General", "MySMSSignatureType", ""), "0");
     app.ExitInstance();
 }
 
@@ -981,10 +993,12 @@ TEST_F(MainAppStoreTest, OldFolderNamesStayOnDiskUntilTheCardsAreSaved) {
     };
     const Step steps[] = {
         {"同学", "学友", [&] { triggerAction(*frame, ID_FILE_SAVE); }},
+        // The auto-save writes the cards; the next write of the settings (a
+        // folder command's here) drops the old name.
         {"学友", "校友会",
          [&] {
              frame->OnTimer(frametimers::AutoSave);
-             acceptOptions();
+             fromMenu(tree, CFolderTree::ID_NEW_ROOT_FOLDER, "新根");
          }},
         {"校友会", "老同学",
          [&] {
