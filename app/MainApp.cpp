@@ -414,8 +414,7 @@ bool CMainApp::CreateMainFrame() {
         CSettingsStore& store = m_session.settingsStore();
         C3LArrayDlg dlg("修改地区分类:", 3, store.regions, store.regionsModified,
                         m_session.paths().defaultsPath, nullptr);
-        if (dlg.DoModal() == QDialog::Accepted)
-            SaveSettings();
+        dlg.DoModal();
     };
     {
         SmsComposeContext& c = host.sms.compose;
@@ -436,9 +435,9 @@ bool CMainApp::CreateMainFrame() {
             st.smsKeywordVer = k.ver;
             st.list(VL::SMSKeyword).items = k.words;
         };
-        // What these dialogs confirm is on disk when they close: the
-        // registration lives in the store's header, the signature in the
-        // settings.
+        // The registration lives in the store's header and is written at
+        // once; the signature is a setting, written with the next save or at
+        // exit.
         c.registerAccount = [this](QWidget* parent) {
             if (runSMSRegistration(m_session.header(), parent) != IDOK)
                 return false;
@@ -450,10 +449,7 @@ bool CMainApp::CreateMainFrame() {
             CSMSSignatureDlg dialog(
                 m_session.settings(), *m_session.persCards().GetOwnCard(),
                 std::string(mobile.begin(), std::find(mobile.begin(), mobile.end(), '\0')), parent);
-            if (dialog.DoModal() != IDOK)
-                return false;
-            SaveSettings();
-            return true;
+            return dialog.DoModal() == IDOK;
         };
     }
     host.files.saveSettings = [this] { SaveSettings(); };

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-// The open dialog's filters for a card photo (GBK): the usual picture files,
-// camera JPEGs and PNGs among them, then all files.
-inline constexpr char kPhotoFileFilter[] = "照片文件(*.jpg,*.jpeg,*.png,*.bmp;*.gif;*.ico) (*.jpg "
-                                           "*.jpeg *.png *.bmp *.gif *.ico);;All Files (*)";
+// The open dialog's filters for a card photo (GBK): the photo files, then
+// all files, which reach every other picture the reader takes.
+inline constexpr char kPhotoFileFilter[] =
+    "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico);;All Files (*)";
 
 // A name without separators, without "." or ".." and without control bytes.
 bool isPlainFileName(std::string_view gbkName);

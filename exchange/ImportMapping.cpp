@@ -481,8 +481,8 @@ std::string importSexOf(std::string_view cell) {
         return "1";
     if (gbk::contains(cell, "女"))
         return "2";
-    // Latin words as spreadsheets and phones write them, in any case, and
-    // the old export's "Femail".
+    // The English words in any case, and the old export's "Femail"; a
+    // word, so "Female" is not read as "male".
     std::string word;
     for (size_t i = 0; i <= cell.size(); ++i) {
         const auto c = i < cell.size() ? static_cast<unsigned char>(cell[i]) : '\0';
@@ -490,9 +490,9 @@ std::string importSexOf(std::string_view cell) {
             word += static_cast<char>(c | 0x20);
             continue;
         }
-        if (word == "m" || word == "male" || word == "man")
+        if (word == "male")
             return "1";
-        if (word == "f" || word == "female" || word == "woman" || word == "femail")
+        if (word == "female" || word == "femail")
             return "2";
         word.clear();
         if (gbk::isLeadByte(c) && i + 1 < cell.size())

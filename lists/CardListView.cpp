@@ -265,6 +265,14 @@ void CCardListView::RemoveRows(const std::vector<int>& rows) {
         m_host.updateStatusBar();
 }
 
+void CCardListView::RemoveAllRows() {
+    m_model->clear();
+    ShowRowCount();
+    ShowCardDetails(-1);
+    if (m_host.updateStatusBar)
+        m_host.updateStatusBar();
+}
+
 void CCardListView::ShowRowCount() {
     m_grid->SetCornerText(QStringLiteral("(%1)").arg(m_model->rowCount()));
 }

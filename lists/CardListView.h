@@ -65,6 +65,8 @@ public:
     // Takes the rows out of the list and rewrites the row count; the detail
     // panes empty when they showed one of those cards.
     void RemoveRows(const std::vector<int>& rows);
+    // Empties the list until it is next filled; the detail panes empty too.
+    void RemoveAllRows();
     void ShowRowCount();
     void ShowCardDetails(int cardIndex);
     // The number of the card the detail panes show; -1 for none.

@@ -347,18 +347,6 @@ void CFolderTree::moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, in
         insertTopLevelItem(index, item);
 }
 
-void CFolderTree::mergeChildren(QTreeWidgetItem* from, QTreeWidgetItem* to) {
-    while (from->childCount() > 0) {
-        QTreeWidgetItem* child = from->takeChild(0);
-        if (QTreeWidgetItem* same = childNamed(to, textOf(child))) {
-            mergeChildren(child, same);
-            delete child;
-        } else {
-            to->addChild(child);
-        }
-    }
-}
-
 void CFolderTree::OnMoveToRoot() {
     QTreeWidgetItem* item = selectedOrTell();
     if (!item)
@@ -371,15 +359,8 @@ void CFolderTree::OnMoveToRoot() {
     const std::string path = getTreeItemPath(view, CTreeWidgetFolderTree::item(item));
     const std::string parentPath =
         getTreeItemPath(view, CTreeWidgetFolderTree::item(item->parent()));
-    // Two top-level folders of one name would merge silently at the next
-    // start: the user decides now.
-    QTreeWidgetItem* same = childNamed(nullptr, textOf(item));
-    if (same &&
-        showMessageBox(gbk::format("根文件夹[%s]已经存在,左移后两个文件夹将合并为一个,请确认(Y/N)?",
-                                   textOf(same).c_str()),
-                       "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes,
-                       this) != msgbox::IdYes)
-        return;
+    // A top-level folder of the same name may stay beside the moved one:
+    // the two become one when the tree is next filled from the list.
     const CFolderPathList before = treePaths();
     const NavigationFields& f = navigationFields(m_nPageKind);
     bool rewritten = false;
@@ -390,17 +371,6 @@ void CFolderTree::OnMoveToRoot() {
             rewritten = true;
         }
     });
-    if (same) {
-        // Out of the tree before the merge: when the folder of that name is
-        // the item's own ancestor, the item is one of the children it merges
-        // into, and its sub-folders would be merged into itself.
-        item->parent()->removeChild(item);
-        mergeChildren(item, same);
-        delete item;
-        setCurrentItem(same);
-        foldersChanged(rewritten, &before);
-        return;
-    }
     QTreeWidgetItem* top = topAncestor(item);
     moveItem(item, nullptr, indexOfTopLevelItem(top) + 1);
     setCurrentItem(item);

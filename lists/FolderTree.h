@@ -76,6 +76,5 @@ private:
     // given (nullptr: first), keeping its sub-folders.
     void moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index);
     // Moves the children of from under to, joining folders of equal names.
-    void mergeChildren(QTreeWidgetItem* from, QTreeWidgetItem* to);
     QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const std::string& name) const;
 };

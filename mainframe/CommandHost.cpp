@@ -20,13 +20,6 @@ std::function<void(QAction*)> enabledOnCardPages(const CommandHost& host) {
     return enabledOnPages(host, {0, 1});
 }
 
-void showImportedCards(CommandHost& host, int persAdded, int unitAdded) {
-    if (persAdded > 0)
-        host.showSelectedNode(0);
-    if (unitAdded > 0)
-        host.showSelectedNode(1);
-}
-
 std::string StoreWrite::failureLines(const std::filesystem::path& path) const {
     std::string lines = "\n[" + gbkFromPath(path) + "]";
     if (!reason.empty())

@@ -91,9 +91,9 @@ protected:
     ~CommandHost() = default;
 };
 
-// After an import added cards: the list of each page that got some shows
-// its selected node again, with the new cards that belong there.
-void showImportedCards(CommandHost& host, int persAdded, int unitAdded);
+// Ends the closing message of every import: the lists stay as they are, and
+// the new cards show when the user refreshes them.
+inline constexpr char kShownAfterRefresh[] = " 刷新后才显示新导入名片!";
 
 // Update handlers of commands that work on some pages only.
 std::function<void(QAction*)> enabledOnPage(const CommandHost& host, int page);

@@ -310,7 +310,6 @@ struct CExchangeCommands::Impl {
         const int unitAdded =
             addImportedCards(units, confirm.unitPage().m_bIncludeOwnCard == 1,
                              confirm.m_strUnitFolder, kSourceExchangeImport, *data().unit, &added);
-        showImportedCards(window, persAdded, unitAdded);
         // A card the read cut (the ID it gave outgrew the record) is named
         // once, also when the import cut it again.
         std::vector<ShortenedCard> cut = damage.shortened;
@@ -322,7 +321,8 @@ struct CExchangeCommands::Impl {
                 cut.push_back(card);
         tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!", shown.c_str(),
                          persAdded, unitAdded) +
-                 unreadNote(damage, header.recordCount) + shortenedCardsNote(cut),
+                 kShownAfterRefresh + unreadNote(damage, header.recordCount) +
+                 shortenedCardsNote(cut),
              msgbox::Icon::Information, nullptr);
         return 1;
     }
@@ -513,9 +513,9 @@ struct CExchangeCommands::Impl {
         ImportAddReport report;
         const int added = addImportedCards(pers, false, confirm.m_strPersFolder, kSourceVCardImport,
                                            *data().pers, &report);
-        showImportedCards(window, added, 0);
         std::string text = gbk::format(
             "vCard格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!", title.c_str(), added, 0);
+        text += kShownAfterRefresh;
         text += replacedCharactersNote(static_cast<size_t>(stats.replaced));
         if (stats.skipped > 0)
             text +=

@@ -5,7 +5,6 @@
 #include "Pallix/src/GbkText.h"
 #include "data/ServerMessage.h"
 #include "data/SettingsStore.h"
-#include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/SMSListView.h"
 #include "mainframe/ListPrintout.h"
@@ -134,11 +133,11 @@ void CFileCommands::OnBackupAll() {
 void CFileCommands::OnRestoreAll() {
     RestoreContext ctx = m_data.restore;
     ctx.sources = m_host.pickerSources();
-    ctx.showRestoredCards = [this, pers = ctx.pers, unit = ctx.unit] {
-        // A page whose list follows no tree lists every card.
-        showAllCards(*pers, *unit);
-        m_host.showSelectedNode(0);
-        m_host.showSelectedNode(1);
+    ctx.clearLists = [this] {
+        // The rows named the cards just replaced; the restored ones show
+        // when a list is next filled.
+        m_host.cardView(0).RemoveAllRows();
+        m_host.cardView(1).RemoveAllRows();
     };
     // No timer may write the store while its cards are being replaced.
     auto guard = m_host.busy();
@@ -198,7 +197,6 @@ void CFileCommands::OnFilePrint() {
 
 void CFileCommands::OnOptionLists() {
     COptionListsDlg dlg(*m_data.settings, m_data.defaultsPath, m_host.dialogParent());
-    dlg.m_onSaved = m_data.saveSettings;
     dlg.DoModal();
 }
 
@@ -257,9 +255,8 @@ void CFileCommands::OnSystemOptions() {
         s.PersMyClass[i] = named(k.m_persClass[i]);
         s.UnitMyClass[i] = named(k.m_unitClass[i]);
     }
+    // Written with the next save or at exit.
     m_host.SetAutoSaveInterval(s.Interval4AutoSave);
-    if (m_data.saveSettings)
-        m_data.saveSettings();
 
     if (s.IfAutoStart != 0) {
         if (shell::AddAutoStart(m_data.shellTarget, kProduct) != shell::Outcome::Ok)

@@ -30,8 +30,8 @@ struct FileCommandData {
     // The restore dialog's store and services (the frame adds the lists and
     // the card pickers' sources).
     RestoreContext restore;
-    // Writes the settings file (reporting a failure itself): after OK in a
-    // dialog that changed settings, so the change survives a crash.
+    // Writes the settings file (reporting a failure itself): after a folder
+    // command, whose folders the cards already name.
     std::function<void()> saveSettings;
     // The printer and page chosen under File > Print set-up, which every
     // print uses; without it the commands keep a printer of their own.

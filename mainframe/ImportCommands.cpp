@@ -149,7 +149,7 @@ void CImportCommands::importText(const TextFormat& format) {
     const std::string fileName =
         fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
     tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) +
-                 replacedCharactersNote(sheet.replacedCharacters()) +
+                 kShownAfterRefresh + replacedCharactersNote(sheet.replacedCharacters()) +
                  (sheet.fileChange() != ReadChange::None
                       ? changedFileNote(fileName, sheet.fileChange())
                       : std::string()) +
@@ -176,7 +176,6 @@ std::optional<std::pair<int, int>> CImportCommands::confirmAndAdd(CPersCardList&
     const int unitAdded = addImportedCards(unit, sheet.unitPage().m_bIncludeOwnCard == 1,
                                            sheet.m_strUnitFolder, source, *m_data.unit, &report);
     shortened = shortenedCardsNote(report.shortened);
-    showImportedCards(m_host, persAdded, unitAdded);
     return std::pair{persAdded, unitAdded};
 }
 
@@ -225,7 +224,8 @@ void CImportCommands::OnImportOutlook() {
         pers, unit, 11, "请确认导入的名片记录: Outlook 2002/2003", kSourceOutlookImport, shortened);
     if (!added)
         return;
-    tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]!", added->first) + shortened,
+    tellDone(gbk::format("Outlook 2002/2003名片导入: 个人名片=[%d]!", added->first) +
+                 kShownAfterRefresh + shortened,
              m_host.dialogParent());
 }
 
@@ -257,6 +257,7 @@ void CImportCommands::OnImportMessenger() {
         pers, unit, 11, "请确认导入的名片记录: MSN联系人", kSourceMessengerImport, shortened);
     if (!added)
         return;
-    tellDone(gbk::format("MSN中联系人名片导入: 个人名片=[%d]!", added->first) + shortened,
+    tellDone(gbk::format("MSN中联系人名片导入: 个人名片=[%d]!", added->first) + kShownAfterRefresh +
+                 shortened,
              m_host.dialogParent());
 }

@@ -267,8 +267,6 @@ void COptionListsDlg::onSave() {
     CChoiceList& list = m_store.list(listOf(m_nCurrent));
     list.items = boxItems();
     list.modified = true;
-    if (m_onSaved)
-        m_onSaved();
 }
 
 void COptionListsDlg::onDefaults() {

@@ -1,13 +1,12 @@
 #pragma once
 // The option lists dialog: edits seventeen of the value lists (the choices
 // of the card pages) in memory. A saved list is marked modified, so the
-// settings save writes it; the dialog writes no file itself, its owner
-// hears of each save.
+// settings save (the save command or the exit) writes it; the dialog
+// writes no file.
 #include "data/SettingsStore.h"
 
 #include <QDialog>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 class QListWidget;
@@ -30,8 +29,6 @@ public:
     int m_nCurrent = -1;
     std::string m_strTitle;
     int m_nModified = 0;
-    // Hears each list saved into the settings, to write them at once.
-    std::function<void()> m_onSaved;
 
     void reject() override;
 

@@ -285,8 +285,8 @@ void CRestoreBackupDlg::OnRestore() {
         m_ctx.unit->Add(*unit.GetAt(i));
     m_ctx.pers->SetOwnCard(*pers.GetOwnCard());
     m_ctx.unit->SetOwnCard(*unit.GetOwnCard());
-    if (m_ctx.showRestoredCards)
-        m_ctx.showRestoredCards();
+    if (m_ctx.clearLists)
+        m_ctx.clearLists();
     accept();
 }
 

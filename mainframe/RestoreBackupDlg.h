@@ -30,9 +30,8 @@ struct RestoreContext {
     std::function<void(const std::string& caption, int count)> beginProgress;
     std::function<void()> stepProgress;
     std::function<void()> endProgress;
-    // After a restore: the personal and company card lists show the restored
-    // cards of the nodes selected in their trees.
-    std::function<void()> showRestoredCards;
+    // After a restore: empties the personal and company card lists on screen.
+    std::function<void()> clearLists;
 };
 
 class CRestoreBackupDlg : public QDialog {

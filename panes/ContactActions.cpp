@@ -137,16 +137,11 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
         s += crlf + "邮箱: " + shownListText(f(PF_EMAIL));
     s += crlf;
     const std::string stars(kBannerWidth, '*');
-    // The maker's host alone: the whole address would not fit the frame.
-    std::string host = kMakerWebsite;
-    if (size_t scheme = host.find("://"); scheme != std::string::npos)
-        host.erase(0, scheme + 3);
-    if (size_t slash = host.find('/'); slash != std::string::npos)
-        host.erase(slash);
+    // The line of the web address is as long as the address makes it.
     for (const std::string& line :
          {stars, bannerLine("如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!"),
           bannerLine("  因为专业, 所以简单;   因为简单, 所以高效!"),
-          bannerLine("Velmoran软件助您积累人脉 " + host), stars})
+          "**  Velmoran软件助您轻松积累人脉 " + std::string(kMakerWebsite) + "  **", stars})
         s += line + crlf;
     return s;
 }

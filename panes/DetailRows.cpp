@@ -368,7 +368,7 @@ std::vector<AttachmentRow> attachmentRows(std::string_view field,
         }
         if (row.file.empty())
             continue;
-        row.date = slashDates && !f[2].empty() ? separatedDate(f[2], '/') : f[2];
+        row.date = slashDates ? separatedDate(f[2], '/') : f[2];
         rows.push_back(std::move(row));
     }
     return rows;

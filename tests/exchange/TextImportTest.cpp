@@ -494,19 +494,19 @@ TEST(TextImportTest, ResolutionTakesTheLeftmostEqualTitle) {
 
 TEST(TextImportTest, SexRuleTable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"男性", "1"},   {"女士", "2"},  {"male", "1"},   {"Male", "1"},  {"Female", "2"},
-        {"female", "2"}, {" 1 ", "1"},   {"2", "2"},      {"未知", ""},   {"12", ""},
-        {"M", "1"},      {"f", "2"},     {"MAN", "1"},    {"Woman", "2"}, {"Femail", "2"},
-        {" F ", "2"},    {"Mr", ""},     {"Mx", ""},      {"Males", ""},  {"", ""},
-        {"男/女", "1"},  {"F(女)", "2"}, {"性别:M", "1"}, {"男的M", "1"},
+        {"男性", "1"},   {"女士", "2"},  {"male", "1"},      {"Male", "1"},  {"Female", "2"},
+        {"female", "2"}, {" 1 ", "1"},   {"2", "2"},         {"未知", ""},   {"12", ""},
+        {"M", ""},       {"f", ""},      {"MAN", ""},        {"Woman", ""},  {"Femail", "2"},
+        {" F ", ""},     {"Mr", ""},     {"Mx", ""},         {"Males", ""},  {"", ""},
+        {"男/女", "1"},  {"F(女)", "2"}, {"性别:Male", "1"}, {"男的M", "1"}, {"FEMAIL", "2"},
     };
     for (const auto& [cell, sex] : cases)
         EXPECT_EQ(importSexOf(cell), sex) << cell;
 }
 
 // The sex column of a spreadsheet saved as CSV, through the proposed
-// mapping: every common spelling gives the stored "1" or "2", the only
-// values the card sheet shows and keeps.
+// mapping: 男/女, male/female in any case and the stored "1"/"2" give the
+// stored form; single letters and other words stay empty.
 TEST(TextImportTest, SexColumnOfASpreadsheetGivesTheStoredForm) {
     const ImportReadResult r =
         readImportFile(kFixtures / "spreadsheet_sex_utf8_bom.csv", {kImportCsv, ',', true});
@@ -516,9 +516,9 @@ TEST(TextImportTest, SexColumnOfASpreadsheetGivesTheStoredForm) {
     CPersCardList cards;
     ASSERT_EQ(buildImportedCards(r.table, resolveImportColumns(values, r.table.titles), cards), 15);
     const std::pair<const char*, const char*> expected[] = {
-        {"王一", "1"}, {"王二", "2"}, {"王三", "1"}, {"王四", "2"}, {"王五", "1"},
-        {"王六", "2"}, {"王七", "1"}, {"王八", "2"}, {"王九", "1"}, {"王十", "2"},
-        {"李一", "1"}, {"李二", "2"}, {"李三", ""},  {"李四", ""},  {"李五", ""},
+        {"王一", "1"}, {"王二", "2"}, {"王三", ""}, {"王四", ""},  {"王五", "1"},
+        {"王六", "2"}, {"王七", ""},  {"王八", ""}, {"王九", "1"}, {"王十", "2"},
+        {"李一", "1"}, {"李二", "2"}, {"李三", ""}, {"李四", ""},  {"李五", ""},
     };
     for (int i = 0; i < cards.GetCount(); ++i) {
         const CPersCard& card = *cards.GetAt(i);

@@ -12,6 +12,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
+#include "res/ResStrings.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -342,22 +343,16 @@ TEST(ContactActions, SignatureFromTheOwnCard) {
     EXPECT_EQ(s.rfind("\r\n2026年01月02日\r\n" + std::string(40, '-') + "\r\n经理\r\n", 0), 0u);
     EXPECT_NE(s.find("\r\n**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n"),
               std::string::npos);
-    // The frame: 51 stars, three banner lines of 51 bytes inside "**", 51 stars.
+    // The frame: 51 stars, two lines of 51 bytes, the line of the whole web
+    // address, 51 stars.
     const std::string stars(51, '*');
     const size_t top = s.find("\r\n" + stars + "\r\n");
     ASSERT_NE(top, std::string::npos);
-    size_t at = top + 2 + stars.size() + 2;
-    for (int i = 0; i < 3; ++i) {
-        const size_t end = s.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos);
-        const std::string line = s.substr(at, end - at);
-        EXPECT_EQ(line.size(), 51u) << line;
-        EXPECT_EQ(line.substr(0, 2), "**");
-        EXPECT_EQ(line.substr(line.size() - 2), "**");
-        at = end + 2;
-    }
-    EXPECT_EQ(s.substr(at), stars + "\r\n");
-    EXPECT_NE(s.find("www.halvex.example  **"), std::string::npos);
+    EXPECT_EQ(s.substr(top + 2), stars + "\r\n" +
+                                     "**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n" +
+                                     "**    因为专业, 所以简单;   因为简单, 所以高效!  **\r\n" +
+                                     "**  Velmoran软件助您轻松积累人脉 " + kMakerWebsite +
+                                     "  **\r\n" + stars + "\r\n");
     own.SetField(PF_POSITION, "");
     own.SetField(PF_DEPARTMENT, "销售部");
     own.SetField(PF_NAME, "我");
@@ -548,6 +543,8 @@ TEST(DetailRows, AttachmentRows) {
     EXPECT_EQ(rows[1].date, "2011/3/25");
     EXPECT_EQ(rows[2].file, "plan.doc");
     EXPECT_FALSE(rows[2].outside);
+    // No date: both slashes, as for any date without one.
+    EXPECT_EQ(rows[2].date, "//");
     EXPECT_TRUE(rows[3].outside);
     EXPECT_EQ(rows[4].file, "\xB0\x5C.doc");
     EXPECT_FALSE(rows[4].outside);

@@ -317,7 +317,8 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
                   "你确认需要转换吗?(Y/N)",
                   boxes.calls()[2].text);
         EXPECT_EQ(boxes.calls().back().text,
-                  "VMX格式名片导入: 文件名=[" + gbkFromPath(file) + "],个人名片=[2],单位名片=[1]!");
+                  "VMX格式名片导入: 文件名=[" + gbkFromPath(file) +
+                      "],个人名片=[2],单位名片=[1]! 刷新后才显示新导入名片!");
     }
     ASSERT_EQ(before + 2, session.persCards().GetCount());
     const CPersCard* own2 = session.persCards().GetAt(before);
@@ -538,7 +539,8 @@ TEST_F(ExchangeCommandsTest, ImportedCardsTooLargeForTheStoreAreShortenedAndName
         ASSERT_EQ(1u, texts.size());
         ASSERT_EQ(1, session.persCards().GetCount());
         const size_t kept = session.persCards().GetAt(0)->GetField(PF_NOTES).size();
-        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]!") +
+        EXPECT_EQ(std::string("vCard格式名片导入: 文件名=[big.VCF],个人名片=[1],单位名片=[0]! "
+                              "刷新后才显示新导入名片!") +
                       gbk::format("\n名片[大卡片](备注截去末尾%zu字节)的内容超过了单张名片的存储"
                                   "上限, 已将其中最长的文字截短后导入.",
                                   note.size() - kept),
@@ -1218,6 +1220,8 @@ TEST_F(ExchangeCommandsTest, PhoneBookFilesReadAsCsvWithTheNumbersTheListShows) 
     ASSERT_EQ(2, session.persCards().GetCount());
     const int imported = session.persCards().GetAt(1)->GetUID();
     ASSERT_EQ("PerM", field(session.persCards().GetAt(1), PF_NAME));
+    // The imported card is listed once the user refreshes.
+    triggerAction(*frame, ID_REFRESH);
 
     select(0, {plus, imported});
     select(1, {comma, quotes});

@@ -151,8 +151,9 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_EQ(askedFilter, "CSV名片文件(*.CSV *.csv)");
     EXPECT_EQ(wizardTitle, toQString("导入CSV格式名片: 个人名片"));
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text,
-              "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]!");
+    EXPECT_EQ(
+        boxes.calls()[0].text,
+        "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]! 刷新后才显示新导入名片!");
     EXPECT_EQ(boxes.calls()[0].caption, "提示");
     ASSERT_EQ(session.persCards().GetCount(), 2);
     const CPersCard* a = session.persCards().GetAt(0);
@@ -164,7 +165,10 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     EXPECT_EQ(a->GetField(PF_ENTRY_DATE), getDateText(0));
     EXPECT_EQ(a->GetField(PF_MODIFIED_DATE), getDateText(0));
     EXPECT_FALSE(a->GetField(PF_SEARCH_KEY).empty());
-    // The list of the node selected ([所有@] since the start) shows them at once.
+    // The list stays as it was until the user refreshes it; then the node
+    // selected ([所有@] since the start) lists them.
+    EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 0);
+    triggerAction(*frame, ID_REFRESH);
     EXPECT_EQ(frame->workspace()->persListView()->model()->rowCount(), 2);
 }
 
@@ -387,11 +391,12 @@ TEST_F(ImportCommandsTest, TextImportsCountTheCharactersGbkCannotHold) {
         {ID_IMPORT_CSV,
          std::filesystem::path(VELMORAN_TEST_DATA) / "textimport" /
              "spreadsheet_utf8_bom_beyond_gbk.csv",
-         "CSV格式名片导入: 文件名=[spreadsheet_utf8_bom_beyond_gbk.csv],个人名片=[3],单位名片=[0]!"
+         "CSV格式名片导入: 文件名=[spreadsheet_utf8_bom_beyond_gbk.csv],个人名片=[3],单位名片=[0]! "
+         "刷新后才显示新导入名片!"
          "\n(有6个字符无法用GBK表示, 已改为\"?\".)",
          "Fran?ois Zo?"},
         {ID_IMPORT_TXT, txt,
-         "TXT格式名片导入: 文件名=[phone.txt],个人名片=[1],单位名片=[0]!"
+         "TXT格式名片导入: 文件名=[phone.txt],个人名片=[1],单位名片=[0]! 刷新后才显示新导入名片!"
          "\n(有2个字符无法用GBK表示, 已改为\"?\".)",
          "Zo?"},
     };
@@ -431,7 +436,8 @@ TEST_F(ImportCommandsTest, CsvRowTooLargeForTheStoreIsShortenedAndTheStoreSaves)
         ASSERT_EQ(session.persCards().GetCount(), 2);
         EXPECT_EQ(
             boxes.calls()[0].text,
-            std::string("CSV格式名片导入: 文件名=[big.csv],个人名片=[2],单位名片=[0]!") +
+            std::string("CSV格式名片导入: 文件名=[big.csv],个人名片=[2],单位名片=[0]! "
+                        "刷新后才显示新导入名片!") +
                 shortenedCardsNote(
                     {{"大卡片",
                       gbk::format("备注截去末尾%zu字节",
@@ -690,7 +696,8 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
         runModal(script);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text,
-                  "TXT格式名片导入: 文件名=[units.txt],个人名片=[0],单位名片=[1]!");
+                  "TXT格式名片导入: 文件名=[units.txt],个人名片=[0],单位名片=[1]! "
+                  "刷新后才显示新导入名片!");
     }
     EXPECT_EQ(askedFilter, "TXT名片文件(*.TXT *.txt)");
     ASSERT_EQ(session.unitCards().GetCount(), 1);
@@ -973,7 +980,8 @@ TEST_F(ImportCommandsTest, OutlookImportReportsAFailedItemAndConfirmsWhatWasRead
     EXPECT_EQ(title, toQString("请确认导入的名片记录: Outlook 2002/2003"));
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text, "无法读取项目 (0x80020009)");
-    EXPECT_EQ(boxes.calls()[1].text, "Outlook 2002/2003名片导入: 个人名片=[4]!");
+    EXPECT_EQ(boxes.calls()[1].text,
+              "Outlook 2002/2003名片导入: 个人名片=[4]! 刷新后才显示新导入名片!");
     ASSERT_EQ(session.persCards().GetCount(), 4);
     EXPECT_EQ(session.persCards().GetAt(3)->GetField(PF_SOURCE), "7");
     EXPECT_EQ(session.persCards().GetAt(3)->GetField(PF_ENTRY_DATE), getDateText(0));
@@ -1033,7 +1041,7 @@ TEST_F(ImportCommandsTest, MessengerImportStopsAtANonContactAndAddsWhatWasRead) 
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text, "the MSNMessagerContacts GetContact failed!");
-    EXPECT_EQ(boxes.calls()[1].text, "MSN中联系人名片导入: 个人名片=[2]!");
+    EXPECT_EQ(boxes.calls()[1].text, "MSN中联系人名片导入: 个人名片=[2]! 刷新后才显示新导入名片!");
     ASSERT_EQ(session.persCards().GetCount(), 2);
     const CPersCard* a = session.persCards().GetAt(0);
     EXPECT_EQ(a->GetField(PF_IM), "MSN=yi@live.example");

@@ -80,6 +80,7 @@
 #include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -762,9 +763,10 @@ TEST_F(MainAppStoreTest, ACardCutByABackupIsToldWithTheFileWritten) {
     EXPECT_TRUE(boxes.calls().empty());
     ASSERT_EQ(frame->balloons().size(), 1u);
     const std::string& balloon = frame->balloons()[0].second;
-    EXPECT_NE(balloon.find("保存名片记录到备份文件[Velmoran_0001.VD2]:\n名片[远华]" + cut),
+    EXPECT_NE(balloon.find("保存名片记录到备份文件[Velmoran_0001.VD2]:\n名片[远华](备注截去末尾"),
               std::string::npos)
         << balloon;
+    EXPECT_NE(balloon.find("字节)" + cut), std::string::npos) << balloon;
     EXPECT_EQ(balloon.find("Velmoran.VD2"), std::string::npos) << balloon;
     EXPECT_EQ(app.storedCounts(folder() / "backup" / "Velmoran_0001.VD2"), std::pair(2, 2));
 
@@ -774,12 +776,16 @@ TEST_F(MainAppStoreTest, ACardCutByABackupIsToldWithTheFileWritten) {
     const std::string& box = boxes.calls()[0].text;
     EXPECT_EQ(box.rfind("备份所有个人/单位名片成功!", 0), 0u) << box;
     EXPECT_NE(box.find("]\n保存名片记录到备份文件[Velmoran_"), std::string::npos) << box;
-    EXPECT_NE(box.find(".VD2]:\n名片[近华]" + cut), std::string::npos) << box;
+    EXPECT_NE(box.find(".VD2]:\n名片[近华](备注截去末尾"), std::string::npos) << box;
+    EXPECT_NE(box.find("字节)" + cut), std::string::npos) << box;
     EXPECT_EQ(frame->balloons().size(), 1u);
     app.ExitInstance();
 }
 
-TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
+// The settings dialogs change the settings in memory; the save command
+// writes them (and the exit would). An SMS registration lives in the store's
+// header and is written at once.
+TEST_F(MainAppStoreTest, SettingsDialogsWriteAtTheSaveAndARegistrationAtOnce) {
     StoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
@@ -791,6 +797,11 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         EXPECT_TRUE(script.unexpected().empty());
     };
     auto click = [](QWidget* d, int id) { findByResourceId<QAbstractButton>(d, id)->click(); };
+    auto iniText = [&ini] {
+        std::ifstream in(ini, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = iniText();
 
     ModalScript options;
     options.on(IDD_OPTIONS_SHEET, [](QWidget* w) {
@@ -801,7 +812,6 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         sheet->accept();
     });
     run(options, [&] { triggerAction(*frame, ID_SYSTEM_OPTIONS); });
-    EXPECT_EQ(profile::getString(ini, "General", "PersMyClass1", ""), "老客户");
 
     ModalScript lists;
     lists.on(IDD_OPTION_LISTS, [&](QWidget* d) {
@@ -814,7 +824,6 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     });
     const size_t ways = app.session().settingsStore().list(VL::MsgType).items.size();
     run(lists, [&] { triggerAction(*frame, ID_OPTION_LISTS); });
-    EXPECT_EQ(profile::getString(ini, "MsgType", "Count", ""), std::to_string(ways - 1));
 
     ModalScript regions;
     regions.on(C3LArrayDlg::IDD, [&](QWidget* d) {
@@ -824,7 +833,6 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         click(d, IDOK);
     });
     run(regions, [&] { triggerAction(*frame, ID_REGION_SETTINGS); });
-    EXPECT_FALSE(profile::keyNames(ini, "Country_Province_City").empty());
 
     const SmsComposeContext& compose = frame->smsCommands()->data().compose;
     ModalScript signature;
@@ -833,7 +841,7 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
         click(d, IDOK);
     });
     run(signature, [&] { EXPECT_TRUE(compose.configureSignature(frame)); });
-    EXPECT_EQ(profile::getString(ini, "General", "MySMSSignatureType", ""), "0");
+    EXPECT_EQ(iniText(), before);
 
     ModalScript registration;
     registration.on(IDD_SMS_REGISTER, [](QWidget* d) {
@@ -847,6 +855,12 @@ TEST_F(MainAppStoreTest, WhatADialogConfirmsIsOnDiskBeforeAnyExit) {
     ASSERT_GE(outcomeOf(readFileHeader(stored, folder() / "Velmoran.VD2")), 1);
     EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
     EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
+
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_SAVE));
+    EXPECT_EQ(profile::getString(ini, "General", "PersMyClass1", ""), "老客户");
+    EXPECT_EQ(profile::getString(ini, "MsgType", "Count", ""), std::to_string(ways - 1));
+    EXPECT_FALSE(profile::keyNames(ini, "Country_Province_City").empty());
+    EXPECT_EQ(profile::getString(ini, "General", "MySMSSignatureType", ""), "0");
     app.ExitInstance();
 }
 
@@ -1038,10 +1052,12 @@ TEST_F(MainAppStoreTest, OldFolderNamesStayOnDiskUntilTheCardsAreSaved) {
     };
     const Step steps[] = {
         {"同学", "学友", [&] { triggerAction(*frame, ID_FILE_SAVE); }},
+        // The auto-save writes the cards; the next write of the settings (a
+        // folder command's here) drops the old name.
         {"学友", "校友会",
          [&] {
              frame->OnTimer(frametimers::AutoSave);
-             acceptOptions();
+             fromMenu(tree, CFolderTree::ID_NEW_ROOT_FOLDER, "新根");
          }},
         {"校友会", "老同学",
          [&] {

@@ -391,7 +391,9 @@ TEST_F(FolderTreeTest, MoveToRootRebasesTheCards) {
     EXPECT_EQ(lastBox(), "文件夹[C]已为根文件夹,不能左移.");
 }
 
-TEST_F(FolderTreeTest, MoveToRootAsksBeforeJoiningAFolderOfTheSameName) {
+// Onto a top-level name: no question, the two stand side by side, both list
+// the cards of that path, and they become one when the tree is next filled.
+TEST_F(FolderTreeTest, MoveToRootBesideAFolderOfTheSameNameMergesAtTheNextFill) {
     tree->setCurrentItem(find(*tree, {"客户"}));
     names = {"A"};
     tree->OnNewSubFolder();
@@ -401,19 +403,21 @@ TEST_F(FolderTreeTest, MoveToRootAsksBeforeJoiningAFolderOfTheSameName) {
     const int moved = addPers({{PF_NAME, "moved"}, {PF_FOLDER, "客户.A.E"}});
 
     tree->setCurrentItem(find(*tree, {"客户", "A"}));
-    boxes.answer(msgbox::IdNo);
+    const size_t boxesBefore = boxes.calls().size();
     tree->OnMoveToRoot();
-    EXPECT_EQ(lastBox(), "根文件夹[A]已经存在,左移后两个文件夹将合并为一个,请确认(Y/N)?");
-    EXPECT_EQ(folderOf(moved), "客户.A.E");
-    EXPECT_EQ(outline(*tree), "[未知?],A(B(C)),AB,客户(北京,A(E))");
-
-    boxes.answer(msgbox::IdYes);
-    tree->OnMoveToRoot();
+    EXPECT_EQ(boxes.calls().size(), boxesBefore);
     EXPECT_EQ(folderOf(moved), "A.E");
+    EXPECT_EQ(outline(*tree), "[未知?],A(B(C)),AB,客户(北京),A(E)");
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "A");
+    tree->OnClick(tree->currentItem());
+    EXPECT_EQ(shown(), (std::set<std::string>{"a", "ab", "abc", "abcd", "moved"}));
+
+    tree->FillTree();
     EXPECT_EQ(outline(*tree), "[未知?],A(B(C),E),AB,客户(北京)");
-    EXPECT_EQ(tree->currentItem(), find(*tree, {"A"}));
 }
 
+// The moved folder keeps its own sub-folders and never lands inside itself,
+// also when its namesake is its own parent.
 TEST_F(FolderTreeTest, MovingAFolderUnderItsNamesakeToTheTopKeepsEveryCardInAFolder) {
     persFolders.RemoveAll();
     for (const char* path : {"A.A.A.x", "A.A.y"})
@@ -424,16 +428,17 @@ TEST_F(FolderTreeTest, MovingAFolderUnderItsNamesakeToTheTopKeepsEveryCardInAFol
     const int mid = addPers({{PF_NAME, "mid"}, {PF_FOLDER, "A.A"}});
 
     tree->setCurrentItem(find(*tree, {"A", "A"}));
-    boxes.answer(msgbox::IdYes);
     tree->OnMoveToRoot();
     EXPECT_EQ(folderOf(deep), "A.A.x");
     EXPECT_EQ(folderOf(side), "A.y");
     EXPECT_EQ(folderOf(mid), "A");
-    EXPECT_EQ(outline(*tree), "[未知?],A(A(x),y)");
+    EXPECT_EQ(outline(*tree), "[未知?],A,A(A(x),y)");
     // Each card's folder is a path of the tree, so none counts as unknown.
     tree->OnClick(find(*tree, {"[未知?]"}));
     for (const char* name : {"deep", "side", "mid"})
         EXPECT_EQ(shown().count(name), 0u) << name;
+    tree->FillTree();
+    EXPECT_EQ(outline(*tree), "[未知?],A(A(x),y)");
 }
 
 TEST_F(FolderTreeTest, NewFoldersGoWhereThePartsSay) {

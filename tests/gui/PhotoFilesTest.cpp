@@ -143,18 +143,28 @@ TEST(PhotoFilesTest, UnreadableOrOversizedPicturesLoadAsNothing) {
     EXPECT_EQ(huge.refusal, "图片太大(40000x30000像素)");
 }
 
-// The photo filter offers what cameras and screenshots write, in either case.
-TEST(PreviewFileDialogTest, PhotoFilterOffersCameraAndScreenshotFiles) {
+// The photo filter offers its four kinds in either case; All Files reaches
+// every other picture.
+TEST(PreviewFileDialogTest, PhotoFilterOffersItsKindsAndAllFilesTheRest) {
     CPreviewFileDialog dialog(nullptr, toQString(kPhotoFileFilter));
     const QStringList filters = dialog.nameFilters();
     ASSERT_EQ(filters.size(), 2);
-    const QString& f = filters[0];
-    const qsizetype open = f.lastIndexOf('(');
-    const QStringList patterns =
-        f.mid(open + 1, f.lastIndexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
-    for (const char* name : {"a.jpg", "IMG_0001.JPG", "b.jpeg", "c.PNG", "d.bmp", "e.gif", "f.ico"})
-        EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name;
-    EXPECT_FALSE(QDir::match(patterns, QStringLiteral("g.txt")));
+    EXPECT_EQ(fromQString(filters[0]),
+              "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)");
+    auto patternsOf = [](const QString& f) {
+        const qsizetype open = f.lastIndexOf('(');
+        return f.mid(open + 1, f.lastIndexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
+    };
+    const struct {
+        const char* name;
+        bool photo;
+    } cases[] = {{"a.jpg", true}, {"IMG_0001.JPG", true}, {"d.bmp", true},  {"e.gif", true},
+                 {"f.ico", true}, {"b.jpeg", false},      {"c.PNG", false}, {"g.txt", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QDir::match(patternsOf(filters[0]), QString::fromLatin1(c.name)), c.photo)
+            << c.name;
+        EXPECT_TRUE(QDir::match(patternsOf(filters[1]), QString::fromLatin1(c.name))) << c.name;
+    }
 }
 
 // A small picture saved in dir under name.

@@ -73,7 +73,7 @@ protected:
         c.unit = &unit;
         c.header = &live;
         c.backupFolder = folder;
-        c.showRestoredCards = [this] { ++listsShown; };
+        c.clearLists = [this] { ++listsCleared; };
         return c;
     }
     int rowOf(CRestoreBackupDlg& dlg, const std::string& file) {
@@ -100,7 +100,7 @@ protected:
     CCardFileHeader live;
     CPersCardList pers;
     CUnitCardList unit;
-    int listsShown = 0;
+    int listsCleared = 0;
 };
 
 TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
@@ -162,7 +162,7 @@ TEST_F(RestoreTest, ABackupOfTheSameUserRestoresWithoutAPassword) {
     EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdYes);
     EXPECT_EQ(names(), (std::vector<std::string>{"甲", "乙", "丙"}));
     EXPECT_EQ(unit.GetCount(), 0);
-    EXPECT_EQ(listsShown, 1);
+    EXPECT_EQ(listsCleared, 1);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
@@ -220,7 +220,7 @@ TEST_F(RestoreTest, ABackupThatDoesNotReadWholeLeavesTheCardsInMemory) {
     EXPECT_NE(boxes.calls()[1].text.find("条名片记录无法读取"), std::string::npos);
     EXPECT_EQ(names(), std::vector<std::string>{"现有"});
     EXPECT_EQ(unit.GetCount(), 1);
-    EXPECT_EQ(listsShown, 0);
+    EXPECT_EQ(listsCleared, 0);
 }
 
 // Another program shortens the backup while it is read (here as the reading
@@ -247,7 +247,7 @@ TEST_F(RestoreTest, ABackupShortenedWhileReadIsToldInWordsAndReplacesNothing) {
         EXPECT_EQ(boxes.calls().back().caption, "错误提示");
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_EQ(names(), std::vector<std::string>{"现有"});
-        EXPECT_EQ(listsShown, 0);
+        EXPECT_EQ(listsCleared, 0);
         fs::remove(folder / "cut.VD2");
     }
 }
