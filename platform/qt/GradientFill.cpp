@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-void fillGradientRect(QPainter& painter, const QRect& rect, const QColor& top,
-                      const QColor& bottom, int bandHeight) {
+void fillGradientRect(QPainter& painter, const QRect& rect, const QColor& top, const QColor& bottom,
+                      int bandHeight) {
     if (bandHeight < 1 || rect.height() <= 0)
         return;
     const int height = rect.height();

@@ -10,5 +10,5 @@ class QPainter;
 // truncated. The bands run while k <= height / bandHeight, the last one
 // clipped at the rectangle's bottom, each one pixel wider than rect at its
 // right. A band height below 1 paints nothing.
-void fillGradientRect(QPainter& painter, const QRect& rect, const QColor& top,
-                      const QColor& bottom, int bandHeight);
+void fillGradientRect(QPainter& painter, const QRect& rect, const QColor& top, const QColor& bottom,
+                      int bandHeight);

@@ -643,6 +643,16 @@ struct EditOwner {
         return false;
     }
 };
+// The list shown with the owner answering, row 0 selected.
+void showForEditing(CGfxListCtrl& list, EditOwner& owner,
+                    const std::vector<std::vector<std::string>>& rows, uint32_t flags) {
+    list.resize(400, 200);
+    setUp(list, 1, rows, {flags});
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+}
 } // namespace
 
 TEST(GfxEdit, TextEditsGoToTheOwnerForEverySelectedRow) {
@@ -742,14 +752,9 @@ TEST(GfxEdit, ComboEditorsAskTheOwnerForTheirChoices) {
 // case, from the current one round.
 TEST(GfxEdit, ListOnlyComboLettersPickTheChoiceThatBeginsWithThemWithCase) {
     CGfxListCtrl list;
-    list.resize(400, 200);
-    setUp(list, 1, {{""}}, {gfxcol::kDropList});
     EditOwner owner;
     owner.choices = {"Apple", "apple", "Banana", "1号"};
-    list.SetCellInfoCallback(std::ref(owner));
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.SelectRow(0);
+    showForEditing(list, owner, {{""}}, gfxcol::kDropList);
     ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
     auto* combo = editorOf<QComboBox>(list);
     ASSERT_NE(combo, nullptr);
@@ -776,13 +781,8 @@ TEST(GfxEdit, ListOnlyComboLettersPickTheChoiceThatBeginsWithThemWithCase) {
 
 TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
     CGfxListCtrl list;
-    list.resize(400, 200);
-    setUp(list, 1, {{"x"}}, {gfxcol::kDropDown});
     EditOwner owner;
-    list.SetCellInfoCallback(std::ref(owner));
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.SelectRow(0);
+    showForEditing(list, owner, {{"x"}}, gfxcol::kDropDown);
     ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
     auto* combo = editorOf<QComboBox>(list);
     ASSERT_NE(combo, nullptr);
@@ -805,13 +805,8 @@ TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
 
 TEST(GfxEdit, ComboDropDownIsSortedAndAsHighAsItsEntriesUpTo100Pixels) {
     CGfxListCtrl list;
-    list.resize(400, 200);
-    setUp(list, 1, {{"BELL"}}, {gfxcol::kDropList});
     EditOwner owner;
-    list.SetCellInfoCallback(std::ref(owner));
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.SelectRow(0);
+    showForEditing(list, owner, {{"BELL"}}, gfxcol::kDropList);
     auto dropDown = [&](std::vector<std::string> choices) -> QListWidget* {
         owner.choices = std::move(choices);
         EXPECT_TRUE(list.EditCellCombo(0, 1, false, false));
@@ -860,16 +855,11 @@ TEST(GfxEdit, ComboDropDownIsSortedAndAsHighAsItsEntriesUpTo100Pixels) {
 
 TEST(GfxEdit, EscapeInAnEditedEditableComboTellsTheListTheEditWasCancelled) {
     CGfxListCtrl list;
-    list.resize(400, 200);
-    setUp(list, 1, {{"x"}}, {gfxcol::kDropDown});
     EditOwner owner;
-    list.SetCellInfoCallback(std::ref(owner));
     std::vector<bool> ended; // cancelled
     QObject::connect(&list, &CGfxListCtrl::labelEditEnded,
                      [&](int, int, bool cancelled) { ended.push_back(cancelled); });
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.SelectRow(0);
+    showForEditing(list, owner, {{"x"}}, gfxcol::kDropDown);
     // Unchanged: nothing.
     ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
     QTest::keyClick(editorOf<QComboBox>(list), Qt::Key_Escape);
