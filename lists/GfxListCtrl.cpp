@@ -434,6 +434,9 @@ public:
         const QVariant colour = index.data(Qt::ForegroundRole);
         if (colour.isValid())
             option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
+        // A drop target row is highlighted as a selected one.
+        if (m_list->GetItemState(index.row()) & LVIS_DROPHILITED)
+            option->state |= QStyle::State_Selected;
         // The current cell of the focused row stands apart from the highlight.
         if ((m_list->GetGfxStyle() & GLS_CURRENTCELL) && index == m_list->currentIndex())
             option->state &= ~QStyle::State_Selected;

@@ -440,12 +440,13 @@ TEST(GfxList, RowsDrawTheirStateImageAndSmallIconACutRowHalfBlended) {
     const int order[] = {0, 1};
     columns.SetColumnOrder(order);
     ASSERT_TRUE(list.ApplyColumns());
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < 5; ++r)
         list.InsertRow(r, r);
     list.SetSmallImageList(&icons).SetStateImageList(&states);
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < 5; ++r)
         list.SetItemImage(r, r == 3 ? 1 : 0);
     list.SetItemState(1, LVIS_CUT, LVIS_CUT);
+    list.SetItemState(4, LVIS_DROPHILITED, LVIS_DROPHILITED);
     list.SetItemState(2, 0x2000, LVIS_STATEIMAGEMASK);
     list.SetItemImage(2, -1);
     list.show();
@@ -470,6 +471,14 @@ TEST(GfxList, RowsDrawTheirStateImageAndSmallIconACutRowHalfBlended) {
     EXPECT_NEAR(qRed(cut), (255 + qRed(base)) / 2, 2);
     EXPECT_NEAR(qGreen(cut), qGreen(base) / 2, 2);
     EXPECT_NEAR(qBlue(cut), qBlue(base) / 2, 2);
+    // A drop-highlighted row is highlighted, its icon half blended into the
+    // highlight.
+    const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect cell = list.GetCellRect(4, 1);
+    EXPECT_EQ(shot.pixel(cell.right() - 2, cell.top() + 3) | 0xFF000000u, highlight.rgb());
+    const QRgb dropped = at(4, 12);
+    EXPECT_NEAR(qRed(dropped), (255 + highlight.red()) / 2, 2);
+    EXPECT_NEAR(qBlue(dropped), highlight.blue() / 2, 2);
 }
 
 TEST(GfxList, OwnerTextFontAndColourAreModelRoles) {
