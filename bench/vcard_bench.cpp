@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
     options.tags = std::span<const int>(tags);
     for (int run = 0; run < 3; ++run) {
         auto start = Clock::now();
-        const VCardExportResult v =
-            exportCardsVCF(gbk::fromUtf8((dir / "out.vcf").string()), *cards, false, false);
+        const VCardExportResult v = exportCardsVCF(dir / "out.vcf", *cards, false, false);
         vcfBest = std::min(vcfBest, seconds(start));
         start = Clock::now();
         const TextExportResult c = exportCardsText(dir / "out.csv", *cards, false, options);

@@ -8,11 +8,13 @@
 #include "platform/qt/TextBox.h"
 #include "res/resource.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -21,6 +23,34 @@
 namespace {
 constexpr int kMaxSubject = 256;
 constexpr int kMaxContent = 1024;
+
+// The long date of the Chinese locale, without its day of the week.
+QString longDateFormat() {
+    QString format = QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat);
+    format.remove(QStringLiteral("dddd"));
+    return format.trimmed();
+}
+
+// Keeps the calendar's right edge under the picker's right edge.
+class RightAlignedPopup : public QObject {
+public:
+    RightAlignedPopup(QWidget* anchor, QWidget* popup) : QObject(anchor), m_anchor(anchor) {
+        popup->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* popup = static_cast<QWidget*>(object);
+            const int right = m_anchor->mapToGlobal(QPoint(m_anchor->width(), 0)).x();
+            popup->move(right - popup->width(), popup->y());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_anchor;
+};
 } // namespace
 
 CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent)
@@ -31,7 +61,9 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     setWindowTitle(toQString(caption));
     setResourceId(m_date, kDateId);
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    m_date->setDisplayFormat(longDateFormat());
+    new RightAlignedPopup(m_date, m_date->calendarWidget()->window());
     m_date->setMinimumDate(QDate(100, 1, 1));
     setResourceId(m_way, kWayId);
     setResourceId(m_subject, kSubjectId);

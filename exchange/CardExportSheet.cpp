@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -108,8 +109,9 @@ CCardExportSheet::CCardExportSheet(const std::string& caption, std::filesystem::
         if (filedialogs::exec(dialog, filedialogs::kindOfFilter("*" + extension)) !=
                 QDialog::Accepted ||
             dialog.selectedFiles().isEmpty())
-            return std::optional<std::string>();
-        return std::optional<std::string>(fromQString(dialog.selectedFiles().front()));
+            return std::optional<std::filesystem::path>();
+        return std::optional<std::filesystem::path>(
+            QFile::encodeName(dialog.selectedFiles().front()).toStdString());
     };
     resize(620, 560);
 }
@@ -155,10 +157,16 @@ std::string completeExportName(const std::string& name, const std::string& exten
     return name + extension;
 }
 
-std::string exportPathOf(const std::string& name, const std::filesystem::path& dataFolder) {
+std::filesystem::path exportPathOf(const std::string& name,
+                                   const std::filesystem::path& dataFolder) {
     if (!name.empty() && name.front() == '/')
-        return name;
-    return gbkFromPath(dataFolder / pathFromGbk(name));
+        return pathFromGbk(name);
+    return dataFolder / pathFromGbk(name);
+}
+
+std::filesystem::path completeExportFile(const std::filesystem::path& file,
+                                         const std::string& extension) {
+    return file.parent_path() / completeExportName(file.filename().string(), extension);
 }
 
 // ---- step 1 ----
@@ -528,9 +536,10 @@ void CCardExportSetFileFieldPage::onBrowse() {
     readControls();
     if (!m_sheet.browseSaveFile)
         return;
-    if (std::optional<std::string> chosen = m_sheet.browseSaveFile(defaultExtension, fileFilter)) {
-        fileName = *chosen;
-        nameFromBrowse = true;
+    if (std::optional<std::filesystem::path> chosen =
+            m_sheet.browseSaveFile(defaultExtension, fileFilter)) {
+        browsedFile = std::move(chosen);
+        fileName = gbkFromPath(*browsedFile);
         showValues();
     }
 }
@@ -560,15 +569,18 @@ bool CCardExportSetFileFieldPage::validatePage() {
         default: separatorChar = ','; break;
         }
     }
-    const std::string name = completeExportName(fileName, defaultExtension);
-    m_sheet.exportPath = exportPathOf(name, m_sheet.dataFolder());
+    const bool browsed = browsedFile && fileName == gbkFromPath(*browsedFile);
+    const std::filesystem::path file =
+        browsed ? *browsedFile : exportPathOf(fileName, m_sheet.dataFolder());
+    m_sheet.exportFile = completeExportFile(file, defaultExtension);
+    m_sheet.exportPath = gbkFromPath(m_sheet.exportFile);
     // A typed name of a file that exists is overwritten only when the user
     // says so (the browse dialog asked already). One file per card writes
     // beside the name, never to it.
     const bool perCard = appliedFormat == kExportVCF && oneFilePerCard;
-    if (!perCard && (!nameFromBrowse || name != fileName)) {
+    if (!perCard && (!browsed || m_sheet.exportFile != file)) {
         std::error_code ec;
-        if (std::filesystem::exists(pathFromGbk(m_sheet.exportPath), ec)) {
+        if (std::filesystem::exists(m_sheet.exportFile, ec)) {
             const int answer = showMessageBox(
                 gbk::format("文件[%s]已经存在, 要覆盖该文件吗? (Y/N)", m_sheet.exportPath.c_str()),
                 "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo, this);

@@ -8,7 +8,7 @@
 //   CCardExportSheet sheet("导出名片: 个人/单位名片", dataFolder, parent);
 //   sheet.exportFormat = kExportCSV;
 //   sheet.cardKind = 1;
-//   if (sheet.DoModal() == ID_WIZFINISH) ... sheet.exportPath ...
+//   if (sheet.DoModal() == ID_WIZFINISH) ... sheet.exportFile ...
 #include "res/resource.h"
 
 #include <QWizard>
@@ -119,8 +119,10 @@ public:
     char separatorChar = ',';
     std::string defaultExtension;
     std::string fileFilter;
-    // The name came from the browse dialog, which asked about overwriting.
-    bool nameFromBrowse = false;
+    // The file the browse dialog gave, in the system's own bytes: written to
+    // as long as the name box shows its text (a name GBK cannot hold shows
+    // differently there). That dialog asked about overwriting.
+    std::optional<std::filesystem::path> browsedFile;
 
     void initializePage() override;
     bool validatePage() override;
@@ -154,14 +156,15 @@ public:
 
     int exportFormat = 0;
     int cardKind = 0;
-    std::string exportPath; // GBK, absolute
+    std::filesystem::path exportFile; // absolute, the file to write
+    std::string exportPath;           // its GBK text, for messages
 
     // ID_WIZFINISH after Finish, else 2 (IDCANCEL).
     int DoModal();
 
     // The save dialog of the browse button: the chosen path, none on Cancel.
-    std::function<std::optional<std::string>(const std::string& extension,
-                                             const std::string& filter)>
+    std::function<std::optional<std::filesystem::path>(const std::string& extension,
+                                                       const std::string& filter)>
         browseSaveFile;
 
     const std::filesystem::path& dataFolder() const { return m_dataFolder; }
@@ -177,4 +180,8 @@ private:
 // in it (its letters only when the name ends in "."); the path: the name
 // itself when absolute, else in the data folder.
 std::string completeExportName(const std::string& name, const std::string& extension);
-std::string exportPathOf(const std::string& name, const std::filesystem::path& dataFolder);
+std::filesystem::path exportPathOf(const std::string& name,
+                                   const std::filesystem::path& dataFolder);
+// The same completion of a file's name, its folder kept as it is.
+std::filesystem::path completeExportFile(const std::filesystem::path& file,
+                                         const std::string& extension);

@@ -970,14 +970,14 @@ std::string vcardCardFileName(std::string_view stem, std::string_view name, int 
                        number);
 }
 
-VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList& cards,
+VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersCardList& cards,
                                  bool includeOwnCard, bool oneFilePerCard) {
     VCardExportResult result;
-    auto pathOf = [](const std::string& gbk) { return pathFromGbk(gbk); };
+    const std::string gbkPath = gbkFromPath(path);
     const CPersCard* own = cards.GetOwnCard();
     const bool withOwn = includeOwnCard && !own->GetField(PF_NAME).empty();
     if (!oneFilePerCard) {
-        ExportFile file(pathOf(gbkPath));
+        ExportFile file(path);
         if (!file.isOpen()) {
             result.cannotOpen.push_back(gbkPath);
             result.errorText = file.errorText();
@@ -1008,10 +1008,17 @@ VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList
         }
         return result;
     }
-    const std::string stem = gbkPath.size() > 4 ? gbkPath.substr(0, gbkPath.size() - 4) : "";
+    // The stem keeps the folder's and the name's own bytes; the card's part
+    // of each name is GBK.
+    const std::string stemName = path.filename().string();
+    const std::filesystem::path stem =
+        path.parent_path() / (stemName.size() > 4 ? stemName.substr(0, stemName.size() - 4) : "");
     auto one = [&](const CPersCard& card, int number) {
-        const std::string name = vcardCardFileName(stem, card.GetField(PF_NAME), number);
-        ExportFile file(pathOf(name), ExportFile::Options{.syncToDisk = false});
+        const std::filesystem::path cardFile =
+            stem.native() +
+            pathFromGbk(vcardCardFileName("", card.GetField(PF_NAME), number)).native();
+        const std::string name = gbkFromPath(cardFile);
+        ExportFile file(cardFile, ExportFile::Options{.syncToDisk = false});
         if (!file.isOpen()) {
             result.cannotOpen.push_back(name);
             result.errorText = file.errorText();

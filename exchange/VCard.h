@@ -41,9 +41,10 @@ struct VCardExportResult {
 };
 
 // Writes the own card (when includeOwnCard and it has a name) and every card
-// of the collection, into the GBK path or, with oneFilePerCard, each into its
-// own file beside it (the path without its last four characters is the stem).
-VCardExportResult exportCardsVCF(const std::string& gbkPath, const CPersCardList& cards,
+// of the collection, into the file or, with oneFilePerCard, each into its
+// own file beside it (the file's name without its last four characters is
+// the stem).
+VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersCardList& cards,
                                  bool includeOwnCard, bool oneFilePerCard);
 
 struct VCardReadStats {

@@ -9,6 +9,7 @@
 #include "lists/OwnerDrawMenu.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "platform/qt/TextCollator.h"
 #include "res/ImageList.h"
 
 #include <QAbstractTableModel>
@@ -19,11 +20,27 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
+
+// The image with half of the colour laid over its opaque pixels, as a cut
+// or highlighted row draws its images.
+static QImage gfxBlend50(const QImage& image, const QColor& colour) {
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    QColor half = colour;
+    half.setAlpha(128);
+    painter.fillRect(out.rect(), half);
+    return out;
+}
 
 // ---------------------------------------------------------------------------
 // The rows of a list: item data and the texts the owner stored, keyed by
@@ -76,7 +93,7 @@ public:
     int insertRow(int index, int64_t data) {
         index = std::clamp(index, 0, rowCount());
         beginInsertRows({}, index, index);
-        m_rows.insert(m_rows.begin() + index, Row{data, {}});
+        m_rows.insert(m_rows.begin() + index, Row{data, {}, -1, 0});
         endInsertRows();
         return index;
     }
@@ -98,7 +115,7 @@ public:
         m_rows.clear();
         m_rows.reserve(data.size());
         for (int64_t d : data)
-            m_rows.push_back(Row{d, {}});
+            m_rows.push_back(Row{d, {}, -1, 0});
         endResetModel();
     }
     int64_t itemData(int row) const {
@@ -107,6 +124,25 @@ public:
     void setItemData(int row, int64_t data) {
         if (row >= 0 && row < rowCount())
             m_rows[size_t(row)].data = data;
+    }
+    int itemImage(int row) const {
+        return row >= 0 && row < rowCount() ? m_rows[size_t(row)].image : -1;
+    }
+    uint32_t itemState(int row) const {
+        return row >= 0 && row < rowCount() ? m_rows[size_t(row)].state : 0;
+    }
+    void setItemImage(int row, int image) {
+        if (row >= 0 && row < rowCount()) {
+            m_rows[size_t(row)].image = image;
+            rowChanged(row);
+        }
+    }
+    void setItemState(int row, uint32_t state, uint32_t mask) {
+        if (row >= 0 && row < rowCount()) {
+            uint32_t& s = m_rows[size_t(row)].state;
+            s = (s & ~mask) | (state & mask);
+            rowChanged(row);
+        }
     }
 
     const std::string* itemText(int row, int id) const {
@@ -166,6 +202,8 @@ private:
     struct Row {
         int64_t data = 0;
         std::vector<std::pair<int, std::string>> texts;
+        int image = -1;
+        uint32_t state = 0;
     };
 
     bool isImageCell(int c) const {
@@ -213,7 +251,10 @@ QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
         const int64_t n = gfxLeadingNumber(text);
         if (n < 0 || n >= images->count())
             return {};
-        return QPixmap::fromImage(images->images[static_cast<int>(n)]);
+        const QImage& image = images->images[static_cast<int>(n)];
+        if (m_rows[size_t(index.row())].state & LVIS_CUT)
+            return QPixmap::fromImage(gfxBlend50(image, m_list->palette().color(QPalette::Base)));
+        return QPixmap::fromImage(image);
     }
     case Qt::FontRole: {
         CGfxExInfo info;
@@ -261,6 +302,123 @@ QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 // ---------------------------------------------------------------------------
+// The combo editor. Its drop-down is a sorted list box right under it, as
+// wide as the editor and as high as its entries, at most 100 pixels; the
+// arrows and the letter search keep the order the owner gave the choices.
+
+// Escape closes it without taking its selection; a press on its editor
+// closes it and goes no further, so the editor's button does not open it
+// again.
+class CGfxInplaceComboList : public QListWidget {
+public:
+    explicit CGfxInplaceComboList(QWidget* editor) : QListWidget(editor), m_editor(editor) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint at = m_editor->mapFromGlobal(event->globalPosition().toPoint());
+        if (m_editor->rect().contains(at))
+            setAttribute(Qt::WA_NoMouseReplay);
+        QListWidget::mousePressEvent(event);
+    }
+
+private:
+    QWidget* m_editor;
+};
+
+class CGfxInplaceCombo : public QComboBox {
+public:
+    static constexpr int kMaxDropDownHeight = 100;
+
+    explicit CGfxInplaceCombo(CGfxListCtrl* list, QWidget* parent)
+        : QComboBox(parent), m_list(list) {}
+
+    void showPopup() override {
+        if (m_dropDown) {
+            hidePopup();
+            return;
+        }
+        if (count() == 0)
+            return;
+        std::vector<std::string> texts;
+        texts.reserve(static_cast<size_t>(count()));
+        for (int i = 0; i < count(); ++i)
+            texts.push_back(fromQString(itemText(i)));
+        const CTextCollator collator;
+        std::stable_sort(texts.begin(), texts.end(),
+                         [&](const auto& a, const auto& b) { return collator.compare(a, b) < 0; });
+        auto* box = new CGfxInplaceComboList(this);
+        box->setWindowFlags(Qt::Popup);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        setResourceId(box, gfxids::kCellEditor + 2);
+        box->setFont(m_list->font());
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (const std::string& text : texts)
+            box->addItem(toQString(text));
+        const int rows = box->sizeHintForRow(0) * box->count() + 2 * box->frameWidth();
+        box->setGeometry(QRect(mapToGlobal(QPoint(0, height())),
+                               QSize(width(), std::min(rows, kMaxDropDownHeight))));
+        // The entry of the text shown, found without regard to case.
+        const QString text =
+            isEditable() || currentIndex() >= 0 ? currentText() : placeholderText();
+        const QList<QListWidgetItem*> shown = box->findItems(text, Qt::MatchFixedString);
+        if (!shown.isEmpty())
+            box->setCurrentItem(shown.front());
+        auto take = [this, box](QListWidgetItem* item) {
+            if (item) {
+                const int at = findText(item->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+                setCurrentIndex(at);
+                if (isEditable())
+                    setEditText(item->text());
+            }
+            box->close();
+        };
+        connect(box, &QListWidget::itemClicked, this, take);
+        connect(box, &QListWidget::itemActivated, this, take);
+        connect(box, &QObject::destroyed, this, [this] {
+            m_dropDown = nullptr;
+            setFocus();
+        });
+        m_dropDown = box;
+        box->show();
+        box->setFocus();
+    }
+
+    void hidePopup() override {
+        if (m_dropDown)
+            m_dropDown->close();
+    }
+
+    // Only the button opens the drop-down; a press elsewhere closes it.
+    void mousePressEvent(QMouseEvent* event) override {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect button =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+        if (event->button() == Qt::LeftButton && !button.contains(event->position().toPoint())) {
+            hidePopup();
+            if (isEditable())
+                QComboBox::mousePressEvent(event);
+            return;
+        }
+        QComboBox::mousePressEvent(event);
+    }
+
+    QListWidget* dropDown() const { return m_dropDown; }
+
+private:
+    CGfxListCtrl* m_list;
+    QPointer<QListWidget> m_dropDown;
+};
+
+// ---------------------------------------------------------------------------
 // Drawing of cells and the in-place editors.
 
 class CGfxCellDelegate : public QStyledItemDelegate {
@@ -276,6 +434,9 @@ public:
         const QVariant colour = index.data(Qt::ForegroundRole);
         if (colour.isValid())
             option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
+        // A drop target row is highlighted as a selected one.
+        if (m_list->GetItemState(index.row()) & LVIS_DROPHILITED)
+            option->state |= QStyle::State_Selected;
         // The current cell of the focused row stands apart from the highlight.
         if ((m_list->GetGfxStyle() & GLS_CURRENTCELL) && index == m_list->currentIndex())
             option->state &= ~QStyle::State_Selected;
@@ -288,7 +449,15 @@ public:
         // The view has already laid the row's highlight under the cell.
         if ((style & GLS_CURRENTCELL) && index == m_list->currentIndex())
             painter->fillRect(option.rect, option.palette.color(QPalette::Active, QPalette::Base));
-        QStyledItemDelegate::paint(painter, option, index);
+        if (m_list->horizontalHeader()->visualIndex(index.column()) == 0 &&
+            (m_list->SmallImageList() || m_list->StateImageList())) {
+            QStyleOptionViewItem text = option;
+            const bool currentCell = (style & GLS_CURRENTCELL) && index == m_list->currentIndex();
+            text.rect = paintRowImages(painter, option, index.row(), currentCell);
+            QStyledItemDelegate::paint(painter, text, index);
+        } else {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
         painter->save();
         painter->setPen(QColor(192, 192, 192));
         const QRect& r = option.rect;
@@ -311,6 +480,48 @@ public:
         painter->restore();
     }
 
+    // The state image at the row's left, then the small icon 16 pixels wide
+    // and one pixel less high than the row; a cut row's icon is half
+    // blended into the background, a highlighted row's into the highlight.
+    // Returns where the first cell's text goes.
+    QRect paintRowImages(QPainter* painter, const QStyleOptionViewItem& option, int row,
+                         bool currentCell) const {
+        const uint32_t state = m_list->GetItemState(row);
+        const bool highlighted =
+            !currentCell && ((option.state & QStyle::State_Selected) || (state & LVIS_DROPHILITED));
+        if (highlighted)
+            painter->fillRect(option.rect,
+                              option.palette.color(QPalette::Active, QPalette::Highlight));
+        QRect rest = option.rect;
+        int stateWidth = 0;
+        if (const CImageList* states = m_list->StateImageList()) {
+            stateWidth = states->imageSize.width();
+            const int n = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12) - 1;
+            if (n >= 0 && n < states->count())
+                painter->drawImage(rest.topLeft(), states->images[n]);
+            rest.setLeft(rest.left() + stateWidth);
+        }
+        if (const CImageList* small = m_list->SmallImageList()) {
+            const int n = m_list->GetItemImage(row);
+            const QRect icon(rest.left(), rest.top(), 16, rest.height() - 1);
+            if (n >= 0 && n < small->count() && rest.left() < option.rect.right()) {
+                const QColor blend = (state & LVIS_CUT) ? option.palette.color(QPalette::Base)
+                                                        : option.palette.color(QPalette::Active,
+                                                                               QPalette::Highlight);
+                const QImage& image = small->images[n];
+                painter->save();
+                painter->setClipRect(icon, Qt::IntersectClip);
+                painter->drawImage(icon.topLeft(), (state & LVIS_CUT) || highlighted
+                                                       ? gfxBlend50(image, blend)
+                                                       : image);
+                painter->restore();
+            }
+            rest.setLeft(icon.right() + 1);
+        }
+        rest.setRight(rest.right() - stateWidth);
+        return rest;
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
         const auto& pending = m_list->m_pending;
@@ -326,10 +537,9 @@ public:
                                Qt::AlignVCenter);
             editor = edit;
         } else {
-            auto* combo = new QComboBox(parent);
+            auto* combo = new CGfxInplaceCombo(m_list, parent);
             combo->setEditable(pending.kind == 2);
             combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->setMaxVisibleItems(6);
             for (const std::string& choice : pending.choices)
                 combo->addItem(toQString(choice));
             installAutoComplete(combo);
@@ -441,6 +651,19 @@ protected:
         }
         if (editor && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                // An editable combo whose text was changed tells the list
+                // the edit was cancelled; nothing else is sent.
+                auto* combo = qobject_cast<QComboBox*>(editor);
+                if (combo && combo->isEditable() &&
+                    combo->currentText() != editor->property("gfxInitial").toString()) {
+                    editor->setProperty("gfxInitial", combo->currentText());
+                    m_list->OnEndLabelEdit(editor->property("gfxRow").toInt(),
+                                           editor->property("gfxColumn").toInt(), std::nullopt);
+                }
+                emit closeEditor(editor, RevertModelCache);
+                return true;
+            }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // Committed here and now; the key goes no further, so the
                 // list does not take it for an Enter of its own.
@@ -616,6 +839,34 @@ CGfxListCtrl& CGfxListCtrl::SetCellImageList(const CImageList* images) {
     m_cellImages = images;
     viewport()->update();
     return *this;
+}
+
+CGfxListCtrl& CGfxListCtrl::SetSmallImageList(const CImageList* images) {
+    m_smallImages = images;
+    viewport()->update();
+    return *this;
+}
+
+CGfxListCtrl& CGfxListCtrl::SetStateImageList(const CImageList* images) {
+    m_stateImages = images;
+    viewport()->update();
+    return *this;
+}
+
+void CGfxListCtrl::SetItemImage(int row, int image) {
+    m_model->setItemImage(row, image);
+}
+
+int CGfxListCtrl::GetItemImage(int row) const {
+    return m_model->itemImage(row);
+}
+
+void CGfxListCtrl::SetItemState(int row, uint32_t state, uint32_t mask) {
+    m_model->setItemState(row, state, mask);
+}
+
+uint32_t CGfxListCtrl::GetItemState(int row) const {
+    return m_model->itemState(row);
 }
 
 CGfxListCtrl& CGfxListCtrl::SetHeaderImageList(const CImageList* images) {
@@ -1164,7 +1415,10 @@ void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
     }
 }
 
-void CGfxListCtrl::OnEndLabelEdit(int row, int column, const std::string& text) {
+void CGfxListCtrl::OnEndLabelEdit(int row, int column, const std::optional<std::string>& text) {
+    emit labelEditEnded(row, column, !text);
+    if (!text)
+        return;
     std::vector<int> rows = SelectedRows();
     const bool many = (m_style & GLS_EDITSELECTION) && rows.size() > 1;
     if (!many)
@@ -1176,7 +1430,7 @@ void CGfxListCtrl::OnEndLabelEdit(int row, int column, const std::string& text) 
         info.row = r;
         info.columnId = GetColumnId(column);
         info.itemData = GetItemData(r);
-        info.text = text;
+        info.text = *text;
         if (QueryExInfo(info))
             SetItemText(r, column, info.text);
         else

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ inline constexpr uint32_t GLS_ENTEREDIT = 0x1000;
 inline constexpr uint32_t GLS_OWNSCROLLBARS = 0x2000;
 inline constexpr uint32_t GLS_CURRENTCELL = 0x4000;
 inline constexpr uint32_t GLS_DEFAULT = 0x793F;
+
+// Row states a row can carry beside its selection (SetItemState).
+inline constexpr uint32_t LVIS_CUT = 0x0004;
+inline constexpr uint32_t LVIS_DROPHILITED = 0x0008;
+inline constexpr uint32_t LVIS_OVERLAYMASK = 0x0F00;
+inline constexpr uint32_t LVIS_STATEIMAGEMASK = 0xF000;
 
 // Kinds of ex-info request.
 inline constexpr int NTEX_ITEMINFO = 0;
@@ -117,6 +124,11 @@ public:
     CGfxColumnManager* ColumnManager() const { return m_manager.get(); }
     CGfxListCtrl& SetCellImageList(const CImageList* images);
     CGfxListCtrl& SetHeaderImageList(const CImageList* images);
+    // The row images in front of the first column: the state image (the
+    // state's bits 12 to 15, from 1) at the row's left, then the row's
+    // small icon, 16 pixels wide.
+    CGfxListCtrl& SetSmallImageList(const CImageList* images);
+    CGfxListCtrl& SetStateImageList(const CImageList* images);
     // Kept for owners written against the set-up sequence; the control is
     // ready when constructed.
     void InitControl() {}
@@ -146,6 +158,13 @@ public:
     int GetRowCount() const;
     int64_t GetItemData(int row) const;
     void SetItemData(int row, int64_t itemData);
+    // The row's small icon, -1 for none.
+    void SetItemImage(int row, int image);
+    int GetItemImage(int row) const;
+    // Sets the bits of mask to those of state; LVIS_CUT draws the row's
+    // images half blended into the background.
+    void SetItemState(int row, uint32_t state, uint32_t mask);
+    uint32_t GetItemState(int row) const;
     // The row's own text of a column; empty when it has none.
     void SetItemText(int row, int column, std::string_view text);
     std::string GetItemText(int row, int column) const;
@@ -204,14 +223,17 @@ public:
     // Moves after an editor closed: 0 next editable cell, 1 previous, 2 left,
     // 3 right, 4 up, 5 down.
     void OnCellNavigate(int code, int row, int column);
-    // An edit committed with a new text: the owner is asked to take it.
-    void OnEndLabelEdit(int row, int column, const std::string& text);
+    // The end of an edit that changed the text: the owner is asked to take
+    // the new text; a cancelled edit (no text) changes nothing.
+    void OnEndLabelEdit(int row, int column, const std::optional<std::string>& text);
 
     // Asks the owner; false when unanswered (or there is no callback).
     bool QueryExInfo(CGfxExInfo& info) const;
     int ControlId() const { return m_controlId; }
     const CImageList* CellImageList() const { return m_cellImages; }
     const CImageList* HeaderImageList() const { return m_headerImages; }
+    const CImageList* SmallImageList() const { return m_smallImages; }
+    const CImageList* StateImageList() const { return m_stateImages; }
     // The list's own fonts for the owner's answers.
     QFont AnsweredFont(const CGfxExInfo& info) const;
 
@@ -231,6 +253,8 @@ signals:
     void itemDoubleClicked(int row);
     // A click on a column title that the list does not sort itself.
     void columnClicked(int column);
+    // Each end of an edit that changed the cell's text, cancelled or not.
+    void labelEditEnded(int row, int column, bool cancelled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -267,6 +291,8 @@ private:
     ExInfoCallback m_exInfoCallback;
     const CImageList* m_cellImages = nullptr;
     const CImageList* m_headerImages = nullptr;
+    const CImageList* m_smallImages = nullptr;
+    const CImageList* m_stateImages = nullptr;
     uint32_t m_style = GLS_DEFAULT;
     int m_controlId = -1;
     int m_rowHeight = kDefaultRowHeight;

@@ -206,7 +206,7 @@ struct CExchangeCommands::Impl {
         else
             initFileHeader(header);
         const CardStoreSaveResult result =
-            writeExchangeFile(header, pers, units, pathFromGbk(sheet->exportPath), request);
+            writeExchangeFile(header, pers, units, sheet->exportFile, request);
         if (result.ok())
             tell(gbk::format("名片导出成功: 个人名片=%d,单位名片=%d\n名片文件=[%s]", persCount,
                              unitCount, sheet->exportPath.c_str()),
@@ -372,7 +372,7 @@ struct CExchangeCommands::Impl {
         const std::vector<int>& tags =
             kind == 0 ? sheet->cardFields.persTags : sheet->cardFields.unitTags;
         options.tags = std::span<const int>(tags);
-        const fs::path path = pathFromGbk(sheet->exportPath);
+        const fs::path path = sheet->exportFile;
         const TextExportResult r = kind == 0 ? exportCardsText(path, pers, own, options)
                                              : exportCardsText(path, units, own, options);
         reportTextExport(r, sheet->exportPath,
@@ -429,7 +429,7 @@ struct CExchangeCommands::Impl {
             return;
         }
         const bool perCard = sheet->fileFields.oneFilePerCard != 0;
-        const VCardExportResult r = exportCardsVCF(sheet->exportPath, pers, own, perCard);
+        const VCardExportResult r = exportCardsVCF(sheet->exportFile, pers, own, perCard);
         for (const std::string& name : r.cannotOpen)
             tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", name.c_str()),
                  msgbox::Icon::Critical, parent());
@@ -562,8 +562,7 @@ struct CExchangeCommands::Impl {
             tell("选中的名片记录个数为: 0,无法导出.", msgbox::Icon::Critical, parent());
             return;
         }
-        const TextExportResult r =
-            ::exportPhoneBook(pathFromGbk(sheet->exportPath), pers, units, options);
+        const TextExportResult r = ::exportPhoneBook(sheet->exportFile, pers, units, options);
         reportTextExport(r, sheet->exportPath, "名片导出成功: 个人/单位名片=[%d]\n名片文件=[%s]!");
     }
 

@@ -58,8 +58,8 @@ public:
     // here.
     std::function<void()> exchangeRecordSeen;
     // The export wizard's browse dialog, for the sheets these commands open.
-    std::function<std::optional<std::string>(const std::string& extension,
-                                             const std::string& filter)>
+    std::function<std::optional<std::filesystem::path>(const std::string& extension,
+                                                       const std::string& filter)>
         browseSaveFile;
 
 private:

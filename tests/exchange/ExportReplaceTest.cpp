@@ -87,8 +87,7 @@ const std::vector<Exporter>& exporters() {
          }},
         {"vCard", "a.VCF",
          [](const Cards& c, const fs::path& p) {
-             const VCardExportResult r =
-                 exportCardsVCF(gbk::fromUtf8(p.string()), c.pers, false, false);
+             const VCardExportResult r = exportCardsVCF(p, c.pers, false, false);
              return r.cannotOpen.empty() && r.writeFailed.empty();
          }},
         {"exchange", "a.VMX",
@@ -131,8 +130,7 @@ TEST(ExportReplaceTest, AFailedExportLeavesThePreviousOneAndNewFilesArePrivate) 
 TEST(ExportReplaceTest, OneVCardPerCardGoesOutWholeAndPrivate) {
     Cards cards;
     TempDir dir;
-    const std::string stem = gbk::fromUtf8((dir / "cards").string());
-    const VCardExportResult r = exportCardsVCF(stem + ".VCF", cards.pers, false, true);
+    const VCardExportResult r = exportCardsVCF(dir / "cards.VCF", cards.pers, false, true);
     EXPECT_EQ(r.written, cards.pers.GetCount());
     EXPECT_EQ(filesIn(dir.path()), cards.pers.GetCount());
     for (const auto& entry : fs::directory_iterator(dir.path()))

@@ -158,23 +158,22 @@ TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
     // A trail byte 0x5C is part of its character, not a separator.
     EXPECT_EQ("/d/f_\xB1\x5C(3).VCF", vcardCardFileName("/d/f", "\xB1\x5C", 3));
 
-    const fs::path dir = fs::temp_directory_path() / ("vm_vcf_" + std::to_string(::getpid()));
+    // A folder whose name GBK cannot hold keeps its own bytes.
+    const fs::path top = fs::temp_directory_path() / ("vm_vcf_" + std::to_string(::getpid()));
+    const fs::path dir = top / u8"\u00C6r\u00F8";
     fs::create_directories(dir);
     CPersCardList cards;
     cards.SetOwnCard(card({{PF_NAME, "我"}}));
     cards.Add(card({{PF_NAME, "甲"}}));
     cards.Add(card({{PF_NAME, "乙"}}));
-    const std::string stem = gbk::fromUtf8((dir / "friends").string());
-    const VCardExportResult r = exportCardsVCF(stem + ".VCF", cards, true, true);
+    const VCardExportResult r = exportCardsVCF(dir / "friends.VCF", cards, true, true);
     EXPECT_EQ(3, r.written);
-    EXPECT_TRUE(fs::exists(gbk::toUtf8(stem + "_我(0).VCF")));
-    EXPECT_TRUE(fs::exists(gbk::toUtf8(stem + "_甲(1).VCF")));
-    EXPECT_TRUE(fs::exists(gbk::toUtf8(stem + "_乙(2).VCF")));
-    const VCardExportResult missing =
-        exportCardsVCF(gbk::fromUtf8((dir / "no" / "x.VCF").string()), cards, false, false);
+    for (const char* name : {"_我(0).VCF", "_甲(1).VCF", "_乙(2).VCF"})
+        EXPECT_TRUE(fs::exists(dir / ("friends" + gbk::toUtf8(name)))) << gbk::toUtf8(name);
+    const VCardExportResult missing = exportCardsVCF(dir / "no" / "x.VCF", cards, false, false);
     EXPECT_EQ(0, missing.written);
     EXPECT_EQ(1u, missing.cannotOpen.size());
-    fs::remove_all(dir);
+    fs::remove_all(top);
 }
 
 TEST(VCardImportTest, ExportedCardsComeBack) {

@@ -37,6 +37,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "sms/SMSSendDlg.h"
+#include "tests/gui/FileDialogPick.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TriggerAction.h"
 
@@ -423,8 +424,8 @@ TEST(CardExportSheetTest, FileNamesGetTheExtensionAndTheDataFolder) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.completed, completeExportName(c.typed, ".TXT")) << c.typed;
-    EXPECT_EQ("/data/out/cards.TXT", exportPathOf("out/cards.TXT", "/data"));
-    EXPECT_EQ("/x/cards.CSV", exportPathOf("/x/cards.CSV", "/data"));
+    EXPECT_EQ(fs::path("/data/out/cards.TXT"), exportPathOf("out/cards.TXT", "/data"));
+    EXPECT_EQ(fs::path("/x/cards.CSV"), exportPathOf("/x/cards.CSV", "/data"));
 }
 
 TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
@@ -1198,6 +1199,62 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
     const std::vector<std::string> csv = lines("pers.CSV");
     ASSERT_EQ(2u, csv.size());
     EXPECT_NE(std::string::npos, csv[1].find("\"8888; 9999; 010 6123 4567\""));
+}
+
+// A folder whose name GBK cannot hold: each export writes the file the browse
+// dialog gave, though the name box shows it with "?".
+TEST_F(ExchangeCommandsTest, ExportsIntoAFolderGbkCannotNameWriteTheChosenFile) {
+    const int a = pers({{PF_NAME, "王五"}, {PF_MOBILE, "13800000001"}});
+    const int u = unit({{UF_NAME, "acme"}, {UF_MOBILE, "13900000002"}});
+    const fs::path folder = dir / u8"fran\u00E7ois";
+    fs::create_directories(folder);
+    // Its GBK text names another folder.
+    ASSERT_NE(folder, pathFromGbk(gbkFromPath(folder)));
+    open();
+    const struct {
+        int command;
+        const char* file;
+        int page;
+    } cases[] = {
+        {ID_EXPORT_VCARD, "cards.VCF", 0}, {ID_EXPORT_CSV, "cards.CSV", 0},
+        {ID_EXPORT_TXT, "cards.TXT", 1},   {ID_EXPORT_XIM, "cards.XIM", 0},
+        {ID_EXPORT_XMP, "cards.XMP", 0},   {ID_EXPORT_EXCHANGE_FILE, "cards.VMX", 0},
+    };
+    for (const auto& c : cases) {
+        ws->setCurrentIndex(c.page);
+        select(0, {a});
+        select(1, {u});
+        const fs::path target = folder / c.file;
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo("", [&target](CCardExportSheet& s) {
+                      FileDialogPick pick(target);
+                      findByResourceId<QPushButton>(&s.fileFields, 1301)->click();
+                      const QString shown =
+                          findByResourceId<QLineEdit>(&s.fileFields, 1290)->text();
+                      EXPECT_EQ(shown, toQString(gbkFromPath(target)));
+                  }));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        passwords = {std::string("pw")};
+        triggerAction(*frame, c.command);
+        runModal(script);
+        ASSERT_TRUE(script.finished()) << c.file;
+        ASSERT_EQ(1u, boxes.calls().size()) << c.file;
+        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("名片导出成功")) << c.file;
+        ASSERT_TRUE(fs::exists(target)) << c.file;
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+        if (c.command == ID_EXPORT_VCARD) {
+            CPersCardList again;
+            ASSERT_EQ(1, readVCardFile(target, again));
+            EXPECT_EQ("13800000001", field(again.GetAt(0), PF_MOBILE));
+        } else if (c.command != ID_EXPORT_EXCHANGE_FILE) {
+            std::ifstream in(target, std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_NE(std::string::npos, text.find(c.page == 0 ? "13800000001" : "13900000002"))
+                << c.file;
+        }
+        fs::remove(target);
+    }
 }
 
 // The phone-book files as a phone's manager reads them, CSV: a name with a

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -418,6 +419,68 @@ TEST(GfxList, ImageCellsAndHeaderImagesComeFromTheImageLists) {
     EXPECT_FALSE(model->headerData(2, Qt::Horizontal).isValid());
 }
 
+TEST(GfxList, RowsDrawTheirStateImageAndSmallIconACutRowHalfBlended) {
+    auto filled = [](QSize size, std::initializer_list<QRgb> colours) {
+        CImageList images;
+        images.imageSize = size;
+        for (QRgb colour : colours) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(colour);
+            images.images.push_back(image);
+        }
+        return images;
+    };
+    const CImageList icons = filled(QSize(16, 16), {qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    const CImageList states = filled(QSize(10, 16), {qRgb(0, 255, 0), qRgb(0, 128, 0)});
+    CGfxListCtrl list;
+    list.resize(300, 150);
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "C0", std::nullopt, 0, 80, 0);
+    columns.AddColumn(1, "C1", std::nullopt, 0, 60, 0);
+    const int order[] = {0, 1};
+    columns.SetColumnOrder(order);
+    ASSERT_TRUE(list.ApplyColumns());
+    for (int r = 0; r < 5; ++r)
+        list.InsertRow(r, r);
+    list.SetSmallImageList(&icons).SetStateImageList(&states);
+    for (int r = 0; r < 5; ++r)
+        list.SetItemImage(r, r == 3 ? 1 : 0);
+    list.SetItemState(1, LVIS_CUT, LVIS_CUT);
+    list.SetItemState(4, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    list.SetItemState(2, 0x2000, LVIS_STATEIMAGEMASK);
+    list.SetItemImage(2, -1);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.clearSelection();
+    list.setCurrentIndex({});
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRgb base = list.palette().color(QPalette::Base).rgb();
+    auto at = [&](int row, int x) {
+        return shot.pixel(list.GetCellRect(row, 0).left() + x, list.GetCellRect(row, 0).top() + 3) |
+               0xFF000000u;
+    };
+    // The state image sits at the row's left, the icon after it.
+    EXPECT_EQ(at(0, 2), base | 0xFF000000u);
+    EXPECT_EQ(at(0, 12), qRgb(255, 0, 0) | 0xFF000000u);
+    EXPECT_EQ(at(3, 12), qRgb(0, 0, 255) | 0xFF000000u);
+    EXPECT_EQ(at(2, 2), qRgb(0, 128, 0) | 0xFF000000u);
+    EXPECT_EQ(at(2, 12), base | 0xFF000000u);
+    EXPECT_EQ(at(0, 26), base | 0xFF000000u);
+    // A cut row's icon: half the background over it.
+    const QRgb cut = at(1, 12);
+    EXPECT_NEAR(qRed(cut), (255 + qRed(base)) / 2, 2);
+    EXPECT_NEAR(qGreen(cut), qGreen(base) / 2, 2);
+    EXPECT_NEAR(qBlue(cut), qBlue(base) / 2, 2);
+    // A drop-highlighted row is highlighted, its icon half blended into the
+    // highlight.
+    const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect cell = list.GetCellRect(4, 1);
+    EXPECT_EQ(shot.pixel(cell.right() - 2, cell.top() + 3) | 0xFF000000u, highlight.rgb());
+    const QRgb dropped = at(4, 12);
+    EXPECT_NEAR(qRed(dropped), (255 + highlight.red()) / 2, 2);
+    EXPECT_NEAR(qBlue(dropped), highlight.blue() / 2, 2);
+}
+
 TEST(GfxList, OwnerTextFontAndColourAreModelRoles) {
     CGfxListCtrl list;
     setUp(list, 2, {{"own", ""}, {"", ""}});
@@ -589,6 +652,16 @@ struct EditOwner {
         return false;
     }
 };
+// The list shown with the owner answering, row 0 selected.
+void showForEditing(CGfxListCtrl& list, EditOwner& owner,
+                    const std::vector<std::vector<std::string>>& rows, uint32_t flags) {
+    list.resize(400, 200);
+    setUp(list, 1, rows, {flags});
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+}
 } // namespace
 
 TEST(GfxEdit, TextEditsGoToTheOwnerForEverySelectedRow) {
@@ -688,14 +761,9 @@ TEST(GfxEdit, ComboEditorsAskTheOwnerForTheirChoices) {
 // case, from the current one round.
 TEST(GfxEdit, ListOnlyComboLettersPickTheChoiceThatBeginsWithThemWithCase) {
     CGfxListCtrl list;
-    list.resize(400, 200);
-    setUp(list, 1, {{""}}, {gfxcol::kDropList});
     EditOwner owner;
     owner.choices = {"Apple", "apple", "Banana", "1号"};
-    list.SetCellInfoCallback(std::ref(owner));
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.SelectRow(0);
+    showForEditing(list, owner, {{""}}, gfxcol::kDropList);
     ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
     auto* combo = editorOf<QComboBox>(list);
     ASSERT_NE(combo, nullptr);
@@ -722,13 +790,8 @@ TEST(GfxEdit, ListOnlyComboLettersPickTheChoiceThatBeginsWithThemWithCase) {
 
 TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
     CGfxListCtrl list;
-    list.resize(400, 200);
-    setUp(list, 1, {{"x"}}, {gfxcol::kDropDown});
     EditOwner owner;
-    list.SetCellInfoCallback(std::ref(owner));
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.SelectRow(0);
+    showForEditing(list, owner, {{"x"}}, gfxcol::kDropDown);
     ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
     auto* combo = editorOf<QComboBox>(list);
     ASSERT_NE(combo, nullptr);
@@ -747,6 +810,79 @@ TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
     QTest::keyClick(combo, Qt::Key_Right);
     EXPECT_EQ(combo->lineEdit()->cursorPosition(), 1);
     EXPECT_EQ(list.CurrentColumn(), 1);
+}
+
+TEST(GfxEdit, ComboDropDownIsSortedAndAsHighAsItsEntriesUpTo100Pixels) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    showForEditing(list, owner, {{"BELL"}}, gfxcol::kDropList);
+    auto dropDown = [&](std::vector<std::string> choices) -> QListWidget* {
+        owner.choices = std::move(choices);
+        EXPECT_TRUE(list.EditCellCombo(0, 1, false, false));
+        auto* combo = editorOf<QComboBox>(list);
+        if (!combo)
+            return nullptr;
+        // The button at the editor's right.
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 3, 5));
+        auto* box = combo->findChild<QListWidget*>();
+        EXPECT_TRUE(box && box->isVisible());
+        if (box) {
+            EXPECT_EQ(box->geometry().topLeft(), combo->mapToGlobal(QPoint(0, combo->height())));
+        }
+        return box;
+    };
+    QListWidget* box = dropDown({"bell", "Beta", "apple"});
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < box->count(); ++i)
+        shown.push_back(fromQString(box->item(i)->text()));
+    EXPECT_EQ(shown, (std::vector<std::string>{"apple", "bell", "Beta"}));
+    EXPECT_EQ(box->height(), 3 * box->sizeHintForRow(0) + 2 * box->frameWidth());
+    // The entry of the cell's text, whatever its case, is selected.
+    ASSERT_NE(box->currentItem(), nullptr);
+    EXPECT_EQ(box->currentItem()->text(), QStringLiteral("bell"));
+    // Enter takes the entry; the arrows keep the order the owner gave.
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(combo->findChild<QListWidget*>(), nullptr);
+    QTest::keyClick(combo, Qt::Key_Escape);
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back("c" + std::to_string(100 - i));
+    box = dropDown(many);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->height(), 100);
+    EXPECT_TRUE(box->verticalScrollBar()->isVisible());
+    EXPECT_EQ(box->item(0)->text(), QStringLiteral("c100"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(editorOf<QComboBox>(list)->currentIndex(), -1);
+}
+
+TEST(GfxEdit, EscapeInAnEditedEditableComboTellsTheListTheEditWasCancelled) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    std::vector<bool> ended; // cancelled
+    QObject::connect(&list, &CGfxListCtrl::labelEditEnded,
+                     [&](int, int, bool cancelled) { ended.push_back(cancelled); });
+    showForEditing(list, owner, {{"x"}}, gfxcol::kDropDown);
+    // Unchanged: nothing.
+    ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
+    QTest::keyClick(editorOf<QComboBox>(list), Qt::Key_Escape);
+    EXPECT_TRUE(ended.empty());
+    // Changed: the cancelled notice, and the cell keeps its text.
+    ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
+    auto* combo = editorOf<QComboBox>(list);
+    combo->setEditText(QStringLiteral("typed"));
+    QTest::keyClick(combo, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(ended, std::vector<bool>{true});
+    EXPECT_TRUE(owner.setTexts.empty());
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(list.GetCellText(0, 1), "x");
 }
 
 TEST(GfxEdit, TheTextEditorWidensAndPassesADoubleClickToTheOwner) {

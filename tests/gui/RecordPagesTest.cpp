@@ -21,6 +21,7 @@
 #include "tests/gui/FileDialogPick.h"
 #include "tests/support/TempDir.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -421,6 +422,30 @@ TEST_F(RecordPagesTest, DialogKeepsOldDatesAndUnreadableDatesAndStrangeWays) {
         EXPECT_EQ(dlg.m_strDate, c.written);
         EXPECT_EQ(dlg.m_strWay, "旧方式");
     }
+}
+
+TEST_F(RecordPagesTest, DialogShowsTheLongDateWithItsCalendarUnderTheRightEdge) {
+    ScriptedMessageBoxes boxes;
+    CCommRecordDlg dlg(context(), "修改[沟通记录]", nullptr);
+    dlg.m_nMode = 1;
+    dlg.m_strDate = "20261205";
+    dlg.m_strWay = "电话";
+    dlg.m_strSubject = "s";
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        auto* date = findByResourceId<QDateEdit>(d, CCommRecordDlg::kDateId);
+        EXPECT_EQ(fromQString(date->text()), "2026年12月5日");
+        // The drop-down button, as the user clicks it.
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+        QWidget* popup = date->calendarWidget()->window();
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->geometry().right() + 1, date->mapToGlobal(QPoint(date->width(), 0)).x());
+        popup->hide();
+        ModalScript::click(d, IDOK);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    EXPECT_EQ(dlg.m_strDate, "20261205");
 }
 
 TEST_F(RecordPagesTest, ViewOnlySheetListsAndViewsButChangesNothing) {
