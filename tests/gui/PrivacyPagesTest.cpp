@@ -20,6 +20,7 @@
 #include "res/resource.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -361,6 +362,40 @@ TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
     EXPECT_EQ(sales.find("旧分类"), std::string::npos);
     EXPECT_NE(sales.find("服务"), std::string::npos);
     EXPECT_LT(sales.find("服务"), sales.find("软件"));
+}
+
+// Values the card holds with blanks around them are shown as they are and
+// stored trimmed; the custom category labels read the captions as named.
+TEST_F(PrivacyPagesTest, CompanyBoxesAreStoredTrimmedAndCustomLabelsShowTheirCaptions) {
+    ScriptedMessageBoxes boxes;
+    session_.settingsStore().settings.UnitMyClass[0] = "专家分类";
+    session_.settingsStore().settings.UnitMyClass[2] = "地区";
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    card.SetField(UF_KIND, " 外企 ");
+    card.SetField(UF_INDUSTRY, "银行 ");
+    card.SetField(UF_COUNTRY, " 中国");
+    card.SetField(UF_PROVINCE, "广东 ");
+    card.SetField(UF_CITY, " 广州 ");
+    CUnitEditSheet sheet(context(), "修改单位名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    sheet.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(current(find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kKindId)), " 外企 ");
+    const std::pair<int, const char*> labels[] = {{1364, "专家分类"}, {1365, ""}, {1366, "地区"}};
+    for (const auto& [id, text] : labels)
+        EXPECT_EQ(fromQString(find<QLabel>(&sheet, id)->text()), text) << id;
+    pressOk(sheet);
+    CUnitCard saved = card;
+    sheet.SaveToCard(saved);
+    const std::pair<int, const char*> fields[] = {{UF_KIND, "外企"},
+                                                  {UF_INDUSTRY, "银行"},
+                                                  {UF_COUNTRY, "中国"},
+                                                  {UF_PROVINCE, "广东"},
+                                                  {UF_CITY, "广州"}};
+    for (const auto& [f, text] : fields)
+        EXPECT_EQ(saved.GetField(f), text) << f;
 }
 
 // Lunar texts fit their cells at the calendar's own font, and the first day
