@@ -3,6 +3,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 
 #include <QCloseEvent>
@@ -35,6 +36,9 @@ CMessagePopupDlg::CMessagePopupDlg()
     setResourceId(this, IDD_MESSAGE_POPUP);
     setModal(false);
     setWindowTitle(toQString(kDefaultCaption));
+    QFont popupFont = dialogFont();
+    popupFont.setPointSize(11);
+    setFont(popupFont);
     setFixedSize(240, 170);
 
     m_title = new QPushButton(toQString("标题"), this);

@@ -146,8 +146,8 @@ TEST_F(ServerNoticeTest, SeenMessagesFollowTheirRuleAndTheCloseBoxWaitsForTheSli
     EXPECT_TRUE(popup.isVisible());
 }
 
-// The popup is a captioned window with a close box alone; its text is black
-// on the dialog's lavender, as are the links' grounds.
+// The popup is a captioned window with a close box alone, in an 11-point
+// font; its text is black on the dialog's lavender, as are the links' grounds.
 TEST(ServerNoticeLook, CaptionCloseBoxAndLavenderContent) {
     CMessagePopupDlg popup;
     const Qt::WindowFlags flags = popup.windowFlags();
@@ -156,6 +156,7 @@ TEST(ServerNoticeLook, CaptionCloseBoxAndLavenderContent) {
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(popup.font().pointSize(), 11);
     auto* content = findByResourceId<QPlainTextEdit>(&popup, 1015);
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->isReadOnly());
