@@ -64,6 +64,15 @@ protected:
         return page;
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    // A company card's sheet in a mode, shown on its page 人脉隐私.
+    std::unique_ptr<CUnitEditSheet> unitPrivacyPage(const CUnitCard& card, int mode) const {
+        auto sheet = std::make_unique<CUnitEditSheet>(context(), "修改单位名片");
+        sheet->SetMode(mode);
+        sheet->LoadFromCard(card);
+        sheet->show();
+        sheet->tabs()->setCurrentIndex(1);
+        return sheet;
+    }
     // The sheet of an existing card, as 修改个人名片 opens it.
     std::unique_ptr<CPersEditSheet> editSheet(const CPersCard& card) const {
         auto sheet = std::make_unique<CPersEditSheet>(context(), "修改个人名片");
@@ -307,11 +316,8 @@ TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
     card.SetField(UF_KIND, "外企");
     card.SetField(UF_ANNIVERSARIES, "~$}00000101 $#公历 $#成立");
     card.SetField(UF_SALES, "软件 ;旧分类");
-    CUnitEditSheet sheet(context(), "修改单位名片");
-    sheet.SetMode(3);
-    sheet.LoadFromCard(card);
-    sheet.show();
-    sheet.tabs()->setCurrentIndex(1);
+    const std::unique_ptr<CUnitEditSheet> opened = unitPrivacyPage(card, 3);
+    CUnitEditSheet& sheet = *opened;
     QComboBox* kind = find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kKindId);
     EXPECT_EQ(kind->currentIndex(), 0);
     EXPECT_EQ(current(kind), "外企");
@@ -377,11 +383,8 @@ TEST_F(PrivacyPagesTest, CompanyBoxesAreStoredTrimmedAndCustomLabelsShowTheirCap
     card.SetField(UF_COUNTRY, " 中国");
     card.SetField(UF_PROVINCE, "广东 ");
     card.SetField(UF_CITY, " 广州 ");
-    CUnitEditSheet sheet(context(), "修改单位名片");
-    sheet.SetMode(2);
-    sheet.LoadFromCard(card);
-    sheet.show();
-    sheet.tabs()->setCurrentIndex(1);
+    const std::unique_ptr<CUnitEditSheet> opened = unitPrivacyPage(card, 2);
+    CUnitEditSheet& sheet = *opened;
     EXPECT_EQ(current(find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kKindId)), " 外企 ");
     const std::pair<int, const char*> labels[] = {{1364, "专家分类"}, {1365, ""}, {1366, "地区"}};
     for (const auto& [id, text] : labels)
