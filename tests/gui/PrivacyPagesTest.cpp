@@ -376,13 +376,18 @@ TEST_F(PrivacyPagesTest, CompanyBoxesAreStoredTrimmedAndCustomLabelsShowTheirCap
     ScriptedMessageBoxes boxes;
     session_.settingsStore().settings.UnitMyClass[0] = "专家分类";
     session_.settingsStore().settings.UnitMyClass[2] = "地区";
+    const struct {
+        int field;
+        const char *stored, *saved;
+    } boxesOf[] = {{UF_KIND, " 外企 ", "外企"},
+                   {UF_INDUSTRY, "银行 ", "银行"},
+                   {UF_COUNTRY, " 中国", "中国"},
+                   {UF_PROVINCE, "广东 ", "广东"},
+                   {UF_CITY, " 广州 ", "广州"}};
     CUnitCard card;
     card.SetField(UF_NAME, "甲公司");
-    card.SetField(UF_KIND, " 外企 ");
-    card.SetField(UF_INDUSTRY, "银行 ");
-    card.SetField(UF_COUNTRY, " 中国");
-    card.SetField(UF_PROVINCE, "广东 ");
-    card.SetField(UF_CITY, " 广州 ");
+    for (const auto& b : boxesOf)
+        card.SetField(b.field, b.stored);
     const std::unique_ptr<CUnitEditSheet> opened = unitPrivacyPage(card, 2);
     CUnitEditSheet& sheet = *opened;
     EXPECT_EQ(current(find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kKindId)), " 外企 ");
@@ -392,13 +397,8 @@ TEST_F(PrivacyPagesTest, CompanyBoxesAreStoredTrimmedAndCustomLabelsShowTheirCap
     pressOk(sheet);
     CUnitCard saved = card;
     sheet.SaveToCard(saved);
-    const std::pair<int, const char*> fields[] = {{UF_KIND, "外企"},
-                                                  {UF_INDUSTRY, "银行"},
-                                                  {UF_COUNTRY, "中国"},
-                                                  {UF_PROVINCE, "广东"},
-                                                  {UF_CITY, "广州"}};
-    for (const auto& [f, text] : fields)
-        EXPECT_EQ(saved.GetField(f), text) << f;
+    for (const auto& b : boxesOf)
+        EXPECT_EQ(saved.GetField(b.field), b.saved) << b.field;
 }
 
 // Lunar texts fit their cells at the calendar's own font, and the first day
