@@ -464,6 +464,7 @@ bool CMainApp::CreateMainFrame() {
     };
     restore.stepProgress = [this] { m_progress->StepIt(CStartupProgressDlg::Upper); };
     restore.endProgress = [this] { m_progress->hide(); };
+    host.cards.progress = m_progress->AsWorkProgress();
     host.writeStore = [this](const fs::path& path) {
         // Only a store that was opened is written: never an empty one over it.
         if (m_loggedIn != 1)

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 CStartupProgressDlg::CStartupProgressDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -56,4 +57,32 @@ void CStartupProgressDlg::StepIt(Bar bar) {
 // The work it shows decides when it goes; the user cannot close it.
 void CStartupProgressDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
+}
+
+WorkProgress CStartupProgressDlg::AsWorkProgress() {
+    auto barOf = [](WorkProgress::Bar bar) { return bar == WorkProgress::Upper ? Upper : Lower; };
+    WorkProgress p;
+    p.show = [this](const std::string& caption, QWidget* over) {
+        setWindowTitle(toQString(caption));
+        // Kept above the window it works for, also when that window's own
+        // message boxes raise it.
+        winId();
+        if (QWindow* mine = windowHandle())
+            mine->setTransientParent(
+                over && over->window()->winId() ? over->window()->windowHandle() : nullptr);
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        raise();
+    };
+    p.setRange = [this, barOf](WorkProgress::Bar bar, int lower, int upper) {
+        SetRange(barOf(bar), lower, upper);
+    };
+    p.setPos = [this, barOf](WorkProgress::Bar bar, int pos) { SetPos(barOf(bar), pos); };
+    p.hide = [this] {
+        hide();
+        setWindowModality(Qt::NonModal);
+        if (QWindow* mine = windowHandle())
+            mine->setTransientParent(nullptr);
+    };
+    return p;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The application's progress dialog for long work (restore, duplicate search):
 // modeless, hidden between uses, two bars that the work sets and steps.
+#include "mainframe/WorkProgress.h"
+
 #include <QDialog>
 
 class QProgressBar;
@@ -19,6 +21,10 @@ public:
     // Advances the bar by its step (wrapping to the start past the end, as a
     // stepped bar does) and repaints it at once: the work runs on this thread.
     void StepIt(Bar bar);
+
+    // The dialog as a long command drives it. While it is shown it stands
+    // over every window of the program, so no input reaches the work's data.
+    WorkProgress AsWorkProgress();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -353,7 +353,7 @@ int mergeCards(const Kind& kind, Card& target, const List& sources) {
     std::vector<std::string> sourceFields(Card::kFieldCount);
     for (int n = 0; n < count; ++n) {
         const Card* source = sources.GetAt(n);
-        if (!source || gbk::trim(source->GetField(kName)).empty()) {
+        if (!source || mergeSkips(*source)) {
             continue;
         }
         for (int i = 0; i < Card::kFieldCount; ++i) {
@@ -378,4 +378,12 @@ int mergePersCards(CPersCard& target, const CPersCardList& sources) {
 
 int mergeUnitCards(CUnitCard& target, const CUnitCardList& sources) {
     return mergeCards(kUnitKind, target, sources);
+}
+
+bool mergeSkips(const CPersCard& source) {
+    return source.GetField(kName).empty();
+}
+
+bool mergeSkips(const CUnitCard& source) {
+    return source.GetField(kName).empty();
 }

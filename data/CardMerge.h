@@ -8,4 +8,8 @@
 // nothing); 0 for an empty collection, which leaves the target untouched.
 // Afterwards the target is dated today, has a fresh search key and the state "E".
 int mergePersCards(CPersCard& target, const CPersCardList& sources);
+// Whether the merge passes a source card over (its name is empty): its data
+// goes nowhere, so the caller must keep the card.
+bool mergeSkips(const CPersCard& source);
+bool mergeSkips(const CUnitCard& source);
 int mergeUnitCards(CUnitCard& target, const CUnitCardList& sources);

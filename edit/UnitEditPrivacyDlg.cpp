@@ -145,7 +145,7 @@ void CUnitEditPrivacyDlg::OnModeSet() {
 void CUnitEditPrivacyDlg::OnInitPage() {
     for (size_t i = 0; i < 3; ++i) {
         const std::string caption = customCaption(i);
-        m_customLabels[i]->setText(toQString(caption + ":"));
+        m_customLabels[i]->setText(toQString(caption));
         m_categoryEdits[4 + i]->setToolTip(toQString(fillCaption(kUnitCustomTip, caption)));
         m_categoryButtons[4 + i]->setToolTip(toQString(fillCaption(kUnitCustomButtonTip, caption)));
     }
@@ -186,11 +186,13 @@ void CUnitEditPrivacyDlg::OnPickCategory(size_t index) {
 }
 
 void CUnitEditPrivacyDlg::StoreControls() {
-    field(UF_COUNTRY) = textOf(m_country);
-    field(UF_PROVINCE) = textOf(m_province);
-    field(UF_CITY) = textOf(m_city);
-    field(UF_KIND) = textOf(m_kind);
-    field(UF_INDUSTRY) = textOf(m_industry);
+    // The five boxes may show a card's own value with blanks around it; the
+    // card gets it trimmed.
+    field(UF_COUNTRY) = gbk::trim(textOf(m_country));
+    field(UF_PROVINCE) = gbk::trim(textOf(m_province));
+    field(UF_CITY) = gbk::trim(textOf(m_city));
+    field(UF_KIND) = gbk::trim(textOf(m_kind));
+    field(UF_INDUSTRY) = gbk::trim(textOf(m_industry));
     field(UF_BUSINESS) = textOf(m_business);
     field(UF_LEGAL_INFO) = textOf(m_legal);
     field(UF_ORG_INFO) = textOf(m_org);

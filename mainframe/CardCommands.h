@@ -5,6 +5,7 @@
 #include "data/RecordFields.h"
 #include "edit/EditContext.h"
 #include "mainframe/CommandHost.h"
+#include "mainframe/WorkProgress.h"
 
 #include <QString>
 #include <array>
@@ -39,6 +40,8 @@ struct CardCommandData {
     // The card pickers' settings: whether a folder lists its sub-folders'
     // cards, and where stored column layouts are read from.
     std::function<void(CardImportSources&)> pickerSettings;
+    // The application's two-bar progress dialog of the duplicate search.
+    WorkProgress progress;
 };
 
 // The e-mail built from a card selection: recipients, subject and body, and

@@ -4,6 +4,7 @@
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
 #include "platform/qt/TextBox.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 
 #include <QCloseEvent>
@@ -21,16 +22,24 @@ constexpr int kContentBox = 1015;
 constexpr int kMoreLink = 1016;
 constexpr int kSlideMs = 10;
 constexpr int kUpMs = 60000;
+const QColor kPopupGround(224, 224, 255);
 } // namespace
 
 const char* const CMessagePopupDlg::kDefaultCaption = "Velmoran消息";
 const char* const CMessagePopupDlg::kDefaultTitle = "Velmoran";
 const char* const CMessagePopupDlg::kDefaultContent = "欢迎使用Velmoran!";
 
-CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A small popup with a caption and a close box only: the window manager
+// adds no minimise or maximise button.
+CMessagePopupDlg::CMessagePopupDlg()
+    : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setResourceId(this, IDD_MESSAGE_POPUP);
     setModal(false);
     setWindowTitle(toQString(kDefaultCaption));
+    QFont popupFont = dialogFont();
+    popupFont.setPointSize(11);
+    setFont(popupFont);
     setFixedSize(240, 170);
 
     m_title = new QPushButton(toQString("标题"), this);
@@ -40,11 +49,19 @@ CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowSta
     bold.setWeight(QFont::Bold);
     bold.setUnderline(true);
     m_title->setFont(bold);
-    m_title->setStyleSheet(QStringLiteral("QPushButton { color: rgb(255,0,0); border: none; }"));
+    m_title->setStyleSheet(QStringLiteral("QPushButton { color: rgb(255,0,0); border: none;"
+                                          " background: rgb(224,224,255); }"));
 
     m_content = new CTextBox(this);
     setResourceId(m_content, kContentBox);
     m_content->setReadOnly(true);
+    // Black text on the dialog's own ground, not on a white field.
+    QPalette ground = m_content->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        ground.setColor(group, QPalette::Base, kPopupGround);
+        ground.setColor(group, QPalette::Text, Qt::black);
+    }
+    m_content->setPalette(ground);
 
     m_more = new QPushButton(toQString("了解详情"), this);
     setResourceId(m_more, kMoreLink);
@@ -53,7 +70,8 @@ CMessagePopupDlg::CMessagePopupDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowSta
     QFont underlined = m_more->font();
     underlined.setUnderline(true);
     m_more->setFont(underlined);
-    m_more->setStyleSheet(QStringLiteral("QPushButton { color: blue; border: none; }"
+    m_more->setStyleSheet(QStringLiteral("QPushButton { color: blue; border: none;"
+                                         " background: rgb(224,224,255); }"
                                          "QPushButton:hover { color: red; }"
                                          "QPushButton:disabled { color: gray; }"));
 
@@ -154,6 +172,8 @@ void CMessagePopupDlg::ShowPopup() {
     m_height = height();
     QScreen* screen = QGuiApplication::primaryScreen();
     m_area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    for (QPushButton* link : {m_title, m_more})
+        link->setProperty("visited", false);
     // Wholly beyond the bottom-right corner, then up without taking the focus.
     move(m_area.left() + m_area.width(), m_area.top() + m_area.height());
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -23,7 +23,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QProgressDialog>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -45,6 +45,7 @@ struct PersSearchKind {
     static constexpr const char* mergeTooFewLeft =
         "由于待合并的个人名片数目小于2,故无法进行合并操作.";
     static constexpr const char* mergeFailed = "合并个人名片失败.(返回码=%d)";
+    static constexpr const char* mergeKept = "姓名为空的名片没有合并, 仍保留在列表中: 第%s行.";
     static int merge(CPersCard& target, const CPersCardList& sources) {
         return mergePersCards(target, sources);
     }
@@ -68,6 +69,7 @@ struct UnitSearchKind {
     static constexpr const char* mergeTooFewLeft =
         "由于待合并的单位名片数目小于2,故无法进行合并操作.";
     static constexpr const char* mergeFailed = "合并单位名片失败.(返回码=%d)";
+    static constexpr const char* mergeKept = "名称为空的名片没有合并, 仍保留在列表中: 第%s行.";
     static int merge(CUnitCard& target, const CUnitCardList& sources) {
         return mergeUnitCards(target, sources);
     }
@@ -218,33 +220,41 @@ struct SearchImpl {
         criteria.homePhone = dlg.m_bHomePhone;
         criteria.idNumber = dlg.m_bIdCard;
 
-        // The search gives the event loop a turn between its steps, so the
-        // window repaints; input waits behind the modal progress dialog.
-        QProgressDialog progress(parent());
-        progress.setObjectName(QStringLiteral("sameCardProgress"));
-        progress.setWindowTitle(toQString(K::sameProgress));
-        progress.setLabelText(toQString(K::sameProgress));
-        progress.setCancelButton(nullptr);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(0);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        progress.setRange(0, list().GetCount());
-        progress.setValue(0);
-        progress.show();
+        // The application's progress dialog: the upper bar follows the
+        // search through the cards, the lower one the current pass over them.
+        // The event loop gets a turn between steps, so the windows repaint;
+        // input waits until the search is done.
+        const WorkProgress& bars = self.m_data.progress;
+        const int n = list().GetCount();
+        if (bars) {
+            bars.show(K::sameProgress, parent());
+            bars.setRange(WorkProgress::Upper, 0, n);
+            bars.setPos(WorkProgress::Upper, 0);
+            bars.setRange(WorkProgress::Lower, 0, n);
+            bars.setPos(WorkProgress::Lower, 0);
+        }
         cardsearch::SameCardResult result;
         {
             auto guard = host().busy();
-            result = cardsearch::findSameCards(list(), criteria, [&progress](int done, int total) {
-                progress.setMaximum(total);
-                progress.setValue(done);
+            result = cardsearch::findSameCards(list(), criteria, [&bars, n](int done, int total) {
+                if (bars && total > 0) {
+                    bars.setPos(WorkProgress::Upper,
+                                static_cast<int>(static_cast<long long>(done) * n / total));
+                    bars.setPos(WorkProgress::Lower, done % n == 0 && done > 0 ? n : done % n);
+                }
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
         }
-        progress.hide();
+        if (bars) {
+            bars.setPos(WorkProgress::Upper, n);
+            bars.setPos(WorkProgress::Lower, n);
+        }
         cardnav::showLastSearchResult(ws(), K::page);
         host().UpdateStatusBar();
+        // The result is told while the bars still stand full; then they go.
         tell(gbk::format(K::sameDone, result.groups, result.total));
+        if (bars)
+            bars.hide();
     }
 
     void mergeCards() {
@@ -289,10 +299,17 @@ struct SearchImpl {
         }
         // The merged texts may outgrow what one store record holds.
         const std::string shortened = target->ShortenToFitStore();
-        std::vector<int> gone;
+        // A source the merge passed over gave nothing to the target: deleting
+        // it would lose its data, so it stays and is named.
+        std::vector<int> gone, kept;
         for (size_t k = numbers.size(); k-- > 0;) {
-            if (!copies.FindByUID(numbers[k]))
+            const Card* copy = copies.FindByUID(numbers[k]);
+            if (!copy)
                 continue;
+            if (mergeSkips(*copy)) {
+                kept.push_back(numbers[k]);
+                continue;
+            }
             gone.push_back(rows[k]);
             list().RemoveByUID(numbers[k]);
         }
@@ -317,6 +334,15 @@ struct SearchImpl {
                              "已将其中最长的文字截短.",
                              std::string(target->GetField(K::fName)).c_str(), shortened.c_str()),
                  msgbox::Icon::Warning);
+        if (!kept.empty()) {
+            std::string shownRows;
+            for (int r = 0; r < v.model()->rowCount(); ++r) {
+                if (std::find(kept.begin(), kept.end(), v.model()->numberOfRow(r)) == kept.end())
+                    continue;
+                shownRows += (shownRows.empty() ? "" : ",") + std::to_string(r + 1);
+            }
+            tell(gbk::format(K::mergeKept, shownRows.c_str()), msgbox::Icon::Warning);
+        }
     }
 };
 

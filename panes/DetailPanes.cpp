@@ -497,6 +497,9 @@ CDetailNetworkPane::CDetailNetworkPane(int resourceId, QWidget* parent)
                                       {"主题", 150, 50, 200},
                                       {"内容", 300, 50, 0}},
                                      "显示沟通记录,请使用鼠标右键菜单!");
+    // The content column keeps its own width; the pane scrolls past it.
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->horizontalHeader()->resizeSection(3, 300);
     m_grid->setDragEnabled(false);
     showCount(m_grid);
 }

@@ -61,12 +61,17 @@ SmsFileResult writeFailure(const SmsFolderRef& folder, int err) {
             fileErrorLine(err)};
 }
 
+enum class FileJob { Append, Rewrite };
+
 // Puts the bytes in the folder's place as a whole: a kill or a full disk at
 // any moment leaves the file's old content or its new one, never a part.
-SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view bytes) {
+// A rewrite that cannot even start is a failed save, as the user asked for
+// one; an append that cannot start is a file that could not be opened.
+SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view bytes, FileJob job) {
     AtomicFile file(folder.file());
     if (!file.isOpen())
-        return openFailure(folder, fileErrorLine(file.error()));
+        return job == FileJob::Rewrite ? writeFailure(folder, file.error())
+                                       : openFailure(folder, fileErrorLine(file.error()));
     if (!file.write(bytes) || !file.commit())
         return writeFailure(folder, file.error());
     return {};
@@ -86,7 +91,7 @@ SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes) {
     if (!content.empty() && content.back() != '\n')
         content += "\r\n";
     content += bytes;
-    return replaceFolderFile(folder, content);
+    return replaceFolderFile(folder, content, FileJob::Append);
 }
 
 void appendLine(std::string& out, const CSMSRecord& record) {
@@ -136,5 +141,5 @@ SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder
     for (int i = 0; i < list.GetCount(); ++i)
         if (const CSMSRecord* r = list.GetAt(i))
             appendLine(bytes, *r);
-    return replaceFolderFile(folder, bytes);
+    return replaceFolderFile(folder, bytes, FileJob::Rewrite);
 }

@@ -25,16 +25,21 @@ Card makeCard(FieldTexts fields) {
 }
 
 template <class List, class Card>
-int mergeAll(Card& target, std::initializer_list<FieldTexts> sources) {
-    List list;
-    for (const FieldTexts& source : sources) {
-        list.Add(makeCard<Card>(source), -1);
-    }
+int mergeList(Card& target, const List& list) {
     if constexpr (std::is_same_v<Card, CPersCard>) {
         return mergePersCards(target, list);
     } else {
         return mergeUnitCards(target, list);
     }
+}
+
+template <class List, class Card>
+int mergeAll(Card& target, std::initializer_list<FieldTexts> sources) {
+    List list;
+    for (const FieldTexts& source : sources) {
+        list.Add(makeCard<Card>(source), -1);
+    }
+    return mergeList(target, list);
 }
 
 // Personal field indexes used below.
@@ -328,6 +333,31 @@ TEST(CardMergeTest, MergedCardIsMarkedImportantAndDated) {
     EXPECT_EQ(0, mergePersCards(target, none));
     EXPECT_EQ("D", target.GetField(kState));
     EXPECT_EQ(before.GetField(kModified), target.GetField(kModified));
+}
+
+// Merges a source without a name and one whose name is blanks (a
+// collection trims what it adds, so the blanks are set afterwards) into a
+// named target; the e-mail the target ends with.
+template <class Card, class List>
+std::string mergeNamelessAndBlank(int nameField, int emailField, const char* blanks) {
+    Card target;
+    target.SetField(nameField, "甲");
+    List sources;
+    sources.Add(makeCard<Card>({{emailField, "none@x.cn"}}), -1);
+    sources.Add(makeCard<Card>({{emailField, "blank@x.cn"}}), -1);
+    sources.GetAt(1)->SetField(nameField, blanks);
+    EXPECT_TRUE(mergeSkips(*sources.GetAt(0)));
+    EXPECT_FALSE(mergeSkips(*sources.GetAt(1)));
+    EXPECT_EQ(2, mergeList(target, sources));
+    return std::string(target.GetField(emailField));
+}
+
+// Only an empty name is passed over; a name of blanks is a name, and that
+// card's data is merged like any other's.
+TEST(CardMergeTest, OnlyAnEmptyNamePassesTheSourceOver) {
+    EXPECT_EQ("blank@x.cn", (mergeNamelessAndBlank<CPersCard, CPersCardList>(kName, kEmail, "  ")));
+    EXPECT_EQ("blank@x.cn",
+              (mergeNamelessAndBlank<CUnitCard, CUnitCardList>(UF_NAME, UF_EMAIL, "\t")));
 }
 
 // Company field indexes used below.

@@ -584,6 +584,47 @@ TEST(DetailRows, RecordsNeedDateWayAndSubjectOrContent) {
     EXPECT_EQ(fromQString(pane.recordGrid()->CornerText()), "(2)");
 }
 
+// Both records panes: four columns at their own widths, each held to its
+// minimum and maximum when dragged; the content column has no maximum and
+// does not stretch to the pane's width.
+TEST(DetailRows, RecordColumnsKeepTheirWidthsAndLimits) {
+    CDlgPersDetailNetwork pers;
+    CDlgUnitDetailNetwork unit;
+    for (CDetailNetworkPane* pane :
+         {static_cast<CDetailNetworkPane*>(&pers), static_cast<CDetailNetworkPane*>(&unit)}) {
+        pane->resize(1400, 300);
+        pane->show();
+        QApplication::processEvents();
+        QHeaderView* columns = pane->recordGrid()->horizontalHeader();
+        const struct {
+            const char* title;
+            int width, dragTo, held;
+        } cases[] = {
+            {"日期", 100, 10, 50}, {"方式", 50, 500, 100},    {"主题", 150, 500, 200},
+            {"内容", 300, 10, 50}, {"内容", 300, 2000, 2000},
+        };
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(
+                fromQString(pane->recordGrid()->model()->headerData(c, Qt::Horizontal).toString()),
+                cases[c].title);
+        for (int c = 0; c < 5; ++c) {
+            const int column = std::min(c, 3);
+            SCOPED_TRACE(cases[c].title);
+            columns->resizeSection(0, 100);
+            columns->resizeSection(1, 50);
+            columns->resizeSection(2, 150);
+            columns->resizeSection(3, 300);
+            EXPECT_EQ(columns->sectionSize(column), cases[c].width);
+            columns->resizeSection(column, cases[c].dragTo);
+            EXPECT_EQ(columns->sectionSize(column), cases[c].held);
+        }
+        columns->resizeSection(3, 300);
+        pane->resize(1600, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(columns->sectionSize(3), 300);
+    }
+}
+
 namespace {
 std::string relationField(std::initializer_list<std::array<const char*, 5>> items) {
     CValueList list;

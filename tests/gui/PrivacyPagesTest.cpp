@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -64,6 +65,15 @@ protected:
         return page;
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    // A company card's sheet in a mode, shown on its page 人脉隐私.
+    std::unique_ptr<CUnitEditSheet> unitPrivacyPage(const CUnitCard& card, int mode) const {
+        auto sheet = std::make_unique<CUnitEditSheet>(context(), "修改单位名片");
+        sheet->SetMode(mode);
+        sheet->LoadFromCard(card);
+        sheet->show();
+        sheet->tabs()->setCurrentIndex(1);
+        return sheet;
+    }
     // The sheet of an existing card, as 修改个人名片 opens it.
     std::unique_ptr<CPersEditSheet> editSheet(const CPersCard& card) const {
         auto sheet = std::make_unique<CPersEditSheet>(context(), "修改个人名片");
@@ -373,11 +383,8 @@ TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
     card.SetField(UF_KIND, "外企");
     card.SetField(UF_ANNIVERSARIES, "~$}00000101 $#公历 $#成立");
     card.SetField(UF_SALES, "软件 ;旧分类");
-    CUnitEditSheet sheet(context(), "修改单位名片");
-    sheet.SetMode(3);
-    sheet.LoadFromCard(card);
-    sheet.show();
-    sheet.tabs()->setCurrentIndex(1);
+    const std::unique_ptr<CUnitEditSheet> opened = unitPrivacyPage(card, 3);
+    CUnitEditSheet& sheet = *opened;
     QComboBox* kind = find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kKindId);
     EXPECT_EQ(kind->currentIndex(), 0);
     EXPECT_EQ(current(kind), "外企");
@@ -428,6 +435,37 @@ TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
     EXPECT_EQ(sales.find("旧分类"), std::string::npos);
     EXPECT_NE(sales.find("服务"), std::string::npos);
     EXPECT_LT(sales.find("服务"), sales.find("软件"));
+}
+
+// Values the card holds with blanks around them are shown as they are and
+// stored trimmed; the custom category labels read the captions as named.
+TEST_F(PrivacyPagesTest, CompanyBoxesAreStoredTrimmedAndCustomLabelsShowTheirCaptions) {
+    ScriptedMessageBoxes boxes;
+    session_.settingsStore().settings.UnitMyClass[0] = "专家分类";
+    session_.settingsStore().settings.UnitMyClass[2] = "地区";
+    const struct {
+        int field;
+        const char *stored, *saved;
+    } boxesOf[] = {{UF_KIND, " 外企 ", "外企"},
+                   {UF_INDUSTRY, "银行 ", "银行"},
+                   {UF_COUNTRY, " 中国", "中国"},
+                   {UF_PROVINCE, "广东 ", "广东"},
+                   {UF_CITY, " 广州 ", "广州"}};
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    for (const auto& b : boxesOf)
+        card.SetField(b.field, b.stored);
+    const std::unique_ptr<CUnitEditSheet> opened = unitPrivacyPage(card, 2);
+    CUnitEditSheet& sheet = *opened;
+    EXPECT_EQ(current(find<QComboBox>(&sheet, CUnitEditPrivacyDlg::kKindId)), " 外企 ");
+    const std::pair<int, const char*> labels[] = {{1364, "专家分类"}, {1365, ""}, {1366, "地区"}};
+    for (const auto& [id, text] : labels)
+        EXPECT_EQ(fromQString(find<QLabel>(&sheet, id)->text()), text) << id;
+    pressOk(sheet);
+    CUnitCard saved = card;
+    sheet.SaveToCard(saved);
+    for (const auto& b : boxesOf)
+        EXPECT_EQ(saved.GetField(b.field), b.saved) << b.field;
 }
 
 // Lunar texts fit their cells at the calendar's own font, and the first day

@@ -5,6 +5,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
+#include "app/StartupProgressDlg.h"
 #include "app/StoreFrameHost.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
@@ -42,10 +43,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,8 +97,8 @@ protected:
     }
     // Merges the cards selected in the list as the user does (强制合并名片, then
     // OK in the sheet); the texts of the messages shown.
-    std::vector<std::string> mergeInTheSheet(std::initializer_list<int> numbers) {
-        select(0, numbers);
+    std::vector<std::string> mergeInTheSheet(std::initializer_list<int> numbers, int page = 0) {
+        select(page, numbers);
         ScriptedMessageBoxes boxes;
         ModalScript script;
         script.on(CCardImportSheet::kDialogId,
@@ -968,6 +971,60 @@ TEST_F(SearchCommandsTest, SameCardsFormOneGroupOfThree) {
     EXPECT_EQ(persState(same[0]), "S");
 }
 
+// The search runs under the application's progress dialog with its caption;
+// the result is told while both bars stand full, and only then the dialog
+// goes. No input reaches the windows meanwhile.
+TEST_F(SearchCommandsTest, TheDuplicateSearchToldItsResultBeforeItsProgressWent) {
+    CStartupProgressDlg progress;
+    host.cards.progress = progress.AsWorkProgress();
+    for (const char* name : {"甲", "乙", "甲"})
+        unit({{UF_NAME, name}});
+    open();
+    ws->setCurrentIndex(1);
+    QApplication::processEvents();
+    struct Seen {
+        std::string text;
+        bool shown;
+        QString caption;
+        int upper, upperMax, lower, lowerMax;
+        Qt::WindowModality modality;
+        bool overTheFrame;
+    };
+    std::vector<Seen> seen;
+    const msgbox::Responder old = msgbox::setResponder([&](const msgbox::Call& call) {
+        auto bar = [&](CStartupProgressDlg::Bar b) { return progress.ProgressBar(b); };
+        seen.push_back({call.text, progress.isVisible(), progress.windowTitle(),
+                        bar(CStartupProgressDlg::Upper)->value(),
+                        bar(CStartupProgressDlg::Upper)->maximum(),
+                        bar(CStartupProgressDlg::Lower)->value(),
+                        bar(CStartupProgressDlg::Lower)->maximum(), progress.windowModality(),
+                        progress.windowHandle() &&
+                            progress.windowHandle()->transientParent() == frame->windowHandle()});
+        return call.buttons == msgbox::Buttons::YesNo ? msgbox::IdYes : msgbox::IdOk;
+    });
+    ModalScript script;
+    script.on(CSameCardDlg::kDialogId, [](QWidget* dlg) {
+        findByResourceId<QCheckBox>(dlg, CSameCardDlg::kName)->setChecked(true);
+        ModalScript::click(dlg, IDOK);
+    });
+    triggerAction(*frame, ID_SEARCH_SAME_CARDS);
+    runModal(script);
+    msgbox::setResponder(old);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].shown) << "not before the question";
+    const Seen& told = seen[1];
+    EXPECT_EQ(told.text, "[搜索相同名片]单位名片完毕: 相同名片组数=1, 相同名片总数=2.");
+    EXPECT_TRUE(told.shown);
+    EXPECT_EQ(told.caption, toQString("[Velmoran]-正在搜索相同单位名片..."));
+    EXPECT_EQ(told.modality, Qt::ApplicationModal);
+    EXPECT_TRUE(told.overTheFrame) << "kept above the frame and its message boxes";
+    EXPECT_EQ(told.upperMax, 3);
+    EXPECT_EQ(told.upper, 3);
+    EXPECT_EQ(told.lower, told.lowerMax);
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_EQ(progress.windowModality(), Qt::NonModal);
+}
+
 // Cards that share one of several mobiles or one IM account are found, with
 // the criterion ticked by a click in the dialog; accounts of one kind with
 // different addresses are not.
@@ -1108,6 +1165,43 @@ TEST_F(SearchCommandsTest, AfterAMergeTheDetailsPaneShowsTheMergedCard) {
         EXPECT_EQ(fromQString(pane->attributeGrid()->CornerText()),
                   "(" + std::to_string(values.size()) + ")");
     }
+}
+
+// A card the merge passes over (no name) gave nothing to the merged card:
+// it stays in the list and the collection, and the message names its row.
+TEST_F(SearchCommandsTest, AMergeKeepsTheCardItPassedOverAndNamesIt) {
+    const int target = pers({{PF_NAME, "张三"}});
+    const int nameless = pers({{PF_MOBILE, "13900000009"}});
+    const int named = pers({{PF_NAME, "张三"}, {PF_EMAIL, "b@x.cn"}});
+    const int unitTarget = unit({{UF_NAME, "华星科技"}});
+    const int unnamedUnit = unit({{UF_PHONE, "010-7"}});
+    open();
+    auto rowOf = [this](int page, int number) {
+        for (int r = 0; r < view(page).model()->rowCount(); ++r)
+            if (view(page).model()->numberOfRow(r) == number)
+                return r + 1;
+        return 0;
+    };
+    ASSERT_LT(rowOf(0, target), rowOf(0, nameless));
+    std::vector<std::string> told = mergeInTheSheet({target, nameless, named});
+    CPersCardList& cards = session.persCards();
+    EXPECT_EQ(shown(0), (std::vector<int>{target, nameless}));
+    EXPECT_EQ(told, std::vector<std::string>{"姓名为空的名片没有合并, 仍保留在列表中: 第" +
+                                             std::to_string(rowOf(0, nameless)) + "行."});
+    ASSERT_NE(cards.FindByUID(nameless), nullptr);
+    EXPECT_EQ(cards.FindByUID(nameless)->GetField(PF_MOBILE), "13900000009");
+    EXPECT_EQ(cards.FindByUID(target)->GetField(PF_EMAIL), "b@x.cn");
+    EXPECT_EQ(cards.FindByUID(target)->GetField(PF_MOBILE), "");
+    EXPECT_EQ(view(0).grid()->CornerText(), "(2)");
+
+    ws->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_LT(rowOf(1, unitTarget), rowOf(1, unnamedUnit));
+    told = mergeInTheSheet({unitTarget, unnamedUnit}, 1);
+    EXPECT_EQ(shown(1), (std::vector<int>{unitTarget, unnamedUnit}));
+    EXPECT_EQ(told, std::vector<std::string>{"名称为空的名片没有合并, 仍保留在列表中: 第" +
+                                             std::to_string(rowOf(1, unnamedUnit)) + "行."});
+    EXPECT_EQ(session.unitCards().FindByUID(unnamedUnit)->GetField(UF_PHONE), "010-7");
 }
 
 TEST_F(SearchCommandsTest, MergeWhenTheFirstSelectedCardIsDeletedInTheSheet) {

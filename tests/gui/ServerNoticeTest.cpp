@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
@@ -143,6 +144,28 @@ TEST_F(ServerNoticeTest, SeenMessagesFollowTheirRuleAndTheCloseBoxWaitsForTheSli
     now += 3600;
     pullOnce();
     EXPECT_TRUE(popup.isVisible());
+}
+
+// The popup is a captioned window with a close box alone, in an 11-point
+// font; its text is black on the dialog's lavender, as are the links' grounds.
+TEST(ServerNoticeLook, CaptionCloseBoxAndLavenderContent) {
+    CMessagePopupDlg popup;
+    const Qt::WindowFlags flags = popup.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(popup.font().pointSize(), 11);
+    auto* content = findByResourceId<QPlainTextEdit>(&popup, 1015);
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->isReadOnly());
+    EXPECT_EQ(content->palette().color(QPalette::Base), QColor(224, 224, 255));
+    EXPECT_EQ(content->palette().color(QPalette::Text), QColor(Qt::black));
+    content->setPlainText(QStringLiteral("x"));
+    popup.resize(popup.size());
+    const QImage shot = content->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(224, 224, 255));
 }
 
 TEST(ServerNoticeExit, AReplyAfterThePullIsGoneIsDropped) {

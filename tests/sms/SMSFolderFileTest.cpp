@@ -82,7 +82,10 @@ TEST_F(SmsFolderFileTest, FailuresNameTheFolderAndFile) {
               r.message);
     CSMSList list;
     list.Add(message("1", "a"));
-    EXPECT_FALSE(saveSMSFolderFile(list, outbox).ok());
+    // A rewrite that cannot create its file is a failed save.
+    EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName +
+                  "}时出错!\n原因: 同名的文件夹已存在",
+              saveSMSFolderFile(list, outbox).message);
     std::string error;
     EXPECT_EQ(CSMSList::kOpenError, loadSMSFolderFile(list, outbox, &error));
     EXPECT_EQ("无法打开文件(同名的文件夹已存在)", error);
