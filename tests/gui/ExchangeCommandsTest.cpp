@@ -621,7 +621,8 @@ TEST_F(ExchangeCommandsTest, ACutToFitTheStoreKeepsWholeNumbersAndAddresses) {
     ASSERT_LT(keptMails.size(), mails.size());
     EXPECT_TRUE(std::equal(keptNumbers.begin(), keptNumbers.end(), numbers.begin()));
     EXPECT_TRUE(std::equal(keptMails.begin(), keptMails.end(), mails.begin()));
-    EXPECT_EQ(gbk::format("vCard格式名片导入: 文件名=[cut.VCF],个人名片=[2],单位名片=[0]!\n"
+    EXPECT_EQ(gbk::format("vCard格式名片导入: 文件名=[cut.VCF],个人名片=[2],单位名片=[0]! "
+                          "刷新后才显示新导入名片!\n"
                           "名片[多号码](移动电话去掉末尾%zu个号码),[多地址](电子邮件去掉末尾%zu项)"
                           "的内容超过了单张名片的存储上限, 已将其中最长的文字截短后导入.",
                           numbers.size() - keptNumbers.size(), mails.size() - keptMails.size()),
@@ -629,6 +630,7 @@ TEST_F(ExchangeCommandsTest, ACutToFitTheStoreKeepsWholeNumbersAndAddresses) {
 
     const std::set<std::string> written(numbers.begin(), numbers.end());
     const std::set<std::string> addresses(mails.begin(), mails.end());
+    triggerAction(*frame, ID_REFRESH);
     select(0, {live.GetAt(0)->GetUID(), live.GetAt(1)->GetUID()});
     exportAs(ID_EXPORT_XIM, "book");
     std::vector<std::string> simNumbers;
