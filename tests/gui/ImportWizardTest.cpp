@@ -283,14 +283,17 @@ void whenModal(std::function<void(T*)> act) {
     timer->start();
 }
 
+// A list of these rows, shown at a fixed size.
+void showRows(CPropertyListBox& list, std::initializer_list<CImportFieldItem*> items) {
+    list.resize(400, 200);
+    for (CImportFieldItem* item : items)
+        list.AddItem(item);
+    list.show();
+    QApplication::processEvents();
+}
+
 struct PropertyRows : ::testing::Test {
-    PropertyRows() {
-        list.resize(400, 200);
-        for (CImportFieldItem* item : {&colour, &font, &file, &plain})
-            list.AddItem(item);
-        list.show();
-        QApplication::processEvents();
-    }
+    PropertyRows() { showRows(list, {&colour, &font, &file, &plain}); }
     // The button shown now; a closed editor's button is gone.
     QPushButton* buttonOf(int row) {
         list.EditRow(row);
@@ -417,11 +420,7 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     CImportFieldItem unknown{"电话", "传真", CImportFieldItem::DropDown, "姓名|电话|手机"};
     CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
     CPropertyListBox list;
-    list.resize(400, 200);
-    for (CImportFieldItem* item : {&known, &unknown, &note})
-        list.AddItem(item);
-    list.show();
-    QApplication::processEvents();
+    showRows(list, {&known, &unknown, &note});
     EXPECT_FALSE(list.horizontalHeader()->isVisible());
     EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).top(), 0);
 
@@ -463,10 +462,7 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
     CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
     CImportFieldItem other{"单位", "", CImportFieldItem::DropDown, "姓名|电话|"};
     CPropertyListBox list;
-    list.resize(400, 200);
-    for (CImportFieldItem* item : {&name, &note, &other})
-        list.AddItem(item);
-    list.show();
+    showRows(list, {&name, &note, &other});
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     QWidget* viewport = list.viewport();
