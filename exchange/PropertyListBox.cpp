@@ -133,11 +133,6 @@ public:
             f |= Qt::ItemIsEditable;
         return f;
     }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return toQString(section == 0 ? "字段名称" : "文件中的字段");
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
 
     int add(CImportFieldItem* item) {
         const int row = rowCount();
@@ -203,6 +198,14 @@ public:
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             edit->setText(value);
         }
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        // The edit box leaves the row's bottom 3 pixels (its sunken edge) free.
+        QRect at = option.rect;
+        if (qobject_cast<QLineEdit*>(editor))
+            at.setHeight(std::max(at.height() - 3, 1));
+        editor->setGeometry(at);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
@@ -272,6 +275,8 @@ CPropertyListBox::CPropertyListBox(QWidget* parent) : QTableView(parent), m_mode
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setShowGrid(true);
     setWordWrap(false);
+    // A list of rows, no column titles: the page's tip says which side is which.
+    horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -279,11 +284,6 @@ CPropertyListBox::CPropertyListBox(QWidget* parent) : QTableView(parent), m_mode
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setHighlightSections(false);
     viewport()->setMouseTracking(true);
-    // The header's section edge is the same line.
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
-        if (section == 0 && horizontalHeader()->isVisible() && isVisible())
-            hideValueEditor();
-    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())

@@ -2,9 +2,8 @@
 // A two-column list of name/value rows whose values are edited in place: a
 // drop-down choice, a line of text, or a "..." button that opens a colour,
 // font or file dialog. The name part is grey; the line between the parts
-// can be dragged in any row (and at the header's section edge). The owner creates
-// the row items, keeps them as long as the list shows them and deletes them;
-// the list writes the chosen values straight into them.
+// can be dragged in any row. The owner creates the row items, keeps them as long as the list shows
+// them and deletes them; the list writes the chosen values straight into them.
 #include <QColor>
 #include <QTableView>
 #include <string>

@@ -428,6 +428,55 @@ TEST(CardExportSheetTest, FileNamesGetTheExtensionAndTheDataFolder) {
     EXPECT_EQ(fs::path("/x/cards.CSV"), exportPathOf("/x/cards.CSV", "/data"));
 }
 
+// Step 2 offers each kind's attributes in group order, by tag, and a VMX
+// export starts with both "名片信息" groups chosen.
+TEST(CardExportSheetTest, AttributeListsFollowTheGroupTables) {
+    auto tags = [](std::initializer_list<std::pair<int, int>> ranges) {
+        std::vector<int> all;
+        for (auto [from, to] : ranges)
+            for (int t = from; t <= to; ++t)
+                all.push_back(t);
+        return all;
+    };
+    const std::vector<int> persCard = tags({{1, 9}, {13, 20}});
+    const std::vector<int> unitCard = tags({{1, 3}, {5, 17}});
+    std::vector<int> pers = persCard;
+    for (int t : tags({{161, 163},
+                       {166, 167},
+                       {169, 179},
+                       {51, 58},
+                       {60, 60},
+                       {64, 66},
+                       {69, 73},
+                       {201, 201},
+                       {205, 205},
+                       {103, 103},
+                       {105, 105},
+                       {121, 128}}))
+        pers.push_back(t);
+    std::vector<int> unit = unitCard;
+    for (int t : tags({{51, 56}, {58, 67}, {201, 201}, {103, 103}, {105, 105}, {121, 128}}))
+        unit.push_back(t);
+
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    sheet.show();
+    QApplication::processEvents();
+    sheet.button(QWizard::NextButton)->click();
+    const std::vector<int>* want[2] = {&pers, &unit};
+    for (int kind = 0; kind < 2; ++kind) {
+        QListWidget* list = sheet.cardFields.list(kind);
+        std::vector<int> shown;
+        for (int row = 0; row < list->count(); ++row)
+            shown.push_back(list->item(row)->data(Qt::UserRole).toInt());
+        EXPECT_EQ(*want[kind], shown) << kind;
+    }
+    EXPECT_EQ(toQString("即时通信"), sheet.cardFields.list(0)->item(16)->text());
+    EXPECT_EQ(toQString("单位UID"), sheet.cardFields.list(1)->item(41)->text());
+    sheet.button(QWizard::NextButton)->click();
+    EXPECT_EQ(persCard, sheet.cardFields.persTags);
+    EXPECT_EQ(unitCard, sheet.cardFields.unitTags);
+}
+
 TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
     ScriptedMessageBoxes boxes;
     CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -282,14 +283,17 @@ void whenModal(std::function<void(T*)> act) {
     timer->start();
 }
 
+// A list of these rows, shown at a fixed size.
+void showRows(CPropertyListBox& list, std::initializer_list<CImportFieldItem*> items) {
+    list.resize(400, 200);
+    for (CImportFieldItem* item : items)
+        list.AddItem(item);
+    list.show();
+    QApplication::processEvents();
+}
+
 struct PropertyRows : ::testing::Test {
-    PropertyRows() {
-        list.resize(400, 200);
-        for (CImportFieldItem* item : {&colour, &font, &file, &plain})
-            list.AddItem(item);
-        list.show();
-        QApplication::processEvents();
-    }
+    PropertyRows() { showRows(list, {&colour, &font, &file, &plain}); }
     // The button shown now; a closed editor's button is gone.
     QPushButton* buttonOf(int row) {
         list.EditRow(row);
@@ -407,6 +411,50 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     EXPECT_EQ(file.m_value, gif.toStdString());
 }
 
+// A drop-down row offers an empty entry and each piece a "|" follows; a value
+// found among them (whatever its case) is selected, any other shows the empty
+// entry, and picking that empties the value. An edit row's box leaves the
+// row's bottom 3 pixels; the list has no column titles.
+TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
+    CImportFieldItem known{"姓名", "email", CImportFieldItem::DropDown, "姓名|EMAIL|手机"};
+    CImportFieldItem unknown{"电话", "传真", CImportFieldItem::DropDown, "姓名|电话|手机"};
+    CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
+    CPropertyListBox list;
+    showRows(list, {&known, &unknown, &note});
+    EXPECT_FALSE(list.horizontalHeader()->isVisible());
+    EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).top(), 0);
+
+    auto editorOf = [&list](int row) {
+        list.EditRow(row);
+        QApplication::processEvents();
+        return list.indexWidget(list.model()->index(row, 1));
+    };
+    auto entries = [](QComboBox* combo) {
+        QStringList all;
+        for (int i = 0; i < combo->count(); ++i)
+            all << combo->itemText(i);
+        return all;
+    };
+    auto* combo = qobject_cast<QComboBox*>(editorOf(0));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(entries(combo), QStringList({"", toQString("姓名"), "EMAIL"}));
+    EXPECT_EQ(combo->currentText(), "EMAIL");
+
+    combo = qobject_cast<QComboBox*>(editorOf(1));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(entries(combo), QStringList({"", toQString("姓名"), toQString("电话")}));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    emit combo->activated(0);
+    EXPECT_EQ(unknown.m_value, "");
+
+    auto* edit = qobject_cast<QLineEdit*>(editorOf(2));
+    ASSERT_NE(edit, nullptr);
+    const QRect cell = list.visualRect(list.model()->index(2, 1));
+    EXPECT_EQ(edit->geometry().left(), cell.left());
+    EXPECT_EQ(edit->geometry().height(), cell.height() - 3);
+    EXPECT_EQ(edit->text(), "text");
+}
+
 // The line between names and values moves from any row, within 5 pixels of
 // it; the open drop-down list goes, and the rows draw at the new place.
 TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
@@ -414,10 +462,7 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
     CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
     CImportFieldItem other{"单位", "", CImportFieldItem::DropDown, "姓名|电话|"};
     CPropertyListBox list;
-    list.resize(400, 200);
-    for (CImportFieldItem* item : {&name, &note, &other})
-        list.AddItem(item);
-    list.show();
+    showRows(list, {&name, &note, &other});
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     QWidget* viewport = list.viewport();
