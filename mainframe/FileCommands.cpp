@@ -126,8 +126,7 @@ void CFileCommands::OnBackupAll() {
             msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, m_host.dialogParent());
     else
         showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()) + note,
-                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0,
-                       m_host.dialogParent());
+                       "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, m_host.dialogParent());
 }
 
 void CFileCommands::OnRestoreAll() {

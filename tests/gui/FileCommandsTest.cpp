@@ -224,6 +224,10 @@ TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
     triggerAction(*frame, ID_BACKUP_ALL);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text.rfind("备份所有个人/单位名片成功!\n[", 0), 0u);
+    // The success is a plain box: its caption and OK, no icon.
+    EXPECT_EQ(boxes.calls()[0].caption, "提示");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::None);
+    EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
     EXPECT_EQ(boxes.calls()[1].text,
               "备份名片失败[-1401]!\n[" + (dir / "backup" / name).string() + "]");
     EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Critical);
