@@ -247,6 +247,16 @@ TEST_F(ImportWizardTest, AVeryWideFileOffersTheBoundAndSaysSo) {
 }
 
 // The file is read once for both pages, so the failure is said once.
+TEST_F(ImportWizardTest, AnEmptyFileGivesAnEmptyPreviewAndNoMessage) {
+    ScriptedMessageBoxes boxes;
+    for (const int family : {static_cast<int>(kImportCsv), 0}) {
+        open("", family);
+        EXPECT_EQ(sheet->filePage().preview()->model()->rowCount(), 0);
+        EXPECT_TRUE(button(ID_WIZNEXT)->isEnabled());
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnce) {
     ScriptedMessageBoxes boxes;
     sheet = std::make_unique<CImportPersSheet>("导入", nullptr);
