@@ -105,7 +105,7 @@ void CMultiSelectDlg::onOk() {
     for (int row = 0; row < m_list->count(); ++row) {
         if (!m_list->item(row)->isSelected())
             continue;
-        const std::string entry = fromQString(m_list->item(row)->text().trimmed());
+        const std::string entry = gbk::trim(fromQString(m_list->item(row)->text()));
         if (!entry.empty())
             value.Add(entry);
     }

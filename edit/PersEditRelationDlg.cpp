@@ -171,7 +171,7 @@ void CPersEditRelationDlg::OnModeSet() {
 void CPersEditRelationDlg::OnInitPage() {
     for (size_t i = 0; i < 3; ++i) {
         const std::string caption = customCaption(i);
-        m_customLabels[i]->setText(toQString(caption + ":"));
+        m_customLabels[i]->setText(toQString(caption));
         m_categoryEdits[3 + i]->setToolTip(toQString(fill(kCustomTip, caption)));
         m_categoryButtons[3 + i]->setToolTip(toQString(fill(kCustomButtonTip, caption)));
     }

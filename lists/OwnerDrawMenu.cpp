@@ -29,6 +29,8 @@ public:
             return QProxyStyle::sizeFromContents(type, option, size, widget);
         if (item->menuItemType == QStyleOptionMenuItem::Separator)
             return {10, COwnerDrawMenu::kSeparatorHeight};
+        if (item->text.isEmpty())
+            return {100, COwnerDrawMenu::kImageSize + 5};
         QString text = item->text;
         text.replace(QLatin1Char('\t'), QStringLiteral("    "));
         text.remove(QLatin1Char('&'));

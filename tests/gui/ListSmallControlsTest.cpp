@@ -157,6 +157,19 @@ TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {
     const int x = sep.center().x();
     EXPECT_EQ(image.pixelColor(x, sep.top() + 2).rgb(), dark.rgb());
     EXPECT_EQ(image.pixelColor(x, sep.top() + 3).rgb(), light.rgb());
+
+    // An item without text is 100 wide; the bold default item is measured in
+    // the normal font.
+    for (const char* text : {"", "定制列显示次序"}) {
+        COwnerDrawMenu single;
+        single.AppendItem(gfxids::kColumnOrder, text);
+        single.SetDefaultItem(gfxids::kColumnOrder);
+        single.menu().ensurePolished();
+        single.menu().adjustSize();
+        const QRect r = single.menu().actionGeometry(single.Item(gfxids::kColumnOrder));
+        EXPECT_EQ(r.width(), *text ? metrics.horizontalAdvance(toQString(text)) + 42 : 100) << text;
+        EXPECT_EQ(r.height(), *text ? std::max(25, metrics.height()) : 25) << text;
+    }
 }
 
 TEST(TipListBox, MenuStatesFollowTheSelectionMode) {

@@ -127,7 +127,10 @@ TEST_F(RelationPagesTest, MyRelationPageShowsStoredChoicesAndLocksByMode) {
     EXPECT_EQ(industry->count(), 42);
     EXPECT_EQ(findByResourceId<QComboBox>(page, CPersEditRelationDlg::kSchoolId)->currentIndex(),
               1);
-    EXPECT_EQ(fromQString(findByResourceId<QLabel>(page, 1364)->text()), "专家:");
+    // The custom category labels read the names as the user gave them.
+    const std::pair<int, const char*> labels[] = {{1364, "专家"}, {1365, ""}, {1366, ""}};
+    for (const auto& [id, text] : labels)
+        EXPECT_EQ(fromQString(findByResourceId<QLabel>(page, id)->text()), text) << id;
 
     ModalScript script;
     script.on(CMultiSelectDlg::kDialogId, [](QWidget* d) {
@@ -168,6 +171,55 @@ TEST_F(RelationPagesTest, MyRelationPageShowsStoredChoicesAndLocksByMode) {
         EXPECT_EQ(findByResourceId<QComboBox>(p, CPersEditRelationDlg::kIndustryId)->isEnabled(),
                   mode == 3);
     }
+}
+
+// Ticked entries come back in the list's order and as listed: a ";" inside
+// an entry is escaped, a leading wide blank (part of the entry) is kept, so
+// the next opening finds each entry again; ticking nothing empties the field.
+TEST_F(RelationPagesTest, MultiSelectReturnsTickedEntriesAsListed) {
+    ScriptedMessageBoxes boxes;
+    m_session.settingsStore().list(VL::Relation2Own).items = {"朋友", "　贵宾", "客户;甲"};
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationDlg>(sheet);
+    auto* button = findByResourceId<QPushButton>(page, 1074);
+    auto* edit = findByResourceId<QLineEdit>(page, 1030);
+
+    std::vector<std::string> shown;
+    int selectedAtOpen = -1;
+    auto pick = [&](bool tickAll) {
+        ModalScript script;
+        script.on(CMultiSelectDlg::kDialogId, [&, tickAll](QWidget* d) {
+            auto* list = findByResourceId<CTipListBox>(d, CMultiSelectDlg::kListId);
+            shown.clear();
+            selectedAtOpen = static_cast<int>(list->selectedItems().size());
+            for (int i = 0; i < list->count(); ++i) {
+                shown.push_back(fromQString(list->item(i)->text()));
+                list->item(i)->setSelected(tickAll);
+            }
+            ModalScript::click(d, IDOK);
+        });
+        QTimer::singleShot(0, button, [button] { button->click(); });
+        runModal(script);
+    };
+    pick(true);
+    ASSERT_EQ(shown.size(), 3u);
+    std::string expected;
+    for (const std::string& entry : shown) {
+        std::string escaped = entry;
+        if (const size_t at = escaped.find(';'); at != std::string::npos)
+            escaped.insert(at, "^");
+        expected += (expected.empty() ? "" : " ;") + escaped;
+    }
+    EXPECT_EQ(fromQString(edit->text()), expected);
+
+    pick(false); // reopened: the same three entries, all ticked, none added
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(selectedAtOpen, 3);
+    EXPECT_EQ(fromQString(edit->text()), "");
 }
 
 TEST_F(RelationPagesTest, CircleDropsNamelessItemsAndPickAppendsPeopleFirst) {
