@@ -76,6 +76,23 @@ std::string timeText(std::time_t t, const char* pattern) {
     return buffer;
 }
 
+// The names of a message's rows as the dialog writes them: one for each
+// row, joined by ";", an unnamed row keeping its place. An empty field
+// names no row. (';' is never a GBK trail byte.)
+std::vector<std::string> rowNames(std::string_view field) {
+    std::vector<std::string> names;
+    if (gbk::trim(field).empty())
+        return names;
+    for (size_t start = 0;;) {
+        const size_t semicolon = field.find(';', start);
+        names.push_back(gbk::trim(field.substr(start, semicolon - start)));
+        if (semicolon == std::string_view::npos)
+            break;
+        start = semicolon + 1;
+    }
+    return names;
+}
+
 // Character ranges of the digit runs in the typed box as it shows them.
 std::vector<std::pair<int, int>> digitRuns(const QString& text) {
     std::vector<std::pair<int, int>> runs;
@@ -370,17 +387,19 @@ void CSMSSendDlg::loadRecord(const CSMSRecord& record) {
     } else {
         numbers = valueListItems(kListSemicolon, mobiles);
     }
-    const std::vector<std::string> names =
-        valueListItems(kListSemicolon, record.GetField(CSMSRecord::Names));
-    size_t paired = 0;
-    if (!names.empty()) {
-        paired = std::min(names.size(), numbers.size());
-        for (size_t i = 0; i < paired; ++i)
-            addRow(numbers[i], names[i]);
-    }
+    // The numbers before the draft's "#" were its rows, each of them; a sent
+    // message has a row for each name, and its typed numbers come after.
+    const std::vector<std::string> names = rowNames(record.GetField(CSMSRecord::Names));
+    const size_t paired = draft ? numbers.size() : std::min(names.size(), numbers.size());
+    for (size_t i = 0; i < paired; ++i)
+        addRow(numbers[i], i < names.size() ? names[i] : std::string());
     if (!draft) {
         std::vector<std::string> rest(numbers.begin() + static_cast<long>(paired), numbers.end());
         typed = joined(rest, ";");
+    } else {
+        // A draft's typed part is the box as it was saved, or whatever a
+        // folder file holds: it goes through the box's filter as typing does.
+        typed = smscompose::filterTypedNumbers(typed);
     }
     m_strTypedNumbers = typed;
     m_strContent = record.GetField(CSMSRecord::Content);

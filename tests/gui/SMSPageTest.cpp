@@ -8,8 +8,10 @@
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "edit/CardImportSheet.h"
+#include "edit/EditCommon.h"
 #include "lists/CardListView.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/ReportListCtrl.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "mainframe/CardSelection.h"
@@ -21,6 +23,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
+#include "sms/SMSCompose.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/core/SMSFolderFile.h"
 #include "tests/gui/EmptyPaste.h"
@@ -33,12 +36,15 @@
 #include "tests/support/TempDir.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <deque>
 #include <fstream>
@@ -436,6 +442,485 @@ TEST(SmsCompose, SendChecksStopBeforeAnyRequest) {
     EXPECT_FALSE(dlg.isBusy());
     EXPECT_EQ("13800000000,13900000000", dlg.m_strDestinations);
     EXPECT_EQ(2, dlg.m_nSendCount);
+}
+
+// A box of the send checks as the user meets it: what it says, and what the
+// dialog shows selected behind it (the typed box with its selection in [],
+// and the selected card rows), and whether all of that is in view.
+struct SeenBox {
+    msgbox::Call call;
+    std::string typed;
+    std::vector<int> rows;
+    bool inView;
+};
+
+msgbox::Call warningBox(std::string text) {
+    return {std::move(text), "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok};
+}
+msgbox::Call questionBox(std::string text, int defaultButton) {
+    return {std::move(text), "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,
+            defaultButton};
+}
+
+struct SendCheck {
+    const char* what;
+    Texts rows;
+    const char* typed;
+    std::string content;
+    std::vector<int> answers;           // for the questions, in order; then each default
+    std::vector<msgbox::Call> expected; // every box, in order
+    const char* typedAtLast = nullptr;  // the typed box behind the last box
+    std::vector<int> rowsAtLast{};
+    bool allowDuplicates = false;
+    enum { Registered, NotRegistered, RegisteredAtThePrompt } registration = Registered;
+    enum { NoNotice, NoticeCancelled, NoticeTickedAndOk } notice = NoNotice;
+    std::time_t now = 0; // 0: 10:00, within the hours
+};
+
+Texts numbersFrom(int first, int count) {
+    Texts out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(std::to_string(13800000000LL + first + i));
+    return out;
+}
+
+Texts withLast(Texts texts, std::string last) {
+    texts.push_back(std::move(last));
+    return texts;
+}
+
+// 发送短信 runs its checks in order; the first that fails tells why and stops,
+// leaving what it selected selected. No row here reaches the gateway.
+TEST(SmsCompose, SendChecksRunInOrderAndTheFirstThatFailsStops) {
+    const std::string noRegistration =
+        "注册手机号或注册密码不能为空,将自动进入配置界面...\n可通过按钮功能[配置注册信息]进行修改!";
+    const std::string emptyText = "短信内容不能为空(后面空格将被忽略)!";
+    const std::string typedTwice = "直接输入框内移动电话(13800000000)有重复,需要继续发送吗?(Y/N)";
+    const std::string typedAndRow =
+        "直接输入框与名片框中移动电话(13900000000)有重复,需要继续发送吗?(Y/N)";
+    const std::string rowTwice = "名片框内移动电话(13900000000)有重复,需要继续发送吗?(Y/N)";
+    const std::string evening =
+        "运营商短信通道正常开放期间为(8:00-20:00)，当前本机时间为[21:30]，短信通道可能关闭。\n"
+        "如果此时发送短信，对方手机将于明早8:00以后才能收到该短信。\n您要继续发送该短信吗?(Y/N)";
+    const std::string morning =
+        "运营商短信通道正常开放期间为(8:00-20:00)，当前本机时间为[07:10]，短信通道可能关闭。\n"
+        "如果此时发送短信，对方手机将于早晨8:00以后才能收到该短信。\n您要继续发送该短信吗?(Y/N)";
+    const int yes = msgbox::IdYes, no = msgbox::IdNo;
+    std::string fiftyLines;
+    for (const std::string& number : numbersFrom(100, 50))
+        fiftyLines += number + "\n";
+    const std::string typedFarDown = fiftyLines + "13900000000";
+    const std::string selectedFarDown = fiftyLines + "[13900000000]";
+    const std::vector<SendCheck> checks = {
+        {.what = "no registration, the step cancelled",
+         .rows = {},
+         .typed = "13800000000",
+         .content = "hi",
+         .expected = {warningBox(noRegistration)},
+         .registration = SendCheck::NotRegistered},
+        {.what = "a registration entered at the prompt goes on",
+         .rows = {},
+         .typed = "",
+         .content = "hi",
+         .expected = {warningBox(noRegistration), warningBox("移动电话不能为空!")},
+         .registration = SendCheck::RegisteredAtThePrompt},
+        {.what = "no recipient",
+         .rows = {},
+         .typed = "",
+         .content = "hi",
+         .expected = {warningBox("移动电话不能为空!")}},
+        {.what = "201 recipients, before the empty text",
+         .rows = numbersFrom(0, 190),
+         .typed = "13900000000;13900000001;13900000002;13900000003;13900000004;13900000005;"
+                  "13900000006;13900000007;13900000008;13900000009;13900000010",
+         .content = "",
+         .expected = {warningBox("移动电话个数(=201)不能超过200个!")}},
+        {.what = "a typed number of 10 digits is selected and the rows are not",
+         .rows = {"13700000000"},
+         .typed = "13800000000,1380000000;13900000000",
+         .content = "",
+         .expected = {warningBox("您直接输入的移动电话(1380000000)不正确!")},
+         .typedAtLast = "13800000000,[1380000000];13900000000",
+         .rowsAtLast = {}},
+        {.what = "a number typed twice asks, default No",
+         .rows = {},
+         .typed = "13800000000;13800000000",
+         .content = "",
+         .expected = {questionBox(typedTwice, no)},
+         .typedAtLast = "13800000000;[13800000000]"},
+        {.what = "Yes to it goes on to the text, whose blanks are no text",
+         .rows = {},
+         .typed = "13800000000;13800000000",
+         .content = "   ",
+         .answers = {yes},
+         .expected = {questionBox(typedTwice, no), warningBox(emptyText)},
+         .typedAtLast = "13800000000;13800000000"},
+        {.what = "允许电话重复 sends it twice without asking",
+         .rows = {},
+         .typed = "13800000000;13800000000",
+         .content = "",
+         .expected = {warningBox(emptyText)},
+         .allowDuplicates = true},
+        {.what = "a card row also typed: both selected, default No",
+         .rows = {"13700000000", "13900000000"},
+         .typed = "13800000000\n13900000000",
+         .content = "",
+         .expected = {questionBox(typedAndRow, no)},
+         .typedAtLast = "13800000000\n[13900000000]",
+         .rowsAtLast = {1}},
+        {.what = "a repeat far down in both boxes is scrolled into view",
+         .rows = withLast(numbersFrom(0, 60), "13900000000"),
+         .typed = typedFarDown.c_str(),
+         .content = "",
+         .expected = {questionBox(typedAndRow, no)},
+         .typedAtLast = selectedFarDown.c_str(),
+         .rowsAtLast = {60}},
+        {.what = "two card rows with one number: both selected",
+         .rows = {"13900000000", "13700000000", "13900000000"},
+         .typed = "",
+         .content = "",
+         .expected = {questionBox(rowTwice, no)},
+         .typedAtLast = "",
+         .rowsAtLast = {0, 2}},
+        {.what = "each row is checked against the typed box, then against the rows before",
+         .rows = {"13900000000", "13900000000"},
+         .typed = "13900000000",
+         .content = "",
+         .answers = {yes, yes, yes},
+         .expected = {questionBox(typedAndRow, no), questionBox(typedAndRow, no),
+                      questionBox(rowTwice, no), warningBox(emptyText)},
+         .typedAtLast = "13900000000",
+         .rowsAtLast = {}},
+        {.what = "71 Chinese characters",
+         .rows = {},
+         .typed = "13800000000",
+         .content = chinese(71),
+         .expected = {warningBox("中英文混合格式时,短信内容长度(71)不能超过70!")}},
+        {.what = "141 letters",
+         .rows = {},
+         .typed = "13800000000",
+         .content = std::string(141, 'a'),
+         .expected = {warningBox("纯英文格式时,短信内容长度(141)不能超过140!")}},
+        {.what = "a card row of three digits fails the length check",
+         .rows = {"139"},
+         .typed = "13800000000",
+         .content = "hi",
+         .expected = {warningBox("移动电话有问题(Num=2,MPLen=15)!")}},
+        {.what = "the notice cancelled sends nothing and asks nothing more",
+         .rows = {},
+         .typed = "13800000000",
+         .content = "hi",
+         .expected = {},
+         .notice = SendCheck::NoticeCancelled,
+         .now = at(2011, 3, 21, 21, 30)},
+        {.what = "70 Chinese characters after the notice: the evening question, default Yes",
+         .rows = {},
+         .typed = "13800000000",
+         .content = chinese(70),
+         .answers = {no},
+         .expected = {questionBox(evening, yes)},
+         .notice = SendCheck::NoticeTickedAndOk,
+         .now = at(2011, 3, 21, 21, 30)},
+        {.what = "the morning question",
+         .rows = {},
+         .typed = "13800000000",
+         .content = "hi",
+         .answers = {no},
+         .expected = {questionBox(morning, yes)},
+         .now = at(2011, 3, 21, 7, 10)},
+    };
+    for (const SendCheck& check : checks) {
+        SCOPED_TRACE(check.what);
+        ComposeFixture f;
+        if (check.now)
+            f.now = check.now;
+        SmsComposeContext c = f.context();
+        int registrations = 0;
+        if (check.registration != SendCheck::Registered) {
+            f.header.smsMobile.fill('\0');
+            c.registerAccount = [&](QWidget*) {
+                ++registrations;
+                if (check.registration == SendCheck::NotRegistered)
+                    return false;
+                std::copy_n("13912345678", 11, f.header.smsMobile.begin());
+                return true;
+            };
+        }
+        int notices = 0;
+        f.run.noticeEnabled = check.notice == SendCheck::NoNotice ? 0 : 1;
+        c.notice = [&](QWidget*, bool fromButton, bool& dontShowAgain) {
+            ++notices;
+            EXPECT_FALSE(fromButton);
+            dontShowAgain = check.notice == SendCheck::NoticeTickedAndOk;
+            return static_cast<int>(check.notice == SendCheck::NoticeCancelled ? msgbox::IdCancel
+                                                                               : msgbox::IdOk);
+        };
+        CSMSSendDlg dlg(c);
+        dlg.show();
+        for (size_t i = 0; i < check.rows.size(); ++i)
+            dlg.addRow(check.rows[i], "名" + std::to_string(i));
+        dlg.recipients()->SelectRow(0); // the checks clear it first
+        f.type(dlg, CSMSSendDlg::IdTyped, check.typed);
+        f.type(dlg, CSMSSendDlg::IdContent, check.content);
+        findByResourceId<QCheckBox>(&dlg, CSMSSendDlg::IdAllowDuplicates)
+            ->setChecked(check.allowDuplicates);
+
+        auto* typedBox = findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdTyped);
+        std::vector<SeenBox> seen;
+        std::deque<int> answers(check.answers.begin(), check.answers.end());
+        const msgbox::Responder previous = msgbox::setResponder([&](const msgbox::Call& call) {
+            const QTextCursor cursor = typedBox->textCursor();
+            QString typed = typedBox->toPlainText();
+            if (cursor.hasSelection()) {
+                typed.insert(cursor.selectionEnd(), u']');
+                typed.insert(cursor.selectionStart(), u'[');
+            }
+            CReportListCtrl* list = dlg.recipients();
+            bool inView = !cursor.hasSelection() ||
+                          typedBox->viewport()->rect().intersects(typedBox->cursorRect());
+            for (int row : list->SelectedRows())
+                inView = inView && list->viewport()->rect().intersects(
+                                       list->visualRect(list->model()->index(row, 1)));
+            seen.push_back({call, fromQString(typed), list->SelectedRows(), inView});
+            if (answers.empty())
+                return call.defaultButton;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdSend), Qt::LeftButton);
+        msgbox::setResponder(previous);
+
+        ASSERT_EQ(check.expected.size(), seen.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const msgbox::Call& want = check.expected[i];
+            const msgbox::Call& got = seen[i].call;
+            EXPECT_EQ(want.text, got.text) << "box " << i;
+            EXPECT_EQ(want.caption, got.caption) << "box " << i;
+            EXPECT_EQ(want.icon, got.icon) << "box " << i;
+            EXPECT_EQ(want.buttons, got.buttons) << "box " << i;
+            if (want.buttons == msgbox::Buttons::YesNo)
+                EXPECT_EQ(want.defaultButton, got.defaultButton) << "box " << i;
+        }
+        for (const SeenBox& box : seen)
+            EXPECT_TRUE(box.inView) << box.typed;
+        if (check.typedAtLast) {
+            EXPECT_EQ(check.typedAtLast, seen.back().typed);
+            EXPECT_EQ(check.rowsAtLast, seen.back().rows);
+        }
+        EXPECT_FALSE(dlg.isBusy());
+        EXPECT_EQ(check.registration == SendCheck::Registered ? 0 : 1, registrations);
+        EXPECT_EQ(check.notice == SendCheck::NoNotice ? 0 : 1, notices);
+        EXPECT_EQ(check.notice == SendCheck::NoticeCancelled ? 1 : 0, f.run.noticeEnabled);
+        // The rows and the typed text stay as they were.
+        EXPECT_EQ(check.rows.size(), dlg.rows().size());
+        EXPECT_EQ(QString(toQString(check.typed)), typedBox->toPlainText());
+    }
+}
+
+// What the dialog shows on opening: the signature, the registration and the
+// run's balance, then what the mode fills in.
+TEST(SmsCompose, OpeningFillsTheDialogAsItsModeSays) {
+    CSMSRecord sent = message("13800000000;13900000000;13700000000", "旧短信");
+    sent.SetField(CSMSRecord::Names, "张三;李四");
+    CSMSRecord draft = message("13800000000#13700000000 x;\n13600000000", "草稿内容");
+    draft.SetField(CSMSRecord::Direction, "草稿");
+    draft.SetField(CSMSRecord::Names, "张三");
+    CSMSRecord unnamed = sent;
+    unnamed.SetField(CSMSRecord::Names, ";李四");
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    struct Opening {
+        const char* what;
+        int mode;
+        const CSMSRecord* record;
+        bool autoInsert;
+        const char* balanceCache;
+        Rows rows;
+        std::string typed;
+        int recipients;
+        std::string content;
+        bool chinese;
+        const char* balance;
+    };
+    const Opening openings[] = {
+        {"a new text", 0, nullptr, false, "", {}, "", 0, "", false, "0"},
+        {"a new text signed", 0, nullptr, true, "-3", {}, "", 0, "签名abc", true, "-3"},
+        {"another mode is a new text", 7, nullptr, true, "", {}, "", 0, "签名abc", true, "0"},
+        {"to the caller's recipients, signed",
+         1,
+         nullptr,
+         true,
+         "12345678",
+         {{"13800000000", "张三"}, {"13900000000", "李四"}, {"13700000000", "王五"}},
+         "",
+         3,
+         "签名abc",
+         true,
+         "12345678"},
+        {"a sent message: the unnamed numbers typed",
+         2,
+         &sent,
+         true,
+         "",
+         {{"13800000000", "张三"}, {"13900000000", "李四"}},
+         "13700000000",
+         3,
+         "旧短信",
+         true,
+         "0"},
+        {"a draft: its typed part filtered as typing is",
+         2,
+         &draft,
+         true,
+         "",
+         {{"13800000000", "张三"}},
+         "13700000000;13600000000",
+         3,
+         "草稿内容",
+         true,
+         "0"},
+        {"a sent message with an unnamed row: each name beside its number",
+         2,
+         &unnamed,
+         false,
+         "",
+         {{"13800000000", ""}, {"13900000000", "李四"}},
+         "13700000000",
+         3,
+         "旧短信",
+         true,
+         "0"},
+        {"mode 2 without a record is not signed", 2, nullptr, true, "", {}, "", 0, "", false, "0"},
+        {"mode 9 looks",
+         9,
+         &sent,
+         false,
+         "",
+         {{"13800000000", "张三"}, {"13900000000", "李四"}},
+         "13700000000",
+         3,
+         "旧短信",
+         true,
+         "0"},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.what);
+        ComposeFixture f;
+        f.settings.IfMySMSSignatureAutoInsert = o.autoInsert ? 1 : 0;
+        f.run.balanceCache = o.balanceCache;
+        SmsComposeContext c = f.context();
+        c.signature = [] { return std::string("签名abc"); };
+        CSMSSendDlg dlg(c);
+        dlg.m_nMode = o.mode;
+        dlg.m_pRecord = o.record;
+        dlg.m_lstMobiles = {"13800000000", "13900000000", "13700000000"};
+        dlg.m_lstNames = {"张三", "李四", "王五"};
+        dlg.show();
+        auto shown = [&dlg](int id) {
+            if (auto* line = findByResourceId<QLineEdit>(&dlg, id))
+                return fromQString(line->text());
+            return textOf(findByResourceId<QPlainTextEdit>(&dlg, id));
+        };
+        EXPECT_EQ(o.rows, dlg.rows());
+        EXPECT_EQ(o.typed, shown(CSMSSendDlg::IdTyped));
+        EXPECT_EQ(std::to_string(o.recipients), shown(CSMSSendDlg::IdRecipientCount));
+        EXPECT_EQ(o.content, shown(CSMSSendDlg::IdContent));
+        bool doubleByte = false;
+        EXPECT_EQ(std::to_string(smscompose::countChars(o.content, doubleByte)),
+                  shown(CSMSSendDlg::IdChars));
+        EXPECT_EQ(o.chinese,
+                  findByResourceId<QRadioButton>(&dlg, CSMSSendDlg::IdChinese)->isChecked());
+        EXPECT_EQ(!o.chinese,
+                  findByResourceId<QRadioButton>(&dlg, CSMSSendDlg::IdEnglish)->isChecked());
+        EXPECT_EQ(o.balance, shown(CSMSSendDlg::IdBalanceShown));
+        EXPECT_EQ("签名abc", shown(CSMSSendDlg::IdSignature));
+        EXPECT_EQ("13912345678", shown(CSMSSendDlg::IdMobile));
+        EXPECT_EQ("secret", shown(CSMSSendDlg::IdPassword));
+        // Mode 9 turns off what would change the message; the rest stays.
+        const bool view = o.mode == 9;
+        for (int id : {CSMSSendDlg::IdPick, CSMSSendDlg::IdRemove, CSMSSendDlg::IdInsertSignature,
+                       CSMSSendDlg::IdSend, CSMSSendDlg::IdDraft})
+            EXPECT_EQ(!view, findByResourceId<QPushButton>(&dlg, id)->isEnabled()) << id;
+        for (int id : {CSMSSendDlg::IdBalance, CSMSSendDlg::IdRegister, CSMSSendDlg::IdExit})
+            EXPECT_TRUE(findByResourceId<QPushButton>(&dlg, id)->isEnabled()) << id;
+        for (int id : {CSMSSendDlg::IdTyped, CSMSSendDlg::IdContent})
+            EXPECT_EQ(view, findByResourceId<QPlainTextEdit>(&dlg, id)->isReadOnly()) << id;
+    }
+}
+
+// A draft keeps every row, a row without a name too, and each name stays
+// beside its number.
+TEST(SmsCompose, ADraftWithAnUnnamedRowOpensWithEveryRow) {
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsDrafts));
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    const Rows rows = {{"13800000000", ""}, {"13900000000", "李四"}, {"13600000000", ""}};
+    {
+        CSMSSendDlg dlg(f.context());
+        dlg.show();
+        for (const auto& [number, name] : rows)
+            dlg.addRow(number, name);
+        f.type(dlg, CSMSSendDlg::IdTyped, "13700000000");
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
+                          Qt::LeftButton);
+    }
+    CSMSList onDisk;
+    ASSERT_EQ(1, loadSMSFolderFile(onDisk, f.tree.systemFolderRef(SmsDrafts)));
+    CSMSSendDlg again(f.context());
+    again.m_nMode = 2;
+    again.m_pRecord = onDisk.GetAt(0);
+    again.show();
+    EXPECT_EQ(rows, again.rows());
+    EXPECT_EQ("13700000000", again.m_strTypedNumbers);
+    EXPECT_EQ(4, again.m_nRecipients);
+}
+
+// 存为草稿 refuses a draft with nothing in it or with too many numbers, and
+// otherwise files it unchecked in the drafts, whatever folder is shown.
+TEST(SmsCompose, DraftRefusalsAndADraftFiledWhileAnotherFolderIsShown) {
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsOutbox));
+    {
+        CSMSSendDlg dlg(f.context());
+        dlg.show();
+        ScriptedMessageBoxes boxes;
+        f.type(dlg, CSMSSendDlg::IdContent, "   ");
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
+                          Qt::LeftButton);
+        for (const std::string& number : numbersFrom(0, 201))
+            dlg.addRow(number, "");
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
+                          Qt::LeftButton);
+        ASSERT_EQ(2u, boxes.calls().size());
+        for (const auto& [call, text] :
+             {std::pair{boxes.calls()[0], std::string("移动电话和短信内容都为空,不能保存为草稿!")},
+              std::pair{boxes.calls()[1],
+                        std::string("移动电话个数(=201)超过200个后,不能保存为草稿!")}}) {
+            EXPECT_EQ(text, call.text);
+            EXPECT_EQ("提示", call.caption);
+            EXPECT_EQ(msgbox::Icon::Warning, call.icon);
+        }
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    std::copy_n(" 13912345678 ", 13, f.header.smsMobile.begin());
+    CSMSSendDlg dlg(f.context());
+    dlg.show();
+    dlg.addRow("139", "");
+    f.type(dlg, CSMSSendDlg::IdTyped, "1380000000");
+    ScriptedMessageBoxes boxes;
+    QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft), Qt::LeftButton);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QDialog::Accepted, dlg.result());
+    EXPECT_EQ("13912345678", dlg.m_strMobile);
+    EXPECT_EQ(0, f.list.GetCount());
+    EXPECT_EQ(0, f.view.model()->rowCount());
+    CSMSList onDisk;
+    ASSERT_EQ(1, loadSMSFolderFile(onDisk, f.tree.systemFolderRef(SmsDrafts)));
+    const CSMSRecord& draft = *onDisk.GetAt(0);
+    EXPECT_EQ("139#1380000000", draft.GetField(CSMSRecord::Mobiles));
+    EXPECT_EQ("", draft.GetField(CSMSRecord::Channel));
+    EXPECT_EQ("手工", draft.GetField(CSMSRecord::Source));
+    EXPECT_EQ("草稿", draft.GetField(CSMSRecord::Direction));
 }
 
 TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
