@@ -832,6 +832,9 @@ TEST(SmsCompose, OpeningFillsTheDialogAsItsModeSays) {
                   findByResourceId<QRadioButton>(&dlg, CSMSSendDlg::IdChinese)->isChecked());
         EXPECT_EQ(!o.chinese,
                   findByResourceId<QRadioButton>(&dlg, CSMSSendDlg::IdEnglish)->isChecked());
+        // The format follows the text; the user never chooses it.
+        for (int id : {CSMSSendDlg::IdChinese, CSMSSendDlg::IdEnglish})
+            EXPECT_FALSE(findByResourceId<QRadioButton>(&dlg, id)->isEnabled()) << id;
         EXPECT_EQ(o.balance, shown(CSMSSendDlg::IdBalanceShown));
         EXPECT_EQ("签名abc", shown(CSMSSendDlg::IdSignature));
         EXPECT_EQ("13912345678", shown(CSMSSendDlg::IdMobile));
