@@ -62,9 +62,8 @@ IFolderTree::Item* insertPath(IFolderTree& tree, IFolderTree::Item* parent, std:
         const std::string name = gbk::trim(std::string_view(rest).substr(0, dot));
         rest = dot == std::string::npos ? std::string()
                                         : gbk::trim(std::string_view(rest).substr(dot + 1));
-        if (name.empty()) {
-            continue; // "A..B" names no empty folder
-        }
+        // "A..B" holds a folder without a name between A and B; it gives the
+        // same path back, so the cards filed under it keep their folder.
         auto& children = childrenOf(tree, current, index);
         const auto [at, added] = children.try_emplace(gbk::toLower(name), nullptr);
         if (added) {

@@ -86,7 +86,12 @@ TEST(FolderPathListTest, FillTreeMergesNamesIgnoringCaseAndSkipsSystemPaths) {
         listOf({"客户.北京.朝阳", " 客户 . 上海 ", "[未知?]", "Team.a", "team.B", "x..y"});
     MemoryFolderTree tree;
     list.FillTree(tree, nullptr, 3, 4);
-    EXPECT_EQ("客户(北京(朝阳),上海),Team(a,B),x(y)", tree.outline());
+    // Between two dots stands a folder with an empty name: the tree gives the
+    // same path back, so cards filed under "x..y" keep their folder.
+    EXPECT_EQ("客户(北京(朝阳),上海),Team(a,B),x((y))", tree.outline());
+    CFolderPathList back;
+    back.RebuildFromTree(tree, 0);
+    EXPECT_EQ((Paths{"客户.北京.朝阳", "客户.上海", "Team.a", "Team.B", "x..y"}), back.GetPaths());
     const auto top = tree.children(nullptr);
     EXPECT_EQ(3, MemoryFolderTree::asNode(top[0])->image);
     EXPECT_EQ(4, MemoryFolderTree::asNode(top[0])->selectedImage);
@@ -97,7 +102,7 @@ TEST(FolderPathListTest, FillTreeMergesNamesIgnoringCaseAndSkipsSystemPaths) {
     MemoryFolderTree::Item* again = insertFolderPath(tree, root, "A.B", 0, 0);
     EXPECT_EQ("[所有].a.b", getTreeItemPath(tree, again));
     EXPECT_EQ(nullptr, insertFolderPath(tree, nullptr, "(未知?)", 0, 0));
-    EXPECT_EQ("客户(北京(朝阳),上海),Team(a,B),x(y),[所有](a(b))", tree.outline());
+    EXPECT_EQ("客户(北京(朝阳),上海),Team(a,B),x((y)),[所有](a(b))", tree.outline());
 }
 
 TEST(FolderPathListTest, TreeItemPathAndChildText) {

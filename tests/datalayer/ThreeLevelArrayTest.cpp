@@ -101,11 +101,16 @@ TEST(ThreeLevelArrayTest, LoadFromIni) {
     EXPECT_EQ(nullptr, tree.GetLevel2List("日本"));
     EXPECT_EQ(nullptr, tree.GetLevel2List(""));
 
-    // A second load without emptying repeats level 1 and replaces the children.
+    // A second load without emptying repeats level 1 and replaces the child
+    // lists it reads; a list the section has no names for stays.
     tree.AddLevel2("中国", "广州");
+    tree.AddLevel3("中国", "北京", "顺义");
+    tree.AddLevel3("中国", "上海", "浦东");
     ASSERT_TRUE(loadRegions(tree, ini));
     EXPECT_EQ((Names{"中国", "日本", "中国", "日本"}), tree.GetLevel1List());
     EXPECT_EQ((Names{"北京", "上海"}), listOrEmpty(tree.GetLevel2List("中国")));
+    EXPECT_EQ((Names{"朝阳", "海淀"}), listOrEmpty(tree.GetLevel3List("中国", "北京")));
+    EXPECT_EQ((Names{"浦东"}), listOrEmpty(tree.GetLevel3List("中国", "上海")));
 
     // Without the level-1 count nothing is read; default prefixes are Top/Mid/Bot.
     C3LArray other;

@@ -47,10 +47,13 @@ TEST(HmacMD5Test, Rfc2104Vectors) {
     }
 }
 
-TEST(HmacMD5Test, AbsentTextCountsAsEmpty) {
+TEST(HmacMD5Test, AbsentTextOrKeyCountsAsEmpty) {
     unsigned char a[16], b[16];
     HmacMD5(nullptr, 10, "k", 1, a);
     HmacMD5("", 0, "k", 1, b);
+    EXPECT_EQ(0, std::memcmp(a, b, 16));
+    HmacMD5("text", 4, nullptr, 7, a);
+    HmacMD5("text", 4, "", 0, b);
     EXPECT_EQ(0, std::memcmp(a, b, 16));
 }
 
@@ -71,6 +74,23 @@ TEST(TripleDesTest, EqualHalvesIsSingleDes) {
     EXPECT_EQ(0, std::memcmp(out, expect, 8));
     TripleDesBlock(kDesDecipher, out, key, out);
     EXPECT_EQ(0, std::memcmp(out, plain, 8));
+}
+
+// Keys are taken as they are: bytes of wrong parity (0x00) act as the key
+// with the parity set (0x01), and that weak key is not refused (enciphering
+// twice with it gives the block back).
+TEST(TripleDesTest, ParityAndWeakKeysAreNotChecked) {
+    unsigned char zeros[16], ones[16];
+    std::memset(zeros, 0x00, sizeof zeros);
+    std::memset(ones, 0x01, sizeof ones);
+    const unsigned char plain[8] = {'V', 'e', 'l', 'm', 'o', 'r', 'a', 'n'};
+    unsigned char a[8], b[8];
+    TripleDesBlock(kDesEncipher, plain, zeros, a);
+    TripleDesBlock(kDesEncipher, plain, ones, b);
+    EXPECT_EQ(0, std::memcmp(a, b, 8));
+    EXPECT_NE(0, std::memcmp(a, plain, 8));
+    TripleDesBlock(kDesEncipher, a, zeros, a);
+    EXPECT_EQ(0, std::memcmp(a, plain, 8));
 }
 
 TEST(TripleDesTest, KnownVector) {
@@ -102,8 +122,12 @@ TEST(TripleDesCBCTest, LengthsAndRoundTrip) {
         std::vector<unsigned char> back(static_cast<size_t>(len));
         ASSERT_EQ(n, TripleDesCBC(kDesDecipher, kIv, cipher.data(), len, kKey, back.data(), len));
         EXPECT_EQ(0, n ? std::memcmp(back.data(), plain.data(), static_cast<size_t>(n)) : 0);
-        // In place gives the same bytes.
-        std::vector<unsigned char> inplace(cipher.begin(), cipher.begin() + len);
+        // In place gives the same bytes, both ways.
+        std::vector<unsigned char> inplace(plain);
+        inplace.resize(static_cast<size_t>(len));
+        ASSERT_EQ(len,
+                  TripleDesCBC(kDesEncipher, kIv, inplace.data(), n, kKey, inplace.data(), len));
+        EXPECT_EQ(std::vector<unsigned char>(cipher.begin(), cipher.begin() + len), inplace);
         ASSERT_EQ(n,
                   TripleDesCBC(kDesDecipher, kIv, inplace.data(), len, kKey, inplace.data(), len));
         EXPECT_EQ(0, n ? std::memcmp(inplace.data(), plain.data(), static_cast<size_t>(n)) : 0);
@@ -121,7 +145,9 @@ TEST(TripleDesCBCTest, EmptyInputIsOnePaddingBlock) {
 
 TEST(TripleDesCBCTest, Failures) {
     unsigned char buf[64] = {};
+    std::memset(buf + 32, 0x5A, 32);
     EXPECT_EQ(-1, TripleDesCBC(kDesEncipher, kIv, buf, 13, kKey, buf + 32, 15));
+    EXPECT_EQ(std::string(32, '\x5A'), std::string(reinterpret_cast<char*>(buf + 32), 32));
     EXPECT_EQ(16, TripleDesCBC(kDesEncipher, kIv, buf, 13, kKey, buf + 32, 16));
     EXPECT_EQ(-2, TripleDesCBC(kDesDecipher, kIv, buf, 12, kKey, buf + 32, 4));
     EXPECT_EQ(-1, TripleDesCBC(kDesDecipher, kIv, buf, 16, kKey, buf + 32, 15));

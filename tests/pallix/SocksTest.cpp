@@ -43,7 +43,10 @@ TEST(SocksTest, ServiceAndHostCodes) {
     EXPECT_EQ(SockError::UnknownService, SockError{ConnectToTCP("127.0.0.1", "65536")});
     EXPECT_EQ(SockError::UnknownHost, SockError{ConnectToTCP("255.255.255.255", "80")});
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Can't get \"255.255.255.255\" host entry!"), std::string::npos);
+    EXPECT_EQ("**** Debug : Can't get \"0\" service entry!\n"
+              "**** Debug : Can't get \"65536\" service entry!\n"
+              "**** Debug : Can't get \"255.255.255.255\" host entry!\n",
+              out);
 }
 
 TEST(SocksTest, ConnectsToListenerWithPortModulo) {

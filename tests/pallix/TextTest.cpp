@@ -40,6 +40,15 @@ TEST(CharConvTest, Utf8BackToGbk) {
     EXPECT_EQ(2, Utf8CharToAnsi(zhong, out));
     EXPECT_EQ(0xD6, out[0]);
     EXPECT_EQ(0xD0, out[1]);
+    // The marker bits are not checked: only the bits of the code unit count.
+    const unsigned char unmarked[3] = {0x04, 0x38, 0x2D};
+    EXPECT_EQ(2, Utf8CharToAnsi(unmarked, out));
+    EXPECT_EQ(0xD6, out[0]);
+    EXPECT_EQ(0xD0, out[1]);
+    // The three-byte form of an ASCII code unit gives one byte.
+    const unsigned char letter[3] = {0xE0, 0x81, 0x81};
+    EXPECT_EQ(1, Utf8CharToAnsi(letter, out));
+    EXPECT_EQ('A', out[0]);
     // U+0E01 (Thai) has no GBK form: the default character, one byte.
     const unsigned char thai[3] = {0xE0, 0xB8, 0x81};
     EXPECT_EQ(1, Utf8CharToAnsi(thai, out));
