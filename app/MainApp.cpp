@@ -21,6 +21,7 @@
 #include "platform/qt/AppProfile.h"
 #include "platform/qt/DataFolder.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/MenuOptions.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/SingleInstance.h"
@@ -131,7 +132,7 @@ int CMainApp::InitInstance() {
     installDialogLook();
     // Every window, the tray icon among them, starts from the program's icon.
     QApplication::setWindowIcon(LoadResIcon(IDI_APPTRAY));
-    // (Menu animation and shadows are the desktop's own here.)
+    m_menuOptions = std::make_unique<CMenuOptions>();
 
     m_collator = std::make_unique<CTextCollator>();
     m_progress = std::make_unique<CStartupProgressDlg>();

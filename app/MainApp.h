@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CMenuOptions;
 class CSingleInstance;
 class CStartupProgressDlg;
 class QApplication;
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QTranslator> m_qtTranslation;
+    std::unique_ptr<CMenuOptions> m_menuOptions;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_frontWindow;
     std::filesystem::path m_commandLineImport;

@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,10 +280,8 @@ void CMainFrame::buildActions() {
     for (const MenuEntry& e : trayMenuEntries())
         if (e.kind == MenuEntry::Item)
             make(e.id, e.text, e.prompt);
-    for (const ThemeSpec& t : themeTable()) {
-        m_actions[t.id]->setCheckable(true);
+    for (const ThemeSpec& t : themeTable())
         m_actions[t.id]->setToolTip(toQString(t.tooltip));
-    }
     for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         m_actions[id]->setCheckable(true);
 
@@ -348,6 +347,7 @@ void CMainFrame::buildToolBars() {
             m_searchBox->setFixedWidth(180);
             m_searchBox->setMaxVisibleItems(25);
             m_searchBox->setToolTip(toQString("请输入用于搜索或定位的关键词"));
+            m_searchBox->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
             // The combo is its line edit's focus proxy: typed keys arrive at the combo.
             m_searchBox->installEventFilter(this);
             m_mainToolBar->addWidget(m_searchBox);
@@ -509,10 +509,11 @@ void CMainFrame::buildHandlers() {
     addGroup(m_importCommands.get());
     addGroup(m_fileCommands.get());
     addGroup(m_exchangeCommands.get());
+    // A skin command installs its skin and does nothing more; its item
+    // carries no check mark.
     for (const ThemeSpec& t : themeTable()) {
         int id = t.id;
-        m_handlers[id] = {[this, id] { applyTheme(id); },
-                          [this, id](QAction* a) { a->setChecked(m_theme == id); }};
+        m_handlers[id] = {[this, id] { applyTheme(id); }, {}};
     }
 }
 

@@ -54,6 +54,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -73,6 +74,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBox>
+#include <QToolTip>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <algorithm>
@@ -167,6 +169,40 @@ TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
     EXPECT_EQ(app.ProgressDlg(), nullptr);
     // The program's icon, on its windows and in the tray.
     EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+TEST_F(MainAppTest, StartUpRollsMenusOpenAndTheirItemsShowTheirTooltips) {
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_TRUE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
+    EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_FadeMenu));
+
+    // The skins menu, opened as the user opens it, tells each skin's tooltip
+    // where the pointer rests.
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_TRUE(frame);
+    QAction* skin = frame->action(ID_THEME_OFFICE2010_BLACK);
+    ASSERT_TRUE(skin);
+    QMenu* skins = nullptr;
+    for (QObject* o : skin->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            skins = menu;
+    ASSERT_TRUE(skins);
+    EXPECT_EQ(skins->title(), toQString("切换皮肤"));
+    skins->popup(frame->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitFor([skins] { return skins->isVisible(); }, 3000));
+    const QPoint at = skins->actionGeometry(skin).center();
+    QHelpEvent help(QEvent::ToolTip, at, skins->mapToGlobal(at));
+    QApplication::sendEvent(skins, &help);
+    EXPECT_EQ(QToolTip::text(), toQString("皮肤切换为Office 2010黑色风格"));
+    skins->hide();
+    QToolTip::hideText();
+
+    // So do the menus other windows build, such as the lists' own.
+    QMenu other;
+    other.ensurePolished();
+    EXPECT_TRUE(other.toolTipsVisible());
+    app.ExitInstance();
 }
 
 TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {

@@ -17,7 +17,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -268,6 +271,48 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     next.close();
 }
 
+TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
+    const std::pair<int, const char*> skins[] = {
+        {ID_THEME_STUDIO2010, "Visual Studio 2010风格"},
+        {ID_THEME_STUDIO2008, "Visual Studio 2008风格"},
+        {ID_THEME_OFFICE2010_BLACK, "Office 2010黑色风格"},
+        {ID_THEME_OFFICE2010_SILVER, "Office 2010银色风格"},
+        {ID_THEME_OFFICE2010_BLUE, "Office 2010蓝色风格"},
+        {ID_THEME_OFFICE2010, "Office 2010普通风格"},
+        {ID_THEME_OFFICE2007_SILVER, "Office 2007银色风格"},
+        {ID_THEME_OFFICE2007_OBSIDIAN, "Office 2007黑曜风格"},
+        {ID_THEME_OFFICE2007_LUNA_BLUE, "Office 2007月蓝风格"},
+        {ID_THEME_OFFICE2007, "Office 2007普通风格"},
+        {ID_THEME_OFFICE2003, "Office 2003风格"},
+        {ID_THEME_OFFICE2003_NO_XP, "Office 2003风格(无XP)"},
+        {ID_THEME_OFFICE_XP, "Office XP风格"},
+        {ID_THEME_WINDOWS_XP, "Windows XP风格"},
+    };
+    for (auto [id, text] : skins) {
+        QAction* a = frame->action(id);
+        ASSERT_TRUE(a) << id;
+        EXPECT_EQ(fromQString(a->text()), text) << id;
+        EXPECT_EQ(fromQString(a->statusTip()), std::string("切换皮肤为") + text) << id;
+        const std::string tip = fromQString(a->toolTip());
+        EXPECT_EQ(tip.rfind("皮肤切换为", 0), 0u) << id;
+        // The skin goes on at once; its item shows no check mark.
+        triggerAction(*frame, id);
+        EXPECT_EQ(frame->currentTheme(), id);
+        frame->UpdateCommandUI();
+        EXPECT_FALSE(a->isChecked()) << id;
+    }
+    EXPECT_EQ(fromQString(frame->action(ID_THEME_STUDIO2010)->toolTip()), "皮肤切换为VS 2010风格");
+    triggerAction(*frame, ID_THEME_STUDIO2010);
+
+    QComboBox* box = frame->searchBox();
+    EXPECT_EQ(box->width(), 180);
+    EXPECT_EQ(fromQString(box->toolTip()), "请输入用于搜索或定位的关键词");
+    // The desktop's own interface font, not the dialogs' font.
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    EXPECT_EQ(box->font().family(), system.family());
+    EXPECT_EQ(box->font().pointSizeF(), system.pointSizeF());
+}
+
 TEST_F(MainFrameTest, SearchHistoryKeepsFiftyItems) {
     for (int i = 0; i < 60; ++i)
         frame->searchBox()->addItem(QString::number(i));
@@ -385,6 +430,15 @@ TEST_F(MainFrameTest, DialogsKeepTheirColourAndFontInEveryTheme) {
         QDialog dialog;
         dialog.ensurePolished();
         EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(224, 224, 255)) << theme.id;
+        EXPECT_EQ(dialog.palette().color(QPalette::WindowText), QColor(Qt::black)) << theme.id;
+        // Message boxes too, and the texts in them.
+        QMessageBox box;
+        box.ensurePolished();
+        QLabel* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(text);
+        text->ensurePolished();
+        EXPECT_EQ(box.palette().color(QPalette::Window), QColor(224, 224, 255)) << theme.id;
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(Qt::black)) << theme.id;
         EXPECT_GE(contrastRatio(dialog.palette().color(QPalette::Text),
                                 dialog.palette().color(QPalette::Base)),
                   4.5)
