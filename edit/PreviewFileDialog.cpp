@@ -173,9 +173,12 @@ CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
     m_frame->move(0, checkHeight + kCheckToFrame);
     place->setFixedSize(std::max(kFrameWidth, kCheckIndent + m_check->sizeHint().width()),
                         m_frame->geometry().bottom() + 1);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         grid->addWidget(place, grid->rowCount(), 0, 1, grid->columnCount(),
                         Qt::AlignLeft | Qt::AlignTop);
+        // The dialog grows by the new row, so the file list keeps its room.
+        resize(width(), height() + place->height() + std::max(0, grid->verticalSpacing()));
+    }
 
     connect(this, &QFileDialog::currentChanged, this, &CPreviewFileDialog::onFileNameChange);
     connect(m_check, &QCheckBox::toggled, this, &CPreviewFileDialog::onPreviewToggled);

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -251,6 +252,19 @@ TEST(PreviewFileDialogTest, PreviewStandsBelowTheStandardPartInASunkenFrame) {
     EXPECT_EQ(frame.top() - check.bottom() - 1, 10);
     EXPECT_EQ(frame.size(), QSize(127, 182));
     EXPECT_LE(frame.bottom(), dialog.rect().bottom());
+    // The dialog grows by that row: its file list is as tall as in the plain
+    // dialog.
+    QFileDialog plain(nullptr);
+    plain.setOption(QFileDialog::DontUseNativeDialog, true);
+    plain.setNameFilter(toQString(kPhotoFileFilter));
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    const auto listHeight = [](const QFileDialog& d) {
+        const auto* list = d.findChild<QWidget*>(QStringLiteral("treeView"));
+        return list ? list->height() : -1;
+    };
+    EXPECT_GE(listHeight(dialog), listHeight(plain));
+    EXPECT_GT(listHeight(plain), 0);
 
     auto* shown = findByResourceId<CPreviewFrame>(&dialog, IDC_PREVIEW_FRAME);
     ASSERT_EQ(shown, dialog.previewFrame());
