@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -73,6 +74,9 @@ CInputInfoDlg::CInputInfoDlg(std::string caption, QWidget* parent)
     setResourceId(m_label, IDC_INPUT_LABEL);
     m_edit = new QLineEdit(this);
     setResourceId(m_edit, IDC_INPUT_VALUE);
+    // The box takes a value of any length; Qt's own cut would shorten a long
+    // given value on OK.
+    m_edit->setMaxLength(std::numeric_limits<int>::max());
     m_edit->setMinimumWidth(260);
     row->addWidget(m_label);
     row->addWidget(m_edit, 1);

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -25,6 +25,11 @@ namespace {
 
 constexpr int kFrameWidth = 127;
 constexpr int kFrameHeight = 182;
+// The check box stands 15 pixels right of the frame's left edge, 20 high,
+// and 10 pixels above the frame.
+constexpr int kCheckIndent = 15;
+constexpr int kCheckHeight = 20;
+constexpr int kCheckToFrame = 10;
 
 // What a preview reads: a camera's photo is well inside; a damaged copy
 // padded to hundreds of MB, or a small file claiming a poster's pixels, would
@@ -104,14 +109,19 @@ private:
 };
 
 CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent) {
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(1);
+    // The sunken edge is drawn here; the picture stays inside it.
+    setFrameStyle(QFrame::NoFrame);
     setFixedSize(kFrameWidth, kFrameHeight);
 }
 
-void CPreviewFrame::setPicture(const QImage& picture) {
+void CPreviewFrame::setPicture(const QImage& picture, const QSize& ownSize) {
     m_picture = picture;
+    m_size = ownSize.isValid() ? ownSize : picture.size();
     update();
+}
+
+QRect CPreviewFrame::pictureRect() const {
+    return m_picture.isNull() ? QRect() : fitPictureRect(inside(), m_size);
 }
 
 void CPreviewFrame::setNote(const QString& note) {
@@ -122,13 +132,22 @@ void CPreviewFrame::setNote(const QString& note) {
 void CPreviewFrame::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QRect inner = contentsRect();
+    // Sunken: top and left in the button shadow, bottom and right in the
+    // button highlight.
+    const QRect edge = rect();
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(edge.topLeft(), edge.topRight());
+    painter.drawLine(edge.topLeft(), edge.bottomLeft());
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(edge.bottomLeft() + QPoint(1, 0), edge.bottomRight());
+    painter.drawLine(edge.topRight() + QPoint(0, 1), edge.bottomRight());
+    const QRect inner = inside();
     if (!m_note.isEmpty())
         painter.drawText(inner.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m_note);
     if (m_picture.isNull())
         return;
     painter.setClipRect(inner);
-    painter.drawImage(fitPictureRect(inner, m_picture.size()), m_picture);
+    painter.drawImage(pictureRect(), m_picture);
 }
 
 CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
@@ -140,20 +159,26 @@ CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilter(filter);
 
+    // Below the standard part: the check box, indented, and the frame under
+    // it, as the place marker 6000 lays them out.
     auto* place = new QWidget(this);
     setResourceId(place, IDC_PREVIEW_PLACE);
-    auto* box = new QVBoxLayout(place);
-    box->setContentsMargins(0, 0, 0, 0);
     m_check = new QCheckBox(toQString("图像预览"), place);
     setResourceId(m_check, IDC_PREVIEW_CHECK);
     m_check->setChecked(m_previewOn);
     m_frame = new CPreviewFrame(place);
     setResourceId(m_frame, IDC_PREVIEW_FRAME);
-    box->addWidget(m_check);
-    box->addWidget(m_frame);
-    box->addStretch();
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(place, 0, grid->columnCount(), grid->rowCount(), 1);
+    const int checkHeight = std::max(kCheckHeight, m_check->sizeHint().height());
+    m_check->setGeometry(kCheckIndent, 0, m_check->sizeHint().width(), checkHeight);
+    m_frame->move(0, checkHeight + kCheckToFrame);
+    place->setFixedSize(std::max(kFrameWidth, kCheckIndent + m_check->sizeHint().width()),
+                        m_frame->geometry().bottom() + 1);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addWidget(place, grid->rowCount(), 0, 1, grid->columnCount(),
+                        Qt::AlignLeft | Qt::AlignTop);
+        // The dialog grows by the new row, so the file list keeps its room.
+        resize(width(), height() + place->height() + std::max(0, grid->verticalSpacing()));
+    }
 
     connect(this, &QFileDialog::currentChanged, this, &CPreviewFileDialog::onFileNameChange);
     connect(m_check, &QCheckBox::toggled, this, &CPreviewFileDialog::onPreviewToggled);
@@ -193,7 +218,7 @@ void CPreviewFileDialog::onPreviewToggled(bool on) {
 
 void CPreviewFileDialog::refreshPreview() {
     const bool last = m_previewOn && !m_previewPath.isEmpty() && m_previewPath == m_readPath;
-    m_frame->setPicture(last ? m_readPicture : QImage());
+    m_frame->setPicture(last ? m_readPicture : QImage(), last ? m_readSize : QSize());
     m_frame->setNote(last ? m_readNote : QString());
     ++m_request;
     if (m_reader)
@@ -205,9 +230,9 @@ void CPreviewFileDialog::refreshPreview() {
             // The answer comes back to the window thread to be shown.
             QMetaObject::invokeMethod(
                 this,
-                [this, request, picture = std::move(read.image),
+                [this, request, picture = std::move(read.image), size = read.size,
                  note = read.tooLarge ? read.refusal + ",不预览" : std::string()] {
-                    onPreviewRead(request, picture, toQString(note));
+                    onPreviewRead(request, picture, size, toQString(note));
                 },
                 Qt::QueuedConnection);
         });
@@ -215,13 +240,14 @@ void CPreviewFileDialog::refreshPreview() {
     m_reader->read(m_request, std::filesystem::path(m_previewPath.toStdU16String()));
 }
 
-void CPreviewFileDialog::onPreviewRead(unsigned request, const QImage& picture,
+void CPreviewFileDialog::onPreviewRead(unsigned request, const QImage& picture, const QSize& size,
                                        const QString& note) {
     if (request != m_request)
         return;
     m_readPath = m_pendingPath;
     m_readPicture = picture;
+    m_readSize = size;
     m_readNote = note;
-    m_frame->setPicture(picture);
+    m_frame->setPicture(picture, size);
     m_frame->setNote(note);
 }

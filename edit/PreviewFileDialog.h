@@ -15,8 +15,15 @@ class CPreviewFrame : public QFrame {
     Q_OBJECT
 public:
     explicit CPreviewFrame(QWidget* parent);
-    void setPicture(const QImage& picture);
+    // picture may be decoded smaller than the file holds it; ownSize is the
+    // picture's own pixel size, which places it in the frame.
+    void setPicture(const QImage& picture, const QSize& ownSize);
     bool hasPicture() const { return !m_picture.isNull(); }
+    // Where the picture is drawn: its own size centred, or the frame's inside
+    // on an axis where it is larger.
+    QRect pictureRect() const;
+    // The frame less its one-pixel edge.
+    QRect inside() const { return rect().adjusted(1, 1, -1, -1); }
     // Shown in place of a picture; empty for none.
     void setNote(const QString& note);
     const QString& note() const { return m_note; }
@@ -26,6 +33,7 @@ protected:
 
 private:
     QImage m_picture;
+    QSize m_size;
     QString m_note;
 };
 
@@ -51,7 +59,8 @@ private:
     void onFileNameChange(const QString& path);
     void onPreviewToggled(bool on);
     void refreshPreview();
-    void onPreviewRead(unsigned request, const QImage& picture, const QString& note);
+    void onPreviewRead(unsigned request, const QImage& picture, const QSize& size,
+                       const QString& note);
 
     QCheckBox* m_check = nullptr;
     CPreviewFrame* m_frame = nullptr;
@@ -61,6 +70,7 @@ private:
     QString m_pendingPath;
     QString m_readPath;
     QImage m_readPicture;
+    QSize m_readSize;
     QString m_readNote;
     // Only the answer to the latest request is shown.
     unsigned m_request = 0;

@@ -437,6 +437,10 @@ TEST(StartupShellIntegration, EntriesFollowTheSwitchesAndFailuresAreShown) {
     const fs::path desktop = shell::desktopFolder();
     fs::create_directories(desktop);
     writeWholeFile(desktop / "VelmoranII.desktop", "[Desktop Entry]\n");
+    // An autostart entry of an earlier run stays while its switch is off.
+    fs::create_directories(shell::autostartFolder());
+    const fs::path autostart = shell::autostartFolder() / "Velmoran.desktop";
+    writeWholeFile(autostart, "[Desktop Entry]\nExec=earlier\n");
     auto old = shell::setToolRunner({});
     ScriptedMessageBoxes boxes;
     EXPECT_EQ(app.SetupShellIntegration(), 1);
@@ -445,7 +449,7 @@ TEST(StartupShellIntegration, EntriesFollowTheSwitchesAndFailuresAreShown) {
     EXPECT_TRUE(fs::exists(desktop / "Velmoran.desktop"));
     EXPECT_FALSE(fs::exists(shell::applicationsFolder() / "Velmoran.desktop"));
     EXPECT_TRUE(fs::exists(shell::applicationsFolder() / shell::kVmxHandlerEntry));
-    EXPECT_FALSE(fs::exists(shell::autostartFolder() / "Velmoran.desktop"));
+    EXPECT_EQ(readWholeFile(autostart), "[Desktop Entry]\nExec=earlier\n");
 
     // A desktop folder that cannot take the entry: its message, then the rest.
     fs::remove_all(desktop);
@@ -457,6 +461,22 @@ TEST(StartupShellIntegration, EntriesFollowTheSwitchesAndFailuresAreShown) {
         boxes.calls()[0].text.rfind("在桌面创建快捷方式失败,可在菜单[设置]-[选项]中取消创建.", 0),
         0u);
     fs::remove(desktop);
+
+    // Every switch on: each entry is there afterwards, the autostart entry
+    // written anew for this program.
+    s.IfCreateShortcutLink2Taskbar = 1;
+    s.IfAutoStart = 1;
+    EXPECT_EQ(app.SetupShellIntegration(), 1);
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    for (const fs::path& entry :
+         {desktop / "Velmoran.desktop", shell::applicationsFolder() / "Velmoran.desktop", autostart,
+          shell::applicationsFolder() / shell::kVmxHandlerEntry,
+          shell::mimePackagesFolder() / "velmoran-vmx.xml"})
+        EXPECT_TRUE(fs::exists(entry)) << entry;
+    EXPECT_EQ(readWholeFile(autostart).find("Exec=earlier"), std::string::npos);
+    EXPECT_NE(readWholeFile(shell::mimeAppsList())
+                  .find(std::string(shell::kVmxMimeType) + "=" + shell::kVmxHandlerEntry),
+              std::string::npos);
     shell::setToolRunner(old);
 }
 

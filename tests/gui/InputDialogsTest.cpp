@@ -9,6 +9,7 @@
 #include "res/resource.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -98,6 +99,65 @@ TEST(InputInfoDlgTest, OkShowsAndReturnsTheTrimmedValue) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_strValue, "新名");
     EXPECT_EQ(fromQString(edit->text()), "新名");
+}
+
+// Ids, texts and places of both dialogs' controls; a given value of any
+// length comes back whole.
+TEST(InputInfoDlgTest, ControlsCarryTheirIdsAndTextsAndTheValueHasNoLengthLimit) {
+    ScriptedMessageBoxes boxes;
+    CInputInfoDlg dialog("增加移动电话", nullptr);
+    EXPECT_EQ(fromQString(dialog.windowTitle()), "信息输入管理");
+    EXPECT_EQ(dialog.objectName(), resourceName(IDD_INPUT_INFO));
+    dialog.m_strLabel = "移动电话";
+    dialog.m_nMode = 2;
+    const std::string longValue(40000, '7');
+    dialog.m_strValue = longValue;
+    dialog.show();
+    auto* label = findByResourceId<QLabel>(&dialog, IDC_INPUT_LABEL);
+    auto* edit = findByResourceId<QLineEdit>(&dialog, IDC_INPUT_VALUE);
+    ASSERT_TRUE(label && edit);
+    EXPECT_EQ(fromQString(dialog.windowTitle()), "增加移动电话");
+    EXPECT_EQ(fromQString(label->text()), "移动电话");
+    EXPECT_LT(label->geometry().right(), edit->geometry().left()) << "the label stands left";
+    EXPECT_EQ(edit->text().size(), 40000);
+    findByResourceId<QPushButton>(&dialog, IDOK)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_strValue, longValue);
+
+    CInputTypedInfoDlg typed("增加[即时通信]", 0, nullptr);
+    EXPECT_EQ(fromQString(typed.windowTitle()), "信息输入管理");
+    EXPECT_EQ(typed.objectName(), resourceName(IDD_INPUT_TYPED_INFO));
+    typed.m_strTypeLabel = "[类型]";
+    typed.m_strContentLabel = "即时通信";
+    typed.m_nMode = 2;
+    typed.m_typeChoices = {"QQ"};
+    typed.show();
+    EXPECT_EQ(fromQString(typed.windowTitle()), "增加[即时通信]");
+    const struct {
+        int id;
+        const char* text;
+    } labels[] = {{IDC_INPUT_LABEL, "[类型]"},
+                  {IDC_INPUT_CONTENT_LABEL, "即时通信"},
+                  {IDC_INPUT_EQUALS, "="}};
+    for (const auto& l : labels) {
+        auto* shown = findByResourceId<QLabel>(&typed, l.id);
+        ASSERT_NE(shown, nullptr) << l.id;
+        EXPECT_EQ(fromQString(shown->text()), l.text) << l.id;
+    }
+    auto* type = findByResourceId<QComboBox>(&typed, IDC_INPUT_TYPE);
+    auto* content = findByResourceId<QComboBox>(&typed, IDC_INPUT_CONTENT);
+    ASSERT_TRUE(type && content);
+    EXPECT_FALSE(type->isEditable()) << "a drop-down list";
+    EXPECT_TRUE(content->isEditable());
+    EXPECT_EQ(content->count(), 0);
+    // Each label above its box, "=" between the boxes.
+    EXPECT_LE(findByResourceId<QLabel>(&typed, IDC_INPUT_LABEL)->geometry().bottom(),
+              type->geometry().top());
+    EXPECT_LE(findByResourceId<QLabel>(&typed, IDC_INPUT_CONTENT_LABEL)->geometry().bottom(),
+              content->geometry().top());
+    const QRect equals = findByResourceId<QLabel>(&typed, IDC_INPUT_EQUALS)->geometry();
+    EXPECT_LT(type->geometry().right(), equals.left());
+    EXPECT_LT(equals.right(), content->geometry().left());
 }
 
 struct TypedCase {

@@ -20,6 +20,8 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
 
 namespace {
 const char* const kAsk = "为方便使用,以后执行本操作时,系统将直接执行以下一项功能,请选择?(Y/N):\n"
@@ -637,4 +640,64 @@ TEST_F(MainFrameTest, ListToolButtonsShowAPictureOrTheirCaption) {
                 EXPECT_FALSE(button->accessibleName().isEmpty());
             }
         }
+}
+
+// The View menu's commands in their order, with their keys; the check marks
+// of the pane commands follow each page's switch.
+TEST_F(MainFrameTest, ViewMenuListsItsCommandsAndTheChecksFollowEachPagesSwitch) {
+    QMenu* view = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (fromQString(a->text()) == "视图(&V)")
+            view = a->menu();
+    ASSERT_NE(view, nullptr);
+    // Each entry: its text and key, "-" for a separator, ">" for the submenu.
+    const auto entries = [](const QMenu* menu) {
+        std::vector<std::string> out;
+        for (const QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                out.push_back("-");
+            else if (a->menu())
+                out.push_back(">" + fromQString(a->text()));
+            else
+                out.push_back(
+                    fromQString(a->text()) +
+                    (a->shortcut().isEmpty() ? "" : "\t" + a->shortcut().toString().toStdString()));
+        }
+        return out;
+    };
+    std::vector<std::string> shown = entries(view);
+    const std::vector<std::string> head = {"刷    新\tF8",          "-", "显示导航信息",
+                                           "显示详细信息",          "-", "标记为重点(红色)/正常",
+                                           ">标记重要性",           "-", "选中所有(&A)\tCtrl+A",
+                                           "不选中所有(&U)\tCtrl+U"};
+    ASSERT_GE(shown.size(), head.size());
+    shown.resize(head.size());
+    EXPECT_EQ(shown, head);
+    const QMenu* stars = view->actions()[6]->menu();
+    EXPECT_EQ(entries(stars), (std::vector<std::string>{"一星级", "二星级", "三星级", "四星级",
+                                                        "五星级", "-", "无"}));
+    EXPECT_EQ(stars->actions()[6], frame->action(ID_IMPORTANCE_NONE));
+
+    // The switches start shown on every page and belong to their page.
+    QAction* navigation = frame->action(ID_TOGGLE_NAVIGATION);
+    QAction* details = frame->action(ID_TOGGLE_DETAILS);
+    const auto checks = [&] {
+        frame->UpdateCommandUI();
+        return std::make_tuple(navigation->isChecked(), details->isEnabled(), details->isChecked());
+    };
+    EXPECT_EQ(checks(), std::make_tuple(true, true, true));
+    triggerAction(*frame, ID_TOGGLE_NAVIGATION);
+    triggerAction(*frame, ID_TOGGLE_DETAILS);
+    EXPECT_EQ(checks(), std::make_tuple(false, true, false));
+    frame->OnCmdMsg(ID_GOTO_SMS_PAGE);
+    EXPECT_EQ(checks(), std::make_tuple(true, false, false));
+    triggerAction(*frame, ID_TOGGLE_NAVIGATION);
+    EXPECT_EQ(checks(), std::make_tuple(false, false, false));
+    EXPECT_TRUE(frame->workspace()->navigationPane(2)->isHidden());
+    frame->OnCmdMsg(ID_GOTO_UNIT_PAGE);
+    EXPECT_EQ(checks(), std::make_tuple(true, true, true));
+    frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
+    EXPECT_EQ(checks(), std::make_tuple(false, true, false));
+    triggerAction(*frame, ID_TOGGLE_DETAILS);
+    EXPECT_EQ(checks(), std::make_tuple(false, true, true));
 }

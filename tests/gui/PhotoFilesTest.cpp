@@ -23,8 +23,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -200,6 +202,84 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     EXPECT_FALSE(dialog.previewFrame()->hasPicture());
     check->setChecked(true);
     EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+}
+
+// The picture's own pixel size places it: smaller than the frame's inside
+// (125 x 180) it is centred at that size, larger it fills the inside on that
+// axis alone. A tall picture decoded small for the preview keeps its width.
+TEST(PreviewFileDialogTest, PreviewPlacesThePictureByItsOwnSize) {
+    QTemporaryDir dir;
+    const struct {
+        int width, height;
+        QRect drawn; // in the 127 x 182 frame, by its one-pixel edge
+    } cases[] = {
+        {30, 40, QRect(1 + (127 - 30 - 2) / 2, 1 + (182 - 40 - 2) / 2, 30, 40)},
+        {100, 2000, QRect(1 + (127 - 100 - 2) / 2, 1, 100, 180)},
+        {3000, 100, QRect(1, 1 + (182 - 100 - 2) / 2, 125, 100)},
+        {125, 180, QRect(1, 1, 125, 180)},
+    };
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    const CPreviewFrame* frame = dialog.previewFrame();
+    EXPECT_EQ(frame->size(), QSize(127, 182));
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("p%1x%2.png").arg(c.width).arg(c.height);
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(dir.filePath(name)));
+        emit dialog.currentChanged(dir.filePath(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->hasPicture(); })) << name.toStdString();
+        EXPECT_EQ(frame->pictureRect(), c.drawn) << name.toStdString();
+    }
+}
+
+// The check box and the frame stand below the dialog's standard part, the box
+// indented and above the frame; the frame's edge is sunken.
+TEST(PreviewFileDialogTest, PreviewStandsBelowTheStandardPartInASunkenFrame) {
+    CPreviewFileDialog dialog(nullptr, toQString(kPhotoFileFilter));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto at = [&dialog](const QWidget* w) {
+        return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+    };
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    const QRect check = at(findByResourceId<QCheckBox>(&dialog, IDC_PREVIEW_CHECK));
+    const QRect frame = at(dialog.previewFrame());
+    EXPECT_GT(check.top(), at(types).bottom());
+    EXPECT_EQ(check.left(), frame.left() + 15);
+    EXPECT_EQ(frame.top() - check.bottom() - 1, 10);
+    EXPECT_EQ(frame.size(), QSize(127, 182));
+    EXPECT_LE(frame.bottom(), dialog.rect().bottom());
+    // The dialog grows by that row: its file list is as tall as in the plain
+    // dialog.
+    QFileDialog plain(nullptr);
+    plain.setOption(QFileDialog::DontUseNativeDialog, true);
+    plain.setNameFilter(toQString(kPhotoFileFilter));
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    const auto listHeight = [](const QFileDialog& d) {
+        const auto* list = d.findChild<QWidget*>(QStringLiteral("treeView"));
+        return list ? list->height() : -1;
+    };
+    EXPECT_GE(listHeight(dialog), listHeight(plain));
+    EXPECT_GT(listHeight(plain), 0);
+
+    auto* shown = findByResourceId<CPreviewFrame>(&dialog, IDC_PREVIEW_FRAME);
+    ASSERT_EQ(shown, dialog.previewFrame());
+    const QImage drawn = shown->grab().toImage();
+    const QColor shadow = shown->palette().color(QPalette::Dark);
+    const QColor highlight = shown->palette().color(QPalette::Light);
+    ASSERT_NE(shadow, highlight);
+    const struct {
+        QPoint pixel;
+        QColor colour;
+    } edge[] = {{{60, 0}, shadow},      {{0, 90}, shadow},      {{0, 0}, shadow},
+                {{60, 181}, highlight}, {{126, 90}, highlight}, {{126, 181}, highlight}};
+    for (const auto& e : edge)
+        EXPECT_EQ(drawn.pixel(e.pixel) & 0xffffff, e.colour.rgb() & 0xffffff)
+            << e.pixel.x() << "," << e.pixel.y();
 }
 
 // The preview is read off the window thread, and only as much as a preview

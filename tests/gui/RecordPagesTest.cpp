@@ -24,6 +24,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -477,6 +480,96 @@ TEST_F(RecordPagesTest, ViewOnlySheetListsAndViewsButChangesNothing) {
 }
 
 // ---- attachments
+
+// Ids, texts, tips and columns of both attachment pages, and the refusals of
+// "-", "改" and ">" without a selected row.
+TEST_F(RecordPagesTest, AttachmentPagesCarryTheirIdsTextsTipsAndColumns) {
+    struct Kind {
+        const char* name;
+        int list, notes;
+        std::array<int, 4> buttons; // "+", "-", "改", ">"
+        const char* filesGroup;
+        std::vector<std::pair<std::string, int>> columns; // title and width
+    };
+    const Kind kinds[] = {
+        {"personal",
+         1315,
+         1048,
+         {1152, 1153, 1154, 1155},
+         "附件文件(50个)",
+         {{"", 0}, {"说明", 189}, {"文件", 245}, {"日期", 84}, {"", 70}}},
+        {"company",
+         1316,
+         1134,
+         {1261, 1317, 1318, 1319},
+         "附件文件(50个):",
+         {{"", 0}, {"说明", 175}, {"文件", 245}, {"日期", 84}}},
+    };
+    const std::array<std::pair<const char*, const char*>, 4> buttons = {{
+        {"+", "新增附件文件(最多支持50个)"},
+        {"-", "删除当前选中的附件文件"},
+        {"改", "修改当前选中的附件文件"},
+        {">", "打开当前选中的附件文件"},
+    }};
+    CPersCard pers;
+    pers.SetField(PF_NAME, "张三");
+    pers.SetField(PF_ATTACHMENTS, joinAttachments({{"a.txt", "甲", "20260101"}}));
+    CUnitCard unit;
+    unit.SetField(UF_NAME, "甲公司");
+    unit.SetField(UF_ATTACHMENTS, joinAttachments({{"a.txt", "甲", "20260101"}}));
+    CPersEditSheet persSheet(context(), "修改个人名片");
+    persSheet.SetMode(2);
+    persSheet.LoadFromCard(pers);
+    CUnitEditSheet unitSheet(context(), "修改单位名片");
+    unitSheet.SetMode(2);
+    unitSheet.LoadFromCard(unit);
+    CEditOtherPage* pages[] = {open<CPersEditOtherDlg>(persSheet),
+                               open<CUnitEditOtherDlg>(unitSheet)};
+    for (size_t k = 0; k < 2; ++k) {
+        const Kind& kind = kinds[k];
+        CEditOtherPage* page = pages[k];
+        SCOPED_TRACE(kind.name);
+        auto* list = findByResourceId<CReportListCtrl>(page, kind.list);
+        ASSERT_EQ(list, page->list());
+        EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_EQ(fromQString(list->toolTip()), "附件文件明细(最多支持50个)");
+        auto* notes = findByResourceId<QPlainTextEdit>(page, kind.notes);
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(fromQString(notes->toolTip()), "备注");
+        std::set<std::string> groups;
+        for (const QGroupBox* g : page->findChildren<QGroupBox*>())
+            groups.insert(fromQString(g->title()));
+        EXPECT_EQ(groups, (std::set<std::string>{kind.filesGroup, "备注(5000字符)"}));
+        for (size_t b = 0; b < 4; ++b) {
+            auto* button = findByResourceId<QPushButton>(page, kind.buttons[b]);
+            ASSERT_NE(button, nullptr) << kind.buttons[b];
+            EXPECT_EQ(fromQString(button->text()), buttons[b].first);
+            EXPECT_EQ(fromQString(button->toolTip()), buttons[b].second);
+        }
+        QHeaderView* header = list->horizontalHeader();
+        ASSERT_EQ(header->count(), static_cast<int>(kind.columns.size()));
+        for (int c = 0; c < header->count(); ++c) {
+            EXPECT_EQ(fromQString(list->model()->headerData(c, Qt::Horizontal).toString()),
+                      kind.columns[c].first)
+                << c;
+            EXPECT_EQ(header->sectionSize(c), kind.columns[c].second) << c;
+        }
+        EXPECT_FALSE(header->sectionsMovable()) << "no column dragging";
+
+        ScriptedMessageBoxes boxes;
+        list->clearSelection();
+        for (int b : {1, 2, 3})
+            findByResourceId<QPushButton>(page, kind.buttons[b])->click();
+        ASSERT_EQ(boxes.calls().size(), 3u);
+        const char* refusals[] = {"请选中需要删除的附件文件.", "请选中附件文件记录.",
+                                  "请选中附件文件记录."};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(boxes.calls()[i].text, refusals[i]);
+            EXPECT_EQ(boxes.calls()[i].caption, "提示");
+            EXPECT_EQ(boxes.calls()[i].buttons, msgbox::Buttons::Ok);
+        }
+    }
+}
 
 TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEachSheet) {
     ScriptedMessageBoxes boxes;
