@@ -130,7 +130,8 @@ PhotoPicture CViewPersDetailPhoto::currentPicture(bool& own) {
 
 void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    // The theme's window background, the ground of lists and text boxes.
+    painter.fillRect(rect(), palette().color(QPalette::Base));
     m_shown = false;
     m_drawn = QRect();
     bool own = false;
