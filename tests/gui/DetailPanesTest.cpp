@@ -1589,3 +1589,30 @@ TEST_F(AttachmentFiles, APhotoRemovedWhileShownIsToldAtTheClickAndTheNextPaint) 
     EXPECT_EQ(view.drawnRect().size(), readPhotoFile(dir / "defphoto.jpg").size);
     EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
 }
+
+// A custom category the user named like a contact attribute lists the
+// values of its own row, not those of the contact row of that name.
+TEST(DetailInfoPane, ACustomCategoryNamedLikeAContactListsItsOwnValues) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_WEBSITE, "a.com ;b.com");
+    card.SetField(PF_CUSTOM_CLASS1, "甲 ;乙 ;丙");
+    PaneHost host;
+    host.customClassNames = [](int) { return std::array<std::string, 3>{"网址", "", ""}; };
+    CDlgPersDetailInfo pane;
+    pane.setHost(&host);
+    pane.resize(600, 200);
+    pane.ShowCard(&card);
+    CMyExtGridWnd* grid = pane.attributeGrid();
+    ASSERT_EQ(cell(grid, 2, 1), "网址");
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    pane.SelectAttribute();
+    EXPECT_EQ(pane.listLabel(), "网址");
+    ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 3);
+    EXPECT_EQ(cell(pane.valueGrid(), 0, 0), "甲");
+    EXPECT_EQ(cell(pane.valueGrid(), 2, 0), "丙");
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    pane.SelectAttribute();
+    ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(cell(pane.valueGrid(), 1, 0), "b.com");
+}
