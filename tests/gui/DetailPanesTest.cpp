@@ -13,6 +13,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/ResStrings.h"
+#include "tests/support/RewriteInPlace.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -1615,4 +1616,32 @@ TEST(DetailInfoPane, ACustomCategoryNamedLikeAContactListsItsOwnValues) {
     pane.SelectAttribute();
     ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 2);
     EXPECT_EQ(cell(pane.valueGrid(), 1, 0), "b.com");
+}
+
+// A photo saved over in place, at its size and with its modification time
+// set back, is drawn anew at the next paint.
+TEST_F(AttachmentFiles, APhotoRewrittenInPlaceIsDrawnAnew) {
+    auto bmp = [](Qt::GlobalColor colour) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "BMP");
+        return bytes.toStdString();
+    };
+    const fs::path file = dir / "mypic" / "me.bmp";
+    writeFile(file, bmp(Qt::red));
+    CPersCard card;
+    card.SetField(PF_PHOTO, "me.bmp");
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(100, 100);
+    view.SetCard(&card);
+    EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::red));
+
+    const std::string blue = bmp(Qt::blue);
+    ASSERT_EQ(blue.size(), fs::file_size(file));
+    testsupport::rewriteKeepingTime(file, blue);
+    EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::blue));
 }
