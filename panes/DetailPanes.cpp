@@ -288,16 +288,16 @@ void CDetailInfoPane::SelectAttribute() {
     if (detail::contactKindOf(label) != detail::ContactKind::None) {
         m_listLabel = label;
         clearRows(m_values);
-        // The items as the card holds them: the shown text of a lone
-        // number with blanks no longer tells that it is one.
-        const auto row =
-            std::find_if(m_rows.begin(), m_rows.end(),
-                         [&](const detail::AttributeRow& r) { return r.label == label; });
-        if (row != m_rows.end())
+        // The items of the focused row as the card holds them: the shown
+        // text of a lone number with blanks no longer tells that it is one.
+        // A custom category may carry a contact label; it is still its own row.
+        const size_t at = static_cast<size_t>(focus.row());
+        detail::AttributeRow* row =
+            at < m_rows.size() && m_rows[at].label == label ? &m_rows[at] : nullptr;
+        if (row)
             detail::readItems(*row);
-        const std::vector<std::string> items = row != m_rows.end() && !row->items.empty()
-                                                   ? row->items
-                                                   : valueListItems(kListBlank, value);
+        const std::vector<std::string> items =
+            row && !row->items.empty() ? row->items : valueListItems(kListBlank, value);
         for (const std::string& item : items)
             addRow(m_values, {item});
         m_edit->hide();

@@ -13,11 +13,12 @@
 #include "res/ResPictures.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -117,20 +118,27 @@ PhotoPicture CViewPersDetailPhoto::currentPicture(bool& own) {
         file = m_host->dataFolder / "defphoto.jpg";
     if (file.empty())
         return {};
-    const QFileInfo info(QString::fromStdU16String(file.u16string()));
-    const qint64 time = info.lastModified().toMSecsSinceEpoch();
-    if (file != m_cachedPath || info.size() != m_cachedSize || time != m_cachedTime) {
+    struct stat info {};
+    const bool exists = ::stat(file.c_str(), &info) == 0;
+    const std::array<std::int64_t, 5> stamp = {
+        exists ? static_cast<std::int64_t>(info.st_size) : -1,
+        info.st_mtim.tv_sec,
+        info.st_mtim.tv_nsec,
+        info.st_ctim.tv_sec,
+        info.st_ctim.tv_nsec,
+    };
+    if (file != m_cachedPath || stamp != m_cachedStamp) {
         m_cachedPath = file;
-        m_cachedSize = info.exists() ? info.size() : -1;
-        m_cachedTime = time;
-        m_cached = info.exists() ? readPhotoFile(file) : PhotoPicture();
+        m_cachedStamp = stamp;
+        m_cached = exists ? readPhotoFile(file) : PhotoPicture();
     }
     return m_cached;
 }
 
 void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    // The theme's window background, the ground of lists and text boxes.
+    painter.fillRect(rect(), palette().color(QPalette::Base));
     m_shown = false;
     m_drawn = QRect();
     bool own = false;

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -72,9 +74,10 @@ private:
     QRect m_drawn;
     // Cards (number and photo name) whose missing photo was reported.
     std::set<std::pair<int, std::string>> m_reported;
-    // The last picture read, kept while its file is unchanged.
+    // The last picture read, kept while its file is unchanged: the same
+    // size, modification and change time (a rewrite that sets the
+    // modification time back still moves the change time).
     std::filesystem::path m_cachedPath;
-    qint64 m_cachedSize = -1;
-    qint64 m_cachedTime = 0;
+    std::array<std::int64_t, 5> m_cachedStamp{};
     PhotoPicture m_cached;
 };

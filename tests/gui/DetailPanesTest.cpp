@@ -13,6 +13,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/ResStrings.h"
+#include "tests/support/RewriteInPlace.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -1109,4 +1110,538 @@ TEST_F(AttachmentFiles, DefaultPictureIsInstalledAndShown) {
     std::ifstream in(file);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "mine");
+}
+
+// ------------------------------------------------------------ pane tables
+
+namespace {
+
+// One attribute row as the pane's table lists it: label and field number.
+struct RowSpec {
+    const char* label;
+    int field;
+};
+
+// What a field holds in the table tests, and how its row reads it: the
+// built rows their words, every other field a number of its own that reads
+// the same as text, as a phone number and as a list.
+struct FieldText {
+    std::string stored, shown;
+};
+FieldText fieldText(int field, std::initializer_list<std::pair<int, FieldText>> built) {
+    for (const auto& [f, text] : built)
+        if (f == field)
+            return text;
+    const std::string digits = std::to_string(10000000 + field * 1001);
+    return {digits, digits};
+}
+
+// The rows of the attribute grid as (number, label, value).
+std::vector<std::array<std::string, 3>> shownRows(const CDetailInfoPane& pane) {
+    std::vector<std::array<std::string, 3>> rows;
+    const CGridWndBase* grid = pane.attributeGrid();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        rows.push_back({cell(grid, r, 0), cell(grid, r, 1), cell(grid, r, 2)});
+    return rows;
+}
+
+// A popup's items as "id text", a separator as "-".
+std::vector<std::string> menuItems(const QMenu& menu) {
+    std::vector<std::string> items;
+    for (const QAction* a : menu.actions())
+        items.push_back(a->isSeparator()
+                            ? std::string("-")
+                            : a->objectName().toStdString() + " " + fromQString(a->text()));
+    return items;
+}
+
+std::string headerTitle(const CGridWndBase* grid, int column) {
+    return fromQString(grid->model()->headerData(column, Qt::Horizontal).toString());
+}
+
+// Each column's title, starting width, and the widths a drag to 10 and to
+// 2000 pixels is held at (0: a column that fills the grid's width, which
+// the grid sizes).
+struct ColumnSpec {
+    const char* title;
+    int width, narrowest, widest;
+};
+void expectColumns(CGridWndBase* grid, std::initializer_list<ColumnSpec> columns) {
+    QHeaderView* header = grid->horizontalHeader();
+    ASSERT_EQ(grid->model()->columnCount(), static_cast<int>(columns.size()));
+    int c = 0;
+    for (const ColumnSpec& spec : columns) {
+        SCOPED_TRACE(spec.title);
+        EXPECT_EQ(headerTitle(grid, c), spec.title);
+        if (spec.width == 0) {
+            ++c;
+            continue;
+        }
+        EXPECT_EQ(header->sectionSize(c), spec.width);
+        const int before = header->sectionSize(c);
+        header->resizeSection(c, 10);
+        EXPECT_EQ(header->sectionSize(c), spec.narrowest);
+        header->resizeSection(c, 2000);
+        EXPECT_EQ(header->sectionSize(c), spec.widest);
+        header->resizeSection(c, before);
+        ++c;
+    }
+}
+
+} // namespace
+
+// The personal details pane: every row of its table in order, numbered,
+// with the custom category names read at each fill; the grids' columns and
+// tips; the menus of the five list attributes; a key moves the value along.
+TEST(DetailInfoPane, PersonalRowsColumnsAndMenusFollowTheirTable) {
+    const RowSpec table[] = {
+        {"姓名", 0},
+        {"单位", 1},
+        {"部门", 2},
+        {"职务", 3},
+        {"移动电话", 8},
+        {"固定电话", 6},
+        {"电子邮件", 12},
+        {"即时通信", 19},
+        {"网址", 13},
+        {"传真", 7},
+        {"名片地址", 4},
+        {"名片邮编", 5},
+        {"其它头衔", 18},
+        {"职称", 15},
+        {"别名", 17},
+        {"性别", 14},
+        {"照片文件", 16},
+        {"尊称", 20},
+        {"个人网址", 34},
+        {"行业", 29},
+        {"领导/上司", 21},
+        {"助理/秘书", 28},
+        {"兴趣爱好", 33},
+        {"我的关系", 25},
+        {"我的分类", 32},
+        {"甲", 36},
+        {"自定义分类2", 37},
+        {"丙", 38},
+        {"最高学历", 30},
+        {"毕业院校", 31},
+        {"其它教育培训机构", 35},
+        {"其它人脉", 22},
+        {"国家/地区", 42},
+        {"省份/州市", 43},
+        {"城市/区县", 44},
+        {"籍贯/出生地", 52},
+        {"家庭电话", 45},
+        {"家庭地址", 46},
+        {"家庭邮编", 54},
+        {"家庭亲属", 57},
+        {"生日", 39},
+        {"属相", 40},
+        {"星座", 41},
+        {"身份证", 48},
+        {"婚姻", 60},
+        {"血型", 61},
+        {"民族", 59},
+        {"其它隐私", 53},
+        {"网络名", 62},
+        {"备注", 71},
+        {"修改日期", 72},
+        {"姓名缩写", 73},
+        {"所属文件夹", 74},
+        {"状态", 75},
+        {"录入日期", 76},
+        {"来源类型", 77},
+        {"个人UID", 78},
+        {"重要性", 79},
+    };
+    const std::initializer_list<std::pair<int, FieldText>> built = {
+        {14, {"2", "女"}},
+        {39, {"1975-5-3@1975-4-2", "公历:1975年5月3日 农历:1975年4月2日"}},
+        {75, {"DSE", "已删除;上次搜索;重点;"}},
+        {77, {"7", "Outlook导入"}},
+        {79, {"5", "5星"}},
+    };
+    CPersCard card;
+    std::vector<std::array<std::string, 3>> expected;
+    for (const RowSpec& row : table) {
+        const FieldText text = fieldText(row.field, built);
+        card.SetField(row.field, text.stored);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02zu", expected.size() + 1);
+        expected.push_back({number, row.label, text.shown});
+    }
+    // Fields the pane leaves to other panes give no row.
+    for (int other : {PF_HIS_RELATIONS, PF_ANNIVERSARIES, PF_ATTACHMENTS, PF_CONTACT_RECORDS})
+        card.SetField(other, "x");
+
+    std::array<std::string, 3> custom = {"甲", "", "丙"};
+    PaneHost host;
+    host.customClassNames = [&custom](int page) {
+        EXPECT_EQ(page, 0);
+        return custom;
+    };
+    CDlgPersDetailInfo pane;
+    pane.setHost(&host);
+    pane.resize(900, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.ShowCard(&card);
+    EXPECT_EQ(shownRows(pane), expected);
+    EXPECT_EQ(fromQString(pane.attributeGrid()->CornerText()), "(58)");
+    custom = {"", "乙", ""};
+    pane.ShowCard(&card);
+    EXPECT_EQ(cell(pane.attributeGrid(), 25, 1), "自定义分类1");
+    EXPECT_EQ(cell(pane.attributeGrid(), 26, 1), "乙");
+
+    // Columns: 属性内容 takes the width the pane leaves.
+    expectColumns(pane.attributeGrid(),
+                  {{"编号", 50, 50, 50}, {"属性名称", 100, 75, 100}, {"属性内容", 0, 0, 0}});
+    EXPECT_EQ(headerTitle(pane.valueGrid(), 0), "属性内容列表(鼠标右键菜单)");
+    EXPECT_EQ(fromQString(pane.attributeGrid()->toolTip()), "显示详细信息,请使用鼠标右键菜单!");
+    EXPECT_EQ(fromQString(pane.valueGrid()->toolTip()), "显示属性内容列表,请使用鼠标右键菜单!");
+    EXPECT_EQ(fromQString(pane.valueEdit()->toolTip()), "显示属性内容文本,请使用鼠标右键菜单!");
+    EXPECT_EQ(menuItems(*pane.attributeMenu()), (std::vector<std::string>{"32866 复制所选"}));
+
+    const std::pair<const char*, const char*> lists[] = {{"移动电话", "发送新短信"},
+                                                         {"电子邮件", "发送邮件"},
+                                                         {"即时通信", "进入即时通信"},
+                                                         {"网址", "打开网站"},
+                                                         {"个人网址", "打开个人网站"}};
+    for (auto [label, action] : lists) {
+        SCOPED_TRACE(label);
+        clickAttribute(pane, label);
+        EXPECT_EQ(pane.listLabel(), label);
+        EXPECT_TRUE(pane.valueGrid()->isVisible());
+        EXPECT_FALSE(pane.valueEdit()->isVisible());
+        EXPECT_EQ(
+            menuItems(*pane.valueMenu()),
+            (std::vector<std::string>{std::string("32868 ") + action, "-", "32867 复制所选"}));
+    }
+
+    // A click on 名片地址, then the Down key: the right part follows the
+    // focused row as plain text.
+    CMyExtGridWnd* grid = pane.attributeGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(10, 1)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), fieldText(4, {}).shown);
+    EXPECT_EQ(pane.listLabel(), "");
+    EXPECT_TRUE(pane.valueEdit()->isVisible());
+    EXPECT_FALSE(pane.valueGrid()->isVisible());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), fieldText(5, {}).shown);
+    EXPECT_EQ(menuItems(*pane.valueMenu()), (std::vector<std::string>{"32867 复制所选"}));
+}
+
+// The company details pane: its 40 rows in table order with the company
+// custom names; four of its attributes list their values, the phones and
+// every other row show as text.
+TEST(DetailInfoPane, CompanyRowsAndListsFollowTheirTable) {
+    const RowSpec table[] = {
+        {"名称", 0},         {"简称", 1},        {"别名", 2},         {"地址", 4},
+        {"邮编", 5},         {"固定电话", 6},    {"传真", 7},         {"电子邮件", 8},
+        {"网址", 9},         {"上级单位", 11},   {"移动电话", 12},    {"联系人姓名", 10},
+        {"联系人部门", 13},  {"联系人职务", 14}, {"客服电话", 15},    {"即时通信", 16},
+        {"国家/地区", 17},   {"省份/州市", 18},  {"城市/区县", 19},   {"单位性质", 20},
+        {"我的关系", 21},    {"业务描述", 22},   {"法定信息", 25},    {"组织信息", 26},
+        {"行业", 27},        {"采购分类", 28},   {"销售分类", 29},    {"我的分类", 30},
+        {"自定义分类1", 31}, {"乙", 32},         {"自定义分类3", 33}, {"备注", 39},
+        {"修改日期", 40},    {"名称缩写", 41},   {"所属文件夹", 42},  {"状态", 43},
+        {"录入日期", 44},    {"来源类型", 45},   {"单位UID", 46},     {"重要性", 47},
+    };
+    const std::initializer_list<std::pair<int, FieldText>> built = {
+        {43, {"S", "上次搜索;"}}, {45, {"12", "手工录入"}}, {47, {"3", "3星"}}};
+    CUnitCard card;
+    std::vector<std::array<std::string, 3>> expected;
+    for (const RowSpec& row : table) {
+        const FieldText text = fieldText(row.field, built);
+        card.SetField(row.field, text.stored);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02zu", expected.size() + 1);
+        expected.push_back({number, row.label, text.shown});
+    }
+    // Fields that are not shown here.
+    for (int other : {3, 23, 24, 34, 35, 36, 37, 38, 48, 49})
+        card.SetField(other, "x");
+
+    PaneHost host;
+    host.customClassNames = [](int page) {
+        EXPECT_EQ(page, 1);
+        return std::array<std::string, 3>{"", "乙", ""};
+    };
+    CDlgUnitDetailInfo pane;
+    pane.setHost(&host);
+    pane.resize(900, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.ShowCard(&card);
+    EXPECT_EQ(shownRows(pane), expected);
+    EXPECT_EQ(fromQString(pane.attributeGrid()->CornerText()), "(40)");
+
+    for (const char* label : {"电子邮件", "网址", "移动电话", "即时通信"}) {
+        clickAttribute(pane, label);
+        EXPECT_EQ(pane.listLabel(), label);
+        EXPECT_TRUE(pane.valueGrid()->isVisible()) << label;
+    }
+    for (const char* label : {"固定电话", "客服电话", "联系人姓名"}) {
+        clickAttribute(pane, label);
+        EXPECT_EQ(pane.listLabel(), "") << label;
+        EXPECT_TRUE(pane.valueEdit()->isVisible()) << label;
+    }
+    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), fieldText(10, {}).shown);
+}
+
+// The relations pane: its five columns, tip and menu; a double click views
+// the related card of that row: several name matches are browsed, a card ID
+// picks one, an ID no match carries shows nothing and says nothing.
+TEST(RelationPane, ColumnsMenuAndTheSheetEachMatchOpens) {
+    CPersCardList pers;
+    const std::array<const char*, 3> persCards[] = {{"Li Lei", "", "A1"},
+                                                    {"LI LEI", "", "A2"},
+                                                    {"other", "li lei", "C3"},
+                                                    {"x", "li lei;x", ""}};
+    for (const auto& [name, alias, id] : persCards) {
+        CPersCard c;
+        c.SetField(PF_NAME, name);
+        c.SetField(PF_ALIAS, alias);
+        c.SetField(PF_CARD_ID, id);
+        pers.Add(c, -1);
+    }
+    CUnitCardList units;
+    for (const char* name : {"某公司", "某某科技"}) {
+        CUnitCard u;
+        u.SetField(UF_NAME, name);
+        u.SetField(UF_SHORT_NAME, "某公司");
+        units.Add(u, -1);
+    }
+    PaneHost host;
+    host.pers = &pers;
+    host.unit = &units;
+    std::vector<std::string> shown;
+    host.viewPersCard = [&](const CPersCard& c, const std::string& caption) {
+        shown.push_back("view " + std::string(c.GetField(PF_NAME)) + " " + caption);
+    };
+    host.browsePersCards = [&](const CPersCardList& cards, const std::string& caption) {
+        std::string names;
+        for (int i = 0; i < cards.GetCount(); ++i)
+            names += std::string(cards.GetAt(i)->GetField(PF_NAME)) + ",";
+        shown.push_back("browse " + names + " " + caption);
+    };
+    host.browseUnitCards = [&](const CUnitCardList& cards, const std::string& caption) {
+        std::string names;
+        for (int i = 0; i < cards.GetCount(); ++i)
+            names += std::string(cards.GetAt(i)->GetField(UF_NAME)) + ",";
+        shown.push_back("browse " + names + " " + caption);
+    };
+
+    CDlgPersDetailRelation pane;
+    pane.setHost(&host);
+    pane.resize(900, 300);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    CPersCard card;
+    card.SetField(PF_HIS_RELATIONS, relationField({{"同事", "li lei", "个人", "老同学", ""},
+                                                   {"同事", "li lei", "个人", "", "a2"},
+                                                   {"同事", "li lei", "个人", "", "ZZ"},
+                                                   {"客户", "某公司", "单位", "", ""}}));
+    pane.ShowCard(&card);
+    CMyExtGridWnd* grid = pane.relationGrid();
+    EXPECT_EQ(fromQString(grid->CornerText()), "(4)");
+    expectColumns(grid, {{"姓名/名称", 100, 50, 250},
+                         {"类型", 50, 50, 100},
+                         {"关系", 50, 50, 100},
+                         {"说明", 300, 50, 2000},
+                         {"UID", 50, 50, 100}});
+    EXPECT_EQ(fromQString(grid->toolTip()), "显示他的人脉,请使用鼠标右键菜单!");
+    EXPECT_EQ(menuItems(*pane.relationMenu()),
+              (std::vector<std::string>{"32869 查看名片", "-", "32866 复制所选"}));
+
+    const std::vector<std::string> expected[] = {
+        {"browse Li Lei,LI LEI,other, 查看个人名片:个人人脉"},
+        {"view LI LEI 查看个人名片:个人人脉"},
+        {},
+        {"browse 某公司,某某科技, 查看个人名片:单位人脉"},
+    };
+    ScriptedMessageBoxes boxes;
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        shown.clear();
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(grid->model()->index(row, 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(shown, expected[row]);
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+    // The collections are only read.
+    EXPECT_EQ(pers.GetCount(), 4);
+    EXPECT_EQ(units.GetCount(), 2);
+}
+
+// The company attachments pane: the columns, tip and menu of the personal
+// attachment grid; dates as stored; a double click opens the row's file
+// from the attachment folder, or says that it is gone.
+TEST_F(AttachmentFiles, CompanyPaneShowsDatesAsStoredAndOpensByDoubleClick) {
+    writeFile(dir / "mydata" / "b.txt");
+    writeFile(dir / "elsewhere" / "out.txt");
+    std::string field;
+    CValueList list;
+    list.AddFields(0, {"plan.txt", "", "20110325"});
+    list.AddFields(0, {inDir("mydata/b.txt"), "说明", "2011/3/25"});
+    list.AddFields(0, {inDir("elsewhere/out.txt"), "外", ""});
+    list.Join(kListRecords, field);
+    CUnitCard card;
+    card.SetField(UF_ATTACHMENTS, field);
+
+    CDlgUnitDetailAttachment pane;
+    pane.setHost(&host);
+    pane.resize(900, 300);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.ShowCard(&card);
+    CMyExtGridWnd* grid = pane.attachmentGrid();
+    EXPECT_EQ(pane.dateGrid(), nullptr);
+    expectColumns(grid, {{"说明", 150, 50, 2000}, {"文件", 150, 50, 250}, {"日期", 100, 50, 100}});
+    EXPECT_EQ(fromQString(grid->toolTip()), "显示附件文件,请使用鼠标右键菜单!");
+    EXPECT_EQ(menuItems(*pane.attachmentMenu()),
+              (std::vector<std::string>{"32869 打开附件", "-", "32866 复制所选"}));
+    EXPECT_EQ(fromQString(grid->CornerText()), "(3)");
+    const std::array<std::string, 3> rows[] = {{"plan.txt", "plan.txt", "20110325"},
+                                               {"说明", "b.txt", "2011/3/25"},
+                                               {"外", inDir("elsewhere/out.txt"), ""}};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(
+            (std::array<std::string, 3>{cell(grid, r, 0), cell(grid, r, 1), cell(grid, r, 2)}),
+            rows[r]);
+
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    auto doubleClick = [grid](int row) {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(grid->model()->index(row, 0)).center());
+        QApplication::processEvents();
+    };
+    doubleClick(1);
+    ASSERT_EQ(opens.urls.size(), 1u);
+    EXPECT_EQ(fs::path(opens.urls[0].toLocalFile().toStdString()),
+              fs::canonical(dir / "mydata" / "b.txt"));
+    EXPECT_TRUE(boxes.calls().empty());
+    doubleClick(0);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "附件文件不存在!\n[" + inDir("mydata") + "/plan.txt]");
+    EXPECT_EQ(boxes.calls()[0].caption, "提示");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    EXPECT_EQ(opens.urls.size(), 1u);
+
+    pane.ShowCard(nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(fromQString(grid->CornerText()), "(0)");
+}
+
+// The view's own background is the window background of the theme (the
+// colour text boxes and lists stand on), where no picture covers it.
+TEST(PhotoView, BackgroundIsTheWindowBackgroundColour) {
+    CViewPersDetailPhoto view;
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, QColor(250, 240, 230));
+    palette.setColor(QPalette::Window, QColor(10, 20, 30));
+    view.setPalette(palette);
+    view.resize(60, 80);
+    view.SetCard(nullptr);
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(30, 40)), QColor(250, 240, 230));
+}
+
+// A photo removed from disk while it is shown: a click before the next paint
+// says so and opens nothing; the next paint says it is missing and shows the
+// default picture instead.
+TEST_F(AttachmentFiles, APhotoRemovedWhileShownIsToldAtTheClickAndTheNextPaint) {
+    ASSERT_TRUE(installDefaultPhoto(dir.path()));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "mypic" / "me.png").string())));
+    CPersCard card;
+    card.SetField(PF_PHOTO, "me.png");
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(150, 150);
+    view.SetCard(&card);
+    paint(view);
+    ASSERT_TRUE(view.isShown());
+
+    fs::remove(dir / "mypic" / "me.png");
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(75, 75), QPointF(75, 75),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    const std::string path = inDir("mypic") + "/me.png";
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "照片文件[" + path + "]不存在!\n");
+    EXPECT_EQ(boxes.calls()[0].caption, "提示");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    EXPECT_TRUE(opens.urls.empty());
+
+    paint(view);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "照片文件不存在!\n[" + path + "]");
+    EXPECT_FALSE(view.isShown());
+    EXPECT_EQ(view.drawnRect().size(), readPhotoFile(dir / "defphoto.jpg").size);
+    EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
+}
+
+// A custom category the user named like a contact attribute lists the
+// values of its own row, not those of the contact row of that name.
+TEST(DetailInfoPane, ACustomCategoryNamedLikeAContactListsItsOwnValues) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_WEBSITE, "a.com ;b.com");
+    card.SetField(PF_CUSTOM_CLASS1, "甲 ;乙 ;丙");
+    PaneHost host;
+    host.customClassNames = [](int) { return std::array<std::string, 3>{"网址", "", ""}; };
+    CDlgPersDetailInfo pane;
+    pane.setHost(&host);
+    pane.resize(600, 200);
+    pane.ShowCard(&card);
+    CMyExtGridWnd* grid = pane.attributeGrid();
+    ASSERT_EQ(cell(grid, 2, 1), "网址");
+    grid->setCurrentIndex(grid->model()->index(2, 0));
+    pane.SelectAttribute();
+    EXPECT_EQ(pane.listLabel(), "网址");
+    ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 3);
+    EXPECT_EQ(cell(pane.valueGrid(), 0, 0), "甲");
+    EXPECT_EQ(cell(pane.valueGrid(), 2, 0), "丙");
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    pane.SelectAttribute();
+    ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(cell(pane.valueGrid(), 1, 0), "b.com");
+}
+
+// A photo saved over in place, at its size and with its modification time
+// set back, is drawn anew at the next paint.
+TEST_F(AttachmentFiles, APhotoRewrittenInPlaceIsDrawnAnew) {
+    auto bmp = [](Qt::GlobalColor colour) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "BMP");
+        return bytes.toStdString();
+    };
+    const fs::path file = dir / "mypic" / "me.bmp";
+    writeFile(file, bmp(Qt::red));
+    CPersCard card;
+    card.SetField(PF_PHOTO, "me.bmp");
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(100, 100);
+    view.SetCard(&card);
+    EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::red));
+
+    const std::string blue = bmp(Qt::blue);
+    ASSERT_EQ(blue.size(), fs::file_size(file));
+    testsupport::rewriteKeepingTime(file, blue);
+    EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::blue));
 }
