@@ -35,7 +35,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -1106,7 +1105,7 @@ TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOp
     EXPECT_EQ(field(session.persCards().FindByUID(b), PF_COUNTRY), "");
 }
 
-TEST_F(CardCommandsTest, BatchSetOverAThousandOfAHundredThousandCardsStaysResponsive) {
+TEST_F(CardCommandsTest, BatchSetReachesAThousandScatteredRowsOfAHundredThousandCards) {
     CPersCard card;
     for (int i = 0; i < 100000; ++i) {
         card.SetField(PF_NAME, "名片" + std::to_string(i));
@@ -1123,11 +1122,9 @@ TEST_F(CardCommandsTest, BatchSetOverAThousandOfAHundredThousandCardsStaysRespon
     v.grid()->selectionModel()->select(sel, QItemSelectionModel::Select);
     CPersCard scratch;
     scratch.SetField(PF_INDUSTRY, "机械");
-    QElapsedTimer timer;
-    timer.start();
+    // How long it takes is measured by card_commands_bench; here, that the
+    // scattered selection is what changes.
     commands->batchSetSelected(scratch);
-    // A generous bound: the work is a few milliseconds, a freeze is seconds.
-    EXPECT_LT(timer.elapsed(), 2000);
     int changed = 0;
     for (int i = 0; i < session.persCards().GetCount(); ++i)
         changed += session.persCards().GetAt(i)->GetField(PF_INDUSTRY) == "机械";
