@@ -30,6 +30,16 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+namespace {
+// The wait cursor over the whole application while the object lives.
+struct CWaitCursor {
+    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+} // namespace
+
 // The image with half of the colour laid over its opaque pixels, as a cut
 // or highlighted row draws its images.
 static QImage gfxBlend50(const QImage& image, const QColor& colour) {
@@ -1170,9 +1180,10 @@ std::string CGfxListCtrl::RowsText(bool selectedOnly) const {
 }
 
 bool CGfxListCtrl::CopyRowsToClipboard(bool selectedOnly) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Reading every cell and handing a large text to the clipboard both take
+    // their time: the wait cursor shows until the clipboard holds it.
+    const CWaitCursor wait;
     const std::string text = RowsText(selectedOnly);
-    QApplication::restoreOverrideCursor();
     QClipboard* clipboard = QApplication::clipboard();
     if (text.empty() || !clipboard)
         return false;
@@ -1183,7 +1194,7 @@ bool CGfxListCtrl::CopyRowsToClipboard(bool selectedOnly) {
 void CGfxListCtrl::SortByColumn(int column, bool ascending) {
     if (column < 0 || column >= GetColumnCount())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CWaitCursor wait;
     m_header->SetSortColumn(column, ascending);
     const uint32_t flags = ColumnFlags(column);
     CGfxListSorter sorter(*this, column, flags & gfxcol::kNumeric, flags & gfxcol::kCurrency);
@@ -1191,7 +1202,6 @@ void CGfxListCtrl::SortByColumn(int column, bool ascending) {
     const int first = FirstSelectedRow();
     if (first >= 0)
         scrollTo(m_model->index(first, std::max(CurrentColumn(), 0)), EnsureVisible);
-    QApplication::restoreOverrideCursor();
 }
 
 void CGfxListCtrl::ReorderRows(const std::vector<int>& oldRowOfNewRow) {

@@ -124,7 +124,7 @@ void CGridWndBase::post(int id) {
 }
 
 void CGridWndBase::mousePressEvent(QMouseEvent* event) {
-    if (m_primary && event->button() == Qt::LeftButton)
+    if (m_primary && event->button() == Qt::LeftButton && !m_inDoubleClick)
         post(GridClick);
     QTableView::mousePressEvent(event);
 }
@@ -132,7 +132,11 @@ void CGridWndBase::mousePressEvent(QMouseEvent* event) {
 void CGridWndBase::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         post(m_primary ? GridDoubleClick : Grid2DoubleClick);
+    // Off the rows Qt handles the second press as a press again: a part of
+    // the double click, not a click of its own.
+    m_inDoubleClick = true;
     QTableView::mouseDoubleClickEvent(event);
+    m_inDoubleClick = false;
 }
 
 void CGridWndBase::contextMenuEvent(QContextMenuEvent* event) {

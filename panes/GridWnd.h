@@ -77,6 +77,7 @@ protected:
     bool m_primary;
 
 private:
+    bool m_inDoubleClick = false;
     QLabel* m_corner;
 };
 

@@ -231,6 +231,36 @@ TEST(GfxList, CopiesSelectedRowsWithTabsAndSingleLineFeeds) {
     EXPECT_EQ(list.RowsText(true), "#2\t\tc\td\te\ta2\n#5\t\tc\td\te\ta5");
 }
 
+// The wait cursor shows while the cells are read and until the clipboard
+// holds the text, and goes afterwards.
+TEST(GfxList, TheWaitCursorShowsUntilTheClipboardHoldsTheCopy) {
+    CGfxListCtrl list;
+    setUp(list, 2, {{"a", "b"}, {"c", "d"}});
+    auto waiting = [] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    };
+    int cellsRead = 0, cellsReadWaiting = 0;
+    list.SetItemTextCallback([&](int row, int id, int64_t) {
+        ++cellsRead;
+        cellsReadWaiting += waiting();
+        return std::to_string(row) + ":" + std::to_string(id);
+    });
+    std::vector<bool> clipboardWritesWaiting;
+    const QMetaObject::Connection written =
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged,
+                         [&] { clipboardWritesWaiting.push_back(waiting()); });
+    list.SelectRow(0);
+    list.SelectRow(1, false);
+    ASSERT_TRUE(list.CopyRowsToClipboard(true));
+    QObject::disconnect(written);
+    EXPECT_EQ(clipboardText(), "0:0\t0:1\t0:2\n1:0\t1:1\t1:2");
+    EXPECT_EQ(cellsRead, 6);
+    EXPECT_EQ(cellsReadWaiting, cellsRead);
+    EXPECT_EQ(clipboardWritesWaiting, std::vector<bool>{true});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(GfxList, ReportListCopiesACellOfTheFirstSelectedRow) {
     CReportListCtrl list;
     list.resize(400, 200);
@@ -730,6 +760,76 @@ TEST(GfxEdit, TabWalksToTheNextEditableCellAndStopsAtTheEnd) {
     QTest::keyClick(editorOf<QLineEdit>(list), Qt::Key_Down);
     EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
     EXPECT_TRUE(owner.setTexts.empty());
+}
+
+// Sizing or moving a column and working a scroll bar give the list the
+// focus (Qt gives a press on the header or a bar to the list), which ends an
+// open cell editor with its text taken.
+TEST(GfxEdit, SizingOrMovingAColumnOrScrollingEndsTheEditor) {
+    enum Action { SizeColumn, MoveColumn, ScrollDown, ScrollRight };
+    for (const Action action : {SizeColumn, MoveColumn, ScrollDown, ScrollRight}) {
+        SCOPED_TRACE(action);
+        CGfxListCtrl list;
+        list.resize(150, 120);
+        std::vector<std::vector<std::string>> rows(30, {"a", "b", "c"});
+        setUp(list, 3, rows, {gfxcol::kEdit});
+        list.ModifyGfxStyle(GLS_SORT, 0); // a press on a title sorts nothing
+        EditOwner owner;
+        list.SetCellInfoCallback(std::ref(owner));
+        list.show();
+        list.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        list.SelectRow(0);
+        ASSERT_TRUE(list.EditCellText(0, 1, false));
+        auto* editor = editorOf<QLineEdit>(list);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->hasFocus());
+        editor->setText("typed");
+
+        CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+        QWidget* hv = header->viewport();
+        const int y = header->height() / 2;
+        auto rightEdge = [&](int column) {
+            return header->sectionViewportPosition(column) + header->sectionSize(column);
+        };
+        auto centre = [&](int column) {
+            return QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                          y);
+        };
+        switch (action) {
+        case SizeColumn: {
+            const QPoint divider(rightEdge(1), y);
+            QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, divider);
+            QTest::mouseRelease(hv, Qt::LeftButton, Qt::NoModifier, divider);
+            break;
+        }
+        case MoveColumn: {
+            QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, centre(2));
+            for (const QPoint at : {centre(2) - QPoint(20, 0), centre(1), QPoint(2, y)}) {
+                QMouseEvent step(QEvent::MouseMove, QPointF(at), hv->mapToGlobal(QPointF(at)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(hv, &step);
+            }
+            QTest::mouseRelease(hv, Qt::LeftButton, Qt::NoModifier, QPoint(2, y));
+            EXPECT_EQ(header->logicalIndex(1), 2);
+            break;
+        }
+        case ScrollDown:
+        case ScrollRight: {
+            QScrollBar* bar =
+                action == ScrollDown ? list.verticalScrollBar() : list.horizontalScrollBar();
+            const QPoint page = action == ScrollDown ? QPoint(bar->width() / 2, bar->height() - 30)
+                                                     : QPoint(bar->width() - 30, bar->height() / 2);
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, page);
+            EXPECT_GT(bar->value(), 0);
+            break;
+        }
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(list.IsEditing());
+        EXPECT_TRUE(list.hasFocus());
+        EXPECT_EQ(owner.setTexts, (std::vector<std::pair<int, std::string>>{{0, "typed"}}));
+    }
 }
 
 TEST(GfxEdit, ComboEditorsAskTheOwnerForTheirChoices) {

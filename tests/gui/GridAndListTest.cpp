@@ -71,6 +71,77 @@ TEST(Grid, CopyWithoutSelectionSaysSo) {
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
 }
 
+// What a grid posts to its owner, each event once the grid has finished the
+// input: clicks and double clicks in the data area (rows or the empty space
+// under them), never on the column titles or the row headers; a key on its
+// release only. The second grid posts only its double click and menu.
+TEST(Grid, PostsItsEventsFromTheDataAreaAfterTheInput) {
+    for (const bool primary : {true, false}) {
+        SCOPED_TRACE(primary ? "CMyExtGridWnd" : "CMyExtGridWnd2");
+        std::unique_ptr<CGridWndBase> grid;
+        if (primary)
+            grid = std::make_unique<CMyExtGridWnd>();
+        else
+            grid = std::make_unique<CMyExtGridWnd2>();
+        auto* model = new QStandardItemModel(3, 3, grid.get());
+        grid->setModel(model);
+        grid->resize(320, 240);
+        grid->show();
+        grid->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+        std::vector<int> events;
+        int selectedWhenHeard = -2;
+        QObject::connect(grid.get(), &CGridWndBase::gridEvent, [&](int id) {
+            events.push_back(id);
+            selectedWhenHeard = grid->FirstSelectedRow();
+        });
+        auto heard = [&] {
+            QApplication::processEvents();
+            std::vector<int> out;
+            out.swap(events);
+            return out;
+        };
+        using Ids = std::vector<int>;
+        const Ids click = primary ? Ids{GridClick} : Ids{};
+        const QPoint row1 = grid->visualRect(model->index(1, 1)).center();
+        const QPoint below(row1.x(), grid->viewport()->height() - 4);
+        ASSERT_LT(grid->rowAt(below.y()), 0);
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row1);
+        EXPECT_EQ(heard(), click);
+        if (primary) {
+            EXPECT_EQ(selectedWhenHeard, 1); // the owner sees the new selection
+        }
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
+        EXPECT_EQ(heard(), click);
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(10, grid->horizontalHeader()->height() / 2));
+        QTest::mouseClick(grid->verticalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid->verticalHeader()->width() / 2, row1.y()));
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, row1);
+        QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, row1);
+        EXPECT_EQ(heard(), Ids{});
+
+        const Ids twice = primary ? Ids{GridClick, GridDoubleClick} : Ids{Grid2DoubleClick};
+        for (const QPoint at : {row1, below}) {
+            // Two presses through the window system, which makes the second
+            // a double click.
+            QTest::mouseDClick(grid->windowHandle(), Qt::LeftButton, {},
+                               grid->viewport()->mapTo(grid.get(), at));
+            EXPECT_EQ(heard(), twice) << at.y();
+        }
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, row1, grid->viewport()->mapToGlobal(row1));
+        QApplication::sendEvent(grid->viewport(), &menu);
+        EXPECT_EQ(heard(), Ids{primary ? GridContextMenu : Grid2ContextMenu});
+
+        QTest::keyPress(grid.get(), Qt::Key_Down);
+        EXPECT_EQ(heard(), Ids{});
+        QTest::keyRelease(grid.get(), Qt::Key_Down);
+        EXPECT_EQ(heard(), primary ? Ids{GridKeyUp} : Ids{});
+    }
+}
+
 // Home and End go to the first and the last row of the card and SMS lists,
 // keeping the column and the horizontal scroll; with Shift they select to
 // there from the row clicked.

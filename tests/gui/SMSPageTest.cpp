@@ -87,6 +87,7 @@ struct SmsPage {
     CSMSListView view;
     CSMSFolderTree tree;
     std::deque<std::optional<std::string>> names;  // the input dialog's answers
+    std::vector<std::vector<std::string>> asked;   // its caption, label and value each time
     std::vector<std::vector<std::string>> written; // the folder list at each change
 
     SmsPage() {
@@ -99,8 +100,9 @@ struct SmsPage {
         host.view = &view;
         host.smsFolder = dir.path();
         host.folders = &folders;
-        host.askName = [this](const std::string&, const std::string&,
-                              const std::string&) -> std::optional<std::string> {
+        host.askName = [this](const std::string& caption, const std::string& label,
+                              const std::string& value) -> std::optional<std::string> {
+            asked.push_back({caption, label, value});
             if (names.empty())
                 return std::nullopt;
             auto answer = names.front();
@@ -283,6 +285,61 @@ TEST(SmsFolderTree, RenameMovesTheFileAndNeverOverwritesAnotherFoldersMessages) 
     page.select(page.folder("大客户"));
     ASSERT_EQ(1, page.list.GetCount());
     EXPECT_EQ("mine", content(page.list, 0));
+}
+
+// Each command's input dialog and boxes: caption, icon, buttons.
+TEST(SmsFolderTree, CommandsAskAndTellWithTheirCaptionsAndIcons) {
+    SmsPage page;
+    ScriptedMessageBoxes boxes;
+    using msgbox::Buttons;
+    using msgbox::Icon;
+    page.tree.setCurrentItem(nullptr);
+    page.tree.OnDeleteFolder();
+    page.tree.OnRenameFolder();
+    page.names = {std::string("朋友"), std::string("客户")};
+    page.tree.OnNewFolder();
+    page.tree.setCurrentItem(page.folder("客户"));
+    page.tree.OnRenameFolder();
+    page.tree.setCurrentItem(page.tree.systemItem(SmsDrafts));
+    page.tree.OnDeleteFolder();
+    page.tree.OnRenameFolder();
+    page.tree.setCurrentItem(page.folder("朋友"));
+    boxes.answer(msgbox::IdNo);
+    page.tree.OnDeleteFolder();
+    EXPECT_TRUE(page.folder("朋友"));
+
+    struct Box {
+        std::string text, caption;
+        Icon icon;
+        Buttons buttons;
+        int defaultButton;
+    };
+    const Box expected[] = {
+        {"请选中文件夹.", "提示", Icon::Information, Buttons::Ok, msgbox::IdOk},
+        {"请选中文件夹.", "提示", Icon::Information, Buttons::Ok, msgbox::IdOk},
+        {"文件夹[朋友]已经存在,不能重复增加.", "提示", Icon::Information, Buttons::Ok,
+         msgbox::IdOk},
+        {"文件夹[客户]没有进行修改.", "提示", Icon::Information, Buttons::Ok, msgbox::IdOk},
+        {"文件夹[[草稿箱]]为系统文件夹,不能删除.", "提示", Icon::Information, Buttons::Ok,
+         msgbox::IdOk},
+        {"文件夹[[草稿箱]]为系统文件夹,不能修改.", "提示", Icon::Information, Buttons::Ok,
+         msgbox::IdOk},
+        {"你确认需要删除文件夹[朋友]吗,请确认(Y/N)", "请选择", Icon::Question, Buttons::YesNo,
+         msgbox::IdYes},
+    };
+    ASSERT_EQ(std::size(expected), boxes.calls().size());
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        const msgbox::Call& c = boxes.calls()[i];
+        EXPECT_EQ(expected[i].text, c.text);
+        EXPECT_EQ(expected[i].caption, c.caption);
+        EXPECT_EQ(expected[i].icon, c.icon);
+        EXPECT_EQ(expected[i].buttons, c.buttons);
+        EXPECT_EQ(expected[i].defaultButton, c.defaultButton);
+    }
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"增加文件夹", "文件夹名称", ""},
+                                                     {"修改文件夹", "文件夹名称", "客户"}}),
+              page.asked);
 }
 
 TEST(SmsFolderTree, DeleteKeepsTheFileSoTheFolderComesBack) {
