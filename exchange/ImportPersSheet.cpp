@@ -96,6 +96,8 @@ QTableView* makePreview(QWidget* parent, int id, ImportPreviewModel* model) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A list of the file's columns alone: no row numbers.
+    view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(20);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     return view;
@@ -174,7 +176,6 @@ CImportSetFilePage::CImportSetFilePage(CImportPersSheet& sheet)
     fileRow->addWidget(m_fileName, 1);
     previewLayout->addLayout(fileRow);
     m_preview = makePreview(previewBox, IDC_IMPORT_FILE_LINES, m_model.get());
-    m_preview->verticalHeader()->hide();
     previewLayout->addWidget(m_preview, 1);
 
     auto* top = new QHBoxLayout;

@@ -445,6 +445,11 @@ TEST(TextImportTest, KeywordsProposeColumnsUpperCased) {
     EXPECT_EQ(v[rowOf(0, "电子邮件")], "电子邮件地址");
     EXPECT_EQ(v[rowOf(0, "名片地址")], "电子邮件地址");
     EXPECT_EQ(v[rowOf(0, "名片邮编")], "家庭邮编");
+    v = proposeImportColumns(0, {"家庭地址", "单位名称"});
+    EXPECT_EQ(v[rowOf(0, "家庭地址")], "家庭地址");
+    EXPECT_EQ(v[rowOf(0, "名片地址")], "家庭地址");
+    EXPECT_EQ(v[rowOf(0, "单位")], "单位名称");
+    EXPECT_EQ(v[rowOf(0, "个人姓名")], "");
     // The rightmost matching title stays.
     v = proposeImportColumns(0, {"手机A", "手机B"});
     EXPECT_EQ(v[rowOf(0, "移动电话")], "手机B");

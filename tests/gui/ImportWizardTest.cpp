@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,6 +183,32 @@ TEST_F(ImportWizardTest, ProposalsChoicesAndFinishBuildTheCards) {
     EXPECT_EQ(unit.GetCount(), 0);
 }
 
+// Both previews are lists of the file's columns alone, without row numbers;
+// on the field page each column is 84 wide under its left-aligned title.
+TEST_F(ImportWizardTest, TheFieldPageListsTheFileColumnsUnderTheirTitles) {
+    open("姓名,电话,地址\r\n张三,1,甲\r\n", kImportCsv);
+    EXPECT_FALSE(sheet->filePage().preview()->verticalHeader()->isVisible());
+    findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+    sheet->next();
+    CImportSetFieldPage& page = sheet->fieldPage();
+    EXPECT_EQ(findByResourceId<CPropertyListBox>(&page, IDC_IMPORT_FIELD_LIST), page.mappingList());
+    QTableView* preview = findByResourceId<QTableView>(&page, IDC_IMPORT_FIELD_PREVIEW);
+    ASSERT_EQ(preview, page.preview());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->verticalHeader()->isVisible());
+    EXPECT_EQ(preview->horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    EXPECT_EQ(preview->selectionMode(), QAbstractItemView::SingleSelection);
+    ASSERT_EQ(preview->model()->columnCount(), 3);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(preview->columnWidth(c), 84) << c;
+    EXPECT_EQ(preview->model()->headerData(2, Qt::Horizontal).toString(), toQString("地址"));
+    QStringList boxes;
+    for (const QGroupBox* box : page.findChildren<QGroupBox*>())
+        boxes << box->title();
+    EXPECT_EQ(boxes, (QStringList{toQString("字段设置"), toQString("文本文件字段预览")}));
+}
+
 TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
     open("名称,电话\r\n远华,020\r\n", kImportCsv, 1);
     sheet->next();
@@ -199,6 +226,11 @@ TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
     EXPECT_TRUE(sheet->isVisible());
     choose("单位名称", "第1列");
     EXPECT_EQ(value("单位名称"), "第1列");
+    // Back and Next again: the choice is gone, the proposals come afresh.
+    sheet->back();
+    sheet->next();
+    EXPECT_EQ(value("单位名称"), "");
+    EXPECT_EQ(sheet->fieldPage().table().rowCount(), 2);
     sheet->back();
     findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
     sheet->next();
