@@ -15,7 +15,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -246,11 +245,9 @@ TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
 // A file whose first line holds a million cells, as a broken export leaves
 // it: the file page shows the line cut to what a row shows, the field page
 // offers the first kMaxImportColumns columns and says that the rest are left
-// out, and the window thread is back at once.
+// out (how long such a file takes is import_bench's part).
 TEST_F(ImportWizardTest, AVeryWideFileOffersTheBoundAndSaysSo) {
     constexpr size_t kCells = 1000000;
-    QElapsedTimer timer;
-    timer.start();
     open("张三" + std::string(kCells - 1, ',') + "\r\n李四\r\n", kImportCsv);
     // The line is shown as far as a row can show it, not laid out whole.
     const QString shown = sheet->filePage().preview()->model()->index(0, 0).data().toString();
@@ -270,7 +267,6 @@ TEST_F(ImportWizardTest, AVeryWideFileOffersTheBoundAndSaysSo) {
         qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(rowOf("个人姓名"), 1)));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), kMaxImportColumns + 1); // and the empty choice
-    EXPECT_LT(timer.elapsed(), 1000);
 
     choose("个人姓名", "第1列");
     button(ID_WIZFINISH)->click();
