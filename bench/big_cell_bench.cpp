@@ -132,12 +132,14 @@ int main(int argc, char** argv) {
     const CPersCard& big = *cards.GetAt(0);
     std::printf("the card's mobile field: %zu bytes\n", big.GetField(PF_MOBILE).size());
     {
-        // The import cuts the card to what the store keeps, whole numbers only.
+        // The import cuts the card to what the store keeps, whole numbers
+        // only, on the window thread once the user confirmed; 查看 cuts a copy.
         CPersCard cut = big;
         const auto cutStart = Clock::now();
         const std::string told = cut.ShortenToFitStore();
-        std::printf("cut to fit the store: %.0f ms, %s\n", msSince(cutStart),
-                    gbk::toUtf8(told).c_str());
+        const double cutMs = msSince(cutStart);
+        std::printf("cut to fit the store: %.0f ms (goal < %.0f ms) %s, %s\n", cutMs, kWindowGoalMs,
+                    cutMs < kWindowGoalMs ? "ok" : "OVER", gbk::toUtf8(told).c_str());
     }
 
     {

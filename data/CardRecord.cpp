@@ -267,9 +267,14 @@ bool isNumberField(const CardSchema& schema, int index) {
 }
 
 // A field of several values as its one reader gives them: numbers, accounts
-// or the codec's items. A cut keeps its first values whole.
+// or the codec's items. A cut keeps its first values whole, never more
+// bytes of them than the whole card may take: the values past that are
+// counted, not kept.
 struct ItemField {
     int index = -1;
+    size_t count = 0; // values in the field
+    // The first values, up to the first that takes the cost past the card's
+    // limit (a cut never keeps that one).
     std::vector<std::string> items;
     // cost[k]: bytes the first k items take at most once joined again
     // (separators, escapes and a marker may add a few more, which the
@@ -279,12 +284,14 @@ struct ItemField {
     std::string joined; // and their text
 };
 
-std::vector<std::string> readItems(const CardSchema& schema, int index, std::string_view text) {
+void readItems(const CardSchema& schema, int index, std::string_view text,
+               const std::function<void(std::string_view)>& take) {
     if (isNumberField(schema, index))
-        return phoneFieldNumbers(text);
-    if (index == schema.imField)
-        return imFieldAccounts(text);
-    return valueListItems(schema.fields[static_cast<size_t>(index)].listCode, text);
+        readPhoneFieldNumbers(text, take);
+    else if (index == schema.imField)
+        readImFieldAccounts(text, take);
+    else
+        readValueListItems(schema.fields[static_cast<size_t>(index)].listCode, text, take);
 }
 
 std::string joinItems(const CardSchema& schema, int index, std::span<const std::string> items) {
@@ -337,11 +344,16 @@ std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& sch
             continue;
         ItemField field;
         field.index = i;
-        field.items = readItems(schema, i, text);
-        field.cost.reserve(field.items.size() + 1);
         field.cost.push_back(0);
-        for (const std::string& item : field.items)
+        // A field of a million numbers keeps no list of them all.
+        const auto most = static_cast<size_t>(std::max(limit, 0));
+        readItems(schema, i, text, [&field, most](std::string_view item) {
+            ++field.count;
+            if (field.cost.back() > most)
+                return;
+            field.items.emplace_back(item);
             field.cost.push_back(field.cost.back() + item.size() + 3);
+        });
         itemOf[static_cast<size_t>(i)] = static_cast<int>(itemFields.size());
         itemFields.push_back(std::move(field));
     }
@@ -410,12 +422,12 @@ std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& sch
             continue;
         if (const int item = itemOf[static_cast<size_t>(i)]; item >= 0) {
             ItemField& field = itemFields[static_cast<size_t>(item)];
-            if (field.kept == field.items.size()) {
+            if (field.kept == field.count) {
                 // Every value stays: only the form they were written in went.
                 fields.SetField(i, field.joined);
                 continue;
             }
-            cuts.push_back({i, static_cast<int>(field.items.size() - field.kept),
+            cuts.push_back({i, static_cast<int>(field.count - field.kept),
                             static_cast<int>(text.size() - field.joined.size())});
             fields.SetField(i, field.joined);
         } else {

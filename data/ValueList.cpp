@@ -138,6 +138,83 @@ int splitKeyValue(std::string_view item, std::string& value, std::string& key) {
     return 2;
 }
 
+namespace {
+
+// Hands each piece of t under a list code to take, unescaped but not
+// trimmed, empty ones included; the number of pieces.
+int readListPieces(int code, std::string_view t,
+                   const std::function<void(std::string_view)>& take) {
+    if (code == kListDigitRuns) {
+        int runs = 0;
+        size_t start = std::string_view::npos;
+        for (size_t i = 0; i <= t.size(); ++i) {
+            const bool digit = i < t.size() && t[i] >= '0' && t[i] <= '9';
+            if (digit && start == std::string_view::npos)
+                start = i;
+            if (!digit && start != std::string_view::npos) {
+                take(t.substr(start, i - start));
+                ++runs;
+                start = std::string_view::npos;
+            }
+        }
+        return runs;
+    }
+
+    std::string_view sep;
+    bool escapes = false;
+    bool lineEnds = false; // blank and TAB modes also split at CRLF
+    size_t pos = 0;
+    if (t.starts_with("%|")) {
+        sep = "|", escapes = true, pos = 2;
+    } else if (t.starts_with("~$}")) {
+        sep = "$}", escapes = true, pos = 3;
+    } else {
+        if (code == kListCategories)
+            sep = ";", escapes = true;
+        else if (t.find(';') != std::string_view::npos)
+            sep = ";";
+        else if (t.find('\t') != std::string_view::npos)
+            sep = "\t", lineEnds = true;
+        else
+            sep = " ", lineEnds = true;
+        // The first-item guard of the join.
+        if (t.starts_with("^^") || t.starts_with("^%|") || t.starts_with("^~$}"))
+            pos = 1;
+    }
+
+    int pieces = 0;
+    size_t start = pos;
+    auto addPiece = [&](std::string_view piece) {
+        if (escapes)
+            take(unescaped(piece, sep));
+        else
+            take(piece);
+        ++pieces;
+    };
+    size_t search = pos;
+    for (;;) {
+        size_t found = t.find(sep, search);
+        size_t sepLength = sep.size();
+        if (found != std::string_view::npos && escapes && found > 0 && t[found - 1] == '^') {
+            search = found + sepLength;
+            continue;
+        }
+        if (found == std::string_view::npos && lineEnds) {
+            found = t.find("\r\n", search);
+            sepLength = 2;
+        }
+        if (found == std::string_view::npos) {
+            addPiece(t.substr(start));
+            break;
+        }
+        addPiece(t.substr(start, found - start));
+        start = search = found + sepLength;
+    }
+    return pieces;
+}
+
+} // namespace
+
 bool CValueList::Add(std::string_view text, int atHead) {
     std::string item = gbk::trim(text);
     if (item.empty())
@@ -172,25 +249,43 @@ bool CValueList::GetAt(int index, std::string& out) const {
     return true;
 }
 
+void readValueListItems(int code, std::string_view text,
+                        const std::function<void(std::string_view)>& take) {
+    if (text.empty())
+        return;
+    readListPieces(code, text, [&take](std::string_view piece) {
+        if (const std::string item = gbk::trim(piece); !item.empty())
+            take(item);
+    });
+}
+
 std::vector<std::string> valueListItems(int code, std::string_view text) {
-    CValueList list;
-    list.Parse(code, text);
     std::vector<std::string> items;
-    items.reserve(static_cast<size_t>(list.GetCount()));
-    for (int i = 0; i < list.GetCount(); ++i)
-        list.GetAt(i, items.emplace_back());
+    readValueListItems(code, text, [&items](std::string_view item) { items.emplace_back(item); });
     return items;
+}
+
+void readImFieldAccounts(std::string_view text, const std::function<void(std::string_view)>& take) {
+    // An account is whole once the piece after it is not its "=account".
+    std::string account;
+    readValueListItems(kListBlank, text, [&](std::string_view piece) {
+        if (piece.starts_with('=') && !account.empty() && account.find('=') == std::string::npos) {
+            account += ' ';
+            account += piece;
+            return;
+        }
+        if (!account.empty())
+            take(account);
+        account = piece;
+    });
+    if (!account.empty())
+        take(account);
 }
 
 std::vector<std::string> imFieldAccounts(std::string_view text) {
     std::vector<std::string> accounts;
-    for (std::string& piece : valueListItems(kListBlank, text)) {
-        if (piece.starts_with('=') && !accounts.empty() &&
-            accounts.back().find('=') == std::string::npos)
-            accounts.back() += " " + piece;
-        else
-            accounts.push_back(std::move(piece));
-    }
+    readImFieldAccounts(text,
+                        [&accounts](std::string_view account) { accounts.emplace_back(account); });
     return accounts;
 }
 
@@ -247,13 +342,19 @@ namespace {
 struct PhonePiece {
     size_t begin = 0;
     size_t end = 0;
-    std::string digits;
+    // Its digits: [digitsBegin, digitsEnd) of the digits of the stretch, so
+    // that the digits of pieces side by side are side by side too.
+    size_t digitsBegin = 0;
+    size_t digitsEnd = 0;
     bool plus = false; // "+86": a country code joins what follows
+    bool hasDigits() const { return digitsEnd > digitsBegin; }
 };
 
 // Whether the digits of a group make a whole number by themselves.
 bool isPhoneNumberShape(std::string_view d, bool plus, bool onePiece) {
     const size_t n = d.size();
+    if (n == 0)
+        return false;
     if (plus)
         return n >= 8 && n <= 15; // country code and national number
     if (d.starts_with("00"))
@@ -278,8 +379,35 @@ bool isPhoneNumberShape(std::string_view d, bool plus, bool onePiece) {
 // that far back; the work stays linear in the text.
 constexpr size_t kLongestNumberDigits = 17;
 
-void appendStretchNumbers(std::string_view text, std::vector<std::string>& numbers) {
+// best[i]: the grouping of the first i pieces that leaves the fewest
+// pieces outside a number, then makes the fewest numbers.
+struct PhoneGrouping {
+    size_t loose = 0;  // pieces in no number
+    size_t groups = 0; // numbers
+    size_t from = 0;   // where the last number starts, or i - 1 for a loose piece
+    bool number = false;
+    bool before(const PhoneGrouping& o) const {
+        return loose != o.loose ? loose < o.loose : groups < o.groups;
+    }
+};
+
+// What one reading of a phone text keeps from stretch to stretch, so that a
+// field of a million numbers is read without allocations for each.
+struct PhoneReading {
     std::vector<PhonePiece> pieces;
+    std::vector<PhoneGrouping> best;
+    std::vector<size_t> starts;
+    std::string digits; // of the stretch, in order
+    const std::function<void(std::string_view)>& take;
+
+    explicit PhoneReading(const std::function<void(std::string_view)>& taker) : take(taker) {}
+};
+
+void readStretchNumbers(std::string_view text, PhoneReading& reading) {
+    std::vector<PhonePiece>& pieces = reading.pieces;
+    pieces.clear();
+    std::string& digits = reading.digits;
+    digits.clear();
     bool carried = false; // the last piece has no digits yet
     for (size_t i = 0; i < text.size();) {
         if (text[i] == ' ' || text[i] == '\t') {
@@ -290,17 +418,18 @@ void appendStretchNumbers(std::string_view text, std::vector<std::string>& numbe
         while (end < text.size() && text[end] != ' ' && text[end] != '\t')
             ++end;
         if (!carried)
-            pieces.push_back({i, end, {}, false});
+            pieces.push_back({i, end, digits.size(), digits.size(), false});
         PhonePiece& piece = pieces.back();
         piece.end = end;
         for (size_t k = i; k < end; ++k) {
             const char c = text[k];
             if (c >= '0' && c <= '9')
-                piece.digits += c;
-            else if (c == '+' && piece.digits.empty())
+                digits += c;
+            else if (c == '+' && digits.size() == piece.digitsBegin)
                 piece.plus = true;
         }
-        carried = piece.digits.empty();
+        piece.digitsEnd = digits.size();
+        carried = !piece.hasDigits();
         i = end;
     }
     if (pieces.empty())
@@ -310,52 +439,41 @@ void appendStretchNumbers(std::string_view text, std::vector<std::string>& numbe
         pieces.pop_back();
     }
 
-    // best[i]: the grouping of the first i pieces that leaves the fewest
-    // pieces outside a number, then makes the fewest numbers.
-    struct Best {
-        size_t loose = 0;  // pieces in no number
-        size_t groups = 0; // numbers
-        size_t from = 0;   // where the last number starts, or i - 1 for a loose piece
-        bool number = false;
-        bool before(const Best& o) const {
-            return loose != o.loose ? loose < o.loose : groups < o.groups;
-        }
-    };
     const size_t n = pieces.size();
-    std::vector<Best> best(n + 1);
-    std::string digits;
+    std::vector<PhoneGrouping>& best = reading.best;
+    best.assign(n + 1, PhoneGrouping{});
     for (size_t i = 1; i <= n; ++i) {
-        Best b{best[i - 1].loose + 1, best[i - 1].groups, i - 1, false};
-        digits.clear();
+        PhoneGrouping b{best[i - 1].loose + 1, best[i - 1].groups, i - 1, false};
         for (size_t j = i; j-- > 0;) {
-            digits.insert(0, pieces[j].digits);
-            if (digits.size() > kLongestNumberDigits && j + 1 < i)
+            // The digits of pieces j to i - 1.
+            const std::string_view group = std::string_view(digits).substr(
+                pieces[j].digitsBegin, pieces[i - 1].digitsEnd - pieces[j].digitsBegin);
+            if (group.size() > kLongestNumberDigits && j + 1 < i)
                 break;
-            const Best whole{best[j].loose, best[j].groups + 1, j, true};
-            if (isPhoneNumberShape(digits, pieces[j].plus, j + 1 == i) && !b.before(whole))
+            const PhoneGrouping whole{best[j].loose, best[j].groups + 1, j, true};
+            if (isPhoneNumberShape(group, pieces[j].plus, j + 1 == i) && !b.before(whole))
                 b = whole;
-            if (digits.size() > kLongestNumberDigits)
+            if (group.size() > kLongestNumberDigits)
                 break;
         }
         best[i] = b;
     }
     // The starts of the numbers, last first; a loose piece goes with the
     // number before it, or with the first one.
-    std::vector<size_t> starts;
+    std::vector<size_t>& starts = reading.starts;
+    starts.clear();
     for (size_t i = n; i > 0; i = best[i].from)
         if (best[i].number)
             starts.push_back(best[i].from);
     if (starts.empty())
         starts.push_back(0);
     starts.back() = 0;
-    size_t end = n;
-    const size_t first = numbers.size();
-    for (const size_t start : starts) {
-        const size_t begin = pieces[start].begin;
-        numbers.push_back(std::string(text.substr(begin, pieces[end - 1].end - begin)));
-        end = start;
+    // Handed on first to last: each number ends where the next one starts.
+    for (size_t k = starts.size(); k-- > 0;) {
+        const size_t begin = pieces[starts[k]].begin;
+        const size_t end = k > 0 ? starts[k - 1] : n;
+        reading.take(text.substr(begin, pieces[end - 1].end - begin));
     }
-    std::reverse(numbers.begin() + static_cast<std::ptrdiff_t>(first), numbers.end());
 }
 
 // A number is seven digits or more: a mark between two such parts two
@@ -377,7 +495,7 @@ size_t numberMarkAt(std::string_view text, size_t at) {
 // Parts a stretch at each mark with a whole number on either side: the
 // digits since the last part and those up to the next mark both make one.
 // Each part is then read for the numbers its blanks part.
-void appendMarkedNumbers(std::string_view text, std::vector<std::string>& numbers) {
+void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
     size_t start = 0;                     // of the part being read
     size_t mark = std::string_view::npos; // the last mark since start
     size_t markLength = 0;
@@ -387,7 +505,7 @@ void appendMarkedNumbers(std::string_view text, std::vector<std::string>& number
         if (mark == std::string_view::npos) {
             before = after;
         } else if (before >= kShortestNumberDigits && after >= kShortestNumberDigits) {
-            appendStretchNumbers(text.substr(start, mark - start), numbers);
+            readStretchNumbers(text.substr(start, mark - start), reading);
             start = mark + markLength;
             before = after;
         } else {
@@ -410,12 +528,13 @@ void appendMarkedNumbers(std::string_view text, std::vector<std::string>& number
         }
     }
     decide();
-    appendStretchNumbers(text.substr(start), numbers);
+    readStretchNumbers(text.substr(start), reading);
 }
 
 } // namespace
 
-std::vector<std::string> phoneFieldNumbers(std::string_view field) {
+void readPhoneFieldNumbers(std::string_view field,
+                           const std::function<void(std::string_view)>& take) {
     // Full-width digits, "＋" and the like are read as ASCII ones.
     std::string folded;
     std::string_view text = field;
@@ -423,14 +542,20 @@ std::vector<std::string> phoneFieldNumbers(std::string_view field) {
         folded = foldPhoneText(field);
         text = folded;
     }
-    std::vector<std::string> numbers;
+    PhoneReading reading(take);
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != ';')
             continue;
-        appendMarkedNumbers(text.substr(start, i - start), numbers);
+        readMarkedNumbers(text.substr(start, i - start), reading);
         start = i + 1;
     }
+}
+
+std::vector<std::string> phoneFieldNumbers(std::string_view field) {
+    std::vector<std::string> numbers;
+    readPhoneFieldNumbers(field,
+                          [&numbers](std::string_view number) { numbers.emplace_back(number); });
     return numbers;
 }
 
@@ -577,72 +702,9 @@ int CValueList::GetKeyValue(int index, std::string& value, std::string& key) con
 int CValueList::ParseText(int code, const char* text, int length) {
     if (text == nullptr || length <= 0)
         return 0;
-    const std::string_view t(text, static_cast<size_t>(length));
     RemoveAll();
-
-    if (code == kListDigitRuns) {
-        int runs = 0;
-        size_t start = std::string_view::npos;
-        for (size_t i = 0; i <= t.size(); ++i) {
-            const bool digit = i < t.size() && t[i] >= '0' && t[i] <= '9';
-            if (digit && start == std::string_view::npos)
-                start = i;
-            if (!digit && start != std::string_view::npos) {
-                runs += Add(t.substr(start, i - start));
-                start = std::string_view::npos;
-            }
-        }
-        return runs;
-    }
-
-    std::string_view sep;
-    bool escapes = false;
-    bool lineEnds = false; // blank and TAB modes also split at CRLF
-    size_t pos = 0;
-    if (t.starts_with("%|")) {
-        sep = "|", escapes = true, pos = 2;
-    } else if (t.starts_with("~$}")) {
-        sep = "$}", escapes = true, pos = 3;
-    } else {
-        if (code == kListCategories)
-            sep = ";", escapes = true;
-        else if (t.find(';') != std::string_view::npos)
-            sep = ";";
-        else if (t.find('\t') != std::string_view::npos)
-            sep = "\t", lineEnds = true;
-        else
-            sep = " ", lineEnds = true;
-        // The first-item guard of the join.
-        if (t.starts_with("^^") || t.starts_with("^%|") || t.starts_with("^~$}"))
-            pos = 1;
-    }
-
-    int pieces = 0;
-    size_t start = pos;
-    auto addPiece = [&](std::string_view piece) {
-        Add(escapes ? unescaped(piece, sep) : std::string(piece));
-        ++pieces;
-    };
-    size_t search = pos;
-    for (;;) {
-        size_t found = t.find(sep, search);
-        size_t sepLength = sep.size();
-        if (found != std::string_view::npos && escapes && found > 0 && t[found - 1] == '^') {
-            search = found + sepLength;
-            continue;
-        }
-        if (found == std::string_view::npos && lineEnds) {
-            found = t.find("\r\n", search);
-            sepLength = 2;
-        }
-        if (found == std::string_view::npos) {
-            addPiece(t.substr(start));
-            break;
-        }
-        addPiece(t.substr(start, found - start));
-        start = search = found + sepLength;
-    }
-    return pieces;
+    return readListPieces(code, std::string_view(text, static_cast<size_t>(length)),
+                          [this](std::string_view piece) { Add(piece); });
 }
 
 std::string CValueList::joined(int code) const {

@@ -4,6 +4,7 @@
 // with a separator chosen by a list code and with "^" escapes. All texts are
 // GBK bytes and every split works byte by byte.
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -72,11 +73,17 @@ private:
 
 // The pieces of a text under a list code, each trimmed as GetAt gives it.
 std::vector<std::string> valueListItems(int code, std::string_view text);
+// The same items handed to take one by one, in order, without a list of
+// them all (a cut keeps the first few of a field of a million).
+void readValueListItems(int code, std::string_view text,
+                        const std::function<void(std::string_view)>& take);
 
 // The accounts of an IM field, "kind =account" each, the one reader of every
 // window, export and search: the blank-joined list splits at the blank before
 // "=" too, and that piece goes back to the kind before it ("MSN =li@y.com").
 std::vector<std::string> imFieldAccounts(std::string_view text);
+// The same accounts handed to take one by one, in order.
+void readImFieldAccounts(std::string_view text, const std::function<void(std::string_view)>& take);
 // What one account is told apart by: "kind=address" ignoring case, so
 // "MSN =a" and "msn=A" are one account and "QQ =a" another; an account
 // without a kind by its address. Empty for an account without an address.
@@ -92,6 +99,11 @@ void mergeImAccounts(std::string& target, std::string_view source);
 // only when each side is a number by itself ("95588 4006695588"), and is a
 // digit group inside one otherwise ("010 6123 4567", "6123 4567").
 std::vector<std::string> phoneFieldNumbers(std::string_view text);
+// The same numbers handed to take one by one, in order, each a view into
+// the text (or its folded copy) valid during the call only: a field of a
+// million numbers is read without a copy of each.
+void readPhoneFieldNumbers(std::string_view text,
+                           const std::function<void(std::string_view)>& take);
 // The field text of numbers that phoneFieldNumbers gives back one by one:
 // a lone number as it is, several parted by blanks when they read back so,
 // else in the codec's " ;" form.

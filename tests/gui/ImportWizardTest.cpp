@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -306,20 +307,74 @@ TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnce) {
 
 namespace {
 
-// Acts on the next modal dialog of class T once it is up.
+// Plays the one dialog of class T that a row's button opens over owner: acts
+// on that very dialog (its class and its parent, not whatever modal is on
+// top) once it is the modal window on top. A run under load may bring up
+// another modal over it or in its place: one that stays on top a while is
+// rejected and reported, and a dialog that never comes within the bound
+// fails the test, so that the click returns instead of hanging the run.
 template <class T>
-void whenModal(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
+class DialogStep {
+public:
+    DialogStep(QWidget* owner, std::function<void(T*)> act)
+        : m_owner(owner), m_act(std::move(act)) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_since.start();
+        m_otherSince.start();
+        m_timer.start();
+    }
+    bool acted() const { return m_acted; }
+
+private:
+    static constexpr qint64 kOtherModalMs = 2000;
+    static constexpr qint64 kBoundMs = 30000;
+
+    T* ours() const {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<T*>(widget);
+                dialog && dialog->isVisible() && dialog->parentWidget() == m_owner)
+                return dialog;
+        return nullptr;
+    }
+    void tick() {
+        QWidget* top = QApplication::activeModalWidget();
+        if (T* dialog = ours(); dialog && top == dialog) {
+            m_timer.stop();
+            m_acted = true;
+            m_act(dialog);
+            return;
         }
-    });
-    timer->start();
-}
+        if (top != m_otherTop) {
+            m_otherTop = top;
+            m_otherSince.start();
+        }
+        const bool lost = m_since.elapsed() > kBoundMs;
+        if (top && (lost || m_otherSince.elapsed() > kOtherModalMs)) {
+            ADD_FAILURE() << "a modal " << top->metaObject()->className() << " \""
+                          << top->windowTitle().toStdString() << "\" stood where the "
+                          << T::staticMetaObject.className() << " was awaited; rejected";
+            if (auto* other = qobject_cast<QDialog*>(top))
+                other->reject();
+            else
+                top->close();
+            m_otherTop = nullptr;
+        }
+        if (lost) {
+            m_timer.stop();
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came within "
+                          << kBoundMs / 1000 << " s";
+        }
+    }
+
+    QWidget* m_owner;
+    std::function<void(T*)> m_act;
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    QPointer<QWidget> m_otherTop;
+    QElapsedTimer m_otherSince;
+    bool m_acted = false;
+};
 
 // A list of these rows, shown at a fixed size.
 void showRows(CPropertyListBox& list, std::initializer_list<CImportFieldItem*> items) {
@@ -370,12 +425,13 @@ TEST_F(PropertyRows, ColourRowsOpenTheColourDialog) {
     EXPECT_EQ(button->width(), 25);
     EXPECT_EQ(button->mapTo(list.viewport(), QPoint(button->width(), 0)).x(), cell.right() + 1);
     QColor started;
-    whenModal<QColorDialog>([&started](QColorDialog* d) {
+    DialogStep<QColorDialog> pick(&list, [&started](QColorDialog* d) {
         started = d->currentColor();
         d->setCurrentColor(QColor(1, 2, 3));
         d->accept();
     });
     button->click();
+    ASSERT_TRUE(pick.acted());
     EXPECT_EQ(started, QColor(255, 0, 128));
     EXPECT_EQ(colour.m_value, "RGB(1,2,3)");
     QApplication::processEvents();
@@ -383,29 +439,33 @@ TEST_F(PropertyRows, ColourRowsOpenTheColourDialog) {
 
     button = buttonOf(3);
     ASSERT_NE(button, nullptr);
-    whenModal<QColorDialog>([&started](QColorDialog* d) {
+    DialogStep<QColorDialog> cancel(&list, [&started](QColorDialog* d) {
         started = d->currentColor();
         d->reject();
     });
     button->click();
+    ASSERT_TRUE(cancel.acted());
     EXPECT_EQ(started, QColor(0, 0, 0));
     EXPECT_EQ(plain.m_value, "蓝色");
 }
 
 TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     QString family;
-    whenModal<QFontDialog>([&family](QFontDialog* d) {
+    DialogStep<QFontDialog> face(&list, [&family](QFontDialog* d) {
         family = d->currentFont().family();
         d->accept();
     });
-    buttonOf(1)->click();
+    QPushButton* button = buttonOf(1);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(face.acted());
     EXPECT_FALSE(family.isEmpty());
     EXPECT_EQ(font.m_value, fromQString(family.remove(QRegularExpression(" \\[[^]]*\\]$"))));
 
     // A family that two foundries make shows in the dialog as "Family
     // [Foundry]"; the row keeps the face name only.
     QString tagged;
-    whenModal<QFontDialog>([&tagged](QFontDialog* d) {
+    DialogStep<QFontDialog> taggedFace(&list, [&tagged](QFontDialog* d) {
         const QRegularExpression foundryTagged(QStringLiteral("^.+ \\[.+\\]$"));
         for (QListView* view : d->findChildren<QListView*>()) {
             QAbstractItemModel* families = view->model();
@@ -424,7 +484,10 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     font.m_value.clear();
-    buttonOf(1)->click();
+    button = buttonOf(1);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(taggedFace.acted());
     if (tagged.isEmpty()) {
         ADD_FAILURE() << "no font family here is made by two foundries";
     } else {
@@ -437,13 +500,16 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     QFile(gif).open(QIODevice::WriteOnly);
     file.m_value = (dir / "old.gif").string();
     QString title, folder;
-    whenModal<QFileDialog>([&](QFileDialog* d) {
+    DialogStep<QFileDialog> path(&list, [&](QFileDialog* d) {
         title = d->windowTitle();
         folder = d->directory().absolutePath();
         d->selectFile(gif);
         static_cast<QDialog*>(d)->accept();
     });
-    buttonOf(2)->click();
+    button = buttonOf(2);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(path.acted());
     EXPECT_EQ(title, QStringLiteral("Select file"));
     EXPECT_EQ(folder, QString::fromStdString(dir.path().string()));
     EXPECT_EQ(file.m_value, gif.toStdString());
