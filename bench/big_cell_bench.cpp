@@ -192,13 +192,24 @@ int main(int argc, char** argv) {
         paintAndScroll("main list", *view.grid(), row);
     }
     {
+        // A card reaches the pane from the store, cut to what the store
+        // keeps; the card as read, a million numbers, is shown for scale.
+        CPersCard stored = big;
+        stored.ShortenToFitStore();
         CDlgPersDetailInfo pane;
         pane.resize(900, 400);
         pane.show();
-        const auto shown = Clock::now();
+        auto shown = Clock::now();
+        pane.ShowCard(&stored);
+        QApplication::processEvents();
+        const double storedMs = msSince(shown);
+        std::printf("%-22s stored card shown in %.1f ms (goal < %.0f ms) %s\n", "details pane",
+                    storedMs, kWindowGoalMs, storedMs < kWindowGoalMs ? "ok" : "OVER");
+        shown = Clock::now();
         pane.ShowCard(&big);
         QApplication::processEvents();
-        std::printf("%-22s card shown in %.1f ms\n", "details pane", msSince(shown));
+        std::printf("%-22s card as read (never stored so) shown in %.1f ms\n", "details pane",
+                    msSince(shown));
         paintAndScroll("details pane", *pane.attributeGrid(), 0);
     }
     return 0;
