@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
         auto step = Clock::now();
         view.SetCard(&card);
         const auto shown = [&] {
-            return view.isShown() && view.toolTip().contains(QString::fromStdString(
-                                         photo.filename().string()));
+            return view.isShown() &&
+                   view.toolTip().contains(QString::fromStdString(photo.filename().string()));
         };
         while (!shown() && msSince(step) < 20000) {
             busy = std::max(busy, msSince(step));

@@ -8,7 +8,8 @@ PictureReader::PictureReader(QObject* owner, const PictureLimits& limits, Delive
     : m_owner(owner), m_limits(limits),
       m_read(read ? std::move(read) : ReadFunction(&readPictureFile)),
       m_deliver(std::make_shared<const Deliver>(std::move(deliver))),
-      m_latest(std::make_shared<std::atomic<unsigned>>(0)) {}
+      m_latest(std::make_shared<std::atomic<unsigned>>(0)) {
+}
 
 PictureReader::~PictureReader() {
     {
