@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     // The photo view: the card with the PNG, then a card with a small photo,
     // so that the PNG is read anew each time.
     save(noisyPicture(320, 240), dir / "small.png", "PNG");
+    save(noisyPicture(240, 320), dir / "next.png", "PNG");
     PaneHost host;
     host.photoFolder = dir;
     host.attachmentFolder = dir;
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
     large.SetField(PF_PHOTO, "screen.png");
     CPersCard small;
     small.SetField(PF_PHOTO, "small.png");
+    CPersCard next;
+    next.SetField(PF_PHOTO, "next.png");
     CViewPersDetailPhoto view;
     view.setHost(&host);
     view.resize(300, 400);
@@ -180,14 +183,14 @@ int main(int argc, char** argv) {
                     "ms) %s, photo in %6.1f ms\n",
                     busy, kWindowGoalMs, busy < kWindowGoalMs ? "ok" : "OVER", msSince(start));
     }
-    {
+    for (int round = 0; round < 3; ++round) {
         // Onto the card with the PNG and, one step later, on to the next card.
         showCard(small, dir / "small.png");
         const auto start = Clock::now();
         view.SetCard(&large);
         QApplication::processEvents();
         const double first = msSince(start);
-        const double busy = std::max(first, showCard(small, dir / "small.png"));
+        const double busy = std::max(first, showCard(next, dir / "next.png"));
         std::printf("photo view, past the PNG card onto the next: window busy at most %6.1f ms "
                     "%s, next card's photo in %6.1f ms\n",
                     busy, busy < kWindowGoalMs ? "ok" : "OVER", msSince(start));
