@@ -56,7 +56,8 @@ public:
     explicit CViewPersDetailPhoto(QWidget* parent = nullptr);
     ~CViewPersDetailPhoto() override;
     void setHost(const PaneHost* host) { m_host = host; }
-    // The file reader of the view's thread; tests put in one that waits.
+    // The file reader of the view's thread, set before the first paint;
+    // tests put in one that waits.
     void setReadFunction(PictureReader::ReadFunction read) { m_readFunction = std::move(read); }
 
     void SetCard(const CPersCard* card);
