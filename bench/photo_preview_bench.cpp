@@ -4,10 +4,16 @@
 // a hostile file comes). Prints, for each selection, the longest the window
 // was busy at a time, with its goal, how long the preview took to come, and
 // the peak memory above what the process held.
+// Then the photo view beside the card details, as a card with the 12 MP PNG
+// comes up: the longest the window was busy at a time, and how long until the
+// photo shows; and a quick move from that card onto one with a small photo.
 // A number argument sets the size of the large file in MB.
 #include "Pallix/src/GbkText.h"
 #include "bench/BenchProcess.h"
+#include "data/PersCard.h"
 #include "edit/PreviewFileDialog.h"
+#include "panes/PaneHost.h"
+#include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
 
 #include <QApplication>
@@ -131,6 +137,63 @@ int main(int argc, char** argv) {
                     dialog.previewFrame()->hasPicture()
                         ? "shown"
                         : gbk::toUtf8(fromQString(dialog.previewFrame()->note())).c_str());
+    }
+    dialog.hide();
+
+    // The photo view: the card with the PNG, then a card with a small photo,
+    // so that the PNG is read anew each time.
+    save(noisyPicture(320, 240), dir / "small.png", "PNG");
+    save(noisyPicture(240, 320), dir / "next.png", "PNG");
+    PaneHost host;
+    host.photoFolder = dir;
+    host.attachmentFolder = dir;
+    CPersCard large;
+    large.SetField(PF_PHOTO, "screen.png");
+    CPersCard small;
+    small.SetField(PF_PHOTO, "small.png");
+    CPersCard next;
+    next.SetField(PF_PHOTO, "next.png");
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(300, 400);
+    view.show();
+    QApplication::processEvents();
+    // Shows the card and runs the window until its photo is shown; returns
+    // the longest single step.
+    const auto showCard = [&](const CPersCard& card, const fs::path& photo) {
+        double busy = 0;
+        auto step = Clock::now();
+        view.SetCard(&card);
+        const auto shown = [&] {
+            return view.isShown() &&
+                   view.toolTip().contains(QString::fromStdString(photo.filename().string()));
+        };
+        while (!shown() && msSince(step) < 20000) {
+            busy = std::max(busy, msSince(step));
+            step = Clock::now();
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return std::max(busy, msSince(step));
+    };
+    for (int round = 0; round < 3; ++round) {
+        showCard(small, dir / "small.png");
+        const auto start = Clock::now();
+        const double busy = showCard(large, dir / "screen.png");
+        std::printf("photo view, card with 12 MP PNG: window busy at most %6.1f ms (goal < %.0f "
+                    "ms) %s, photo in %6.1f ms\n",
+                    busy, kWindowGoalMs, busy < kWindowGoalMs ? "ok" : "OVER", msSince(start));
+    }
+    for (int round = 0; round < 3; ++round) {
+        // Onto the card with the PNG and, one step later, on to the next card.
+        showCard(small, dir / "small.png");
+        const auto start = Clock::now();
+        view.SetCard(&large);
+        QApplication::processEvents();
+        const double first = msSince(start);
+        const double busy = std::max(first, showCard(next, dir / "next.png"));
+        std::printf("photo view, past the PNG card onto the next: window busy at most %6.1f ms "
+                    "%s, next card's photo in %6.1f ms\n",
+                    busy, busy < kWindowGoalMs ? "ok" : "OVER", msSince(start));
     }
     fs::remove_all(dir);
     return 0;

@@ -5,6 +5,7 @@
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/PictureFile.h"
+#include "platform/qt/PictureReader.h"
 #include "platform/qt/ResourceId.h"
 
 #include <QCheckBox>
@@ -12,14 +13,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <filesystem>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <utility>
 
 namespace {
 
@@ -43,70 +37,6 @@ PictureLimits previewLimits() {
 }
 
 } // namespace
-
-// Reads one preview at a time on its own thread. A newer request stops a
-// read still running, so moving along a folder never queues up old files.
-class CPreviewFileDialog::Reader {
-public:
-    using Deliver = std::function<void(unsigned request, PictureRead read)>;
-
-    explicit Reader(Deliver deliver) : m_deliver(std::move(deliver)) {}
-    ~Reader() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void read(unsigned request, std::filesystem::path file) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_next = Job{request, std::move(file)};
-            m_latest = request;
-        }
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
-        m_wake.notify_one();
-    }
-    // Whatever is read for an earlier request is thrown away.
-    void forget(unsigned request) { m_latest = request; }
-
-private:
-    struct Job {
-        unsigned request = 0;
-        std::filesystem::path file;
-    };
-
-    void run() {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stop || m_next; });
-                if (m_stop)
-                    return;
-                job = std::move(*m_next);
-                m_next.reset();
-            }
-            const auto wanted = [&] { return !m_stop && m_latest == job.request; };
-            PictureRead read = readPictureFile(
-                job.file, previewLimits(), [&](std::uint64_t, std::uint64_t) { return wanted(); });
-            if (wanted())
-                m_deliver(job.request, std::move(read));
-        }
-    }
-
-    Deliver m_deliver;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<Job> m_next;
-    std::atomic<bool> m_stop{false};
-    std::atomic<unsigned> m_latest{0};
-    std::thread m_thread;
-};
 
 CPreviewFrame::CPreviewFrame(QWidget* parent) : QFrame(parent) {
     // The sunken edge is drawn here; the picture stays inside it.
@@ -226,16 +156,11 @@ void CPreviewFileDialog::refreshPreview() {
     if (!m_previewOn || m_previewPath.isEmpty() || last)
         return;
     if (!m_reader)
-        m_reader = std::make_unique<Reader>([this](unsigned request, PictureRead read) {
-            // The answer comes back to the window thread to be shown.
-            QMetaObject::invokeMethod(
-                this,
-                [this, request, picture = std::move(read.image), size = read.size,
-                 note = read.tooLarge ? read.refusal + ",不预览" : std::string()] {
-                    onPreviewRead(request, picture, size, toQString(note));
-                },
-                Qt::QueuedConnection);
-        });
+        m_reader = std::make_unique<PictureReader>(
+            this, previewLimits(), [this](unsigned request, const PictureRead& read) {
+                onPreviewRead(request, read.image, read.size,
+                              toQString(read.tooLarge ? read.refusal + ",不预览" : std::string()));
+            });
     m_pendingPath = m_previewPath;
     m_reader->read(m_request, std::filesystem::path(m_previewPath.toStdU16String()));
 }

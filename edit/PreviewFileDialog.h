@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class PictureReader;
 
 class CPreviewFrame : public QFrame {
     Q_OBJECT
@@ -54,8 +55,6 @@ public:
     const CPreviewFrame* previewFrame() const { return m_frame; }
 
 private:
-    class Reader;
-
     void onFileNameChange(const QString& path);
     void onPreviewToggled(bool on);
     void refreshPreview();
@@ -74,5 +73,5 @@ private:
     QString m_readNote;
     // Only the answer to the latest request is shown.
     unsigned m_request = 0;
-    std::unique_ptr<Reader> m_reader;
+    std::unique_ptr<PictureReader> m_reader;
 };

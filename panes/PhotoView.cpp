@@ -76,9 +76,19 @@ CViewPersDetailPhoto::CViewPersDetailPhoto(QWidget* parent) : QWidget(parent) {
     setMinimumWidth(20);
 }
 
+// The thread goes first: it stops before the view it answers to is taken apart.
+CViewPersDetailPhoto::~CViewPersDetailPhoto() {
+    m_reader.reset();
+}
+
 void CViewPersDetailPhoto::SetCard(const CPersCard* card) {
-    m_photoName = card ? std::string(card->GetField(PF_PHOTO)) : std::string();
-    m_cardNumber = card ? card->GetUID() : -1;
+    std::string photoName = card ? std::string(card->GetField(PF_PHOTO)) : std::string();
+    const int cardNumber = card ? card->GetUID() : -1;
+    // What is still read for the card shown before is not shown for this one.
+    if (cardNumber != m_cardNumber || photoName != m_photoName)
+        forgetRead();
+    m_photoName = std::move(photoName);
+    m_cardNumber = cardNumber;
     update();
 }
 
@@ -116,23 +126,63 @@ PhotoPicture CViewPersDetailPhoto::currentPicture(bool& own) {
     }
     if (!own && m_host && !m_host->dataFolder.empty())
         file = m_host->dataFolder / "defphoto.jpg";
-    if (file.empty())
+    if (file.empty()) {
+        forgetRead();
         return {};
+    }
     struct stat info {};
     const bool exists = ::stat(file.c_str(), &info) == 0;
-    const std::array<std::int64_t, 5> stamp = {
-        exists ? static_cast<std::int64_t>(info.st_size) : -1,
-        info.st_mtim.tv_sec,
-        info.st_mtim.tv_nsec,
-        info.st_ctim.tv_sec,
-        info.st_ctim.tv_nsec,
-    };
-    if (file != m_cachedPath || stamp != m_cachedStamp) {
-        m_cachedPath = file;
-        m_cachedStamp = stamp;
-        m_cached = exists ? readPhotoFile(file) : PhotoPicture();
+    const FileState state{file,
+                          {
+                              exists ? static_cast<std::int64_t>(info.st_size) : -1,
+                              info.st_mtim.tv_sec,
+                              info.st_mtim.tv_nsec,
+                              info.st_ctim.tv_sec,
+                              info.st_ctim.tv_nsec,
+                          }};
+    if (m_cachedFile == state) {
+        forgetRead();
+        return m_cached;
     }
-    return m_cached;
+    if (!exists) {
+        forgetRead();
+        m_cachedFile = state;
+        m_cached = {};
+        return {};
+    }
+    if (m_pending != state)
+        startRead(state);
+    return {};
+}
+
+void CViewPersDetailPhoto::startRead(const FileState& file) {
+    ++m_request;
+    m_pending = file;
+    if (!m_reader)
+        m_reader = std::make_unique<PictureReader>(
+            this, PictureLimits{},
+            [this](unsigned request, const PictureRead& read) { onPictureRead(request, read); },
+            m_readFunction);
+    m_reader->read(m_request, file.path);
+}
+
+void CViewPersDetailPhoto::onPictureRead(unsigned request, const PictureRead& read) {
+    if (request != m_request || !m_pending)
+        return;
+    m_cachedFile = std::move(m_pending);
+    m_pending.reset();
+    m_cached = read.isNull() ? PhotoPicture() : PhotoPicture{read.image, read.size};
+    update();
+    emit pictureReady();
+}
+
+void CViewPersDetailPhoto::forgetRead() {
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    ++m_request;
+    if (m_reader)
+        m_reader->forget(m_request);
 }
 
 void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {

@@ -2,10 +2,13 @@
 // The photo of the current personal card beside the detail tabs: scaled down
 // to fit and centred, never enlarged; a click opens the shown photo. A photo
 // that is missing, or that is no file, is reported once per card, after
-// painting, never from it.
+// painting, never from it. The picture is read on a thread the view owns: a
+// large photo leaves the window answering, and the view shows its bare
+// background until the picture is in.
 #include "panes/PaneHost.h"
 #include "panes/PanePaths.h"
 #include "platform/qt/PictureFile.h"
+#include "platform/qt/PictureReader.h"
 
 #include <QImage>
 #include <QRect>
@@ -13,6 +16,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,7 +54,11 @@ public:
     static constexpr int kDecodeEdge = PictureLimits{}.decodeEdge;
 
     explicit CViewPersDetailPhoto(QWidget* parent = nullptr);
+    ~CViewPersDetailPhoto() override;
     void setHost(const PaneHost* host) { m_host = host; }
+    // The file reader of the view's thread, set before the first paint;
+    // tests put in one that waits.
+    void setReadFunction(PictureReader::ReadFunction read) { m_readFunction = std::move(read); }
 
     void SetCard(const CPersCard* card);
 
@@ -57,14 +66,34 @@ public:
     bool isShown() const { return m_shown; }
     // Where the last paint drew the picture; empty when nothing was drawn.
     QRect drawnRect() const { return m_drawn; }
+    // A picture the last paint asked for is still being read.
+    bool isReading() const { return m_pending.has_value(); }
+
+signals:
+    // The picture asked for is read; the view paints it next.
+    void pictureReady();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The picture to show now and whether it is the card's own.
+    // The file and its state as a read of it is kept: the same size,
+    // modification and change time (a rewrite that sets the modification
+    // time back still moves the change time).
+    struct FileState {
+        std::filesystem::path path;
+        std::array<std::int64_t, 5> stamp{};
+        bool operator==(const FileState&) const = default;
+    };
+
+    // The picture to show now and whether it is the card's own; a null
+    // picture while it is being read.
     PhotoPicture currentPicture(bool& own);
+    void startRead(const FileState& file);
+    void onPictureRead(unsigned request, const PictureRead& read);
+    // Drops a read still running; a later paint asks again.
+    void forgetRead();
     void reportUnshown(const panepaths::Target& photo);
 
     const PaneHost* m_host = nullptr;
@@ -74,10 +103,12 @@ private:
     QRect m_drawn;
     // Cards (number and photo name) whose missing photo was reported.
     std::set<std::pair<int, std::string>> m_reported;
-    // The last picture read, kept while its file is unchanged: the same
-    // size, modification and change time (a rewrite that sets the
-    // modification time back still moves the change time).
-    std::filesystem::path m_cachedPath;
-    std::array<std::int64_t, 5> m_cachedStamp{};
+    // The last picture read, kept while its file is unchanged.
+    std::optional<FileState> m_cachedFile;
     PhotoPicture m_cached;
+    // The file being read for the latest request; only its answer is taken.
+    std::optional<FileState> m_pending;
+    unsigned m_request = 0;
+    PictureReader::ReadFunction m_readFunction;
+    std::unique_ptr<PictureReader> m_reader;
 };

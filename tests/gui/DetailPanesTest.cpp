@@ -13,21 +13,27 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/ResStrings.h"
+#include "tests/gui/PaintPhoto.h"
 #include "tests/support/RewriteInPlace.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <semaphore>
 
 #include <sys/stat.h>
 
@@ -865,7 +871,7 @@ TEST_F(AttachmentFiles, APhotoWithExecuteBitsIsShown) {
     view.setHost(&host);
     view.resize(150, 150);
     view.SetCard(&card);
-    paint(view);
+    paintRead(view);
     QApplication::processEvents();
     EXPECT_TRUE(view.isShown());
     EXPECT_TRUE(boxes.calls().empty());
@@ -985,7 +991,7 @@ TEST_F(AttachmentFiles, PhotoShownClickedAndMissingReportedOnceAfterPainting) {
     view.setHost(&host);
     view.resize(150, 150);
     view.SetCard(cards.GetAt(0));
-    paint(view);
+    paintRead(view);
     EXPECT_TRUE(view.isShown());
     EXPECT_EQ(view.drawnRect(), QRect(0, 19, 150, 112));
     EXPECT_EQ(fromQString(view.toolTip()), "显示照片,点击后显示大图 (640x480,me.png)");
@@ -1080,7 +1086,7 @@ TEST_F(AttachmentFiles, LargeCameraPhotosAreShownScaledWhileRead) {
     view.setHost(&host);
     view.resize(300, 300);
     view.SetCard(&card);
-    paint(view);
+    paintRead(view);
     EXPECT_TRUE(view.isShown());
     EXPECT_EQ(view.drawnRect(), QRect(0, 50, 300, 200));
     EXPECT_EQ(fromQString(view.toolTip()), "显示照片,点击后显示大图 (9000x6000,camera.jpeg)");
@@ -1099,7 +1105,7 @@ TEST_F(AttachmentFiles, DefaultPictureIsInstalledAndShown) {
     view.setHost(&host);
     view.resize(200, 200);
     view.SetCard(nullptr);
-    paint(view);
+    paintRead(view);
     EXPECT_FALSE(view.isShown());
     EXPECT_FALSE(view.drawnRect().isEmpty());
     EXPECT_EQ(view.drawnRect().size(), picture.size);
@@ -1566,7 +1572,7 @@ TEST_F(AttachmentFiles, APhotoRemovedWhileShownIsToldAtTheClickAndTheNextPaint) 
     view.setHost(&host);
     view.resize(150, 150);
     view.SetCard(&card);
-    paint(view);
+    paintRead(view);
     ASSERT_TRUE(view.isShown());
 
     fs::remove(dir / "mypic" / "me.png");
@@ -1582,7 +1588,7 @@ TEST_F(AttachmentFiles, APhotoRemovedWhileShownIsToldAtTheClickAndTheNextPaint) 
     EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
     EXPECT_TRUE(opens.urls.empty());
 
-    paint(view);
+    paintRead(view);
     QApplication::processEvents();
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, "照片文件不存在!\n[" + path + "]");
@@ -1638,10 +1644,78 @@ TEST_F(AttachmentFiles, APhotoRewrittenInPlaceIsDrawnAnew) {
     view.setHost(&host);
     view.resize(100, 100);
     view.SetCard(&card);
+    paintRead(view);
     EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::red));
 
     const std::string blue = bmp(Qt::blue);
     ASSERT_EQ(blue.size(), fs::file_size(file));
     testsupport::rewriteKeepingTime(file, blue);
+    paintRead(view);
     EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::blue));
+}
+
+// The picture is read on the view's own thread: while a read is held up the
+// window answers and the view shows its bare background and tells nothing; a
+// card chosen meanwhile gets its own picture, and the held one is never shown.
+TEST_F(AttachmentFiles, PhotoIsReadOffTheWindowThreadForTheLatestCardOnly) {
+    const auto save = [&](const char* name, int w, int h, Qt::GlobalColor colour) {
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString((dir / "mypic" / name).string())));
+    };
+    save("slow.png", 64, 48, Qt::red);
+    save("quick.png", 40, 60, Qt::green);
+    CPersCardList cards;
+    for (const char* name : {"slow.png", "quick.png"}) {
+        CPersCard card;
+        card.SetField(PF_PHOTO, name);
+        cards.Add(card, -1);
+    }
+    // The read of slow.png waits until the test lets it go on.
+    std::binary_semaphore entered(0), goOn(0);
+    ScriptedMessageBoxes boxes;
+    CViewPersDetailPhoto view;
+    view.setReadFunction(
+        [&](const fs::path& file, const PictureLimits& limits, const ReadProgress& progress) {
+            if (file.filename() == "slow.png") {
+                entered.release();
+                (void)goOn.try_acquire_for(std::chrono::seconds(5));
+            }
+            return readPictureFile(file, limits, progress);
+        });
+    view.setHost(&host);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, QColor(250, 240, 230));
+    view.setPalette(palette);
+    view.resize(100, 100);
+
+    view.SetCard(cards.GetAt(0));
+    QElapsedTimer held;
+    held.start();
+    const QImage waiting = view.grab().toImage();
+    bool answered = false;
+    QTimer::singleShot(0, &view, [&] { answered = true; });
+    QApplication::processEvents();
+    EXPECT_LT(held.elapsed(), 2000) << "the window waited for the read";
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(entered.try_acquire_for(std::chrono::seconds(5)));
+    EXPECT_TRUE(view.isReading());
+    EXPECT_FALSE(view.isShown());
+    EXPECT_EQ(QColor(waiting.pixel(50, 50)), QColor(250, 240, 230));
+    EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // Another card while slow.png is still read: only its picture comes.
+    QSignalSpy ready(&view, &CViewPersDetailPhoto::pictureReady);
+    view.SetCard(cards.GetAt(1));
+    paint(view);
+    goOn.release();
+    ASSERT_TRUE(ready.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::green));
+    EXPECT_TRUE(view.isShown());
+    EXPECT_EQ(view.drawnRect(), QRect(30, 20, 40, 60));
+    EXPECT_EQ(fromQString(view.toolTip()), "显示照片,点击后显示大图 (40x60,quick.png)");
+    EXPECT_TRUE(boxes.calls().empty());
 }

@@ -18,6 +18,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "tests/gui/FileDialogPick.h"
+#include "tests/gui/PaintPhoto.h"
 #include "tests/support/RewriteInPlace.h"
 
 #include <QApplication>
@@ -706,8 +707,7 @@ TEST(PhotoFilesTest, APictureReadForASheetLeavesThePhotoViewItsLimits) {
     view.setHost(&host);
     view.resize(300, 300);
     view.SetCard(&card);
-    QPixmap shown(view.size());
-    view.render(&shown);
+    paintRead(view);
     EXPECT_TRUE(view.isShown());
     EXPECT_EQ(view.drawnRect(), QRect(0, 50, 300, 200));
 }
