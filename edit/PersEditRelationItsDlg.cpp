@@ -8,7 +8,7 @@
 #include "edit/PersEditSheet.h"
 #include "edit/RelationInputDlg.h"
 #include "edit/UnitEditSheet.h"
-#include "lists/GfxListCtrl.h"
+#include "lists/ReportListCtrl.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -151,7 +151,7 @@ void viewCards(const EditContext& context, const CardPickSource* picker, const s
 
 CPersEditRelationItsDlg::CPersEditRelationItsDlg(const EditContext& context, QWidget* parent)
     : CEditPage("他的人脉", kDialogId, {PF_HIS_RELATIONS}, parent), m_context(context) {
-    m_list = new CGfxListCtrl(this);
+    m_list = new CReportListCtrl(this);
     setResourceId(m_list, kListId);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->EnableColumnDrag(false).EnableHeaderMenu(false);

@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-class CGfxListCtrl;
+class CReportListCtrl;
 class QPushButton;
 
 class CPersEditRelationItsDlg : public CEditPage {
@@ -32,7 +32,7 @@ public:
     void OnView();
     void OnDblClkList();
 
-    CGfxListCtrl* list() const { return m_list; }
+    CReportListCtrl* list() const { return m_list; }
 
 protected:
     void OnInitPage() override;
@@ -47,6 +47,6 @@ private:
     int singleSelectedRow();
 
     const EditContext& m_context;
-    CGfxListCtrl* m_list = nullptr;
+    CReportListCtrl* m_list = nullptr;
     std::array<QPushButton*, 5> m_buttons{}; // 选, +, -, 改, V
 };

@@ -12,7 +12,11 @@
 #include "edit/PersEditSheet.h"
 #include "edit/RelationInputDlg.h"
 #include "edit/UnitEditSheet.h"
+#include "lists/GfxHeaderCtrl.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/GfxListIds.h"
+#include "lists/OwnerDrawMenu.h"
+#include "lists/ReportListCtrl.h"
 #include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -253,6 +257,15 @@ TEST_F(RelationPagesTest, CircleDropsNamelessItemsAndPickAppendsPeopleFirst) {
     EXPECT_EQ(r[3], (Row{"乙公司", "单位", "", "", "U0000001"}));
     EXPECT_EQ(r[1][1] == "男" ? r[1] : r[2], (Row{"李雷", "男", "", "", "P0000001"}));
     EXPECT_EQ(r[1][1] == "男" ? r[2] : r[1], (Row{"韩梅", "女", "", "", "P0000002"}));
+    // The circle is a report list like the other pages' lists: a click on a
+    // column title leaves the rows in circle order, and the copy menu is there.
+    page->list()->GetHeaderCtrl()->sectionClicked(1);
+    EXPECT_EQ(rows(page), r);
+    page->list()->SelectRow(0);
+    COwnerDrawMenu menu(page->list());
+    page->list()->BuildCopyMenu(menu);
+    EXPECT_EQ(fromQString(menu.Item(gfxids::kCopyCell)->text()), "复制当前格");
+    EXPECT_TRUE(menu.Item(gfxids::kEditCopy)->isEnabled());
     pressOk(sheet);
     sheet.SaveToCard(card);
     const std::vector<RelationItem> stored = parseRelations(card.GetField(PF_HIS_RELATIONS));
