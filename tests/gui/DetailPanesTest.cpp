@@ -1142,6 +1142,23 @@ FieldText fieldText(int field, std::initializer_list<std::pair<int, FieldText>> 
     return {digits, digits};
 }
 
+// Fills a card field by field from a row table and gives the rows the pane
+// should show for it: number, label and the field as its row reads it.
+template <class Card, size_t N>
+std::vector<std::array<std::string, 3>>
+fillFromTable(Card& card, const RowSpec (&table)[N],
+              std::initializer_list<std::pair<int, FieldText>> built) {
+    std::vector<std::array<std::string, 3>> expected;
+    for (const RowSpec& row : table) {
+        const FieldText text = fieldText(row.field, built);
+        card.SetField(row.field, text.stored);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02zu", expected.size() + 1);
+        expected.push_back({number, row.label, text.shown});
+    }
+    return expected;
+}
+
 // The rows of the attribute grid as (number, label, value).
 std::vector<std::array<std::string, 3>> shownRows(const CDetailInfoPane& pane) {
     std::vector<std::array<std::string, 3>> rows;
@@ -1268,14 +1285,7 @@ TEST(DetailInfoPane, PersonalRowsColumnsAndMenusFollowTheirTable) {
         {79, {"5", "5星"}},
     };
     CPersCard card;
-    std::vector<std::array<std::string, 3>> expected;
-    for (const RowSpec& row : table) {
-        const FieldText text = fieldText(row.field, built);
-        card.SetField(row.field, text.stored);
-        char number[8];
-        std::snprintf(number, sizeof number, "%02zu", expected.size() + 1);
-        expected.push_back({number, row.label, text.shown});
-    }
+    const auto expected = fillFromTable(card, table, built);
     // Fields the pane leaves to other panes give no row.
     for (int other : {PF_HIS_RELATIONS, PF_ANNIVERSARIES, PF_ATTACHMENTS, PF_CONTACT_RECORDS})
         card.SetField(other, "x");
@@ -1359,14 +1369,7 @@ TEST(DetailInfoPane, CompanyRowsAndListsFollowTheirTable) {
     const std::initializer_list<std::pair<int, FieldText>> built = {
         {43, {"S", "上次搜索;"}}, {45, {"12", "手工录入"}}, {47, {"3", "3星"}}};
     CUnitCard card;
-    std::vector<std::array<std::string, 3>> expected;
-    for (const RowSpec& row : table) {
-        const FieldText text = fieldText(row.field, built);
-        card.SetField(row.field, text.stored);
-        char number[8];
-        std::snprintf(number, sizeof number, "%02zu", expected.size() + 1);
-        expected.push_back({number, row.label, text.shown});
-    }
+    const auto expected = fillFromTable(card, table, built);
     // Fields that are not shown here.
     for (int other : {3, 23, 24, 34, 35, 36, 37, 38, 48, 49})
         card.SetField(other, "x");
