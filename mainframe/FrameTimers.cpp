@@ -102,9 +102,11 @@ std::string navigationText(int mode, const std::string& path) {
 }
 
 std::string dottedPath(const std::vector<std::string>& items) {
+    // A folder may have an empty name ("x..y"): the join goes by position,
+    // not by whether the path so far is empty.
     std::string path;
-    for (const std::string& text : items)
-        path = path.empty() ? text : text + "." + path;
+    for (size_t i = 0; i < items.size(); ++i)
+        path = i == 0 ? items[i] : items[i] + "." + path;
     return path;
 }
 

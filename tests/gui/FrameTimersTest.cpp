@@ -51,6 +51,10 @@ TEST(StatusTexts, CounterNavigationAndBalloons) {
     EXPECT_EQ(recordCounterText(-1, 12, 0), "记录: 0/12(0)");
     EXPECT_EQ(recordCounterText(4, 12, 3), "记录: 5/12(3)");
     EXPECT_EQ(navigationText(1, dottedPath({"北京", "客户", "2011"})), "文件夹:2011.客户.北京");
+    // A folder without a name keeps its place in the path, as its cards are filed.
+    EXPECT_EQ(dottedPath({"", "x"}), "x.");
+    EXPECT_EQ(dottedPath({"y", "", "x"}), "x..y");
+    EXPECT_EQ(dottedPath({}), "");
     EXPECT_EQ(navigationText(0, ""), "常用操作:");
     EXPECT_EQ(navigationText(-1, "x"), "未知:?");
     EXPECT_EQ(displayTime("20110401000509"), "2011-04-01 00:05:09");
