@@ -520,13 +520,13 @@ msgbox::Call questionBox(std::string text, int defaultButton) {
 }
 
 struct SendCheck {
-    const char* what;
-    Texts rows;
-    const char* typed;
-    std::string content;
-    std::vector<int> answers;           // for the questions, in order; then each default
-    std::vector<msgbox::Call> expected; // every box, in order
-    const char* typedAtLast = nullptr;  // the typed box behind the last box
+    const char* what = "";
+    Texts rows{};
+    const char* typed = "";
+    std::string content{};
+    std::vector<int> answers{};           // for the questions, in order; then each default
+    std::vector<msgbox::Call> expected{}; // every box, in order
+    const char* typedAtLast = nullptr;    // the typed box behind the last box
     std::vector<int> rowsAtLast{};
     bool allowDuplicates = false;
     enum { Registered, NotRegistered, RegisteredAtThePrompt } registration = Registered;
@@ -756,8 +756,9 @@ TEST(SmsCompose, SendChecksRunInOrderAndTheFirstThatFailsStops) {
             EXPECT_EQ(want.caption, got.caption) << "box " << i;
             EXPECT_EQ(want.icon, got.icon) << "box " << i;
             EXPECT_EQ(want.buttons, got.buttons) << "box " << i;
-            if (want.buttons == msgbox::Buttons::YesNo)
+            if (want.buttons == msgbox::Buttons::YesNo) {
                 EXPECT_EQ(want.defaultButton, got.defaultButton) << "box " << i;
+            }
         }
         for (const SeenBox& box : seen)
             EXPECT_TRUE(box.inView) << box.typed;
