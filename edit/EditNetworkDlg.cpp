@@ -73,11 +73,12 @@ CEditNetworkPage::CEditNetworkPage(const NetworkPageKind& kind, const EditContex
     m_listRecords->ModifyGfxStyle(0, 0x211F);
     m_listRecords->setToolTip(toQString("沟通记录明细"));
 
-    const namecard::ListButton specs[4] = {{kind.buttonIds[0], "+", "新增沟通记录"},
-                                           {kind.buttonIds[1], "-", "删除当前选中的沟通记录"},
-                                           {kind.buttonIds[2], "改", "修改当前选中的沟通记录"},
-                                           {kind.buttonIds[3], "V", "查看当前选中的沟通记录"}};
-    QVBoxLayout* buttons = namecard::buttonColumn(this, specs, m_buttons);
+    const namecard::ListButton listButtons[4] = {
+        {kind.buttonIds[0], "+", "新增沟通记录"},
+        {kind.buttonIds[1], "-", "删除当前选中的沟通记录"},
+        {kind.buttonIds[2], "改", "修改当前选中的沟通记录"},
+        {kind.buttonIds[3], "V", "查看当前选中的沟通记录"}};
+    QVBoxLayout* buttons = namecard::buttonColumn(this, listButtons, m_buttons);
     m_counter = new QLineEdit(this);
     setResourceId(m_counter, kind.counterId);
     m_counter->setReadOnly(true);

@@ -88,11 +88,12 @@ CEditOtherPage::CEditOtherPage(const OtherPageKind& kind, const EditContext& con
     // The note fills its group: it holds up to five thousand characters.
     m_notes->setMaximumHeight(QWIDGETSIZE_MAX);
 
-    const namecard::ListButton specs[4] = {{kind.buttonIds[0], "+", "新增附件文件(最多支持50个)"},
-                                           {kind.buttonIds[1], "-", "删除当前选中的附件文件"},
-                                           {kind.buttonIds[2], "改", "修改当前选中的附件文件"},
-                                           {kind.buttonIds[3], ">", "打开当前选中的附件文件"}};
-    QVBoxLayout* buttons = namecard::buttonColumn(this, specs, m_buttons);
+    const namecard::ListButton listButtons[4] = {
+        {kind.buttonIds[0], "+", "新增附件文件(最多支持50个)"},
+        {kind.buttonIds[1], "-", "删除当前选中的附件文件"},
+        {kind.buttonIds[2], "改", "修改当前选中的附件文件"},
+        {kind.buttonIds[3], ">", "打开当前选中的附件文件"}};
+    QVBoxLayout* buttons = namecard::buttonColumn(this, listButtons, m_buttons);
 
     auto* files = new QGroupBox(toQString(kind.attachmentGroup), this);
     auto* filesRow = new QHBoxLayout(files);

@@ -45,12 +45,12 @@ QPushButton* button(QWidget* parent, int id, const char* text) {
     return b;
 }
 
-QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> specs,
+QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> listButtons,
                           std::span<QPushButton*> out) {
     auto* column = new QVBoxLayout;
-    for (size_t i = 0; i < specs.size() && i < out.size(); ++i) {
-        out[i] = button(parent, specs[i].id, specs[i].text);
-        out[i]->setToolTip(toQString(specs[i].tip));
+    for (size_t i = 0; i < listButtons.size() && i < out.size(); ++i) {
+        out[i] = button(parent, listButtons[i].id, listButtons[i].text);
+        out[i]->setToolTip(toQString(listButtons[i].tip));
         out[i]->setMaximumWidth(28);
         column->addWidget(out[i]);
     }

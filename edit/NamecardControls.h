@@ -24,7 +24,7 @@ struct ListButton {
     const char* text;
     const char* tip;
 };
-QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> specs,
+QVBoxLayout* buttonColumn(QWidget* parent, std::span<const ListButton> listButtons,
                           std::span<QPushButton*> out);
 QLineEdit* lineEdit(QWidget* parent, int id, int maxBytes);
 // A read-only box with its narrow "选" button beside it, in one row.

@@ -63,8 +63,8 @@ struct Accelerator {
 };
 } // namespace
 
-const std::vector<ThemeSpec>& themeTable() {
-    static const std::vector<ThemeSpec> table = {
+const std::vector<ThemeEntry>& themeTable() {
+    static const std::vector<ThemeEntry> table = {
         {ID_THEME_STUDIO2010, "Visual Studio 2010风格", "皮肤切换为VS 2010风格", "Fusion", 0xd6dbe9,
          0xffffff, 0x3399ff, 0x1e1e1e},
         {ID_THEME_STUDIO2008, "Visual Studio 2008风格", "皮肤切换为VS 2008风格", "Fusion", 0xeeede5,
@@ -116,7 +116,7 @@ QColor dimmed(const QColor& text, const QColor& ground) {
 }
 } // namespace
 
-QPalette themePalette(const ThemeSpec& t) {
+QPalette themePalette(const ThemeEntry& t) {
     const QColor window = QColor::fromRgb(t.window);
     const QColor base = QColor::fromRgb(t.base);
     const QColor highlight = QColor::fromRgb(t.highlight);
@@ -266,7 +266,7 @@ void CMainFrame::buildActions() {
                 a->setToolTip(text.mid(feed + 1));
         }
         QColor swatch;
-        for (const ThemeSpec& theme : themeTable())
+        for (const ThemeEntry& theme : themeTable())
             if (theme.id == id)
                 swatch = QColor(QRgb(theme.window));
         if (QIcon icon = commandIcon(id, swatch); !icon.isNull())
@@ -280,7 +280,7 @@ void CMainFrame::buildActions() {
     for (const MenuEntry& e : trayMenuEntries())
         if (e.kind == MenuEntry::Item)
             make(e.id, e.text, e.prompt);
-    for (const ThemeSpec& t : themeTable())
+    for (const ThemeEntry& t : themeTable())
         m_actions[t.id]->setToolTip(toQString(t.tooltip));
     for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         m_actions[id]->setCheckable(true);
@@ -511,7 +511,7 @@ void CMainFrame::buildHandlers() {
     addGroup(m_exchangeCommands.get());
     // A skin command installs its skin and does nothing more; its item
     // carries no check mark.
-    for (const ThemeSpec& t : themeTable()) {
+    for (const ThemeEntry& t : themeTable()) {
         int id = t.id;
         m_handlers[id] = {[this, id] { applyTheme(id); }, {}};
     }
@@ -656,7 +656,7 @@ void CMainFrame::toggleDetails() {
 }
 
 void CMainFrame::applyTheme(int id) {
-    for (const ThemeSpec& t : themeTable()) {
+    for (const ThemeEntry& t : themeTable()) {
         if (t.id != id)
             continue;
         m_theme = id;
@@ -676,7 +676,7 @@ void CMainFrame::restoreProfile() {
     };
     int theme = value(QStringLiteral("Theme/Current"), ID_THEME_STUDIO2010).toInt();
     bool known = false;
-    for (const ThemeSpec& t : themeTable())
+    for (const ThemeEntry& t : themeTable())
         known = known || t.id == theme;
     applyTheme(known ? theme : ID_THEME_STUDIO2010);
     m_savedPlacement = restoreGeometry(value(QStringLiteral("Frame/Geometry")).toByteArray());

@@ -188,14 +188,14 @@ private:
 };
 
 // Theme commands 32771 to 32785 (no 32773): the Qt style and palette of each.
-struct ThemeSpec {
+struct ThemeEntry {
     int id;
     const char* menuText; // GBK
     const char* tooltip;  // GBK
     const char* style;
     unsigned window, base, highlight, text;
 };
-const std::vector<ThemeSpec>& themeTable();
+const std::vector<ThemeEntry>& themeTable();
 // The application palette of a theme: readable text on every ground, and
 // disabled text that looks disabled.
-QPalette themePalette(const ThemeSpec& theme);
+QPalette themePalette(const ThemeEntry& theme);

@@ -1123,7 +1123,7 @@ TEST_F(AttachmentFiles, DefaultPictureIsInstalledAndShown) {
 namespace {
 
 // One attribute row as the pane's table lists it: label and field number.
-struct RowSpec {
+struct PaneRow {
     const char* label;
     int field;
 };
@@ -1146,10 +1146,10 @@ FieldText fieldText(int field, std::initializer_list<std::pair<int, FieldText>> 
 // should show for it: number, label and the field as its row reads it.
 template <class Card, size_t N>
 std::vector<std::array<std::string, 3>>
-fillFromTable(Card& card, const RowSpec (&table)[N],
+fillFromTable(Card& card, const PaneRow (&table)[N],
               std::initializer_list<std::pair<int, FieldText>> built) {
     std::vector<std::array<std::string, 3>> expected;
-    for (const RowSpec& row : table) {
+    for (const PaneRow& row : table) {
         const FieldText text = fieldText(row.field, built);
         card.SetField(row.field, text.stored);
         char number[8];
@@ -1185,27 +1185,27 @@ std::string headerTitle(const CGridWndBase* grid, int column) {
 // Each column's title, starting width, and the widths a drag to 10 and to
 // 2000 pixels is held at (0: a column that fills the grid's width, which
 // the grid sizes).
-struct ColumnSpec {
+struct ColumnLimits {
     const char* title;
     int width, narrowest, widest;
 };
-void expectColumns(CGridWndBase* grid, std::initializer_list<ColumnSpec> columns) {
+void expectColumns(CGridWndBase* grid, std::initializer_list<ColumnLimits> columns) {
     QHeaderView* header = grid->horizontalHeader();
     ASSERT_EQ(grid->model()->columnCount(), static_cast<int>(columns.size()));
     int c = 0;
-    for (const ColumnSpec& spec : columns) {
-        SCOPED_TRACE(spec.title);
-        EXPECT_EQ(headerTitle(grid, c), spec.title);
-        if (spec.width == 0) {
+    for (const ColumnLimits& column : columns) {
+        SCOPED_TRACE(column.title);
+        EXPECT_EQ(headerTitle(grid, c), column.title);
+        if (column.width == 0) {
             ++c;
             continue;
         }
-        EXPECT_EQ(header->sectionSize(c), spec.width);
+        EXPECT_EQ(header->sectionSize(c), column.width);
         const int before = header->sectionSize(c);
         header->resizeSection(c, 10);
-        EXPECT_EQ(header->sectionSize(c), spec.narrowest);
+        EXPECT_EQ(header->sectionSize(c), column.narrowest);
         header->resizeSection(c, 2000);
-        EXPECT_EQ(header->sectionSize(c), spec.widest);
+        EXPECT_EQ(header->sectionSize(c), column.widest);
         header->resizeSection(c, before);
         ++c;
     }
@@ -1217,7 +1217,7 @@ void expectColumns(CGridWndBase* grid, std::initializer_list<ColumnSpec> columns
 // with the custom category names read at each fill; the grids' columns and
 // tips; the menus of the five list attributes; a key moves the value along.
 TEST(DetailInfoPane, PersonalRowsColumnsAndMenusFollowTheirTable) {
-    const RowSpec table[] = {
+    const PaneRow table[] = {
         {"姓名", 0},
         {"单位", 1},
         {"部门", 2},
@@ -1354,7 +1354,7 @@ TEST(DetailInfoPane, PersonalRowsColumnsAndMenusFollowTheirTable) {
 // custom names; four of its attributes list their values, the phones and
 // every other row show as text.
 TEST(DetailInfoPane, CompanyRowsAndListsFollowTheirTable) {
-    const RowSpec table[] = {
+    const PaneRow table[] = {
         {"名称", 0},         {"简称", 1},        {"别名", 2},         {"地址", 4},
         {"邮编", 5},         {"固定电话", 6},    {"传真", 7},         {"电子邮件", 8},
         {"网址", 9},         {"上级单位", 11},   {"移动电话", 12},    {"联系人姓名", 10},

@@ -406,7 +406,7 @@ TEST(ThemePaletteTest, EveryThemeKeepsTextReadableAndDisabledTextGrey) {
                           {QPalette::WindowText, QPalette::Window},
                           {QPalette::ButtonText, QPalette::Button}};
     ASSERT_EQ(themeTable().size(), 14u);
-    for (const ThemeSpec& theme : themeTable()) {
+    for (const ThemeEntry& theme : themeTable()) {
         const QPalette p = themePalette(theme);
         for (const Pair& pair : pairs) {
             const QColor ground = p.color(QPalette::Active, pair.ground);
@@ -428,7 +428,7 @@ TEST(ThemePaletteTest, EveryThemeKeepsTextReadableAndDisabledTextGrey) {
 }
 
 TEST_F(MainFrameTest, DialogsKeepTheirColourAndFontInEveryTheme) {
-    for (const ThemeSpec& theme : themeTable()) {
+    for (const ThemeEntry& theme : themeTable()) {
         triggerAction(*frame, theme.id);
         QDialog dialog;
         dialog.ensurePolished();
