@@ -1189,6 +1189,16 @@ struct ColumnLimits {
     const char* title;
     int width, narrowest, widest;
 };
+// A pane of the frame's size, on screen, with the card in it.
+template <class Pane, class Card>
+void showOnScreen(Pane& pane, PaneHost& host, const Card& card) {
+    pane.setHost(&host);
+    pane.resize(900, 400);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.ShowCard(&card);
+}
+
 void expectColumns(CGridWndBase* grid, std::initializer_list<ColumnLimits> columns) {
     QHeaderView* header = grid->horizontalHeader();
     ASSERT_EQ(grid->model()->columnCount(), static_cast<int>(columns.size()));
@@ -1297,11 +1307,7 @@ TEST(DetailInfoPane, PersonalRowsColumnsAndMenusFollowTheirTable) {
         return custom;
     };
     CDlgPersDetailInfo pane;
-    pane.setHost(&host);
-    pane.resize(900, 400);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    pane.ShowCard(&card);
+    ASSERT_NO_FATAL_FAILURE(showOnScreen(pane, host, card));
     EXPECT_EQ(shownRows(pane), expected);
     EXPECT_EQ(fromQString(pane.attributeGrid()->CornerText()), "(58)");
     custom = {"", "乙", ""};
@@ -1380,11 +1386,7 @@ TEST(DetailInfoPane, CompanyRowsAndListsFollowTheirTable) {
         return std::array<std::string, 3>{"", "乙", ""};
     };
     CDlgUnitDetailInfo pane;
-    pane.setHost(&host);
-    pane.resize(900, 400);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    pane.ShowCard(&card);
+    ASSERT_NO_FATAL_FAILURE(showOnScreen(pane, host, card));
     EXPECT_EQ(shownRows(pane), expected);
     EXPECT_EQ(fromQString(pane.attributeGrid()->CornerText()), "(40)");
 
