@@ -1550,7 +1550,7 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTableView::keyPressEvent(event);
+    CRowTableView::keyPressEvent(event);
 }
 
 void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -47,6 +48,23 @@ QModelIndex CRowTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers
     const QModelIndex current = currentIndex();
     const int column = current.isValid() ? current.column() : std::max(columnAt(0), 0);
     return model()->index(action == MoveHome ? 0 : rows - 1, column);
+}
+
+void CRowTableView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: break;
+    default: QTableView::keyPressEvent(event); return;
+    }
+    // Qt scrolls the new current cell into view, sideways too.
+    QScrollBar* bar = horizontalScrollBar();
+    const int kept = bar->value();
+    QTableView::keyPressEvent(event);
+    bar->setValue(kept);
 }
 
 std::vector<int> CGridWndBase::SelectedRows() const {

@@ -36,7 +36,9 @@ std::string gridCellText(const QModelIndex& index);
 
 // A table of rows, as every list of cards, messages and backups is: Home and
 // End go to the first and the last row (with Shift selecting to there), not
-// to the first and the last column of the current one.
+// to the first and the last column of the current one. A key that moves to
+// another row scrolls the list up or down only: the sideways scroll stays
+// where the user left it, even with the current column out of view.
 class CRowTableView : public QTableView {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CGridWndBase : public CRowTableView {

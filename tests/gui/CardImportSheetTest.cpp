@@ -14,6 +14,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/RowKeys.h"
 #include "tests/gui/TreeClicks.h"
 
 #include <QApplication>
@@ -492,6 +493,22 @@ TEST_F(CardImportSheetTest, HomeAndEndGoToTheFirstAndTheLastRow) {
                 << status();
         }
         QTest::keyRelease(list, Qt::Key_Shift);
+    }
+}
+
+// The keys that move between rows keep the sideways scroll of the import's
+// confirmation and of the picker, with the clicked column out of view.
+TEST_F(CardImportSheetTest, RowKeysKeepTheSidewaysScroll) {
+    for (int i = 0; i < 60; ++i)
+        pers({{PF_NAME, "名" + std::to_string(i)}});
+    for (const int mode : {11, 12}) {
+        SCOPED_TRACE(mode);
+        CCardImportSheet sheet("请确认导入的名片记录", nullptr, 0, sources());
+        sheet.SetPersCardList(&persCards);
+        sheet.SetMode(mode);
+        sheet.resize(420, 400);
+        sheet.show();
+        expectRowKeysKeepTheSidewaysScroll(sheet.persPage().list(), 1);
     }
 }
 

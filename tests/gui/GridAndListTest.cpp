@@ -7,6 +7,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "tests/gui/CardSourceFixture.h"
+#include "tests/gui/RowKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -209,6 +210,38 @@ TEST(Grid, HomeAndEndGoToTheFirstAndTheLastRow) {
         EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
         // Shift is up again, for the application and the tests after this one.
         QTest::keyRelease(grid, Qt::Key_Shift);
+    }
+}
+
+// The keys that move between rows keep the sideways scroll of the card and
+// SMS lists, with the clicked column scrolled out of view.
+TEST(Grid, RowKeysKeepTheSidewaysScroll) {
+    constexpr int kRows = 300;
+    VectorRecordSource cards;
+    for (int i = 0; i < kRows; ++i)
+        cards.add({{0, "张" + std::to_string(i)}, {73, "Z"}});
+    CPersListView pers;
+    pers.setSource(&cards);
+    CUnitListView units;
+    units.setSource(&cards);
+    CSMSList messages;
+    for (int i = 0; i < kRows; ++i) {
+        CSMSRecord r;
+        r.SetField(CSMSRecord::Mobiles, "13800000000");
+        r.SetField(CSMSRecord::Time, "20110321093000");
+        messages.Add(r, -1);
+    }
+    CSMSListView sms;
+    sms.setList(&messages);
+    for (CCardListView* view : {static_cast<CCardListView*>(&pers),
+                                static_cast<CCardListView*>(&units),
+                                static_cast<CCardListView*>(&sms)}) {
+        SCOPED_TRACE(view->metaObject()->className());
+        view->RefreshList(1);
+        view->resize(400, 300);
+        view->show();
+        expectRowKeysKeepTheSidewaysScroll(view->grid(), 0);
+        view->hide();
     }
 }
 
