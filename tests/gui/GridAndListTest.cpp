@@ -233,9 +233,9 @@ TEST(Grid, RowKeysKeepTheSidewaysScroll) {
     }
     CSMSListView sms;
     sms.setList(&messages);
-    for (CCardListView* view : {static_cast<CCardListView*>(&pers),
-                                static_cast<CCardListView*>(&units),
-                                static_cast<CCardListView*>(&sms)}) {
+    for (CCardListView* view :
+         {static_cast<CCardListView*>(&pers), static_cast<CCardListView*>(&units),
+          static_cast<CCardListView*>(&sms)}) {
         SCOPED_TRACE(view->metaObject()->className());
         view->RefreshList(1);
         view->resize(400, 300);

@@ -45,7 +45,8 @@ inline void expectRowKeysKeepTheSidewaysScroll(QTableView* view, int column) {
         {Qt::Key_Up, {}, 0},
     };
     for (const auto& press : presses) {
-        SCOPED_TRACE(QKeySequence(QKeyCombination(press.modifiers, press.key)).toString().toStdString());
+        SCOPED_TRACE(
+            QKeySequence(QKeyCombination(press.modifiers, press.key)).toString().toStdString());
         sideways->setValue(right);
         const int before = view->currentIndex().row();
         QWidget* target = QApplication::focusWidget();
