@@ -86,12 +86,14 @@ bool CGfxColumnManager::ReadFromList(const CGfxListCtrl& list) {
     if (!header)
         return false;
     // By what the user sees: the header's visual order and section widths.
+    // From the last item to the first, so that of an id shown twice the
+    // first item's width stays.
     const int count = list.GetColumnCount();
-    std::vector<int> order;
-    for (int pos = 0; pos < count; ++pos) {
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int pos = count - 1; pos >= 0; --pos) {
         const int logical = header->logicalIndex(pos);
         const int id = list.GetColumnId(logical);
-        order.push_back(id);
+        order[static_cast<size_t>(pos)] = id;
         if (CGfxColumnDef* def = definition(id))
             def->width = header->sectionSize(logical);
     }

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -459,14 +460,14 @@ public:
         // The view has already laid the row's highlight under the cell.
         if ((style & GLS_CURRENTCELL) && index == m_list->currentIndex())
             painter->fillRect(option.rect, option.palette.color(QPalette::Active, QPalette::Base));
-        if (m_list->horizontalHeader()->visualIndex(index.column()) == 0 &&
-            (m_list->SmallImageList() || m_list->StateImageList())) {
+        const bool first = m_list->horizontalHeader()->visualIndex(index.column()) == 0;
+        if (first && (m_list->SmallImageList() || m_list->StateImageList())) {
             QStyleOptionViewItem text = option;
             const bool currentCell = (style & GLS_CURRENTCELL) && index == m_list->currentIndex();
             text.rect = paintRowImages(painter, option, index.row(), currentCell);
-            QStyledItemDelegate::paint(painter, text, index);
+            paintCell(painter, text, index, first);
         } else {
-            QStyledItemDelegate::paint(painter, option, index);
+            paintCell(painter, option, index, first);
         }
         painter->save();
         painter->setPen(QColor(192, 192, 192));
@@ -487,6 +488,62 @@ public:
         }
         if (!ownerDrew && (style & GLS_HORZGRID))
             painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        painter->restore();
+    }
+
+    // The style lays the cell's background and highlight; the text goes 2
+    // pixels in from each side of the first cell, 6 in the others, where it
+    // ends in an ellipsis when it does not fit. An image cell's image sits at
+    // the text's top left in the first column and in its middle elsewhere,
+    // one pixel less high than the image.
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   bool first) const {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        QPixmap image = index.data(Qt::DecorationRole).value<QPixmap>();
+        opt.text.clear();
+        opt.icon = QIcon();
+        opt.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        m_list->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, m_list);
+        const int inset = first ? CGfxListCtrl::kFirstTextInset : CGfxListCtrl::kTextInset;
+        const QRect textRect = opt.rect.adjusted(inset, 0, -inset, 0);
+        if (!image.isNull()) {
+            if (textRect.width() <= 1)
+                return;
+            const uint32_t state = m_list->GetItemState(index.row());
+            const bool highlighted =
+                m_list->selectionModel()->isSelected(index.siblingAtColumn(0)) ||
+                (state & LVIS_DROPHILITED);
+            if (highlighted && !(state & LVIS_CUT))
+                image = QPixmap::fromImage(gfxBlend50(
+                    image.toImage(), opt.palette.color(QPalette::Active, QPalette::Highlight)));
+            QRect target(textRect.topLeft(), image.size());
+            if (first)
+                target.setSize(QSize(std::min(16, image.width()),
+                                     std::min(textRect.height(), image.height() + 1) - 1));
+            else
+                target = QRect(textRect.left() + (textRect.width() - image.width()) / 2,
+                               textRect.top() + (textRect.height() - image.height()) / 2,
+                               image.width(), image.height() - 1);
+            painter->drawPixmap(target, image, QRect(QPoint(0, 0), target.size()));
+            return;
+        }
+        if (text.isEmpty())
+            return;
+        QPalette::ColorGroup group =
+            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected)
+                                                     ? QPalette::HighlightedText
+                                                     : QPalette::Text));
+        const QString shown =
+            first ? text : opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
+        painter->drawText(textRect, Qt::TextSingleLine | Qt::TextDontClip | opt.displayAlignment,
+                          shown);
         painter->restore();
     }
 
@@ -1083,8 +1140,12 @@ int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
     return index.row();
 }
 
-QRect CGfxListCtrl::GetCellRect(int row, int column) const {
-    return visualRect(m_model->index(row, column));
+QRect CGfxListCtrl::GetCellRect(int row, int column, QRect rect) const {
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount() ||
+        m_header->sectionSize(column) <= 4)
+        return rect;
+    return QRect(m_header->sectionViewportPosition(column), rowViewportPosition(row),
+                 m_header->sectionSize(column), rowHeight(row) - 1);
 }
 
 void CGfxListCtrl::SetHeaderItemImage(int column, int image) {
@@ -1608,7 +1669,15 @@ void CGfxListCtrl::showCellTip(QPoint pos) {
         return;
     QRect cell = visualRect(index);
     cell.setRight(std::min(cell.right(), viewport()->width() - 1));
-    const int offset = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    // Where the text starts in the cell: after the row's images in the first.
+    int offset = kTextInset;
+    if (horizontalHeader()->visualIndex(index.column()) == 0) {
+        offset = kFirstTextInset;
+        if (m_stateImages)
+            offset += m_stateImages->imageSize.width();
+        if (m_smallImages)
+            offset += 16;
+    }
     const QVariant font = index.data(Qt::FontRole);
     m_tip->Show(cell, GetShownCellText(index.row(), index.column()), offset,
                 font.isValid() ? font.value<QFont>() : this->font());

@@ -111,6 +111,10 @@ public:
     using ExInfoCallback = std::function<bool(CGfxExInfo& info)>;
 
     static constexpr int kDefaultRowHeight = 17;
+    // How far a cell's text stands in from each side of the cell: the first
+    // cell's (after the row's images), every other cell's.
+    static constexpr int kFirstTextInset = 2;
+    static constexpr int kTextInset = 6;
 
     explicit CGfxListCtrl(QWidget* parent = nullptr);
     ~CGfxListCtrl() override;
@@ -179,7 +183,10 @@ public:
     uint32_t ColumnFlags(int column) const;
     // Row under a point of the viewport, and its logical column; -1 for none.
     int HitTestCell(QPoint point, int* column = nullptr) const;
-    QRect GetCellRect(int row, int column) const;
+    // The cell's rectangle in the viewport, its bottom one pixel up (clear of
+    // the line under the row); rect as given for a row or column that does
+    // not exist or a column of 4 pixels or less.
+    QRect GetCellRect(int row, int column, QRect rect = {}) const;
     void SetHeaderItemImage(int column, int image);
     CGfxHeaderCtrl* GetHeaderCtrl() const { return m_header; }
 

@@ -637,7 +637,7 @@ TEST_F(CardImportSheetTest, ViewShowsAnOversizedImportedCardAsItWillBeStored) {
     CPersImportPage& page = sheet.persPage();
     CGfxListCtrl* list = page.list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->GetCellRect(0, 0).center());
+                      list->GetCellRect(0, 1).center());
     ASSERT_EQ(list->FirstSelectedRow(), 0);
     int rows = -1;
     std::string first, last;

@@ -14,6 +14,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ImageList.h"
+#include "tests/gui/RecordingPaintDevice.h"
 #include "tests/gui/TipPointer.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
@@ -25,9 +26,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -360,6 +363,22 @@ TEST(GfxList, MovingAColumnNeverChangesWhatALogicalColumnReads) {
     EXPECT_EQ(list.GetColumnId(1), 2);
     EXPECT_EQ(list.GetItemText(0, 1), "1b");
     EXPECT_EQ(list.GetItemText(0, 2), "1d");
+}
+
+// The header items are read from the last to the first: of an id shown
+// twice, the first item's width is the one that stays.
+TEST(GfxList, ReadingTheHeaderKeepsTheFirstWidthOfADoubledId) {
+    CGfxListCtrl list;
+    setUp(list, 2, {});
+    const int order[] = {0, 1, 2, 1};
+    list.ColumnManager()->SetColumnOrder(order);
+    list.ApplyColumns();
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    header->resizeSection(1, 50);
+    header->resizeSection(3, 90);
+    ASSERT_TRUE(list.ColumnManager()->ReadFromList(list));
+    EXPECT_EQ(list.ColumnManager()->order(), (std::vector<int>{0, 1, 2, 1}));
+    EXPECT_EQ(list.ColumnManager()->definitions()[1].width, 50);
 }
 
 TEST(GfxList, ColumnsNarrowerThan16AreRefusedExceptTheFirst) {
@@ -1068,12 +1087,12 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     list.setFocus();
-    const QRect cell = list.GetCellRect(0, 1);
+    const QRect cell = list.visualRect(list.model()->index(0, 1));
     hover(list.viewport(), cell.center());
     CGfxListTip& tip = list.CellTip();
     ASSERT_TRUE(tip.IsVisible());
     // The tip's text starts where the cell's does, on the cell's own line.
-    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const int margin = CGfxListCtrl::kTextInset;
     const QRect shown = tip.Window()->geometry();
     const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
     EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + margin);
@@ -1148,6 +1167,83 @@ TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {
     // Dotted: about every other pixel of the top edge.
     EXPECT_GT(dots, frame.width() / 4);
     EXPECT_LT(dots, frame.width() * 3 / 4);
+}
+
+// A cell's rectangle is the cell's, its bottom one pixel up; a column of 4
+// pixels or less, or a cell that does not exist, leaves the given one.
+TEST(GfxList, CellRectsLoseTheirBottomPixelAndNarrowColumnsGiveNone) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 4, {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}});
+    list.ColumnManager()->definitions()[2].width = 4;
+    list.ColumnManager()->definitions()[3].width = 5;
+    list.ApplyColumns();
+    list.GetHeaderCtrl()->moveSection(4, 1); // column 4 (60 wide) now stands first
+    const QRect given(1, 2, 3, 4);
+    const struct {
+        int row, column;
+        QRect rect;
+    } cases[] = {
+        {1, 1, QRect(60, 17, 60, 16)},
+        {0, 4, QRect(0, 0, 60, 16)},
+        {1, 3, QRect(124, 17, 5, 16)},
+        {1, 2, given}, // 4 pixels
+        {1, 0, given}, // the hidden id column
+        {2, 1, given},
+        {0, 5, given},
+        {-1, 1, given},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        EXPECT_EQ(list.GetCellRect(c.row, c.column, given), c.rect);
+    }
+}
+
+// The texts stand 2 pixels in from each side of the first cell and 6 in the
+// others, whatever the style's margins; only the others end in an ellipsis.
+TEST(GfxList, CellTextsStandTwoPixelsInFirstAndSixInTheOthers) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "C0", std::nullopt, 0, 40, 0);
+    columns.AddColumn(1, "C1", std::nullopt, 0, 60, 0);
+    columns.AddColumn(2, "C2", std::nullopt, 1, 60, 0);
+    columns.AddColumn(3, "C3", std::nullopt, 0, 40, 0);
+    const int order[] = {0, 1, 2, 3};
+    columns.SetColumnOrder(order);
+    ASSERT_TRUE(list.ApplyColumns());
+    const QString longText = QStringLiteral("wwwwwwwwwwwwwwwwwwww");
+    list.InsertRow(0, 0);
+    list.SetItemText(0, 0, fromQString(longText));
+    list.SetItemText(0, 1, "ab");
+    list.SetItemText(0, 2, "ab");
+    list.SetItemText(0, 3, fromQString(longText));
+    const QFontMetrics metrics(list.font());
+    const struct {
+        int column;
+        int left; // from the cell's left edge
+        QString text;
+    } cases[] = {
+        {0, 2, longText},
+        {1, 6, QStringLiteral("ab")},
+        {2, 60 - 6 - metrics.horizontalAdvance(QStringLiteral("ab")), QStringLiteral("ab")},
+        {3, 6, metrics.elidedText(longText, Qt::ElideRight, 40 - 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QModelIndex index = list.model()->index(0, c.column);
+        QStyleOptionViewItem option;
+        option.initFrom(&list);
+        option.rect = list.visualRect(index);
+        RecordingDevice device(list.viewport()->size(), 96);
+        QPainter painter(&device);
+        list.itemDelegate()->paint(&painter, option, index);
+        painter.end();
+        ASSERT_EQ(device.engine().texts.size(), 1);
+        EXPECT_EQ(device.engine().texts[0], c.text);
+        EXPECT_NEAR(device.engine().positions[0].x(), option.rect.left() + c.left, 0.5);
+    }
+    EXPECT_TRUE(cases[3].text.endsWith(QChar(0x2026)));
 }
 
 // Column 2 has flag 0x80: sorted, it shows no arrow, and its text keeps out

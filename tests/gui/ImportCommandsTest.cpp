@@ -30,6 +30,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/RecordingPaintDevice.h"
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/FakeContactAutomation.h"
@@ -315,9 +316,18 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
             ASSERT_GE(mobile, 0);
             ASSERT_EQ(list->GetRowCount(), 1);
             list->EnsureColumnVisible(mobile);
-            const PaintedTexts painted(*list);
-            EXPECT_TRUE(painted.anyStartsWith(beginning));
-            EXPECT_LE(painted.longest(), kShownCellBytes);
+            // The list paints the cell from its beginning, cut where the
+            // column ends.
+            const QString handed = list->model()->index(0, mobile).data().toString();
+            EXPECT_TRUE(fromQString(handed).starts_with(beginning));
+            EXPECT_LE(fromQString(handed).size(), kShownCellBytes);
+            RecordingDevice device(list->viewport()->size(), 96);
+            list->viewport()->render(&device);
+            EXPECT_TRUE(std::any_of(device.engine().texts.begin(), device.engine().texts.end(),
+                                    [&](QString drawn) {
+                                        drawn.chop(drawn.endsWith(QChar(0x2026)) ? 1 : 0);
+                                        return drawn.size() >= 11 && handed.startsWith(drawn);
+                                    }));
             // The tip of the clipped cell.
             sheet->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
