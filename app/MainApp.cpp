@@ -152,17 +152,10 @@ int CMainApp::InitInstance() {
     // leaves the photo pane empty.
     installDefaultPhoto(dataFolder);
 
-    m_commandLineImport = exchangeFileArgument(QCoreApplication::arguments(), fs::current_path(ec));
+    // The command line is not read: a start from an exchange file's "-va
+    // FILE" is a plain start, and the file is not opened.
     m_instance = std::make_unique<CSingleInstance>();
-    if (!m_commandLineImport.empty())
-        m_instance->setHandOver(QString::fromStdString(m_commandLineImport.string()));
     const CSingleInstance::Result held = m_instance->tryAcquire(dataFolder);
-    if (held == CSingleInstance::Result::HeldByOther && !m_commandLineImport.empty()) {
-        // Opening an exchange file while the program runs: the running
-        // instance imports it; this start has nothing more to do.
-        m_instance.reset();
-        return 0;
-    }
     if (held == CSingleInstance::Result::HeldByOther) {
         // Above the other instance's window, whose login dialog stays on top.
         showTopmostMessageBox(m_instance->otherStage() == CSingleInstance::Stage::Login
@@ -200,10 +193,6 @@ int CMainApp::InitInstance() {
     CAppProfile::removeStaleWriteFiles(started);
     connect(m_instance.get(), &CSingleInstance::raiseRequested, this,
             &CMainApp::bringFrontWindowForward);
-    connect(m_instance.get(), &CSingleInstance::importRequested, this,
-            [this](const QString& path) { ImportExchangeFile(fs::path(path.toStdString())); });
-    if (!m_commandLineImport.empty())
-        m_pendingImports.push_back(m_commandLineImport);
 
     if (const CAppProfile::Refusal refused = CAppProfile::check();
         refused.status != RegularFileStatus::Ok)
@@ -225,29 +214,7 @@ int CMainApp::InitInstance() {
         return 0;
     m_instance->setStage(CSingleInstance::Stage::Main);
     SetFrontWindow(m_mainWindow);
-    for (const fs::path& path : std::exchange(m_pendingImports, {}))
-        ImportExchangeFile(path);
     return 1;
-}
-
-fs::path exchangeFileArgument(const QStringList& arguments, const fs::path& folder) {
-    for (int i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] != QLatin1String("-va"))
-            continue;
-        fs::path file(arguments[i + 1].toStdString());
-        if (file.empty())
-            return {};
-        return file.is_absolute() ? file : folder / file;
-    }
-    return {};
-}
-
-void CMainApp::ImportExchangeFile(const fs::path& path) {
-    if (auto* frame = qobject_cast<CMainFrame*>(m_mainWindow.data())) {
-        frame->ImportExchangeFile(path);
-        return;
-    }
-    m_pendingImports.push_back(path);
 }
 
 shell::Target CMainApp::ShellTarget() const {

@@ -66,11 +66,6 @@ public:
     virtual int SetupShellIntegration();
     // What the desktop entries start: this program, in the data folder.
     shell::Target ShellTarget() const;
-    // The exchange file named by "-va FILE" on the command line, absolute;
-    // empty without one.
-    const std::filesystem::path& CommandLineImport() const { return m_commandLineImport; }
-    // Hands a file to the frame for import, or keeps it until the frame is up.
-    void ImportExchangeFile(const std::filesystem::path& path);
 
     // The open store, its paths and settings.
     CCardStoreSession& session() { return m_session; }
@@ -108,14 +103,7 @@ private:
     std::unique_ptr<CMenuOptions> m_menuOptions;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_frontWindow;
-    std::filesystem::path m_commandLineImport;
-    std::vector<std::filesystem::path> m_pendingImports;
 };
-
-// The file of "-va FILE" among the program's arguments (after the program's
-// own name), made absolute against folder; empty without one.
-std::filesystem::path exchangeFileArgument(const QStringList& arguments,
-                                           const std::filesystem::path& folder);
 
 // The application object of this process (set when start-up begins).
 CMainApp* theApp();

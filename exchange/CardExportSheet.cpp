@@ -164,9 +164,9 @@ std::filesystem::path exportPathOf(const std::string& name,
     return dataFolder / pathFromGbk(name);
 }
 
-std::filesystem::path completeExportFile(const std::filesystem::path& file,
-                                         const std::string& extension) {
-    return file.parent_path() / completeExportName(file.filename().string(), extension);
+std::filesystem::path exportFileOf(const std::string& name, const std::filesystem::path& dataFolder,
+                                   const std::string& extension) {
+    return exportPathOf(completeExportName(name, extension), dataFolder);
 }
 
 // ---- step 1 ----
@@ -467,7 +467,7 @@ CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet
 void CCardExportSetFileFieldPage::readControls() {
     for (auto& [box, value] : m_checks)
         *value = box->isChecked() ? 1 : 0;
-    fileName = fromQString(m_fileName->text());
+    fileName = fromQStringExact(m_fileName->text());
     customSeparatorText = fromQString(m_customSeparator->text());
     if (m_separators->checkedId() != -1)
         separatorChoice = m_separators->checkedId();
@@ -539,7 +539,7 @@ void CCardExportSetFileFieldPage::onBrowse() {
     if (std::optional<std::filesystem::path> chosen =
             m_sheet.browseSaveFile(defaultExtension, fileFilter)) {
         browsedFile = std::move(chosen);
-        fileName = gbkFromPath(*browsedFile);
+        fileName = exactPathText(*browsedFile);
         showValues();
     }
 }
@@ -569,11 +569,17 @@ bool CCardExportSetFileFieldPage::validatePage() {
         default: separatorChar = ','; break;
         }
     }
-    const bool browsed = browsedFile && fileName == gbkFromPath(*browsedFile);
+    // The name box's text names the file; a browsed file whose bytes are no
+    // UTF-8 (and so show as "?") is written under its own bytes.
+    const bool browsed = browsedFile && fileName == exactPathText(*browsedFile);
     const std::filesystem::path file =
         browsed ? *browsedFile : exportPathOf(fileName, m_sheet.dataFolder());
-    m_sheet.exportFile = completeExportFile(file, defaultExtension);
-    m_sheet.exportPath = gbkFromPath(m_sheet.exportFile);
+    m_sheet.exportFile =
+        browsed ? std::filesystem::path(
+                      browsedFile->native() +
+                      completeExportName(fileName, defaultExtension).substr(fileName.size()))
+                : exportFileOf(fileName, m_sheet.dataFolder(), defaultExtension);
+    m_sheet.exportPath = exactPathText(m_sheet.exportFile);
     // A typed name of a file that exists is overwritten only when the user
     // says so (the browse dialog asked already). One file per card writes
     // beside the name, never to it.

@@ -120,7 +120,7 @@ public:
     std::string defaultExtension;
     std::string fileFilter;
     // The file the browse dialog gave, in the system's own bytes: written to
-    // as long as the name box shows its text (a name GBK cannot hold shows
+    // as long as the name box shows its text (bytes that are no UTF-8 show
     // differently there). That dialog asked about overwriting.
     std::optional<std::filesystem::path> browsedFile;
 
@@ -157,7 +157,7 @@ public:
     int exportFormat = 0;
     int cardKind = 0;
     std::filesystem::path exportFile; // absolute, the file to write
-    std::string exportPath;           // its GBK text, for messages
+    std::string exportPath;           // its text, every character kept, for messages
 
     // ID_WIZFINISH after Finish, else 2 (IDCANCEL).
     int DoModal();
@@ -182,6 +182,6 @@ private:
 std::string completeExportName(const std::string& name, const std::string& extension);
 std::filesystem::path exportPathOf(const std::string& name,
                                    const std::filesystem::path& dataFolder);
-// The same completion of a file's name, its folder kept as it is.
-std::filesystem::path completeExportFile(const std::filesystem::path& file,
-                                         const std::string& extension);
+// The file a typed name names: the whole name completed, then placed.
+std::filesystem::path exportFileOf(const std::string& name, const std::filesystem::path& dataFolder,
+                                   const std::string& extension);

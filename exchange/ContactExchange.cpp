@@ -124,6 +124,7 @@ ContactExchangeResult exportCardsToOutlook(const OutlookFactory& create, const C
             contact->Save();
         }
     } catch (const Error& error) {
+        result.stopped = true;
         result.report = automationErrorText(error);
     }
     return result;
@@ -225,6 +226,7 @@ ContactExchangeResult readOutlookContacts(const OutlookFactory& create, CPersCar
         }
         ns->Logoff();
     } catch (const Error& error) {
+        result.stopped = true;
         result.report = automationErrorText(error);
     }
     return result;
@@ -253,6 +255,7 @@ ContactExchangeResult readMessengerContacts(const MessengerFactory& create, CPer
         for (int index = 0; index < count; ++index) {
             std::unique_ptr<IMessengerContact> contact = contacts->Item(index);
             if (!contact) {
+                result.stopped = true;
                 result.report = "the MSNMessagerContacts GetContact failed!";
                 break;
             }
@@ -277,7 +280,9 @@ ContactExchangeResult readMessengerContacts(const MessengerFactory& create, CPer
             ++result.count;
         }
     } catch (const Error& error) {
-        result.report = automationErrorText(error);
+        result.stopped = true;
+        // The error's own description, empty when it carries none.
+        result.report = error.description();
     }
     return result;
 }

@@ -25,7 +25,9 @@ struct ContactExchangeResult {
     automation::HResult createResult = automation::kOk;
     // Contacts written (export) or cards read (imports).
     int count = 0;
-    // The message of a call that stopped the work ("" when none).
+    // A call stopped the work; report is its message (Messenger's
+    // description of an error may be empty).
+    bool stopped = false;
     std::string report;
 };
 

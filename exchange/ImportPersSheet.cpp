@@ -87,6 +87,11 @@ void tell(const char* text, QWidget* parent) {
                    0, boxParent(parent));
 }
 
+// A file that cannot be opened (missing, not allowed) shows an empty preview.
+void tellCannotPreview(QWidget* parent) {
+    tell("打开文件时出错,无法预览!!", parent);
+}
+
 QTableView* makePreview(QWidget* parent, int id, ImportPreviewModel* model) {
     auto* view = new CRowTableView(parent);
     setResourceId(view, id);
@@ -200,6 +205,8 @@ void CImportSetFilePage::OnInitDialog() {
     m_initialised = true;
     m_fileName->setText(QFile::decodeName(m_filePath.c_str()));
     const ImportText& text = m_sheet.fileText();
+    if (text.status == RegularFileStatus::CannotOpen)
+        tellCannotPreview(this);
     m_model->setTable(nullptr);
     ImportTable lines;
     runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
@@ -301,6 +308,8 @@ void CImportSetFieldPage::OnSetActive() {
     m_model->setTable(nullptr);
     m_table = ImportTable();
     const ImportText& text = m_sheet.fileText();
+    if (text.status == RegularFileStatus::CannotOpen)
+        tellCannotPreview(this);
     ImportTable table;
     const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
         table = parseImportText(text.text, options, [&](size_t done, size_t total) {
@@ -428,7 +437,10 @@ const ImportText& CImportPersSheet::fileText() {
     });
     if (run == TaskResult::Cancelled || text.status == RegularFileStatus::Cancelled) {
         text = ImportText();
-        text.status = RegularFileStatus::CannotOpen;
+        text.status = RegularFileStatus::Cancelled;
+        text.text = std::make_shared<const std::string>();
+    } else if (text.status == RegularFileStatus::CannotOpen) {
+        // Missing or not allowed: each page says so as it shows the file.
         text.text = std::make_shared<const std::string>();
     } else if (const std::string path = fromQString(QFile::decodeName(m_filePath.c_str()));
                text.unreadable != UnreadableEncoding::None) {

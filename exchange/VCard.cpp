@@ -957,8 +957,7 @@ std::string vcardCardFileName(std::string_view stem, std::string_view name, int 
         if (gbk::isLeadByte(c) && i + 1 < name.size()) {
             safe += name[i];
             safe += name[++i];
-        } else if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                   c == '"' || c == '<' || c == '>' || c == '|' || c == 0x7F) {
+        } else if (c < 0x20 || c == '/' || c == 0x7F) {
             safe += '_';
         } else {
             safe += static_cast<char>(c);
@@ -973,7 +972,7 @@ std::string vcardCardFileName(std::string_view stem, std::string_view name, int 
 VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersCardList& cards,
                                  bool includeOwnCard, bool oneFilePerCard) {
     VCardExportResult result;
-    const std::string gbkPath = gbkFromPath(path);
+    const std::string gbkPath = exactPathText(path);
     const CPersCard* own = cards.GetOwnCard();
     const bool withOwn = includeOwnCard && !own->GetField(PF_NAME).empty();
     if (!oneFilePerCard) {
@@ -1017,7 +1016,7 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
         const std::filesystem::path cardFile =
             stem.native() +
             pathFromGbk(vcardCardFileName("", card.GetField(PF_NAME), number)).native();
-        const std::string name = gbkFromPath(cardFile);
+        const std::string name = exactPathText(cardFile);
         ExportFile file(cardFile, ExportFile::Options{.syncToDisk = false});
         if (!file.isOpen()) {
             result.cannotOpen.push_back(name);

@@ -33,8 +33,8 @@ std::string vcardCardFileName(std::string_view stem, std::string_view name, int 
 
 struct VCardExportResult {
     int written = 0;
-    // GBK paths of the files that could not be opened (one file per card:
-    // the other cards still go out), and of a failed write.
+    // The paths (exactPathText) of the files that could not be opened (one
+    // file per card: the other cards still go out), and of a failed write.
     std::vector<std::string> cannotOpen;
     std::vector<std::string> writeFailed;
     std::string errorText;

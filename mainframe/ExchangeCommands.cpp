@@ -48,7 +48,7 @@ const char* const kPasswordNote = "  文件保护密码用于对文件进行读�
                                   "  当打开该文件时,必须输入正确的文件保护密码,否则不允许打开.";
 
 std::string pathText(const fs::path& path) {
-    return gbkFromPath(path);
+    return exactPathText(path);
 }
 
 // What of an exchange file could not be read: damaged records, and records

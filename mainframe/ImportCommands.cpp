@@ -53,20 +53,6 @@ const CImportCommands::TextFormat kTxtImport{
     kSourceTxtImport,
     "TXT格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!"};
 
-std::optional<std::filesystem::path> openFileDialog(const std::string& filter, QWidget* parent) {
-    QFileDialog dialog(parent);
-    dialog.setWindowTitle(toQString("打开"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(toQString(filter));
-    if (filedialogs::exec(dialog, filedialogs::kindOfFilter(filter)) != QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
-}
-
 // The boxes without a caption of their own carry the program's title.
 void tellUntitled(const std::string& text, QWidget* parent,
                   msgbox::Icon icon = msgbox::Icon::None) {
@@ -84,8 +70,27 @@ std::string outlookCreateFailed(automation::HResult code) {
 
 } // namespace
 
+std::optional<std::filesystem::path> openImportFileDialog(const std::string& filter,
+                                                          QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setWindowTitle(toQString("打开"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(toQString(filter));
+    // The name box starts with the kind's pattern ("*.CSV"), and a name typed
+    // without an extension gets the kind's.
+    const std::string kind = filedialogs::kindOfFilter(filter);
+    dialog.setDefaultSuffix(toQString(kind));
+    dialog.selectFile(toQString("*." + kind));
+    if (filedialogs::exec(dialog, kind) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+}
+
 CImportCommands::CImportCommands(CommandHost& host, CardCommandData data)
-    : askOpenFile(openFileDialog), m_host(host), m_data(std::move(data)) {
+    : askOpenFile(openImportFileDialog), m_host(host), m_data(std::move(data)) {
 }
 
 CImportCommands::~CImportCommands() = default;
@@ -132,11 +137,13 @@ void CImportCommands::importText(const TextFormat& format) {
         sheet.m_persCardList = &pers;
     else
         sheet.m_unitCardList = &unit;
-    // A file that cannot be read, or not in GBK or UTF-8, ends the import at
-    // its message, as a vCard import does: the wizard would show an empty or
-    // garbled file and only refuse at Finish.
+    // A file that is no regular file, too large, cut by a read error or not
+    // in GBK or UTF-8 ends the import at its message, as a vCard import does:
+    // the wizard would show part of the file or garbage and import it. One
+    // that cannot be opened goes on with an empty preview, which says so.
     const ImportText& text = sheet.fileText();
-    if (!text.ok() || text.unreadable != UnreadableEncoding::None)
+    if ((!text.ok() && text.status != RegularFileStatus::CannotOpen) ||
+        text.unreadable != UnreadableEncoding::None)
         return;
     if (sheet.DoModal() != QDialog::Accepted)
         return;
@@ -247,7 +254,7 @@ void CImportCommands::OnImportMessenger() {
         return;
     case ContactExchangeResult::Done: break;
     }
-    if (!result.report.empty())
+    if (result.stopped)
         tellUntitled(result.report, m_host.dialogParent());
     if (pers.GetCount() == 0)
         return;

@@ -15,6 +15,12 @@
 
 class QWidget;
 
+// The open dialog of the CSV and TXT imports (askOpenFile's own): the name
+// box starts with the filter's pattern ("*.CSV"), which is also the
+// extension a name typed without one gets.
+std::optional<std::filesystem::path> openImportFileDialog(const std::string& filter,
+                                                          QWidget* parent);
+
 class CImportCommands {
 public:
     CImportCommands(CommandHost& host, CardCommandData data);

@@ -773,16 +773,6 @@ int CMainFrame::timerInterval(int id) const {
     return it != m_timers.end() ? it->second->interval() : 0;
 }
 
-void CMainFrame::ImportExchangeFile(const std::filesystem::path& path) {
-    // From the event loop: the window is up, and a second start's hand-over
-    // is not answered from inside the import's dialogs.
-    QTimer::singleShot(0, this, [this, path] {
-        showFromTray();
-        if (m_exchangeCommands)
-            m_exchangeCommands->ImportExchangeFile(path, 1, 0);
-    });
-}
-
 int CMainFrame::persCount() const {
     return m_host->pers ? m_host->pers->count() : 0;
 }

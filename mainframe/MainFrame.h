@@ -78,9 +78,6 @@ public:
     // Whether one of the frame's timers runs, and its period in ms.
     bool timerActive(int id) const;
     int timerInterval(int id) const;
-    // An exchange file handed over on the command line (by this start or a
-    // second one): imported as the VMX import does, once the window is up.
-    void ImportExchangeFile(const std::filesystem::path& path);
     QComboBox* searchBox() const override { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     bool trayAvailable() const { return m_trayAvailable; }

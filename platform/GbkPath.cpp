@@ -11,3 +11,8 @@ std::string gbkFromPath(const std::filesystem::path& path) {
     const std::u8string utf8 = path.u8string();
     return gbk::fromUtf8(std::string(utf8.begin(), utf8.end()));
 }
+
+std::string exactPathText(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return gbk::fromUtf8(std::string(utf8.begin(), utf8.end()), gbk::Fallback::FourByteForm).text;
+}

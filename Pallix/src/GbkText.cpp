@@ -4,10 +4,13 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
+#include <type_traits>
 
 namespace gbk {
 namespace {
 
+#include "Pallix/src/Gb18030Table.inc"
 #include "Pallix/src/GbkTable.inc"
 
 constexpr uint32_t kEuro = 0x20AC;
@@ -47,6 +50,57 @@ struct Step {
 
 constexpr uint32_t kNone = 0xFFFFFFFF; // a step that writes nothing
 
+// GB18030 numbers its four-byte forms from 0; U+10000 is number 189000 and
+// the planes above follow it in order.
+constexpr uint32_t kFourBytePlanes = 189000;
+
+inline bool isDigitByte(unsigned char c) {
+    return c >= 0x30 && c <= 0x39;
+}
+
+// The four-byte number of a code point; kNone when it has none (GBK holds
+// it, or GB18030 gives it two bytes).
+uint32_t fourByteNumber(uint32_t code) {
+    if (code >= 0x10000)
+        return code <= 0x10FFFF ? kFourBytePlanes + (code - 0x10000) : kNone;
+    const auto* run = std::upper_bound(std::begin(kFourByteRuns), std::end(kFourByteRuns), code,
+                                       [](uint32_t c, const FourByteRun& r) { return c < r.code; });
+    if (run == std::begin(kFourByteRuns))
+        return kNone;
+    --run;
+    return code - run->code < run->count ? run->number + (code - run->code) : kNone;
+}
+
+// The code point of a four-byte number; kNone for a number that names none.
+uint32_t codeOfFourByteNumber(uint32_t number) {
+    if (number >= kFourBytePlanes)
+        return number - kFourBytePlanes <= 0x10FFFF - 0x10000 ? 0x10000 + (number - kFourBytePlanes)
+                                                              : kNone;
+    const auto* run =
+        std::upper_bound(std::begin(kFourByteRuns), std::end(kFourByteRuns), number,
+                         [](uint32_t n, const FourByteRun& r) { return n < r.number; });
+    if (run == std::begin(kFourByteRuns))
+        return kNone;
+    --run;
+    return number - run->number < run->count ? run->code + (number - run->number) : kNone;
+}
+
+// Writes the four-byte form of a code point; false when it has none.
+bool appendFourByte(std::string& out, uint32_t code) {
+    uint32_t number = fourByteNumber(code);
+    if (number == kNone)
+        return false;
+    char bytes[4];
+    bytes[3] = static_cast<char>(0x30 + number % 10);
+    number /= 10;
+    bytes[2] = static_cast<char>(0x81 + number % 126);
+    number /= 126;
+    bytes[1] = static_cast<char>(0x30 + number % 10);
+    bytes[0] = static_cast<char>(0x81 + number / 10);
+    out.append(bytes, 4);
+    return true;
+}
+
 // Reads the GBK character at i.
 Step readGbk(std::string_view in, size_t i, Fallback fallback) {
     const auto c = static_cast<unsigned char>(in[i]);
@@ -56,6 +110,16 @@ Step readGbk(std::string_view in, size_t i, Fallback fallback) {
         return {kEuro, 1, fallback != Fallback::ReplaceEachCharacter};
     if (isLeadByte(c) && i + 1 < in.size()) {
         const auto t = static_cast<unsigned char>(in[i + 1]);
+        if ((fallback == Fallback::ReplaceEachUnit || fallback == Fallback::FourByteForm) &&
+            isDigitByte(t) && i + 3 < in.size() &&
+            isLeadByte(static_cast<unsigned char>(in[i + 2])) &&
+            isDigitByte(static_cast<unsigned char>(in[i + 3]))) {
+            const uint32_t number = ((c - 0x81u) * 10 + (t - 0x30u)) * 1260 +
+                                    (static_cast<unsigned char>(in[i + 2]) - 0x81u) * 10 +
+                                    (static_cast<unsigned char>(in[i + 3]) - 0x30u);
+            if (const uint32_t code = codeOfFourByteNumber(number); code != kNone)
+                return {code, 4, true};
+        }
         if (const uint16_t u = unicodeOfPair(c, t))
             return {u, 2, true};
         // A pair in the trail range that names no character is one
@@ -101,6 +165,11 @@ void appendUtf8(std::string& out, uint32_t code) {
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
         out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code >= 0x10000) {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     } else {
         out += static_cast<char>(0xE0 | (code >> 12));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
@@ -114,7 +183,7 @@ void appendGbk(std::string& out, uint32_t gbk) {
     out += static_cast<char>(gbk & 0xFF);
 }
 
-// GBK to Unicode. Every GBK character lies in the Basic Multilingual Plane.
+// GBK to Unicode.
 template <typename Text, typename Append>
 Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
     Converted<Text> out;
@@ -143,14 +212,16 @@ Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
     return out;
 }
 
-// UTF-16 (read by readUnit) to GBK; fromUtf8 writes the same walk out.
+// UTF-16 or UTF-8 (read by readUnit) to GBK; fromUtf8 writes the same walk
+// out for its other rules.
 template <typename View, typename Read>
 Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
+    using Unit = std::make_unsigned_t<typename View::value_type>;
     const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
     Converted<std::string> out;
     out.text.reserve(in.size());
     for (size_t i = 0; i < in.size();) {
-        if (in[i] < 0x80) {
+        if (static_cast<Unit>(in[i]) < 0x80) {
             out.text += static_cast<char>(in[i]);
             ++i;
             continue;
@@ -161,6 +232,11 @@ Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
             const uint16_t pair = table[step.code];
             out.text += static_cast<char>(pair >> 8);
             out.text += static_cast<char>(pair & 0xFF);
+            i += step.length;
+            continue;
+        }
+        if (fallback == Fallback::FourByteForm && step.ok && step.code != kEuro &&
+            appendFourByte(out.text, step.code)) {
             i += step.length;
             continue;
         }
@@ -232,7 +308,12 @@ void foldCase(std::string& text, Fold fold) {
 
 Converted<std::u16string> toUtf16(std::string_view text, Fallback fallback) {
     return fromGbk<std::u16string>(text, fallback, [](std::u16string& out, uint32_t code) {
-        out += static_cast<char16_t>(code);
+        if (code >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
     });
 }
 
@@ -246,6 +327,13 @@ Converted<std::string> fromUtf16(std::u16string_view text, Fallback fallback) {
 }
 
 Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
+    if (fallback == Fallback::FourByteForm)
+        return toGbk(text, fallback, [](std::string_view in, size_t i) {
+            uint32_t code = 0;
+            const int n = decodeUtf8(reinterpret_cast<const unsigned char*>(in.data()) + i,
+                                     in.size() - i, code);
+            return n > 0 ? Step{code, static_cast<size_t>(n), true} : Step{0, 1, false};
+        });
     // The same walk as toGbk, written out for speed: imported files come
     // through here whole. GBK never takes more bytes than the UTF-8 read so
     // far (a pair for two or three bytes, one byte or "?" for at least one),

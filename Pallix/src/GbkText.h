@@ -16,7 +16,10 @@ inline bool isLeadByte(unsigned char c) {
 
 // ---- conversion to and from Unicode ----
 // GBK here is code page 936: ASCII, the double-byte characters, and the euro
-// sign as the single byte 0x80.
+// sign as the single byte 0x80. A GB18030 four-byte form (lead byte, digit,
+// lead byte, digit) read under ReplaceEachUnit is its character; the other
+// rules read it as a stray lead byte and a digit, twice. Byte-wise walks see
+// it as two double-byte characters.
 
 // What a conversion does with input it cannot convert.
 enum class Fallback {
@@ -35,6 +38,12 @@ enum class Fallback {
     // dropped, and only GBK proper is written (the euro byte 0x80 is not).
     // The rule for imported files.
     ReplaceEachCharacter,
+    // Towards GBK only: a character GBK lacks is written in GB18030's
+    // four-byte form, so that the text names it exactly; malformed input as
+    // ReplaceEachUnit. For the texts of paths, which must lead back to the
+    // file they name. Reading under ReplaceEachUnit turns a four-byte form
+    // back into its character.
+    FourByteForm,
 };
 
 template <typename Text>

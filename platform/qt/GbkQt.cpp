@@ -13,6 +13,13 @@ std::string fromQString(const QString& text) {
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
+std::string fromQStringExact(const QString& text) {
+    return gbk::fromUtf16(
+               std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
+               gbk::Fallback::FourByteForm)
+        .text;
+}
+
 std::string_view shownCellPart(std::string_view gbkText) {
     std::string_view part = gbk::safePrefix(gbkText, kShownCellBytes);
     if (part.size() < gbkText.size() && part.ends_with('\r') && gbkText[part.size()] == '\n')

@@ -84,12 +84,8 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
         QLocalSocket socket;
         QEventLoop loop;
         QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
-        connect(&socket, &QLocalSocket::connected, &loop, [this, &socket] {
-            // The path travels hex-encoded, so no byte of it can end the line.
-            if (!m_handOver.isEmpty())
-                socket.write("import " + m_handOver.toUtf8().toHex() + "\n");
-            else
-                socket.write("raise\n");
+        connect(&socket, &QLocalSocket::connected, &loop, [&socket] {
+            socket.write("raise\n");
             socket.flush();
         });
         connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
@@ -139,15 +135,9 @@ void CSingleInstance::answer() {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
-            const QByteArray line = socket->readLine().trimmed();
             socket->readAll();
             socket->write(m_stage == Stage::Login ? "login\n" : "main\n");
             socket->flush();
-            if (line.startsWith("import ")) {
-                const QString path = QString::fromUtf8(QByteArray::fromHex(line.mid(7)));
-                if (!path.isEmpty())
-                    emit importRequested(path);
-            }
             emit raiseRequested();
         });
     }

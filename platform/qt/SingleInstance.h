@@ -55,10 +55,6 @@ public:
     // one of an earlier process that was cut short ended earlier.
     std::chrono::system_clock::time_point lockedAt() const { return m_lockedAt; }
 
-    // A file for the running instance to import: a start that finds the
-    // folder held hands it over instead of only asking for the window.
-    void setHandOver(const QString& path) { m_handOver = path; }
-
     Stage otherStage() const { return m_otherStage; }
     void setStage(Stage stage) { m_stage = stage; }
 
@@ -66,8 +62,6 @@ public:
 
 signals:
     void raiseRequested();
-    // A second start handed over a file (an absolute path).
-    void importRequested(const QString& path);
 
 private:
     void answer();
@@ -79,7 +73,6 @@ private:
     int m_folderError = 0;
     std::vector<RefusedLock> m_refusedLocks;
     std::chrono::system_clock::time_point m_lockedAt{};
-    QString m_handOver;
 };
 
 // Why a folder cannot take a new file, as an errno value: ENOSPC, EDQUOT,

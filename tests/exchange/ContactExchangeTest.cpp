@@ -311,8 +311,16 @@ TEST(MessengerImportTest, StopsAtAnItemThatIsNoContactOrAFailedCall) {
     msn.failDescription = "联系人列表已更改";
     CPersCardList more;
     r = readMessengerContacts(msn.factory(), more);
-    EXPECT_EQ(r.report, "联系人列表已更改 (0x80020009)");
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.report, "联系人列表已更改");
     EXPECT_EQ(more.GetCount(), 3);
+    // An error without a description is told with an empty text.
+    msn.failDescription.clear();
+    CPersCardList again;
+    r = readMessengerContacts(msn.factory(), again);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.report, "");
+    EXPECT_EQ(again.GetCount(), 3);
 
     struct Case {
         bool hasList;

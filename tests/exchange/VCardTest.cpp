@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/ValueList.h"
+#include "platform/GbkPath.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -151,10 +152,13 @@ TEST(VCardExportTest, OfficeFaxAndHomeNumbersKeepTheirBlanks) {
               body(card({{PF_MOBILE, "139 1234 5678 ;13800138000"}})));
 }
 
+// The raw name goes into the file name; only a separator, ".." and control
+// bytes are replaced, and a name the system refuses is told and passed over.
 TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
     EXPECT_EQ("/d/friends_张三(2).VCF", vcardCardFileName("/d/friends", "张三", 2));
     EXPECT_EQ("/d/f___etc_x(1).VCF", vcardCardFileName("/d/f", "../etc/x", 1));
-    EXPECT_EQ("/d/f_a_b_c(0).VCF", vcardCardFileName("/d/f", "a\\b:c", 0));
+    EXPECT_EQ("/d/f_a\\b:c*?\"<>|(0).VCF", vcardCardFileName("/d/f", "a\\b:c*?\"<>|", 0));
+    EXPECT_EQ("/d/f_a_b_(4).VCF", vcardCardFileName("/d/f", "a\tb\x7F", 4));
     // A trail byte 0x5C is part of its character, not a separator.
     EXPECT_EQ("/d/f_\xB1\x5C(3).VCF", vcardCardFileName("/d/f", "\xB1\x5C", 3));
 
@@ -166,10 +170,15 @@ TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
     cards.SetOwnCard(card({{PF_NAME, "我"}}));
     cards.Add(card({{PF_NAME, "甲"}}));
     cards.Add(card({{PF_NAME, "乙"}}));
+    cards.Add(card({{PF_NAME, std::string(300, 'x')}})); // longer than a file name may be
+    cards.Add(card({{PF_NAME, "a:b*?\"<>|c"}}));
     const VCardExportResult r = exportCardsVCF(dir / "friends.VCF", cards, true, true);
-    EXPECT_EQ(3, r.written);
-    for (const char* name : {"_我(0).VCF", "_甲(1).VCF", "_乙(2).VCF"})
+    EXPECT_EQ(4, r.written);
+    for (const char* name : {"_我(0).VCF", "_甲(1).VCF", "_乙(2).VCF", "_a:b*?\"<>|c(4).VCF"})
         EXPECT_TRUE(fs::exists(dir / ("friends" + gbk::toUtf8(name)))) << gbk::toUtf8(name);
+    ASSERT_EQ(1u, r.cannotOpen.size());
+    EXPECT_EQ(exactPathText(dir) + "/friends_" + std::string(300, 'x') + "(3).VCF",
+              r.cannotOpen[0]);
     const VCardExportResult missing = exportCardsVCF(dir / "no" / "x.VCF", cards, false, false);
     EXPECT_EQ(0, missing.written);
     EXPECT_EQ(1u, missing.cannotOpen.size());

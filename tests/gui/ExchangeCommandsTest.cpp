@@ -46,7 +46,10 @@
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -426,6 +429,10 @@ TEST(CardExportSheetTest, FileNamesGetTheExtensionAndTheDataFolder) {
         EXPECT_EQ(c.completed, completeExportName(c.typed, ".TXT")) << c.typed;
     EXPECT_EQ(fs::path("/data/out/cards.TXT"), exportPathOf("out/cards.TXT", "/data"));
     EXPECT_EQ(fs::path("/x/cards.CSV"), exportPathOf("/x/cards.CSV", "/data"));
+    // The rule reads the whole name, its folder included.
+    EXPECT_EQ(fs::path("/data/sub/.TXT"), exportFileOf("sub/.TXT", "/data", ".TXT"));
+    EXPECT_EQ(fs::path("/data/.TXT.TXT"), exportFileOf(".TXT", "/data", ".TXT"));
+    EXPECT_EQ(fs::path("/data/out/cards.TXT"), exportFileOf("out/cards", "/data", ".TXT"));
 }
 
 // Step 2 offers each kind's attributes in group order, by tag, and a VMX
@@ -1254,58 +1261,109 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
 
 // A folder whose name GBK cannot hold: each export writes the file the browse
 // dialog gave, though the name box shows it with "?".
-TEST_F(ExchangeCommandsTest, ExportsIntoAFolderGbkCannotNameWriteTheChosenFile) {
+// A folder whose name GBK cannot hold, typed or pasted into the name box or
+// chosen with "...": every export writes there, and the box and the message
+// show the path as it is.
+TEST_F(ExchangeCommandsTest, ExportsIntoAFolderGbkCannotNameWriteWhereTheBoxNames) {
     const int a = pers({{PF_NAME, "王五"}, {PF_MOBILE, "13800000001"}});
     const int u = unit({{UF_NAME, "acme"}, {UF_MOBILE, "13900000002"}});
-    const fs::path folder = dir / u8"fran\u00E7ois";
-    fs::create_directories(folder);
-    // Its GBK text names another folder.
-    ASSERT_NE(folder, pathFromGbk(gbkFromPath(folder)));
+    const fs::path folders[3] = {dir / u8"fran\u00E7ois", dir / u8"\u00C6r\u00F8",
+                                 dir / u8"\U0001F600\u00E9t\u00E9"};
+    for (const fs::path& folder : folders) {
+        fs::create_directories(folder);
+        ASSERT_NE(folder, pathFromGbk(gbkFromPath(folder))); // GBK names another folder
+    }
     open();
+    enum Way { Typed, Pasted, Browsed };
     const struct {
         int command;
         const char* file;
         int page;
-    } cases[] = {
+    } kinds[] = {
         {ID_EXPORT_VCARD, "cards.VCF", 0}, {ID_EXPORT_CSV, "cards.CSV", 0},
         {ID_EXPORT_TXT, "cards.TXT", 1},   {ID_EXPORT_XIM, "cards.XIM", 0},
         {ID_EXPORT_XMP, "cards.XMP", 0},   {ID_EXPORT_EXCHANGE_FILE, "cards.VMX", 0},
     };
-    for (const auto& c : cases) {
-        ws->setCurrentIndex(c.page);
-        select(0, {a});
-        select(1, {u});
-        const fs::path target = folder / c.file;
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(CCardExportSheet::kDialogId, wizardTo("", [&target](CCardExportSheet& s) {
-                      FileDialogPick pick(target);
-                      findByResourceId<QPushButton>(&s.fileFields, 1301)->click();
-                      const QString shown =
-                          findByResourceId<QLineEdit>(&s.fileFields, 1290)->text();
-                      EXPECT_EQ(shown, toQString(gbkFromPath(target)));
-                  }));
-        script.on(CCardImportSheet::kDialogId, confirmOk);
-        passwords = {std::string("pw")};
-        triggerAction(*frame, c.command);
-        runModal(script);
-        ASSERT_TRUE(script.finished()) << c.file;
-        ASSERT_EQ(1u, boxes.calls().size()) << c.file;
-        EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("名片导出成功")) << c.file;
-        ASSERT_TRUE(fs::exists(target)) << c.file;
-        EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-        if (c.command == ID_EXPORT_VCARD) {
-            CPersCardList again;
-            ASSERT_EQ(1, readVCardFile(target, again));
-            EXPECT_EQ("13800000001", field(again.GetAt(0), PF_MOBILE));
-        } else if (c.command != ID_EXPORT_EXCHANGE_FILE) {
-            std::ifstream in(target, std::ios::binary);
-            const std::string text{std::istreambuf_iterator<char>(in), {}};
-            EXPECT_NE(std::string::npos, text.find(c.page == 0 ? "13800000001" : "13900000002"))
-                << c.file;
+    int row = 0;
+    for (const auto& c : kinds)
+        for (Way way : {Typed, Pasted, Browsed}) {
+            const fs::path& folder = folders[row++ % 3];
+            const fs::path target = folder / c.file;
+            const QString real = QString::fromStdU16String(target.u16string());
+            SCOPED_TRACE(std::string(c.file) + " way " + std::to_string(way) + " " +
+                         target.string());
+            ws->setCurrentIndex(c.page);
+            select(0, {a});
+            select(1, {u});
+            QString shown;
+            ScriptedMessageBoxes boxes;
+            ModalScript script;
+            script.on(CCardExportSheet::kDialogId, [&](QWidget* w) {
+                auto* sheet = static_cast<CCardExportSheet*>(w);
+                sheet->button(QWizard::NextButton)->click();
+                sheet->button(QWizard::NextButton)->click();
+                auto* box = findByResourceId<QLineEdit>(&sheet->fileFields, 1290);
+                if (way == Browsed) {
+                    FileDialogPick pick(target);
+                    findByResourceId<QPushButton>(&sheet->fileFields, 1301)->click();
+                } else if (way == Typed) {
+                    // Key by key, as an input method hands them over: a
+                    // character outside the plane comes as one key's text.
+                    box->setFocus();
+                    for (char32_t code : real.toStdU32String()) {
+                        const QString text = QString::fromUcs4(&code, 1);
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+                        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                                          text);
+                        QApplication::sendEvent(box, &press);
+                        QApplication::sendEvent(box, &release);
+                    }
+                } else {
+                    QApplication::clipboard()->setText(real);
+                    box->setFocus();
+                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                }
+                shown = box->text();
+                QTest::mouseClick(sheet->button(QWizard::FinishButton), Qt::LeftButton);
+            });
+            script.on(CCardImportSheet::kDialogId, confirmOk);
+            passwords = {std::string("pw")};
+            passwordAsked = 0;
+            triggerAction(*frame, c.command);
+            runModal(script);
+            ASSERT_TRUE(script.finished());
+            EXPECT_EQ(real, shown);
+            EXPECT_EQ(c.command == ID_EXPORT_EXCHANGE_FILE ? 1 : 0, passwordAsked);
+            ASSERT_EQ(1u, boxes.calls().size());
+            EXPECT_NE(std::string::npos, boxes.calls()[0].text.find("名片导出成功"))
+                << boxes.calls()[0].text;
+            EXPECT_TRUE(toQString(boxes.calls()[0].text).contains(real)) << boxes.calls()[0].text;
+            ASSERT_TRUE(fs::exists(target));
+            EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+            if (c.command == ID_EXPORT_VCARD) {
+                CPersCardList again;
+                ASSERT_EQ(1, readVCardFile(target, again));
+                EXPECT_EQ("13800000001", field(again.GetAt(0), PF_MOBILE));
+            } else if (c.command == ID_EXPORT_EXCHANGE_FILE) {
+                passwords = {std::string("pw")};
+                ScriptedMessageBoxes more;
+                ModalScript confirm;
+                confirm.on(CCardImportSheet::kDialogId, confirmOk);
+                int result = 0;
+                QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(target); });
+                runModal(confirm);
+                QTest::qWait(20);
+                EXPECT_EQ(1, result);
+                ASSERT_FALSE(more.calls().empty());
+                EXPECT_TRUE(toQString(more.calls().back().text).contains(real));
+            } else {
+                std::ifstream in(target, std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(in), {}};
+                EXPECT_NE(std::string::npos,
+                          text.find(c.page == 0 ? "13800000001" : "13900000002"));
+            }
+            fs::remove(target);
         }
-        fs::remove(target);
-    }
 }
 
 // The phone-book files as a phone's manager reads them, CSV: a name with a

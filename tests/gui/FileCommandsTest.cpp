@@ -18,7 +18,6 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
-#include "platform/qt/SingleInstance.h"
 #include "res/CommandIds.h"
 #include "tests/gui/CardSourceFixture.h"
 #include "tests/gui/ModalScript.h"
@@ -385,34 +384,6 @@ TEST_F(FileCommandsTest, ThePrintoutHoldsEveryNumberOfALongCell) {
     for (const std::string& number : numbers)
         EXPECT_TRUE(onPaper.contains(toQString(number))) << number;
     EXPECT_TRUE(boxes.calls().empty());
-}
-
-TEST(ExchangeArgument, DashVaNamesTheFileMadeAbsolute) {
-    const fs::path here = "/home/u";
-    EXPECT_EQ(exchangeFileArgument({"velmoran", "-va", "/tmp/a b.vmx"}, here), "/tmp/a b.vmx");
-    EXPECT_EQ(exchangeFileArgument({"velmoran", "-va", "x.vmx"}, here), "/home/u/x.vmx");
-    EXPECT_EQ(exchangeFileArgument({"velmoran", "-va"}, here), fs::path());
-    EXPECT_EQ(exchangeFileArgument({"velmoran", "x.vmx"}, here), fs::path());
-}
-
-TEST(SingleInstanceHandOver, ASecondStartHandsItsFileToTheFirst) {
-    TempDir folder;
-    CSingleInstance first;
-    ASSERT_EQ(first.tryAcquire(folder.path()), CSingleInstance::Result::Acquired);
-    first.setStage(CSingleInstance::Stage::Main);
-    QStringList handed;
-    int raised = 0;
-    QObject::connect(&first, &CSingleInstance::importRequested,
-                     [&](const QString& p) { handed << p; });
-    QObject::connect(&first, &CSingleInstance::raiseRequested, [&] { ++raised; });
-    CSingleInstance second;
-    second.setHandOver(QString::fromUtf8("/tmp/名片 1.vmx"));
-    EXPECT_EQ(second.tryAcquire(folder.path()), CSingleInstance::Result::HeldByOther);
-    for (int i = 0; i < 50 && handed.isEmpty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(handed, QStringList{QString::fromUtf8("/tmp/名片 1.vmx")});
-    EXPECT_EQ(raised, 1);
-    EXPECT_EQ(second.otherStage(), CSingleInstance::Stage::Main);
 }
 
 // Start-up writes the desktop entries as the settings ask, and reports what fails.

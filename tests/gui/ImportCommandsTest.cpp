@@ -40,11 +40,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -561,9 +564,10 @@ private:
 
 // A chosen file that cannot be read, or is in an encoding the import does
 // not read, is refused with its message and the import ends there, the same
-// refusal in the same box in every import: no wizard with an empty or
-// garbled preview, no sheet. A file the system will not open is named with
-// the reason.
+// refusal in the same box in every import: no wizard with a garbled preview,
+// no sheet. A vCard file the system will not open is named with the reason;
+// a CSV or TXT file that cannot be opened gets its wizard with an empty
+// preview, which says so on each page.
 TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
     namespace fs = std::filesystem;
     const fs::path fifo = dir / "fifo.csv", zero = dir / "zero.txt", big = dir / "big.txt",
@@ -600,9 +604,6 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
         {ID_IMPORT_VCARD, fifo, notRegular(fifo)},
         {ID_IMPORT_TXT, zero, notRegular(zero)},
         {ID_IMPORT_TXT, big, gbk::format("文件[%s]太大(超过1024 MB),无法读取!", big.c_str())},
-        {ID_IMPORT_CSV, gone, cannotOpen(gone, "文件或文件夹不存在")},
-        {ID_IMPORT_CSV, locked, cannotOpen(locked, "没有访问权限")},
-        {ID_IMPORT_TXT, locked, cannotOpen(locked, "没有访问权限")},
         {ID_IMPORT_VCARD, locked, cannotOpen(locked, "没有访问权限")},
         {ID_IMPORT_TXT, unicodeText, encoding(unicodeText, "UTF-16(Unicode)", "TXT")},
         {ID_IMPORT_CSV, utf32, encoding(utf32, "UTF-32", "CSV")},
@@ -629,6 +630,69 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
         EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Critical);
     }
     EXPECT_EQ(session.persCards().GetCount(), 0);
+
+    for (const auto& [command, file] :
+         {std::pair{ID_IMPORT_CSV, gone}, std::pair{ID_IMPORT_CSV, locked},
+          std::pair{ID_IMPORT_TXT, locked}}) {
+        SCOPED_TRACE(file.filename().string());
+        chosenFile = file;
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        int rows = -1;
+        script.on(IDD_IMPORT_PERS_SHEET, [&](QWidget* w) {
+            auto* wizard = static_cast<CImportPersSheet*>(w);
+            rows = wizard->filePage().preview()->model()->rowCount();
+            wizard->next();
+            wizard->button(QWizard::FinishButton)->click();
+            wizard->reject();
+        });
+        {
+            std::optional<ReadsWithoutPermission> user;
+            if (file == locked)
+                user.emplace();
+            triggerAction(*frame, command);
+        }
+        runModal(script);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(rows, 0);
+        std::vector<std::string> texts;
+        for (const msgbox::Call& call : boxes.calls()) {
+            texts.push_back(call.text);
+            EXPECT_EQ(call.caption, "Velmoran");
+            EXPECT_EQ(call.icon, msgbox::Icon::None);
+        }
+        EXPECT_EQ(texts,
+                  (std::vector<std::string>{"打开文件时出错,无法预览!!",
+                                            "打开文件时出错,无法预览!!", "字段[姓名]不能为空!"}));
+    }
+    EXPECT_EQ(session.persCards().GetCount(), 0);
+}
+
+// The open dialog of each text import starts with the kind's pattern in the
+// name box and gives a name typed without an extension the kind's.
+TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtension) {
+    for (const auto& [command, kind] :
+         {std::pair{ID_IMPORT_CSV, "CSV"}, std::pair{ID_IMPORT_TXT, "TXT"}}) {
+        chosenFile.reset();
+        triggerAction(*frame, command);
+        QString name, suffix;
+        QTimer look;
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            look.stop();
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            name = edit ? edit->text() : QString();
+            suffix = dialog->defaultSuffix();
+            dialog->reject();
+        });
+        look.start();
+        EXPECT_EQ(openImportFileDialog(askedFilter, frame.get()), std::nullopt);
+        EXPECT_EQ(name, QLatin1String("*.") + QLatin1String(kind));
+        EXPECT_EQ(suffix, QLatin1String(kind));
+    }
 }
 
 // NUL bytes inside values, as a broken export leaves them, are dropped: the
@@ -1058,7 +1122,25 @@ TEST_F(ImportCommandsTest, MessengerImportStopsAtANonContactAndAddsWhatWasRead) 
     EXPECT_EQ(a->GetField(PF_SOURCE), "6");
     EXPECT_EQ(a->GetField(PF_FOLDER), "客户.北京");
 
+    // A failed call without a description: an empty box, then the sheet
+    // with what was read.
+    msn.contacts[2].isContact = true;
+    msn.failAtItem = 2;
+    ScriptedMessageBoxes failed;
+    ModalScript cancel;
+    cancel.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        shown = static_cast<CCardImportSheet*>(w)->persPage().list()->GetRowCount();
+        static_cast<QDialog*>(w)->reject();
+    });
+    triggerAction(*frame, ID_IMPORT_MESSENGER);
+    runModal(cancel);
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(failed.calls().size(), 1u);
+    EXPECT_EQ(failed.calls()[0].text, "");
+    EXPECT_EQ(failed.calls()[0].caption, "Velmoran");
+
     // Signed out: no contacts, its message, no sheet.
+    msn.failAtItem = -1;
     msn.contacts.clear();
     ScriptedMessageBoxes more;
     triggerAction(*frame, ID_IMPORT_MESSENGER);

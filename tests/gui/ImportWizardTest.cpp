@@ -286,7 +286,7 @@ TEST_F(ImportWizardTest, AnEmptyFileGivesAnEmptyPreviewAndNoMessage) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnce) {
+TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnEachPage) {
     ScriptedMessageBoxes boxes;
     sheet = std::make_unique<CImportPersSheet>("导入", nullptr);
     sheet->m_formatFamily = kImportCsv;
@@ -296,10 +296,10 @@ TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnce) {
     QApplication::processEvents();
     sheet->next();
     button(ID_WIZFINISH)->click();
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    EXPECT_EQ(boxes.calls()[0].text, "打开文件[" + (dir.path() / "none.csv").string() +
-                                         "]时出错!\n原因: 文件或文件夹不存在");
-    EXPECT_EQ(boxes.calls()[1].text, "字段[姓名]不能为空!");
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[0].text, "打开文件时出错,无法预览!!");
+    EXPECT_EQ(boxes.calls()[1].text, "打开文件时出错,无法预览!!");
+    EXPECT_EQ(boxes.calls()[2].text, "字段[姓名]不能为空!");
     EXPECT_EQ(pers.GetCount(), 0);
 }
 

@@ -132,9 +132,12 @@ TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
         // The trail byte 0x5C is part of its character, never a backslash.
         {"trail 0x5C", "\x95\x5C", kUnit, {"\xE6\x98\x9E", 0, true}},
         {"trail 0x5C", "\x95\x5C", kChar, {"\xE6\x98\x9E", 0, true}},
-        // A four-byte GB18030 sequence is no GBK: each stray lead is replaced,
-        // the digit after it is read as a digit.
-        {"GB18030 four bytes", "\x81\x30\x81\x30", kUnit, {"?0?0", 2, true}},
+        // A GB18030 four-byte form is the program's own text for a character
+        // GBK lacks (U+0080 here); to the other rules it is no GBK: each
+        // stray lead is replaced, the digit after it is read as a digit.
+        {"GB18030 four bytes", "\x81\x30\x81\x30", kUnit, {"\xC2\x80", 0, true}},
+        {"four bytes naming nothing", "\x84\x31\xA5\x30", kUnit, {"?1?0", 2, true}},
+        {"three of four bytes", "\x81\x30\x81", kUnit, {"?0?", 2, true}},
         {"GB18030 four bytes", "\x81\x30\x81\x30", kChar, {"?0?0", 2, true}},
         {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x", 0, false, 1}},
         {"lone lead at the end", "a\xB0", kUnit, {"a?", 1, true}},
@@ -237,6 +240,47 @@ TEST(GbkConvertTest, EveryCharacterRoundTrips) {
         }
     }
     EXPECT_EQ(21791, characters);
+}
+
+// A path's text keeps every character: what GBK lacks goes in GB18030's
+// four-byte form and comes back as the same character.
+TEST(GbkConvertTest, FourByteFormKeepsEveryCharacter) {
+    constexpr Fallback kFour = Fallback::FourByteForm;
+    const NarrowCase known[] = {
+        {"c cedilla", "fran\xC3\xA7ois", kFour, {"fran\x81\x30\x8A\x34ois", 0, true}},
+        {"AE and o slash",
+         "\xC3\x86r\xC3\xB8",
+         kFour,
+         {"\x81\x30\x87\x34r\x81\x30\x8B\x33", 0, true}},
+        {"outside the BMP", "\xF0\x9F\x98\x80", kFour, {"\x94\x39\xFC\x36", 0, true}},
+        {"GBK character", "\xE4\xB8\xAD", kFour, {"\xD6\xD0", 0, true}},
+        {"tag character", "\xF3\xA0\x81\x81", kFour, {"\xD3\x36\x9C\x33", 0, true}},
+        {"malformed", "\xC0\xAFz", kFour, {"??z", 2, true}},
+    };
+    for (const NarrowCase& c : known) {
+        expectConverted(c, gbk::fromUtf8(c.input, kFour));
+        if (c.expected.replaced == 0) {
+            EXPECT_EQ(c.input, gbk::toUtf8(c.expected.text)) << c.what;
+        }
+    }
+    int fourByte = 0;
+    for (char32_t code = 0x80; code <= 0x10FFFF; code += code < 0x10000 ? 1 : 97) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        std::u16string wide;
+        if (code < 0x10000) {
+            wide += static_cast<char16_t>(code);
+        } else {
+            wide += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            wide += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        const gbk::Converted<std::string> text = gbk::fromUtf16(wide, kFour);
+        if (text.replaced > 0)
+            continue; // a character GB18030 writes in two bytes that code page 936 lacks
+        fourByte += text.text.size() == 4;
+        ASSERT_EQ(wide, gbk::toUtf16(text.text)) << static_cast<uint32_t>(code);
+    }
+    EXPECT_GT(fourByte, 39000);
 }
 
 } // namespace
