@@ -20,6 +20,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/PictureFile.h"
+#include "platform/qt/PictureReader.h"
 #include "platform/qt/ResourceId.h"
 
 #include <QComboBox>
@@ -93,6 +94,10 @@ CPersEditNamecardDlg::CPersEditNamecardDlg(const EditContext& context, QWidget* 
                 parent),
       m_context(context) {
     buildControls();
+}
+
+CPersEditNamecardDlg::~CPersEditNamecardDlg() {
+    m_photoReader.reset();
 }
 
 void CPersEditNamecardDlg::buildControls() {
@@ -443,9 +448,40 @@ fs::path CPersEditNamecardDlg::currentPhotoPath() const {
 }
 
 void CPersEditNamecardDlg::refreshPhoto() {
-    const fs::path file = currentPhotoPath();
-    m_photo = file.empty() ? QImage() : readPictureFile(file).image;
+    forgetPhotoRead();
+    m_photo = QImage();
     m_photoView->update();
+    const fs::path file = currentPhotoPath();
+    if (file.empty())
+        return;
+    // A photo of many megapixels takes a second to decode: the sheet opens
+    // at once and the frame shows the photo when it is read.
+    if (!m_photoReader)
+        m_photoReader = std::make_unique<PictureReader>(
+            this, PictureLimits{},
+            [this](unsigned request, const PictureRead& read) {
+                if (request != m_photoRequest || !m_photoReading)
+                    return;
+                m_photoReading = false;
+                m_photo = read.image;
+                m_photoView->update();
+                emit photoRead();
+            },
+            [this](const fs::path& path, const PictureLimits& limits,
+                   const ReadProgress& progress) {
+                return readPictureFile(path, limits, [&](std::uint64_t done, std::uint64_t total) {
+                    return progress(done, total) && (!photoReadSeen || photoReadSeen(done, total));
+                });
+            });
+    m_photoReading = true;
+    m_photoReader->read(m_photoRequest, file);
+}
+
+void CPersEditNamecardDlg::forgetPhotoRead() {
+    ++m_photoRequest;
+    m_photoReading = false;
+    if (m_photoReader)
+        m_photoReader->forget(m_photoRequest);
 }
 
 bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
@@ -467,6 +503,7 @@ bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
                        "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return false;
     }
+    forgetPhotoRead();
     m_photoState = PhotoChosen;
     m_chosenPath = file;
     m_chosenExt = gbkFromPath(file.extension());
@@ -499,7 +536,8 @@ void CPersEditNamecardDlg::onChoosePhoto() {
 
 void CPersEditNamecardDlg::onPreviewPhoto() {
     const fs::path file = currentPhotoPath();
-    if (!pictureShown()) {
+    // While the photo is still read the file is there: it is opened.
+    if (!pictureShown() && !m_photoReading) {
         // A stored name that leads to a pipe, a device or a folder is there,
         // but is no file.
         const bool notRegular =
