@@ -204,9 +204,9 @@ void CPersEditNamecardDlg::buildControls() {
 
 void CPersEditNamecardDlg::refreshEdits() {
     setTextOf(m_address, field(PF_CARD_ADDRESS));
-    setTextOf(m_fax, shownPhoneText(field(PF_FAX)));
+    setTextOf(m_fax, field(PF_FAX));
     setTextOf(m_name, field(PF_NAME));
-    setTextOf(m_phone, shownPhoneText(field(PF_PHONE), kPhoneLineBreak));
+    setTextOf(m_phone, field(PF_PHONE));
     setTextOf(m_website, field(PF_WEBSITE));
     setTextOf(m_postcode, field(PF_CARD_POSTCODE));
     setTextOf(m_alias, field(PF_ALIAS));
@@ -216,9 +216,9 @@ void CPersEditNamecardDlg::refreshEdits() {
 
 void CPersEditNamecardDlg::updateFieldsFromEdits() {
     field(PF_CARD_ADDRESS) = textOf(m_address);
-    storeShownPhoneText(field(PF_FAX), textOf(m_fax));
+    field(PF_FAX) = textOf(m_fax);
     field(PF_NAME) = textOf(m_name);
-    storeShownPhoneText(field(PF_PHONE), textOf(m_phone), kPhoneLineBreak);
+    field(PF_PHONE) = textOf(m_phone);
     field(PF_WEBSITE) = textOf(m_website);
     field(PF_CARD_POSTCODE) = textOf(m_postcode);
     field(PF_ALIAS) = textOf(m_alias);
@@ -384,6 +384,7 @@ void CPersEditNamecardDlg::onPickCompany(bool otherTitles) {
         return;
     }
     std::string names;
+    bool first = true;
     for (const int uid : *chosen) {
         const CUnitCard* card = cards.FindByUID(uid);
         if (!card)
@@ -393,8 +394,8 @@ void CPersEditNamecardDlg::onPickCompany(bool otherTitles) {
             names = name;
             break;
         }
-        if (!name.empty())
-            names += (names.empty() ? "" : "; ") + name;
+        names += (names.empty() && first ? "" : "; ") + name;
+        first = false;
     }
     if (names.empty()) {
         showMessageBox("选择的单位名片无效,请重新选择.", "提示", msgbox::Icon::Warning,
