@@ -6,6 +6,7 @@
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/StoreKeys.h"
+#include "edit/CardImportPage.h"
 #include "edit/EditCommon.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
@@ -122,12 +123,23 @@ void CNewUserDlg::onOk() {
     accept();
 }
 
+// The own-card sheets' pick buttons choose from the cards of the new store.
+CardPickSource CNewUserDlg::pickSource() const {
+    CardPickSource picker;
+    picker.pers = &m_persList;
+    picker.unit = &m_unitList;
+    picker.sources.context = m_sheetContext;
+    return picker;
+}
+
 // The sheet works on a copy: the own card keeps its marker whatever the
 // relation page holds.
 void CNewUserDlg::editOwnPersCard() {
     readControls();
     CPersEditSheet sheet(m_sheetContext, "设置我的个人名片", this);
     sheet.SetMode(3);
+    const CardPickSource picker = pickSource();
+    sheet.SetCardPicker(&picker);
     sheet.LoadFromCard(*m_persList.GetOwnCard());
     if (sheet.DoModal() == QDialog::Accepted) {
         CPersCard card = *m_persList.GetOwnCard();
@@ -141,6 +153,8 @@ void CNewUserDlg::editOwnUnitCard() {
     readControls();
     CUnitEditSheet sheet(m_sheetContext, "设置我的单位名片", this);
     sheet.SetMode(3);
+    const CardPickSource picker = pickSource();
+    sheet.SetCardPicker(&picker);
     sheet.LoadFromCard(*m_unitList.GetOwnCard());
     if (sheet.DoModal() == QDialog::Accepted) {
         CUnitCard card = *m_unitList.GetOwnCard();

@@ -10,6 +10,7 @@ class CPersCardList;
 class CUnitCardList;
 class QLineEdit;
 struct CCardFileHeader;
+struct CardPickSource;
 
 class CNewUserDlg : public QDialog {
 public:
@@ -32,6 +33,7 @@ private:
     void onOk();
     void editOwnPersCard();
     void editOwnUnitCard();
+    CardPickSource pickSource() const;
     void readControls();
     void showMembers();
 

@@ -7,10 +7,16 @@
 // Then the photo view beside the card details, as a card with the 12 MP PNG
 // comes up: the longest the window was busy at a time, and how long until the
 // photo shows; and a quick move from that card onto one with a small photo.
+// Then the edit sheet (改) of a card whose photo is that PNG, 8 and 16 bits a channel: the
+// longest the window was busy at a time while the sheet opens, and how long
+// until the photo shows in it.
 // A number argument sets the size of the large file in MB.
 #include "Pallix/src/GbkText.h"
+#include "app/CardStoreSession.h"
 #include "bench/BenchProcess.h"
 #include "data/PersCard.h"
+#include "edit/PersEditNamecardDlg.h"
+#include "edit/PersEditSheet.h"
 #include "edit/PreviewFileDialog.h"
 #include "panes/PaneHost.h"
 #include "panes/PhotoView.h"
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
     // The photo view: the card with the PNG, then a card with a small photo,
     // so that the PNG is read anew each time.
     save(noisyPicture(320, 240), dir / "small.png", "PNG");
+    save(noisyPicture(4000, 3000).convertToFormat(QImage::Format_RGBX64), dir / "deep.png", "PNG");
     save(noisyPicture(240, 320), dir / "next.png", "PNG");
     PaneHost host;
     host.photoFolder = dir;
@@ -183,17 +190,60 @@ int main(int argc, char** argv) {
                     "ms) %s, photo in %6.1f ms\n",
                     busy, kWindowGoalMs, busy < kWindowGoalMs ? "ok" : "OVER", msSince(start));
     }
-    for (int round = 0; round < 3; ++round) {
-        // Onto the card with the PNG and, one step later, on to the next card.
-        showCard(small, dir / "small.png");
-        const auto start = Clock::now();
-        view.SetCard(&large);
-        QApplication::processEvents();
-        const double first = msSince(start);
-        const double busy = std::max(first, showCard(next, dir / "next.png"));
-        std::printf("photo view, past the PNG card onto the next: window busy at most %6.1f ms "
-                    "%s, next card's photo in %6.1f ms\n",
-                    busy, busy < kWindowGoalMs ? "ok" : "OVER", msSince(start));
+    CPersCard deep;
+    deep.SetField(PF_PHOTO, "deep.png");
+    for (const CPersCard* past : {&large, &deep}) {
+        for (int round = 0; round < 3; ++round) {
+            // Onto the card with the PNG and, while its photo is decoded, on
+            // to the next card.
+            showCard(small, dir / "small.png");
+            view.SetCard(past);
+            view.repaint();
+            const auto reading = Clock::now();
+            while (msSince(reading) < 150)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            const auto start = Clock::now();
+            const double busy = showCard(next, dir / "next.png");
+            std::printf("photo view, past the %s card onto the next: window busy at most "
+                        "%6.1f ms %s, next card's photo in %6.1f ms\n",
+                        past == &deep ? "16-bit PNG" : "PNG", busy,
+                        busy < kWindowGoalMs ? "ok" : "OVER", msSince(start));
+        }
+    }
+    // 改 on a card with a large photo: the sheet opens, then the photo comes.
+    view.hide();
+    CCardStoreSession session;
+    session.paths().photoFolder = dir;
+    const struct {
+        const char* what;
+        const char* photo;
+    } sheets[] = {{"8-bit 12 MP PNG", "screen.png"}, {"16-bit 12 MP PNG", "deep.png"}};
+    for (const auto& c : sheets) {
+        for (int round = 0; round < 3; ++round) {
+            CPersCard card;
+            card.SetField(PF_NAME, "bench");
+            card.SetField(PF_PHOTO, c.photo);
+            const auto start = Clock::now();
+            CPersEditSheet sheet(session.editContext(), "修改个人名片");
+            sheet.SetMode(2);
+            sheet.LoadFromCard(card);
+            sheet.show();
+            const double opened = msSince(start);
+            double busy = opened;
+            auto step = Clock::now();
+            const CPersEditNamecardDlg& page = *sheet.namecardPage();
+            while (!page.pictureShown() && msSince(start) < 20000) {
+                busy = std::max(busy, msSince(step));
+                step = Clock::now();
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            busy = std::max(busy, msSince(step));
+            std::printf("edit sheet, card with a %s of %.0f MB: sheet open in %6.1f ms, window "
+                        "busy at most %6.1f ms (goal < %.0f ms) %s, photo in %6.1f ms\n",
+                        c.what, static_cast<double>(fs::file_size(dir / c.photo)) / 1048576.0,
+                        opened, busy, kWindowGoalMs, busy < kWindowGoalMs ? "ok" : "OVER",
+                        msSince(start));
+        }
     }
     fs::remove_all(dir);
     return 0;

@@ -90,7 +90,6 @@ void CInputInfoDlg::showEvent(QShowEvent* event) {
         m_label->setText(toQString(m_strLabel));
         setTextOf(m_edit, m_strValue);
         setWindowTitle(toQString(m_strCaption));
-        m_givenValue = gbk::trim(m_strValue);
     }
     QDialog::showEvent(event);
 }
@@ -98,11 +97,7 @@ void CInputInfoDlg::showEvent(QShowEvent* event) {
 void CInputInfoDlg::onOk() {
     m_strValue = gbk::trim(textOf(m_edit));
     setTextOf(m_edit, m_strValue);
-    // Only text the user typed is checked: a stored value left as it was
-    // given (a number an import wrote with blanks) is kept, not refused.
-    const bool unchanged = !m_strValue.empty() && m_strValue == m_givenValue;
-    const std::string refusal =
-        unchanged ? std::string() : checkInputRule(m_nMode, m_strLabel, m_strValue);
+    const std::string refusal = checkInputRule(m_nMode, m_strLabel, m_strValue);
     if (!refusal.empty()) {
         showMessageBox(refusal, kCaptionHint, msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
         m_edit->setFocus();

@@ -35,7 +35,6 @@ private:
 
     QLabel* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
-    std::string m_givenValue; // m_strValue as shown, trimmed
 };
 
 class CInputTypedInfoDlg : public QDialog {

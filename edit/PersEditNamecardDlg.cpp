@@ -20,6 +20,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/PictureFile.h"
+#include "platform/qt/PictureReader.h"
 #include "platform/qt/ResourceId.h"
 
 #include <QComboBox>
@@ -93,6 +94,10 @@ CPersEditNamecardDlg::CPersEditNamecardDlg(const EditContext& context, QWidget* 
                 parent),
       m_context(context) {
     buildControls();
+}
+
+CPersEditNamecardDlg::~CPersEditNamecardDlg() {
+    m_photoReader.reset();
 }
 
 void CPersEditNamecardDlg::buildControls() {
@@ -199,9 +204,9 @@ void CPersEditNamecardDlg::buildControls() {
 
 void CPersEditNamecardDlg::refreshEdits() {
     setTextOf(m_address, field(PF_CARD_ADDRESS));
-    setTextOf(m_fax, shownPhoneText(field(PF_FAX)));
+    setTextOf(m_fax, field(PF_FAX));
     setTextOf(m_name, field(PF_NAME));
-    setTextOf(m_phone, shownPhoneText(field(PF_PHONE), kPhoneLineBreak));
+    setTextOf(m_phone, field(PF_PHONE));
     setTextOf(m_website, field(PF_WEBSITE));
     setTextOf(m_postcode, field(PF_CARD_POSTCODE));
     setTextOf(m_alias, field(PF_ALIAS));
@@ -211,9 +216,9 @@ void CPersEditNamecardDlg::refreshEdits() {
 
 void CPersEditNamecardDlg::updateFieldsFromEdits() {
     field(PF_CARD_ADDRESS) = textOf(m_address);
-    storeShownPhoneText(field(PF_FAX), textOf(m_fax));
+    field(PF_FAX) = textOf(m_fax);
     field(PF_NAME) = textOf(m_name);
-    storeShownPhoneText(field(PF_PHONE), textOf(m_phone), kPhoneLineBreak);
+    field(PF_PHONE) = textOf(m_phone);
     field(PF_WEBSITE) = textOf(m_website);
     field(PF_CARD_POSTCODE) = textOf(m_postcode);
     field(PF_ALIAS) = textOf(m_alias);
@@ -379,6 +384,7 @@ void CPersEditNamecardDlg::onPickCompany(bool otherTitles) {
         return;
     }
     std::string names;
+    bool first = true;
     for (const int uid : *chosen) {
         const CUnitCard* card = cards.FindByUID(uid);
         if (!card)
@@ -388,8 +394,8 @@ void CPersEditNamecardDlg::onPickCompany(bool otherTitles) {
             names = name;
             break;
         }
-        if (!name.empty())
-            names += (names.empty() ? "" : "; ") + name;
+        names += (names.empty() && first ? "" : "; ") + name;
+        first = false;
     }
     if (names.empty()) {
         showMessageBox("选择的单位名片无效,请重新选择.", "提示", msgbox::Icon::Warning,
@@ -443,9 +449,40 @@ fs::path CPersEditNamecardDlg::currentPhotoPath() const {
 }
 
 void CPersEditNamecardDlg::refreshPhoto() {
-    const fs::path file = currentPhotoPath();
-    m_photo = file.empty() ? QImage() : readPictureFile(file).image;
+    forgetPhotoRead();
+    m_photo = QImage();
     m_photoView->update();
+    const fs::path file = currentPhotoPath();
+    if (file.empty())
+        return;
+    // A photo of many megapixels takes a second to decode: the sheet opens
+    // at once and the frame shows the photo when it is read.
+    if (!m_photoReader)
+        m_photoReader = std::make_unique<PictureReader>(
+            this, PictureLimits{},
+            [this](unsigned request, const PictureRead& read) {
+                if (request != m_photoRequest || !m_photoReading)
+                    return;
+                m_photoReading = false;
+                m_photo = read.image;
+                m_photoView->update();
+                emit photoRead();
+            },
+            [this](const fs::path& path, const PictureLimits& limits,
+                   const ReadProgress& progress) {
+                return readPictureFile(path, limits, [&](std::uint64_t done, std::uint64_t total) {
+                    return progress(done, total) && (!photoReadSeen || photoReadSeen(done, total));
+                });
+            });
+    m_photoReading = true;
+    m_photoReader->read(m_photoRequest, file);
+}
+
+void CPersEditNamecardDlg::forgetPhotoRead() {
+    ++m_photoRequest;
+    m_photoReading = false;
+    if (m_photoReader)
+        m_photoReader->forget(m_photoRequest);
 }
 
 bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
@@ -467,6 +504,7 @@ bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
                        "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
         return false;
     }
+    forgetPhotoRead();
     m_photoState = PhotoChosen;
     m_chosenPath = file;
     m_chosenExt = gbkFromPath(file.extension());
@@ -499,7 +537,8 @@ void CPersEditNamecardDlg::onChoosePhoto() {
 
 void CPersEditNamecardDlg::onPreviewPhoto() {
     const fs::path file = currentPhotoPath();
-    if (!pictureShown()) {
+    // While the photo is still read the file is there: it is opened.
+    if (!pictureShown() && !m_photoReading) {
         // A stored name that leads to a pipe, a device or a folder is there,
         // but is no file.
         const bool notRegular =

@@ -7,18 +7,22 @@
 
 #include <QImage>
 #include <filesystem>
+#include <memory>
 
 class CValueListEditor;
+class PictureReader;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
 class CPersEditNamecardDlg : public CEditPage {
+    Q_OBJECT
 public:
     enum PhotoState { PhotoStored = 0, PhotoChosen = 1, PhotoRemoved = 99 };
 
     CPersEditNamecardDlg(const EditContext& context, QWidget* parent = nullptr);
+    ~CPersEditNamecardDlg() override;
 
     void StoreControls() override;
 
@@ -30,9 +34,17 @@ public:
     int photoState() const { return m_photoState; }
     bool pictureShown() const { return !m_photo.isNull(); }
     const QImage& photo() const { return m_photo; }
-    // Told as a chosen picture file is read (on the reading thread), with the
-    // bytes so far and its size; tests change the file here.
+    // The stored photo is still being read; the frame shows it once read.
+    bool photoReading() const { return m_photoReading; }
+    // Told as a picture file is read (on a reading thread), with the bytes so
+    // far and its size; tests change the file or hold the read here.
     ReadProgress photoReadSeen;
+
+signals:
+    // The stored photo was read (or could not be); the frame shows it.
+    void photoRead();
+
+public:
 
     std::string m_loadedName;
     std::string m_loadedCompany;
@@ -53,7 +65,10 @@ private:
     void onPickCompany(bool otherTitles);
     void onChoosePhoto();
     void onPreviewPhoto();
+    // Reads the photo of the current state off the window thread.
     void refreshPhoto();
+    // A read still running is not shown.
+    void forgetPhotoRead();
     std::filesystem::path currentPhotoPath() const;
 
     const EditContext& m_context;
@@ -81,4 +96,8 @@ private:
     // The chosen file as it was read and shown: what OK stores.
     std::string m_chosenBytes;
     QImage m_photo;
+    bool m_photoReading = false;
+    unsigned m_photoRequest = 0;
+    // Last: its threads stop before the page's members go.
+    std::unique_ptr<PictureReader> m_photoReader;
 };

@@ -9,6 +9,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 CValueListEditor::CValueListEditor(QWidget* page, QListWidget* list, QPushButton* add,
                                    QPushButton* remove, QPushButton* modify, QPushButton* down,
@@ -59,11 +60,28 @@ std::string CValueListEditor::store() const {
     if (rows == m_loadedItems)
         return m_loadedField;
     CValueList values;
-    for (const std::string& item : rows)
-        values.Add(gbk::trim(item));
-    // Numbers are joined so that they read back as the same numbers.
-    if (m_texts.rows == ListRows::Numbers)
+    std::vector<std::string> kept;
+    for (const std::string& item : rows) {
+        std::string trimmed = gbk::trim(item);
+        if (trimmed.empty())
+            continue;
+        values.Add(trimmed);
+        kept.push_back(std::move(trimmed));
+    }
+    if (m_texts.rows == ListRows::Numbers) {
+        // One blank between the numbers, however many, when they read back
+        // as the same numbers; a number holding a blank would be split when
+        // read back, so such a list keeps the codec's " ;" form.
+        std::string text;
+        for (const std::string& number : kept)
+            text += (text.empty() ? "" : " ") + number;
+        const bool plain = std::none_of(kept.begin(), kept.end(), [](const std::string& n) {
+            return n.find_first_of(" \t;") != std::string::npos;
+        });
+        if (plain && phoneFieldNumbers(text) == kept)
+            return text;
         return joinPhoneNumbers(values);
+    }
     std::string field;
     values.Join(kListBlank, field);
     return field;

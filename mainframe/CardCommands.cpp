@@ -165,6 +165,27 @@ bool hasLetter(std::string_view state, char letter) {
 
 } // namespace
 
+CardPickSource cardPickSource(CommandHost& host, const CardCommandData& data) {
+    CardPickSource source;
+    source.pers = data.pers;
+    source.unit = data.unit;
+    source.sources = host.pickerSources();
+    source.chooseFolder = [&host, folders = data.folders](
+                              int cardKind, QWidget* parent) -> std::optional<std::string> {
+        CMainWorkspaceWnd& ws = *host.workspace();
+        MoveToSources from;
+        from.folders = folders;
+        from.navigationTrees = {cardnav::userFolderTree(ws, 0), cardnav::userFolderTree(ws, 1),
+                                ws.smsFolderTree()};
+        CMoveToDlg dlg(parent, from);
+        dlg.SetMode(cardKind + 1, CMoveToDlg::Insert);
+        if (dlg.DoModal() != QDialog::Accepted)
+            return std::nullopt;
+        return dlg.folderPath();
+    };
+    return source;
+}
+
 // The twin commands over one card kind.
 template <class K>
 struct CardCommandImpl {
@@ -186,28 +207,7 @@ struct CardCommandImpl {
             return *self.m_data.unit;
     }
 
-    // What the edit sheets' pick buttons choose from: the open store's cards.
-    CardPickSource pickSource() const {
-        CardPickSource source;
-        source.pers = self.m_data.pers;
-        source.unit = self.m_data.unit;
-        source.sources = host().pickerSources();
-        // A card made from a relation circle goes into a folder the user picks.
-        source.chooseFolder = [commands = &self](int cardKind,
-                                                 QWidget* parent) -> std::optional<std::string> {
-            CMainWorkspaceWnd& ws = *commands->m_host.workspace();
-            MoveToSources folders;
-            folders.folders = commands->m_data.folders;
-            folders.navigationTrees = {cardnav::userFolderTree(ws, 0),
-                                       cardnav::userFolderTree(ws, 1), ws.smsFolderTree()};
-            CMoveToDlg dlg(parent, folders);
-            dlg.SetMode(cardKind + 1, CMoveToDlg::Insert);
-            if (dlg.DoModal() != QDialog::Accepted)
-                return std::nullopt;
-            return dlg.folderPath();
-        };
-        return source;
-    }
+    CardPickSource pickSource() const { return cardPickSource(host(), self.m_data); }
 
     int ask(const std::string& text) const {
         return showMessageBox(text, "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo,

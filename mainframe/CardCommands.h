@@ -22,6 +22,7 @@ class CUnitCardList;
 class C3LArray;
 class CFolderPathList;
 struct CardImportSources;
+struct CardPickSource;
 class QAction;
 class QWidget;
 
@@ -133,6 +134,10 @@ private:
     CommandHost& m_host;
     CardCommandData m_data;
 };
+
+// What the card sheets' pick buttons choose from: the open store's cards; a
+// card made from a relation circle goes into a folder the user picks.
+CardPickSource cardPickSource(CommandHost& host, const CardCommandData& data);
 
 // The signature of the user's own card as the mail body ends with it.
 std::string mailSignature(const CPersCard& own, const std::string& today);

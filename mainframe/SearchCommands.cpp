@@ -443,6 +443,8 @@ void CSearchCommands::OnManageRelationCircle() {
         return;
     CPersEditSheet sheet(m_data.sheets, "管理人脉:", m_host.dialogParent());
     sheet.SetMode(5);
+    const CardPickSource picker = cardPickSource(m_host, m_data);
+    sheet.SetCardPicker(&picker);
     sheet.LoadFromCard(*card);
     if (sheet.DoModal() != QDialog::Accepted)
         return;

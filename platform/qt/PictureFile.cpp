@@ -2,9 +2,49 @@
 
 #include "Pallix/src/GbkText.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <QIODevice>
 #include <QImageReader>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The bytes of the file as the decoder reads them. Once progress says stop
+// the device has nothing more: the decoder ends at its next read, so a read
+// left behind does not decode a large picture to the end.
+class StoppableBuffer : public QIODevice {
+public:
+    StoppableBuffer(const std::string& bytes, const ReadProgress& progress)
+        : m_bytes(bytes), m_progress(progress) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return static_cast<qint64>(m_bytes.size()); }
+    bool stopped() const { return m_stopped; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const auto total = static_cast<std::uint64_t>(m_bytes.size());
+        if (m_stopped || (m_progress && !m_progress(total, total))) {
+            m_stopped = true;
+            return -1;
+        }
+        const qint64 at = pos();
+        const qint64 n = std::min(maxSize, size() - at);
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.data() + at, static_cast<std::size_t>(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const std::string& m_bytes;
+    const ReadProgress& m_progress;
+    bool m_stopped = false;
+};
+
+} // namespace
 
 PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimits& limits,
                             const ReadProgress& progress) {
@@ -32,11 +72,7 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
         result.refusal = "文件在读取时被其它程序改动";
         return result;
     }
-    const QByteArray data =
-        QByteArray::fromRawData(bytes.bytes.data(), static_cast<qsizetype>(bytes.bytes.size()));
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
+    StoppableBuffer buffer(bytes.bytes, progress);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     // The header's size decides before any pixel memory is taken.
@@ -56,6 +92,11 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
     if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
         size.transpose();
     result.image = reader.read();
+    if (buffer.stopped()) {
+        result.image = QImage();
+        result.refusal = "读取文件时出错";
+        return result;
+    }
     if (result.image.isNull()) {
         result.refusal = "不是可以识别的图片文件,或图片已损坏";
         return result;

@@ -36,6 +36,7 @@ struct PictureRead {
 };
 
 // A file that another program changes while it is read is refused, as a
-// damaged picture is. progress hears the read.
+// damaged picture is. progress hears the read and the decode; false from it
+// stops either, and nothing is read.
 PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimits& limits = {},
                             const ReadProgress& progress = {});

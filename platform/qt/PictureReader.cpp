@@ -16,9 +16,9 @@ PictureReader::~PictureReader() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_wake.notify_one();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
 }
 
 void PictureReader::read(unsigned request, std::filesystem::path file) {
@@ -26,9 +26,11 @@ void PictureReader::read(unsigned request, std::filesystem::path file) {
         std::lock_guard lock(m_mutex);
         m_next = Job{request, std::move(file)};
         *m_latest = request;
+        // Every thread still busy holds a read left behind: the new one
+        // gets a thread of its own rather than waiting for them.
+        if (m_busy == m_threads.size() && m_threads.size() < kMaxThreads)
+            m_threads.emplace_back([this] { run(); });
     }
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
     m_wake.notify_one();
 }
 
@@ -46,10 +48,15 @@ void PictureReader::run() {
                 return;
             job = std::move(*m_next);
             m_next.reset();
+            ++m_busy;
         }
         const auto wanted = [&] { return !m_stop && *m_latest == job.request; };
         PictureRead read =
             m_read(job.file, m_limits, [&](std::uint64_t, std::uint64_t) { return wanted(); });
+        {
+            std::lock_guard lock(m_mutex);
+            --m_busy;
+        }
         if (!wanted())
             continue;
         // The bytes could be the size of the file limit; nobody here shows them.

@@ -659,8 +659,11 @@ TEST_F(CardImportSheetTest, ViewShowsAnOversizedImportedCardAsItWillBeStored) {
     EXPECT_EQ(persCards.GetAt(0)->GetField(PF_MOBILE), numbers);
 }
 
+// The other titles take the names of all chosen cards, a card without a
+// name too.
 TEST_F(CardImportSheetTest, EditSheetPicksTheCompanyAndOtherTitles) {
     unit({{UF_NAME, "甲公司"}});
+    unit({{UF_NAME, ""}});
     unit({{UF_NAME, "乙公司"}});
     CardPickSource picker{&persCards, &unitCards, sources(), {}};
     CPersEditSheet sheet(EditContext{}, "增加个人名片");
@@ -674,7 +677,7 @@ TEST_F(CardImportSheetTest, EditSheetPicksTheCompanyAndOtherTitles) {
         auto* sheet = static_cast<CCardImportSheet*>(dialog);
         EXPECT_EQ(fromQString(sheet->windowTitle()), "请选择:单位名片");
         EXPECT_EQ(sheet->GetMode(), 22);
-        sheet->unitPage().list()->SelectRow(1); // 甲公司, the older card
+        sheet->unitPage().list()->SelectRow(2); // 甲公司, the oldest card
         sheet->okButton()->click();
     });
     pick->click();
@@ -683,14 +686,14 @@ TEST_F(CardImportSheetTest, EditSheetPicksTheCompanyAndOtherTitles) {
     findByResourceId<QPlainTextEdit>(&sheet, IDC_PN_OTHER_TITLES)->setPlainText(toQString("顾问"));
     script.on(CCardImportSheet::kDialogId, [](QWidget* dialog) {
         auto* sheet = static_cast<CCardImportSheet*>(dialog);
-        sheet->unitPage().list()->SelectRow(0, false);
-        sheet->unitPage().list()->SelectRow(1, false);
+        for (int row = 0; row < 3; ++row)
+            sheet->unitPage().list()->SelectRow(row, false);
         sheet->okButton()->click();
     });
     findByResourceId<QPushButton>(&sheet, IDC_PN_OTHER_TITLES_PICK)->click();
     EXPECT_EQ(
         fromQString(findByResourceId<QPlainTextEdit>(&sheet, IDC_PN_OTHER_TITLES)->toPlainText()),
-        "顾问; 乙公司; 甲公司");
+        "顾问; 乙公司; ; 甲公司");
     EXPECT_TRUE(script.finished());
 }
 

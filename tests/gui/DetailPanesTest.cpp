@@ -1684,7 +1684,7 @@ TEST_F(AttachmentFiles, PhotoIsReadOffTheWindowThreadForTheLatestCardOnly) {
         [&](const fs::path& file, const PictureLimits& limits, const ReadProgress& progress) {
             if (file.filename() == "slow.png") {
                 entered.release();
-                (void)goOn.try_acquire_for(std::chrono::seconds(5));
+                (void)goOn.try_acquire_for(std::chrono::seconds(30));
             }
             return readPictureFile(file, limits, progress);
         });
@@ -1710,12 +1710,14 @@ TEST_F(AttachmentFiles, PhotoIsReadOffTheWindowThreadForTheLatestCardOnly) {
     EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
     EXPECT_TRUE(boxes.calls().empty());
 
-    // Another card while slow.png is still read: only its picture comes.
+    // Another card while slow.png is still read: its picture comes without
+    // waiting for the read left behind, and only its picture comes.
     QSignalSpy ready(&view, &CViewPersDetailPhoto::pictureReady);
     view.SetCard(cards.GetAt(1));
     paint(view);
+    const bool came = ready.wait(5000);
     goOn.release();
-    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(came) << "the next card's photo waited for the read left behind";
     QTest::qWait(50);
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(QColor(view.grab().toImage().pixel(50, 50)), QColor(Qt::green));

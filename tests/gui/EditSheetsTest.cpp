@@ -548,6 +548,70 @@ TEST_F(EditSheetsTest, PhoneBoxesShowEachNumberAndKeepWhatWasNotTouched) {
     EXPECT_EQ("010-1234 5678 ;021-87654321 ;0755-12345678", person.GetField(PF_HOME_PHONE));
 }
 
+// The personal card's phone and fax boxes show the fields as stored and
+// keep what is typed; the mobile list is stored with one blank between the
+// numbers however many there are, and with the codec's " ;" only when a
+// number holds a blank.
+TEST_F(EditSheetsTest, PersonalPhoneBoxesKeepTheTextAndNumbersJoinWithOneBlank) {
+    ScriptedMessageBoxes boxes;
+    std::vector<std::string> many;
+    for (int i = 0; i < 70; ++i)
+        many.push_back("1380000" + std::to_string(1000 + i));
+    const auto joined = [](const std::vector<std::string>& items, const char* separator) {
+        std::string text;
+        for (const std::string& item : items)
+            text += (text.empty() ? "" : separator) + item;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string phone, fax;       // stored
+        const char *typedPhone, *typedFax; // typed over them, or null
+        std::string storedPhone, storedFax;
+        std::vector<std::string> mobiles; // added to an empty list
+        std::string storedMobiles;
+    } cases[] = {
+        {"codec form shown and kept", "8888 ;9999", "010-1234 5678 ;021-87654321", nullptr,
+         nullptr, "8888 ;9999", "010-1234 5678 ;021-87654321", {}, ""},
+        {"typed text kept", "8888", "", "010 1\n010-2;010-3", "0755 1 ;0755 2",
+         "010 1\r\n010-2;010-3", "0755 1 ;0755 2", {"13800000001", "139-0000-0002"},
+         "13800000001 139-0000-0002"},
+        {"seventy numbers", "", "", nullptr, nullptr, "", "", many, joined(many, " ")},
+        {"a number holding a blank", "", "", nullptr, nullptr, "", "",
+         {"139 1111 2222", "13800000001"}, "139 1111 2222 ;13800000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPersCard card;
+        card.SetField(PF_NAME, "吴十");
+        card.SetField(PF_PHONE, c.phone);
+        card.SetField(PF_FAX, c.fax);
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        sheet.show();
+        auto* phone = findByResourceId<QPlainTextEdit>(&sheet, IDC_PN_PHONE);
+        auto* fax = findByResourceId<QLineEdit>(&sheet, IDC_PN_FAX);
+        EXPECT_EQ(fromQString(phone->toPlainText()), c.phone);
+        EXPECT_EQ(fromQString(fax->text()), c.fax);
+        if (c.typedPhone)
+            phone->setPlainText(toQString(c.typedPhone));
+        if (c.typedFax)
+            fax->setText(toQString(c.typedFax));
+        auto* mobiles = findByResourceId<QListWidget>(&sheet, IDC_PN_MOBILES);
+        for (const std::string& number : c.mobiles)
+            mobiles->addItem(toQString(number));
+        pressOk(sheet);
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        sheet.SaveToCard(card);
+        EXPECT_EQ(card.GetField(PF_PHONE), c.storedPhone);
+        EXPECT_EQ(card.GetField(PF_FAX), c.storedFax);
+        EXPECT_EQ(card.GetField(PF_MOBILE), c.storedMobiles);
+        EXPECT_EQ(phoneFieldNumbers(card.GetField(PF_MOBILE)), c.mobiles);
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(EditSheetsTest, NamecardListsShowTipsAndCombosCompleteToTheItem) {
     CPersCard card;
     card.SetField(PF_NAME, "吴十");

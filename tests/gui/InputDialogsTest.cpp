@@ -1,5 +1,6 @@
 // The one-line and typed input dialogs: character rules, exact refusals and
 // what the caller reads back.
+#include "Pallix/src/GbkText.h"
 #include "edit/EditResource.h"
 #include "edit/InputInfoDlg.h"
 #include "edit/ValueListEditor.h"
@@ -99,6 +100,31 @@ TEST(InputInfoDlgTest, OkShowsAndReturnsTheTrimmedValue) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_strValue, "新名");
     EXPECT_EQ(fromQString(edit->text()), "新名");
+}
+
+// The rule holds for the value the caller gave as well: OK on it unchanged
+// is refused and the dialog stays open.
+TEST(InputInfoDlgTest, AGivenValueLeftAsItWasIsCheckedToo) {
+    const RuleCase cases[] = {
+        {"number with blanks", 2, " 139 1390 ", kBlanksRefusal},
+        {"folder with a point", 1, "a.b", kBracketsRefusal},
+        {"address without @", 3, "user.example", "[名称]类型: 格式错误."},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessageBoxes boxes;
+        CInputInfoDlg dialog("修改", nullptr);
+        dialog.m_strLabel = "名称";
+        dialog.m_nMode = c.mode;
+        dialog.m_strValue = c.value;
+        dialog.show();
+        findByResourceId<QPushButton>(&dialog, IDOK)->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(fromQString(findByResourceId<QLineEdit>(&dialog, IDC_INPUT_VALUE)->text()),
+                  gbk::trim(c.value));
+    }
 }
 
 // Ids, texts and places of both dialogs' controls; a given value of any

@@ -12,7 +12,9 @@
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "data/StoreKeys.h"
+#include "edit/CardImportSheet.h"
 #include "edit/EditResource.h"
+#include "lists/GfxListCtrl.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SystemUser.h"
@@ -25,6 +27,7 @@
 #include "tests/support/Outcome.h"
 #include "tests/support/RewriteInPlace.h"
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -219,12 +222,24 @@ TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
                 ModalScript::click(dialog, IDC_NEW_USER_OWN_PERS);
             })
         .on(IDD_PERS_EDIT_SHEET,
-            [](QWidget* sheet) {
+            [this](QWidget* sheet) {
                 EXPECT_EQ(sheet->windowTitle(), toQString("设置我的个人名片"));
                 // Placeholders are what the sheet starts from.
                 EXPECT_EQ(ModalScript::text(sheet, IDC_PN_NAME), QStringLiteral("Velmoran"));
                 ModalScript::type(sheet, IDC_PN_NAME, "王小明");
+                // The company is picked from the new store's cards.
+                EXPECT_TRUE(findByResourceId<QWidget>(sheet, IDC_PN_OTHER_TITLES_PICK)->isEnabled());
+                ASSERT_TRUE(findByResourceId<QWidget>(sheet, IDC_PN_COMPANY_PICK)->isEnabled());
+                ModalScript::click(sheet, IDC_PN_COMPANY_PICK);
+                EXPECT_EQ(ModalScript::text(sheet, IDC_PN_COMPANY),
+                          toQString(std::string(unitCards().GetAt(0)->GetField(UF_NAME))));
                 ModalScript::click(sheet, IDOK);
+            })
+        .on(CCardImportSheet::kDialogId,
+            [](QWidget* dialog) {
+                auto* picker = static_cast<CCardImportSheet*>(dialog);
+                picker->unitPage().list()->SelectRow(0);
+                picker->okButton()->click();
             })
         .on(IDD_NEW_USER,
             [](QWidget* dialog) { ModalScript::click(dialog, IDC_NEW_USER_OWN_UNIT); })

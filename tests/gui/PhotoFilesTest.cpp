@@ -32,6 +32,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
+#include <semaphore>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -331,6 +333,12 @@ TEST(PreviewFileDialogTest, LargeFilesGetANoteAndNothingIsReadOnTheWindowThread)
     EXPECT_EQ(fromQString(frame->note()), "文件太大(超过64 MB),不预览");
 }
 
+// Runs the window until the page's stored photo is read; false when it
+// takes beyond reason.
+bool storedPhotoRead(const CPersEditNamecardDlg& page) {
+    return QTest::qWaitFor([&] { return !page.photoReading(); }, 10000);
+}
+
 // The photo states of the personal name-card page, stored into the session's
 // photo folder when the sheet's OK is accepted.
 TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
@@ -372,6 +380,7 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
         sheet.LoadFromCard(card);
         sheet.show();
         CPersEditNamecardDlg& page = *sheet.namecardPage();
+        ASSERT_TRUE(storedPhotoRead(page));
         EXPECT_TRUE(page.pictureShown());
         std::string copyName;
         for (const Step step : c.steps) {
@@ -643,6 +652,72 @@ TEST(PhotoFilesTest, PlusReadsThePhotoOffTheWindowThread) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// A large stored photo never holds the sheet: it opens while the photo is
+// read, and the frame shows the photo once it is in. A picture chosen
+// meanwhile is not replaced by the stored one's late answer.
+TEST(PhotoFilesTest, TheSheetOpensWhileTheStoredPhotoIsRead) {
+    QTemporaryDir dir;
+    const fs::path base(dir.path().toStdString());
+    fs::create_directories(base / "mypic");
+    const auto save = [&](const fs::path& file, Qt::GlobalColor colour) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(QString::fromStdString(file.string()));
+    };
+    ASSERT_TRUE(save(base / "mypic" / "old.png", Qt::green));
+    ASSERT_TRUE(save(base / "new.png", Qt::red));
+    CCardStoreSession session;
+    session.paths().photoFolder = base / "mypic";
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_PHOTO, "old.png");
+    CPersEditSheet sheet(session.editContext(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    CPersEditNamecardDlg& page = *sheet.namecardPage();
+    // The first read is held until the test lets it go on.
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<bool> first{true}, onWindowThread{false};
+    std::binary_semaphore entered(0);
+    std::counting_semaphore<4> goOn(0);
+    page.photoReadSeen = [&](std::uint64_t, std::uint64_t) {
+        if (std::this_thread::get_id() == windowThread)
+            onWindowThread = true;
+        else if (first.exchange(false)) {
+            entered.release();
+            (void)goOn.try_acquire_for(std::chrono::seconds(30));
+        }
+        return true;
+    };
+    QSignalSpy read(&page, &CPersEditNamecardDlg::photoRead);
+    ScriptedMessageBoxes boxes;
+    sheet.show();
+    ASSERT_TRUE(entered.try_acquire_for(std::chrono::seconds(5)))
+        << "the stored photo was not read on a thread of its own";
+    // Whatever fails below, the held read goes on before the sheet waits for it.
+    const struct Release {
+        std::counting_semaphore<4>& s;
+        ~Release() { s.release(); }
+    } release{goOn};
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(page.photoReading());
+    EXPECT_FALSE(page.pictureShown());
+
+    ASSERT_TRUE(page.choosePhotoFile(base / "new.png"));
+    goOn.release();
+    QTest::qWait(100);
+    EXPECT_EQ(read.count(), 0);
+    ASSERT_TRUE(page.pictureShown());
+    EXPECT_EQ(QColor(page.photo().pixel(0, 0)), QColor(Qt::red));
+
+    findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_RESTORE)->click();
+    ASSERT_TRUE(read.wait(10000));
+    ASSERT_TRUE(page.pictureShown());
+    EXPECT_EQ(QColor(page.photo().pixel(0, 0)), QColor(Qt::green));
+    EXPECT_FALSE(onWindowThread);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 // A stored photo that is a pipe or a folder shows nothing, and its preview
 // button says what the file is instead of that it is missing.
 TEST(PhotoFilesTest, PreviewOfAStoredPhotoThatIsNoFileSaysWhatItIs) {
@@ -667,6 +742,7 @@ TEST(PhotoFilesTest, PreviewOfAStoredPhotoThatIsNoFileSaysWhatItIs) {
         FifoUnblocker unblock(mypic / "pipe.jpg");
         const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, c.photo);
         CPersEditNamecardDlg& page = *sheet->namecardPage();
+        ASSERT_TRUE(storedPhotoRead(page));
         EXPECT_FALSE(page.pictureShown());
         ScriptedMessageBoxes boxes;
         findByResourceId<QPushButton>(&page, IDC_PN_PHOTO_PREVIEW)->click();
@@ -695,6 +771,7 @@ TEST(PhotoFilesTest, APictureReadForASheetLeavesThePhotoViewItsLimits) {
     CCardStoreSession session;
     session.paths().photoFolder = mypic;
     const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "small.png");
+    ASSERT_TRUE(storedPhotoRead(*sheet->namecardPage()));
     ASSERT_TRUE(sheet->namecardPage()->pictureShown());
     EXPECT_EQ(QImageReader::allocationLimit(), limit);
 

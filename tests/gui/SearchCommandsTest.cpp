@@ -11,10 +11,14 @@
 #include "data/FolderPathList.h"
 #include "data/LunarCalendar.h"
 #include "data/PrivacyFields.h"
+#include "data/RecordFields.h"
 #include "data/ThreeLevelArray.h"
 #include "data/ValueList.h"
 #include "edit/BirthdaySearchDlg.h"
 #include "edit/CardImportSheet.h"
+#include "edit/EditResource.h"
+#include "edit/PersEditRelationItsDlg.h"
+#include "edit/RelationInputDlg.h"
 #include "lists/AutoCompleteCombo.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
@@ -865,6 +869,47 @@ TEST_F(SearchCommandsTest, ColleagueSearchesBothWays) {
     EXPECT_EQ(boxes.calls().back().text,
               "所选中的个人名片没有[单位名称]和[其它头衔]信息,无法进行查找!");
     EXPECT_EQ(persState(a), "S");
+}
+
+// 管理人脉圈 from the menu gives the sheet the cards to pick from, as 改 does:
+// 选, 选个人 and 选单位 are there, and a new name is offered as a card.
+TEST_F(SearchCommandsTest, RelationCircleFromTheMenuPicksAndOffersNewCards) {
+    const int a = pers({{PF_NAME, "甲"}});
+    open();
+    select(0, {a});
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdNo);
+    std::vector<bool> enabled;
+    ModalScript script;
+    script
+        .on(IDD_PERS_EDIT_SHEET,
+            [&](QWidget* sheet) {
+                EXPECT_EQ(fromQString(sheet->windowTitle()), "管理人脉:");
+                auto* page = sheet->findChild<CPersEditRelationItsDlg*>();
+                ASSERT_NE(page, nullptr);
+                enabled.push_back(
+                    findByResourceId<QPushButton>(page, CPersEditRelationItsDlg::kPickId)
+                        ->isEnabled());
+                ModalScript::click(page, CPersEditRelationItsDlg::kAddId);
+                ModalScript::click(sheet, IDOK);
+            })
+        .on(CRelationInputDlg::kDialogId, [&](QWidget* d) {
+            for (int id : {CRelationInputDlg::kPickPersId, CRelationInputDlg::kPickUnitId})
+                enabled.push_back(findByResourceId<QPushButton>(d, id)->isEnabled());
+            ModalScript::type(d, CRelationInputDlg::kNameId, "新人");
+            ModalScript::click(d, IDOK);
+        });
+    triggerAction(*frame, ID_MANAGE_RELATION_CIRCLE);
+    runModal(script);
+    EXPECT_TRUE(script.unexpected().empty());
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "该人脉对应的个人名片[新人]不存在,需要增加该个人名片吗?(Y/N)");
+    const std::vector<RelationItem> circle =
+        parseRelations(session.persCards().FindByUID(a)->GetField(PF_HIS_RELATIONS));
+    ASSERT_EQ(circle.size(), 1u);
+    EXPECT_EQ(circle[0].name, "新人");
 }
 
 TEST_F(SearchCommandsTest, EmployeesAndRelatedCardsCrossThePages) {
