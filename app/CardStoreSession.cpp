@@ -357,12 +357,11 @@ CardStoreReadResult CCardStoreSession::readStoreAtStart(CCardFileHeader& header)
     for (;;) {
         clearCollections();
         const int read = m_recordReads;
-        CardStoreReadResult result =
-            readFileData(m_persCards, m_unitCards, store, header, [&] {
-                if (storeRecordSeen)
-                    storeRecordSeen(read);
-                return true;
-            });
+        CardStoreReadResult result = readFileData(m_persCards, m_unitCards, store, header, [&] {
+            if (storeRecordSeen)
+                storeRecordSeen(read);
+            return true;
+        });
         ++m_recordReads;
         const int failure = readFailure(result);
         if (failure == 0)
@@ -442,13 +441,13 @@ CCardStoreSession::settleStore(int failure, const std::function<int()>& readAgai
 }
 
 bool CCardStoreSession::askReadAgain() const {
-    return showMessageBox(
-               format("读取系统文件[%s]错误: 文件在读取时被其它程序改动(已读取%d次).", kStoreName,
-                      m_settleReads) +
-                   "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试." +
-                   "\n1.再次读取该文件,请选择重试(R)." + "\n2.需要退出本软件,请选择取消(C).",
-               "请选择", msgbox::Icon::Warning, msgbox::Buttons::RetryCancel,
-               msgbox::IdRetry) == msgbox::IdRetry;
+    return showMessageBox(format("读取系统文件[%s]错误: 文件在读取时被其它程序改动(已读取%d次).",
+                                 kStoreName, m_settleReads) +
+                              "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试." +
+                              "\n1.再次读取该文件,请选择重试(R)." +
+                              "\n2.需要退出本软件,请选择取消(C).",
+                          "请选择", msgbox::Icon::Warning, msgbox::Buttons::RetryCancel,
+                          msgbox::IdRetry) == msgbox::IdRetry;
 }
 
 void CCardStoreSession::keepDamagedStore(int unreadable, int loaded) {

@@ -36,10 +36,10 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <fcntl.h>
 #include <memory>
 #include <sys/wait.h>
 #include <thread>
@@ -599,8 +599,8 @@ TEST_F(LoginTest, TheReadAgainBoxAnswersToItsKeys) {
         Qt::KeyboardModifiers modifiers;
         int opened;
     } cases[] = {
-        {Qt::Key_R, Qt::NoModifier, 1},   {Qt::Key_R, Qt::AltModifier, 1},
-        {Qt::Key_C, Qt::NoModifier, 0},   {Qt::Key_C, Qt::AltModifier, 0},
+        {Qt::Key_R, Qt::NoModifier, 1},      {Qt::Key_R, Qt::AltModifier, 1},
+        {Qt::Key_C, Qt::NoModifier, 0},      {Qt::Key_C, Qt::AltModifier, 0},
         {Qt::Key_Escape, Qt::NoModifier, 0},
     };
     for (const auto& c : cases) {
@@ -651,9 +651,9 @@ TEST_F(LoginTest, AStoreStillBeingWrittenAtTheStartIsWaitedFor) {
     ASSERT_GT(bytes.size(), 1050u);
     const struct {
         const char* what;
-        size_t first;   // written before the start reads
-        size_t piece;   // then pieces of this size
-        int pauseMs;    // before each piece
+        size_t first; // written before the start reads
+        size_t piece; // then pieces of this size
+        int pauseMs;  // before each piece
     } cases[] = {
         {"header cut: 700 bytes, a pause, the rest", 700, 100000, 600},
         {"records cut: 1050 bytes, a pause, the rest", 1050, 100000, 900},
@@ -716,9 +716,9 @@ TEST_F(LoginTest, AStoreThatStaysCutIsCalledDamagedAfterTheWait) {
     m_app.m_loggedIn = 0;
     EXPECT_EQ(m_app.OpenCardStore(), 0);
     EXPECT_TRUE(sawProgress);
-    EXPECT_EQ(texts(boxes), std::vector<std::string>{
-                                "读取系统文件[Velmoran.VD2]错误: 文件长度太短." +
-                                std::string(kStartOverLines)});
+    EXPECT_EQ(texts(boxes),
+              std::vector<std::string>{"读取系统文件[Velmoran.VD2]错误: 文件长度太短." +
+                                       std::string(kStartOverLines)});
     EXPECT_EQ(readAll(store()), cut);
 }
 
