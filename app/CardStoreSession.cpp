@@ -13,6 +13,7 @@
 #include "platform/GbkPath.h"
 #include "platform/PrivateProfile.h"
 #include "platform/RegularFile.h"
+#include "platform/qt/BackgroundTask.h"
 #include "platform/qt/MessageBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
@@ -20,9 +21,12 @@
 #include <QDialog>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -72,6 +76,57 @@ std::string dataErrorLine(int code) {
         return format("读取系统文件[%s]错误: 名片记录不完整,文件已损坏.", kStoreName);
     default: return format("读取系统文件[%s]错误: readFileData(.)=%d,未知错误.", kStoreName, code);
     }
+}
+
+// What can be seen of the store without understanding it: whether another
+// program wrote it between two reads shows here even when both reads failed
+// alike.
+struct StoreLook {
+    bool open = false;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0, changed = 0;
+    std::uint64_t digest = 0;
+    bool operator==(const StoreLook&) const = default;
+};
+
+StoreLook lookAt(const fs::path& store) {
+    StoreLook look;
+    RegularFile file(store);
+    if (!file.isOpen())
+        return look;
+    const struct stat& info = file.openedAs();
+    look.open = true;
+    look.size = file.size();
+    look.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+    look.changed = info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec;
+    // FNV-1a over the bytes: a rewrite that kept size and times differs here.
+    std::uint64_t hash = 14695981039346656037ULL;
+    unsigned char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i)
+            hash = (hash ^ buffer[i]) * 1099511628211ULL;
+    }
+    look.digest = hash;
+    return look;
+}
+
+// Records that do not decipher under the key: the failure of a read that
+// otherwise loaded.
+constexpr int kUndecipherable = INT_MIN;
+
+// 0 when the records' read may be used, else its failure.
+int readFailure(const CardStoreReadResult& result) {
+    const int read = result.ok() ? result.value : result.number();
+    if (read < 0)
+        return read;
+    return result.report.looksLikeWrongKey(read) ? kUndecipherable : 0;
+}
+
+int headerFailure(const HeaderReadResult& result) {
+    return result.ok() ? 0 : static_cast<int>(result.code);
 }
 
 } // namespace
@@ -197,13 +252,27 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     // first store this session has opened.
     clearCollections();
     m_keepStoreAtFirstWrite = false;
+    m_recordReads = 0;
 
     bool setUp = false;
     std::error_code ec;
     if (fs::symlink_status(store, ec).type() == fs::file_type::not_found) {
         setUp = true;
     } else {
-        const HeaderReadResult headerRead = readFileHeader(header, store);
+        HeaderReadResult headerRead = readFileHeader(header, store);
+        // A file still being written (a copy, a sync) reads short or cut for
+        // a moment: it is damaged only when it stays so.
+        while (!headerRead.ok() && fs::is_regular_file(store, ec)) {
+            const StoreVerdict verdict = settleStore(headerFailure(headerRead), [&] {
+                CCardFileHeader again;
+                return headerFailure(readFileHeader(again, store));
+            });
+            if (verdict == StoreVerdict::Damaged)
+                break;
+            if (verdict == StoreVerdict::BeingWritten && !askReadAgain())
+                return 0;
+            headerRead = readFileHeader(header, store);
+        }
         if (!headerRead.ok()) {
             const bool regular = fs::is_regular_file(store, ec);
             if (!askStartOver(regular
@@ -283,38 +352,102 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     return 1;
 }
 
-CardStoreReadResult CCardStoreSession::readStoreAtStart(const CCardFileHeader& header) {
-    // A sync tool or a backup program that only touches the store moves its
-    // time: a read that finds it written meanwhile is done again, and only a
-    // read that fails on a file left alone is damage.
-    constexpr int kTries = 3;
-    int reads = 0;
+CardStoreReadResult CCardStoreSession::readStoreAtStart(CCardFileHeader& header) {
+    const fs::path& store = m_paths.storePath;
     for (;;) {
-        CardStoreReadResult result;
-        for (int attempt = 0; attempt < kTries; ++attempt, ++reads) {
-            if (attempt > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
-            clearCollections();
-            result = readFileData(m_persCards, m_unitCards, m_paths.storePath, header, [&] {
-                if (storeRecordSeen)
-                    storeRecordSeen(reads);
-                return true;
-            });
-            if (result.code != ReadCode::ChangedWhileRead)
-                return result;
-        }
-        // Still written by another program: the file may well be whole, so
-        // starting over is never offered for it.
         clearCollections();
-        const int answer = showMessageBox(
-            format("读取系统文件[%s]错误: 文件在读取时被其它程序改动(已读取%d次).", kStoreName,
-                   kTries) +
-                "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试." +
-                "\n1.再次读取该文件,请选择重试(R)." + "\n2.需要退出本软件,请选择取消(C).",
-            "请选择", msgbox::Icon::Warning, msgbox::Buttons::RetryCancel, msgbox::IdRetry);
-        if (answer != msgbox::IdRetry)
+        const int read = m_recordReads;
+        CardStoreReadResult result = readFileData(m_persCards, m_unitCards, store, header, [&] {
+            if (storeRecordSeen)
+                storeRecordSeen(read);
+            return true;
+        });
+        ++m_recordReads;
+        const int failure = readFailure(result);
+        if (failure == 0)
             return result;
+        // A sync tool or a copy that writes the store meanwhile makes the
+        // read fail or mix two versions: only a file that stays the same,
+        // failing the same way, is damaged.
+        const StoreVerdict verdict = settleStore(failure, [&] {
+            CCardFileHeader again = header;
+            const HeaderReadResult headerRead = readFileHeader(again, store);
+            if (!headerRead.ok())
+                return headerFailure(headerRead);
+            CPersCardList pers;
+            CUnitCardList unit;
+            const int number = m_recordReads++;
+            return readFailure(readFileData(pers, unit, store, again, [&] {
+                if (storeRecordSeen)
+                    storeRecordSeen(number);
+                return true;
+            }));
+        });
+        if (verdict == StoreVerdict::Damaged) {
+            clearCollections();
+            return result;
+        }
+        if (verdict == StoreVerdict::BeingWritten && !askReadAgain()) {
+            clearCollections();
+            return CardStoreReadResult(ReadCode::ChangedWhileRead);
+        }
+        // Read whole now: the file may have been written anew, with another
+        // count of records, under the same user (the login's tag stays).
+        CCardFileHeader again = header;
+        if (readFileHeader(again, store).ok()) {
+            again.userTag = header.userTag;
+            header = again;
+        }
     }
+}
+
+CCardStoreSession::StoreVerdict
+CCardStoreSession::settleStore(int failure, const std::function<int()>& readAgain) {
+    const fs::path& store = m_paths.storePath;
+    StoreVerdict verdict = StoreVerdict::Damaged;
+    m_settleReads = 1;
+    const TaskResult ran = runBackgroundTask(
+        nullptr, format("正在读取系统文件[%s],请稍候...", kStoreName), [&](TaskProgress& progress) {
+            bool moved = failure == static_cast<int>(ReadCode::ChangedWhileRead);
+            StoreLook before = lookAt(store);
+            std::uint64_t waited = 0, total = 0;
+            for (const auto pause : storeReadPauses)
+                total += static_cast<std::uint64_t>(pause.count());
+            for (const auto pause : storeReadPauses) {
+                const auto until = std::chrono::steady_clock::now() + pause;
+                while (std::chrono::steady_clock::now() < until) {
+                    if (!progress.advance(waited, total))
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                waited += static_cast<std::uint64_t>(pause.count());
+                const int code = readAgain();
+                ++m_settleReads;
+                if (code == 0) {
+                    verdict = StoreVerdict::Readable;
+                    return;
+                }
+                const StoreLook look = lookAt(store);
+                if (code != failure || look != before ||
+                    code == static_cast<int>(ReadCode::ChangedWhileRead))
+                    moved = true;
+                failure = code;
+                before = look;
+            }
+            verdict = moved ? StoreVerdict::BeingWritten : StoreVerdict::Damaged;
+        });
+    // A wait the user stopped proved nothing: the file is not called damaged.
+    return ran == TaskResult::Cancelled ? StoreVerdict::BeingWritten : verdict;
+}
+
+bool CCardStoreSession::askReadAgain() const {
+    return showMessageBox(format("读取系统文件[%s]错误: 文件在读取时被其它程序改动(已读取%d次).",
+                                 kStoreName, m_settleReads) +
+                              "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试." +
+                              "\n1.再次读取该文件,请选择重试(R)." +
+                              "\n2.需要退出本软件,请选择取消(C).",
+                          "请选择", msgbox::Icon::Warning, msgbox::Buttons::RetryCancel,
+                          msgbox::IdRetry) == msgbox::IdRetry;
 }
 
 void CCardStoreSession::keepDamagedStore(int unreadable, int loaded) {

@@ -13,10 +13,12 @@
 #include "edit/EditContext.h"
 #include "lists/CardCollectionSource.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -96,12 +98,27 @@ public:
     // number of the read (0 for the first, counting the reads done again);
     // tests change the file here.
     std::function<void(int read)> storeRecordSeen;
+    // The pauses before each new read of a store that could not be read at
+    // start. Another program may still be writing it: only a file that reads
+    // the same, with the same failure, after every pause is damaged.
+    std::vector<std::chrono::milliseconds> storeReadPauses{
+        std::chrono::milliseconds(100), std::chrono::milliseconds(200),
+        std::chrono::milliseconds(400), std::chrono::milliseconds(800),
+        std::chrono::milliseconds(1500)};
 
 private:
+    enum class StoreVerdict { Readable, Damaged, BeingWritten };
     void clearCollections();
     // The start-up read of the store, again while another program writes
     // it meanwhile; never ChangedWhileRead when the user chose to go on.
-    CardStoreReadResult readStoreAtStart(const CCardFileHeader& header);
+    CardStoreReadResult readStoreAtStart(CCardFileHeader& header);
+    // A read of the store at start failed with failure: reads it again,
+    // off the window thread, after each of the pauses. Readable as soon as
+    // one read succeeds; BeingWritten when the file or the failure moved
+    // meanwhile (or the user stopped the wait); else Damaged.
+    StoreVerdict settleStore(int failure, const std::function<int()>& readAgain);
+    // The store is being written by another program: read it again (true) or quit.
+    bool askReadAgain() const;
     // Some records could not be read: keep the file as it was and say so.
     void keepDamagedStore(int unreadable, int loaded);
 
@@ -115,6 +132,10 @@ private:
     CCardCollectionSource<CUnitCardList> m_unitSource{m_unitCards};
     // The store on disk could not be read whole: keep it before writing over it.
     bool m_keepStoreAtFirstWrite = false;
+    // The records' reads of the store at start, and the reads of the last
+    // failed read's settling (for the box that says how often it was read).
+    int m_recordReads = 0;
+    int m_settleReads = 0;
     // What the last write said beyond its code: the card it refused.
     CardStoreSaveResult m_lastWrite;
     std::string m_lastWriteNote;

@@ -26,10 +26,11 @@ QMessageBox::StandardButton standardOf(int answer) {
     }
 }
 
-QString labelOf(int answer) {
+QString labelOf(int answer, Buttons buttons) {
     switch (answer) {
     case IdOk: return toQString("确定");
-    case IdCancel: return toQString("取消");
+    // The retry question names C as its way out.
+    case IdCancel: return toQString(buttons == Buttons::RetryCancel ? "取消(&C)" : "取消");
     case IdRetry: return toQString("重试(&R)");
     case IdYes: return toQString("是(&Y)");
     case IdNo: return toQString("否(&N)");
@@ -53,7 +54,7 @@ int showReal(const Call& call, QWidget* parent) {
                     QMessageBox::NoButton, parent);
     for (int answer : answersOf(call.buttons)) {
         QPushButton* button = box.addButton(standardOf(answer));
-        button->setText(labelOf(answer));
+        button->setText(labelOf(answer, call.buttons));
         if (answer == call.defaultButton)
             box.setDefaultButton(button);
     }

@@ -26,18 +26,27 @@
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include "tests/support/RewriteInPlace.h"
+#include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -171,6 +180,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         qputenv("VELMORAN_DATA_DIR", m_dir.path().toLocal8Bit());
         m_app.session().paths() = buildAppPaths(folder());
+        // A damaged store is told at once; the tests of a store still being
+        // written keep the program's own pauses.
+        m_app.session().storeReadPauses.assign(2, std::chrono::milliseconds(1));
     }
     void TearDown() override { qunsetenv("VELMORAN_DATA_DIR"); }
     fs::path folder() const { return fs::path(m_dir.path().toStdString()); }
@@ -536,8 +548,10 @@ TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
         const struct timespec times[2] = {{1000000 + ++touches, 0}, {1000000 + touches, 0}};
         ASSERT_EQ(0, ::utimensat(AT_FDCWD, store().c_str(), times, 0));
     };
+    // Quick pauses: what counts here is how often the file moved.
+    m_app.session().storeReadPauses.assign(5, std::chrono::milliseconds(20));
     const std::string kept =
-        "读取系统文件[Velmoran.VD2]错误: 文件在读取时被其它程序改动(已读取3次)."
+        "读取系统文件[Velmoran.VD2]错误: 文件在读取时被其它程序改动(已读取6次)."
         "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试."
         "\n1.再次读取该文件,请选择重试(R).\n2.需要退出本软件,请选择取消(C).";
     const struct {
@@ -550,7 +564,7 @@ TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
         {"touched once", 1, {}, 1, {}},
         {"saved over with its time set back", -1, {}, 1, {}},
         {"touched through every read, then quit", 1000, {msgbox::IdCancel}, 0, {kept}},
-        {"touched through three reads, then read again", 3, {msgbox::IdRetry}, 1, {kept}},
+        {"touched through six reads, then read again", 6, {msgbox::IdRetry}, 1, {kept}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -583,6 +597,144 @@ TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
         EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
     }
     m_app.session().storeRecordSeen = nullptr;
+}
+
+// The box of a store written through every read answers to the keys its
+// text names: R and Alt+R read again, C, Alt+C and Escape quit.
+TEST_F(LoginTest, TheReadAgainBoxAnswersToItsKeys) {
+    m_app.session().storeReadPauses.assign(2, std::chrono::milliseconds(5));
+    writeStoreAs(store(), "tester", "secret", "张三");
+    // The real box, played with keys.
+    struct RealBoxes {
+        msgbox::Responder old = msgbox::setResponder({});
+        ~RealBoxes() { msgbox::setResponder(std::move(old)); }
+    } realBoxes;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int opened;
+    } cases[] = {
+        {Qt::Key_R, Qt::NoModifier, 1},      {Qt::Key_R, Qt::AltModifier, 1},
+        {Qt::Key_C, Qt::NoModifier, 0},      {Qt::Key_C, Qt::AltModifier, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        // Touched during every read until the box has come.
+        bool boxCame = false;
+        long touches = 0;
+        m_app.session().storeRecordSeen = [&](int) {
+            if (boxCame)
+                return;
+            const struct timespec times[2] = {{2000000 + ++touches, 0}, {2000000 + touches, 0}};
+            ::utimensat(AT_FDCWD, store().c_str(), times, 0);
+        };
+        QStringList buttons;
+        QTimer player;
+        QObject::connect(&player, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || boxCame || !box->isVisible() || !box->isActiveWindow())
+                return;
+            boxCame = true;
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            // The key goes where the box has its focus (its default button).
+            QWidget* focus = box->focusWidget();
+            QTest::keyClick(focus ? focus : box, c.key, c.modifiers);
+        });
+        player.start(10);
+        ModalScript script;
+        script.on(IDD_LOGIN, login("tester", "secret"));
+        EXPECT_EQ(open(script), c.opened);
+        EXPECT_TRUE(boxCame);
+        QStringList named{toQString("重试(&R)"), toQString("取消(&C)")};
+        named.sort();
+        buttons.sort();
+        EXPECT_EQ(buttons, named);
+    }
+    m_app.session().storeRecordSeen = nullptr;
+}
+
+// Another program (a copy from a stick, a sync tool) is still writing the
+// store when the program starts: its first bytes are there, the rest comes
+// after a pause or in pieces. The start waits for it and opens it whole;
+// neither the start-over question nor a kept-aside copy comes of it.
+TEST_F(LoginTest, AStoreStillBeingWrittenAtTheStartIsWaitedFor) {
+    m_app.session().storeReadPauses = CCardStoreSession().storeReadPauses;
+    writeStoreAs(store(), "tester", "secret", "张三");
+    const std::string bytes = readAll(store());
+    ASSERT_GT(bytes.size(), 1050u);
+    const struct {
+        const char* what;
+        size_t first; // written before the start reads
+        size_t piece; // then pieces of this size
+        int pauseMs;  // before each piece
+    } cases[] = {
+        {"header cut: 700 bytes, a pause, the rest", 700, 100000, 600},
+        {"records cut: 1050 bytes, a pause, the rest", 1050, 100000, 900},
+        {"written in pieces", 256, 256, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(store());
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            const int fd = ::open(store().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            size_t done = fd < 0 ? bytes.size() : std::min(c.first, bytes.size());
+            if (fd >= 0 && ::write(fd, bytes.data(), done) != static_cast<ssize_t>(done))
+                ::_exit(1);
+            while (done < bytes.size()) {
+                const struct timespec pause = {0, c.pauseMs * 1000000L};
+                ::nanosleep(&pause, nullptr);
+                const size_t n = std::min(c.piece, bytes.size() - done);
+                if (::write(fd, bytes.data() + done, n) != static_cast<ssize_t>(n))
+                    ::_exit(1);
+                done += n;
+            }
+            ::_exit(0);
+        }
+        // The start comes while the writer pauses after its first bytes.
+        while (!fs::exists(store()) || fs::file_size(store()) < std::min(c.first, bytes.size()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login("tester", "secret"));
+        EXPECT_EQ(open(script), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{});
+        ASSERT_EQ(persCards().GetCount(), 1);
+        EXPECT_EQ(persCards().GetAt(0)->GetField(PF_NAME), "张三");
+        EXPECT_EQ(readAll(store()), bytes);
+        EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
+    }
+}
+
+// A store cut short that nobody writes any more reads the same, failing the
+// same way, through the whole wait: it is damaged, and only then is starting
+// over offered. The wait shows its progress.
+TEST_F(LoginTest, AStoreThatStaysCutIsCalledDamagedAfterTheWait) {
+    m_app.session().storeReadPauses = CCardStoreSession().storeReadPauses;
+    writeStoreAs(store(), "tester", "secret", "张三");
+    const std::string cut = readAll(store()).substr(0, 700);
+    writeAll(store(), cut);
+    bool sawProgress = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        sawProgress = sawProgress || (modal && modal->objectName() == "taskProgress");
+    });
+    watch.start(20);
+    ScriptedMessageBoxes boxes;
+    m_app.m_loggedIn = 0;
+    EXPECT_EQ(m_app.OpenCardStore(), 0);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(texts(boxes),
+              std::vector<std::string>{"读取系统文件[Velmoran.VD2]错误: 文件长度太短." +
+                                       std::string(kStartOverLines)});
+    EXPECT_EQ(readAll(store()), cut);
 }
 
 TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewNameAtTheFirstSave) {
