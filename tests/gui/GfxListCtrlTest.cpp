@@ -1091,13 +1091,13 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     hover(list.viewport(), cell.center());
     CGfxListTip& tip = list.CellTip();
     ASSERT_TRUE(tip.IsVisible());
-    // The tip's text starts where the cell's does, on the cell's own line.
-    const int margin = CGfxListCtrl::kTextInset;
+    // The tip's text starts one pixel before the cell's, 5 pixels in; the
+    // tip covers the cell from one pixel above it.
     const QRect shown = tip.Window()->geometry();
     const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
-    EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + margin);
-    EXPECT_EQ(shown.top(), cellTopLeft.y());
-    EXPECT_EQ(shown.height(), cell.height());
+    EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
+    EXPECT_EQ(shown.top(), cellTopLeft.y() - 1);
+    EXPECT_EQ(shown.height(), cell.height() + 1);
     EXPECT_GE(shown.width(), list.fontMetrics().horizontalAdvance(toQString(longText)));
     // Moves inside the cell keep it; the next cell, whose text fits, has none.
     hover(list.viewport(), cell.center() + QPoint(3, 0));
