@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRubberBand>
 #include <QStyleOptionHeaderV2>
 
 namespace {
@@ -15,6 +14,28 @@ namespace {
 uint32_t positionBit(int position) {
     return position < 0 ? 0u : 1u << (static_cast<unsigned>(position) % 32);
 }
+
+// The frame of a dragged column over the list: 2 pixels thick, its
+// halftone dots inverting what lies beneath.
+class CDragFrame : public QWidget {
+public:
+    explicit CDragFrame(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("columnDragFrame"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const QBrush dots(Qt::white, Qt::Dense4Pattern);
+        const QRect r = rect();
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), 2), dots);
+        painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), dots);
+        painter.fillRect(QRect(r.left(), r.top() + 2, 2, r.height() - 4), dots);
+        painter.fillRect(QRect(r.right() - 1, r.top() + 2, 2, r.height() - 4), dots);
+    }
+};
 
 } // namespace
 
@@ -138,8 +159,7 @@ void CGfxHeaderCtrl::startDrag() {
     m_markerRect = QRect();
     if (auto* view = qobject_cast<QAbstractItemView*>(parentWidget())) {
         if (!m_frame)
-            m_frame = new QRubberBand(QRubberBand::Rectangle, view->viewport());
-        m_frame->setObjectName(QStringLiteral("columnDragFrame"));
+            m_frame = new CDragFrame(view->viewport());
     }
     viewport()->update();
 }

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-class QRubberBand;
-
 class CGfxHeaderCtrl : public QHeaderView {
     Q_OBJECT
 public:
@@ -86,5 +84,5 @@ private:
     QPoint m_pressPos;
     std::vector<int> m_savedWidths; // by visual position
     QRect m_markerRect;
-    QPointer<QRubberBand> m_frame;
+    QPointer<QWidget> m_frame;
 };

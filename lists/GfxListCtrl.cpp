@@ -1667,18 +1667,21 @@ void CGfxListCtrl::showCellTip(QPoint pos) {
     if (!index.isValid() ||
         ((m_style & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage)))
         return;
+    // The tip covers the cell from one pixel above it; its text starts one
+    // pixel before the offset: 6, or 3 past the row's images in the first
+    // cell.
     QRect cell = visualRect(index);
     cell.setRight(std::min(cell.right(), viewport()->width() - 1));
-    // Where the text starts in the cell: after the row's images in the first.
+    cell.setTop(cell.top() - 1);
     int offset = kTextInset;
     if (horizontalHeader()->visualIndex(index.column()) == 0) {
-        offset = kFirstTextInset;
+        offset = 3;
         if (m_stateImages)
             offset += m_stateImages->imageSize.width();
         if (m_smallImages)
             offset += 16;
     }
     const QVariant font = index.data(Qt::FontRole);
-    m_tip->Show(cell, GetShownCellText(index.row(), index.column()), offset,
+    m_tip->Show(cell, GetShownCellText(index.row(), index.column()), offset - 1,
                 font.isValid() ? font.value<QFont>() : this->font());
 }

@@ -78,18 +78,19 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override {
         m_onHandleAtPress = arrowRect().contains(e->position().toPoint());
+        // While the left button is down the handle is not lit.
+        if (e->button() == Qt::LeftButton) {
+            m_pressed = true;
+            setHover(false);
+        }
         if (!m_onHandleAtPress)
             QSplitterHandle::mousePressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        bool over = arrowRect().contains(e->position().toPoint());
-        if (over != m_hover) {
-            m_hover = over;
-            setCursor(
-                over ? Qt::ArrowCursor
-                     : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
-            update();
-        }
+        const bool over = arrowRect().contains(e->position().toPoint());
+        setCursor(over ? Qt::ArrowCursor
+                       : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
+        setHover(over && !m_pressed);
         if (!m_onHandleAtPress)
             QSplitterHandle::mouseMoveEvent(e);
     }
@@ -99,6 +100,8 @@ protected:
             update();
             return;
         }
+        if (e->button() == Qt::LeftButton)
+            m_pressed = false;
         bool onHandle = arrowRect().contains(e->position().toPoint());
         bool pressedOnHandle = m_onHandleAtPress;
         m_onHandleAtPress = false;
@@ -111,14 +114,19 @@ protected:
             m_owner->Toggle();
         update();
     }
-    void leaveEvent(QEvent*) override {
-        m_hover = false;
-        update();
-    }
+    void leaveEvent(QEvent*) override { setHover(false); }
 
 private:
+    void setHover(bool hover) {
+        if (hover != m_hover) {
+            m_hover = hover;
+            update();
+        }
+    }
+
     CCollapsibleSplitterWnd* m_owner;
     bool m_hover = false;
+    bool m_pressed = false;
     bool m_onHandleAtPress = false;
 };
 } // namespace

@@ -1091,13 +1091,13 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     hover(list.viewport(), cell.center());
     CGfxListTip& tip = list.CellTip();
     ASSERT_TRUE(tip.IsVisible());
-    // The tip's text starts where the cell's does, on the cell's own line.
-    const int margin = CGfxListCtrl::kTextInset;
+    // The tip's text starts one pixel before the cell's, 5 pixels in; the
+    // tip covers the cell from one pixel above it.
     const QRect shown = tip.Window()->geometry();
     const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
-    EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + margin);
-    EXPECT_EQ(shown.top(), cellTopLeft.y());
-    EXPECT_EQ(shown.height(), cell.height());
+    EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
+    EXPECT_EQ(shown.top(), cellTopLeft.y() - 1);
+    EXPECT_EQ(shown.height(), cell.height() + 1);
     EXPECT_GE(shown.width(), list.fontMetrics().horizontalAdvance(toQString(longText)));
     // Moves inside the cell keep it; the next cell, whose text fits, has none.
     hover(list.viewport(), cell.center() + QPoint(3, 0));
@@ -1323,7 +1323,24 @@ TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
     EXPECT_EQ(header->MarkerRect().left() + 4, edgeOf(3));
     const QImage painted = hv->grab().toImage();
     EXPECT_EQ(painted.pixelColor(edgeOf(3), hv->height() - 2), QColor(255, 0, 0));
-    EXPECT_FALSE(header->DragFrame().isEmpty());
+    ASSERT_FALSE(header->DragFrame().isEmpty());
+    // Down over the rows, the frame shows on them.
+    const QPoint below(centreOf(3).x(), header->height() + 40);
+    QMouseEvent down(QEvent::MouseMove, QPointF(below), hv->mapToGlobal(QPointF(below)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &down);
+    const QRect frame = header->DragFrame();
+    ASSERT_TRUE(list.viewport()->rect().contains(frame));
+    // Its 2-pixel edge inverts every other pixel of the list beneath; inside
+    // the list shows through.
+    const QImage over = list.viewport()->grab().toImage();
+    const QColor base = list.palette().color(QPalette::Base);
+    const QColor inverted(255 - base.red(), 255 - base.green(), 255 - base.blue());
+    const QPoint edge(frame.left() + 10, frame.bottom());
+    EXPECT_TRUE(over.pixelColor(edge) == inverted ||
+                over.pixelColor(edge + QPoint(1, 0)) == inverted);
+    EXPECT_TRUE(over.pixelColor(edge) == base || over.pixelColor(edge + QPoint(1, 0)) == base);
+    EXPECT_EQ(over.pixelColor(frame.center()), base);
     QTest::mouseRelease(hv, Qt::LeftButton, Qt::NoModifier, centreOf(3));
     EXPECT_FALSE(header->IsDragging());
     EXPECT_TRUE(header->DragFrame().isEmpty());

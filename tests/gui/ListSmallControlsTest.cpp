@@ -4,6 +4,7 @@
 #include "lists/GfxListIds.h"
 #include "lists/GfxListTip.h"
 #include "lists/OwnerDrawMenu.h"
+#include "lists/SplitterWnd.h"
 #include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
 #include "tests/gui/TipPointer.h"
@@ -259,4 +260,35 @@ TEST(OwnerDrawMenu, TheEditMenuFollowsTheEditorsState) {
     EXPECT_EQ(states(), (std::vector<bool>{true, false, false, true}));
     RunEditCommand(edit, gfxids::kEditUndo);
     EXPECT_EQ(edit.text(), "abc");
+}
+
+// The collapsible splitter's handle is lit while the pointer rests on it,
+// but not while the left button is down.
+TEST(CollapsibleSplitter, TheHandleIsLitUnderThePointerButNotWhileTheButtonIsDown) {
+    CCollapsibleSplitterWnd splitter(2);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(400, 200);
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    QSplitterHandle* handle = splitter.handle(1);
+    const QPoint middle = handle->rect().center();
+    const auto lit = [&] {
+        // Beside the arrow, inside the handle's 50 pixels.
+        return handle->grab().toImage().pixelColor(middle.x(), middle.y() - 15).lightness() < 128;
+    };
+    const auto move = [&](Qt::MouseButtons buttons) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(middle), handle->mapToGlobal(QPointF(middle)),
+                          Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    EXPECT_FALSE(lit());
+    move(Qt::NoButton);
+    EXPECT_TRUE(lit());
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    EXPECT_FALSE(lit());
+    move(Qt::LeftButton);
+    EXPECT_FALSE(lit());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(splitter.isCollapsed());
 }
