@@ -1731,8 +1731,7 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(two, rows);
         ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  "[移动电话]类型: 不允许下列字符{空格/TAB键}和\";|$%~\".");
+        EXPECT_EQ(boxes.calls()[0].text, "[移动电话]类型: 不允许下列字符{空格/TAB键}和\";|$%~\".");
     }
     EXPECT_EQ(stored, field(session.persCards().FindByUID(uid), PF_MOBILE));
 
