@@ -45,7 +45,6 @@ signals:
     void photoRead();
 
 public:
-
     std::string m_loadedName;
     std::string m_loadedCompany;
     std::string m_loadedDepartment;

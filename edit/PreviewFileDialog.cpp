@@ -132,9 +132,9 @@ QString CPreviewFileDialog::GetFileExt() const {
 }
 
 void CPreviewFileDialog::onFileNameChange(const QString& path) {
-    // Entering a folder also changes the current item; the preview stays on the
-    // last file until another file is selected.
-    if (!m_previewOn || !QFileInfo(path).isFile())
+    // A folder selected is previewed as any item (it shows nothing); the
+    // empty item Qt reports as it leaves a folder is no selection.
+    if (!m_previewOn || path.isEmpty())
         return;
     m_previewPath = path;
     m_readPath.clear(); // the file may have changed since it was last read

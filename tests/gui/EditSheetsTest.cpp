@@ -565,20 +565,40 @@ TEST_F(EditSheetsTest, PersonalPhoneBoxesKeepTheTextAndNumbersJoinWithOneBlank) 
     };
     const struct {
         const char* what;
-        std::string phone, fax;       // stored
+        std::string phone, fax;            // stored
         const char *typedPhone, *typedFax; // typed over them, or null
         std::string storedPhone, storedFax;
         std::vector<std::string> mobiles; // added to an empty list
         std::string storedMobiles;
     } cases[] = {
-        {"codec form shown and kept", "8888 ;9999", "010-1234 5678 ;021-87654321", nullptr,
-         nullptr, "8888 ;9999", "010-1234 5678 ;021-87654321", {}, ""},
-        {"typed text kept", "8888", "", "010 1\n010-2;010-3", "0755 1 ;0755 2",
-         "010 1\r\n010-2;010-3", "0755 1 ;0755 2", {"13800000001", "139-0000-0002"},
+        {"codec form shown and kept",
+         "8888 ;9999",
+         "010-1234 5678 ;021-87654321",
+         nullptr,
+         nullptr,
+         "8888 ;9999",
+         "010-1234 5678 ;021-87654321",
+         {},
+         ""},
+        {"typed text kept",
+         "8888",
+         "",
+         "010 1\n010-2;010-3",
+         "0755 1 ;0755 2",
+         "010 1\r\n010-2;010-3",
+         "0755 1 ;0755 2",
+         {"13800000001", "139-0000-0002"},
          "13800000001 139-0000-0002"},
         {"seventy numbers", "", "", nullptr, nullptr, "", "", many, joined(many, " ")},
-        {"a number holding a blank", "", "", nullptr, nullptr, "", "",
-         {"139 1111 2222", "13800000001"}, "139 1111 2222 ;13800000001"},
+        {"a number holding a blank",
+         "",
+         "",
+         nullptr,
+         nullptr,
+         "",
+         "",
+         {"139 1111 2222", "13800000001"},
+         "139 1111 2222 ;13800000001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

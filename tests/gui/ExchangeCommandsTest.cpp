@@ -1761,8 +1761,8 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
         EXPECT_EQ(c.rows, rows);
     }
 
-    // 改, the first number, 改 and 确定 as shown, then the sheet's 确定: nothing
-    // refused, the card as it was.
+    // 改, the first number, 改 and 确定 as shown: the number's blanks are
+    // refused as for a typed one; 取消, then the sheet's 确定: the card as it was.
     select(0, {uid});
     {
         ScriptedMessageBoxes boxes;
@@ -1781,13 +1781,15 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
         });
         script.on(IDD_INPUT_INFO, [](QWidget* dialog) {
             QTest::mouseClick(findByResourceId<QPushButton>(dialog, IDOK), Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible());
+            QTest::mouseClick(findByResourceId<QPushButton>(dialog, IDCANCEL), Qt::LeftButton);
         });
         triggerAction(*frame, ID_EDIT_PERS_CARD);
         runModal(script);
         ASSERT_TRUE(script.finished());
         EXPECT_EQ(two, rows);
-        for (const auto& call : boxes.calls())
-            ADD_FAILURE() << call.text;
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "[移动电话]类型: 不允许下列字符{空格/TAB键}和\";|$%~\".");
     }
     EXPECT_EQ(stored, field(session.persCards().FindByUID(uid), PF_MOBILE));
 

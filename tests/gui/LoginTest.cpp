@@ -240,7 +240,8 @@ TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
                 EXPECT_EQ(ModalScript::text(sheet, IDC_PN_NAME), QStringLiteral("Velmoran"));
                 ModalScript::type(sheet, IDC_PN_NAME, "王小明");
                 // The company is picked from the new store's cards.
-                EXPECT_TRUE(findByResourceId<QWidget>(sheet, IDC_PN_OTHER_TITLES_PICK)->isEnabled());
+                EXPECT_TRUE(
+                    findByResourceId<QWidget>(sheet, IDC_PN_OTHER_TITLES_PICK)->isEnabled());
                 ASSERT_TRUE(findByResourceId<QWidget>(sheet, IDC_PN_COMPANY_PICK)->isEnabled());
                 ModalScript::click(sheet, IDC_PN_COMPANY_PICK);
                 EXPECT_EQ(ModalScript::text(sheet, IDC_PN_COMPANY),

@@ -197,9 +197,16 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     EXPECT_EQ(dialog.previewPath(), file);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.previewFrame()->hasPicture(); }));
 
-    // A folder as the current item keeps the preview of the last file.
-    emit dialog.currentChanged(dir.path());
+    // Leaving a folder Qt reports an empty item: no selection, the preview stays.
+    emit dialog.currentChanged(QString());
     EXPECT_EQ(dialog.previewPath(), file);
+    EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+    // A folder selected is no picture: the frame empties.
+    emit dialog.currentChanged(dir.path());
+    EXPECT_EQ(dialog.previewPath(), dir.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.previewFrame()->hasPicture(); }));
+    emit dialog.currentChanged(file);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.previewFrame()->hasPicture(); }));
 
     check->setChecked(false);
     EXPECT_FALSE(dialog.previewFrame()->hasPicture());

@@ -904,8 +904,7 @@ TEST_F(SearchCommandsTest, RelationCircleFromTheMenuPicksAndOffersNewCards) {
     EXPECT_TRUE(script.unexpected().empty());
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true}));
     ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text,
-              "该人脉对应的个人名片[新人]不存在,需要增加该个人名片吗?(Y/N)");
+    EXPECT_EQ(boxes.calls()[0].text, "该人脉对应的个人名片[新人]不存在,需要增加该个人名片吗?(Y/N)");
     const std::vector<RelationItem> circle =
         parseRelations(session.persCards().FindByUID(a)->GetField(PF_HIS_RELATIONS));
     ASSERT_EQ(circle.size(), 1u);
