@@ -212,6 +212,18 @@ TEST(SplashWndTest, SameTextTwiceRepaintsOnce) {
     EXPECT_TRUE(splash.isVisible()) << "the splash ignores close requests";
 }
 
+// A pause keeps handling the program's events: a paint that is due is done
+// while the splash waits.
+TEST(SplashWndTest, PausePaints) {
+    CountingSplash splash(nullptr, IDB_SPLASH);
+    ASSERT_TRUE(splash.IsCreated());
+    QCoreApplication::processEvents();
+    splash.paints = 0;
+    splash.update();
+    splash.Pause(50);
+    EXPECT_GT(splash.paints, 0);
+}
+
 TEST(SplashWndTest, MissingPictureShowsNoWindow) {
     CSplashWnd splash(nullptr, 4242);
     EXPECT_FALSE(splash.IsCreated());
@@ -241,6 +253,30 @@ TEST(StartupProgressDlgTest, BarsStepAndWrapPastTheEnd) {
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_TRUE(dlg.isVisible()) << "only the work hides it";
     EXPECT_GT(colourCount(dlg), 2);
+}
+
+// Along the middle of a bar's filled part, how often the colour changes:
+// a smooth bar keeps one, a bar of blocks changes at each gap.
+int colourChangesInFilledPart(QProgressBar& bar) {
+    const QImage image = bar.grab().toImage();
+    const int y = image.height() / 2;
+    int changes = 0;
+    for (int x = 5; x < image.width() / 2; ++x)
+        changes += image.pixel(x, y) != image.pixel(x - 1, y);
+    return changes;
+}
+
+TEST(StartupProgressDlgTest, UpperBarIsSmoothLowerBarIsInBlocks) {
+    CStartupProgressDlg dlg;
+    dlg.resize(600, 120);
+    dlg.show();
+    for (auto bar : {CStartupProgressDlg::Upper, CStartupProgressDlg::Lower}) {
+        dlg.SetRange(bar, 0, 100);
+        dlg.SetPos(bar, 80);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_LE(colourChangesInFilledPart(*dlg.ProgressBar(CStartupProgressDlg::Upper)), 2);
+    EXPECT_GE(colourChangesInFilledPart(*dlg.ProgressBar(CStartupProgressDlg::Lower)), 10);
 }
 
 TEST(ExitDlgTest, AsksWithThePartsTextsAndYesByDefault) {
