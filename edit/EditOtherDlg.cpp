@@ -199,11 +199,15 @@ std::unique_ptr<QFileDialog> CEditOtherPage::attachmentFileDialog(QWidget* paren
     dialog->setOption(QFileDialog::ReadOnly, true);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The list shows each filter's own name; the patterns after it are Qt's.
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
     dialog->setNameFilters(
         {toQString("文本文件(*.txt,*.doc,*.ppt,*.xle,*.htm,*.html,*.mht,*.pdf,*.rtf) "
                    "(*.txt *.doc *.ppt *.xle *.htm *.html *.mht *.pdf *.rtf)"),
          toQString("照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)"),
          QStringLiteral("All Files (*.*) (*)")});
+    // No default extension: Qt would add it to every chosen name without a
+    // dot ("README" became "README.*.*", not found), and refuse the file.
     dialog->selectFile(QStringLiteral("*.*"));
     // The open dialog's read-only box, shown and ticked; the page copies the
     // file and never writes to it either way. Qt's own dialog has none, so

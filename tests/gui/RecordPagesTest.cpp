@@ -854,10 +854,12 @@ TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
     }
 }
 
-// The open dialog of "+" starts on the name *.* with its read-only box shown
-// and ticked; a file whose name has no extension can be chosen in it.
+// The open dialog of "+" lists its filters by their names and starts on the
+// name *.* with its read-only box shown and ticked; a file whose name has no
+// extension can be chosen in it.
 TEST_F(RecordPagesTest, AddDialogStartsOnAllFilesWithItsReadOnlyBoxTicked) {
     QString name, box;
+    QStringList filters;
     bool shown = false, ticked = false;
     QTimer look;
     look.setInterval(5);
@@ -868,6 +870,9 @@ TEST_F(RecordPagesTest, AddDialogStartsOnAllFilesWithItsReadOnlyBoxTicked) {
         look.stop();
         if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             name = edit->text();
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                filters << types->itemText(i);
         if (auto* readOnly = findByResourceId<QCheckBox>(dialog, 1040)) {
             box = readOnly->text();
             shown = readOnly->isVisible();
@@ -883,6 +888,11 @@ TEST_F(RecordPagesTest, AddDialogStartsOnAllFilesWithItsReadOnlyBoxTicked) {
     auto* page = open<CPersEditOtherDlg>(sheet);
     page->OnAddAttachment();
     EXPECT_EQ(name, QStringLiteral("*.*"));
+    EXPECT_EQ(
+        filters,
+        (QStringList{toQString("文本文件(*.txt,*.doc,*.ppt,*.xle,*.htm,*.html,*.mht,*.pdf,*.rtf)"),
+                     toQString("照片文件(*.jpg,*.bmp;*.gif;*.ico)"),
+                     QStringLiteral("All Files (*.*)")}));
     EXPECT_EQ(fromQString(box), "以只读方式打开(&R)");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(ticked);
