@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +70,14 @@ QValidator::State CYearBox::validate(QString& text, int&) const {
     const int year = text.toInt();
     return (year >= minimum() && year <= maximum()) ? QValidator::Acceptable
                                                     : QValidator::Intermediate;
+}
+
+void CYearBox::keyPressEvent(QKeyEvent* event) {
+    // Only digits are typed here; Backspace is dropped with the rest,
+    // Delete still works.
+    if (event->key() == Qt::Key_Backspace)
+        return;
+    QSpinBox::keyPressEvent(event);
 }
 
 void CYearBox::fixup(QString& text) const {
@@ -204,7 +213,8 @@ void CLunarCalendarCtrl::contextMenuEvent(QContextMenuEvent* e) {
     for (const Item& item : items) {
         QColor* colour = item.colour;
         QAction* a = menu.addAction(toQString(item.text), this, [this, colour] {
-            const QColor c = QColorDialog::getColor(*colour, this);
+            // The colour dialog starts on no colour of its own (black).
+            const QColor c = QColorDialog::getColor(Qt::black, this);
             if (c.isValid()) {
                 *colour = c;
                 update();

@@ -24,6 +24,7 @@ public:
 protected:
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CLunarCalendarCtrl : public QWidget {

@@ -152,7 +152,7 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
         if (def.label) {
             label = def.label;
         } else {
-            label = gbk::trim(custom[static_cast<size_t>(def.customSlot)]);
+            label = custom[static_cast<size_t>(def.customSlot)];
             if (label.empty())
                 label = kDefaultCustom[def.customSlot];
         }

@@ -123,6 +123,11 @@ TEST(DetailRows, EveryListedFieldGivesItsRowInTableOrder) {
     ASSERT_EQ(rows.size(), 58u);
     EXPECT_EQ(rows[25].label, "甲");
     EXPECT_EQ(rows[26].label, "自定义分类2");
+    // A name is shown as set, blanks and all; only a name not set gives the default.
+    rows = detail::attributeRows(pers, {" 甲 ", "  ", ""});
+    EXPECT_EQ(rows[25].label, " 甲 ");
+    EXPECT_EQ(rows[26].label, "  ");
+    EXPECT_EQ(rows[27].label, "自定义分类3");
     EXPECT_EQ(rows[40].label, "生日");
     EXPECT_EQ(rows[39].label, "家庭亲属");
 

@@ -577,6 +577,11 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
         EXPECT_EQ(year->value(), expected) << typed;
         EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, expected) << typed;
     }
+    // Backspace is dropped like every key that is no digit.
+    year->setFocus();
+    QTest::keyClick(year, Qt::Key_End);
+    QTest::keyClick(year, Qt::Key_Backspace);
+    EXPECT_EQ(year->text(), QStringLiteral("1977"));
     dlg.hide();
     dlg.picker()->setDate({2023, 3, 22});
     dlg.show();

@@ -297,16 +297,20 @@ TEST(ExitDlgTest, AsksWithThePartsTextsAndYesByDefault) {
     const struct {
         Qt::Key key;
         int result;
-    } keys[] = {{Qt::Key_Return, QDialog::Accepted},
-                {Qt::Key_N, QDialog::Rejected},
-                {Qt::Key_Y, QDialog::Accepted},
-                {Qt::Key_Escape, QDialog::Rejected}};
+    } keys[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
     for (const auto& k : keys) {
         dlg.show();
         yes->setFocus();
         QTest::keyClick(&dlg, k.key);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(dlg.result(), k.result) << k.key;
+    }
+    // Y and N only name the buttons; the keys answer nothing.
+    dlg.show();
+    for (Qt::Key key : {Qt::Key_Y, Qt::Key_N}) {
+        yes->setFocus();
+        QTest::keyClick(&dlg, key);
+        EXPECT_TRUE(dlg.isVisible()) << key;
     }
 }
 
