@@ -35,7 +35,7 @@ const char* const kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六
 QFont pickerFont() {
     QFont f(QStringLiteral("Disp Font"));
     f.setStyleHint(QFont::Serif);
-    f.setPixelSize(14);
+    f.setPixelSize(13);
     f.setWeight(QFont::Normal);
     return f;
 }
@@ -305,8 +305,8 @@ void CLunarDatePicker::paintEvent(QPaintEvent*) {
     const SimpleDate d = m_calendar->GetDate();
     int term = 0;
     const LunarDate l = solarToLunar(d.year, d.month, d.day, &term);
-    // Each text on the menu colour, so a shorter one covers a longer one.
-    const QColor back = palette().color(QPalette::Button);
+    // Each text on the picker's ground, so a shorter one covers a longer one.
+    const QColor back = palette().color(QPalette::Window);
     auto text = [&](int x, int y, const QString& t) {
         const QRect at = p.boundingRect(QRect(x, y, 0, 0), Qt::AlignLeft | Qt::AlignTop, t);
         p.fillRect(at, back);
