@@ -7,7 +7,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,14 +48,4 @@ CExitDlg::CExitDlg(const std::string& caption, QWidget* parent)
 
 void CExitDlg::SetQuestion(const std::string& question) {
     m_question->setText(toQString(question));
-}
-
-// The hint names the keys, so they answer too.
-void CExitDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Y)
-        accept();
-    else if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_N)
-        reject();
-    else
-        QDialog::keyPressEvent(event);
 }

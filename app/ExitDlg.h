@@ -12,8 +12,6 @@ public:
     void SetQuestion(const std::string& question);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QLabel* m_question;
 };

@@ -444,13 +444,14 @@ bool CMainApp::CreateMainFrame() {
     };
     // Until the navigation trees choose, a start lists every card.
     showAllCards(m_session.persCards(), m_session.unitCards());
-    // The splash follows the building of the window, page by page.
+    // The splash follows the building of the window, page by page, each
+    // text shown for a while before the next page is built.
     auto splash = std::make_unique<CSplashWnd>(nullptr, IDB_SPLASH);
-    host.buildStep = [shown = QPointer<CSplashWnd>(splash.get())](const std::string& text) {
+    host.buildStep = [this, shown = QPointer<CSplashWnd>(splash.get())](const std::string& text) {
         if (!shown)
             return;
         shown->SetText(text);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PauseSplash(*shown, 500);
     };
     auto* frame = new CMainFrame(m_frameSettings, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -460,20 +461,18 @@ bool CMainApp::CreateMainFrame() {
     m_mainWindow = frame;
 
     splash->SetText("初始化结束!!!");
+    PauseSplash(*splash, 1000);
+    splash.reset();
     // Maximised the first time; afterwards as the user left it.
     if (frame->hasSavedPlacement())
         frame->show();
     else
         frame->showMaximized();
-    // The splash goes once the window is up; hidden at once, since a dialog
-    // that opens next (an import handed over on the command line) runs its
-    // own event loop, in which the deletion would wait.
-    CSplashWnd* shown = splash.release();
-    QTimer::singleShot(0, shown, [shown] {
-        shown->hide();
-        shown->deleteLater();
-    });
     return true;
+}
+
+void CMainApp::PauseSplash(CSplashWnd& splash, int ms) {
+    splash.Pause(ms);
 }
 
 QPrinter* CMainApp::Printer() {

@@ -16,6 +16,7 @@
 
 class CMenuOptions;
 class CSingleInstance;
+class CSplashWnd;
 class CStartupProgressDlg;
 class QApplication;
 class QPrinter;
@@ -86,6 +87,8 @@ protected:
     virtual std::filesystem::path ProgramFolder() const;
     // Builds and shows the main window; false when it cannot be made.
     virtual bool CreateMainFrame();
+    // The pause after each text of the start-up splash, which keeps painting.
+    virtual void PauseSplash(CSplashWnd& splash, int ms);
 
 private:
     void bringFrontWindowForward();

@@ -5,9 +5,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 CSplashWnd::CSplashWnd(QWidget* parent, int bitmapId)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -42,6 +44,12 @@ void CSplashWnd::SetText(const std::string& text) {
     m_text = text;
     if (isVisible())
         repaint();
+}
+
+void CSplashWnd::Pause(int ms) {
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CSplashWnd::paintEvent(QPaintEvent*) {

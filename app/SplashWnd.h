@@ -16,6 +16,9 @@ public:
     // GBK text; an unchanged text does not repaint.
     void SetText(const std::string& text);
     const std::string& Text() const { return m_text; }
+    // Waits ms milliseconds while the program's events are handled, so the
+    // splash paints whatever uncovers it; input waits until after.
+    void Pause(int ms);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

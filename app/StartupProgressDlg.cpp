@@ -26,6 +26,11 @@ CStartupProgressDlg::CStartupProgressDlg(QWidget* parent)
     }
     m_upper->setMinimumHeight(30);
     m_lower->setMinimumHeight(20);
+    // The upper bar fills smoothly, the lower one in blocks.
+    m_lower->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
+                       "QProgressBar::chunk { background: palette(highlight);"
+                       " width: 8px; margin: 1px; }"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_upper);
     layout->addWidget(m_lower);

@@ -18,7 +18,9 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -28,6 +30,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The id of the open dialog's read-only check box.
+constexpr int kReadOnlyBoxId = 1040;
 
 const OtherPageKind kPersOther = {IDD_PERS_OTHER,
                                   PF_ATTACHMENTS,
@@ -181,20 +186,39 @@ void CEditOtherPage::OnAddAttachment() {
         tell("本版本只允许50个附件文件,请先删除无用的附件文件后再增加.");
         return;
     }
-    QFileDialog dialog(window());
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(
+    const std::unique_ptr<QFileDialog> dialog = attachmentFileDialog(window());
+    if (filedialogs::exec(*dialog, "ATTACHMENT") != QDialog::Accepted ||
+        dialog->selectedFiles().isEmpty())
+        return;
+    addAttachmentFile(fs::path(dialog->selectedFiles().front().toStdU16String()));
+}
+
+std::unique_ptr<QFileDialog> CEditOtherPage::attachmentFileDialog(QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::ReadOnly, true);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The list shows each filter's own name; the patterns after it are Qt's.
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog->setNameFilters(
         {toQString("文本文件(*.txt,*.doc,*.ppt,*.xle,*.htm,*.html,*.mht,*.pdf,*.rtf) "
                    "(*.txt *.doc *.ppt *.xle *.htm *.html *.mht *.pdf *.rtf)"),
          toQString("照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)"),
          QStringLiteral("All Files (*.*) (*)")});
-    if (filedialogs::exec(dialog, "ATTACHMENT") != QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty())
-        return;
-    addAttachmentFile(fs::path(dialog.selectedFiles().front().toStdU16String()));
+    // No default extension: Qt would add it to every chosen name without a
+    // dot ("README" became "README.*.*", not found), and refuse the file.
+    dialog->selectFile(QStringLiteral("*.*"));
+    // The open dialog's read-only box, shown and ticked; the page copies the
+    // file and never writes to it either way. Qt's own dialog has none, so
+    // it goes under the dialog's rows.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        auto* readOnly = new QCheckBox(toQString("以只读方式打开(&R)"), dialog.get());
+        setResourceId(readOnly, kReadOnlyBoxId);
+        readOnly->setChecked(true);
+        grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return dialog;
 }
 
 bool CEditOtherPage::addAttachmentFile(const fs::path& file) {

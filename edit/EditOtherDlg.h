@@ -11,11 +11,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CReportListCtrl;
+class QFileDialog;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -47,6 +49,8 @@ public:
     // The second half of "+": the description is asked for, then the row
     // added. False when refused or cancelled.
     bool addAttachmentFile(const std::filesystem::path& file);
+    // The open-file dialog of "+", set up and not yet shown.
+    static std::unique_ptr<QFileDialog> attachmentFileDialog(QWidget* parent);
 
     CReportListCtrl* list() const { return m_listFiles; }
     // Told as a chosen file is copied into the attachment folder on OK;

@@ -2,45 +2,56 @@
 
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ResImages.h"
+#include "res/resource.h"
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <initializer_list>
 
 namespace {
-// Each cell holds the day on its first line and the lunar day, in a smaller
-// but readable face, on its second.
-constexpr int kCellW = 34, kCellH = 32, kGridTop = 26, kGridLeft = 2;
-// The picker's "today" line sits under the calendar (2 + its height + 4).
-constexpr int kTodayFrameTop = 2 + kGridTop + 6 * kCellH + 2 + 4;
+// The grid in client coordinates: six rows of seven cells under the title
+// band; the control's sunken edge lies around the client area.
+constexpr int kCellW = 32, kCellH = 20, kGridTop = 26, kGridLeft = 2;
+constexpr int kEdge = 2, kWidth = 228, kHeight = 150;
+// The lunar picture's place in a cell.
+constexpr int kImageX = 17, kImageY = 2;
+// The picker: its size, the grooves and the today line.
+constexpr int kPickerW = 340, kPickerH = 214, kGrooveY = 179, kGrooveX = 96;
 const char* const kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六"};
-// The first day of a lunar month shows the month's own two-character name, so
-// the eleventh and twelfth months never read like the days 十一 and 十二.
-const char* const kMonthStarts[12] = {"正月", "二月", "三月", "四月", "五月", "六月",
-                                      "七月", "八月", "九月", "十月", "冬月", "腊月"};
 
-QFont lunarFont(const QFont& base) {
-    QFont f = base;
-    f.setPixelSize(11);
+// The picker's face; a system without it takes its nearest Roman face.
+QFont pickerFont() {
+    QFont f(QStringLiteral("Disp Font"));
+    f.setStyleHint(QFont::Serif);
+    f.setPixelSize(13);
+    f.setWeight(QFont::Normal);
     return f;
 }
-} // namespace
 
-QString calendarCellLunarText(const LunarDate& l) {
-    if (l.month < 1 || l.month > 12 || l.day < 1)
-        return {};
-    if (l.day == 1)
-        return toQString(kMonthStarts[l.month - 1]);
-    return toQString(lunarDayText(l.day));
+// The selected cell's picture: the image inverted, then ORed with the cell.
+QImage mergedOn(const QImage& image, const QColor& cell) {
+    QImage out = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb back = cell.rgb();
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = (~line[x] | back) | 0xff000000u;
+    }
+    return out;
 }
+} // namespace
 
 CYearBox::CYearBox(QWidget* parent) : QSpinBox(parent) {
     setRange(kLunarFirstYear, kLunarLastYear);
@@ -61,6 +72,14 @@ QValidator::State CYearBox::validate(QString& text, int&) const {
                                                     : QValidator::Intermediate;
 }
 
+void CYearBox::keyPressEvent(QKeyEvent* event) {
+    // Only digits are typed here; Backspace is dropped with the rest,
+    // Delete still works.
+    if (event->key() == Qt::Key_Backspace)
+        return;
+    QSpinBox::keyPressEvent(event);
+}
+
 void CYearBox::fixup(QString& text) const {
     if (text.isEmpty())
         return;
@@ -78,8 +97,12 @@ SimpleDate calendarToday() {
 
 CLunarCalendarCtrl::CLunarCalendarCtrl(QWidget* parent) : QWidget(parent), m_date(calendarToday()) {
     setResourceId(this, kId);
-    setFixedSize(kGridLeft * 2 + 7 * kCellW, kGridTop + 6 * kCellH + 2);
+    setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+QPoint CLunarCalendarCtrl::clientOrigin() const {
+    return {kEdge, kEdge};
 }
 
 int CLunarCalendarCtrl::SetDate(int year, int month, int day) {
@@ -91,55 +114,76 @@ int CLunarCalendarCtrl::SetDate(int year, int month, int day) {
 }
 
 QRect CLunarCalendarCtrl::cellRect(int day) const {
-    const int first = weekdayOf(m_date.year, m_date.month, 1);
-    const int index = first + day - 1;
-    return {kGridLeft + (index % 7) * kCellW, kGridTop + (index / 7) * kCellH, kCellW - 2, kCellH};
+    const int index = weekdayOf(m_date.year, m_date.month, 1) + day - 1;
+    return QRect(kGridLeft + (index % 7) * kCellW, kGridTop + (index / 7) * kCellH, kCellW, kCellH)
+        .translated(clientOrigin());
 }
 
 int CLunarCalendarCtrl::dayAt(QPoint p) const {
-    if (p.y() < kGridTop || p.x() < 0)
+    // The edge is no part of the client area: a click there is none.
+    const QPoint c = p - clientOrigin();
+    if (c.x() < 0 || c.y() < 0 || c.x() >= kWidth - 2 * kEdge || c.y() >= kHeight - 2 * kEdge)
         return 0;
-    const int column = p.x() / kCellW, row = (p.y() - kGridTop) / kCellH;
-    if (column > 6)
+    const int column = c.x() / kCellW;
+    const int row = (c.y() - kGridTop) / kCellH; // toward zero
+    if (row < 0)
         return 0;
     const int day = row * 7 + column - weekdayOf(m_date.year, m_date.month, 1) + 1;
     return (day >= 1 && day <= gregorianMonthLength(m_date.year, m_date.month)) ? day : 0;
 }
 
+int CLunarCalendarCtrl::lunarImageId(int day) const {
+    const LunarDate l = solarToLunar(m_date.year, m_date.month, day);
+    if (l.month < 1 || l.month > 12 || l.day < 1 || l.day > 30)
+        return 0;
+    return l.day == 1 ? IDB_LUNAR_MONTH1 + l.month - 1 : IDB_LUNAR_DAY1 + l.day - 1;
+}
+
 void CLunarCalendarCtrl::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), m_dateBack);
-    p.fillRect(QRect(1, 1, width() - 2, 21), m_titleBack);
+    // The sunken client edge.
+    const QRect outer = rect();
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(outer.topLeft(), outer.topRight());
+    p.drawLine(outer.topLeft(), outer.bottomLeft());
+    p.setPen(QColor(64, 64, 64));
+    p.drawLine(outer.topLeft() + QPoint(1, 1), outer.topRight() + QPoint(-1, 1));
+    p.drawLine(outer.topLeft() + QPoint(1, 1), outer.bottomLeft() + QPoint(1, -1));
+    p.setPen(Qt::white);
+    p.drawLine(outer.bottomLeft(), outer.bottomRight());
+    p.drawLine(outer.topRight(), outer.bottomRight());
+    p.setPen(QColor(212, 208, 200));
+    p.drawLine(outer.bottomLeft() + QPoint(1, -1), outer.bottomRight() + QPoint(-1, -1));
+    p.drawLine(outer.topRight() + QPoint(-1, 1), outer.bottomRight() + QPoint(-1, -1));
+
+    const QSize client(kWidth - 2 * kEdge, kHeight - 2 * kEdge);
+    p.setClipRect(QRect(clientOrigin(), client));
+    p.translate(clientOrigin());
+    p.fillRect(QRect(QPoint(0, 0), client), Qt::white);
+    p.fillRect(QRect(1, 1, client.width() - 2, 20), m_titleBack);
+    p.setFont(font());
     p.setPen(m_titleText);
     for (int i = 0; i < 7; ++i)
-        p.drawText(QRect(kGridLeft + kCellW * i, 3, kCellW, 16), Qt::AlignCenter,
+        p.drawText(QRect(9 + kCellW * i, 3, kCellW, 18), Qt::AlignLeft | Qt::AlignTop,
                    toQString(kWeekdays[i]));
-    const QFont normal = font();
-    const QFont small = lunarFont(font());
+    char number[16];
     for (int day = 1; day <= gregorianMonthLength(m_date.year, m_date.month); ++day) {
-        const QRect cell = cellRect(day);
+        const QRect cell = cellRect(day).translated(-clientOrigin());
+        const int x = cell.x(), y = cell.y();
         const bool selected = day == m_date.day;
         if (selected)
-            p.fillRect(cell, m_selBack);
+            p.fillRect(QRect(x - 1, y, 30, 20), m_selBack);
+        std::snprintf(number, sizeof number, "%2d", day);
+        const QString text = QString::fromLatin1(number);
+        const QRect at(x, y + 2, kImageX, kCellH - 2);
+        if (!selected)
+            p.fillRect(p.boundingRect(at, Qt::AlignLeft | Qt::AlignTop, text), m_dateBack);
         p.setPen(selected ? m_selText : m_dateText);
-        p.setFont(normal);
-        p.drawText(QRect(cell.x(), cell.y() + 1, cell.width(), kCellH / 2), Qt::AlignCenter,
-                   QString::number(day));
-        const LunarDate l = solarToLunar(m_date.year, m_date.month, day);
-        p.setFont(small);
-        // Month starts stand out in red, as printed calendars show them.
-        p.setPen(selected ? m_selText : (l.day == 1 ? QColor(200, 0, 0) : QColor(100, 100, 100)));
-        p.drawText(lunarTextRect(day), Qt::AlignCenter, calendarCellLunarText(l));
+        p.drawText(at, Qt::AlignLeft | Qt::AlignTop, text);
+        const QImage image = LoadResBitmap(lunarImageId(day));
+        if (!image.isNull())
+            p.drawImage(x + kImageX, y + kImageY, selected ? mergedOn(image, m_selBack) : image);
     }
-}
-
-QRect CLunarCalendarCtrl::lunarTextRect(int day) const {
-    const QRect cell = cellRect(day);
-    return {cell.x(), cell.y() + kCellH / 2, cell.width(), kCellH / 2 - 1};
-}
-
-QString CLunarCalendarCtrl::lunarTextOf(int day) const {
-    return calendarCellLunarText(solarToLunar(m_date.year, m_date.month, day));
 }
 
 void CLunarCalendarCtrl::mousePressEvent(QMouseEvent* e) {
@@ -169,7 +213,8 @@ void CLunarCalendarCtrl::contextMenuEvent(QContextMenuEvent* e) {
     for (const Item& item : items) {
         QColor* colour = item.colour;
         QAction* a = menu.addAction(toQString(item.text), this, [this, colour] {
-            const QColor c = QColorDialog::getColor(*colour, this);
+            // The colour dialog starts on no colour of its own (black).
+            const QColor c = QColorDialog::getColor(Qt::black, this);
             if (c.isValid()) {
                 *colour = c;
                 update();
@@ -192,12 +237,16 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent) {
     m_today = new QPushButton(toQString("今天"), this);
     setResourceId(m_today, kTodayId);
     m_today->setAutoDefault(false);
+    // The picker's face is its own and the calendar's; the boxes and the
+    // button keep the dialog's.
+    for (QWidget* child : std::initializer_list<QWidget*>{m_year, m_month, m_today})
+        child->setFont(font());
+    setFont(pickerFont());
+    setFixedSize(kPickerW, kPickerH);
     m_year->setGeometry(2, 2, 90, 22);
     m_month->setGeometry(2, 26, 90, 22);
-    m_calendar->move(106, 2);
-    const int right = m_calendar->geometry().right();
-    m_today->setGeometry(right - 73, kTodayFrameTop + 36, 73, 24);
-    setFixedSize(right + 6, kTodayFrameTop + 66);
+    m_calendar->move(kPickerW / 2 - 64, 2);
+    m_today->setGeometry(255, 184, 73, 22);
     syncBoxes();
     connect(m_calendar, &CLunarCalendarCtrl::dateSelected, this, [this] { update(); });
     connect(m_month, &QComboBox::currentIndexChanged, this, &CLunarDatePicker::onMonthChanged);
@@ -248,30 +297,40 @@ void CLunarDatePicker::onToday() {
 
 void CLunarDatePicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setPen(QColor(128, 128, 128));
-    const int rule = kTodayFrameTop + 28;
-    p.drawLine(1, rule, width() - 1, rule);
-    p.drawLine(96, 1, 96, rule);
-    p.setPen(Qt::white);
-    p.drawLine(1, rule + 1, width() - 1, rule + 1);
-    p.drawLine(97, 1, 97, rule);
-    p.setPen(palette().color(QPalette::WindowText));
+    // Two sunken grooves: under the boxes and the calendar, and right of the boxes.
+    p.fillRect(QRect(1, kGrooveY, width(), 1), QColor(128, 128, 128));
+    p.fillRect(QRect(1, kGrooveY + 1, width(), 1), Qt::white);
+    p.fillRect(QRect(kGrooveX, 1, 1, kGrooveY), QColor(128, 128, 128));
+    p.fillRect(QRect(kGrooveX + 1, 1, 1, kGrooveY), Qt::white);
     const SimpleDate d = m_calendar->GetDate();
     int term = 0;
     const LunarDate l = solarToLunar(d.year, d.month, d.day, &term);
-    p.drawText(15, 68, toQString(lunarYearText(l.year)));
-    p.drawText(30, 88, toQString(lunarMonthText(l.month, true)));
-    p.drawText(46, 108, toQString(lunarDayText(l.day)));
-    if (term != 0)
-        p.drawText(15, 148, toQString("今日 " + solarTermName(term)));
-    const SimpleDate t = calendarToday();
-    const QRect frame(m_calendar->x(), kTodayFrameTop, m_calendar->width(), 22);
-    p.setPen(QColor(128, 128, 128));
-    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    // Each text on the picker's ground, so a shorter one covers a longer one.
+    const QColor back = palette().color(QPalette::Window);
+    auto text = [&](int x, int y, const QString& t) {
+        const QRect at = p.boundingRect(QRect(x, y, 0, 0), Qt::AlignLeft | Qt::AlignTop, t);
+        p.fillRect(at, back);
+        p.drawText(at, Qt::AlignLeft | Qt::AlignTop, t);
+    };
     p.setPen(palette().color(QPalette::WindowText));
+    text(15, 55, toQString(lunarYearText(l.year)));
+    text(38, 75, toQString(lunarMonthText(l.month, true)));
+    text(54, 95, toQString(lunarDayText(l.day)));
+    text(15, 135, term != 0 ? toQString("今日 " + solarTermName(term)) : QString(9, u' '));
+    // The today line in its sunken frame.
+    const QRect frame(102, 155, 227, 22);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(frame.topLeft(), frame.topRight());
+    p.drawLine(frame.topLeft(), frame.bottomLeft());
+    p.setPen(Qt::white);
+    p.drawLine(frame.bottomLeft(), frame.bottomRight());
+    p.drawLine(frame.topRight(), frame.bottomRight());
+    p.setPen(palette().color(QPalette::WindowText));
+    const SimpleDate t = calendarToday();
     char today[64];
     std::snprintf(today, sizeof today, "今天：%4d年%2d月%2d日", t.year, t.month, t.day);
-    p.drawText(frame.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, toQString(today));
+    p.drawText(QRect(106, 159, frame.right() - 106, 18), Qt::AlignLeft | Qt::AlignTop,
+               toQString(today));
 }
 
 CCalendarDlg::CCalendarDlg(QWidget* parent) : QDialog(parent) {

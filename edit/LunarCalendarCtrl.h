@@ -14,10 +14,6 @@ class QPushButton;
 // Today by the local clock, kept within the calendar's range.
 SimpleDate calendarToday();
 
-// What a day cell shows under its day: the lunar day, or on the first day of a
-// lunar month the month's name ("冬月", "腊月" for the eleventh and twelfth).
-QString calendarCellLunarText(const LunarDate& lunar);
-
 // The year box: digits only; a year typed outside 1901-2050 becomes the
 // nearest end of the range when the box is left.
 class CYearBox : public QSpinBox {
@@ -28,6 +24,7 @@ public:
 protected:
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CLunarCalendarCtrl : public QWidget {
@@ -41,10 +38,11 @@ public:
     SimpleDate GetDate() const { return m_date; }
     // The day of the cell under a point, 0 for none.
     int dayAt(QPoint p) const;
+    // A day's cell, 32 x 20, where its number and lunar picture are drawn.
     QRect cellRect(int day) const;
-    // Where a cell's lunar text is drawn, and the text.
-    QRect lunarTextRect(int day) const;
-    QString lunarTextOf(int day) const;
+    // The picture of a day's lunar date: the lunar month's on the first day
+    // of one (a leap month's is the month it repeats), else the lunar day's.
+    int lunarImageId(int day) const;
 
 signals:
     void dateSelected(int year, int month, int day);
@@ -55,6 +53,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    QPoint clientOrigin() const;
+
     SimpleDate m_date;
     QColor m_dateBack{255, 255, 255}, m_dateText{0, 0, 0}, m_selBack{150, 150, 230},
         m_selText{255, 255, 255}, m_titleBack{190, 70, 70}, m_titleText{255, 255, 0};

@@ -130,11 +130,11 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     if (!f(PF_COMPANY).empty())
         s += crlf + f(PF_COMPANY);
     if (!f(PF_MOBILE).empty())
-        s += crlf + "手机: " + shownPhoneText(f(PF_MOBILE));
+        s += crlf + "手机: " + f(PF_MOBILE);
     if (!f(PF_PHONE).empty())
-        s += crlf + "电话: " + shownPhoneText(f(PF_PHONE));
+        s += crlf + "电话: " + f(PF_PHONE);
     if (!f(PF_EMAIL).empty())
-        s += crlf + "邮箱: " + shownListText(f(PF_EMAIL));
+        s += crlf + "邮箱: " + f(PF_EMAIL);
     s += crlf;
     const std::string stars(kBannerWidth, '*');
     // The line of the web address is as long as the address makes it.

@@ -129,16 +129,13 @@ Grid* CDetailPane::makeGrid(const char* name, std::initializer_list<Column> colu
         limits.emplace_back(col.minimum, col.maximum);
     }
     grid->setModel(model);
+    // Every column keeps its own width; the grid scrolls past the last one.
     grid->horizontalHeader()->setStretchLastSection(false);
     c = 0;
     for (const Column& col : columns)
         grid->horizontalHeader()->resizeSection(c++, col.width);
     clampSections(grid->horizontalHeader(), std::move(limits));
     grid->verticalHeader()->setFixedWidth(kLeftHeaderWidth);
-    // A column without a maximum takes the room the others leave, so long
-    // values are not cut while the pane has space.
-    if (columns.size() > 0 && (columns.end() - 1)->maximum == 0)
-        grid->horizontalHeader()->setStretchLastSection(true);
     m_rightHeaders.emplace_back(grid, new CRightHeaderColumn(grid, this));
     grid->setWordWrap(false);
     grid->setToolTip(toQString(tip));
@@ -288,18 +285,15 @@ void CDetailInfoPane::SelectAttribute() {
     if (detail::contactKindOf(label) != detail::ContactKind::None) {
         m_listLabel = label;
         clearRows(m_values);
-        // The items of the focused row as the card holds them: the shown
-        // text of a lone number with blanks no longer tells that it is one.
-        // A custom category may carry a contact label; it is still its own row.
+        // The items of the focused row by the reader of its field: phone
+        // numbers may hold blanks ("139 1111 2222" is one). A custom category
+        // may carry a contact label; it is still its own row.
         const size_t at = static_cast<size_t>(focus.row());
-        detail::AttributeRow* row =
-            at < m_rows.size() && m_rows[at].label == label ? &m_rows[at] : nullptr;
-        if (row)
-            detail::readItems(*row);
-        const std::vector<std::string> items =
-            row && !row->items.empty() ? row->items : valueListItems(kListBlank, value);
-        for (const std::string& item : items)
-            addRow(m_values, {item});
+        if (at < m_rows.size() && m_rows[at].label == label) {
+            detail::readItems(m_rows[at]);
+            for (const std::string& item : m_rows[at].items)
+                addRow(m_values, {item});
+        }
         m_edit->hide();
         m_values->show();
     } else {
@@ -497,9 +491,6 @@ CDetailNetworkPane::CDetailNetworkPane(int resourceId, QWidget* parent)
                                       {"主题", 150, 50, 200},
                                       {"内容", 300, 50, 0}},
                                      "显示沟通记录,请使用鼠标右键菜单!");
-    // The content column keeps its own width; the pane scrolls past it.
-    m_grid->horizontalHeader()->setStretchLastSection(false);
-    m_grid->horizontalHeader()->resizeSection(3, 300);
     m_grid->setDragEnabled(false);
     showCount(m_grid);
 }

@@ -129,9 +129,9 @@ std::string builtValue(Value kind, std::string_view field) {
     case State: return stateText(field);
     case Source: return sourceText(field);
     case Stars: return starText(field);
-    case Items: return shownListText(field);
-    case Numbers: return shownPhoneText(field);
-    case Accounts: return shownAccountsText(field);
+    case Items:
+    case Numbers:
+    case Accounts: return std::string(field);
     }
     return {};
 }
@@ -152,14 +152,11 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
         if (def.label) {
             label = def.label;
         } else {
-            label = gbk::trim(custom[static_cast<size_t>(def.customSlot)]);
+            label = custom[static_cast<size_t>(def.customSlot)];
             if (label.empty())
                 label = kDefaultCustom[def.customSlot];
         }
-        AttributeRow row{std::move(label), std::move(value), {}, def.value, {}};
-        if (def.value == Items || def.value == Numbers || def.value == Accounts)
-            row.field = field;
-        rows.push_back(std::move(row));
+        rows.push_back(AttributeRow{std::move(label), std::move(value), {}, def.value});
     }
     return rows;
 }
@@ -251,12 +248,12 @@ std::vector<AttributeRow> attributeRows(const CUnitCard& card,
 void readItems(AttributeRow& row) {
     if (!row.items.empty())
         return;
-    if (row.kind == Items)
-        row.items = valueListItems(kListBlank, row.field);
-    else if (row.kind == Numbers)
-        row.items = phoneFieldNumbers(row.field);
+    if (row.kind == Numbers)
+        row.items = phoneFieldNumbers(row.value);
     else if (row.kind == Accounts)
-        row.items = imFieldAccounts(row.field);
+        row.items = imFieldAccounts(row.value);
+    else
+        row.items = valueListItems(kListBlank, row.value);
 }
 
 std::string sexText(std::string_view field) {

@@ -17,12 +17,11 @@ class CUnitCardList;
 
 namespace detail {
 
-// How an attribute's value is made from its field.
-// Items: a number or address list, shown as its items rather than in the
-// codec's form. Numbers: a phone text or a personal mobile list, shown and
-// listed by its numbers as the list column, SMS and search read them.
-// Accounts: IM entries, shown and listed by whole account ("MSN =li@y.com" is
-// one), as the list column shows them.
+// How an attribute's value is made from its field. Items, Numbers and
+// Accounts show the field as stored and say how its values are listed one
+// by one. Items: an address list, by the codec. Numbers: a phone text or a
+// personal mobile list, by its numbers as the list column, SMS and search
+// read them. Accounts: IM entries, by whole account ("MSN =li@y.com" is one).
 enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers, Accounts };
 
 struct AttributeDef {
@@ -40,11 +39,10 @@ std::span<const AttributeDef> companyAttributes();
 struct AttributeRow {
     std::string label;
     std::string value;
-    // Of a list value (Items, Numbers, Accounts), one by one: read from field by readItems
-    // when the attribute is selected, as a field may hold a million.
+    // The value one by one: read by readItems when the attribute is
+    // selected, as a field may hold a million.
     std::vector<std::string> items;
     Value kind = Value::Plain;
-    std::string field;
 };
 
 // The shown rows of a card; custom holds the three custom category names.
@@ -53,7 +51,8 @@ std::vector<AttributeRow> attributeRows(const CPersCard& card,
 std::vector<AttributeRow> attributeRows(const CUnitCard& card,
                                         const std::array<std::string, 3>& custom);
 
-// Fills the row's items from its field, once.
+// Fills the row's items from its value by the reader of its kind (a plain
+// value by the codec), once.
 void readItems(AttributeRow& row);
 
 // The built values; an empty text gives no row.

@@ -181,6 +181,38 @@ QImage folderStrip() {
     return image;
 }
 
+// Two characters stacked in 8 x 16 pixels, black on white, each in its own
+// 8 x 8 square: a lunar day or month name of the calendar's cells.
+QImage stackedPair(const char* gbkPair) {
+    QImage image(8, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QString pair = toQString(gbkPair);
+    QPainter p(&image);
+    QFont font = dialogFont();
+    font.setPixelSize(8);
+    font.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int i = 0; i < 2 && i < pair.size(); ++i)
+        p.drawText(QRect(0, 8 * i, 8, 8), Qt::AlignCenter, pair.mid(i, 1));
+    return image;
+}
+
+QImage lunarNameImage(int id) {
+    static const char* const kDays[30] = {
+        "初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
+        "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
+        "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
+    // The eleventh and twelfth months by their own names, which no day has.
+    static const char* const kMonths[12] = {"正月", "二月", "三月", "四月", "五月", "六月",
+                                            "七月", "八月", "九月", "十月", "冬月", "腊月"};
+    if (id >= IDB_LUNAR_DAY1 && id < IDB_LUNAR_DAY1 + 30)
+        return stackedPair(kDays[id - IDB_LUNAR_DAY1]);
+    if (id >= IDB_LUNAR_MONTH1 && id < IDB_LUNAR_MONTH1 + 12)
+        return stackedPair(kMonths[id - IDB_LUNAR_MONTH1]);
+    return {};
+}
+
 } // namespace
 
 QFont dialogFont() {
@@ -328,7 +360,7 @@ QImage LoadResBitmap(int id) {
     case IDB_TREE_IMAGES: return treeStrip();
     case IDB_FOLDER_IMAGES: return folderStrip();
     case IDB_OPTION_LISTS: return optionListsStrip();
-    default: return {};
+    default: return lunarNameImage(id);
     }
 }
 

@@ -56,6 +56,10 @@ inline constexpr int IDB_EXIT_PICTURE = 189;
 inline constexpr int IDB_ABOUT_LOGO = 196;
 inline constexpr int IDB_FOLDER_IMAGES = 275;
 inline constexpr int IDB_SPLASH = 130;
+// The calendar's 8 x 16 lunar names: the days 初一 to 三十, then the months
+// 正月 to 腊月, two characters stacked.
+inline constexpr int IDB_LUNAR_DAY1 = 9191;
+inline constexpr int IDB_LUNAR_MONTH1 = 9221;
 inline constexpr int IDC_HAND_CURSOR = 213;
 
 // The column of ten tool buttons of every list view, top to bottom. The

@@ -123,6 +123,11 @@ TEST(DetailRows, EveryListedFieldGivesItsRowInTableOrder) {
     ASSERT_EQ(rows.size(), 58u);
     EXPECT_EQ(rows[25].label, "甲");
     EXPECT_EQ(rows[26].label, "自定义分类2");
+    // A name is shown as set, blanks and all; only a name not set gives the default.
+    rows = detail::attributeRows(pers, {" 甲 ", "  ", ""});
+    EXPECT_EQ(rows[25].label, " 甲 ");
+    EXPECT_EQ(rows[26].label, "  ");
+    EXPECT_EQ(rows[27].label, "自定义分类3");
     EXPECT_EQ(rows[40].label, "生日");
     EXPECT_EQ(rows[39].label, "家庭亲属");
 
@@ -183,13 +188,57 @@ TEST(DetailRows, BuiltTexts) {
         EXPECT_EQ(c.make(c.field), c.text) << c.field;
 }
 
+// Phone, address and account fields show as stored, in whatever form they
+// were written; a field of ";" is not empty, so it has its row.
+TEST(DetailRows, ContactFieldsShowAsStored) {
+    struct Case {
+        bool company;
+        int field;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {false, PF_MOBILE, "13800000000 13900000000"},
+        {false, PF_PHONE, "010-1 ;010-2"},
+        {false, PF_FAX, "010-3 010-4"},
+        {false, PF_HOME_PHONE, "139 1111 2222 ;"},
+        {false, PF_EMAIL, "a@b.c ;d@e.f"},
+        {false, PF_WEBSITE, "a.com ;b.com"},
+        {false, PF_IM, "QQ =1 ;MSN =a@b.c"},
+        {false, PF_PERSONAL_WEBSITE, "c.com ;"},
+        {true, UF_PHONE, "010-1 010-2"},
+        {true, UF_FAX, "010-3 ;010-4"},
+        {true, UF_EMAIL, "a@b.c ;d@e.f"},
+        {true, UF_WEBSITE, "a.com ;b.com"},
+        {true, UF_MOBILE, "139-1111-2222 138 ;"},
+        {true, UF_SERVICE_PHONE, "400-1 400-2"},
+        {true, UF_IM, "QQ =1 ;MSN =a@b.c"},
+    };
+    auto rowsOf = [](const Case& c, const char* text) {
+        if (c.company) {
+            CUnitCard card;
+            card.SetField(c.field, text);
+            return detail::attributeRows(card, {});
+        }
+        CPersCard card;
+        card.SetField(c.field, text);
+        return detail::attributeRows(card, {});
+    };
+    for (const Case& c : cases) {
+        for (const char* text : {c.stored, ";"}) {
+            const auto rows = rowsOf(c, text);
+            ASSERT_EQ(rows.size(), 2u) << c.field << " " << text;
+            EXPECT_EQ(rows[1].value, text) << c.field;
+        }
+    }
+}
+
 // ------------------------------------------------------------ value list
 
 TEST(DetailInfoPane, ContactAttributesListTheirValuesOthersShowAsText) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
     card.SetField(PF_MOBILE, "13800000001;13800000002;13800000003");
-    card.SetField(PF_PHONE, "010-1;010-2");
+    card.SetField(PF_PHONE, "010-1 010-2");
     CDlgPersDetailInfo pane;
     pane.resize(600, 200);
     pane.ShowCard(&card);
@@ -209,8 +258,8 @@ TEST(DetailInfoPane, ContactAttributesListTheirValuesOthersShowAsText) {
 
     clickAttribute(pane, "固定电话");
     EXPECT_EQ(pane.listLabel(), "");
-    // The office numbers as every window reads them.
-    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), "010-1; 010-2");
+    // The whole field as stored, however many numbers it holds.
+    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), "010-1 010-2");
     EXPECT_TRUE(pane.valueGrid()->isHidden());
     EXPECT_EQ(pane.valueMenu()->actions().size(), 1);
 }
@@ -259,8 +308,9 @@ TEST(DetailInfoPane, ManyValuesAreReadOnlyWhenTheirAttributeIsSelected) {
 }
 
 // The attribute grid has its 14-pixel header column at the right, beside
-// each row, and the value column reaches it; the value grid has neither.
-TEST(DetailInfoPane, RightHeaderColumnAndValueColumnUseThePaneWidth) {
+// each row; its value column keeps its width however wide the pane is. The
+// value grid has no header column, and its one column is the right part's width.
+TEST(DetailInfoPane, RightHeaderColumnAndColumnWidthsInAWidePane) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
     card.SetField(PF_NOTES, std::string(200, 'x'));
@@ -280,8 +330,11 @@ TEST(DetailInfoPane, RightHeaderColumnAndValueColumnUseThePaneWidth) {
     const QHeaderView* columns = grid->horizontalHeader();
     EXPECT_EQ(columns->sectionSize(0), 50);
     EXPECT_EQ(columns->sectionSize(1), 100);
-    EXPECT_EQ(columns->sectionPosition(2) + columns->sectionSize(2), grid->viewport()->width());
-    EXPECT_GT(columns->sectionSize(2), 500) << "wider than its starting 300 pixels";
+    EXPECT_EQ(columns->sectionSize(2), 300);
+    EXPECT_LT(columns->sectionPosition(2) + columns->sectionSize(2), grid->viewport()->width());
+    const int rightPart = 1200 - 2 * 1200 / 3 - 2;
+    EXPECT_EQ(pane.valueGrid()->horizontalHeader()->sectionSize(0),
+              rightPart - 2 * pane.valueGrid()->frameWidth());
     EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("valuesRightHeader"))->isVisible(), false);
 }
 
@@ -366,6 +419,14 @@ TEST(ContactActions, SignatureFromTheOwnCard) {
     own.SetField(PF_ALIAS, "小我");
     s = contact::buildMailSignature(own, "D");
     EXPECT_EQ(s.rfind("我(小我)\r\nD\r\n" + std::string(40, '-') + "\r\n销售部\r\n", 0), 0u);
+    // The numbers and addresses as stored, in whatever form they were written.
+    own.SetField(PF_MOBILE, "139-1111-2222 13822223333");
+    own.SetField(PF_PHONE, "010-1 ;010-2");
+    own.SetField(PF_EMAIL, "a@b.c ;d@e.f");
+    s = contact::buildMailSignature(own, "D");
+    EXPECT_NE(s.find("\r\n销售部\r\n手机: 139-1111-2222 13822223333\r\n电话: 010-1 ;010-2\r\n"
+                     "邮箱: a@b.c ;d@e.f\r\n*"),
+              std::string::npos);
 }
 
 TEST(ContactActions, AnAddressWithAQueryStaysOneEncodedAddress) {
@@ -1183,8 +1244,7 @@ std::string headerTitle(const CGridWndBase* grid, int column) {
 }
 
 // Each column's title, starting width, and the widths a drag to 10 and to
-// 2000 pixels is held at (0: a column that fills the grid's width, which
-// the grid sizes).
+// 2000 pixels is held at.
 struct ColumnLimits {
     const char* title;
     int width, narrowest, widest;
@@ -1199,17 +1259,13 @@ void showOnScreen(Pane& pane, PaneHost& host, const Card& card) {
     pane.ShowCard(&card);
 }
 
-void expectColumns(CGridWndBase* grid, std::initializer_list<ColumnLimits> columns) {
+void expectColumns(CGridWndBase* grid, const std::vector<ColumnLimits>& columns) {
     QHeaderView* header = grid->horizontalHeader();
     ASSERT_EQ(grid->model()->columnCount(), static_cast<int>(columns.size()));
     int c = 0;
     for (const ColumnLimits& column : columns) {
         SCOPED_TRACE(column.title);
         EXPECT_EQ(headerTitle(grid, c), column.title);
-        if (column.width == 0) {
-            ++c;
-            continue;
-        }
         EXPECT_EQ(header->sectionSize(c), column.width);
         const int before = header->sectionSize(c);
         header->resizeSection(c, 10);
@@ -1315,9 +1371,9 @@ TEST(DetailInfoPane, PersonalRowsColumnsAndMenusFollowTheirTable) {
     EXPECT_EQ(cell(pane.attributeGrid(), 25, 1), "自定义分类1");
     EXPECT_EQ(cell(pane.attributeGrid(), 26, 1), "乙");
 
-    // Columns: 属性内容 takes the width the pane leaves.
+    // Columns: 属性内容 keeps its 300 pixels in a pane that has room for more.
     expectColumns(pane.attributeGrid(),
-                  {{"编号", 50, 50, 50}, {"属性名称", 100, 75, 100}, {"属性内容", 0, 0, 0}});
+                  {{"编号", 50, 50, 50}, {"属性名称", 100, 75, 100}, {"属性内容", 300, 50, 2000}});
     EXPECT_EQ(headerTitle(pane.valueGrid(), 0), "属性内容列表(鼠标右键菜单)");
     EXPECT_EQ(fromQString(pane.attributeGrid()->toolTip()), "显示详细信息,请使用鼠标右键菜单!");
     EXPECT_EQ(fromQString(pane.valueGrid()->toolTip()), "显示属性内容列表,请使用鼠标右键菜单!");
@@ -1547,6 +1603,20 @@ TEST_F(AttachmentFiles, CompanyPaneShowsDatesAsStoredAndOpensByDoubleClick) {
     pane.ShowCard(nullptr);
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_EQ(fromQString(grid->CornerText()), "(0)");
+}
+
+// The personal anniversaries pane: both grids keep their columns' widths in
+// a pane that has room for more, each held to its limits when dragged.
+TEST(AnniversaryPane, ColumnsKeepTheirWidthsAndLimits) {
+    CPersCard card;
+    card.SetField(PF_BIRTHDAY, "1975-5-3");
+    PaneHost host;
+    CDlgPersDetailAnniversary pane;
+    ASSERT_NO_FATAL_FAILURE(showOnScreen(pane, host, card));
+    expectColumns(pane.dateGrid(),
+                  {{"日期", 100, 50, 100}, {"类型", 50, 50, 100}, {"说明", 150, 50, 2000}});
+    expectColumns(pane.attachmentGrid(),
+                  {{"说明", 150, 50, 2000}, {"文件", 150, 50, 250}, {"日期", 100, 50, 100}});
 }
 
 // The view's own background is the window background of the theme (the

@@ -378,8 +378,10 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
                       view->grid()->visualRect(view->model()->index(0, 0)).center());
     CDlgPersDetailInfo* pane = frame->workspace()->persInfoPane();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->attributeGrid()->model()->rowCount() > 1; }));
+    // The pane shows the field as stored.
+    const std::string stored(session.persCards().GetAt(0)->GetField(PF_MOBILE));
     const PaintedTexts panePainted(*pane->attributeGrid());
-    EXPECT_TRUE(panePainted.anyStartsWith(beginning));
+    EXPECT_TRUE(panePainted.anyStartsWith(stored.substr(0, 40)));
     EXPECT_LE(panePainted.longest(), kShownCellBytes);
 
     // The list's copy command takes every number.

@@ -4,6 +4,7 @@
 #include "app/AboutDlg.h"
 #include "app/C3LArrayDlg.h"
 #include "app/ExitDlg.h"
+#include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "data/AppPaths.h"
 #include "data/AppSettings.h"
@@ -110,7 +111,8 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Logs in without a store, so start-up needs no login dialog.
+// Logs in without a store, so start-up needs no login dialog; the splash
+// texts follow each other without their pauses.
 class NoStoreApp : public CMainApp {
 public:
     NoStoreApp() : CMainApp(argc, argv) {}
@@ -118,6 +120,9 @@ public:
         m_loggedIn = 1;
         return 1;
     }
+
+protected:
+    void PauseSplash(CSplashWnd&, int) override {}
 };
 
 // Counts what exit saves; the store step can be told to refuse.
@@ -130,9 +135,41 @@ public:
     int SaveCardStore(StoreSaveMoment) override { return ++storeSaved; }
 };
 
+// Notes each pause of the splash instead of waiting.
+class SplashPausesApp : public NoStoreApp {
+public:
+    std::vector<std::pair<std::string, int>> pauses;
+    bool windowUpDuringAPause = false;
+
+protected:
+    void PauseSplash(CSplashWnd& splash, int ms) override {
+        pauses.emplace_back(splash.Text(), ms);
+        EXPECT_TRUE(splash.isVisible());
+        windowUpDuringAPause |= MainWindow() && MainWindow()->isVisible();
+    }
+};
+
 } // namespace
 
 using MainAppTest = DataFolderFixture;
+
+// Each splash text stays for half a second before the next page is built,
+// the last one for a second; the splash is gone before the window shows.
+TEST_F(MainAppTest, SplashTextsPauseAndTheSplashGoesBeforeTheWindowShows) {
+    ScriptedMessageBoxes boxes;
+    SplashPausesApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(app.pauses,
+              (std::vector<std::pair<std::string, int>>{{"正在创建个人名片主窗口...", 500},
+                                                        {"正在创建单位名片主窗口...", 500},
+                                                        {"正在创建短信窗口...", 500},
+                                                        {"初始化结束!!!", 1000}}));
+    EXPECT_FALSE(app.windowUpDuringAPause);
+    EXPECT_TRUE(app.MainWindow()->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<CSplashWnd*>(w), nullptr);
+    app.ExitInstance();
+}
 
 TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
     ScriptedMessageBoxes boxes;
@@ -643,6 +680,7 @@ namespace {
 class StoreApp : public CMainApp {
 public:
     StoreApp() : CMainApp(argc, argv) {}
+    void PauseSplash(CSplashWnd&, int) override {}
     int OpenCardStore() override {
         CCardFileHeader& header = session().header();
         initFileHeader(header);

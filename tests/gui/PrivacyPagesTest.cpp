@@ -17,6 +17,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 
 #include <QComboBox>
@@ -468,35 +469,71 @@ TEST_F(PrivacyPagesTest, CompanyBoxesAreStoredTrimmedAndCustomLabelsShowTheirCap
         EXPECT_EQ(saved.GetField(b.field), b.saved) << b.field;
 }
 
-// Lunar texts fit their cells at the calendar's own font, and the first day
-// of a lunar month never reads like a lunar day.
-TEST_F(PrivacyPagesTest, CalendarCellsShowReadableLunarDaysAndMonthStarts) {
+// Each day cell shows the picture of its lunar date: the month's on the
+// first day of a lunar month (a leap month's is the month it repeats), else
+// the day's; an ordinary cell shows it as it is, the selected cell inverted
+// and merged with the selection colour.
+TEST_F(PrivacyPagesTest, CalendarCellsShowTheLunarPictureOfTheirDay) {
     CLunarCalendarCtrl calendar;
-    ASSERT_EQ(calendar.SetDate(2020, 12, 1), 1);
-    // 2020-12-15 is the first day of the eleventh lunar month, 2020-12-25 its
-    // eleventh day; 2021-01-13 opens the twelfth month, 2020-11-25 is day 11.
-    EXPECT_EQ(calendar.lunarTextOf(15), toQString("冬月"));
-    EXPECT_EQ(calendar.lunarTextOf(25), toQString("十一"));
-    EXPECT_EQ(calendar.lunarTextOf(1), toQString("十七"));
-    ASSERT_EQ(calendar.SetDate(2021, 1, 1), 1);
-    EXPECT_EQ(calendar.lunarTextOf(13), toQString("腊月"));
-    // The leap fourth month of 2020 starts on 23 May and shows the month it
-    // repeats; the fifth month starts on 21 June.
-    ASSERT_EQ(calendar.SetDate(2020, 5, 1), 1);
-    EXPECT_EQ(calendar.lunarTextOf(23), toQString("四月"));
-    EXPECT_EQ(calendar.lunarTextOf(24), toQString("初二"));
-    ASSERT_EQ(calendar.SetDate(2020, 6, 1), 1);
-    EXPECT_EQ(calendar.lunarTextOf(21), toQString("五月"));
-    for (int day = 1; day <= 30; ++day) {
-        const QRect cell = calendar.cellRect(day);
-        const QRect text = calendar.lunarTextRect(day);
-        EXPECT_TRUE(cell.contains(text)) << day;
-        QFont f = calendar.font();
-        f.setPixelSize(11);
-        const QFontMetrics fm(f);
-        EXPECT_LE(fm.horizontalAdvance(calendar.lunarTextOf(day)), text.width()) << day;
-        EXPECT_LE(fm.height(), text.height() + 2) << day;
+    EXPECT_EQ(calendar.size(), QSize(228, 150));
+    for (int id = IDB_LUNAR_DAY1; id < IDB_LUNAR_MONTH1 + 12; ++id)
+        EXPECT_EQ(LoadResBitmap(id).size(), QSize(8, 16)) << id;
+    const struct {
+        int year, month, day, image;
+    } cases[] = {
+        // 2020-12-15 opens the eleventh lunar month, 2020-12-25 is its 11th day.
+        {2020, 12, 15, IDB_LUNAR_MONTH1 + 10},
+        {2020, 12, 25, IDB_LUNAR_DAY1 + 10},
+        {2020, 12, 1, IDB_LUNAR_DAY1 + 16},
+        {2021, 1, 13, IDB_LUNAR_MONTH1 + 11},
+        // The leap fourth month of 2020 starts on 23 May; the fifth on 21 June.
+        {2020, 5, 23, IDB_LUNAR_MONTH1 + 3},
+        {2020, 5, 24, IDB_LUNAR_DAY1 + 1},
+        {2020, 6, 21, IDB_LUNAR_MONTH1 + 4},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(calendar.SetDate(c.year, c.month, 1), 1);
+        EXPECT_EQ(calendar.lunarImageId(c.day), c.image)
+            << c.year << "-" << c.month << "-" << c.day;
     }
+
+    ASSERT_EQ(calendar.SetDate(2020, 12, 1), 1);
+    const QImage shown = calendar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor selection(150, 150, 230);
+    for (int day : {1, 2}) {
+        SCOPED_TRACE(day);
+        const QRect cell = calendar.cellRect(day);
+        EXPECT_EQ(cell.size(), QSize(32, 20));
+        const QImage image =
+            LoadResBitmap(calendar.lunarImageId(day)).convertToFormat(QImage::Format_RGB32);
+        int differ = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QRgb source = image.pixel(x, y);
+                const QRgb expected = day == 1 ? (~source | selection.rgb()) | 0xff000000u : source;
+                differ += shown.pixel(cell.x() + 17 + x, cell.y() + 2 + y) != expected;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// A click picks the cell at x div 32 and (y - 26) div 20 of the client area
+// (counted toward zero), when that cell holds a day of the month.
+TEST_F(PrivacyPagesTest, CalendarClicksPickTheDayOfTheirCell) {
+    CLunarCalendarCtrl calendar;
+    ASSERT_EQ(calendar.SetDate(2020, 2, 10), 1); // 1 February 2020 is a Saturday
+    const struct {
+        int x, y, day; // client coordinates
+    } clicks[] = {
+        {6 * 32 + 5, 26 + 5, 1},   {5, 26 + 5, 0},      {5, 46 + 5, 2},
+        {6 * 32 + 5, 10, 1},       {6 * 32 + 5, 5, 0},  {6 * 32 + 31, 26 + 19, 1},
+        {6 * 32, 4 * 20 + 27, 29}, {0, 5 * 20 + 27, 0}, {223, 145, 0},
+    };
+    for (const auto& c : clicks)
+        EXPECT_EQ(calendar.dayAt(QPoint(c.x + 2, c.y + 2)), c.day) << c.x << "," << c.y;
+    // The sunken edge is no part of the grid.
+    EXPECT_EQ(calendar.dayAt(QPoint(1, 40)), 0);
 }
 
 TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
@@ -540,6 +577,11 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
         EXPECT_EQ(year->value(), expected) << typed;
         EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, expected) << typed;
     }
+    // Backspace is dropped like every key that is no digit.
+    year->setFocus();
+    QTest::keyClick(year, Qt::Key_End);
+    QTest::keyClick(year, Qt::Key_Backspace);
+    EXPECT_EQ(year->text(), QStringLiteral("1977"));
     dlg.hide();
     dlg.picker()->setDate({2023, 3, 22});
     dlg.show();

@@ -22,6 +22,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -851,6 +852,64 @@ TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
             << text;
         EXPECT_TRUE(text.ends_with("\n该文件在复制时被其它程序改动,没有保存不完整的副本.")) << text;
     }
+}
+
+// The open dialog of "+" lists its filters by their names and starts on the
+// name *.* with its read-only box shown and ticked; a file whose name has no
+// extension can be chosen in it.
+TEST_F(RecordPagesTest, AddDialogStartsOnAllFilesWithItsReadOnlyBoxTicked) {
+    QString name, box;
+    QStringList filters;
+    bool shown = false, ticked = false;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        look.stop();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name = edit->text();
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                filters << types->itemText(i);
+        if (auto* readOnly = findByResourceId<QCheckBox>(dialog, 1040)) {
+            box = readOnly->text();
+            shown = readOnly->isVisible();
+            ticked = readOnly->isChecked();
+        }
+        dialog->reject();
+    });
+    look.start();
+    CPersCard card;
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditOtherDlg>(sheet);
+    page->OnAddAttachment();
+    EXPECT_EQ(name, QStringLiteral("*.*"));
+    EXPECT_EQ(
+        filters,
+        (QStringList{toQString("文本文件(*.txt,*.doc,*.ppt,*.xle,*.htm,*.html,*.mht,*.pdf,*.rtf)"),
+                     toQString("照片文件(*.jpg,*.bmp;*.gif;*.ico)"),
+                     QStringLiteral("All Files (*.*)")}));
+    EXPECT_EQ(fromQString(box), "以只读方式打开(&R)");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(page->list()->GetRowCount(), 0);
+
+    const fs::path file = m_dir / "README";
+    std::ofstream(file) << "x";
+    FileDialogPick pick(file);
+    ModalScript script;
+    script.on(IDD_INPUT_INFO, [](QWidget* d) {
+        ModalScript::type(d, IDC_INPUT_VALUE, "说明");
+        ModalScript::click(d, IDOK);
+    });
+    later(page, [page] { page->OnAddAttachment(); });
+    runModal(script);
+    ASSERT_EQ(page->list()->GetRowCount(), 1);
+    EXPECT_EQ(page->list()->GetItemText(0, CEditOtherPage::kColFile), file.string());
 }
 
 TEST_F(RecordPagesTest, AddModifyDeleteAndTheFiftyFirstAttachment) {

@@ -212,6 +212,18 @@ TEST(SplashWndTest, SameTextTwiceRepaintsOnce) {
     EXPECT_TRUE(splash.isVisible()) << "the splash ignores close requests";
 }
 
+// A pause keeps handling the program's events: a paint that is due is done
+// while the splash waits.
+TEST(SplashWndTest, PausePaints) {
+    CountingSplash splash(nullptr, IDB_SPLASH);
+    ASSERT_TRUE(splash.IsCreated());
+    QCoreApplication::processEvents();
+    splash.paints = 0;
+    splash.update();
+    splash.Pause(50);
+    EXPECT_GT(splash.paints, 0);
+}
+
 TEST(SplashWndTest, MissingPictureShowsNoWindow) {
     CSplashWnd splash(nullptr, 4242);
     EXPECT_FALSE(splash.IsCreated());
@@ -243,6 +255,30 @@ TEST(StartupProgressDlgTest, BarsStepAndWrapPastTheEnd) {
     EXPECT_GT(colourCount(dlg), 2);
 }
 
+// Along the middle of a bar's filled part, how often the colour changes:
+// a smooth bar keeps one, a bar of blocks changes at each gap.
+int colourChangesInFilledPart(QProgressBar& bar) {
+    const QImage image = bar.grab().toImage();
+    const int y = image.height() / 2;
+    int changes = 0;
+    for (int x = 5; x < image.width() / 2; ++x)
+        changes += image.pixel(x, y) != image.pixel(x - 1, y);
+    return changes;
+}
+
+TEST(StartupProgressDlgTest, UpperBarIsSmoothLowerBarIsInBlocks) {
+    CStartupProgressDlg dlg;
+    dlg.resize(600, 120);
+    dlg.show();
+    for (auto bar : {CStartupProgressDlg::Upper, CStartupProgressDlg::Lower}) {
+        dlg.SetRange(bar, 0, 100);
+        dlg.SetPos(bar, 80);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_LE(colourChangesInFilledPart(*dlg.ProgressBar(CStartupProgressDlg::Upper)), 2);
+    EXPECT_GE(colourChangesInFilledPart(*dlg.ProgressBar(CStartupProgressDlg::Lower)), 10);
+}
+
 TEST(ExitDlgTest, AsksWithThePartsTextsAndYesByDefault) {
     CExitDlg dlg("谢谢使用[Velmoran]:");
     dlg.SetQuestion("您确认要退出[Velmoran]吗?");
@@ -261,16 +297,20 @@ TEST(ExitDlgTest, AsksWithThePartsTextsAndYesByDefault) {
     const struct {
         Qt::Key key;
         int result;
-    } keys[] = {{Qt::Key_Return, QDialog::Accepted},
-                {Qt::Key_N, QDialog::Rejected},
-                {Qt::Key_Y, QDialog::Accepted},
-                {Qt::Key_Escape, QDialog::Rejected}};
+    } keys[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
     for (const auto& k : keys) {
         dlg.show();
         yes->setFocus();
         QTest::keyClick(&dlg, k.key);
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_EQ(dlg.result(), k.result) << k.key;
+    }
+    // Y and N only name the buttons; the keys answer nothing.
+    dlg.show();
+    for (Qt::Key key : {Qt::Key_Y, Qt::Key_N}) {
+        yes->setFocus();
+        QTest::keyClick(&dlg, key);
+        EXPECT_TRUE(dlg.isVisible()) << key;
     }
 }
 
