@@ -1,5 +1,7 @@
 #include "mainframe/ExchangeCommands.h"
 
+#include "mainframe/ImportCommands.h"
+
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
@@ -594,23 +596,11 @@ CExchangeCommands::CExchangeCommands(CommandHost& commandHost, CardCommandData c
             return std::nullopt;
         return dialog.m_strPassword;
     };
-    askExchangeFile = [](QWidget* parent) -> fs::path {
-        const QString file =
-            QFileDialog::getOpenFileName(parent, QString(), filedialogs::startFolder("VMX"),
-                                         toQString("名片交换文件(*.VMX *.vmx)"));
-        filedialogs::remember("VMX", file);
-        return file.isEmpty() ? fs::path() : fs::path(file.toStdString());
+    askExchangeFile = [](QWidget* parent) {
+        return openImportFileDialog("名片交换文件(*.VMX *.vmx)", parent).value_or(fs::path());
     };
     askVCardFiles = [](QWidget* parent) {
-        std::vector<fs::path> files;
-        const QStringList chosen =
-            QFileDialog::getOpenFileNames(parent, QString(), filedialogs::startFolder("VCF"),
-                                          toQString("vCard名片文件(*.VCF *.vcf)"));
-        if (!chosen.isEmpty())
-            filedialogs::remember("VCF", chosen.front());
-        for (const QString& file : chosen)
-            files.emplace_back(file.toStdString());
-        return files;
+        return openImportFilesDialog("vCard名片文件(*.VCF *.vcf)", parent);
     };
 }
 

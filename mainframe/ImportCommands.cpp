@@ -70,13 +70,16 @@ std::string outlookCreateFailed(automation::HResult code) {
 
 } // namespace
 
-std::optional<std::filesystem::path> openImportFileDialog(const std::string& filter,
-                                                          QWidget* parent) {
+namespace {
+
+// Runs the open dialog of an import; the chosen files, none on Cancel.
+std::vector<std::filesystem::path> runImportFileDialog(const std::string& filter, bool many,
+                                                       QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setWindowTitle(toQString("打开"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(toQString(filter));
     // The name box starts with the kind's pattern ("*.CSV"), and a name typed
@@ -84,9 +87,26 @@ std::optional<std::filesystem::path> openImportFileDialog(const std::string& fil
     const std::string kind = filedialogs::kindOfFilter(filter);
     dialog.setDefaultSuffix(toQString(kind));
     dialog.selectFile(toQString("*." + kind));
-    if (filedialogs::exec(dialog, kind) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::vector<std::filesystem::path> files;
+    if (filedialogs::exec(dialog, kind) == QDialog::Accepted)
+        for (const QString& file : dialog.selectedFiles())
+            files.emplace_back(QFile::encodeName(file).toStdString());
+    return files;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> openImportFileDialog(const std::string& filter,
+                                                          QWidget* parent) {
+    std::vector<std::filesystem::path> files = runImportFileDialog(filter, false, parent);
+    if (files.empty())
         return std::nullopt;
-    return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+    return files.front();
+}
+
+std::vector<std::filesystem::path> openImportFilesDialog(const std::string& filter,
+                                                         QWidget* parent) {
+    return runImportFileDialog(filter, true, parent);
 }
 
 CImportCommands::CImportCommands(CommandHost& host, CardCommandData data)

@@ -15,11 +15,14 @@
 
 class QWidget;
 
-// The open dialog of the CSV and TXT imports (askOpenFile's own): the name
+// The open dialog of the file imports (askOpenFile's own): the name
 // box starts with the filter's pattern ("*.CSV"), which is also the
 // extension a name typed without one gets.
 std::optional<std::filesystem::path> openImportFileDialog(const std::string& filter,
                                                           QWidget* parent);
+// The same dialog taking several files (the vCard import).
+std::vector<std::filesystem::path> openImportFilesDialog(const std::string& filter,
+                                                         QWidget* parent);
 
 class CImportCommands {
 public:

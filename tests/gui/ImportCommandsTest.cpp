@@ -670,13 +670,27 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
     EXPECT_EQ(session.persCards().GetCount(), 0);
 }
 
-// The open dialog of each text import starts with the kind's pattern in the
+// The open dialog of each file import starts with the kind's pattern in the
 // name box and gives a name typed without an extension the kind's.
 TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtension) {
-    for (const auto& [command, kind] :
-         {std::pair{ID_IMPORT_CSV, "CSV"}, std::pair{ID_IMPORT_TXT, "TXT"}}) {
-        chosenFile.reset();
-        triggerAction(*frame, command);
+    CExchangeCommands& exchange = *frame->exchangeCommands();
+    const auto textImport = [this](int command) {
+        return [this, command] {
+            chosenFile.reset();
+            triggerAction(*frame, command); // the filter the command asks with
+            openImportFileDialog(askedFilter, frame.get());
+        };
+    };
+    const struct {
+        const char* kind;
+        std::function<void()> open;
+    } cases[] = {
+        {"CSV", textImport(ID_IMPORT_CSV)},
+        {"TXT", textImport(ID_IMPORT_TXT)},
+        {"VMX", [&] { EXPECT_EQ(exchange.askExchangeFile(frame.get()), std::filesystem::path()); }},
+        {"VCF", [&] { EXPECT_TRUE(exchange.askVCardFiles(frame.get()).empty()); }},
+    };
+    for (const auto& c : cases) {
         QString name, suffix;
         QTimer look;
         look.setInterval(5);
@@ -691,9 +705,9 @@ TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtens
             dialog->reject();
         });
         look.start();
-        EXPECT_EQ(openImportFileDialog(askedFilter, frame.get()), std::nullopt);
-        EXPECT_EQ(name, QLatin1String("*.") + QLatin1String(kind));
-        EXPECT_EQ(suffix, QLatin1String(kind));
+        c.open();
+        EXPECT_EQ(name, QLatin1String("*.") + QLatin1String(c.kind));
+        EXPECT_EQ(suffix, QLatin1String(c.kind));
     }
 }
 
