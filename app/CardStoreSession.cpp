@@ -614,11 +614,22 @@ std::string writeFailureCause(int error) {
 }
 
 int CCardStoreSession::SaveSettings() {
+    return saveSettingsAsking(
+        [this] { return SaveSettingsFile(m_settings, m_paths.settingsPath); });
+}
+
+int CCardStoreSession::SaveFolderSettings(unsigned sections) {
+    return saveSettingsAsking([this, sections] {
+        return SaveFolderSections(m_settings, m_paths.settingsPath, sections);
+    });
+}
+
+int CCardStoreSession::saveSettingsAsking(const std::function<SettingsSaveResult()>& save) {
     // The start told the user the settings file is refused; it stays as it is.
     if (profile::fileStatus(m_paths.settingsPath) != RegularFileStatus::Ok)
         return static_cast<int>(SettingsCode::WriteFailed);
     for (;;) {
-        const SettingsSaveResult saved = SaveSettingsFile(m_settings, m_paths.settingsPath);
+        const SettingsSaveResult saved = save();
         if (saved.ok())
             return 1;
         const int result = saved.number();

@@ -91,6 +91,9 @@ public:
     // 1, or the failure's code when the user gave up.
     int LoadSettings();
     int SaveSettings();
+    // The chosen folder sections only (FolderSection bits), asked about as
+    // SaveSettings asks; the other sections stay as they are on disk.
+    int SaveFolderSettings(unsigned sections);
     // The run's switches and the header into their start form.
     void ResetState();
 
@@ -109,6 +112,8 @@ public:
 private:
     enum class StoreVerdict { Readable, Damaged, BeingWritten };
     void clearCollections();
+    // Runs save until it succeeds or the user gives up (the retry question).
+    int saveSettingsAsking(const std::function<SettingsSaveResult()>& save);
     // The start-up read of the store, again while another program writes
     // it meanwhile; never ChangedWhileRead when the user chose to go on.
     CardStoreReadResult readStoreAtStart(CCardFileHeader& header);

@@ -377,6 +377,7 @@ bool CMainApp::CreateMainFrame() {
         SaveSettings();
         return saved;
     };
+    host.saveStore = [this] { return SaveCardStore(StoreSaveMoment::WhileRunning) > 0; };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
     host.regionSettings = [this] {
         CSettingsStore& store = m_session.settingsStore();
@@ -403,14 +404,11 @@ bool CMainApp::CreateMainFrame() {
             st.smsKeywordVer = k.ver;
             st.list(VL::SMSKeyword).items = k.words;
         };
-        // The registration lives in the store's header and is written at
-        // once; the signature is a setting, written with the next save or at
-        // exit.
+        // The registration lives in the store's header and is written with
+        // the store's next save; the signature is a setting, written with the
+        // next save of the settings. Both are written at exit.
         c.registerAccount = [this](QWidget* parent) {
-            if (runSMSRegistration(m_session.header(), parent) != IDOK)
-                return false;
-            SaveCardStore(StoreSaveMoment::WhileRunning);
-            return true;
+            return runSMSRegistration(m_session.header(), parent) == IDOK;
         };
         c.configureSignature = [this](QWidget* parent) {
             const auto& mobile = m_session.header().smsMobile;
@@ -420,7 +418,7 @@ bool CMainApp::CreateMainFrame() {
             return dialog.DoModal() == IDOK;
         };
     }
-    host.files.saveSettings = [this] { SaveSettings(); };
+    host.files.saveFolders = [this](unsigned sections) { m_session.SaveFolderSettings(sections); };
     host.files.shellTarget = ShellTarget();
     host.files.printer = Printer();
     RestoreContext& restore = host.files.restore;

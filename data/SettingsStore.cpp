@@ -307,6 +307,34 @@ CFolderPathList withFoldersInStore(const CFolderPathList& folders, const CFolder
     return written;
 }
 
+bool writeFolderSections(CSettingsStore& store, const fs::path& ini, unsigned sections) {
+    bool ok = true;
+    if (sections & PersFolderSection) {
+        store.persFoldersModified = false;
+        ok = withFoldersInStore(store.persFolders, store.persFoldersInStore)
+                 .SaveToIni("PersFolder", ini) &&
+             ok;
+    }
+    if (sections & UnitFolderSection) {
+        store.unitFoldersModified = false;
+        ok = withFoldersInStore(store.unitFolders, store.unitFoldersInStore)
+                 .SaveToIni("UnitFolder", ini) &&
+             ok;
+    }
+    if (sections & SmsFolderSection) {
+        store.smsFoldersModified = false;
+        ok = store.smsFolders.SaveToIni("SMSFolder", ini) && ok;
+    }
+    return ok;
+}
+
+SettingsSaveResult failedSave(const profile::Batch& batch) {
+    SettingsSaveResult failed;
+    failed.code = SettingsCode::WriteFailed;
+    failed.error = batch.error() ? batch.error() : EIO;
+    return failed;
+}
+
 } // namespace
 
 void addDefaultRegionTree(C3LArray& regions) {
@@ -466,14 +494,9 @@ SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) 
         store.regionsModified = false;
         ok = store.regions.SaveToIni(kRegionSection, ini, "Country", "Province", "City") && ok;
     }
-    store.persFoldersModified = store.unitFoldersModified = store.smsFoldersModified = false;
-    ok = withFoldersInStore(store.persFolders, store.persFoldersInStore)
-             .SaveToIni("PersFolder", ini) &&
-         ok;
-    ok = withFoldersInStore(store.unitFolders, store.unitFoldersInStore)
-             .SaveToIni("UnitFolder", ini) &&
-         ok;
-    ok = store.smsFolders.SaveToIni("SMSFolder", ini) && ok;
+    ok =
+        writeFolderSections(store, ini, PersFolderSection | UnitFolderSection | SmsFolderSection) &&
+        ok;
     for (VL id : {VL::PersCatalog, VL::UnitCatalog, VL::UnitKind, VL::UnitCustomType})
         ok = writeListIfModified(store, id, ini) && ok;
     // Written even when empty, so a history the user cleared stays cleared.
@@ -497,8 +520,20 @@ SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) 
     store.persFoldersModified = folderFlags[0];
     store.unitFoldersModified = folderFlags[1];
     store.smsFoldersModified = folderFlags[2];
-    SettingsSaveResult failed;
-    failed.code = SettingsCode::WriteFailed;
-    failed.error = batch.error() ? batch.error() : EIO;
-    return failed;
+    return failedSave(batch);
+}
+
+SettingsSaveResult SaveFolderSections(CSettingsStore& store, const fs::path& ini,
+                                      unsigned sections) {
+    const bool folderFlags[] = {store.persFoldersModified, store.unitFoldersModified,
+                                store.smsFoldersModified};
+    profile::Batch batch(ini);
+    const bool ok = writeFolderSections(store, ini, sections);
+    const bool committed = batch.commit();
+    if (ok && committed)
+        return {};
+    store.persFoldersModified = folderFlags[0];
+    store.unitFoldersModified = folderFlags[1];
+    store.smsFoldersModified = folderFlags[2];
+    return failedSave(batch);
 }

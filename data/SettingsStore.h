@@ -107,6 +107,19 @@ struct SettingsSaveResult : Status<SettingsCode> {
 SettingsSaveResult SaveSettingsFile(CSettingsStore& store,
                                     const std::filesystem::path& settingsPath);
 
+// The folder list sections, one bit each.
+enum FolderSection : unsigned {
+    PersFolderSection = 1,
+    UnitFolderSection = 2,
+    SmsFolderSection = 4,
+    CardFolderSections = PersFolderSection | UnitFolderSection,
+};
+// Writes the chosen folder sections only (the card pages' with the folders
+// the store may still name); every other section of the file stays as it is
+// on disk. WriteFailed as for SaveSettingsFile.
+SettingsSaveResult SaveFolderSections(CSettingsStore& store,
+                                      const std::filesystem::path& settingsPath, unsigned sections);
+
 // The built-in region tree: seven countries, the provinces of 中国 with
 // their cities. Added to what the tree holds.
 void addDefaultRegionTree(C3LArray& regions);

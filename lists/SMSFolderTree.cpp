@@ -16,6 +16,7 @@
 #include "res/resource.h"
 
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -40,8 +41,8 @@ CSMSFolderTree::CSMSFolderTree(QWidget* parent) : QTreeWidget(parent) {
         for (int i = 0; i < images.count() && i < static_cast<int>(m_icons.size()); ++i)
             m_icons[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(images.images[i]));
     // Whatever makes another folder current (a click, a drag over the tree,
-    // a key, the focus coming in) shows that folder: the list never holds
-    // one folder's messages while the tree points at another.
+    // a key) shows that folder: the list never holds one folder's messages
+    // while the tree points at another.
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
 }
@@ -150,8 +151,7 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     m_shown = QPersistentModelIndex();
     m_host.list->RemoveAll();
     const SmsFolderRef folder = folderRef(item);
-    std::string reason;
-    const bool loaded = loadSMSFolderFile(*m_host.list, folder, &reason) >= 0;
+    const bool loaded = loadSMSFolderFile(*m_host.list, folder) >= 0;
     if (loaded) {
         m_shown = QPersistentModelIndex(indexFromItem(item));
     } else {
@@ -159,8 +159,8 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
         // another folder's rows under this folder's name, and no write may
         // replace the unreadable file with what the list holds.
         m_host.list->RemoveAll();
-        tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!\n%s", text.c_str(),
-                         folder.fileName.c_str(), reason.c_str()),
+        tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!", text.c_str(),
+                         folder.fileName.c_str()),
              this, msgbox::Icon::Warning);
     }
     if (m_host.view) {
@@ -207,6 +207,18 @@ void CSMSFolderTree::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTreeWidget::mousePressEvent(event);
+}
+
+void CSMSFolderTree::focusInEvent(QFocusEvent* event) {
+    // The view makes its first item current when the focus comes in without
+    // one; no folder is chosen that way: the list stays empty until the user
+    // picks a folder (an arrow key from here picks the first).
+    const bool none = currentItem() == nullptr;
+    m_loading = none;
+    QTreeWidget::focusInEvent(event);
+    if (none && currentItem())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    m_loading = false;
 }
 
 void CSMSFolderTree::keyPressEvent(QKeyEvent* event) {

@@ -30,9 +30,11 @@ struct FileCommandData {
     // The restore dialog's store and services (the frame adds the lists and
     // the card pickers' sources).
     RestoreContext restore;
-    // Writes the settings file (reporting a failure itself): after a folder
-    // command, whose folders the cards already name.
-    std::function<void()> saveSettings;
+    // Writes the given folder sections of the settings file (FolderSection
+    // bits) and nothing else of it, reporting a failure itself: after a folder
+    // command, whose folders the cards already name. Unsaved options stay
+    // unsaved until the save command or the exit.
+    std::function<void(unsigned sections)> saveFolders;
     // The printer and page chosen under File > Print set-up, which every
     // print uses; without it the commands keep a printer of their own.
     QPrinter* printer = nullptr;

@@ -40,6 +40,9 @@ struct FrameHost {
     // File > Save: the store, then the settings; false when the cards did not
     // reach the store.
     std::function<bool()> saveAll;
+    // The store alone, for a folder command that refiled cards; false when
+    // the cards did not reach it.
+    std::function<bool()> saveStore;
     std::function<void()> changeLocalUser;
     // Hears each step of building the window (GBK), for the splash.
     std::function<void(const std::string&)> buildStep;

@@ -2,6 +2,7 @@
 
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
+#include "data/SettingsStore.h"
 #include "edit/CardImportPage.h"
 #include "edit/InputInfoDlg.h"
 #include "lists/CardListView.h"
@@ -911,7 +912,9 @@ void CMainFrame::buildNavigationHost() {
                 return std::nullopt;
             return dlg.m_strValue;
         };
-    n.foldersChanged = [this](bool cardsRewritten) { return saveFolders(cardsRewritten); };
+    n.foldersChanged = [this](bool cardsRewritten) {
+        return saveFolders(cardsRewritten, CardFolderSections);
+    };
     n.sendCommand = [this](int command) { OnCmdMsg(command); };
     n.showSelectedNode = [this](int page) { showSelectedNode(page); };
     n.clock = m_host->clock;
@@ -935,7 +938,7 @@ void CMainFrame::buildSmsPage() {
     treeHost.smsFolder = m_host->sms.smsFolder;
     treeHost.folders = m_host->sms.smsFolders;
     treeHost.foldersChanged = [this] {
-        saveFolders(false);
+        saveFolders(false, SmsFolderSection);
         // A folder renamed while it is shown: the status bar names it now.
         UpdateStatusBar();
     };
@@ -1077,13 +1080,14 @@ bool CMainFrame::saveAll() {
     return m_host->saveAll();
 }
 
-bool CMainFrame::saveFolders(bool cardsRewritten) {
-    // The save writes the cards and then the settings.
-    if (cardsRewritten && m_host->saveAll)
-        return saveAll();
-    if (m_host->files.saveSettings)
-        m_host->files.saveSettings();
-    return true;
+bool CMainFrame::saveFolders(bool cardsRewritten, unsigned sections) {
+    // The retry questions wait for the user: no timer may write meanwhile.
+    auto guard = busy();
+    // The cards first, then their folders.
+    const bool saved = !cardsRewritten || !m_host->saveStore || m_host->saveStore();
+    if (m_host->files.saveFolders)
+        m_host->files.saveFolders(sections);
+    return saved;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -81,7 +81,7 @@ CSmsCommands::CSmsCommands(CommandHost& host, SmsCommandData data)
     SmsComposeContext& c = m_data.compose;
     c.run = &m_run;
     if (!c.sendCommand)
-        c.sendCommand = [this](int command) { m_host.runCommand(command); };
+        c.sendCommand = [this](int command, QWidget* dialog) { runCommandFor(command, dialog); };
     if (!c.pickerSources)
         c.pickerSources = [this] { return m_host.pickerSources(); };
     auto regMobile = [header = c.header] {
@@ -106,7 +106,7 @@ CSmsCommands::CSmsCommands(CommandHost& host, SmsCommandData data)
         };
     if (!c.notice)
         c.notice = [this](QWidget* parent, bool fromButton, bool& dontShowAgain) {
-            auto noticePage = [this] { m_host.runCommand(ID_SMS_NOTICE); };
+            auto noticePage = [this](QWidget* dialog) { runCommandFor(ID_SMS_NOTICE, dialog); };
             // The switch is the run's; the dialog's own functions keep it.
             int enabled = dontShowAgain ? 0 : 1;
             if (fromButton) {
@@ -155,7 +155,8 @@ std::vector<Command> CSmsCommands::commands() {
 
 void CSmsCommands::compose(int mode, const std::vector<std::string>& numbers,
                            const std::vector<std::string>& names, const CSMSRecord* record) {
-    CSMSSendDlg dialog(m_data.compose, nullptr);
+    // The window's own: a window manager keeps it above the window.
+    CSMSSendDlg dialog(m_data.compose, m_host.dialogParent());
     dialog.m_nMode = mode;
     dialog.m_lstMobiles = numbers;
     dialog.m_lstNames = names;
@@ -455,10 +456,9 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
             continue;
         const SmsFolderRef folder = tree->folderRef(item);
         CSMSList loaded;
-        std::string reason;
-        if (loadSMSFolderFile(loaded, folder, &reason) < 0) {
-            tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!\n%s", folder.name.c_str(),
-                             folder.fileName.c_str(), reason.c_str()),
+        if (loadSMSFolderFile(loaded, folder) < 0) {
+            tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!", folder.name.c_str(),
+                             folder.fileName.c_str()),
                  m_host.dialogParent(), msgbox::Icon::Warning);
             continue;
         }
@@ -485,18 +485,25 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
         tell("没有找到满足条件的短信!", m_host.dialogParent());
 }
 
+void CSmsCommands::runCommandFor(int command, QWidget* dialog) {
+    QWidget* const outer = m_commandDialog;
+    m_commandDialog = dialog;
+    m_host.runCommand(command);
+    m_commandDialog = outer;
+}
+
 void CSmsCommands::openMakerPage(std::string_view page) {
     // Only a configured host is asked, as for the help menu's pages.
     const std::string home = servermsg::homePage(m_data.messageHost);
     if (home.empty()) {
-        tell("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
-             m_host.dialogParent(), msgbox::Icon::Information);
+        tell("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.", boxParent(),
+             msgbox::Icon::Information);
         return;
     }
     const std::string address = home + std::string(page);
     if (!openPage || !openPage(address))
         tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()),
-             m_host.dialogParent(), msgbox::Icon::Warning);
+             boxParent(), msgbox::Icon::Warning);
 }
 
 void CSmsCommands::OnSMSNotice() {
@@ -508,6 +515,5 @@ void CSmsCommands::OnBuySMS() {
 }
 
 void CSmsCommands::OnQuerySMSBalance() {
-    tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", m_host.dialogParent(),
-         msgbox::Icon::Warning);
+    tell("请进入短信发送对话框，通过[查询短信余额]进行查询!", boxParent(), msgbox::Icon::Warning);
 }

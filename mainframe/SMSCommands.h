@@ -75,8 +75,14 @@ private:
     void findCardsOfSMS();
     // Opens the maker's page at path on its host; tells when it could not.
     void openMakerPage(std::string_view path);
+    // Runs a command of the menu for a dialog (the compose dialog's
+    // 【购买短信】, the notice's page): the boxes it shows belong to that
+    // dialog, so that they stay above it.
+    void runCommandFor(int command, QWidget* dialog);
+    QWidget* boxParent() { return m_commandDialog ? m_commandDialog : m_host.dialogParent(); }
 
     CommandHost& m_host;
+    QWidget* m_commandDialog = nullptr; // while runCommandFor runs
     SmsRunState m_run; // the balance shown, the notice's switch, the hosts: for this run
     SmsCommandData m_data;
 };

@@ -19,6 +19,9 @@ struct Call {
     Buttons buttons = Buttons::Ok;
     int defaultButton = IdOk; // the answer of the default button
     bool topmost = false;     // kept above every other window
+    // The window the box belongs to (a QWidget), filled in when the box is
+    // shown: what a responder sees of the box's parent.
+    const void* owner = nullptr;
 };
 
 } // namespace msgbox

@@ -64,7 +64,7 @@ CSMSNoticeDlg::CSMSNoticeDlg(QWidget* parent) : QDialog(parent) {
 
     connect(more, &QPushButton::clicked, this, [this] {
         if (m_openNoticePage)
-            m_openNoticePage();
+            m_openNoticePage(this);
         m_dontShow->setEnabled(true);
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -78,7 +78,8 @@ int CSMSNoticeDlg::DoModal() {
     return result;
 }
 
-bool runSMSNoticeBeforeSending(int& noticeEnabled, const std::function<void()>& openNoticePage,
+bool runSMSNoticeBeforeSending(int& noticeEnabled,
+                               const std::function<void(QWidget*)>& openNoticePage,
                                QWidget* parent) {
     if (noticeEnabled != 1)
         return true;
@@ -91,7 +92,7 @@ bool runSMSNoticeBeforeSending(int& noticeEnabled, const std::function<void()>& 
     return true;
 }
 
-void runSMSNoticeSettings(int& noticeEnabled, const std::function<void()>& openNoticePage,
+void runSMSNoticeSettings(int& noticeEnabled, const std::function<void(QWidget*)>& openNoticePage,
                           QWidget* parent) {
     CSMSNoticeDlg dlg(parent);
     dlg.m_openNoticePage = openNoticePage;

@@ -15,8 +15,9 @@ public:
     int DoModal();
 
     int m_bDontShowAgain = 0;
-    // Runs the main window's "短信发送须知" command (the notice page).
-    std::function<void()> m_openNoticePage;
+    // Runs the main window's "短信发送须知" command (the notice page) for
+    // this dialog, which its boxes belong to.
+    std::function<void(QWidget* dialog)> m_openNoticePage;
 
 private:
     QCheckBox* m_dontShow = nullptr;
@@ -24,8 +25,9 @@ private:
 
 // Before sending: shows the notice while noticeEnabled is 1; false when the
 // user cancelled the sending. OK with the box ticked switches it off.
-bool runSMSNoticeBeforeSending(int& noticeEnabled, const std::function<void()>& openNoticePage,
+bool runSMSNoticeBeforeSending(int& noticeEnabled,
+                               const std::function<void(QWidget*)>& openNoticePage,
                                QWidget* parent = nullptr);
 // From the compose dialog's button: the box shows the switch; OK sets it.
-void runSMSNoticeSettings(int& noticeEnabled, const std::function<void()>& openNoticePage,
+void runSMSNoticeSettings(int& noticeEnabled, const std::function<void(QWidget*)>& openNoticePage,
                           QWidget* parent = nullptr);

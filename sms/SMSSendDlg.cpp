@@ -291,7 +291,7 @@ void CSMSSendDlg::build() {
     on(IdExit, &CSMSSendDlg::reject);
     on(IdBuy, [this] {
         if (m_ctx.sendCommand)
-            m_ctx.sendCommand(ID_BUY_SMS);
+            m_ctx.sendCommand(ID_BUY_SMS, this);
     });
     on(IdRegister, [this] {
         if (m_ctx.registerAccount && m_ctx.registerAccount(this) && m_ctx.header) {
@@ -357,25 +357,27 @@ void CSMSSendDlg::initialise() {
                      ? std::atoi(m_ctx.run->balanceCache.c_str())
                      : 0;
     const bool autoInsert = m_ctx.settings && m_ctx.settings->IfMySMSSignatureAutoInsert != 0;
+    bool counted = false;
     if (m_nMode == 1) {
         for (size_t i = 0; i < m_lstMobiles.size(); ++i)
-            addRow(m_lstMobiles[i], i < m_lstNames.size() ? m_lstNames[i] : std::string());
+            insertRow(m_lstMobiles[i], i < m_lstNames.size() ? m_lstNames[i] : std::string());
         m_nRecipients = m_list->GetRowCount();
         if (autoInsert)
             m_strContent = m_strSignature;
     } else if (m_nMode == 2 || m_nMode == 9) {
         if (m_pRecord)
-            loadRecord(*m_pRecord);
+            counted = loadRecord(*m_pRecord);
     } else if (autoInsert) {
         m_strContent = m_strSignature;
     }
     setBusy(false);
     countText();
     showMembers();
-    countRecipients();
+    if (!counted)
+        countRecipients();
 }
 
-void CSMSSendDlg::loadRecord(const CSMSRecord& record) {
+bool CSMSSendDlg::loadRecord(const CSMSRecord& record) {
     const bool draft = gbk::equalsNoCase(record.GetField(CSMSRecord::Direction), "草稿");
     const std::string& mobiles = record.GetField(CSMSRecord::Mobiles);
     std::vector<std::string> numbers;
@@ -392,10 +394,13 @@ void CSMSSendDlg::loadRecord(const CSMSRecord& record) {
     const std::vector<std::string> names = rowNames(record.GetField(CSMSRecord::Names));
     const size_t paired = draft ? numbers.size() : std::min(names.size(), numbers.size());
     for (size_t i = 0; i < paired; ++i)
-        addRow(numbers[i], i < names.size() ? names[i] : std::string());
+        insertRow(numbers[i], i < names.size() ? names[i] : std::string());
     if (!draft) {
+        // Each number after the paired ones counts once as the record holds
+        // it ("010-12345678" too), not by its runs of digits.
         std::vector<std::string> rest(numbers.begin() + static_cast<long>(paired), numbers.end());
         typed = joined(rest, ";");
+        m_nRecipients = m_list->GetRowCount() + static_cast<int>(rest.size());
     } else {
         // A draft's typed part is the box as it was saved, or whatever a
         // folder file holds: it goes through the box's filter as typing does.
@@ -403,6 +408,7 @@ void CSMSSendDlg::loadRecord(const CSMSRecord& record) {
     }
     m_strTypedNumbers = typed;
     m_strContent = record.GetField(CSMSRecord::Content);
+    return !draft;
 }
 
 std::vector<std::pair<std::string, std::string>> CSMSSendDlg::rows() const {
@@ -413,6 +419,11 @@ std::vector<std::pair<std::string, std::string>> CSMSSendDlg::rows() const {
 }
 
 void CSMSSendDlg::addRow(const std::string& number, const std::string& name) {
+    insertRow(number, name);
+    countRecipients();
+}
+
+void CSMSSendDlg::insertRow(const std::string& number, const std::string& name) {
     const int row = m_list->InsertRow(m_list->GetRowCount(), 0);
     m_list->SetItemText(row, ColMobile, number);
     m_list->SetItemText(row, ColName, name);
@@ -558,7 +569,8 @@ void CSMSSendDlg::OnSend() {
     m_strContent = smscompose::trimTrailingBlanks(m_strContent);
     countText();
     showMembers();
-    countRecipients();
+    // The count stands as the last change left it: a reopened message
+    // counts each number it holds once.
     if (m_nRecipients <= 0) {
         warn("移动电话不能为空!", this);
         return;
@@ -698,13 +710,9 @@ void CSMSSendDlg::startRequest(SmsRequestKind kind) {
         if (m_ctx.loadKeywords)
             request.keywords = m_ctx.loadKeywords();
         request.keywordSource = m_ctx.keywordSource;
-        // The hour's update of the word list comes first, behind its own
-        // progress and Cancel; the worker then checks with the list as it is.
+        // The worker downloads the hour's word list itself, under the
+        // request's progress and 取消; the result brings the list back.
         request.keywordHour = sensitiveKeywordHour(now());
-        RefreshSensitiveKeywords(request.keywords, request.keywordSource, boxes(),
-                                 request.keywordHour, keywordFetcher());
-        if (m_ctx.storeKeywords)
-            m_ctx.storeKeywords(request.keywords);
     }
     const SmsGatewayState state = m_ctx.run ? m_ctx.run->gateway : SmsGatewayState{};
     if (!m_worker->start(request, m_ctx.gateway, state))
@@ -764,7 +772,7 @@ void CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
     const SmsFileResult written =
         appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder));
     if (!written.ok()) {
-        warn(written.message, nullptr);
+        warn(written.message, this);
         return;
     }
     if (m_ctx.sms && m_ctx.tree->shows(systemFolder)) {
@@ -830,11 +838,11 @@ void CSMSSendDlg::OnPick() {
     for (int number : sheet.m_arrPersUID)
         if (const CPersCard* card = m_ctx.pers->FindByUID(number))
             for (const std::string& mobile : smsMobileNumbers(card->GetField(PF_MOBILE)))
-                addRow(mobile, std::string(card->GetField(PF_NAME)));
+                insertRow(mobile, std::string(card->GetField(PF_NAME)));
     for (int number : sheet.m_arrUnitUID)
         if (const CUnitCard* card = m_ctx.unit->FindByUID(number))
             for (const std::string& mobile : smsMobileNumbers(card->GetField(UF_MOBILE)))
-                addRow(mobile, std::string(card->GetField(UF_NAME)));
+                insertRow(mobile, std::string(card->GetField(UF_NAME)));
     countRecipients();
 }
 

@@ -55,8 +55,9 @@ struct SmsComposeContext {
     // The keyword state of the settings, read before and kept after a check.
     std::function<SmsKeywordState()> loadKeywords;
     std::function<void(const SmsKeywordState&)> storeKeywords;
-    // A command of the main window (buy SMS, the sending notice's page).
-    std::function<void(int command)> sendCommand;
+    // A command of the main window (buy SMS, the sending notice's page),
+    // run for the dialog that asks: its boxes belong to that dialog.
+    std::function<void(int command, QWidget* dialog)> sendCommand;
     // What the card picker shows: the card folders, settings and sheets'
     // context as the main window's other pickers have them.
     std::function<CardImportSources()> pickerSources;
@@ -133,6 +134,7 @@ public:
     CReportListCtrl* recipients() const { return m_list; }
     // The recipient rows, number and name each.
     std::vector<std::pair<std::string, std::string>> rows() const;
+    // A row as 选择 adds one; the recipients are counted again.
     void addRow(const std::string& number, const std::string& name);
 
     // The buttons' work; tests call them as the buttons do.
@@ -153,11 +155,13 @@ protected:
 private:
     void build();
     void initialise();
-    void loadRecord(const CSMSRecord& record);
+    // True when it counted the recipients itself (a record that is no draft).
+    bool loadRecord(const CSMSRecord& record);
     void readControls();
     void showMembers();
     void countText();
     void countRecipients();
+    void insertRow(const std::string& number, const std::string& name);
     void onTypedChanged();
     void onContentChanged();
     bool ensureRegistration();

@@ -2,6 +2,7 @@
 
 #include "data/DataHelpers.h"
 #include "data/PersCard.h"
+#include "data/ValueList.h"
 
 namespace {
 
@@ -13,10 +14,12 @@ std::string nameAnd(const std::string& name, const std::string& number) {
 } // namespace
 
 std::string firstMobileOf(const CPersCard& card) {
-    // The number a message to this card goes to: "+86-137-0000-1111" signs
-    // as 13700001111, and a landline before it is passed over.
-    std::vector<std::string> mobiles = smsMobileNumbers(card.GetField(PF_MOBILE));
-    return mobiles.empty() ? std::string() : std::move(mobiles.front());
+    // The first number the field holds, as its digits: a landline written
+    // before the mobile signs with its own digits.
+    for (const std::string& number : phoneFieldNumbers(card.GetField(PF_MOBILE)))
+        if (std::string digits = phoneDigits(number); !digits.empty())
+            return digits;
+    return {};
 }
 
 std::string makeSMSSignature(int kind, std::string_view customText, const CPersCard& ownCard,

@@ -19,8 +19,8 @@ enum SmsSignatureKind : int {
     kSignatureCustom = 9,
 };
 
-// The first mobile number of a card as messages are sent to it
-// (smsMobileNumbers), or "" when the card has none.
+// The digits of the first number in a card's mobile field that has any
+// (a landline written first included), or "" when it has none.
 std::string firstMobileOf(const CPersCard& card);
 
 // The signature text of a kind, from the user's own card and the registered

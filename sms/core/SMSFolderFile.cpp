@@ -48,17 +48,17 @@ int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* e
 
 namespace {
 
-// reason: the line that ends the message ("\n..."), may be empty.
-SmsFileResult openFailure(const SmsFolderRef& folder, const std::string& reason) {
+SmsFileResult openFailure(const SmsFolderRef& folder) {
     return {gbk::format("打开文件夹{%s}对应的文件{%s}时出错!", folder.name.c_str(),
-                        folder.fileName.c_str()) +
-            reason};
+                        folder.fileName.c_str())};
 }
 
-SmsFileResult writeFailure(const SmsFolderRef& folder, int err) {
+// reason: the cause's line ("\n原因: ..."), for a write that broke off:
+// it stands for the system's own file-error box, which names the cause.
+SmsFileResult writeFailure(const SmsFolderRef& folder, const std::string& reason = {}) {
     return {gbk::format("保存文件夹{%s}中短信到文件{%s}时出错!", folder.name.c_str(),
                         folder.fileName.c_str()) +
-            fileErrorLine(err)};
+            reason};
 }
 
 enum class FileJob { Append, Rewrite };
@@ -70,10 +70,9 @@ enum class FileJob { Append, Rewrite };
 SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view bytes, FileJob job) {
     AtomicFile file(folder.file());
     if (!file.isOpen())
-        return job == FileJob::Rewrite ? writeFailure(folder, file.error())
-                                       : openFailure(folder, fileErrorLine(file.error()));
+        return job == FileJob::Rewrite ? writeFailure(folder) : openFailure(folder);
     if (!file.write(bytes) || !file.commit())
-        return writeFailure(folder, file.error());
+        return writeFailure(folder, fileErrorLine(file.error()));
     return {};
 }
 
@@ -84,7 +83,7 @@ SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes) {
     // that is refused for what it is, is never replaced.
     SmsFileRead read = readSMSFile(folder.file());
     if (!read.ok() && !read.missing())
-        return openFailure(folder, read.error ? fileErrorLine(read.error) : "\n" + read.reason);
+        return openFailure(folder);
     std::string content = std::move(read.bytes);
     // A line cut by an older program stays a line of its own: the next
     // message is never glued onto it.

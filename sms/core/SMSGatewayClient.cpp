@@ -196,7 +196,8 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
     request.referer = settings.referer;
     steps.both(); // request
     // The gateway answers at once; waiting for "100 Continue" only costs time.
-    request.headers = {"Content-Type: application/x-www-form-urlencoded", "Expect:"};
+    // No accept types: an empty "Accept:" drops the client library's own.
+    request.headers = {"Content-Type: application/x-www-form-urlencoded", "Expect:", "Accept:"};
     steps.both();     // header
     steps.sendOnly(); // the body is in UTF-8 already
     request.postBody = body;
@@ -428,12 +429,24 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
     r.keywords = request.keywords;
     Steps steps(host, balance);
 
-    // 1. Words the operators block.
+    // 1. Words the operators block, with the hour's download of their list;
+    // 取消 ends the download too, and the request with it.
     if (!balance) {
         std::string found;
+        const SmsKeywordFetcher fetch = [&host](const SmsKeywordSource& source) {
+            return fetchSensitiveKeywordFile(
+                source, [&host](long long, long long) { return !host.cancelled(); });
+        };
         const int clean = CheckSensitiveKeyword(
             request.content, r.keywords, request.keywordSource, found,
-            [&host](const msgbox::Call& c) { return host.ask(c); }, request.keywordHour);
+            [&host](const msgbox::Call& c) {
+                return host.cancelled() ? msgbox::IdOk : host.ask(c);
+            },
+            request.keywordHour, fetch);
+        if (host.cancelled()) {
+            r.gateway = state;
+            return finishCancelled(std::move(r), request, false);
+        }
         if (clean == 0) {
             const int answer = host.ask(
                 box(format("短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费。\n"

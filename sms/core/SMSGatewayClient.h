@@ -58,8 +58,8 @@ struct SmsRequest {
     int sendCount = 0;        // number of recipients
     SmsKeywordState keywords; // the keyword state in use, checked before sending
     SmsKeywordSource keywordSource;
-    // The hour the keywords were brought up to date for ("%Y%m%d%H"; empty:
-    // the clock's): the dialog updates them before it starts the request.
+    // The hour of the request ("%Y%m%d%H"; empty: the clock's): the
+    // request brings the keywords up to date for it before it checks.
     std::string keywordHour;
 };
 

@@ -51,8 +51,10 @@ void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& fil
     // nothing, and the list is capped in words and word length.
     std::vector<std::pair<long, std::string>> numbered;
     for (const profile::Entry& e : doc.entries("SMSKeyword")) {
+        // "V%d" exactly: "V01" is no name of V1 (letter case aside, as a read
+        // by key ignores it).
         if (e.key.size() < 2 || e.key.size() >= 10 || (e.key[0] != 'V' && e.key[0] != 'v') ||
-            e.key.find_first_not_of("0123456789", 1) != std::string::npos)
+            e.key[1] == '0' || e.key.find_first_not_of("0123456789", 1) != std::string::npos)
             continue;
         const long n = std::strtol(e.key.c_str() + 1, nullptr, 10);
         if (n >= 1 && n <= count)

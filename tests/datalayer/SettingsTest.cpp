@@ -6,6 +6,7 @@
 #include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -351,6 +352,80 @@ TEST_F(SettingsTest, ResetPutsSwitchesAndFlagsIntoTheirStartForm) {
     EXPECT_FALSE(store.list(VL::MsgType).modified);
     EXPECT_FALSE(store.regionsModified);
     EXPECT_NE(store.settings.startTime, 0);
+}
+
+// A folder command writes its own folder section: every other section,
+// options changed in memory but not saved included, stays as it is on disk,
+// and the next start (after a kill) reads the new folders beside the old
+// options.
+TEST_F(SettingsTest, FolderSectionsAreWrittenAloneAndOtherSectionsStayAsOnDisk) {
+    struct Case {
+        unsigned sections;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {PersFolderSection, {"PersFolder"}},
+        {UnitFolderSection, {"UnitFolder"}},
+        {SmsFolderSection, {"SMSFolder"}},
+        {CardFolderSections, {"PersFolder", "UnitFolder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.front());
+        fs::remove(ini());
+        CSettingsStore store;
+        load(store);
+        store.smsFolders.Add("旧短信");
+        ASSERT_TRUE(SaveSettingsFile(store, ini()).ok());
+        std::vector<std::vector<profile::Entry>> before;
+        const std::vector<std::string> sections = profile::sectionNames(ini());
+        for (const std::string& section : sections)
+            before.push_back(profile::sectionEntries(ini(), section));
+
+        // Options changed in the dialogs and kept in memory.
+        store.settings.PersMyClass[0] = "老客户";
+        store.settings.Interval4AutoSave = 30;
+        store.list(VL::MsgType).items = {"面谈"};
+        store.list(VL::MsgType).modified = true;
+        store.regions.AddLevel1("火星");
+        store.regionsModified = true;
+        store.persFolders.Add("新个人");
+        store.unitFolders.Add("新单位");
+        store.smsFolders.Add("新短信");
+        store.persFoldersInStore.Add("旧个人");
+        ASSERT_TRUE(SaveFolderSections(store, ini(), c.sections).ok());
+
+        EXPECT_EQ(profile::sectionNames(ini()), sections);
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const bool written =
+                std::find(c.written.begin(), c.written.end(), sections[i]) != c.written.end();
+            const std::vector<profile::Entry> now = profile::sectionEntries(ini(), sections[i]);
+            const bool same = now.size() == before[i].size() &&
+                              std::equal(now.begin(), now.end(), before[i].begin(),
+                                         [](const profile::Entry& a, const profile::Entry& b) {
+                                             return a.key == b.key && a.value == b.value;
+                                         });
+            EXPECT_EQ(same, !written) << sections[i];
+        }
+        EXPECT_TRUE(store.list(VL::MsgType).modified);
+        EXPECT_TRUE(store.regionsModified);
+
+        // The next start, with no exit between.
+        CSettingsStore next;
+        load(next);
+        EXPECT_EQ(next.settings.PersMyClass[0], "自定义分类1");
+        EXPECT_EQ(next.settings.Interval4AutoSave, 15);
+        EXPECT_EQ(next.list(VL::MsgType).items, builtInValues(VL::MsgType));
+        EXPECT_EQ(next.regions.JoinLevel1(';').find("火星"), std::string::npos);
+        const auto has = [](const CFolderPathList& list, const char* path) {
+            const std::vector<std::string> paths = list.GetPaths();
+            return std::find(paths.begin(), paths.end(), path) != paths.end();
+        };
+        EXPECT_EQ(has(next.persFolders, "新个人"), bool(c.sections & PersFolderSection));
+        EXPECT_EQ(has(next.persFolders, "旧个人"), bool(c.sections & PersFolderSection));
+        EXPECT_EQ(has(next.unitFolders, "新单位"), bool(c.sections & UnitFolderSection));
+        EXPECT_EQ(has(next.smsFolders, "新短信"), bool(c.sections & SmsFolderSection));
+        EXPECT_TRUE(has(next.smsFolders, "旧短信"));
+    }
 }
 
 TEST_F(SettingsTest, FailedSaveLeavesTheFileAndKeepsTheChangesForTheNextSave) {

@@ -857,9 +857,9 @@ TEST_F(MainAppStoreTest, ACardCutByABackupIsToldWithTheFileWritten) {
 }
 
 // The settings dialogs change the settings in memory; the save command
-// writes them (and the exit would). An SMS registration lives in the store's
-// header and is written at once.
-TEST_F(MainAppStoreTest, SettingsDialogsWriteAtTheSaveAndARegistrationAtOnce) {
+// writes them (and the exit would), a folder command does not. An SMS
+// registration lives in the store's header and is written with the store.
+TEST_F(MainAppStoreTest, SettingsDialogsAndARegistrationWriteAtTheSave) {
     StoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
@@ -917,6 +917,31 @@ TEST_F(MainAppStoreTest, SettingsDialogsWriteAtTheSaveAndARegistrationAtOnce) {
     run(signature, [&] { EXPECT_TRUE(compose.configureSignature(frame)); });
     EXPECT_EQ(iniText(), before);
 
+    // A folder command writes its folder section at once and nothing else:
+    // the unsaved settings above stay off the disk, also for a start after a
+    // kill here.
+    const auto sectionText = [&](const char* section) {
+        std::string text;
+        for (const profile::Entry& e : profile::sectionEntries(ini, section))
+            text += e.key + "=" + e.value + "\n";
+        return text;
+    };
+    const std::string general = sectionText("General"), msgTypes = sectionText("MsgType");
+    fromMenu(showFolders(frame->workspace(), 0), CFolderTree::ID_NEW_ROOT_FOLDER, "新根");
+    frame->workspace()->setCurrentIndex(2);
+    fromMenu(frame->workspace()->smsFolderTree(), CSMSFolderTree::kNewFolder, "短信夹");
+    EXPECT_EQ(sectionText("General"), general);
+    EXPECT_EQ(sectionText("MsgType"), msgTypes);
+    CSettingsStore afterKill;
+    LoadSettingsFiles(afterKill, ini, folder() / "Velmoran.SYS");
+    EXPECT_EQ(afterKill.persFolders.GetPaths().back(), "新根");
+    EXPECT_EQ(afterKill.smsFolders.GetPaths(), std::vector<std::string>{"短信夹"});
+    EXPECT_NE(afterKill.settings.PersMyClass[0], "老客户");
+    EXPECT_EQ(afterKill.settings.MySMSSignatureType, 1);
+    EXPECT_EQ(afterKill.list(VL::MsgType).items.size(), ways);
+    EXPECT_NE(afterKill.regions.JoinLevel1(';'),
+              app.session().settingsStore().regions.JoinLevel1(';'));
+
     ModalScript registration;
     registration.on(IDD_SMS_REGISTER, [](QWidget* d) {
         ModalScript::type(d, IDC_SMSREG_MOBILE, "13800138000");
@@ -925,12 +950,18 @@ TEST_F(MainAppStoreTest, SettingsDialogsWriteAtTheSaveAndARegistrationAtOnce) {
         ModalScript::click(d, IDOK);
     });
     run(registration, [&] { EXPECT_TRUE(compose.registerAccount(frame)); });
-    CCardFileHeader stored;
-    ASSERT_GE(outcomeOf(readFileHeader(stored, folder() / "Velmoran.VD2")), 1);
-    EXPECT_EQ(std::string(stored.smsMobile.data(), 11), "13800138000");
-    EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
+    const auto storedMobile = [&] {
+        CCardFileHeader stored;
+        if (outcomeOf(readFileHeader(stored, folder() / "Velmoran.VD2")) < 1)
+            return std::string("(not stored)");
+        return std::string(stored.smsMobile.data(),
+                           std::find(stored.smsMobile.begin(), stored.smsMobile.end(), '\0'));
+    };
+    EXPECT_NE(storedMobile(), "13800138000");
 
     ASSERT_TRUE(triggerAction(*frame, ID_FILE_SAVE));
+    EXPECT_EQ(storedMobile(), "13800138000");
+    EXPECT_EQ(app.storedCounts(folder() / "Velmoran.VD2"), std::pair(2, 1));
     EXPECT_EQ(profile::getString(ini, "General", "PersMyClass1", ""), "老客户");
     EXPECT_EQ(profile::getString(ini, "MsgType", "Count", ""), std::to_string(ways - 1));
     EXPECT_FALSE(profile::keyNames(ini, "Country_Province_City").empty());

@@ -51,12 +51,18 @@ protected:
         host.navigation.askName = [this](const std::string&, const std::string&, const std::string&,
                                          QWidget*) { return std::optional<std::string>(nextName); };
         host.regionSettings = [this] { ++regionDialogs; };
-        host.files.saveSettings = [this] { saves.push_back("settings" + folderLists()); };
-        host.saveAll = [this] {
+        host.files.saveFolders = [this](unsigned sections) {
+            saves.push_back(sectionNames(sections) + folderLists());
+        };
+        host.saveStore = [this] {
             // The cards reach the store, which files them under the new folders.
             session.settingsStore().persFoldersInStore.RemoveAll();
             session.settingsStore().unitFoldersInStore.RemoveAll();
-            saves.push_back("all" + folderLists());
+            saves.push_back("store");
+            return true;
+        };
+        host.saveAll = [this] {
+            saves.push_back("all");
             return true;
         };
         settings.operateOnClose = 1;
@@ -68,6 +74,15 @@ protected:
         QApplication::processEvents();
     }
     std::string status() const { return fromQString(frame->statusPaneText(2)); }
+    static std::string sectionNames(unsigned sections) {
+        std::string out;
+        for (auto [bit, name] :
+             {std::pair(PersFolderSection, "pers"), std::pair(UnitFolderSection, "unit"),
+              std::pair(SmsFolderSection, "sms")})
+            if (sections & bit)
+                out += out.empty() ? name : std::string("+") + name;
+        return out;
+    }
     // The three folder lists as the settings save would write them, with the
     // folders the store may still name.
     std::string folderLists() const {
@@ -145,11 +160,11 @@ TEST_F(NavigationFrameTest, TreesFilterTheListAndNameTheStatusBar) {
     EXPECT_EQ(status(), "常用操作:[回收站]");
 }
 
-// A folder command has the settings written with the folders it made, and
-// the cards as well when it rewrote their folders: then the settings first
-// hold the old folders beside the new, so that the cards are in a folder
-// written whether or not they are. Closing writes the trees back once more
-// and keeps them.
+// A card folder command has the card folder sections written with the
+// folders it made (no other setting), and the store first when it rewrote
+// cards: then the sections first hold the old folders beside the new, so
+// that the cards are in a folder written whether or not they are. Closing
+// writes the trees back once more and keeps them.
 TEST_F(NavigationFrameTest, ClosingWritesTheFolderTreesBack) {
     CFolderTree* folders = ws->folderTree(0);
     folders->setCurrentItem(folders->topLevelItem(1)->child(0));
@@ -163,10 +178,10 @@ TEST_F(NavigationFrameTest, ClosingWritesTheFolderTreesBack) {
     nextName = "顾客";
     folders->OnRenameFolder(); // 张三 is in 客户.北京
     EXPECT_EQ(saves,
-              (std::vector<std::string>{"settings 客户.北京.朝阳 / 合作 / 旧短信",
-                                        "settings 客户.北京.朝阳 / 伙伴 / 旧短信",
-                                        "settings 顾客.北京.朝阳 客户.北京.朝阳 / 伙伴 / 旧短信",
-                                        "all 顾客.北京.朝阳 / 伙伴 / 旧短信"}));
+              (std::vector<std::string>{"pers+unit 客户.北京.朝阳 / 合作 / 旧短信",
+                                        "pers+unit 客户.北京.朝阳 / 伙伴 / 旧短信",
+                                        "pers+unit 顾客.北京.朝阳 客户.北京.朝阳 / 伙伴 / 旧短信",
+                                        "store", "pers+unit 顾客.北京.朝阳 / 伙伴 / 旧短信"}));
     EXPECT_EQ(std::string(pers.GetAt(0)->GetField(PF_FOLDER)), "顾客.北京");
     folders->setCurrentItem(folders->topLevelItem(1)->child(0)->child(0));
     nextName = "海淀";

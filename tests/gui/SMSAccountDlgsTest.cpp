@@ -103,9 +103,9 @@ TEST(SmsSignature, KindsBuildTheirTexts) {
         {0, me, "13800000000", ""},
         {1, me, "", "张三"},
         {7, me, "", "张三"},
-        // The landline before the mobile is no number a message goes to.
-        {2, me, "", "13912345678"},
-        {3, me, "", "张三13912345678"},
+        // A landline written first signs with its digits.
+        {2, me, "", "0108888"},
+        {3, me, "", "张三0108888"},
         {3, nameless, "", "13912345678"},
         // One number written in groups, as the Windows edition stores it.
         {2, grouped, "", "13988887777"},
@@ -159,15 +159,16 @@ TEST(SmsSignatureDlg, CustomTextSurvivesOtherKindsAndOkStoresTheSettings) {
     EXPECT_EQ(0, settings.IfMySMSSignatureAutoInsert);
 }
 
-// The mobile kinds sign with the number a message to the own card goes to.
-TEST(SmsSignatureDlg, MobileKindsShowTheCardsFirstSmsNumber) {
+// The mobile kinds sign with the digits of the own card's first number, a
+// landline written first included.
+TEST(SmsSignatureDlg, MobileKindsShowTheDigitsOfTheCardsFirstNumber) {
     struct Case {
         const char* mobiles;
         const char* number;
     } cases[] = {
-        {"+86-137-0000-1111", "13700001111"},
-        {"010-12345678 13911112222", "13911112222"},
-        {"0086 139 1111 2222 ;13700000000 ;", "13911112222"},
+        {"+86-137-0000-1111", "8613700001111"},
+        {"010-12345678 13911112222", "01012345678"},
+        {"0086 139 1111 2222 ;13700000000 ;", "008613911112222"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mobiles);
@@ -225,7 +226,7 @@ TEST(SmsNoticeDlg, BeforeSendingOkWithTheBoxTickedSwitchesTheNoticeOff) {
         box->setChecked(true);
         ModalScript::click(d, IDOK);
     });
-    EXPECT_TRUE(runSMSNoticeBeforeSending(enabled, [&] { ++pageOpened; }));
+    EXPECT_TRUE(runSMSNoticeBeforeSending(enabled, [&](QWidget*) { ++pageOpened; }));
     EXPECT_EQ(0, enabled);
     EXPECT_EQ(1, pageOpened);
     // Off: nothing is shown.
@@ -248,7 +249,7 @@ TEST(SmsNoticeDlg, CancelStopsTheSendingAndTheSettingsButtonSwitchesBothWays) {
         box->setChecked(false);
         ModalScript::click(d, IDOK);
     });
-    runSMSNoticeSettings(enabled, [] {});
+    runSMSNoticeSettings(enabled, [](QWidget*) {});
     EXPECT_EQ(1, enabled);
     script.on(IDD_SMS_NOTICE, [](QWidget* d) { ModalScript::click(d, IDCANCEL); });
     runSMSNoticeSettings(enabled, {});

@@ -23,6 +23,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
+#include "sms/SMSAccountIds.h"
 #include "sms/SMSCompose.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/core/SMSFolderFile.h"
@@ -195,7 +196,8 @@ TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheList) {
     ScriptedMessageBoxes boxes;
     EXPECT_FALSE(page.tree.LoadFolder(page.folder("朋友")));
     ASSERT_EQ(1u, boxes.calls().size());
-    EXPECT_EQ(0u, boxes.calls()[0].text.find("读取文件夹[朋友]对应短信文件["));
+    EXPECT_EQ("读取文件夹[朋友]对应短信文件[" + makeSMSFileName("朋友") + "]时出错!",
+              boxes.calls()[0].text);
     EXPECT_EQ(0, page.list.GetCount());
     EXPECT_EQ(0, page.view.model()->rowCount());
 }
@@ -1111,17 +1113,49 @@ TEST(SmsCompose, SendAndDraftDropTrailingBlanksOnlyFromTheText) {
     EXPECT_EQ("移动电话不能为空!", boxes.calls().back().text);
 }
 
+// A sent record shows its paired numbers as rows and the rest in the typed
+// box, each counted once as the record holds it (a hand-edited one too).
 TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
+    struct Case {
+        const char* mobiles;
+        const char* typed;
+        int recipients;
+    } cases[] = {
+        {"13800000000;13900000000;13700000000", "13900000000;13700000000", 3},
+        {"13800000000;+86 137 0000 1111;010-12345678", "+86 137 0000 1111;010-12345678", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mobiles);
+        ComposeFixture f;
+        CSMSRecord sent = message(c.mobiles, "hi");
+        sent.SetField(CSMSRecord::Names, "张三");
+        CSMSSendDlg dlg(f.context());
+        dlg.m_nMode = 2;
+        dlg.m_pRecord = &sent;
+        dlg.show();
+        ASSERT_EQ(1u, dlg.rows().size());
+        EXPECT_EQ(c.typed, dlg.m_strTypedNumbers);
+        EXPECT_EQ(c.recipients, dlg.m_nRecipients);
+        EXPECT_EQ(QString::number(c.recipients),
+                  findByResourceId<QLineEdit>(&dlg, CSMSSendDlg::IdRecipientCount)->text());
+    }
+    // Sending counts them as opened: 61 numbers pass the limit of 200, and
+    // the typed box's first digit run is what the send refuses.
     ComposeFixture f;
-    CSMSRecord sent = message("13800000000;13900000000;13700000000", "hi");
+    std::string mobiles = "13800000000";
+    for (int i = 0; i < 60; ++i)
+        mobiles += ";+86 137 0000 1111";
+    CSMSRecord sent = message(mobiles.c_str(), "hi");
     sent.SetField(CSMSRecord::Names, "张三");
     CSMSSendDlg dlg(f.context());
     dlg.m_nMode = 2;
     dlg.m_pRecord = &sent;
     dlg.show();
-    ASSERT_EQ(1u, dlg.rows().size());
-    EXPECT_EQ("13900000000;13700000000", dlg.m_strTypedNumbers);
-    EXPECT_EQ(3, dlg.m_nRecipients);
+    EXPECT_EQ(61, dlg.m_nRecipients);
+    ScriptedMessageBoxes boxes;
+    dlg.OnSend();
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("您直接输入的移动电话(86)不正确!", boxes.calls()[0].text);
 }
 
 // The hour's keyword download runs off the window thread: the dialog keeps
@@ -1190,6 +1224,57 @@ TEST(SmsCompose, TheKeywordDownloadShowsProgressAndCancelGoesOnWithTheKeptList) 
     EXPECT_FALSE(dlg.isBusy());
 }
 
+// A send downloads the hour's keyword file on its worker: the click
+// returns at once with no progress dialog of its own, the request's 取消
+// ends the download and the request, and nothing reaches the gateway.
+TEST(SmsCompose, TheSendDownloadsTheKeywordsOnItsWorker) {
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway keywords; // answers the head, then nothing for a minute
+    keywords.standing({.body = "[SMSKeyword]\r\nVer=2\r\n", .stallMs = 60000});
+    SmsTestGateway gateway;
+    gateway.standing({.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "1"}})});
+    ComposeFixture f;
+    SmsComposeContext c = f.context();
+    c.gateway = defaultSmsGatewaySettings(f.dir.path() / "Velmoran.SYS");
+    c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
+    c.keywordSource.host = "127.0.0.1:" + keywords.port();
+    c.keywordSource.localFile = f.dir.path() / "cache" / "velmoran.sms";
+    SmsKeywordState kept{"2011032109", "1", {"中奖"}};
+    c.loadKeywords = [&kept] { return kept; };
+    c.storeKeywords = [&kept](const SmsKeywordState& k) { kept = k; };
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    f.type(dlg, CSMSSendDlg::IdTyped, "13800000000");
+    f.type(dlg, CSMSSendDlg::IdContent, "hello");
+    ScriptedMessageBoxes boxes;
+    Deadline guard(60);
+
+    bool modalSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &dlg) {
+            modalSeen = true;
+            modal->close();
+        }
+    });
+    watch.start(5);
+    dlg.OnSend();
+    EXPECT_TRUE(dlg.isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keywords.requests().size() == 1; }, 20000));
+    auto* cancel = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdCancelRequest);
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
+    watch.stop();
+    EXPECT_FALSE(modalSeen) << "a dialog of its own held the window thread";
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
+    EXPECT_TRUE(gateway.requests().empty());
+    EXPECT_EQ("2011032110", kept.uptTime);
+    EXPECT_EQ((std::vector<std::string>{"中奖"}), kept.words);
+    EXPECT_EQ(0, f.list.GetCount());
+}
+
 TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     setenv("no_proxy", "127.0.0.1", 1);
     setenv("NO_PROXY", "127.0.0.1", 1);
@@ -1245,7 +1330,7 @@ TEST(SmsCompose, CancelEndsASendWhoseGatewayNeverAnswers) {
     c.gateway.connectTimeoutMs = 120000; // the wait only 取消 ends
     c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
     std::vector<int> commands;
-    c.sendCommand = [&](int command) { commands.push_back(command); };
+    c.sendCommand = [&](int command, QWidget*) { commands.push_back(command); };
     CSMSSendDlg dlg(c);
     dlg.show();
     f.type(dlg, CSMSSendDlg::IdTyped, "13800000000");
@@ -1454,9 +1539,51 @@ TEST_F(SmsCommandsTest, TheSmsPagesAreOnTheConfiguredHostAndAFailureIsTold) {
               boxes.calls()[0].text);
 }
 
+// A box shown for a dialog belongs to that dialog: 【购买短信】 of the
+// compose dialog and the notice's 我想深入了解 show their boxes over the
+// dialog that asked, and the compose dialog itself belongs to the window.
+TEST_F(SmsCommandsTest, BoxesOfAPageOpenedFromADialogBelongToThatDialog) {
+    host.sms.messageHost = "notices.test";
+    buildFrame();
+    frame->smsCommands()->openPage = [](const std::string&) { return false; };
+    ScriptedMessageBoxes boxes;
+    const QWidget* compose = nullptr;
+    const QWidget* notice = nullptr;
+    frame->smsCommands()->runCompose = [&](CSMSSendDlg& dlg) {
+        compose = &dlg;
+        EXPECT_EQ(frame.get(), dlg.parentWidget());
+        dlg.show();
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdBuy), Qt::LeftButton);
+        ModalScript script;
+        script.on(IDD_SMS_NOTICE, [&](QWidget* d) {
+            notice = d;
+            ModalScript::click(d, IDC_SMSNOTICE_MORE);
+            static_cast<QDialog*>(d)->reject();
+        });
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdNotice),
+                              Qt::LeftButton);
+        });
+        runModal(script);
+    };
+    triggerAction(*frame, ID_SEND_NEW_SMS);
+    ASSERT_EQ(2u, boxes.calls().size());
+    EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttp://notices.test/aboutsmsbuy.htm",
+              boxes.calls()[0].text);
+    EXPECT_EQ(compose, boxes.calls()[0].owner);
+    EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttp://notices.test/aboutsms.htm",
+              boxes.calls()[1].text);
+    ASSERT_NE(nullptr, notice);
+    EXPECT_EQ(notice, boxes.calls()[1].owner);
+    // The same commands from the menu: the main window's.
+    triggerAction(*frame, ID_BUY_SMS);
+    ASSERT_EQ(3u, boxes.calls().size());
+    EXPECT_EQ(frame.get(), boxes.calls()[2].owner);
+}
+
 // A folder file in the place of which stands a FIFO, an endless device or a
-// file far larger than any folder is refused at once, with a message that
-// names it and says why. The folder shows empty; neither a draft filed there
+// file far larger than any folder is refused at once, with the message of
+// a file that cannot be read. The folder shows empty; neither a draft filed there
 // nor the end of the program puts anything in its place.
 TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced) {
     namespace fs = std::filesystem;
@@ -1464,16 +1591,14 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
         const char* name;
         void (*make)(const fs::path&);
         bool (*unchanged)(const fs::path&);
-        const char* reason;
     } cases[] = {
         {"a FIFO", [](const fs::path& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); },
-         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }, "不是普通文件"},
+         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
         {"a link to an endless device",
          [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
          [](const fs::path& p) {
              return fs::is_symlink(fs::symlink_status(p)) && fs::read_symlink(p) == "/dev/zero";
-         },
-         "不是普通文件"},
+         }},
         {"a file too large for a folder",
          [](const fs::path& p) {
              std::ofstream(p).flush();
@@ -1482,8 +1607,7 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
          [](const fs::path& p) {
              return fs::is_regular_file(fs::symlink_status(p)) &&
                     fs::file_size(p) == kMaxSmsFileBytes + 1;
-         },
-         "太大"},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1501,10 +1625,9 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
         ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
         ASSERT_EQ(1u, boxes.calls().size());
         const std::string& told = boxes.calls()[0].text;
-        EXPECT_EQ(0u, told.find("读取文件夹[[草稿箱]]对应短信文件[" +
-                                tree->systemFolderRef(SmsDrafts).fileName + "]时出错!\n"));
-        EXPECT_NE(std::string::npos, told.find(file.string())) << told;
-        EXPECT_NE(std::string::npos, told.find(c.reason)) << told;
+        EXPECT_EQ("读取文件夹[[草稿箱]]对应短信文件[" + tree->systemFolderRef(SmsDrafts).fileName +
+                      "]时出错!",
+                  told);
         EXPECT_EQ(0, view->model()->rowCount());
         EXPECT_EQ(nullptr, tree->shownItem());
 
@@ -1521,8 +1644,9 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
             triggerAction(*frame, ID_SEND_NEW_SMS);
         }
         ASSERT_EQ(2u, boxes.calls().size());
-        EXPECT_EQ(0u, boxes.calls()[1].text.find("打开文件夹{[草稿箱]}对应的文件{"));
-        EXPECT_NE(std::string::npos, boxes.calls()[1].text.find(c.reason));
+        EXPECT_EQ("打开文件夹{[草稿箱]}对应的文件{" + tree->systemFolderRef(SmsDrafts).fileName +
+                      "}时出错!",
+                  boxes.calls()[1].text);
         frame.reset();
         EXPECT_TRUE(c.unchanged(file));
         fs::remove(file);
@@ -1560,6 +1684,8 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     outbox.Add(message("13800000000;13900000000", "to him"), -1);
     outbox.Add(message("13700000000", "to another"), -1);
     ASSERT_TRUE(saveSMSFolderFile(outbox, tree->systemFolderRef(SmsOutbox)).ok());
+    // A folder file that cannot be read is named, and the walk goes on.
+    std::filesystem::create_directory(tree->systemFolderRef(SmsDrafts).file());
 
     ws->setCurrentIndex(CMainWorkspaceWnd::PersPage);
     ws->persListView()->RefreshList(1);
@@ -1571,7 +1697,10 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     ASSERT_EQ(1, session.smsList().GetCount());
     EXPECT_EQ("to him", content(session.smsList(), 0));
     EXPECT_EQ(1, countIn(SmsLastSearch));
-    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("读取文件下[[草稿箱]]中短信文件[" + tree->systemFolderRef(SmsDrafts).fileName +
+                  "]时出错!",
+              boxes.calls()[0].text);
 
     selectRows({0});
     triggerAction(*frame, ID_FIND_PERS_CARDS_OF_SMS);
@@ -1789,10 +1918,19 @@ TEST_F(SmsFolderTruthTest, TheExpandArrowOpensAFolderWithoutShowingIt) {
 }
 
 TEST_F(SmsFolderTruthTest, FocusAndKeysShowTheFolderTheyMakeCurrent) {
-    // Tabbing into a tree without a current folder makes the first one current.
+    // Tabbing into a tree without a current folder chooses none: the list
+    // stays empty, and the key's release loads nothing.
     ASSERT_EQ(nullptr, tree->currentItem());
     QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(tree, &tabbedIn);
+    QTest::keyRelease(tree, Qt::Key_Tab);
+    EXPECT_EQ(nullptr, tree->currentItem());
+    EXPECT_EQ(nullptr, tree->shownItem());
+    EXPECT_EQ(0, session.smsList().GetCount());
+    EXPECT_EQ(0, view->model()->rowCount());
+
+    // The first arrow key from there chooses the first folder.
+    QTest::keyClick(tree, Qt::Key_Down);
     ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
     EXPECT_EQ(Texts({"draft 1", "draft 2"}), listed());
 

@@ -5,6 +5,8 @@
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/SMSGatewayFixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,6 +39,11 @@ TEST_F(SmsGatewayTest, FirstBalanceQueryProbesPostsTheFormAndShowsTheBalance) {
     EXPECT_NE(std::string::npos,
               requests[0].head.find("Content-Type: application/x-www-form-urlencoded"));
     EXPECT_NE(std::string::npos, requests[0].head.find("Referer: "));
+    // No accept types, not even the client library's own "*/*".
+    std::string head = requests[0].head;
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(std::string::npos, head.find("\naccept:")) << requests[0].head;
     EXPECT_EQ(0u, requests[0].head.rfind("POST ", 0));
     const std::string& body = requests[0].body;
     EXPECT_EQ("HLVX13912345678", SmsTestGateway::formField(body, "sname"));

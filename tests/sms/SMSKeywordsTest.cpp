@@ -110,6 +110,15 @@ TEST_F(SmsKeywordsTest, HugeCountCostsNoMoreThanTheKeysThere) {
     EXPECT_EQ((std::vector<std::string>{"a", "c"}), state.words);
 }
 
+// The words are the keys "V1" to "V<Count>" by name: "V01" or "V002" name no
+// word, and a key's letter case does not matter.
+TEST_F(SmsKeywordsTest, OnlyKeysNamedV1ToVCountAreWords) {
+    server.queue(keywordFile("[SMSKeyword]\r\nVer=2\r\nCount=3\r\nV01=zero\r\nV002=two\r\n"
+                             "v2=b\r\nV3=c\r\nV0=none\r\n"));
+    check("bc");
+    EXPECT_EQ((std::vector<std::string>{"b", "c"}), state.words);
+}
+
 // Every HTTP request of the process goes to the given server, whatever host
 // it names, as an installation's proxy setting makes it.
 class ProxyEverything {
