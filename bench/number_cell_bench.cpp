@@ -2,7 +2,8 @@
 // over: read once by the number reader (readPhoneFieldNumbers), and each
 // number then dialled and taken as an SMS recipient, as the exports and the
 // SMS window do. Prints the time of each pass per shape of cell; a pass must
-// stay linear in the cell. Each time is the fastest of five passes. A number argument sets the cell's size in MB.
+// stay linear in the cell. Each time is the fastest of five passes. A number argument sets the
+// cell's size in MB.
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
 

@@ -310,12 +310,13 @@ long readsAsFirstItems(const CardSchema& schema, const ItemField& field, std::st
 // longest beginning of its text, as it is stored, that ends where a value
 // ends and reads as the field's first values, whole. Its values are never
 // rewritten, so the field keeps its form and never grows.
-std::string_view keptItems(const CardSchema& schema, const ItemField& field,
-                           std::string_view text, size_t cap, size_t& kept) {
+std::string_view keptItems(const CardSchema& schema, const ItemField& field, std::string_view text,
+                           size_t cap, size_t& kept) {
     // Values end before these bytes; none of them is ever the second byte
     // of a double-byte character.
-    auto endsValue = [](char c) { return c == ' ' || c == '\t' || c == ';' || c == ',' ||
-                                         c == '/' || c == '\r' || c == '\n'; };
+    auto endsValue = [](char c) {
+        return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '/' || c == '\r' || c == '\n';
+    };
     constexpr int kMostTries = 256;
     int tries = 0;
     for (size_t at = std::min(cap, text.size()); tries < kMostTries; --at) {

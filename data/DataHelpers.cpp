@@ -312,8 +312,7 @@ RunGap runGap(std::string_view text, size_t begin, size_t end) {
         }
         if (extensionMarkAt(text, i) > 0)
             extension = true;
-        if (joiners.find(text[i]) == std::string_view::npos &&
-            !text.substr(i).starts_with("—"))
+        if (joiners.find(text[i]) == std::string_view::npos && !text.substr(i).starts_with("—"))
             joins = false;
         i += charLength(text, i);
     }
@@ -357,16 +356,15 @@ size_t phoneNumberMarkAt(std::string_view text, size_t at) {
                           (text.size() - at == 2 || !isAsciiLetter(text[at + 2]));
         return word ? 2 : 0;
     }
-    for (const std::string_view mark : {std::string_view("、"), std::string_view("；"),
-                                        std::string_view("或"), std::string_view("·"),
-                                        std::string_view("•")})
+    for (const std::string_view mark :
+         {std::string_view("、"), std::string_view("；"), std::string_view("或"),
+          std::string_view("·"), std::string_view("•")})
         if (text.compare(at, mark.size(), mark) == 0)
             return mark.size();
     return 0;
 }
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 bool mayFoldPhoneText(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
@@ -432,8 +430,8 @@ std::string dialNumber(std::string_view written) {
     // run before a whole number after a mark or a word are no part of it.
     std::string main, extension;
     bool plus = false;
-    int runs = 0;   // in main
-    int depth = 0;  // of brackets at the run
+    int runs = 0;  // in main
+    int depth = 0; // of brackets at the run
     size_t gapBegin = 0;
     for (size_t i = 0; i < text.size();) {
         if (!isDigit(text[i])) {

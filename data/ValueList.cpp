@@ -742,9 +742,7 @@ int CValueList::detectedJoinCode(int code, bool& trailing) const {
         return code;
     const bool lone = m_items.size() == 1;
     // What the code's own separator splits at besides itself.
-    const std::string_view splits = code == kListBlank    ? " \t"
-                                    : code == kListTabbed ? "\t"
-                                                          : "";
+    const std::string_view splits = code == kListBlank ? " \t" : code == kListTabbed ? "\t" : "";
     bool breaks = false;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const std::string_view item = m_items[i];

@@ -105,8 +105,9 @@ bool readsAsText(std::string_view bytes) {
             }
             if (utf8) {
                 uint32_t code = 0;
-                const int n = gbk::decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + i,
-                                              bytes.size() - i, code);
+                const int n =
+                    gbk::decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + i,
+                                    bytes.size() - i, code);
                 if (n == 0)
                     return false;
                 i += static_cast<size_t>(n);

@@ -282,8 +282,7 @@ TEST(CardEncodeTest, ShorteningToFitDropsWholeValuesOfListFields) {
         {"e-mail addresses", PF_EMAIL, joined(mails, " "),
          [](std::string_view t) { return valueListItems(kListBlank, t); }, "项"},
         {"IM accounts", PF_IM, joined(accounts, " ;"), imFieldAccounts, "个账号"},
-        {"IM accounts joined by blanks", PF_IM, joined(accounts, " "), imFieldAccounts,
-         "个账号"},
+        {"IM accounts joined by blanks", PF_IM, joined(accounts, " "), imFieldAccounts, "个账号"},
         {"anniversaries", PF_ANNIVERSARIES, daysText,
          [](std::string_view t) { return valueListItems(kListRecords, t); }, "项"},
     };

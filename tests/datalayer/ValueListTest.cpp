@@ -111,8 +111,8 @@ TEST(ValueListJoinTest, ItemsHoldingBlanksSurviveCode13) {
 // as every save does: each code gives the same values, whatever a value
 // begins or ends with. Seeded, so a failure repeats.
 TEST(ValueListJoinTest, RandomValuesReadBackAtEverySave) {
-    const char* const fragments[] = {"^", ";", " ", "\t", "\r\n", "a", "汉", "=", "$#", "|",
-                                     "$}", "%|", "~$}", "$", "}", "%", "~", "1", "^;", "^|"};
+    const char* const fragments[] = {"^",  ";",  " ",   "\t", "\r\n", "a", "汉", "=", "$#", "|",
+                                     "$}", "%|", "~$}", "$",  "}",    "%", "~",  "1", "^;", "^|"};
     std::mt19937 rng(70);
     auto value = [&] {
         std::string v;
@@ -142,9 +142,9 @@ TEST(ValueListJoinTest, RandomValuesReadBackAtEverySave) {
 // The same of a phone field: the numbers the reader gives, joined, read
 // back as the same numbers and joined the same at every save.
 TEST(ValueListJoinTest, RandomNumbersReadBackAtEverySave) {
-    const char* const fragments[] = {"138", "0000", "1234", "8001", " ", "-", ",", "/", "^",
-                                     "%|", "~$}", ";", "(", ")", "转", "或", "\r\n", "+86",
-                                     "a", "|", "#"};
+    const char* const fragments[] = {"138", "0000", "1234", "8001", " ", "-", ",",
+                                     "/",   "^",    "%|",   "~$}",  ";", "(", ")",
+                                     "转",  "或",   "\r\n", "+86",  "a", "|", "#"};
     std::mt19937 rng(70);
     for (int round = 0; round < 3000; ++round) {
         std::string typed;

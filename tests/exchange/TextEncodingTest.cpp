@@ -177,7 +177,9 @@ TEST(TextEncodingTest, ChineseTablesAreToldApartFromTextWithStrayNuls) {
 // separator of ASCII is UTF-16; a short GBK or UTF-8 text with a few stray
 // NULs is not.
 TEST(TextEncodingTest, OneChineseLineAndShortTextsWithStrayNuls) {
-    auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    auto utf8 = [](const char8_t* text) {
+        return std::string(reinterpret_cast<const char*>(text));
+    };
     const struct {
         std::string bytes;
         UnreadableEncoding expected;
