@@ -273,15 +273,15 @@ bool isNumberField(const CardSchema& schema, int index) {
 struct ItemField {
     int index = -1;
     size_t count = 0; // values in the field
-    // The first values, up to the first that takes the cost past the card's
-    // limit (a cut never keeps that one).
+    // The first values, up to the first that takes their bytes past the
+    // card's limit (a cut never keeps that one).
     std::vector<std::string> items;
-    // cost[k]: bytes the first k items take at most once joined again
-    // (separators, escapes and a marker may add a few more, which the
-    // joined text is checked for).
+    // cost[k]: about the bytes the first k items take in the field
+    // (separators, escapes and a marker may add a few more, which the kept
+    // text is checked for).
     std::vector<size_t> cost;
     size_t kept = 0;    // items kept by the cut
-    std::string joined; // and their text
+    std::string joined; // the beginning of the field that holds them
 };
 
 void readItems(const CardSchema& schema, int index, std::string_view text,
@@ -294,17 +294,56 @@ void readItems(const CardSchema& schema, int index, std::string_view text,
         readValueListItems(schema.fields[static_cast<size_t>(index)].listCode, text, take);
 }
 
-std::string joinItems(const CardSchema& schema, int index, std::span<const std::string> items) {
-    if (isNumberField(schema, index))
-        return joinPhoneNumbers(std::vector<std::string>(items.begin(), items.end()));
-    CValueList list;
-    for (const std::string& item : items)
-        list.Add(item);
-    std::string text;
-    list.Join(index == schema.imField ? kListBlank
-                                      : schema.fields[static_cast<size_t>(index)].listCode,
-              text);
-    return text;
+// The number of values a text reads as when they are the field's first ones,
+// each whole; -1 when they are not.
+long readsAsFirstItems(const CardSchema& schema, const ItemField& field, std::string_view text) {
+    size_t read = 0;
+    bool same = true;
+    readItems(schema, field.index, text, [&](std::string_view item) {
+        same = same && read < field.items.size() && field.items[read] == item;
+        ++read;
+    });
+    return same ? static_cast<long>(read) : -1;
+}
+
+// What a field of values keeps under a cut to at most cap bytes: the
+// longest beginning of its text, as it is stored, that ends where a value
+// ends and reads as the field's first values, whole. Its values are never
+// rewritten, so the field keeps its form and never grows.
+std::string_view keptItems(const CardSchema& schema, const ItemField& field, std::string_view text,
+                           size_t cap, size_t& kept) {
+    // Values end before these bytes; none of them is ever the second byte
+    // of a double-byte character.
+    auto endsValue = [](char c) {
+        return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '/' || c == '\r' || c == '\n';
+    };
+    constexpr int kMostTries = 256;
+    int tries = 0;
+    for (size_t at = std::min(cap, text.size()); tries < kMostTries; --at) {
+        if (at == text.size() || endsValue(text[at])) {
+            ++tries;
+            // The separator after a lone value may be what keeps it whole
+            // ("MSN =a ;").
+            for (const size_t end : {at + 1, at}) {
+                if (end > cap || end > text.size())
+                    continue;
+                std::string_view part = text.substr(0, end);
+                while (!part.empty() && (part.back() == ' ' || part.back() == '\t' ||
+                                         part.back() == '\r' || part.back() == '\n'))
+                    part.remove_suffix(1);
+                if (part.empty())
+                    break;
+                if (const long read = readsAsFirstItems(schema, field, part); read > 0) {
+                    kept = static_cast<size_t>(read);
+                    return part;
+                }
+            }
+        }
+        if (at == 0)
+            break;
+    }
+    kept = 0;
+    return {};
 }
 
 const char* itemWord(const CardSchema& schema, int index) {
@@ -338,8 +377,13 @@ std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& sch
     std::vector<int> itemOf(static_cast<size_t>(fields.FieldCount()), -1);
     for (int i = 0; i < fields.FieldCount(); ++i) {
         const std::string_view text = fields.GetField(i);
-        const bool several = isNumberField(schema, i) || i == schema.imField ||
-                             schema.fields[static_cast<size_t>(i)].listCode >= 0;
+        // A field of records or of "%|" items that is not in that form is
+        // text the user typed, cut as text.
+        const int code = schema.fields[static_cast<size_t>(i)].listCode;
+        const bool marked = (code != kListRecords || text.starts_with("~$}")) &&
+                            (code != kListPipe || text.starts_with("%|"));
+        const bool several =
+            isNumberField(schema, i) || i == schema.imField || (code >= 0 && marked);
         if (!several)
             continue;
         ItemField field;
@@ -347,10 +391,12 @@ std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& sch
         field.cost.push_back(0);
         // A field of a million numbers keeps no list of them all.
         const auto most = static_cast<size_t>(std::max(limit, 0));
-        readItems(schema, i, text, [&field, most](std::string_view item) {
+        size_t bytes = 0; // of the values kept in items
+        readItems(schema, i, text, [&field, &bytes, most](std::string_view item) {
             ++field.count;
-            if (field.cost.back() > most)
+            if (bytes > most)
                 return;
+            bytes += item.size();
             field.items.emplace_back(item);
             field.cost.push_back(field.cost.back() + item.size() + 3);
         });
@@ -378,7 +424,7 @@ std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& sch
     size_t longest = 0;
     for (int i = 0; i < fields.FieldCount(); ++i)
         longest = std::max(longest, fields.GetField(i).size());
-    // The values joined again may take a few bytes more than counted: the
+    // The values kept may take a few bytes more than counted: the
     // search runs again below a limit lowered by what the last cut overshot.
     long long aim = limit;
     size_t cap = 0;
@@ -401,12 +447,7 @@ std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& sch
             if (const int item = itemOf[static_cast<size_t>(i)];
                 item >= 0 && static_cast<size_t>(kept) < text.size()) {
                 ItemField& field = itemFields[static_cast<size_t>(item)];
-                const auto& cost = field.cost;
-                field.kept = static_cast<size_t>(
-                    std::upper_bound(cost.begin(), cost.end(), static_cast<size_t>(kept)) -
-                    cost.begin() - 1);
-                field.joined = joinItems(
-                    schema, i, std::span<const std::string>(field.items).first(field.kept));
+                field.joined = std::string(keptItems(schema, field, text, cap, field.kept));
                 kept = static_cast<long long>(field.joined.size());
             }
             if (kept > 0)
@@ -422,11 +463,6 @@ std::vector<FieldCut> shortenToFit(CardFieldStore& fields, const CardSchema& sch
             continue;
         if (const int item = itemOf[static_cast<size_t>(i)]; item >= 0) {
             ItemField& field = itemFields[static_cast<size_t>(item)];
-            if (field.kept == field.count) {
-                // Every value stays: only the form they were written in went.
-                fields.SetField(i, field.joined);
-                continue;
-            }
             cuts.push_back({i, static_cast<int>(field.count - field.kept),
                             static_cast<int>(text.size() - field.joined.size())});
             fields.SetField(i, field.joined);

@@ -238,7 +238,7 @@ struct WideForm {
     char ascii;
 };
 constexpr WideForm kWideForms[] = {{"＋", '+'}, {"－", '-'}, {"（", '('}, {"）", ')'},
-                                   {"，", ','}, {"．", '.'}, {"　", ' '}};
+                                   {"，", ','}, {"．", '.'}, {"　", ' '}, {"｜", '|'}};
 
 // The length of the full-width digit at text[at] with the digit in digit,
 // else 0. The ten follow one another in the text encoding, so only the last
@@ -265,25 +265,106 @@ bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // The length of the mark at text[at] after which a number's extension
-// comes, else 0: the pause ",", "转", "分机", "ext" and "x" before digits.
+// comes, else 0: the pause ",", "#", "转", "分机", "内线", "ext" and "x"
+// before digits.
 size_t extensionMarkAt(std::string_view text, size_t at) {
-    if (text[at] == ',')
+    if (text[at] == ',' || text[at] == '#')
         return 1;
-    for (const std::string_view word : {std::string_view("转"), std::string_view("分机")})
+    for (const std::string_view word :
+         {std::string_view("转"), std::string_view("分机"), std::string_view("内线")})
         if (text.substr(at).starts_with(word))
             return word.size();
     if (at > 0 && isAsciiLetter(text[at - 1]))
         return 0;
-    if (text.size() - at >= 3 && gbk::equalsNoCase(text.substr(at, 3), "ext"))
+    if ((text[at] == 'e' || text[at] == 'E') && text.size() - at >= 3 &&
+        gbk::equalsNoCase(text.substr(at, 3), "ext"))
         return 3;
     if (text[at] != 'x' && text[at] != 'X')
         return 0;
     const size_t next = text.find_first_not_of(" .", at + 1);
-    return next != std::string_view::npos && text[next] >= '0' && text[next] <= '9' ? 1 : 0;
+    return next != std::string_view::npos && isDigit(text[next]) ? 1 : 0;
+}
+
+// What the text between two digit runs of one number does to them.
+enum class RunGap {
+    Joins,     // blanks, "-", ".", brackets: digit groups of one number
+    Extension, // an extension mark
+    Parts,     // a mark that parts two numbers (phoneNumberMarkAt)
+    Other,     // words
+};
+
+RunGap runGap(std::string_view text, size_t begin, size_t end) {
+    constexpr std::string_view joiners = " \t-.()[]+";
+    if (std::all_of(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                    text.begin() + static_cast<std::ptrdiff_t>(end),
+                    [&](char c) { return joiners.find(c) != std::string_view::npos; }))
+        return RunGap::Joins;
+    bool joins = true, extension = false;
+    for (size_t i = begin; i < end;) {
+        if (const size_t n = phoneNumberMarkAt(text, i)) {
+            if (text[i] != ',')
+                return RunGap::Parts;
+        }
+        if (extensionMarkAt(text, i) > 0)
+            extension = true;
+        if (joiners.find(text[i]) == std::string_view::npos && !text.substr(i).starts_with("—"))
+            joins = false;
+        i += charLength(text, i);
+    }
+    return extension ? RunGap::Extension : joins ? RunGap::Joins : RunGap::Other;
+}
+
+// The digits of a whole number (country code included), and of one that
+// completes a shape the numbers of a country take: a mobile, an area code
+// with its local number, a local number.
+constexpr size_t kWholeNumberDigits = 7;
+
+bool isNumberShape(std::string_view d, bool plus) {
+    const size_t n = d.size();
+    if (plus)
+        return n >= 8 && n <= 15;
+    if (d.starts_with("00"))
+        return n >= 10 && n <= 17;
+    if (n == 0)
+        return false;
+    switch (d[0]) {
+    case '0': return n >= 10 && n <= 12;
+    case '1': return n == 11;
+    default:
+        if ((d.starts_with("400") || d.starts_with("800")) && n == 10)
+            return true;
+        return n == 7 || n == 8;
+    }
 }
 
 } // namespace
+
+size_t phoneNumberMarkAt(std::string_view text, size_t at) {
+    const char c = text[at];
+    if (static_cast<unsigned char>(c) < 0x80) {
+        if (c == ',' || c == '/' || c == '|' || c == '?')
+            return 1;
+        // "or" as a word of its own, with or without blanks around it.
+        const bool word = (c == 'o' || c == 'O') && text.size() - at >= 2 &&
+                          (text[at + 1] == 'r' || text[at + 1] == 'R') &&
+                          (at == 0 || !isAsciiLetter(text[at - 1])) &&
+                          (text.size() - at == 2 || !isAsciiLetter(text[at + 2]));
+        return word ? 2 : 0;
+    }
+    for (const std::string_view mark :
+         {std::string_view("、"), std::string_view("；"), std::string_view("或"),
+          std::string_view("·"), std::string_view("•")})
+        if (text.compare(at, mark.size(), mark) == 0)
+            return mark.size();
+    return 0;
+}
+
+namespace {} // namespace
 
 bool mayFoldPhoneText(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
@@ -337,33 +418,92 @@ std::string phoneDigits(std::string_view text) {
 
 std::string dialNumber(std::string_view written) {
     std::string folded;
-    std::string_view number = written;
+    std::string_view text = written;
     if (mayFoldPhoneText(written)) {
         folded = foldPhoneText(written);
-        number = folded;
+        text = folded;
     }
-    std::string digits, extension;
-    bool inExtension = false;
-    for (size_t i = 0; i < number.size();) {
-        const char c = number[i];
-        if (c >= '0' && c <= '9') {
-            (inExtension ? extension : digits) += c;
-            ++i;
-        } else if (const size_t mark =
-                       !inExtension && !digits.empty() ? extensionMarkAt(number, i) : 0) {
-            inExtension = true;
-            i += mark;
-        } else {
-            i += charLength(number, i);
+    // The digit runs in turn, each with the gap before it. The number grows
+    // run by run until it is whole; after that a run joins it only as a
+    // digit group that still gives a number's shape, or as its extension
+    // after a mark. A note in brackets after it, a tail after "/" and a short
+    // run before a whole number after a mark or a word are no part of it.
+    std::string main, extension;
+    bool plus = false;
+    int runs = 0;  // in main
+    int depth = 0; // of brackets at the run
+    size_t gapBegin = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (!isDigit(text[i])) {
+            if (text[i] == '(' || text[i] == '[')
+                ++depth;
+            else if ((text[i] == ')' || text[i] == ']') && depth > 0)
+                --depth;
+            i += charLength(text, i);
+            continue;
         }
+        size_t end = i;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        const std::string_view run = text.substr(i, end - i);
+        const std::string_view gap = text.substr(gapBegin, i - gapBegin);
+        const bool plusBefore = gap.find('+') != std::string_view::npos;
+        const bool bracketed = depth > 0;
+        gapBegin = i = end;
+        auto restart = [&] {
+            main = run;
+            plus = plusBefore;
+            runs = 1;
+        };
+        if (runs == 0) {
+            restart();
+            continue;
+        }
+        const RunGap kind = runGap(text, gap.data() - text.data(), run.data() - text.data());
+        const bool longRun = run.size() >= kWholeNumberDigits;
+        const bool whole = main.size() >= kWholeNumberDigits;
+        std::string longer = main;
+        longer += run;
+        if (!whole) {
+            // The trunk "0" written in brackets after a country code.
+            if (plus && bracketed && runs == 1 && run == "0")
+                continue;
+            if (kind == RunGap::Extension && !longRun) {
+                extension = run;
+                break;
+            }
+            // A short run before a whole number: a room, a count, the
+            // country code of a mobile written without "+".
+            const bool joined = kind == RunGap::Joins &&
+                                (!isNumberShape(run, false) || isNumberShape(longer, plus));
+            if (longRun && !joined)
+                restart();
+            else
+                main = std::move(longer), ++runs;
+            continue;
+        }
+        if (bracketed)
+            continue;
+        if (kind == RunGap::Joins) {
+            if (isNumberShape(longer, plus) || !isNumberShape(main, plus)) {
+                main = std::move(longer), ++runs;
+                continue;
+            }
+            if (gap.find('-') != std::string_view::npos && !longRun)
+                extension = run;
+            break;
+        }
+        if (kind == RunGap::Extension && !longRun)
+            extension = run;
+        break;
     }
-    if (digits.empty())
-        return digits;
-    if (number[number.find_first_of("+0123456789")] == '+')
-        digits.insert(0, 1, '+');
+    if (main.empty())
+        return main;
+    if (plus)
+        main.insert(0, 1, '+');
     if (!extension.empty())
-        digits += ',' + extension;
-    return digits;
+        main += ',' + extension;
+    return main;
 }
 
 std::string smsMobileNumber(std::string_view number) {
@@ -377,6 +517,9 @@ std::string smsMobileNumber(std::string_view number) {
         digits.erase(0, 3);
     } else if (digits.starts_with("0086")) {
         digits.erase(0, 4);
+    } else if (digits.size() == 13 && digits.starts_with("861")) {
+        // China's code without "+" before a mobile, as a phone may list it.
+        digits.erase(0, 2);
     }
     return checkMobileNumber(digits) == MobileCheck::Ok ? digits : std::string();
 }

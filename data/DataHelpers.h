@@ -31,8 +31,8 @@ enum class MobileCheck : int {
 };
 MobileCheck checkMobileNumber(std::string_view text);
 // A phone text with the full-width forms people type in Chinese read as
-// their ASCII ones: the digits, "＋", "－", "（", "）", "，", "．" and the
-// full-width blank. Every other character stays as it is, double-byte ones
+// their ASCII ones: the digits, "＋", "－", "（", "）", "，", "．", "｜" and
+// the full-width blank. Every other character stays as it is, double-byte ones
 // whole.
 std::string foldPhoneText(std::string_view text);
 // Whether foldPhoneText would change anything: a text without a byte above
@@ -40,12 +40,22 @@ std::string foldPhoneText(std::string_view text);
 bool mayFoldPhoneText(std::string_view text);
 // The digits of a text, full-width ones as ASCII, in order.
 std::string phoneDigits(std::string_view text);
+// The length of a mark at text[at] that may part two numbers written in one
+// cell, else 0: ",", "/", "|", "、", "；", "或", "or", "·" and "•" (and "?",
+// which stands for a character the text could not hold, such as "•" in a
+// file read as GBK). Two numbers are parted there only when each side is a
+// whole number.
+size_t phoneNumberMarkAt(std::string_view text, size_t at);
 // What a phone dials for one phone number as written: its digits, after a
 // "+" when the number begins with one ("+86 137 0000 1111" gives
-// "+8613700001111"), so a country code stays one; "" without digits. An
-// extension ("010-12345678 转 8001", "ext. 8001", "x8001", or after a comma,
-// the pause) follows its number after a comma, the pause a phone dials it
-// after: "01012345678,8001".
+// "+8613700001111"), so a country code stays one; "" without digits. A whole
+// number is seven digits or more. A short run after it is its extension only
+// after a mark ("-", "转", "分机", "内线", "ext", "x", "#" or the pause ","),
+// and follows it after a comma, the pause a phone dials it after:
+// "010-12345678-8001" gives "01012345678,8001". A short run before a whole
+// number after a mark or a word ("房号1203,138…"), a note in brackets after it
+// ("(2个号)"), a tail after "/" and the trunk "(0)" after a country code are
+// no part of it.
 std::string dialNumber(std::string_view number);
 // The SMS number of one phone number as written ("+86 137 0000 1111",
 // "139-1111-2222"): its digits without a +86 or 0086 country code, or ""

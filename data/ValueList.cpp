@@ -35,6 +35,11 @@ std::string unescaped(std::string_view text, std::string_view mark) {
     return out;
 }
 
+// Whether a first item takes the join's guard "^", which the parse drops.
+bool takesGuard(std::string_view item) {
+    return item.starts_with("^") || item.starts_with("%|") || item.starts_with("~$}");
+}
+
 bool hasBlankOrTab(std::string_view text) {
     return text.find_first_of(" \t") != std::string_view::npos;
 }
@@ -406,9 +411,17 @@ struct PhoneReading {
 void readStretchNumbers(std::string_view text, PhoneReading& reading) {
     std::vector<PhonePiece>& pieces = reading.pieces;
     pieces.clear();
+    // Room for every piece at once: a stretch of a million numbers is not
+    // copied over as the list grows.
+    size_t words = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        words += text[i] != ' ' && text[i] != '\t' &&
+                 (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t');
+    pieces.reserve(words);
     std::string& digits = reading.digits;
     digits.clear();
     bool carried = false; // the last piece has no digits yet
+    bool note = false;    // inside a note in brackets after a number
     for (size_t i = 0; i < text.size();) {
         if (text[i] == ' ' || text[i] == '\t') {
             ++i;
@@ -417,6 +430,17 @@ void readStretchNumbers(std::string_view text, PhoneReading& reading) {
         size_t end = i;
         while (end < text.size() && text[end] != ' ' && text[end] != '\t')
             ++end;
+        // A note in brackets after a number ("13800000000 (home)") stays
+        // with it, not with the number after it.
+        const std::string_view word = text.substr(i, end - i);
+        if (!carried && !pieces.empty() && (note || word.starts_with('(')) &&
+            word.find_first_of("0123456789") == std::string_view::npos) {
+            pieces.back().end = end;
+            note = word.find(')') == std::string_view::npos;
+            i = end;
+            continue;
+        }
+        note = false;
         if (!carried)
             pieces.push_back({i, end, digits.size(), digits.size(), false});
         PhonePiece& piece = pieces.back();
@@ -481,17 +505,6 @@ void readStretchNumbers(std::string_view text, PhoneReading& reading) {
 // ("010-12345678,8001").
 constexpr size_t kShortestNumberDigits = 7;
 
-// The length of a mark at text[at] that may part two numbers written in one
-// cell ("13911112222/13700000000", "…、…", "…；…"), else 0.
-size_t numberMarkAt(std::string_view text, size_t at) {
-    if (text[at] == ',' || text[at] == '/')
-        return 1;
-    for (const std::string_view mark : {std::string_view("、"), std::string_view("；")})
-        if (text.substr(at).starts_with(mark))
-            return mark.size();
-    return 0;
-}
-
 // Parts a stretch at each mark with a whole number on either side: the
 // digits since the last part and those up to the next mark both make one.
 // Each part is then read for the numbers its blanks part.
@@ -518,7 +531,7 @@ void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
         if (c >= '0' && c <= '9') {
             ++after;
             ++i;
-        } else if (const size_t n = numberMarkAt(text, i)) {
+        } else if (const size_t n = phoneNumberMarkAt(text, i)) {
             decide();
             mark = i;
             markLength = n;
@@ -542,6 +555,9 @@ void readPhoneFieldNumbers(std::string_view field,
         folded = foldPhoneText(field);
         text = folded;
     }
+    // The guard the codec writes before a first number that begins like one.
+    if (text.starts_with("^^") || text.starts_with("^%|") || text.starts_with("^~$}"))
+        text.remove_prefix(1);
     PhoneReading reading(take);
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -580,6 +596,9 @@ std::string joinPhoneNumbers(const CValueList& numbers) {
                 text += ' ';
             text += number;
         }
+        // The codec's first-item guard, which the reader drops.
+        if (!kept.empty() && takesGuard(kept.front()))
+            text.insert(0, 1, '^');
         const bool blankJoined =
             std::none_of(kept.begin(), kept.end(), hasBlankOrTab) &&
             std::none_of(kept.begin(), kept.end(),
@@ -597,10 +616,14 @@ std::string joinPhoneNumbers(const std::vector<std::string>& numbers) {
     CValueList list;
     for (const std::string& number : numbers)
         list.Add(number);
-    // A typed text's lone number stays as typed, blanks and all.
+    // A typed text's lone number stays as typed, blanks and all, behind the
+    // codec's guard when it begins like one.
     std::string text;
-    if (list.GetCount() == 1)
+    if (list.GetCount() == 1) {
         list.GetAt(0, text);
+        if (takesGuard(text))
+            text.insert(0, 1, '^');
+    }
     return text.empty() ? joinPhoneNumbers(list) : text;
 }
 
@@ -707,10 +730,42 @@ int CValueList::ParseText(int code, const char* text, int length) {
                           [this](std::string_view piece) { Add(piece); });
 }
 
+// The form the codes that parse by detecting their separator must take so
+// that their items read back: they read an item holding ";", a blank or a
+// TAB as several, and a line break after the last separator as two. Such
+// items take the " ;" form, which the parse detects first (a lone item with
+// a trailing " ;", "MSN =a ;"), or, when one holds ";" itself, the "%|"
+// form, which every code reads back.
+int CValueList::detectedJoinCode(int code, bool& trailing) const {
+    trailing = false;
+    if (code != kListSemicolon && code != kListTabbed && code != kListBlank)
+        return code;
+    const bool lone = m_items.size() == 1;
+    // What the code's own separator splits at besides itself.
+    const std::string_view splits = code == kListBlank ? " \t" : code == kListTabbed ? "\t" : "";
+    bool breaks = false;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const std::string_view item = m_items[i];
+        if (item.find(';') != std::string_view::npos)
+            return kListPipe;
+        const bool last = i + 1 == m_items.size();
+        breaks = breaks || item.find_first_of(splits) != std::string_view::npos ||
+                 (lone && item.find_first_of(" \t") != std::string_view::npos) ||
+                 (last && (lone || code != kListSemicolon) &&
+                  item.find("\r\n") != std::string_view::npos);
+    }
+    if (!breaks)
+        return code;
+    trailing = lone;
+    return kListSemicolon;
+}
+
 std::string CValueList::joined(int code) const {
     if (m_items.empty())
         return {};
-    JoinForm form = joinForm(code);
+    bool trailing = false;
+    code = detectedJoinCode(code, trailing);
+    const JoinForm form = joinForm(code);
     // Each item as joined is made twice, once to measure and once to append,
     // rather than kept: a list of a million numbers is not held twice over.
     auto joinedItem = [&](size_t i) {
@@ -720,31 +775,16 @@ std::string CValueList::joined(int code) const {
         } else if (code == kListRecords) {
             item = escaped(item, "$}");
         } else {
-            if (i == 0 &&
-                (item.starts_with("^") || item.starts_with("%|") || item.starts_with("~$}")))
+            if (i == 0 && takesGuard(item))
                 item.insert(0, 1, '^');
             if (code != kListSemicolon && code != kListTabbed && code != kListBlank)
                 item = escaped(item, ";");
         }
         return item;
     };
-    bool blanks = false;
     size_t total = 0;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const std::string item = joinedItem(i);
-        blanks = blanks || hasBlankOrTab(item);
-        total += item.size();
-    }
-
-    // Blank-joined items that hold a blank themselves (the "MSN =a" pairs)
-    // would split apart again: use " ;" instead, which the parse detects
-    // first. A lone item gets a trailing " ;" for the same reason.
-    bool trailing = false;
-    if (code == kListBlank && blanks) {
-        form.separator = " ;";
-        trailing = m_items.size() == 1;
-    }
-
+    for (size_t i = 0; i < m_items.size(); ++i)
+        total += joinedItem(i).size();
     if (total == 0)
         return {};
     std::string out;

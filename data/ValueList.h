@@ -67,6 +67,8 @@ public:
 
 private:
     std::string joined(int code) const;
+    // The code whose form the join takes (see joined).
+    int detectedJoinCode(int code, bool& trailing) const;
 
     std::vector<std::string> m_items;
 };

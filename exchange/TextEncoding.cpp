@@ -61,6 +61,7 @@ struct SideCounts {
     size_t wide = 0;
     size_t wideSeparators = 0; // separator bytes inside a Han or punctuation character
     size_t wideNul = 0;        // of nulLow, the ideographic space (U+3000)
+    size_t han = 0;            // a Han character
 };
 
 void countPair(SideCounts& side, unsigned char low, unsigned char high) {
@@ -79,9 +80,49 @@ void countPair(SideCounts& side, unsigned char low, unsigned char high) {
         }
     } else if (low != 0 && (isHanHighByte(high) || isWidePunctuation(low, high))) {
         ++side.wide;
+        side.han += isHanHighByte(high);
         side.wideSeparators += isSeparatorByte(low) + isSeparatorByte(high);
     }
     side.hanSeparators += isSeparatorByte(low) && isHanHighByte(high);
+}
+
+bool isTextControl(unsigned char c) {
+    return c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != 0;
+}
+
+// Whether the bytes read as GBK or as UTF-8 text: no control byte but TAB
+// and the line ends (a stray NUL is a broken export's, and allowed), and
+// every byte above ASCII part of a whole character.
+bool readsAsText(std::string_view bytes) {
+    auto reads = [&](bool utf8) {
+        for (size_t i = 0; i < bytes.size();) {
+            const unsigned char c = byteAt(bytes, i);
+            if (c < 0x80) {
+                if (isTextControl(c))
+                    return false;
+                ++i;
+                continue;
+            }
+            if (utf8) {
+                uint32_t code = 0;
+                const int n =
+                    gbk::decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + i,
+                                    bytes.size() - i, code);
+                if (n == 0)
+                    return false;
+                i += static_cast<size_t>(n);
+                continue;
+            }
+            if (!gbk::isLeadByte(c) || i + 1 == bytes.size())
+                return false;
+            const unsigned char trail = byteAt(bytes, i + 1);
+            if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+                return false;
+            i += 2;
+        }
+        return true;
+    };
+    return reads(false) || reads(true);
 }
 
 // ASCII in UTF-16 is the character beside a NUL, always on the same side.
@@ -94,10 +135,12 @@ bool looksLikeUtf16(std::string_view probe) {
     const size_t pairs = probe.size() / 2;
     SideCounts little, big;
     size_t separatorBytes = 0;
+    size_t printable = 0; // pairs of two printable ASCII bytes
     for (size_t p = 0; p < pairs; ++p) {
         const unsigned char first = byteAt(probe, 2 * p);
         const unsigned char second = byteAt(probe, 2 * p + 1);
         separatorBytes += isSeparatorByte(first) + isSeparatorByte(second);
+        printable += first >= 0x20 && first < 0x7F && second >= 0x20 && second < 0x7F;
         countPair(little, first, second);
         countPair(big, second, first);
     }
@@ -107,7 +150,14 @@ bool looksLikeUtf16(std::string_view probe) {
     const SideCounts& other = littleLeads ? big : little;
     // The other side's ASCII is this side's NUL low bytes.
     const size_t stray = side.hanNul + side.nulLow;
-    const bool latin = side.ascii >= 2 && side.ascii * 4 >= pairs && stray * 8 <= side.ascii;
+    // ASCII text with a NUL or two holds more pairs of two ASCII bytes than
+    // pairs of one beside a NUL ("hid the\0 fa\0cts"); in a short one, two
+    // NULs are a quarter of the pairs, so there nearly every pair must read
+    // as a character of text too.
+    constexpr size_t kShortPairs = 32;
+    const bool latin = side.ascii >= 2 && side.ascii * 4 >= pairs && stray * 8 <= side.ascii &&
+                       side.ascii > printable &&
+                       (pairs >= kShortPairs || side.wide * 8 >= pairs * 7);
     const bool separated = side.separators >= 2 && other.separators * 8 <= side.separators &&
                            side.nulLow * 2 <= side.ascii &&
                            side.separators * 2 + side.hanSeparators >= separatorBytes;
@@ -119,7 +169,14 @@ bool looksLikeUtf16(std::string_view probe) {
                          side.wide * 8 >= pairs * 7 &&
                          (side.nulLow - side.wideNul) * 2 <= side.ascii &&
                          side.separators * 2 + side.wideSeparators >= separatorBytes;
-    return latin || separated || chinese;
+    // A line of Chinese without a separator, or with one ("王伟,李娜"): every
+    // pair reads as one of its characters on one side, and the bytes are no
+    // GBK or UTF-8 text.
+    auto oneLine = [&](const SideCounts& s) {
+        return probe.size() % 2 == 0 && pairs >= 2 && s.wide == pairs && s.han > 0 &&
+               s.nulLow == s.wideNul && !readsAsText(probe);
+    };
+    return latin || separated || chinese || oneLine(little) || oneLine(big);
 }
 
 } // namespace

@@ -93,6 +93,27 @@ std::vector<std::string> rowNames(std::string_view field) {
     return names;
 }
 
+// The ";"-joined names field of a message's rows: a ";" inside a name is
+// written as the full-width "；", so the name keeps its row when read back.
+// ("；" is two GBK bytes, neither of them ';'.)
+std::string namesField(const std::vector<std::string>& names) {
+    std::string field;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            field += ';';
+        for (size_t at = 0; at < names[i].size();) {
+            const unsigned char c = static_cast<unsigned char>(names[i][at]);
+            const size_t n = gbk::isLeadByte(c) && at + 1 < names[i].size() ? 2 : 1;
+            if (c == ';')
+                field += "；";
+            else
+                field.append(names[i], at, n);
+            at += n;
+        }
+    }
+    return field;
+}
+
 // Character ranges of the digit runs in the typed box as it shows them.
 std::vector<std::pair<int, int>> digitRuns(const QString& text) {
     std::vector<std::pair<int, int>> runs;
@@ -669,7 +690,7 @@ void CSMSSendDlg::OnSend() {
         mobiles.push_back(number);
     m_strDestinations = joined(mobiles, ",");
     m_record.SetField(CSMSRecord::Mobiles, joined(mobiles, ";"));
-    m_record.SetField(CSMSRecord::Names, joined(names, ";"));
+    m_record.SetField(CSMSRecord::Names, namesField(names));
     m_record.SetField(CSMSRecord::Content, m_strContent);
     m_record.SetField(CSMSRecord::Direction, "发送");
     m_record.SetField(CSMSRecord::Channel, "dub2");
@@ -810,7 +831,7 @@ void CSMSSendDlg::OnSaveDraft() {
     }
     CSMSRecord draft;
     draft.SetField(CSMSRecord::Mobiles, joined(numbers, ";") + "#" + m_strTypedNumbers);
-    draft.SetField(CSMSRecord::Names, joined(names, ";"));
+    draft.SetField(CSMSRecord::Names, namesField(names));
     draft.SetField(CSMSRecord::Content, m_strContent);
     draft.SetField(CSMSRecord::Direction, "草稿");
     draft.SetField(CSMSRecord::Time, timeText(now(), "%Y%m%d%H%M%S"));

@@ -263,6 +263,11 @@ TEST(CardEncodeTest, ShorteningToFitDropsWholeValuesOfListFields) {
     for (int i = 0; i < 6000; ++i)
         accounts.push_back(gbk::format("QQ =%d", 100000000 + i));
     const std::vector<std::string> mobiles = numbers(8000);
+    CValueList days;
+    for (int i = 0; i < 3000; ++i)
+        days.AddFields(0, {"2020-01-01", "生日", std::to_string(i)});
+    std::string daysText;
+    days.Join(kListRecords, daysText);
     const struct {
         const char* what;
         int field;
@@ -277,6 +282,9 @@ TEST(CardEncodeTest, ShorteningToFitDropsWholeValuesOfListFields) {
         {"e-mail addresses", PF_EMAIL, joined(mails, " "),
          [](std::string_view t) { return valueListItems(kListBlank, t); }, "项"},
         {"IM accounts", PF_IM, joined(accounts, " ;"), imFieldAccounts, "个账号"},
+        {"IM accounts joined by blanks", PF_IM, joined(accounts, " "), imFieldAccounts, "个账号"},
+        {"anniversaries", PF_ANNIVERSARIES, daysText,
+         [](std::string_view t) { return valueListItems(kListRecords, t); }, "项"},
     };
     for (const auto& c : cases) {
         CPersCard card;
@@ -289,11 +297,29 @@ TEST(CardEncodeTest, ShorteningToFitDropsWholeValuesOfListFields) {
         ASSERT_GT(after.size(), before.size() / 4) << c.what;
         ASSERT_LT(after.size(), before.size()) << c.what;
         EXPECT_TRUE(std::equal(after.begin(), after.end(), before.begin())) << c.what;
+        // In the form the field was stored in: the values kept as they stood.
+        EXPECT_TRUE(c.text.starts_with(card.GetField(c.field))) << c.what;
         EXPECT_EQ(gbk::format("%s去掉末尾%zu%s", g_persFields[c.field].caption,
                               before.size() - after.size(), c.word),
                   told)
             << c.what;
     }
+}
+
+// A field of records that is not in the records' form is text the user
+// typed: it is cut as text at a character, never rewritten into that form
+// nor made longer.
+TEST(CardEncodeTest, ShorteningToFitCutsATypedRecordFieldAsText) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    const std::string typed = repeat("2020-01-01 生日 ", 5000);
+    card.SetField(PF_ANNIVERSARIES, typed);
+    const std::string told = card.ShortenToFitStore();
+    ASSERT_TRUE(card.FitsInStore());
+    const std::string_view kept = card.GetField(PF_ANNIVERSARIES);
+    EXPECT_TRUE(typed.starts_with(kept));
+    EXPECT_TRUE(atCharacterBoundary(typed, kept.size()));
+    EXPECT_EQ(gbk::format("纪念日截去末尾%zu字节", typed.size() - kept.size()), told);
 }
 
 template <class Card>

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -102,6 +105,64 @@ TEST(ValueListJoinTest, ItemsHoldingBlanksSurviveCode13) {
     CValueList phone;
     EXPECT_EQ(2, phone.Parse(13, "+86 138 0013 8000 ;"));
     EXPECT_EQ(1, phone.GetCount());
+}
+
+// Values made of every code's marks, joined and read back, again and again
+// as every save does: each code gives the same values, whatever a value
+// begins or ends with. Seeded, so a failure repeats.
+TEST(ValueListJoinTest, RandomValuesReadBackAtEverySave) {
+    const char* const fragments[] = {"^",  ";",  " ",   "\t", "\r\n", "a", "汉", "=", "$#", "|",
+                                     "$}", "%|", "~$}", "$",  "}",    "%", "~",  "1", "^;", "^|"};
+    std::mt19937 rng(70);
+    auto value = [&] {
+        std::string v;
+        for (int n = 1 + static_cast<int>(rng() % 5); n > 0; --n)
+            v += fragments[rng() % std::size(fragments)];
+        return v;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        CValueList list;
+        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n)
+            list.Add(value());
+        if (list.GetCount() == 0)
+            continue;
+        const Items values = items(list);
+        for (const int code : {0, 11, 12, 13, 22, 333}) {
+            std::string text;
+            list.Join(code, text);
+            SCOPED_TRACE(::testing::Message() << "code " << code << ": [" << text << "]");
+            ASSERT_EQ(values, parsed(code, text));
+            std::string again;
+            listOf(parsed(code, text)).Join(code, again);
+            ASSERT_EQ(text, again);
+        }
+    }
+}
+
+// The same of a phone field: the numbers the reader gives, joined, read
+// back as the same numbers and joined the same at every save.
+TEST(ValueListJoinTest, RandomNumbersReadBackAtEverySave) {
+    const char* const fragments[] = {"138", "0000", "1234", "8001", " ", "-", ",",
+                                     "/",   "^",    "%|",   "~$}",  ";", "(", ")",
+                                     "转",  "或",   "\r\n", "+86",  "a", "|", "#"};
+    std::mt19937 rng(70);
+    for (int round = 0; round < 3000; ++round) {
+        std::string typed;
+        for (int n = 1 + static_cast<int>(rng() % 10); n > 0; --n)
+            typed += fragments[rng() % std::size(fragments)];
+        const Items numbers = phoneFieldNumbers(typed);
+        const std::string text = joinPhoneNumbers(numbers);
+        SCOPED_TRACE("typed [" + typed + "] joined [" + text + "]");
+        ASSERT_EQ(numbers, phoneFieldNumbers(text));
+        ASSERT_EQ(text, joinPhoneNumbers(phoneFieldNumbers(text)));
+    }
+    // A first number that begins like the codec's marks.
+    for (const Items& numbers : {Items{"^138 0000 0000", "139 0000 0000"}, Items{"^138 0000 0000"},
+                                 Items{"%|13800000000", "13900000000"}, Items{"^^13800000000"}}) {
+        const std::string text = joinPhoneNumbers(numbers);
+        EXPECT_EQ(numbers, phoneFieldNumbers(text)) << text;
+        EXPECT_EQ(text, joinPhoneNumbers(phoneFieldNumbers(text))) << text;
+    }
 }
 
 TEST(ValueListJoinTest, BufferJoinAsksForTheSizeFirst) {
@@ -450,12 +511,14 @@ TEST(ValueListHelpersTest, NumbersWrittenTheWaysPeopleWriteThem) {
         {"+86-10-1234-5678 ext. 8001", {"+861012345678,8001"}},
         {"010-12345678,8001", {"01012345678,8001"}},
         {"010-12345678，8001/13700000000", {"01012345678,8001", "13700000000"}},
-        // A mark without a whole number on both sides parts nothing.
-        {"010-1234567/8", {"01012345678"}},
+        // A mark without a whole number on both sides parts nothing, and
+        // the tail after "/" is no part of the number.
+        {"010-1234567/8", {"0101234567"}},
         {"13800138000 fax", {"13800138000"}},
         // Marks and digits are read at whole characters only: the bytes of
-        // "埃啊ⅰ" hold "０" and "、" across two characters.
-        {"13911112222埃啊ⅰ13700000000", {"1391111222213700000000"}},
+        // "埃啊ⅰ" hold "０" and "、" across two characters. The words part
+        // nothing; the number is the whole one before them.
+        {"13911112222埃啊ⅰ13700000000", {"13911112222"}},
     };
     for (const Case& c : cases) {
         Numbers dialed;
@@ -472,6 +535,69 @@ TEST(ValueListHelpersTest, NumbersWrittenTheWaysPeopleWriteThem) {
     for (int i = 0; i < 20000; ++i)
         many += "13800138000,";
     EXPECT_EQ(20000u, phoneFieldNumbers(many).size());
+}
+
+// More ways people write numbers in one cell, each read by the number
+// reader, dialled and taken as an SMS recipient. A whole number is seven
+// digits or more; a short run after it is its extension only after a mark;
+// a short run before it, or in brackets, is no part of it.
+struct WrittenNumbers {
+    const char* cell;
+    std::vector<std::string> numbers; // phoneFieldNumbers
+    std::vector<std::string> dialled; // dialNumber of each
+    std::vector<std::string> sms;     // smsMobileNumbers
+};
+const std::vector<std::string> kTwoMobiles{"13800000000", "13900000000"};
+const WrittenNumbers kWrittenNumbers[] = {
+    {"010-12345678-8001", {"010-12345678-8001"}, {"01012345678,8001"}, {}},
+    {"010-12345678 内线8001", {"010-12345678 内线8001"}, {"01012345678,8001"}, {}},
+    {"010 12345678 #8001", {"010 12345678 #8001"}, {"01012345678,8001"}, {}},
+    {"010-12345678转8001、8002", {"010-12345678转8001、8002"}, {"01012345678,8001"}, {}},
+    {"13800000000或13900000000", kTwoMobiles, kTwoMobiles, kTwoMobiles},
+    {"13800000000 或 13900000000", kTwoMobiles, kTwoMobiles, kTwoMobiles},
+    {"13800000000|13900000000", kTwoMobiles, kTwoMobiles, kTwoMobiles},
+    {"13800000000 | 13900000000", kTwoMobiles, kTwoMobiles, kTwoMobiles},
+    {"13800000000 or 13900000000", kTwoMobiles, kTwoMobiles, kTwoMobiles},
+    {"13800000000OR13900000000", kTwoMobiles, kTwoMobiles, kTwoMobiles},
+    {"138-0000-0000•139-0000-0000", {"138-0000-0000", "139-0000-0000"}, kTwoMobiles, kTwoMobiles},
+    {"138-0000-0000·139-0000-0000", {"138-0000-0000", "139-0000-0000"}, kTwoMobiles, kTwoMobiles},
+    // "•" as a file read as GBK holds it.
+    {"138-0000-0000?139-0000-0000", {"138-0000-0000", "139-0000-0000"}, kTwoMobiles, kTwoMobiles},
+    {"010-12345678/9", {"010-12345678/9"}, {"01012345678"}, {}},
+    {"13912345678/79", {"13912345678/79"}, {"13912345678"}, {"13912345678"}},
+    {"021-6123 4567/8", {"021-6123 4567/8"}, {"02161234567"}, {}},
+    {"13800000000 (2个号)", {"13800000000 (2个号)"}, {"13800000000"}, {"13800000000"}},
+    {"13800000000（共3个）", {"13800000000(共3个)"}, {"13800000000"}, {"13800000000"}},
+    {"+86 (0)10 1234 5678", {"+86 (0)10 1234 5678"}, {"+861012345678"}, {}},
+    {"+44 (0)20 7946 0958", {"+44 (0)20 7946 0958"}, {"+442079460958"}, {}},
+    {"房号1203,13800000000", {"房号1203,13800000000"}, {"13800000000"}, {"13800000000"}},
+    {"86 13800000000", {"86 13800000000"}, {"13800000000"}, {"13800000000"}},
+    {"8613800000000", {"8613800000000"}, {"8613800000000"}, {"13800000000"}},
+    {"13800000000 (home) 13900000000 (work)",
+     {"13800000000 (home)", "13900000000 (work)"},
+     kTwoMobiles,
+     kTwoMobiles},
+};
+
+TEST(WrittenNumbersTest, ReadIntoTheirNumbers) {
+    for (const WrittenNumbers& c : kWrittenNumbers) {
+        EXPECT_EQ(c.numbers, phoneFieldNumbers(c.cell)) << c.cell;
+        EXPECT_EQ(c.numbers, phoneFieldNumbers(joinPhoneNumbers(c.numbers))) << c.cell;
+    }
+}
+
+TEST(WrittenNumbersTest, DialledAsTheirNumbers) {
+    for (const WrittenNumbers& c : kWrittenNumbers) {
+        std::vector<std::string> dialled;
+        for (const std::string& number : phoneFieldNumbers(c.cell))
+            dialled.push_back(dialNumber(number));
+        EXPECT_EQ(c.dialled, dialled) << c.cell;
+    }
+}
+
+TEST(WrittenNumbersTest, SentToTheirMobiles) {
+    for (const WrittenNumbers& c : kWrittenNumbers)
+        EXPECT_EQ(c.sms, smsMobileNumbers(c.cell)) << c.cell;
 }
 
 // The accounts of an IM field, however it was joined; and joined again as

@@ -173,6 +173,35 @@ TEST(TextEncodingTest, ChineseTablesAreToldApartFromTextWithStrayNuls) {
     EXPECT_EQ(missed, 0);
 }
 
+// The edges: a line of Chinese in UTF-16 without a BOM and with at most a
+// separator of ASCII is UTF-16; a short GBK or UTF-8 text with a few stray
+// NULs is not.
+TEST(TextEncodingTest, OneChineseLineAndShortTextsWithStrayNuls) {
+    auto utf8 = [](const char8_t* text) {
+        return std::string(reinterpret_cast<const char*>(text));
+    };
+    const struct {
+        std::string bytes;
+        UnreadableEncoding expected;
+    } cases[] = {
+        {std::string("\x8B\x73\x1F\x4F\x2C\x00\x4E\x67\x1C\x5A", 10), UnreadableEncoding::Utf16},
+        {wide(utf8(u8"王伟,李娜"), 2, true), UnreadableEncoding::Utf16},
+        {wide(utf8(u8"王伟、李娜"), 2, false), UnreadableEncoding::Utf16},
+        {wide(utf8(u8"王伟、李娜"), 2, true), UnreadableEncoding::Utf16},
+        {wide(utf8(u8"《王志》，“李娜”"), 2, false), UnreadableEncoding::Utf16},
+        {wide(utf8(u8"《王志》，“李娜”"), 2, true), UnreadableEncoding::Utf16},
+        {std::string("hid the\0 fa\0cts", 15), UnreadableEncoding::None},
+        {std::string("hid the\0 fa\0cts!", 16), UnreadableEncoding::None},
+        {std::string("王伟\0,李娜\0", 12), UnreadableEncoding::None},
+        {utf8(u8"王伟") + std::string("\0,\0", 3) + utf8(u8"李娜"), UnreadableEncoding::None},
+        {std::string("Tel\0 138\0 0000\0", 17), UnreadableEncoding::None},
+        // Pairs of ASCII that read as Han characters are ASCII text.
+        {"hello world!", UnreadableEncoding::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unreadableEncoding(c.bytes), c.expected) << ::testing::PrintToString(c.bytes);
+}
+
 TEST(TextEncodingTest, RefusalNamesTheFileTheEncodingAndHowToSaveIt) {
     EXPECT_EQ(unreadableEncodingRefusal(UnreadableEncoding::Utf16, "D:\\名片.csv", "CSV"),
               "文件[D:\\名片.csv]是UTF-16(Unicode)编码, 无法读取. "

@@ -1029,6 +1029,31 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
     EXPECT_TRUE(findByResourceId<QPlainTextEdit>(&view, CSMSSendDlg::IdContent)->isReadOnly());
 }
 
+// A ";" inside a recipient's name is filed as "；": reopened, every name
+// stays beside its own number.
+TEST(SmsCompose, ANameHoldingASemicolonKeepsItsRow) {
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsDrafts));
+    {
+        CSMSSendDlg dlg(f.context());
+        dlg.show();
+        dlg.addRow("13800000000", "张三;销售部");
+        dlg.addRow("13900000000", "李四");
+        f.type(dlg, CSMSSendDlg::IdContent, "hello");
+        dlg.OnSaveDraft();
+        EXPECT_EQ(QDialog::Accepted, dlg.result());
+    }
+    ASSERT_EQ(1, f.list.GetCount());
+    const CSMSRecord& draft = *f.list.GetAt(0);
+    EXPECT_EQ("张三；销售部;李四", draft.GetField(CSMSRecord::Names));
+    CSMSSendDlg again(f.context());
+    again.m_nMode = 2;
+    again.m_pRecord = &draft;
+    again.show();
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(Rows({{"13800000000", "张三；销售部"}, {"13900000000", "李四"}}), again.rows());
+}
+
 // 选择 lists the cards of the folder the user clicks, and Ctrl+A there
 // picks only those.
 TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
