@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tree.SaveToIni("S", out);
     C3LArray again;
     if (!tree.GetLevel1List().empty()) {
-        fuzzCheck(again.LoadFromIni("S", out));
+        fuzzCheck(again.LoadFromIni("S", out) == 1);
         fuzzCheck(again.GetLevel1List().size() <= tree.GetLevel1List().size());
     }
     return 0;

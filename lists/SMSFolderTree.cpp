@@ -159,8 +159,8 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
         // another folder's rows under this folder's name, and no write may
         // replace the unreadable file with what the list holds.
         m_host.list->RemoveAll();
-        tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!\n%s", text.c_str(),
-                         folder.fileName.c_str(), reason.c_str()),
+        tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!", text.c_str(),
+                         folder.fileName.c_str()),
              this, msgbox::Icon::Warning);
     }
     if (m_host.view) {

@@ -457,8 +457,8 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
         CSMSList loaded;
         std::string reason;
         if (loadSMSFolderFile(loaded, folder, &reason) < 0) {
-            tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!\n%s", folder.name.c_str(),
-                             folder.fileName.c_str(), reason.c_str()),
+            tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!", folder.name.c_str(),
+                             folder.fileName.c_str()),
                  m_host.dialogParent(), msgbox::Icon::Warning);
             continue;
         }

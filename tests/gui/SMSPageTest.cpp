@@ -1501,10 +1501,8 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
         ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
         ASSERT_EQ(1u, boxes.calls().size());
         const std::string& told = boxes.calls()[0].text;
-        EXPECT_EQ(0u, told.find("读取文件夹[[草稿箱]]对应短信文件[" +
-                                tree->systemFolderRef(SmsDrafts).fileName + "]时出错!\n"));
-        EXPECT_NE(std::string::npos, told.find(file.string())) << told;
-        EXPECT_NE(std::string::npos, told.find(c.reason)) << told;
+        EXPECT_EQ(told, "读取文件夹[[草稿箱]]对应短信文件[" +
+                            tree->systemFolderRef(SmsDrafts).fileName + "]时出错!");
         EXPECT_EQ(0, view->model()->rowCount());
         EXPECT_EQ(nullptr, tree->shownItem());
 
