@@ -334,8 +334,8 @@ TEST(ThreeLevelArrayTest, NamesJoiningToOneKeyReadTheirListOnce) {
         CFolderPathList folders;
         const auto offered =
             folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
-        ASSERT_TRUE(offered);
-        EXPECT_LE(static_cast<size_t>(*offered), keys);
+        ASSERT_GE(offered, 0);
+        EXPECT_LE(static_cast<size_t>(offered), keys);
         EXPECT_EQ(kLeaves, folders.GetCount());
     }
 }

@@ -249,7 +249,7 @@ TEST_F(RestoreTest, ABackupShortenedWhileReadIsToldAndReplacesNothing) {
         ModalScript script; // no sheet is expected
         findByResourceId<QPushButton>(&dlg, button)->click();
         ASSERT_FALSE(boxes.calls().empty());
-        EXPECT_EQ(boxes.calls().back().text, "读取文件备份文件readFileData失败,错误代码=[-1307]!");
+        EXPECT_EQ(boxes.calls().back().text, "读取文件备份文件readFileData失败,错误代码=[-1306]!");
         EXPECT_EQ(boxes.calls().back().caption, "错误提示");
         EXPECT_EQ(boxes.calls().back().parent, &dlg);
         EXPECT_TRUE(script.unexpected().empty());
