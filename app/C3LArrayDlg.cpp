@@ -89,7 +89,10 @@ C3LArrayDlg::C3LArrayDlg(std::string caption, int mode, C3LArray& tree, bool& mo
     connect(m_buttons[5], &QPushButton::clicked, this, &C3LArrayDlg::OnMoveDown);
     connect(m_buttons[6], &QPushButton::clicked, this, &C3LArrayDlg::OnMoveUp);
     connect(defaults, &QPushButton::clicked, this, &C3LArrayDlg::OnDefaults);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, &C3LArrayDlg::onSelectionChanged);
+    // The selection, not the current item: the tree makes its first item
+    // current (unselected) when it takes the focus, and nothing is selected
+    // until the user selects it.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &C3LArrayDlg::onSelectionChanged);
 
     CreateImageListFromBitmap(m_images, IDB_TREE_IMAGES, kStripMaskColour, 16);
     m_tree->setIconSize(QSize(16, 16));
@@ -143,7 +146,8 @@ void C3LArrayDlg::fillFrom(const C3LArray& source, bool asLoaded) {
 }
 
 void C3LArrayDlg::onSelectionChanged() {
-    m_selected = m_tree->currentItem();
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    m_selected = selected.isEmpty() ? nullptr : selected.front();
     m_parent = m_selected ? m_selected->parent() : nullptr;
     m_top = m_selected;
     while (m_top && m_top->parent())
@@ -271,6 +275,9 @@ void C3LArrayDlg::OnDelete() {
             this) != msgbox::IdYes)
         return;
     delete m_selected;
+    // As a tree control does, the item that takes the place is selected.
+    if (QTreeWidgetItem* now = m_tree->currentItem())
+        m_tree->setCurrentItem(now);
     onSelectionChanged();
 }
 
@@ -329,8 +336,8 @@ void C3LArrayDlg::OnDefaults() {
         addDefaultRegionTree(defaults);
     }
     fillFrom(defaults, false);
-    // The defaults can be saved even when the tree was empty at the opening.
-    m_save->setEnabled(m_tree->topLevelItemCount() > 0);
+    if (m_tree->topLevelItemCount() == 0)
+        m_save->setEnabled(false);
     onSelectionChanged();
 }
 

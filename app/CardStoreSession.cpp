@@ -67,15 +67,8 @@ std::string contactField(std::string_view item) {
     return field;
 }
 
-// A record cut short (its head or its body) is a damaged store, which the
-// user is told as such rather than as an unknown failure.
 std::string dataErrorLine(int code) {
-    switch (static_cast<ReadCode>(code)) {
-    case ReadCode::ShortHead:
-    case ReadCode::ShortBody:
-        return format("读取系统文件[%s]错误: 名片记录不完整,文件已损坏.", kStoreName);
-    default: return format("读取系统文件[%s]错误: readFileData(.)=%d,未知错误.", kStoreName, code);
-    }
+    return format("读取系统文件[%s]错误: readFileData(.)=%d,未知错误.", kStoreName, code);
 }
 
 // What can be seen of the store without understanding it: whether another

@@ -744,15 +744,6 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
     return removeStaleTemporaryFiles(folder, startedAt);
 }
 
-const char* cutRecordWords(int code) {
-    switch (static_cast<ReadCode>(code)) {
-    case ReadCode::ShortHead:
-    case ReadCode::ShortBody: return "名片记录不完整,文件已损坏或在读取时被其它程序改动.";
-    case ReadCode::ChangedWhileRead: return "文件在读取时被其它程序改动,请稍后再试.";
-    default: return nullptr;
-    }
-}
-
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  const std::filesystem::path& path, CCardFileHeader header,
                                  const CardStoreReadProgress& progress) {

@@ -49,13 +49,6 @@ enum class ReadCode : int {
     Cancelled = -1310, // a progress step asked to stop; the user's own wish, never shown
 };
 
-// The words for a read that stopped on a record cut short (ShortHead,
-// ShortBody): the file ends inside a record, being damaged or cut by another
-// program since its header was read; or for a file another program wrote
-// while its records were read (ChangedWhileRead). nullptr for any other
-// code.
-const char* cutRecordWords(int code);
-
 // Record head byte 0: kind * 16 + flags; flag bit 0 marks the user's own card.
 constexpr unsigned char kRecordPers = 0x10;
 constexpr unsigned char kRecordPersOwn = 0x11;

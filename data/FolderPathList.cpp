@@ -101,7 +101,7 @@ void CFolderPathList::FillTree(IFolderTree& tree, IFolderTree::Item* parent, int
     }
 }
 
-void CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders) {
+int CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders) {
     RemoveAll();
     auto offer = [&](IFolderTree::Item* item) {
         const std::string path = gbk::trim(getTreeItemPath(tree, item));
@@ -125,6 +125,7 @@ void CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders)
     for (IFolderTree::Item* top : tree.children(nullptr)) {
         walk(walk, top);
     }
+    return 0;
 }
 
 bool CFolderPathList::ContainsRelated(std::string_view path) const {

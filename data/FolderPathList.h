@@ -37,10 +37,10 @@ public:
     // taken or not; 0 when "Count" is missing or not positive.
     int LoadFromIni(std::string_view section, const std::filesystem::path& iniFile);
     // Appends the leaves of the three-level form as paths and returns the
-    // number of paths offered; none when the level-1 count is missing.
-    std::optional<int> LoadLegacyIni(std::string_view section, std::string_view prefix1,
-                                     std::string_view prefix2, std::string_view prefix3,
-                                     const std::filesystem::path& iniFile);
+    // number of paths offered; kMissingCount when the level-1 count is missing.
+    static constexpr int kMissingCount = -444;
+    int LoadLegacyIni(std::string_view section, std::string_view prefix1, std::string_view prefix2,
+                      std::string_view prefix3, const std::filesystem::path& iniFile);
     // Writes "Count" and the values; keys beyond the count stay. False when
     // the file could not be written.
     bool SaveToIni(std::string_view section, const std::filesystem::path& iniFile) const;
@@ -50,7 +50,8 @@ public:
     // Empties the list and takes the path of every leaf of the tree, and with
     // innerFolders 1 also of every inner item after its last descendant.
     // System items ("[...]", "(...)") at the top take their subtree with them.
-    void RebuildFromTree(const IFolderTree& tree, int innerFolders = 0);
+    // Always 0.
+    int RebuildFromTree(const IFolderTree& tree, int innerFolders = 0);
 
     // Whether a held path equals the path, lies above it or below it.
     bool ContainsRelated(std::string_view path) const;

@@ -22,14 +22,12 @@ int CFolderPathList::LoadFromIni(std::string_view section, const std::filesystem
     return read;
 }
 
-std::optional<int> CFolderPathList::LoadLegacyIni(std::string_view section,
-                                                  std::string_view prefix1,
-                                                  std::string_view prefix2,
-                                                  std::string_view prefix3,
-                                                  const std::filesystem::path& iniFile) {
+int CFolderPathList::LoadLegacyIni(std::string_view section, std::string_view prefix1,
+                                   std::string_view prefix2, std::string_view prefix3,
+                                   const std::filesystem::path& iniFile) {
     std::vector<threelevel::Branch> tree;
     if (!threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree)) {
-        return std::nullopt;
+        return kMissingCount;
     }
     int offered = 0;
     auto offer = [&](const std::string& path) {

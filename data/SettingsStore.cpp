@@ -499,9 +499,10 @@ SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) 
         ok;
     for (VL id : {VL::PersCatalog, VL::UnitCatalog, VL::UnitKind, VL::UnitCustomType})
         ok = writeListIfModified(store, id, ini) && ok;
-    // Written even when empty, so a history the user cleared stays cleared.
-    ok = writeList(store.list(VL::FindTextList).items, ini, valueListSection(VL::FindTextList)) &&
-         ok;
+    if (!store.list(VL::FindTextList).items.empty())
+        ok = writeList(store.list(VL::FindTextList).items, ini,
+                       valueListSection(VL::FindTextList)) &&
+             ok;
     for (VL id : {VL::MsgType, VL::PersMyClass, VL::PersInterest, VL::PersMyClassEx1,
                   VL::PersMyClassEx2, VL::PersMyClassEx3, VL::UnitBuy, VL::UnitSale,
                   VL::UnitMyClass, VL::UnitMyClassEx1, VL::UnitMyClassEx2, VL::UnitMyClassEx3})

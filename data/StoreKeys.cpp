@@ -67,16 +67,18 @@ int randomTagIndex() {
 
 } // namespace
 
-void makeUserTag(char* output, const char* name, int nameLength) {
+int makeUserTag(char* output, const char* name, int nameLength) {
     makeTag(output, name, nameLength, kKeyA);
+    return 4;
 }
 
-void makePasswordTag(char* output, const char* password, int passwordLength) {
+int makePasswordTag(char* output, const char* password, int passwordLength) {
     makeTag(output, password, passwordLength, kKeyB);
+    return 4;
 }
 
-void makeSessionKey(unsigned char* output, const char* password, int passwordLength,
-                    const char* userTag, int tagLength) {
+int makeSessionKey(unsigned char* output, const char* password, int passwordLength,
+                   const char* userTag, int tagLength) {
     passwordLength = password ? std::max(passwordLength, 0) : 0;
     tagLength = userTag ? std::max(tagLength, 0) : 0;
     // The tag goes right after the password, but only the first tag-length
@@ -91,9 +93,10 @@ void makeSessionKey(unsigned char* output, const char* password, int passwordLen
         std::memcpy(buffer + passwordKept, userTag, static_cast<size_t>(tagKept));
     const int hashed = tagKept > 0 ? tagKept : passwordKept;
     HmacMD5(buffer, hashed, kKeyC, 32, output);
+    return 4;
 }
 
-void makeFileID(char* output) {
+int makeFileID(char* output) {
     // The random characters come from the cryptographic generator, so two
     // stores made in the same second on one volume still get different IDs.
     unsigned char input[24];
@@ -111,6 +114,7 @@ void makeFileID(char* output) {
     HmacMD5(input, 24, kKeyA, 32, d);
     for (int i = 0; i < 8; ++i)
         output[i] = kTagAlphabet[(d[2 * i] * d[2 * i + 1]) & 63];
+    return 8;
 }
 
 // Volumes are told apart by the one that holds the data folder, whatever

@@ -18,11 +18,13 @@ extern const char kProductWord[];          // "Velmoran", used as 8 bytes
 extern const char kTagAlphabet[];          // the 64 characters of RFC 4648 Base64
 } // namespace storekeys
 
-void makeUserTag(char* output, const char* name, int nameLength);             // 4 bytes out
-void makePasswordTag(char* output, const char* password, int passwordLength); // 4 bytes out
-void makeSessionKey(unsigned char* output, const char* password, int passwordLength,
-                    const char* userTag, int tagLength); // 16 bytes out
-void makeFileID(char* output);                           // 8 bytes out
+// Each returns the number of bytes of the tag or ID it wrote (the session key
+// counts as 4, like the tags it comes from).
+int makeUserTag(char* output, const char* name, int nameLength);             // 4 bytes out
+int makePasswordTag(char* output, const char* password, int passwordLength); // 4 bytes out
+int makeSessionKey(unsigned char* output, const char* password, int passwordLength,
+                   const char* userTag, int tagLength); // 16 bytes out
+int makeFileID(char* output);                           // 8 bytes out
 // False, output untouched, when the volume has no serial.
 bool getVolumeSerialText(int drive, char* output); // 9 bytes out
 // The folder whose file system gives the volume serial (the data folder);

@@ -155,12 +155,12 @@ std::string C3LArray::JoinLevel1(char separator) const {
     return out;
 }
 
-bool C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
-                           std::string_view prefix1, std::string_view prefix2,
-                           std::string_view prefix3) {
+int C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
+                          std::string_view prefix1, std::string_view prefix2,
+                          std::string_view prefix3) {
     std::vector<threelevel::Branch> tree;
     if (!threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree)) {
-        return false;
+        return kMissingCount;
     }
     // A name repeated within its list (ignoring case, as the keys match) adds
     // nothing: listing it again would make every walk over the tree visit its
@@ -215,7 +215,7 @@ bool C3LArray::LoadFromIni(std::string_view section, const std::filesystem::path
         }
         entry->names = std::move(level2);
     }
-    return true;
+    return 1;
 }
 
 bool C3LArray::SaveToIni(std::string_view section, const std::filesystem::path& iniFile,

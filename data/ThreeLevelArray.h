@@ -24,11 +24,12 @@ public:
     void RemoveAll();
 
     // Adds the tree stored in the section to what is held; a name the section
-    // lists twice in one list is kept once. False when the level-1 count is
-    // missing (nothing changes).
-    bool LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
-                     std::string_view prefix1 = "Top", std::string_view prefix2 = "Mid",
-                     std::string_view prefix3 = "Bot");
+    // lists twice in one list is kept once. 1, or kMissingCount when the
+    // level-1 count is missing (nothing changes).
+    static constexpr int kMissingCount = -444;
+    int LoadFromIni(std::string_view section, const std::filesystem::path& iniFile,
+                    std::string_view prefix1 = "Top", std::string_view prefix2 = "Mid",
+                    std::string_view prefix3 = "Bot");
     // Writes counts and values; keys beyond a count are left in the section.
     // False when the file could not be written.
     bool SaveToIni(std::string_view section, const std::filesystem::path& iniFile,

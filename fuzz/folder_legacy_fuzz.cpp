@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     CFolderPathList list;
-    const std::optional<int> offered =
-        list.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", ini);
-    if (offered && (*offered < 0 || list.GetCount() > *offered))
+    const int offered = list.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", ini);
+    if (offered != CFolderPathList::kMissingCount && (offered < 0 || list.GetCount() > offered))
         __builtin_trap();
     list.LoadFromIni("PersFolder", ini);
     for (const std::string& path : list.GetPaths()) {

@@ -43,16 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(walked <= 3 * keys + size);
 
     CFolderPathList folders;
-    const std::optional<int> offered =
+    const int offered =
         folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
-    fuzzCheck(!offered || (*offered >= 0 && static_cast<size_t>(*offered) <= keys));
+    fuzzCheck(offered == CFolderPathList::kMissingCount ||
+              (offered >= 0 && static_cast<size_t>(offered) <= keys));
 
     // The tree writes itself back and reads the same level 1.
     const auto out = writeFuzzFile("saved.ini", "");
     tree.SaveToIni("S", out);
     C3LArray again;
     if (!tree.GetLevel1List().empty()) {
-        fuzzCheck(again.LoadFromIni("S", out));
+        fuzzCheck(again.LoadFromIni("S", out) == 1);
         fuzzCheck(again.GetLevel1List().size() <= tree.GetLevel1List().size());
     }
     return 0;

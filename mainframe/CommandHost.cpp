@@ -1,7 +1,5 @@
 #include "mainframe/CommandHost.h"
 
-#include "platform/GbkPath.h"
-
 #include <QAction>
 #include <algorithm>
 
@@ -18,11 +16,4 @@ std::function<void(QAction*)> enabledOnPage(const CommandHost& host, int page) {
 
 std::function<void(QAction*)> enabledOnCardPages(const CommandHost& host) {
     return enabledOnPages(host, {0, 1});
-}
-
-std::string StoreWrite::failureLines(const std::filesystem::path& path) const {
-    std::string lines = "\n[" + gbkFromPath(path) + "]";
-    if (!reason.empty())
-        lines += "\n原因: " + reason;
-    return lines;
 }

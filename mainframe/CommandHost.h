@@ -42,8 +42,6 @@ struct StoreWrite {
     std::string note;
 
     StoreWrite(int result = 0, std::string why = {}) : code(result), reason(std::move(why)) {}
-    // The lines a failure message ends with: where it wrote, and why it failed.
-    std::string failureLines(const std::filesystem::path& path) const;
 };
 
 // One command of a group, as the frame's dispatch table takes it.

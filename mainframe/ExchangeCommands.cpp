@@ -275,10 +275,8 @@ struct CExchangeCommands::Impl {
             return 0;
         const CardStoreReadReport& damage = read.report;
         if (!read.ok()) {
-            const char* words = cutRecordWords(read.number());
-            tell(words ? gbk::format("读取文件[%s]错误: %s", shown.c_str(), words)
-                       : gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
-                                     read.number()),
+            tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
+                             read.number()),
                  msgbox::Icon::Critical, nullptr, "错误提示");
             return 0;
         }

@@ -119,11 +119,12 @@ void CFileCommands::OnBackupAll() {
         auto guard = m_host.busy();
         written = m_host.writeStore(path);
     }
+    // Cards cut to fit the store are cut in memory too: the user hears of
+    // it whether the file was written or not.
     const std::string note = written.note.empty() ? std::string() : "\n" + written.note;
     if (written.code < 1)
-        showMessageBox(
-            format("备份名片失败[%d]!", written.code) + written.failureLines(path) + note, "提示",
-            msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, m_host.dialogParent());
+        showMessageBox(format("备份名片失败[%d]!", written.code) + note, "提示",
+                       msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, m_host.dialogParent());
     else
         showMessageBox(format("备份所有个人/单位名片成功!\n[%s]", native(path).c_str()) + note,
                        "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, m_host.dialogParent());

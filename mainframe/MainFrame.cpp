@@ -812,8 +812,7 @@ void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& wh
         balloon("[" + when + "]: " + written.note, false);
     if (written.code < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
-                                            unitCount()) +
-                    written.failureLines(job.path),
+                                            unitCount()),
                 isSave);
 }
 

@@ -51,7 +51,7 @@ QHBoxLayout* defaultsRow(COptionsPage* page) {
 
 // The framework's refusal of a field, then the focus back on it.
 bool refuse(QLineEdit* edit, const std::string& text) {
-    showMessageBox(text, "Velmoran", msgbox::Icon::Warning);
+    showMessageBox(text, "Velmoran", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, edit->window());
     // The sheet puts its page in front and the focus here.
     edit->setProperty("refused", true);
     return false;

@@ -37,7 +37,7 @@ struct CRestoreBackupDlg::Chosen {
 namespace {
 
 void plainBox(const std::string& text, QWidget* parent) {
-    showMessageBox(text, "Velmoran", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, parent);
+    showMessageBox(text, "Velmoran", msgbox::Icon::None, msgbox::Buttons::Ok, 0, parent);
 }
 
 std::string timeText(const fs::path& path) {
@@ -59,13 +59,10 @@ std::string nativeName(const fs::path& path) {
     return gbkFromPath(path.filename());
 }
 
-// A backup that ends inside a record is told in words, any other failure by
-// its code.
-void tellReadFailure(int code, const fs::path& path) {
-    const char* words = cutRecordWords(code);
-    showMessageBox(words ? format("读取备份文件[%s]错误: %s", nativeName(path).c_str(), words)
-                         : format("读取文件备份文件readFileData失败,错误代码=[%d]!", code),
-                   "错误提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, nullptr);
+// Over the dialog: a box of no window can fall behind it on Linux.
+void tellReadFailure(int code, QWidget* parent) {
+    showMessageBox(format("读取文件备份文件readFileData失败,错误代码=[%d]!", code), "错误提示",
+                   msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, parent);
 }
 
 } // namespace
@@ -202,8 +199,8 @@ bool CRestoreBackupDlg::keyFor(Chosen& chosen) {
         chosen.header.sessionKey = m_ctx.header->sessionKey;
         return true;
     }
-    auto box = [](const char* text) {
-        showMessageBox(text, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, nullptr);
+    auto box = [this](const char* text) {
+        showMessageBox(text, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
     };
     for (int attempt = 0; attempt < 3; ++attempt) {
         CFilePasswordDlg dlg("请输入文件保护密码:", this);
@@ -265,14 +262,14 @@ void CRestoreBackupDlg::OnRestore() {
     int unreadable = 0;
     const int rc = readBackup(*chosen, pers, unit, &unreadable);
     if (rc < 0) {
-        tellReadFailure(rc, chosen->path);
+        tellReadFailure(rc, this);
         return;
     }
     if (unreadable > 0) {
         showMessageBox(format("备份文件中有%d条名片记录无法读取(文件损坏或密码不符),"
                               "当前名片没有被覆盖!",
                               unreadable),
-                       "错误提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, nullptr);
+                       "错误提示", msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, this);
         return;
     }
     m_ctx.pers->ResetOwnCard();
@@ -298,7 +295,7 @@ void CRestoreBackupDlg::OnView() {
     CUnitCardList unit;
     const int rc = readBackup(*chosen, pers, unit, nullptr);
     if (rc < 0) {
-        tellReadFailure(rc, chosen->path);
+        tellReadFailure(rc, this);
         return;
     }
     CCardImportSheet sheet("查看名片记录: VD2格式", this, 0, m_ctx.sources);

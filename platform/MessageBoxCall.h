@@ -4,6 +4,8 @@
 // boxes with these and the window thread shows them (platform/qt/MessageBox.h).
 #include <string>
 
+class QWidget;
+
 namespace msgbox {
 
 enum class Icon { None, Information, Warning, Question, Critical };
@@ -19,9 +21,9 @@ struct Call {
     Buttons buttons = Buttons::Ok;
     int defaultButton = IdOk; // the answer of the default button
     bool topmost = false;     // kept above every other window
-    // The window the box belongs to (a QWidget), filled in when the box is
-    // shown: what a responder sees of the box's parent.
-    const void* owner = nullptr;
+    // The window the box belongs to and stands over; none for a box of no
+    // window (the start, a worker's question shown by the window thread).
+    QWidget* parent = nullptr;
 };
 
 } // namespace msgbox

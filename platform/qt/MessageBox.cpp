@@ -95,7 +95,7 @@ Responder setResponder(Responder responder) {
 
 namespace {
 int showCall(msgbox::Call call, QWidget* parent) {
-    call.owner = parent;
+    call.parent = parent;
     const auto answers = msgbox::answersOf(call.buttons);
     if (std::find(answers.begin(), answers.end(), call.defaultButton) == answers.end())
         call.defaultButton = answers.front();

@@ -131,7 +131,7 @@ TEST(FolderPathListTest, RebuildFromTree) {
     tree.add(nullptr, "单独");
 
     CFolderPathList list = listOf({"stale"});
-    list.RebuildFromTree(tree, 0);
+    EXPECT_EQ(0, list.RebuildFromTree(tree, 0));
     EXPECT_EQ((Paths{"客户.北京.朝阳", "客户.上海", "单独"}), list.GetPaths());
 
     list.RebuildFromTree(tree, 1);
@@ -203,7 +203,7 @@ TEST(FolderPathListTest, LegacyIniGivesLeavesInKeyOrder) {
     EXPECT_EQ(1, single.LoadLegacyIni("PersFolder", "Root", "Parent", "Son", dir / "one.ini"));
     EXPECT_EQ((Paths{"客户.北京"}), single.GetPaths());
 
-    EXPECT_EQ(std::nullopt, single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
+    EXPECT_EQ(-444, single.LoadLegacyIni("UnitFolder", "Root", "Parent", "Son", ini));
     EXPECT_EQ(1, single.GetCount());
 }
 

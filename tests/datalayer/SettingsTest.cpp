@@ -312,16 +312,23 @@ TEST_F(SettingsTest, ShorterListsLeaveOldKeysThatTheNextLoadIgnores) {
     EXPECT_EQ(next.list(VL::UnitKind).items, builtInValues(VL::UnitKind));
 }
 
-TEST_F(SettingsTest, ClearedSearchHistoryStaysCleared) {
+// The search history is written only when it holds an entry: an empty one
+// leaves the history in the file as it was.
+TEST_F(SettingsTest, SearchHistoryIsWrittenOnlyWhenNotEmpty) {
     writeFile(ini(), {"[FindTextList]", "Count=2", "Value1=张三", "Value2=李四"});
     CSettingsStore store;
     load(store);
     ASSERT_EQ(store.list(VL::FindTextList).items.size(), 2u);
-    store.list(VL::FindTextList).items.clear();
+    store.list(VL::FindTextList).items = {"王五"};
     SaveSettingsFile(store, ini());
     CSettingsStore next;
     load(next);
-    EXPECT_TRUE(next.list(VL::FindTextList).items.empty());
+    EXPECT_EQ(next.list(VL::FindTextList).items, (Items{"王五"}));
+    next.list(VL::FindTextList).items.clear();
+    SaveSettingsFile(next, ini());
+    CSettingsStore last;
+    load(last);
+    EXPECT_EQ(last.list(VL::FindTextList).items, (Items{"王五"}));
 }
 
 TEST_F(SettingsTest, OldThreeLevelFolderSectionsAreStillRead) {

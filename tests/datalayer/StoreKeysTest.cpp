@@ -119,6 +119,19 @@ TEST(HeaderCheckByteTest, CoveredLengthFollowsByteZero) {
     }
 }
 
+// Callers check what came out by its length: 4 for the tags and the key, 8
+// for the file ID.
+TEST(StoreTagsTest, MakersReturnTheLengthOfWhatTheyMake) {
+    char tag[4];
+    unsigned char key[16];
+    char id[8];
+    EXPECT_EQ(makeUserTag(tag, "velmoran", 8), 4);
+    EXPECT_EQ(makePasswordTag(tag, "secret", 6), 4);
+    EXPECT_EQ(makeSessionKey(key, "secret", 6, tag, 4), 4);
+    EXPECT_EQ(makeSessionKey(key, "secret", 6, nullptr, 0), 4);
+    EXPECT_EQ(makeFileID(id), 8);
+}
+
 TEST(FileIdTest, EightTagCharactersEvenWithoutVolumeSerial) {
     const std::string alphabet = kTagAlphabet;
     for (const char* folder : {".", "/nonexistent/folder"}) {

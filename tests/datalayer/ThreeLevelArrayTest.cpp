@@ -84,7 +84,7 @@ constexpr const char* kRegions = "[Country_Province_City]\r\n"
                                  "ProvinceValue1.=孤儿\r\n";
 
 bool loadRegions(C3LArray& tree, const std::filesystem::path& ini) {
-    return tree.LoadFromIni("Country_Province_City", ini, "Country", "Province", "City");
+    return 1 == tree.LoadFromIni("Country_Province_City", ini, "Country", "Province", "City");
 }
 
 TEST(ThreeLevelArrayTest, LoadFromIni) {
@@ -114,7 +114,7 @@ TEST(ThreeLevelArrayTest, LoadFromIni) {
 
     // Without the level-1 count nothing is read; default prefixes are Top/Mid/Bot.
     C3LArray other;
-    EXPECT_FALSE(other.LoadFromIni("Country_Province_City", ini));
+    EXPECT_EQ(-444, other.LoadFromIni("Country_Province_City", ini));
     EXPECT_FALSE(loadRegions(other, dir / "missing.ini"));
     EXPECT_TRUE(other.GetLevel1List().empty());
 }
@@ -334,8 +334,8 @@ TEST(ThreeLevelArrayTest, NamesJoiningToOneKeyReadTheirListOnce) {
         CFolderPathList folders;
         const auto offered =
             folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
-        ASSERT_TRUE(offered);
-        EXPECT_LE(static_cast<size_t>(*offered), keys);
+        ASSERT_GE(offered, 0);
+        EXPECT_LE(static_cast<size_t>(offered), keys);
         EXPECT_EQ(kLeaves, folders.GetCount());
     }
 }

@@ -857,8 +857,8 @@ TEST_F(ExchangeCommandsTest, VmxImportTellsWhatOfTheFileCouldNotBeRead) {
 
 // Another program shortens the exchange file while it is read (here while the
 // password is asked, after its header was read), or saves over it in place:
-// the import says in words that the file is cut or changed, and adds nothing.
-TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
+// the import says that the read failed, with its code, and adds nothing.
+TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldAndAddsNothing) {
     const fs::path file = dir / "cut.VMX";
     std::string written;
     {
@@ -884,16 +884,13 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
         const char* what;
         std::function<void()> beforeRead;
         std::function<void()> whileRead;
-        const char* words;
+        int code;
     } cases[] = {
-        {"shortened",
-         [&] { fs::resize_file(file, fs::file_size(file) - 5); },
-         {},
-         "名片记录不完整,文件已损坏或在读取时被其它程序改动."},
+        {"shortened", [&] { fs::resize_file(file, fs::file_size(file) - 5); }, {}, -1306},
         {"saved over in place at the same size",
          {},
          [&] { std::ofstream(file, std::ios::in | std::ios::out | std::ios::binary) << written; },
-         "文件在读取时被其它程序改动,请稍后再试."},
+         -1307},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -917,7 +914,9 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldInWordsAndAddsNothing) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 10000));
         EXPECT_EQ(0, result);
         ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text, "读取文件[" + file.string() + "]错误: " + c.words);
+        EXPECT_EQ(boxes.calls()[0].text, "读取文件[" + file.string() +
+                                             "]readFileData失败,错误代码=[" +
+                                             std::to_string(c.code) + "]!");
         EXPECT_EQ(boxes.calls()[0].caption, "错误提示");
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_EQ(before, session.persCards().GetCount());

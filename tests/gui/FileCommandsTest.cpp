@@ -227,8 +227,7 @@ TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
     EXPECT_EQ(boxes.calls()[0].caption, "提示");
     EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::None);
     EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
-    EXPECT_EQ(boxes.calls()[1].text,
-              "备份名片失败[-1401]!\n[" + (dir / "backup" / name).string() + "]");
+    EXPECT_EQ(boxes.calls()[1].text, "备份名片失败[-1401]!");
     EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Critical);
 }
 

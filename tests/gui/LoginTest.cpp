@@ -516,11 +516,10 @@ TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {
         const char* line;
     } cases[] = {
         {wrongKey, "other", "读取系统文件[Velmoran.VD2]错误: 3条名片记录无法解密."},
-        // Records cut short are damage, not an unknown failure.
         {readAll(kFixtures / "v3_truncated.vd2"), "secret",
-         "读取系统文件[Velmoran.VD2]错误: 名片记录不完整,文件已损坏."},
+         "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1306,未知错误."},
         {readAll(kFixtures / "v3_more_records_announced.vd2"), "secret",
-         "读取系统文件[Velmoran.VD2]错误: 名片记录不完整,文件已损坏."},
+         "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1305,未知错误."},
         {readAll(kFixtures / "v3_huge_max_record_length.vd2"), "secret",
          "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1304,未知错误."},
     };

@@ -786,9 +786,10 @@ TEST_F(MainAppStoreTest, TheWindowListsTheCardsAndItsTimersAndExitWriteTheStore)
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-// A backup that cannot be written says where it wrote and why, in the
-// balloon of the timed backups and in the box of the manual one.
-TEST_F(MainAppStoreTest, BackupFailuresNameTheFileAndTheReason) {
+// A backup that cannot be written says so in the words of its message: the
+// balloon of the timed backups names the file, the box of the manual one its
+// code.
+TEST_F(MainAppStoreTest, BackupFailuresAreToldInTheirOwnWords) {
     StoreApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
@@ -799,19 +800,17 @@ TEST_F(MainAppStoreTest, BackupFailuresNameTheFileAndTheReason) {
     frame->OnTimer(frametimers::Rotation);
     ASSERT_EQ(frame->balloons().size(), 1u);
     const std::string& balloon = frame->balloons()[0].second;
-    EXPECT_NE(balloon.find("执行智能备份10时出错[Velmoran_0001.VD2]"), std::string::npos);
-    EXPECT_NE(balloon.find("\n[" + (folder() / "backup" / "Velmoran_0001.VD2").string() + "]"),
+    EXPECT_NE(balloon.find("执行智能备份10时出错[Velmoran_0001.VD2]!\n个人名片="),
               std::string::npos)
         << balloon;
-    EXPECT_NE(balloon.find("\n原因: 路径中有同名的文件"), std::string::npos) << balloon;
+    // The file name only: no path, no added reason.
+    EXPECT_EQ(balloon.find(folder().string()), std::string::npos) << balloon;
+    EXPECT_EQ(balloon.find("原因"), std::string::npos) << balloon;
 
     ASSERT_TRUE(triggerAction(*frame, ID_BACKUP_ALL));
     ASSERT_EQ(boxes.calls().size(), 1u);
     const std::string& box = boxes.calls()[0].text;
-    EXPECT_EQ(
-        box.rfind("备份名片失败[-1401]!\n[" + (folder() / "backup").string() + "/Velmoran_", 0), 0u)
-        << box;
-    EXPECT_NE(box.find(".VD2]\n原因: 路径中有同名的文件"), std::string::npos) << box;
+    EXPECT_EQ(box, "备份名片失败[-1401]!");
     app.ExitInstance();
 }
 

@@ -91,6 +91,8 @@ TEST(OptionsSheetTest, BadMinutesKeepTheSheetOpenOnItsPage) {
         });
         EXPECT_TRUE(stayed) << typed;
         ASSERT_EQ(boxes.calls().size(), 1u) << typed;
+        // The refusal stands over the sheet it belongs to.
+        EXPECT_EQ(boxes.calls()[0].parent, &sheet) << typed;
         EXPECT_EQ(sheet.m_pageCardinfo.m_minutes, 30u);
         // The third page was shown: its empty names come back as shown.
         EXPECT_EQ(sheet.m_pageClassinfo.m_persClass[0], "");

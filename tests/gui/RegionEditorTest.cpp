@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -82,9 +83,18 @@ TEST_F(RegionEditorTest, OpensWithTheTrimmedTreeAndButtonsBySelection) {
                          C3LArrayDlg::IDC_ADD_CITY,    C3LArrayDlg::IDC_DELETE,
                          C3LArrayDlg::IDC_RENAME,      C3LArrayDlg::IDC_MOVE_DOWN,
                          C3LArrayDlg::IDC_MOVE_UP};
+    // On screen the tree takes the focus, which makes its first item current;
+    // nothing is selected until the user selects, and a new country goes last.
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    dlg->tree()->setFocus(Qt::TabFocusReason);
     for (int id : edits)
         EXPECT_FALSE(enabled(*dlg, id)) << id;
+    EXPECT_TRUE(dlg->tree()->selectedItems().isEmpty());
     EXPECT_TRUE(enabled(*dlg, IDOK));
+    names = {"韩国"};
+    dlg->OnAddCountry();
+    EXPECT_EQ(outline(*dlg), "中国(北京市,广东省(广州,深圳)),Japan(Tokyo),韩国");
     struct Case {
         std::initializer_list<int> item;
         bool country, province, city;
@@ -193,12 +203,15 @@ TEST_F(RegionEditorTest, DefaultsComeFromTheDefaultsFileThenTheBuiltInTable) {
 
 // An empty tree opens with the save button off; the defaults turn it on, so
 // they can be saved.
-TEST_F(RegionEditorTest, DefaultsOfAnEmptyTreeCanBeSaved) {
+// Save stays as the opening left it: disabled for a tree empty at the
+// opening, even once the defaults fill it.
+TEST_F(RegionEditorTest, SaveDisabledForAnEmptyTreeStaysDisabled) {
     regions.RemoveAll();
     auto dlg = open();
     EXPECT_FALSE(enabled(*dlg, IDOK));
     dlg->OnDefaults();
-    EXPECT_TRUE(enabled(*dlg, IDOK));
+    EXPECT_GT(dlg->tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(enabled(*dlg, IDOK));
 }
 
 } // namespace

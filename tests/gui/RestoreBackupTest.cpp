@@ -147,6 +147,12 @@ TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
     EXPECT_EQ(boxes.calls()[0].text, "请选择备份文件!");
     EXPECT_EQ(boxes.calls()[1].text, "您选择的备份文件无效(格式错误或名片记录为0),请重新选择!");
     EXPECT_EQ(boxes.calls()[2].text, boxes.calls()[1].text);
+    // Plain boxes with the program's title, over the dialog.
+    for (const msgbox::Call& call : boxes.calls()) {
+        EXPECT_EQ(call.caption, "Velmoran");
+        EXPECT_EQ(call.icon, msgbox::Icon::None);
+        EXPECT_EQ(call.parent, &dlg);
+    }
     EXPECT_EQ(names(), std::vector<std::string>{"现有"});
 }
 
@@ -189,11 +195,12 @@ TEST_F(RestoreTest, AnotherPasswordIsAskedThreeTimesAtMost) {
     EXPECT_EQ(boxes.calls()[0].text, "[文件保护密码]不正确,请重新输入...");
     EXPECT_EQ(boxes.calls()[1].text, "文件受密码保护,必须输入密码!");
     EXPECT_EQ(boxes.calls()[3].text, "文件保护密码输入次数过多,不允许打开该备份文件.");
-    // Plain boxes: the caption "提示", no icon, no owner.
+    // Plain boxes: the caption "提示", no icon, over the restore dialog.
     for (const auto& call : boxes.calls()) {
         EXPECT_EQ(call.caption, "提示");
         EXPECT_EQ(call.icon, msgbox::Icon::None);
         EXPECT_EQ(call.buttons, msgbox::Buttons::Ok);
+        EXPECT_EQ(call.parent, &dlg);
     }
     EXPECT_EQ(names(), std::vector<std::string>{"现有"});
 
@@ -224,9 +231,9 @@ TEST_F(RestoreTest, ABackupThatDoesNotReadWholeLeavesTheCardsInMemory) {
 }
 
 // Another program shortens the backup while it is read (here as the reading
-// of its records begins): restoring and viewing it say in words that it ends
-// inside a record, and the cards in memory stay.
-TEST_F(RestoreTest, ABackupShortenedWhileReadIsToldInWordsAndReplacesNothing) {
+// of its records begins): restoring and viewing it say that the read failed,
+// in a box over the dialog, and the cards in memory stay.
+TEST_F(RestoreTest, ABackupShortenedWhileReadIsToldAndReplacesNothing) {
     for (const int button : {IDOK, IDC_RB_VIEW}) {
         SCOPED_TRACE(button);
         writeBackup("cut.VD2", live);
@@ -242,9 +249,9 @@ TEST_F(RestoreTest, ABackupShortenedWhileReadIsToldInWordsAndReplacesNothing) {
         ModalScript script; // no sheet is expected
         findByResourceId<QPushButton>(&dlg, button)->click();
         ASSERT_FALSE(boxes.calls().empty());
-        EXPECT_EQ(boxes.calls().back().text,
-                  "读取备份文件[cut.VD2]错误: 名片记录不完整,文件已损坏或在读取时被其它程序改动.");
+        EXPECT_EQ(boxes.calls().back().text, "读取文件备份文件readFileData失败,错误代码=[-1306]!");
         EXPECT_EQ(boxes.calls().back().caption, "错误提示");
+        EXPECT_EQ(boxes.calls().back().parent, &dlg);
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_EQ(names(), std::vector<std::string>{"现有"});
         EXPECT_EQ(listsCleared, 0);
@@ -336,6 +343,12 @@ TEST(FilePasswordTest, EmptyAndMismatchedPasswordsKeepItOpen) {
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text, "[文件密码]不能为空,请输入...");
     EXPECT_EQ(boxes.calls()[1].text, "[文件密码]与[确认密码]不一致,请重新输入...");
+    // Plain boxes over the dialog: the caption "提示", no icon.
+    for (const msgbox::Call& call : boxes.calls()) {
+        EXPECT_EQ(call.caption, "提示");
+        EXPECT_EQ(call.icon, msgbox::Icon::None);
+        EXPECT_EQ(call.parent, &dlg);
+    }
     EXPECT_EQ(dlg.m_strPassword, "Secret");
 }
 

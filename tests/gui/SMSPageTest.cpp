@@ -1595,15 +1595,15 @@ TEST_F(SmsCommandsTest, BoxesOfAPageOpenedFromADialogBelongToThatDialog) {
     ASSERT_EQ(2u, boxes.calls().size());
     EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttp://notices.test/aboutsmsbuy.htm",
               boxes.calls()[0].text);
-    EXPECT_EQ(compose, boxes.calls()[0].owner);
+    EXPECT_EQ(compose, boxes.calls()[0].parent);
     EXPECT_EQ("以下网址无法打开(系统没有可用的浏览器):\nhttp://notices.test/aboutsms.htm",
               boxes.calls()[1].text);
     ASSERT_NE(nullptr, notice);
-    EXPECT_EQ(notice, boxes.calls()[1].owner);
+    EXPECT_EQ(notice, boxes.calls()[1].parent);
     // The same commands from the menu: the main window's.
     triggerAction(*frame, ID_BUY_SMS);
     ASSERT_EQ(3u, boxes.calls().size());
-    EXPECT_EQ(frame.get(), boxes.calls()[2].owner);
+    EXPECT_EQ(frame.get(), boxes.calls()[2].parent);
 }
 
 // A folder file in the place of which stands a FIFO, an endless device or a
