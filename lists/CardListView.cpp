@@ -10,8 +10,12 @@
 #include "res/resource.h"
 
 #include <QCursor>
+#include <QDrag>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -333,12 +337,30 @@ void CCardListView::onGridEvent(int id) {
         break;
     }
     case GridBeginDrag:
-        // Nothing in the program takes a drop, so a drag of cards ends as it began.
         if (m_grid->GetSelectedRowCount() == 0)
             showMessageBox(m_traits.dragWithoutSelection, "提示", msgbox::Icon::None,
                            msgbox::Buttons::Ok, 0, this);
+        else
+            dragSelection();
         break;
     default: break;
+    }
+}
+
+// A drag of the selected rows carrying no data, with copy, move and link
+// allowed; nothing in the program takes a drop, so it ends without effect.
+// The notice comes after the grid's own handling of the mouse: a button
+// released by then has ended the drag already, and a drag begun after the
+// release would wait for the next press and swallow that click.
+void CCardListView::dragSelection() {
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    QPointer<QDrag> drag = new QDrag(m_grid);
+    drag->setMimeData(new QMimeData);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    if (drag) {
+        emit rowsDragged(drag);
+        drag->deleteLater();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "lists/SplitterWnd.h"
 #include "panes/GridWnd.h"
 
+#include <QDrag>
 #include <QMenu>
 #include <QWidget>
 #include <functional>
@@ -83,8 +84,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+signals:
+    // A drag of the selected rows has ended.
+    void rowsDragged(QDrag* drag);
+
 private:
     void onGridEvent(int id);
+    void dragSelection();
     void onClickOrKey();
     void send(int command);
     void keepSelection();

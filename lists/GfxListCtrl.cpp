@@ -449,7 +449,7 @@ public:
         if (m_list->GetItemState(index.row()) & LVIS_DROPHILITED)
             option->state |= QStyle::State_Selected;
         // The current cell of the focused row stands apart from the highlight.
-        if ((m_list->GetGfxStyle() & GLS_CURRENTCELL) && index == m_list->currentIndex())
+        if ((m_list->GetGfxStyle() & GLS_CURRENTCELL) && m_list->IsCurrentCell(index))
             option->state &= ~QStyle::State_Selected;
         option->state &= ~QStyle::State_HasFocus;
     }
@@ -458,12 +458,12 @@ public:
                const QModelIndex& index) const override {
         const uint32_t style = m_list->GetGfxStyle();
         // The view has already laid the row's highlight under the cell.
-        if ((style & GLS_CURRENTCELL) && index == m_list->currentIndex())
+        if ((style & GLS_CURRENTCELL) && m_list->IsCurrentCell(index))
             painter->fillRect(option.rect, option.palette.color(QPalette::Active, QPalette::Base));
         const bool first = m_list->horizontalHeader()->visualIndex(index.column()) == 0;
         if (first && (m_list->SmallImageList() || m_list->StateImageList())) {
             QStyleOptionViewItem text = option;
-            const bool currentCell = (style & GLS_CURRENTCELL) && index == m_list->currentIndex();
+            const bool currentCell = (style & GLS_CURRENTCELL) && m_list->IsCurrentCell(index);
             text.rect = paintRowImages(painter, option, index.row(), currentCell);
             paintCell(painter, text, index, first);
         } else {
@@ -681,11 +681,19 @@ public:
                                editor->property("gfxColumn").toInt(), fromQString(text));
     }
 
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex&) const override {
-        QRect r = option.rect.adjusted(1, 0, -1, -1);
-        r.setRight(std::min(r.right(), m_list->viewport()->width() - 1));
-        editor->setGeometry(r);
+    // Over the cell: one pixel below the row's top, two above its bottom,
+    // 6 pixels in from the cell's left; the text editor ends 6 pixels short
+    // of the cell's right edge, the combo at it; neither past the client area.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem&,
+                              const QModelIndex& index) const override {
+        const int column = index.column();
+        const int left = m_list->columnViewportPosition(column) + 6;
+        const int inset = qobject_cast<QComboBox*>(editor) ? 6 : 12;
+        const int right =
+            std::min(left + m_list->columnWidth(column) - inset, m_list->viewport()->width());
+        const int top = m_list->rowViewportPosition(index.row()) + 1;
+        const int bottom = top - 1 + m_list->rowHeight(index.row()) - 2;
+        editor->setGeometry(QRect(left, top, std::max(right - left, 0), bottom - top));
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             widen(edit, m_list);
     }
@@ -1197,20 +1205,26 @@ int CGfxListCtrl::FirstSelectedRow() const {
 }
 
 int CGfxListCtrl::CurrentColumn() const {
-    return currentIndex().isValid() ? currentIndex().column() : -1;
+    return m_currentColumn;
 }
 
-void CGfxListCtrl::SetCurrentColumn(int column) {
-    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
-    if (row >= 0 && column >= 0 && column < GetColumnCount())
-        selectionModel()->setCurrentIndex(m_model->index(row, column),
-                                          QItemSelectionModel::NoUpdate);
+void CGfxListCtrl::SetCurrentColumn(int position) {
+    if (position == m_currentColumn)
+        return;
+    m_currentColumn = position;
+    viewport()->update();
+}
+
+bool CGfxListCtrl::IsCurrentCell(const QModelIndex& index) const {
+    return m_currentColumn >= 0 && currentIndex().isValid() &&
+           index.row() == currentIndex().row() &&
+           m_header->visualIndex(index.column()) == m_currentColumn;
 }
 
 void CGfxListCtrl::SelectRow(int row, bool clearOthers) {
     if (row < 0 || row >= GetRowCount())
         return;
-    const int column = std::max(CurrentColumn(), 0);
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
     if (clearOthers)
         flags |= QItemSelectionModel::Clear;
@@ -1372,12 +1386,19 @@ bool CGfxListCtrl::EnsureColumnVisible(int column) {
     return true;
 }
 
-bool CGfxListCtrl::openEditor(int row, int column, PendingEdit edit) {
-    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
+bool CGfxListCtrl::bringCellIntoView(int row, int column) {
+    if (row < 0 || row >= GetRowCount())
         return false;
-    scrollTo(m_model->index(row, column));
+    // The row into view (up or down only), then the column (sideways).
+    const int sideways = horizontalScrollBar()->value();
+    scrollTo(m_model->index(row, 0));
+    horizontalScrollBar()->setValue(sideways);
     EnsureColumnVisible(column);
-    if (m_header->sectionSize(column) <= 4)
+    return column >= 0 && column < GetColumnCount() && m_header->sectionSize(column) > 4;
+}
+
+bool CGfxListCtrl::openEditor(int row, int column, PendingEdit edit) {
+    if (!bringCellIntoView(row, column))
         return false;
     if (m_style & GLS_EXINFO) {
         edit.info.kind = NTEX_ITEMINFO;
@@ -1403,7 +1424,9 @@ bool CGfxListCtrl::EditCellText(int row, int column, bool clickThrough) {
 }
 
 bool CGfxListCtrl::EditCellCombo(int row, int column, bool editable, bool clickThrough) {
-    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount())
+    // The cell is scrolled into view, and a column too narrow refused,
+    // before the owner is asked for the choices.
+    if (!bringCellIntoView(row, column))
         return false;
     CGfxExInfo request;
     request.kind = NTEX_COMBOLIST;
@@ -1450,6 +1473,7 @@ void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
                 const std::vector<int> selected = SelectedRows();
                 const bool clear = selected.size() == 1 && selected.front() != r;
                 const QModelIndex index = m_model->index(r, c);
+                SetCurrentColumn(pos);
                 auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
                 if (clear)
                     flags |= QItemSelectionModel::Clear;
@@ -1463,13 +1487,13 @@ void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
         return;
     }
     if (code == 2 || code == 3) {
-        const int pos =
-            currentIndex().isValid() ? m_header->visualIndex(currentIndex().column()) : -1;
-        const int next = code == 2 ? pos - 1 : pos + 1;
-        if (pos >= 0 && next >= 0 && next < columns) {
-            SetCurrentColumn(m_header->logicalIndex(next));
-            EnsureColumnVisible(m_header->logicalIndex(next));
+        if (code == 2 && m_currentColumn > 0)
+            SetCurrentColumn(m_currentColumn - 1);
+        else if (code == 3 && m_currentColumn < columns - 1)
+            SetCurrentColumn(m_currentColumn + 1);
+        if (FirstSelectedRow() >= 0) {
             viewport()->update();
+            EnsureColumnVisible(m_header->logicalIndex(m_currentColumn));
         }
         return;
     }
@@ -1478,11 +1502,13 @@ void CGfxListCtrl::OnCellNavigate(int code, int row, int column) {
         const int next = code == 4 ? focused - 1 : focused + 1;
         if (focused < 0 || next < 0 || next >= rows)
             return;
-        const bool clear = SelectedRows().size() == 1;
-        auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
-        if (clear)
-            flags |= QItemSelectionModel::Clear;
-        selectionModel()->setCurrentIndex(m_model->index(next, currentIndex().column()), flags);
+        // With one row selected the focused row gives up its selection;
+        // other selected rows stay.
+        if (SelectedRows().size() == 1)
+            selectionModel()->select(m_model->index(focused, 0),
+                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(m_model->index(next, currentIndex().column()),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 
@@ -1591,10 +1617,16 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
         QTableView::keyPressEvent(event);
         return;
     }
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        stepCurrentColumn(key == Qt::Key_Left ? -1 : 1);
+        event->accept();
+        return;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         const int row = FirstSelectedRow();
-        if ((m_style & GLS_ENTEREDIT) && row >= 0 && HasEditor(CurrentColumn())) {
-            EditCell(row, CurrentColumn(), false);
+        const int column = m_currentColumn >= 0 ? m_header->logicalIndex(m_currentColumn) : -1;
+        if ((m_style & GLS_ENTEREDIT) && row >= 0 && HasEditor(column)) {
+            EditCell(row, column, false);
             event->accept();
             return;
         }
@@ -1614,6 +1646,22 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
     CRowTableView::keyPressEvent(event);
 }
 
+void CGfxListCtrl::stepCurrentColumn(int step) {
+    const int columns = GetColumnCount();
+    if (step < 0 && m_currentColumn <= 0)
+        return;
+    if (step < 0 || m_currentColumn < columns - 1)
+        SetCurrentColumn(m_currentColumn + step);
+    if (!currentIndex().isValid()) {
+        // Without a focused row the keys scroll the list sideways.
+        horizontalScrollBar()->triggerAction(step < 0 ? QAbstractSlider::SliderSingleStepSub
+                                                      : QAbstractSlider::SliderSingleStepAdd);
+        return;
+    }
+    if (EnsureColumnVisible(m_header->logicalIndex(m_currentColumn)))
+        viewport()->update();
+}
+
 void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     // The tip takes no input: the press is already the cell's.
     m_tip->Hide();
@@ -1622,15 +1670,16 @@ void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QModelIndex hit = indexAt(event->position().toPoint());
-    const bool wasFocused = hit.isValid() && currentIndex().isValid() &&
-                            currentIndex().row() == hit.row() &&
-                            selectionModel()->isSelected(m_model->index(hit.row(), 0));
+    const bool wasFocused =
+        hit.isValid() && currentIndex().isValid() && currentIndex().row() == hit.row();
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     QTableView::mousePressEvent(event);
-    // A second click on a cell of the focused row opens its editor.
-    if (wasFocused && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
-        HasEditor(hit.column()))
+    if (!hit.isValid())
+        return;
+    SetCurrentColumn(m_header->visualIndex(hit.column()));
+    // A click on a cell of the row that was focused opens its editor.
+    if (wasFocused && HasEditor(hit.column()))
         EditCell(hit.row(), hit.column(), true);
 }
 

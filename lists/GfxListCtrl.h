@@ -193,8 +193,12 @@ public:
     // --- selection and current cell ---
     std::vector<int> SelectedRows() const; // ascending
     int FirstSelectedRow() const;
+    // The current column is a position among the shown columns, -1 for
+    // none; it stays where it is when columns move, come or go.
     int CurrentColumn() const;
-    void SetCurrentColumn(int column);
+    void SetCurrentColumn(int position);
+    // The cell of the focused row at the current column's position.
+    bool IsCurrentCell(const QModelIndex& index) const;
     void SelectRow(int row, bool clearOthers = true);
 
     // --- copy ---
@@ -287,6 +291,10 @@ private:
         CGfxExInfo info;
     };
     bool openEditor(int row, int column, PendingEdit edit);
+    // Scrolls the cell into view; false when no editor can open over it.
+    bool bringCellIntoView(int row, int column);
+    // Left and Right: the current column, a step at a time.
+    void stepCurrentColumn(int step);
     void showCellTip(QPoint pos);
 
     CGfxListModel* m_model;
@@ -305,6 +313,7 @@ private:
     int m_rowHeight = kDefaultRowHeight;
     int m_altRowHeight = 16;
     int m_menuColumn = -1;
+    int m_currentColumn = -1;
     bool m_headerMenu = true;
     PendingEdit m_pending;
     QFont m_bold, m_italic, m_underline;

@@ -32,6 +32,7 @@
 #include "res/ResImages.h"
 #include "res/resource.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -346,7 +347,10 @@ void CMainFrame::buildToolBars() {
             // longer history entry; the history is the box's list.
             m_searchBox->setCompleter(nullptr);
             m_searchBox->setFixedWidth(180);
-            m_searchBox->setMaxVisibleItems(25);
+            // A drop-down 500 pixels high at most; more rows than fit there
+            // are counted in, so that the height, not a count, bounds it.
+            m_searchBox->setMaxVisibleItems(50);
+            m_searchBox->view()->parentWidget()->setMaximumHeight(500);
             m_searchBox->setToolTip(toQString("请输入用于搜索或定位的关键词"));
             m_searchBox->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
             // The combo is its line edit's focus proxy: typed keys arrive at the combo.

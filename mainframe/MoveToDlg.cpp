@@ -68,10 +68,6 @@ CMoveToDlg::CMoveToDlg(QWidget* parent, MoveToSources sources)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { m_ok->setEnabled(item && item->parent()); });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item && item->parent() && item->childCount() == 0)
-            onOk();
-    });
 }
 
 CMoveToDlg::~CMoveToDlg() = default;

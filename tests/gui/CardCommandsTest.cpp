@@ -851,6 +851,13 @@ TEST_F(MoveToDlgTest, ResultsByKindCountAndNames) {
         EXPECT_FALSE(findByResourceId<QPushButton>(&dlg, 1)->isEnabled());
         dlg.tree()->setCurrentItem(dlg.tree()->topLevelItem(0)->child(0));
         EXPECT_TRUE(findByResourceId<QPushButton>(&dlg, 1)->isEnabled());
+        // OK alone ends the choice: a double click on the leaf does not.
+        QTreeWidgetItem* leaf = dlg.tree()->topLevelItem(0)->child(0);
+        QTest::mouseDClick(dlg.tree()->viewport(), Qt::LeftButton, {},
+                           dlg.tree()->visualItemRect(leaf).center());
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_EQ(dlg.m_nResultKind, 0);
     }
 }
 

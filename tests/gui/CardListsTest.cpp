@@ -15,11 +15,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QFont>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBox>
+#include <QWindow>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -243,4 +246,61 @@ TEST_F(CardListsTest, RowsFollowTheCollectionWhenCardsChangeComeAndGo) {
     EXPECT_EQ(rowNumbers(list), (std::vector<int>{zhao, anna}));
     EXPECT_EQ(text(0, 0), "赵六");
     EXPECT_EQ(list->grid()->CornerText(), "(2)");
+}
+
+// A drag out of the list with rows selected runs a drag that carries no data
+// (copy, move and link allowed); the click after it is a click. A release
+// that comes before the drag notice is handled starts no drag, which would
+// otherwise wait for the next press and take that click for its end. The
+// mouse acts through the window system, as the user's does.
+TEST_F(CardListsTest, ADragOfRowsCarriesNothingAndTheNextClickIsAClick) {
+    CMyExtGridWnd* grid = list->grid();
+    QWindow* window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    std::vector<int> events;
+    QObject::connect(grid, &CGridWndBase::gridEvent, [&events](int id) { events.push_back(id); });
+    struct Drag {
+        QStringList formats;
+        Qt::DropActions actions;
+    };
+    std::vector<Drag> drags;
+    QObject::connect(list, &CCardListView::rowsDragged, [&drags](QDrag* drag) {
+        drags.push_back({drag->mimeData()->formats(), drag->supportedActions()});
+    });
+    auto at = [&](int row) {
+        const QPoint centre = grid->visualRect(list->model()->index(row, 1)).center();
+        return grid->viewport()->mapTo(frame.get(), centre);
+    };
+    const QPoint away = at(0) + QPoint(3 * QApplication::startDragDistance(), 0);
+    // The last move goes to the list alone, so that nothing runs the notice
+    // it brings before the test lets the button go, or keeps it down.
+    auto pressAndDrag = [&] {
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(0));
+        QApplication::processEvents();
+        QTest::mousePress(window, Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(window, at(0) + QPoint(2, 0));
+        QTest::mouseMove(grid->viewport(), grid->viewport()->mapFrom(frame.get(), away));
+    };
+    auto clickIsAClick = [&] {
+        QApplication::processEvents();
+        events.clear();
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(2));
+        QApplication::processEvents();
+        EXPECT_EQ(events, std::vector<int>{GridClick});
+        EXPECT_EQ(grid->SelectedRows(), std::vector<int>{2});
+    };
+
+    pressAndDrag();
+    QApplication::processEvents(); // the notice, the button still down
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_TRUE(drags[0].formats.isEmpty()) << drags[0].formats.join(' ').toStdString();
+    EXPECT_EQ(drags[0].actions, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, away);
+    clickIsAClick();
+
+    pressAndDrag();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, away);
+    QApplication::processEvents(); // the notice, after the release
+    EXPECT_EQ(drags.size(), 1u);
+    clickIsAClick();
 }

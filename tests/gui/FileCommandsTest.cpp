@@ -20,6 +20,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
 #include "tests/gui/CardSourceFixture.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/RecordingPaintDevice.h"
 #include "tests/gui/TriggerAction.h"
@@ -351,14 +352,13 @@ TEST_F(FileCommandsTest, ThePrintoutHoldsEveryNumberOfALongCell) {
     // The user looks at the preview's pages, then closes it.
     QString onPaper;
     bool sawPreview = false;
-    QTimer user;
-    user.setInterval(5);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    DialogStep<QPrintPreviewDialog> look([&](QPrintPreviewDialog* preview) {
         // The pages are there once painted: the preview opens while they are.
-        auto* shown = preview ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
-        if (!shown || shown->pageCount() == 0 || sawPreview)
+        auto* shown = preview->findChild<QPrintPreviewWidget*>();
+        if (!shown || !QTest::qWaitFor([shown] { return shown->pageCount() > 0; }, 10000)) {
+            preview->reject();
             return;
+        }
         sawPreview = true;
         auto* pages = shown->findChild<QGraphicsView*>();
         if (pages && pages->scene()) {
@@ -375,9 +375,8 @@ TEST_F(FileCommandsTest, ThePrintoutHoldsEveryNumberOfALongCell) {
         }
         preview->reject();
     });
-    user.start();
     ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT));
-    user.stop();
+    ASSERT_TRUE(look.acted());
     ASSERT_TRUE(sawPreview);
     EXPECT_TRUE(onPaper.contains(toQString("张三")));
     for (const std::string& number : numbers)

@@ -1,6 +1,7 @@
 // Open and save dialogs start in the folder last used for their kind of file,
 // else in the user's home; never in the process's working folder.
 #include "platform/qt/FileDialogs.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -20,16 +21,17 @@ QString runDialog(std::string_view kind, const QString& file) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::AnyFile);
     QString startedIn;
-    QTimer::singleShot(0, &dialog, [&] {
-        startedIn = dialog.directory().absolutePath();
+    DialogStep<QFileDialog> step(DialogStep<QFileDialog>::the(&dialog), [&](QFileDialog* d) {
+        startedIn = d->directory().absolutePath();
         if (file.isEmpty()) {
-            dialog.reject();
+            d->reject();
         } else {
-            dialog.selectFile(file);
-            QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+            typeFileName(d, file);
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
         }
     });
     filedialogs::exec(dialog, kind);
+    EXPECT_TRUE(step.acted());
     return startedIn;
 }
 

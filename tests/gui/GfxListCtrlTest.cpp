@@ -33,6 +33,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -688,12 +689,18 @@ struct EditOwner {
     std::vector<std::pair<int, std::string>> setTexts; // row, text
     bool answerCombo = true;
     std::vector<std::string> choices = {"Beta", "bell"};
+    int comboAsks = 0;
+    std::function<void()> onComboAsk;
     bool operator()(CGfxExInfo& info) {
         if (info.kind == NTEX_SETTEXT) {
             setTexts.emplace_back(info.row, info.text);
             info.text += "!";
             return true;
         }
+        if (info.kind == NTEX_COMBOLIST)
+            ++comboAsks;
+        if (info.kind == NTEX_COMBOLIST && onComboAsk)
+            onComboAsk();
         if (info.kind == NTEX_COMBOLIST && answerCombo) {
             info.choices = choices;
             return true;
@@ -911,6 +918,7 @@ TEST(GfxEdit, EditableComboCompletesToTheChoiceAndKeepsTheArrowsForItsCaret) {
     CGfxListCtrl list;
     EditOwner owner;
     showForEditing(list, owner, {{"x"}}, gfxcol::kDropDown);
+    list.SetCurrentColumn(1);
     ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
     auto* combo = editorOf<QComboBox>(list);
     ASSERT_NE(combo, nullptr);
@@ -1029,6 +1037,163 @@ TEST(GfxEdit, TheTextEditorWidensAndPassesADoubleClickToTheOwner) {
     QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QApplication::processEvents();
     EXPECT_EQ(doubleClicks, (std::vector<int>{0}));
+}
+
+// The text editor lies over its cell one pixel below the row's top, two
+// above its bottom, 6 pixels in from each side; the combo from 6 pixels in
+// out to the cell's right edge.
+TEST(GfxEdit, EditorsLieOverTheirCellsInsetFromTheirEdges) {
+    const struct {
+        uint32_t flags;
+        int rightInset;
+    } cases[] = {{gfxcol::kEdit, 6}, {gfxcol::kDropList, 0}, {gfxcol::kDropDown, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CGfxListCtrl list;
+        EditOwner owner;
+        showForEditing(list, owner, {{"a"}, {"b"}}, c.flags);
+        ASSERT_TRUE(list.EditCell(1, 1, false));
+        QWidget* editor = findByResourceId<QWidget>(list.viewport(), gfxids::kCellEditor);
+        ASSERT_NE(editor, nullptr);
+        const int left = list.columnViewportPosition(1);
+        const int top = list.rowViewportPosition(1);
+        EXPECT_EQ(editor->geometry(), QRect(QPoint(left + 6, top + 1),
+                                            QPoint(left + list.columnWidth(1) - 1 - c.rightInset,
+                                                   top + list.rowHeight(1) - 3)));
+    }
+}
+
+// Before the owner is asked for a combo's choices the cell is scrolled into
+// view, and a column of 4 pixels or less is refused without asking.
+TEST(GfxEdit, ACellIsInViewAndWideEnoughBeforeTheOwnerIsAskedForChoices) {
+    CGfxListCtrl list;
+    list.resize(150, 100);
+    setUp(list, 4, std::vector<std::vector<std::string>>(20, {"a", "b", "c", "d"}),
+          {gfxcol::kDropList, gfxcol::kDropList, gfxcol::kDropList, gfxcol::kDropList});
+    EditOwner owner;
+    list.SetCellInfoCallback(std::ref(owner));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    bool inView = false;
+    owner.onComboAsk = [&] {
+        const QRect cell(list.columnViewportPosition(4), list.rowViewportPosition(19),
+                         list.columnWidth(4), list.rowHeight(19));
+        inView = list.viewport()->rect().contains(cell);
+    };
+    EXPECT_TRUE(list.EditCellCombo(19, 4, false, false));
+    EXPECT_EQ(owner.comboAsks, 1);
+    EXPECT_TRUE(inView);
+    QTest::keyClick(editorOf<QComboBox>(list), Qt::Key_Escape);
+
+    list.GetHeaderCtrl()->SetEnforceMinimum(false);
+    list.GetHeaderCtrl()->resizeSection(2, 4);
+    EXPECT_FALSE(list.EditCellCombo(0, 2, false, false));
+    EXPECT_EQ(owner.comboAsks, 1);
+    EXPECT_EQ(editorOf<QComboBox>(list), nullptr);
+}
+
+// A click on a cell of the row that has the focus opens the cell's editor,
+// whether that row is selected or not and whatever key is held; a click on
+// another row only makes it the focused one.
+TEST(GfxEdit, AClickOnTheFocusedRowOpensTheEditor) {
+    const struct {
+        const char* name;
+        int focusedRow;
+        bool selected;
+        Qt::KeyboardModifiers keys;
+        bool opens;
+    } cases[] = {
+        {"focused and selected", 0, true, Qt::NoModifier, true},
+        {"focused, not selected", 0, false, Qt::NoModifier, true},
+        {"with Ctrl", 0, true, Qt::ControlModifier, true},
+        {"with Shift", 0, true, Qt::ShiftModifier, true},
+        {"another row", 1, true, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGfxListCtrl list;
+        EditOwner owner;
+        showForEditing(list, owner, {{"a"}, {"b"}}, gfxcol::kEdit);
+        list.SelectRow(c.focusedRow);
+        if (!c.selected)
+            list.clearSelection();
+        const QRect cell(list.columnViewportPosition(1), list.rowViewportPosition(0),
+                         list.columnWidth(1), list.rowHeight(0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, c.keys, cell.center());
+        EXPECT_EQ(editorOf<QLineEdit>(list) != nullptr, c.opens);
+        EXPECT_EQ(list.currentIndex().row(), 0);
+        EXPECT_EQ(list.CurrentColumn(), 1);
+    }
+}
+
+// The current column is a position: Left and Right step it between the
+// first and the last position, and it stays where it is when a column moves
+// (the current cell is then the cell of the column now at that position).
+TEST(GfxEdit, TheCurrentColumnIsAPositionThatColumnMovesLeaveAlone) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 3, {{"a", "b", "c"}, {"d", "e", "f"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(list.CurrentColumn(), -1);
+    list.SelectRow(0);
+    const struct {
+        Qt::Key key;
+        int then;
+    } steps[] = {{Qt::Key_Right, 0}, {Qt::Key_Right, 1}, {Qt::Key_Right, 2},
+                 {Qt::Key_Right, 3}, {Qt::Key_Right, 3}, {Qt::Key_Left, 2},
+                 {Qt::Key_Left, 1},  {Qt::Key_Left, 0},  {Qt::Key_Left, 0}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&list, step.key);
+        EXPECT_EQ(list.CurrentColumn(), step.then);
+        EXPECT_EQ(list.SelectedRows(), std::vector<int>{0});
+    }
+    list.SetCurrentColumn(1);
+    EXPECT_TRUE(list.IsCurrentCell(list.model()->index(0, 1)));
+    list.GetHeaderCtrl()->moveSection(3, 1); // the user drags column 3 to the front
+    EXPECT_EQ(list.CurrentColumn(), 1);
+    EXPECT_TRUE(list.IsCurrentCell(list.model()->index(0, 3)));
+    EXPECT_FALSE(list.IsCurrentCell(list.model()->index(0, 1)));
+}
+
+// The editors' moves: Left and Right bring the current column into view
+// even where it cannot step further; Up and Down take the selection from
+// the focused row only when it is the one selected row.
+TEST(GfxEdit, EditorMovesStepTheColumnOrTheFocusedRow) {
+    CGfxListCtrl list;
+    list.resize(120, 200);
+    setUp(list, 3, {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(1);
+    list.SetCurrentColumn(3);
+    list.horizontalScrollBar()->setValue(0);
+    list.OnCellNavigate(3, 1, 3);
+    EXPECT_EQ(list.CurrentColumn(), 3);
+    EXPECT_LE(list.columnViewportPosition(3) + list.columnWidth(3), list.viewport()->width());
+
+    const struct {
+        const char* name;
+        std::vector<int> selected;
+        int code;
+        std::vector<int> after;
+    } cases[] = {
+        {"one selected, focused", {1}, 5, {2}},
+        {"one selected, another focused", {0}, 5, {0, 2}},
+        {"two selected", {0, 1}, 4, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.selectionModel()->setCurrentIndex(list.model()->index(1, 1),
+                                               QItemSelectionModel::Clear);
+        for (int row : c.selected)
+            list.selectionModel()->select(list.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list.OnCellNavigate(c.code, 1, 1);
+        EXPECT_EQ(list.SelectedRows(), c.after);
+        EXPECT_EQ(list.currentIndex().row(), c.code == 5 ? 2 : 0);
+    }
 }
 
 // --- cell tips, focus frame, header ---------------------------------------------
@@ -1374,12 +1539,14 @@ TEST(GfxLayout, AListWithoutColumnsKeepsItsHeaderAndOkKeepsTheSelection) {
     list.SelectRow(1);
     list.SelectRow(2, false);
     list.SetCurrentColumn(2);
-    // A column set re-applied (as after OK in a column dialog) keeps both.
+    // A column set re-applied (as after OK in a column dialog) keeps the
+    // selection, the focused row and the current column's position.
     list.ColumnManager()->SetColumnOrder(std::vector<int>{0, 2, 3});
     ASSERT_TRUE(list.ApplyColumns());
     EXPECT_EQ(list.SelectedRows(), (std::vector<int>{1, 2}));
     EXPECT_EQ(list.currentIndex().row(), 2);
-    EXPECT_EQ(list.GetColumnId(list.CurrentColumn()), 2);
+    EXPECT_EQ(list.CurrentColumn(), 2);
+    EXPECT_EQ(list.GetColumnId(list.CurrentColumn()), 3);
 
     // A stored layout whose ids are all negative leaves no columns, but a
     // header to right-click.

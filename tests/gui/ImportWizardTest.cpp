@@ -7,6 +7,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/support/TempDir.h"
 
 #include <QAbstractButton>
@@ -307,75 +308,6 @@ TEST_F(ImportWizardTest, AFileThatCannotBeOpenedIsSaidOnEachPage) {
 
 namespace {
 
-// Plays the one dialog of class T that a row's button opens over owner: acts
-// on that very dialog (its class and its parent, not whatever modal is on
-// top) once it is the modal window on top. A run under load may bring up
-// another modal over it or in its place: one that stays on top a while is
-// rejected and reported, and a dialog that never comes within the bound
-// fails the test, so that the click returns instead of hanging the run.
-template <class T>
-class DialogStep {
-public:
-    DialogStep(QWidget* owner, std::function<void(T*)> act)
-        : m_owner(owner), m_act(std::move(act)) {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_since.start();
-        m_otherSince.start();
-        m_timer.start();
-    }
-    bool acted() const { return m_acted; }
-
-private:
-    static constexpr qint64 kOtherModalMs = 2000;
-    static constexpr qint64 kBoundMs = 30000;
-
-    T* ours() const {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<T*>(widget);
-                dialog && dialog->isVisible() && dialog->parentWidget() == m_owner)
-                return dialog;
-        return nullptr;
-    }
-    void tick() {
-        QWidget* top = QApplication::activeModalWidget();
-        if (T* dialog = ours(); dialog && top == dialog) {
-            m_timer.stop();
-            m_acted = true;
-            m_act(dialog);
-            return;
-        }
-        if (top != m_otherTop) {
-            m_otherTop = top;
-            m_otherSince.start();
-        }
-        const bool lost = m_since.elapsed() > kBoundMs;
-        if (top && (lost || m_otherSince.elapsed() > kOtherModalMs)) {
-            ADD_FAILURE() << "a modal " << top->metaObject()->className() << " \""
-                          << top->windowTitle().toStdString() << "\" stood where the "
-                          << T::staticMetaObject.className() << " was awaited; rejected";
-            if (auto* other = qobject_cast<QDialog*>(top))
-                other->reject();
-            else
-                top->close();
-            m_otherTop = nullptr;
-        }
-        if (lost) {
-            m_timer.stop();
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came within "
-                          << kBoundMs / 1000 << " s";
-        }
-    }
-
-    QWidget* m_owner;
-    std::function<void(T*)> m_act;
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    QPointer<QWidget> m_otherTop;
-    QElapsedTimer m_otherSince;
-    bool m_acted = false;
-};
-
 // A list of these rows, shown at a fixed size.
 void showRows(CPropertyListBox& list, std::initializer_list<CImportFieldItem*> items) {
     list.resize(400, 200);
@@ -503,7 +435,7 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
     DialogStep<QFileDialog> path(&list, [&](QFileDialog* d) {
         title = d->windowTitle();
         folder = d->directory().absolutePath();
-        d->selectFile(gif);
+        typeFileName(d, gif);
         static_cast<QDialog*>(d)->accept();
     });
     button = buttonOf(2);

@@ -42,6 +42,7 @@
 #include "res/resource.h"
 #include "sms/SMSAccountIds.h"
 #include "sms/SMSSendDlg.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
@@ -438,15 +439,14 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     CountingApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     QString caption, title, version;
-    QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(about);
+    DialogStep<CAboutDlg> step([&](CAboutDlg* about) {
         caption = about->windowTitle();
         title = findByResourceId<QLabel>(about, IDC_ABOUT_TITLE)->text();
         version = findByResourceId<QLabel>(about, IDC_ABOUT_VERSION)->text();
         about->reject();
     });
     EXPECT_TRUE(app.OnCommand(ID_APP_ABOUT));
+    EXPECT_TRUE(step.acted());
     EXPECT_EQ(caption, toQString("关于[Velmoran]"));
     EXPECT_EQ(title, QStringLiteral("Velmoran Velmoran"));
     EXPECT_EQ(version, toQString("版本: 6.0-b20110325"));
@@ -462,14 +462,13 @@ TEST_F(MainAppTest, PrintSetUpFromTheFileMenuKeepsItsPrinter) {
     frame->UpdateCommandUI();
     ASSERT_TRUE(frame->action(ID_FILE_PRINT_SETUP)->isEnabled());
     QPrinter* shownOn = nullptr;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
+    DialogStep<QPageSetupDialog> step([&](QPageSetupDialog* dialog) {
         shownOn = dialog->printer();
         dialog->printer()->setPageOrientation(QPageLayout::Landscape);
         dialog->reject();
     });
     frame->action(ID_FILE_PRINT_SETUP)->trigger();
+    ASSERT_TRUE(step.acted());
     ASSERT_NE(shownOn, nullptr);
     EXPECT_EQ(shownOn, app.Printer());
     EXPECT_EQ(app.Printer()->pageLayout().orientation(), QPageLayout::Landscape);
@@ -484,9 +483,7 @@ TEST_F(MainAppTest, PrintUsesThePageSetUpChosenBefore) {
     auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
     ASSERT_TRUE(frame);
     // The user picks A5, landscape and a top margin of 20 mm, and presses OK.
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
+    DialogStep<QPageSetupDialog> setUp([](QPageSetupDialog* dialog) {
         auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
         auto* units = dialog->findChild<QComboBox*>(QStringLiteral("unitCombo"));
         auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
@@ -499,12 +496,11 @@ TEST_F(MainAppTest, PrintUsesThePageSetUpChosenBefore) {
         dialog->accept();
     });
     ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT_SETUP));
+    ASSERT_TRUE(setUp.acted());
     QPrinter* previewed = nullptr;
     QPageLayout layout;
     int pages = -1;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(preview);
+    DialogStep<QPrintPreviewDialog> look([&](QPrintPreviewDialog* preview) {
         previewed = preview->printer();
         layout = previewed->pageLayout();
         if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
@@ -512,6 +508,7 @@ TEST_F(MainAppTest, PrintUsesThePageSetUpChosenBefore) {
         preview->reject();
     });
     ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT));
+    ASSERT_TRUE(look.acted());
     EXPECT_EQ(previewed, app.Printer());
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A5);
     EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
@@ -534,13 +531,12 @@ TEST_F(MainAppTest, ExitWritesTheSettingsLoadedAtStartUp) {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdNo);
         std::string asked;
-        QTimer::singleShot(0, [&] {
-            auto* exit = qobject_cast<CExitDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(exit, nullptr);
+        DialogStep<CExitDlg> step([&](CExitDlg* exit) {
             asked = fromQString(exit->windowTitle());
             exit->accept();
         });
         app.MainWindow()->close();
+        EXPECT_TRUE(step.acted());
         EXPECT_FALSE(app.MainWindow()->isVisible());
         EXPECT_EQ(asked, "谢谢使用[Velmoran]:");
     }
@@ -589,10 +585,7 @@ TEST_F(MainAppTest, FilesThatAreNoFilesAreNamedAndLeftAsTheyWere) {
                 ASSERT_EQ(app.InitInstance(), 1);
                 // Closed as a user does: quit rather than hide, and confirm.
                 boxes.answer(msgbox::IdNo);
-                QTimer::singleShot(0, [] {
-                    if (auto* exit = qobject_cast<CExitDlg*>(QApplication::activeModalWidget()))
-                        exit->accept();
-                });
+                DialogStep<CExitDlg> confirm([](CExitDlg* exit) { exit->accept(); });
                 app.MainWindow()->close();
                 app.ExitInstance();
                 std::vector<std::string> named;

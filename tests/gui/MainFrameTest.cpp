@@ -13,6 +13,7 @@
 #include "tests/gui/CardSourceFixture.h"
 #include "tests/gui/TriggerAction.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -314,6 +315,12 @@ TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
     const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     EXPECT_EQ(box->font().family(), system.family());
     EXPECT_EQ(box->font().pointSizeF(), system.pointSizeF());
+    // Its drop-down is 500 pixels high.
+    for (int i = 0; i < 50; ++i)
+        box->addItem(QString::number(i));
+    box->showPopup();
+    EXPECT_EQ(box->view()->window()->height(), 500);
+    box->hidePopup();
 }
 
 TEST_F(MainFrameTest, SearchHistoryKeepsFiftyItems) {

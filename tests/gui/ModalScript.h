@@ -1,8 +1,10 @@
 #pragma once
 // Plays a person at the modal dialogs that the code under test opens: each
 // step waits for the dialog with its resource id to be the active modal
-// window and then acts on it. A dialog that no step expects is closed after
-// a while and recorded, so a wrong turn fails the test instead of hanging it.
+// window and then acts on it. A dialog that no step expects, or that a step
+// left open and no later step takes, is closed after three seconds (measured:
+// a loaded machine stretches a count of ticks) and recorded, so a wrong turn
+// fails the test instead of hanging it.
 // runModal() waits for a script to play out and fails the test when it did not.
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
@@ -10,8 +12,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -69,37 +73,45 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (m_pending)
             return;
-        if (!modal) {
-            m_waited = 0;
-            return;
+        if (modal != m_standing) {
+            m_standing = modal;
+            m_standingSince.start();
         }
+        // A progress closes with its work, which the test waits for.
+        if (!modal || qobject_cast<QProgressDialog*>(modal))
+            return;
         if (!m_steps.empty() && modal->objectName() == resourceName(m_steps.front().dialogId)) {
-            m_waited = 0;
+            m_standing = nullptr;
             Step step = std::move(m_steps.front());
             m_steps.pop_front();
             // Run outside the timer: an action that opens a nested dialog
             // would otherwise stop this timer until the dialog closed.
             QPointer<QWidget> target(modal);
             m_pending = true;
-            QTimer::singleShot(0, [this, target, action = std::move(step.action)] {
+            QTimer::singleShot(0, &m_timer, [this, target, action = std::move(step.action)] {
                 m_pending = false;
                 if (target)
                     action(target);
             });
             return;
         }
-        if (++m_waited > 400) {
-            m_waited = 0;
+        if (m_standingSince.elapsed() > kUnexpectedMs) {
+            m_standing = nullptr;
             m_unexpected.push_back(modal->objectName());
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();
+            else
+                modal->close();
         }
     }
+
+    static constexpr qint64 kUnexpectedMs = 3000;
 
     QTimer m_timer;
     std::deque<Step> m_steps;
     std::vector<QString> m_unexpected;
-    int m_waited = 0;
+    QPointer<QWidget> m_standing;
+    QElapsedTimer m_standingSince;
     bool m_pending = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
@@ -26,8 +27,11 @@ namespace {
 
 // Runs the sheet modally; act runs once it is up.
 int runSheet(CSheetOptions& sheet, const std::function<void()>& act) {
-    QTimer::singleShot(0, &sheet, act);
-    return sheet.exec();
+    DialogStep<CSheetOptions> step(DialogStep<CSheetOptions>::the(&sheet),
+                                   [&act](CSheetOptions*) { act(); });
+    const int result = sheet.exec();
+    EXPECT_TRUE(step.acted());
+    return result;
 }
 
 template <class T>
@@ -173,8 +177,10 @@ protected:
     // Runs the dialog; act runs once it is up and closes it.
     void run(const std::function<void(COptionListsDlg&)>& act) {
         COptionListsDlg dlg(store, dir / "Velmoran.SYS");
-        QTimer::singleShot(0, &dlg, [&] { act(dlg); });
+        DialogStep<COptionListsDlg> step(DialogStep<COptionListsDlg>::the(&dlg),
+                                         [&](COptionListsDlg*) { act(dlg); });
         dlg.exec();
+        EXPECT_TRUE(step.acted());
     }
     static QListWidget* lists(QWidget* d) { return findByResourceId<QListWidget>(d, IDC_OL_LISTS); }
     static QListWidget* items(QWidget* d) { return findByResourceId<QListWidget>(d, IDC_OL_ITEMS); }

@@ -14,6 +14,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/Outcome.h"
@@ -328,17 +329,18 @@ TEST(FilePasswordTest, EmptyAndMismatchedPasswordsKeepItOpen) {
     CFilePasswordDlg dlg("请输入文件保护密码:");
     dlg.m_strNote = "说明";
     ScriptedMessageBoxes boxes;
-    QTimer::singleShot(0, &dlg, [&] {
-        EXPECT_EQ(fromQString(dlg.windowTitle()), "请输入文件保护密码:");
-        ModalScript::type(&dlg, CFilePasswordDlg::kPasswordId, "   ");
-        dlg.accept();
-        ModalScript::type(&dlg, CFilePasswordDlg::kPasswordId, "Secret");
-        ModalScript::type(&dlg, CFilePasswordDlg::kConfirmId, "secret");
-        dlg.accept();
-        EXPECT_TRUE(dlg.isVisible());
-        ModalScript::type(&dlg, CFilePasswordDlg::kConfirmId, " Secret ");
-        dlg.accept();
-    });
+    DialogStep<CFilePasswordDlg> step(
+        DialogStep<CFilePasswordDlg>::the(&dlg), [&](CFilePasswordDlg*) {
+            EXPECT_EQ(fromQString(dlg.windowTitle()), "请输入文件保护密码:");
+            ModalScript::type(&dlg, CFilePasswordDlg::kPasswordId, "   ");
+            dlg.accept();
+            ModalScript::type(&dlg, CFilePasswordDlg::kPasswordId, "Secret");
+            ModalScript::type(&dlg, CFilePasswordDlg::kConfirmId, "secret");
+            dlg.accept();
+            EXPECT_TRUE(dlg.isVisible());
+            ModalScript::type(&dlg, CFilePasswordDlg::kConfirmId, " Secret ");
+            dlg.accept();
+        });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].text, "[文件密码]不能为空,请输入...");

@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
 #include <vector>
 
 inline void clickTreeItem(QTreeWidget& tree, QTreeWidgetItem* item) {
@@ -39,13 +42,25 @@ inline bool chooseFromTreeMenu(QTreeWidget& tree, QTreeWidgetItem* over, int com
     QWidget* viewport = tree.viewport();
     const QPoint at = over ? tree.visualItemRect(over).center() : QPoint(4, 4);
     bool chosen = false;
+    QPointer<QMenu> played;
+    QElapsedTimer playedAt;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (played) {
+            // The click must close the menu; one that stays would hold the
+            // run in its loop for good.
+            if (menu == played && playedAt.elapsed() > 5000) {
+                ADD_FAILURE() << "the context menu stayed open after its item was clicked";
+                menu->close();
+            }
+            return;
+        }
         if (!menu)
             return;
-        poll.stop();
+        played = menu;
+        playedAt.start();
         QAction* action = menu->findChild<QAction*>(QString::number(command));
         if (!action || !action->isEnabled()) {
             menu->close();
