@@ -225,7 +225,7 @@ struct CExchangeCommands::Impl {
             return 0;
         const std::string shown = pathText(path);
         if (const RegularFile probe(path); probe.status() == RegularFileStatus::NotRegular) {
-            tell(regularFileRefusal(probe.status(), shown), msgbox::Icon::Critical, nullptr,
+            tell(regularFileRefusal(probe.status(), shown), msgbox::Icon::Critical, parent(),
                  "错误提示");
             return 0;
         }
@@ -233,23 +233,23 @@ struct CExchangeCommands::Impl {
         const HeaderReadResult headerRead = readFileHeader(header, path);
         if (!headerRead.ok()) {
             tell(exchangeHeaderError(headerRead.code, header, shown), msgbox::Icon::Critical,
-                 nullptr, "错误提示");
+                 parent(), "错误提示");
             return 0;
         }
         if (!unlockExchangeFile(header, defaultPassword())) {
             bool unlocked = false;
             for (int tries = 0; tries < 3 && !unlocked; ++tries) {
                 std::optional<std::string> typed =
-                    self.askFilePassword("请输入文件保护密码:", kPasswordNote, nullptr);
+                    self.askFilePassword("请输入文件保护密码:", kPasswordNote, parent());
                 if (!typed)
-                    tell("文件受密码保护,必须输入密码!", msgbox::Icon::None, nullptr);
+                    tell("文件受密码保护,必须输入密码!", msgbox::Icon::None, parent());
                 else if (unlockExchangeFile(header, *typed))
                     unlocked = true;
                 else
-                    tell("[文件保护密码]不正确,请重新输入...", msgbox::Icon::None, nullptr);
+                    tell("[文件保护密码]不正确,请重新输入...", msgbox::Icon::None, parent());
             }
             if (!unlocked) {
-                tell("文件保护密码输入次数过多,不允许打开该名片文件.", msgbox::Icon::None, nullptr);
+                tell("文件保护密码输入次数过多,不允许打开该名片文件.", msgbox::Icon::None, parent());
                 return 0;
             }
         }
@@ -277,7 +277,7 @@ struct CExchangeCommands::Impl {
         if (!read.ok()) {
             tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
                              read.number()),
-                 msgbox::Icon::Critical, nullptr, "错误提示");
+                 msgbox::Icon::Critical, parent(), "错误提示");
             return 0;
         }
 
@@ -288,11 +288,11 @@ struct CExchangeCommands::Impl {
                 ask(gbk::format("该名片文件来自[%s],建议将个人名片中属性<与自己关系>进行自动转换,"
                                 "你确认需要转换吗?(Y/N)",
                                 ownerName.c_str()),
-                    msgbox::IdYes, nullptr) == msgbox::IdYes)
+                    msgbox::IdYes, parent()) == msgbox::IdYes)
                 convertExchangeRelations(pers, ownerName, pers.GetOwnCard()->GetField(PF_CARD_ID));
         } else if (!ownerName.empty()) {
             tell(gbk::format("该名片文件来自[%s],属于自己保存的个人/单位名片.", ownerName.c_str()),
-                 msgbox::Icon::Information, nullptr);
+                 msgbox::Icon::Information, parent());
         }
 
         CCardImportSheet confirm("请确认导入的名片记录: VMX格式", parent(), 0, pickerSources());

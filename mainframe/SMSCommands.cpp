@@ -123,7 +123,7 @@ CSmsCommands::CSmsCommands(CommandHost& host, SmsCommandData data)
         MoveToSources sources;
         sources.folders = {nullptr, nullptr, m_data.smsFolders};
         sources.navigationTrees = {nullptr, nullptr, m_host.workspace()->smsFolderTree()};
-        CMoveToDlg dialog(nullptr, sources);
+        CMoveToDlg dialog(m_host.dialogParent(), sources);
         dialog.SetMode(CMoveToDlg::SMSFolders, CMoveToDlg::MoveToFolder);
         if (dialog.DoModal() != QDialog::Accepted || dialog.m_levelNames.empty())
             return std::nullopt;
@@ -271,7 +271,7 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
     if (target) {
         const SmsFileResult kept = appendSMSRecords2FolderFile(taken, *target);
         if (!kept.ok()) {
-            tell(kept.message, nullptr, msgbox::Icon::Warning);
+            tell(kept.message, m_host.dialogParent(), msgbox::Icon::Warning);
             return;
         }
     }
@@ -281,7 +281,7 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
     const SmsFileResult saved =
         saveSMSFolderFile(*m_data.sms, ws.smsFolderTree()->folderRef(source));
     if (!saved.ok())
-        tell(saved.message, nullptr, msgbox::Icon::Warning);
+        tell(saved.message, m_host.dialogParent(), msgbox::Icon::Warning);
 }
 
 void CSmsCommands::OnDeleteSMS() {
@@ -319,12 +319,12 @@ void CSmsCommands::OnMoveSMS() {
         return;
     const std::string currentText = fromQString(current->text(0));
     if (*target == currentText) {
-        tell(gbk::format("不能移动短信到相同文件夹[%s].", currentText.c_str()), nullptr,
+        tell(gbk::format("不能移动短信到相同文件夹[%s].", currentText.c_str()), m_host.dialogParent(),
              msgbox::Icon::Warning);
         return;
     }
     if (gbk::equalsNoCase(*target, kSmsSystemFolders[SmsLastSearch].item)) {
-        tell(gbk::format("不能移动短信到系统文件夹[%s].", target->c_str()), nullptr,
+        tell(gbk::format("不能移动短信到系统文件夹[%s].", target->c_str()), m_host.dialogParent(),
              msgbox::Icon::Warning);
         return;
     }
@@ -473,7 +473,7 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
     const SmsFileResult saved =
         saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch));
     if (!saved.ok())
-        tell(saved.message, nullptr, msgbox::Icon::Warning);
+        tell(saved.message, m_host.dialogParent(), msgbox::Icon::Warning);
     ws.setCurrentIndex(CMainWorkspaceWnd::SMSPage);
     // The result is in the collection already: no reload of the folder.
     tree->setShownFolder(tree->systemItem(SmsLastSearch));

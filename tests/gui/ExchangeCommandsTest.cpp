@@ -897,7 +897,9 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldAndAddsNothing) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << written;
         fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
         commands->askFilePassword = [&](const std::string&, const std::string&,
-                                        QWidget*) -> std::optional<std::string> {
+                                        QWidget* owner) -> std::optional<std::string> {
+            // The password dialog and the boxes stand over the main window.
+            EXPECT_EQ(frame.get(), owner);
             if (c.beforeRead)
                 c.beforeRead();
             return std::string("secret");
@@ -918,6 +920,7 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldAndAddsNothing) {
                                              "]readFileData失败,错误代码=[" +
                                              std::to_string(c.code) + "]!");
         EXPECT_EQ(boxes.calls()[0].caption, "错误提示");
+        EXPECT_EQ(frame.get(), boxes.calls()[0].parent);
         EXPECT_TRUE(script.unexpected().empty());
         EXPECT_EQ(before, session.persCards().GetCount());
     }

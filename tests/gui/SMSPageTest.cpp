@@ -18,6 +18,7 @@
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "mainframe/MoveToDlg.h"
 #include "mainframe/SMSCommands.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -27,6 +28,7 @@
 #include "sms/SMSCompose.h"
 #include "sms/SMSSendDlg.h"
 #include "sms/core/SMSFolderFile.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/gui/EmptyPaste.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TreeClicks.h"
@@ -1504,6 +1506,22 @@ TEST_F(SmsCommandsTest, DeleteAndMoveKeepMessagesWhenTheTargetCannotBeWritten) {
     triggerAction(*frame, ID_MOVE_SMS);
     EXPECT_EQ(2, session.smsList().GetCount());
     EXPECT_EQ(2, countIn(SmsOutbox));
+}
+
+// The move dialog stands over the main window: with no parent a window
+// manager may put it behind the frame, which then seems frozen.
+TEST_F(SmsCommandsTest, TheMoveDialogBelongsToTheMainWindow) {
+    showOutboxWith(1);
+    selectRows({0});
+    QWidget* owner = nullptr;
+    DialogStep<CMoveToDlg> cancel([&](CMoveToDlg* dialog) {
+        owner = dialog->parentWidget();
+        dialog->reject();
+    });
+    triggerAction(*frame, ID_MOVE_SMS);
+    ASSERT_TRUE(cancel.acted());
+    EXPECT_EQ(frame.get(), owner);
+    EXPECT_EQ(1, countIn(SmsOutbox));
 }
 
 TEST_F(SmsCommandsTest, MoveAppendsToTheTargetAndRefusesTheSameFolderAndLastSearch) {
