@@ -6,6 +6,7 @@
 #include "exchange/ImportResource.h"
 #include "exchange/TextEncoding.h"
 #include "panes/GridWnd.h"
+#include "platform/GbkPath.h"
 #include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -129,7 +130,8 @@ constexpr FormatChoice kFormats[] = {
 CImportSetFilePage::CImportSetFilePage(CImportPersSheet& sheet)
     : QWizardPage(&sheet), m_sheet(sheet), m_model(std::make_unique<ImportPreviewModel>()) {
     setResourceId(this, IDD_IMPORT_SET_FILE);
-    setTitle(toQString("[名片导入]-文本格式导入：文件设置"));
+    // The page's caption is the sheet's title bar while the page is shown.
+    setWindowTitle(toQString("[名片导入]-文本格式导入：文件设置"));
 
     auto* rules = new QGroupBox(toQString("格式要求说明"), this);
     auto* rulesLayout = new QVBoxLayout(rules);
@@ -252,7 +254,7 @@ bool CImportSetFilePage::validatePage() {
 CImportSetFieldPage::CImportSetFieldPage(CImportPersSheet& sheet)
     : QWizardPage(&sheet), m_sheet(sheet), m_model(std::make_unique<ImportPreviewModel>()) {
     setResourceId(this, IDD_IMPORT_SET_FIELD);
-    setTitle(toQString("[名片导入]-文本格式导入：字段设置"));
+    setWindowTitle(toQString("[名片导入]-文本格式导入：字段设置"));
 
     auto* fields = new QGroupBox(toQString("字段设置"), this);
     auto* fieldsLayout = new QVBoxLayout(fields);
@@ -397,7 +399,11 @@ CImportPersSheet::CImportPersSheet(const std::string& caption, QWidget* parent, 
     setResourceId(button(QWizard::FinishButton), ID_WIZFINISH);
     setResourceId(button(QWizard::CancelButton), IDCANCEL);
 
+    // A wizard's title bar names the page shown, as each page's caption
+    // says; the sheet's caption stands only until the first page shows.
     connect(this, &QWizard::currentIdChanged, this, [this](int id) {
+        if (const QWizardPage* shown = page(id))
+            setWindowTitle(shown->windowTitle());
         if (id == FilePage)
             m_filePage->OnSetActive();
     });
@@ -442,7 +448,7 @@ const ImportText& CImportPersSheet::fileText() {
     } else if (text.status == RegularFileStatus::CannotOpen) {
         // Missing or not allowed: each page says so as it shows the file.
         text.text = std::make_shared<const std::string>();
-    } else if (const std::string path = fromQString(QFile::decodeName(m_filePath.c_str()));
+    } else if (const std::string path = exactPathText(m_filePath);
                text.unreadable != UnreadableEncoding::None) {
         showImportRefusal(unreadableEncodingRefusal(text.unreadable, path,
                                                     m_formatFamily == kImportCsv ? "CSV" : "TXT"),

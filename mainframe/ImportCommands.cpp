@@ -10,6 +10,7 @@
 #include "mainframe/CardNavigation.h"
 #include "mainframe/CardSelection.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "platform/GbkPath.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 
 // What the CSV and the TXT import differ in.
 struct CImportCommands::TextFormat {
@@ -173,8 +173,7 @@ void CImportCommands::importText(const TextFormat& format) {
         pers, unit, page == 0 ? 11 : 21, format.confirmCaption, format.source, shortened);
     if (!added)
         return;
-    const std::string fileName =
-        fromQString(QFileInfo(QFile::decodeName(path->c_str())).fileName());
+    const std::string fileName = exactPathText(path->filename());
     tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) +
                  kShownAfterRefresh + replacedCharactersNote(sheet.replacedCharacters()) +
                  (sheet.fileChange() != ReadChange::None

@@ -153,7 +153,7 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
     triggerAction(*frame, ID_IMPORT_CSV);
     runModal(script);
     EXPECT_EQ(askedFilter, "CSV名片文件(*.CSV *.csv)");
-    EXPECT_EQ(wizardTitle, toQString("导入CSV格式名片: 个人名片"));
+    EXPECT_EQ(wizardTitle, toQString("[名片导入]-文本格式导入：文件设置"));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(
         boxes.calls()[0].text,
@@ -395,7 +395,9 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
 // no place for: they come in as "?", and the closing message says how many,
 // as the vCard import does.
 TEST_F(ImportCommandsTest, TextImportsCountTheCharactersGbkCannotHold) {
-    const std::filesystem::path txt = dir.path() / "phone.txt";
+    // The file's own name holds a character GBK lacks too: the message
+    // names it as it is.
+    const std::filesystem::path txt = dir.path() / std::u8string(u8"phone😀.txt");
     writeWholeFile(txt, reinterpret_cast<const char*>(u8"姓名,备注\r\nZoë,😀 生日\r\n"));
     struct Case {
         int command;
@@ -411,7 +413,7 @@ TEST_F(ImportCommandsTest, TextImportsCountTheCharactersGbkCannotHold) {
          "\n(有6个字符无法用GBK表示, 已改为\"?\".)",
          "Fran?ois Zo?"},
         {ID_IMPORT_TXT, txt,
-         "TXT格式名片导入: 文件名=[phone.txt],个人名片=[1],单位名片=[0]! 刷新后才显示新导入名片!"
+         "TXT格式名片导入: 文件名=[phone😀.txt],个人名片=[1],单位名片=[0]! 刷新后才显示新导入名片!"
          "\n(有2个字符无法用GBK表示, 已改为\"?\".)",
          "Zo?"},
     };
@@ -573,8 +575,13 @@ private:
 TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
     namespace fs = std::filesystem;
     const fs::path fifo = dir / "fifo.csv", zero = dir / "zero.txt", big = dir / "big.txt",
-                   gone = dir / "gone.csv", utf32 = dir / "utf32.csv", locked = dir / "locked";
+                   gone = dir / "gone.csv", utf32 = dir / "utf32.csv", locked = dir / "locked",
+                   oddFifo = dir.path() / std::u8string(u8"管道😀.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(oddFifo.c_str(), 0600), 0);
+    // A name with a character GBK lacks is shown as it is, not with "?".
+    const std::string oddRefusal =
+        "[" + dir.path().string() + "/管道😀.txt]不是普通文件(可能是设备、管道或文件夹),无法读取!";
     fs::create_symlink("/dev/zero", zero);
     writeWholeFile(big, "");
     fs::resize_file(big, kMaxImportFileBytes + 1); // sparse: nothing is written
@@ -604,6 +611,9 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
     } cases[] = {
         {ID_IMPORT_CSV, fifo, notRegular(fifo)},
         {ID_IMPORT_VCARD, fifo, notRegular(fifo)},
+        {ID_IMPORT_CSV, oddFifo, oddRefusal},
+        {ID_IMPORT_TXT, oddFifo, oddRefusal},
+        {ID_IMPORT_VCARD, oddFifo, oddRefusal},
         {ID_IMPORT_TXT, zero, notRegular(zero)},
         {ID_IMPORT_TXT, big, gbk::format("文件[%s]太大(超过1024 MB),无法读取!", big.c_str())},
         {ID_IMPORT_VCARD, locked, cannotOpen(locked, "没有访问权限")},

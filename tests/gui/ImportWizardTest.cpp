@@ -210,6 +210,21 @@ TEST_F(ImportWizardTest, TheFieldPageListsTheFileColumnsUnderTheirTitles) {
     EXPECT_EQ(boxes, (QStringList{toQString("字段设置"), toQString("文本文件字段预览")}));
 }
 
+// The title bar names the page shown, by that page's caption, as it comes
+// and goes; the pages carry no heading of their own above their controls.
+TEST_F(ImportWizardTest, TheTitleBarNamesThePageShown) {
+    open("姓名\r\n张三\r\n", kImportCsv);
+    const QString filePage = toQString("[名片导入]-文本格式导入：文件设置");
+    const QString fieldPage = toQString("[名片导入]-文本格式导入：字段设置");
+    EXPECT_EQ(sheet->windowTitle(), filePage);
+    sheet->next();
+    EXPECT_EQ(sheet->windowTitle(), fieldPage);
+    sheet->back();
+    EXPECT_EQ(sheet->windowTitle(), filePage);
+    EXPECT_TRUE(sheet->filePage().title().isEmpty());
+    EXPECT_TRUE(sheet->fieldPage().title().isEmpty());
+}
+
 TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
     open("名称,电话\r\n远华,020\r\n", kImportCsv, 1);
     sheet->next();
