@@ -549,10 +549,10 @@ TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
             pers->tabs()->setCurrentWidget(page);
             sheet = std::move(pers);
         }
-        auto* box = findByResourceId<QWidget>(page, c.id);
+        auto* lines = findByResourceId<QPlainTextEdit>(page, c.id);
+        auto* line = findByResourceId<QLineEdit>(page, c.id);
+        QWidget* box = lines ? static_cast<QWidget*>(lines) : line;
         ASSERT_TRUE(box);
-        auto* lines = qobject_cast<QPlainTextEdit*>(box);
-        auto* line = qobject_cast<QLineEdit*>(box);
         const QString shown = lines ? lines->toPlainText() : line->text();
         EXPECT_EQ(toQString(c.stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                   shown);
