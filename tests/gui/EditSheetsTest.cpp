@@ -554,8 +554,7 @@ TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
         QWidget* box = lines ? static_cast<QWidget*>(lines) : line;
         ASSERT_TRUE(box);
         const QString shown = lines ? lines->toPlainText() : line->text();
-        EXPECT_EQ(toQString(c.stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                  shown);
+        EXPECT_EQ(toQString(c.stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), shown);
         if (c.typed) {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
