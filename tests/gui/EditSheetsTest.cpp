@@ -493,59 +493,90 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
         EXPECT_EQ(saved.GetField(f), card.GetField(f)) << f;
 }
 
-// The phone boxes show every number whole: one a line in a box of several
-// lines, parted by "; " in a box of one line. A box left alone keeps the
-// stored text; a number typed after the shown ones stays one of its own.
-TEST_F(EditSheetsTest, PhoneBoxesShowEachNumberAndKeepWhatWasNotTouched) {
+// The company card's phone boxes and the home phone show the field as
+// stored, whatever form its numbers take, and store the text as typed.
+TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
     ScriptedMessageBoxes boxes;
-    CUnitCard company;
-    company.SetField(UF_NAME, "乙公司");
-    const std::pair<int, const char*> stored[] = {
-        {UF_PHONE, "010-12345678 ;021-87654321 ;"},
-        {UF_SERVICE_PHONE, "95588 4006695588"},
-        {UF_FAX, "8888\r\n9999"},
-        {UF_MOBILE, "139 1111 2222 ;"},
+    const struct {
+        const char* what;
+        bool company; // else the personal privacy page
+        int field;
+        int id;
+        const char* stored;
+        const char* typed; // typed over the box, "\n" as Return; null: left alone
+        const char* result;
+    } cases[] = {
+        {"office phones left alone", true, UF_PHONE, IDC_UN_PHONE, "010-12345678 ;021-87654321 ;",
+         nullptr, "010-12345678 ;021-87654321 ;"},
+        {"office phones typed on lines", true, UF_PHONE, IDC_UN_PHONE, "8888",
+         "010 6123 4567\n021-87654321;0755-1", "010 6123 4567\r\n021-87654321;0755-1"},
+        {"service phones", true, UF_SERVICE_PHONE, IDC_UN_SERVICE_PHONE, "95588 4006695588",
+         "95588;4006695588", "95588;4006695588"},
+        {"fax in the codec form", true, UF_FAX, IDC_UN_FAX, "8888 ;9999", nullptr, "8888 ;9999"},
+        {"fax typed", true, UF_FAX, IDC_UN_FAX, "8888 ;9999", "8888; 9999; 7777",
+         "8888; 9999; 7777"},
+        {"mobile with blanks", true, UF_MOBILE, IDC_UN_MOBILE, "139 1111 2222 ;",
+         "139 1111 2222; 138 2222 3333", "139 1111 2222; 138 2222 3333"},
+        {"home phones left alone", false, PF_HOME_PHONE, CPersEditPrivacyDlg::kHomePhoneId,
+         "010-1234 5678 ;021-87654321", nullptr, "010-1234 5678 ;021-87654321"},
+        {"home phones typed", false, PF_HOME_PHONE, CPersEditPrivacyDlg::kHomePhoneId,
+         "010-1234 5678 ;021-87654321", "010-1234 5678; 0755-12345678",
+         "010-1234 5678; 0755-12345678"},
     };
-    for (const auto& [f, text] : stored)
-        company.SetField(f, text);
-    CUnitEditSheet unit(context(), "修改单位名片");
-    unit.SetMode(2);
-    unit.LoadFromCard(company);
-    unit.show();
-    EXPECT_EQ(toQString("010-12345678\n021-87654321"),
-              findByResourceId<QPlainTextEdit>(&unit, IDC_UN_PHONE)->toPlainText());
-    const std::pair<int, const char*> shown[] = {
-        {IDC_UN_SERVICE_PHONE, "95588; 4006695588"},
-        {IDC_UN_FAX, "8888; 9999"},
-        {IDC_UN_MOBILE, "139 1111 2222"},
-    };
-    for (const auto& [id, text] : shown)
-        EXPECT_EQ(toQString(text), findByResourceId<QLineEdit>(&unit, id)->text()) << id;
-    pressOk(unit);
-    ASSERT_EQ(unit.result(), QDialog::Accepted);
-    CUnitCard saved = company;
-    unit.SaveToCard(saved);
-    for (const auto& [f, text] : stored)
-        EXPECT_EQ(text, saved.GetField(f)) << f;
-
-    CPersCard person;
-    person.SetField(PF_NAME, "吴十");
-    person.SetField(PF_HOME_PHONE, "010-1234 5678 ;021-87654321");
-    CPersEditSheet pers(context(), "修改个人名片");
-    pers.SetMode(2);
-    pers.LoadFromCard(person);
-    auto* page = pers.pageByCaption("生活隐私");
-    pers.show();
-    pers.tabs()->setCurrentWidget(page);
-    auto* home = findByResourceId<QLineEdit>(page, CPersEditPrivacyDlg::kHomePhoneId);
-    EXPECT_EQ(toQString("010-1234 5678; 021-87654321"), home->text());
-    home->setFocus();
-    QTest::keyClick(home, Qt::Key_End);
-    QTest::keyClicks(home, QStringLiteral(" 0755-12345678"));
-    pressOk(pers);
-    ASSERT_EQ(pers.result(), QDialog::Accepted);
-    pers.SaveToCard(person);
-    EXPECT_EQ("010-1234 5678 ;021-87654321 ;0755-12345678", person.GetField(PF_HOME_PHONE));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUnitCard company;
+        company.SetField(UF_NAME, "乙公司");
+        CPersCard person;
+        person.SetField(PF_NAME, "吴十");
+        std::unique_ptr<QDialog> sheet;
+        QWidget* page = nullptr;
+        if (c.company) {
+            company.SetField(c.field, c.stored);
+            auto unit = std::make_unique<CUnitEditSheet>(context(), "修改单位名片");
+            unit->SetMode(2);
+            unit->LoadFromCard(company);
+            unit->show();
+            page = unit.get();
+            sheet = std::move(unit);
+        } else {
+            person.SetField(c.field, c.stored);
+            auto pers = std::make_unique<CPersEditSheet>(context(), "修改个人名片");
+            pers->SetMode(2);
+            pers->LoadFromCard(person);
+            page = pers->pageByCaption("生活隐私");
+            pers->show();
+            pers->tabs()->setCurrentWidget(page);
+            sheet = std::move(pers);
+        }
+        auto* lines = findByResourceId<QPlainTextEdit>(page, c.id);
+        auto* line = findByResourceId<QLineEdit>(page, c.id);
+        QWidget* box = lines ? static_cast<QWidget*>(lines) : line;
+        ASSERT_TRUE(box);
+        const QString shown = lines ? lines->toPlainText() : line->text();
+        EXPECT_EQ(toQString(c.stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), shown);
+        if (c.typed) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Delete);
+            const QStringList parts = toQString(c.typed).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(box, Qt::Key_Return);
+                QTest::keyClicks(box, parts[i]);
+            }
+        }
+        pressOk(*sheet);
+        ASSERT_EQ(sheet->result(), QDialog::Accepted);
+        if (c.company) {
+            static_cast<CUnitEditSheet*>(sheet.get())->SaveToCard(company);
+            EXPECT_EQ(c.result, company.GetField(c.field));
+        } else {
+            static_cast<CPersEditSheet*>(sheet.get())->SaveToCard(person);
+            EXPECT_EQ(c.result, person.GetField(c.field));
+        }
+    }
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 // The personal card's phone and fax boxes show the fields as stored and

@@ -1217,9 +1217,10 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
         ASSERT_TRUE(script.finished());
     }
     const CUnitCard* company = session.unitCards().FindByUID(u);
-    EXPECT_EQ("010 6123 4567 ;021 8765 4321", std::string(company->GetField(UF_PHONE)));
+    // The company's boxes store their text as typed too.
+    EXPECT_EQ("010 6123 4567\r\n021 8765 4321", std::string(company->GetField(UF_PHONE)));
     EXPECT_EQ("95588 4006695588", std::string(company->GetField(UF_SERVICE_PHONE)));
-    EXPECT_EQ("139 1111 2222 ;13700000000", std::string(company->GetField(UF_MOBILE)));
+    EXPECT_EQ("139 1111 2222 ; 13700000000", std::string(company->GetField(UF_MOBILE)));
 
     // Both cards stay selected on their pages; the phone-book files take them.
     exportAs(ID_EXPORT_XIM, "book");
