@@ -69,15 +69,7 @@ std::string attachmentCopyName(std::string_view name, std::string_view timeText,
     const size_t dot = name.rfind('.');
     const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
     const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot);
-    for (int n = 1; n < 1000; ++n) {
-        candidate = std::string(stem) + "_" + std::string(timeText);
-        if (n > 1)
-            candidate += "_" + std::to_string(n);
-        candidate += ext;
-        if (!taken(candidate))
-            return candidate;
-    }
-    return {};
+    return std::string(stem) + "_" + std::string(timeText) + std::string(ext);
 }
 
 std::vector<RelationItem> parseRelations(std::string_view text) {

@@ -32,9 +32,8 @@ std::string joinAttachments(const std::vector<AttachmentItem>& items);
 
 // The name an attached file is copied into the attachment folder under: its
 // own name when free; else name, "_", the time text and the extension
-// ("report_2612132045.doc", "notes_2612132045"); when that is taken too (a
-// copy within the same minute), a counter follows the time text
-// ("report_2612132045_2.doc"). An empty text when no free name is found.
+// ("report_2612132045.doc", "notes_2612132045"), taken or not: a copy within
+// the same minute then fails rather than write over the first one.
 std::string attachmentCopyName(std::string_view name, std::string_view timeText,
                                const std::function<bool(const std::string&)>& taken);
 

@@ -166,6 +166,14 @@ const fs::path* CEditOtherPage::chosenPath(int row) const {
 }
 
 void CEditOtherPage::OnInitPage() {
+    // A text without the list's mark is an older store's free text, which the
+    // list splits at every blank and line break. Written back as a list with
+    // each word repeated as its description, it loses its lines and doubles,
+    // and a long one no longer fits a store record, so the save cuts the
+    // card: such a text stays as it is until the user changes the list, and
+    // its words are then stored once.
+    const std::string& stored = field(m_kind.attachmentsField);
+    m_plainStored = !stored.empty() && !stored.starts_with("~$}");
     for (const AttachmentItem& a : parseAttachments(field(m_kind.attachmentsField))) {
         const std::string& description =
             a.description.empty() && m_kind.emptyDescriptionFile ? a.file : a.description;
@@ -329,22 +337,16 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
     // Only a regular file is copied (a pipe or a device would block or never
     // end), as a new file for the owner alone whatever the source's mode.
-    bool changed = false;
     const bool copied = !stored.empty() && source.is_absolute() &&
-                        privatefiles::copyFile(source, target, nullptr, &changed, copyProgressSeen);
-    if (copied) {
-        if (!keepable || !panepaths::holdsInGbk(source.filename()))
-            tell(gbk::format(
-                "附件文件[%s]的名称中有无法保存的字符,已复制到缺省目录[%s]并改名为[%s].",
-                file.c_str(), panepaths::gbkFromPath(folder).c_str(), stored.c_str()));
+                        privatefiles::copyFile(source, target, nullptr, nullptr, copyProgressSeen);
+    if (copied)
         return stored;
-    }
     if (!named && keepable)
         return file;
     std::string text = gbk::format("将当前附件文件[%s]复制到缺省目录[%s]时出错,请核对后再操作!",
                                    file.c_str(), panepaths::gbkFromPath(target).c_str());
-    if (changed)
-        text += "\n该文件在复制时被其它程序改动,没有保存不完整的副本.";
+    // Every other failure keeps the full path for the next try; this one
+    // drops the attachment, which the user must hear of.
     if (!keepable)
         text += "\n该文件的路径中有无法保存的字符,本附件没有保存.";
     tell(text, true);
@@ -371,17 +373,15 @@ void CEditOtherPage::StoreControls() {
                 m_listFiles->SetItemData(row, kInside);
             }
         }
-        // Every reader shows the file where the description is empty: a
-        // description that only repeats it is not stored a second time.
-        if (m_kind.emptyDescriptionFile && a.description == a.file)
+        // An older store's plain text is a list of words, not of files: its
+        // words are not written twice (see OnInitPage).
+        if (m_plainStored && a.description == a.file)
             a.description.clear();
         items.push_back(std::move(a));
     }
-    // A list that still says what was loaded keeps its text as it was, in
-    // whatever form an older store wrote it.
     std::string& stored = field(m_kind.attachmentsField);
     std::string joined = joinAttachments(items);
-    if (joined != joinAttachments(parseAttachments(stored)))
+    if (!m_plainStored || joined != joinAttachments(parseAttachments(stored)))
         stored = std::move(joined);
     field(m_kind.notesField) = textOf(m_notes);
 }

@@ -82,6 +82,8 @@ private:
     CReportListCtrl* m_listFiles = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
+    // The stored list was an older store's free text, not a list.
+    bool m_plainStored = false;
     // The files chosen with "+", by their real paths (see chosenPath).
     std::vector<std::filesystem::path> m_chosen;
 };

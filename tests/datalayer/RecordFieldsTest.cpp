@@ -44,7 +44,7 @@ TEST(RecordFieldsTest, AttachmentsKeepOrderAndDropEmptyFiles) {
     EXPECT_EQ(joinAttachments({{"", "x", "y"}}), "");
 }
 
-TEST(RecordFieldsTest, CopyNamesTakeTheMinuteThenACounter) {
+TEST(RecordFieldsTest, CopyNamesTakeTheMinuteWhenTheNameIsTaken) {
     struct Case {
         const char* name;
         std::set<std::string> taken;
@@ -55,17 +55,15 @@ TEST(RecordFieldsTest, CopyNamesTakeTheMinuteThenACounter) {
         {"report.doc", {"report.doc"}, "report_2612132045.doc"},
         {"notes", {"notes"}, "notes_2612132045"},
         {"a.b.txt", {"a.b.txt"}, "a.b_2612132045.txt"},
-        // Two copies within one minute get distinct names.
-        {"report.doc", {"report.doc", "report_2612132045.doc"}, "report_2612132045_2.doc"},
-        {"报告.doc",
-         {"报告.doc", "报告_2612132045.doc", "报告_2612132045_2.doc"},
-         "报告_2612132045_3.doc"},
+        // A second copy within one minute gets the same name, so its copy
+        // fails instead of writing over the first.
+        {"report.doc", {"report.doc", "report_2612132045.doc"}, "report_2612132045.doc"},
+        {"报告.doc", {"报告.doc", "报告_2612132045.doc"}, "报告_2612132045.doc"},
     };
     for (const Case& c : cases) {
         const auto taken = [&](const std::string& n) { return c.taken.count(n) > 0; };
         EXPECT_EQ(attachmentCopyName(c.name, "2612132045", taken), c.expected) << c.name;
     }
-    EXPECT_EQ(attachmentCopyName("x", "1", [](const std::string&) { return true; }), "");
 }
 
 TEST(RecordFieldsTest, RelationsDropNamelessItemsAndReadTheEditSheetsForm) {

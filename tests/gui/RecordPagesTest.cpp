@@ -636,6 +636,60 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     EXPECT_EQ(back[3].file, "/elsewhere/y.txt");
 }
 
+// OK writes the list back from the rows as they are shown, touched or not:
+// the personal page with the file text where the description was empty, and
+// without an item that has no file.
+TEST_F(RecordPagesTest, ConfirmingWritesTheListBackAsItsRowsShowIt) {
+    const std::string emptyDescription = joinAttachments({{"report.doc", "", "20260101"}});
+    const std::string noFile = "~$} $#无文件 $#20260103 $}a.txt $#甲 $#20260101";
+    const struct {
+        const char* what;
+        bool personal;
+        std::string stored;
+        std::vector<AttachmentItem> expected;
+    } cases[] = {
+        {"personal, empty description",
+         true,
+         emptyDescription,
+         {{"report.doc", "report.doc", "20260101"}}},
+        {"company, empty description", false, emptyDescription, {{"report.doc", "", "20260101"}}},
+        {"personal, item without a file", true, noFile, {{"a.txt", "甲", "20260101"}}},
+        {"company, item without a file", false, noFile, {{"a.txt", "甲", "20260101"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMessageBoxes boxes;
+        std::string field;
+        if (c.personal) {
+            CPersCard card;
+            card.SetField(PF_NAME, "张三");
+            card.SetField(PF_ATTACHMENTS, c.stored);
+            CPersEditSheet sheet(context(), "修改个人名片");
+            sheet.SetMode(2);
+            sheet.LoadFromCard(card);
+            open<CPersEditOtherDlg>(sheet);
+            pressOk(sheet);
+            ASSERT_EQ(sheet.result(), QDialog::Accepted);
+            sheet.SaveToCard(card);
+            field = card.GetField(PF_ATTACHMENTS);
+        } else {
+            CUnitCard card;
+            card.SetField(UF_NAME, "甲公司");
+            card.SetField(UF_ATTACHMENTS, c.stored);
+            CUnitEditSheet sheet(context(), "修改单位名片");
+            sheet.SetMode(2);
+            sheet.LoadFromCard(card);
+            open<CUnitEditOtherDlg>(sheet);
+            pressOk(sheet);
+            ASSERT_EQ(sheet.result(), QDialog::Accepted);
+            sheet.SaveToCard(card);
+            field = card.GetField(UF_ATTACHMENTS);
+        }
+        EXPECT_EQ(field, joinAttachments(c.expected));
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+}
+
 TEST_F(RecordPagesTest, AnOlderStoresPlainAttachmentTextIsKeptOnce) {
     // A plain text where newer stores keep the list: about 30 KB in lines,
     // some with blanks, each of which the list reads as an attachment.
@@ -740,13 +794,11 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mydata()))
         ++files;
     EXPECT_EQ(files, 5);
-    // The two renamed files are named to the user.
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    EXPECT_NE(boxes.calls()[0].text.find("[résumé_.txt]"), std::string::npos);
-    EXPECT_NE(boxes.calls()[1].text.find("[_备份.txt]"), std::string::npos);
+    // Copied under names GBK holds, as any copy goes: without a word.
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesUnderDistinctNames) {
+TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesAndAClashWithinAMinuteFails) {
     const fs::path outside = m_dir / "elsewhere";
     fs::create_directories(outside / "deeper");
     for (const char* name : {"report.doc", "deeper/report.doc", "notes"}) {
@@ -769,29 +821,38 @@ TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesUnderDistinctNames) {
     open<CPersEditOtherDlg>(sheet);
     pressOk(sheet);
     ASSERT_EQ(sheet.result(), QDialog::Accepted);
-    EXPECT_TRUE(boxes.calls().empty());
     sheet.SaveToCard(card);
     const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
     ASSERT_EQ(back.size(), 4u);
-    // report_ and the minute as ten digits; within the same minute the
-    // second copy of report.doc gets a name of its own.
+    // report_ and the minute as ten digits.
     const std::string minute = back[0].file.substr(7, 10);
     EXPECT_EQ(back[0].file, "report_" + minute + ".doc");
-    EXPECT_TRUE(back[1].file == "report_" + minute + "_2.doc" ||
-                back[1].file == "report_" + getDateText(4) + ".doc")
-        << back[1].file;
+    // The second report.doc within the same minute meets that name: its copy
+    // fails, is reported and keeps the full path for the next OK. In the
+    // next minute it takes that minute's name.
+    if (back[1].file == out + "/deeper/report.doc") {
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "将当前附件文件[" + out +
+                                             "/deeper/report.doc]复制到缺省目录[" +
+                                             panepaths::gbkFromPath(mydata()) + "/report_" +
+                                             minute + ".doc]时出错,请核对后再操作!");
+        EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    } else {
+        EXPECT_EQ(back[1].file, "report_" + getDateText(4) + ".doc");
+        EXPECT_TRUE(boxes.calls().empty());
+    }
     EXPECT_EQ(back[2].file.rfind("notes_", 0), 0u);
     EXPECT_EQ(back[2].file.size(), 16u);
     EXPECT_EQ(back[3].file, "C:\\docs\\old.doc");
-    std::ifstream second(mydata() / back[1].file);
     std::string text;
-    std::getline(second, text);
-    EXPECT_EQ(text, "deeper/report.doc");
+    std::ifstream first(mydata() / back[0].file);
+    std::getline(first, text);
+    EXPECT_EQ(text, "report.doc");
     std::ifstream kept(mydata() / "report.doc");
     std::getline(kept, text);
     EXPECT_EQ(text, "already there");
     // The copies are the owner's alone, whatever the source's mode.
-    for (int i = 0; i < 3; ++i)
+    for (int i : {0, 2})
         EXPECT_EQ(fs::status(mydata() / back[i].file).permissions(),
                   fs::perms::owner_read | fs::perms::owner_write)
             << back[i].file;
@@ -848,9 +909,8 @@ TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
         EXPECT_TRUE(fs::is_empty(mydata())) << "no copy is left behind";
         ASSERT_EQ(boxes.calls().size(), 1u);
         const std::string& text = boxes.calls()[0].text;
-        EXPECT_EQ(text.rfind("将当前附件文件[" + file.string() + "]复制到缺省目录[", 0), 0u)
-            << text;
-        EXPECT_TRUE(text.ends_with("\n该文件在复制时被其它程序改动,没有保存不完整的副本.")) << text;
+        EXPECT_EQ(text, "将当前附件文件[" + file.string() + "]复制到缺省目录[" +
+                            (mydata() / "report.pdf").string() + "]时出错,请核对后再操作!");
     }
 }
 
