@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -837,10 +838,31 @@ private:
     CGfxListCtrl* m_list;
 };
 
+// A scroll bar whose enabled state the list sets by its own rule. The style
+// greys a bar without range whatever its state: an enabled one is given a
+// range of one with a page that covers it, so that it draws enabled with its
+// thumb over the whole track (and still cannot move).
+class CRuleScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    bool m_byRule = false;
+
+protected:
+    void initStyleOption(QStyleOptionSlider* option) const override {
+        QScrollBar::initStyleOption(option);
+        if (m_byRule && isEnabled() && option->minimum == option->maximum) {
+            option->maximum = option->minimum + 1;
+            option->pageStep = 1 << 20;
+        }
+    }
+};
+
 // ---------------------------------------------------------------------------
 
 CGfxListCtrl::CGfxListCtrl(QWidget* parent)
     : CRowTableView(parent), m_model(new CGfxListModel(this)), m_header(new CGfxHeaderCtrl(this)) {
+    setVerticalScrollBar(new CRuleScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new CRuleScrollBar(Qt::Horizontal));
     setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(new CGfxCellDelegate(this));
@@ -887,6 +909,12 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
     auto hideTip = [this] { m_tip->Hide(); };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, hideTip);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, hideTip);
+    // Qt sets a bar's range as rows and columns come and go: the rule decides
+    // after it.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { applyScrollBarRule(true); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { applyScrollBarRule(false); });
 }
 
 CGfxListCtrl::~CGfxListCtrl() = default;
@@ -956,7 +984,33 @@ void CGfxListCtrl::ModifyGfxStyle(uint32_t remove, uint32_t add, int) {
                                                              : Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy((m_style & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn
                                                                : Qt::ScrollBarAsNeeded);
+    applyScrollBarRule(true);
+    applyScrollBarRule(false);
     viewport()->update();
+}
+
+void CGfxListCtrl::applyScrollBarRule(bool vertical) {
+    auto* bar = static_cast<CRuleScrollBar*>(vertical ? verticalScrollBar() : horizontalScrollBar());
+    const bool byRule = (m_style & GLS_OWNSCROLLBARS) != 0;
+    if (bar->m_byRule != byRule) {
+        bar->m_byRule = byRule;
+        bar->update();
+    }
+    bool enabled = true;
+    if (bar->m_byRule) {
+        // Vertical: a page of rows or more. Horizontal: rows, and the row at
+        // least as wide as the viewport.
+        if (vertical) {
+            enabled = GetRowCount() >= RowsPerPage();
+        } else {
+            int width = 0;
+            for (int c = 0; c < m_header->count(); ++c)
+                width += m_header->sectionSize(c);
+            enabled = GetRowCount() > 0 && width >= viewport()->width();
+        }
+    }
+    if (bar->isEnabled() != enabled)
+        bar->setEnabled(enabled);
 }
 
 bool CGfxListCtrl::ApplyColumns() {
@@ -1140,12 +1194,39 @@ uint32_t CGfxListCtrl::ColumnFlags(int column) const {
 int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
     if (column)
         *column = 0;
-    const QModelIndex index = indexAt(point);
-    if (!index.isValid())
-        return -1;
-    if (column)
-        *column = index.column();
-    return index.row();
+    // Every row from the top one to one past the last whole one; within the
+    // row, the first column whose span holds x with both its edges, so the
+    // dividing pixel and a zero-width column count for the column left of it.
+    const int rows = GetRowCount();
+    const int top = std::max(rowAt(0), 0);
+    const int last = std::min(top + RowsPerPage(), rows - 1);
+    const int rowLeft = -horizontalOffset();
+    int width = 0;
+    for (int pos = 0; pos < m_header->count(); ++pos)
+        width += m_header->sectionSize(m_header->logicalIndex(pos));
+    for (int row = top; row <= last; ++row) {
+        const int y = rowViewportPosition(row);
+        if (point.y() < y || point.y() >= y + rowHeight(row) || point.x() < rowLeft ||
+            point.x() >= rowLeft + width)
+            continue;
+        int left = rowLeft;
+        for (int pos = 0; pos < m_header->count(); ++pos) {
+            const int logical = m_header->logicalIndex(pos);
+            const int right = left + m_header->sectionSize(logical);
+            if (point.x() >= left && point.x() <= right) {
+                if (column)
+                    *column = logical;
+                return row;
+            }
+            left = right;
+        }
+    }
+    return -1;
+}
+
+int CGfxListCtrl::RowsPerPage() const {
+    const int height = rowHeight(0) > 0 ? rowHeight(0) : verticalHeader()->defaultSectionSize();
+    return height > 0 ? viewport()->height() / height : 0;
 }
 
 QRect CGfxListCtrl::GetCellRect(int row, int column, QRect rect) const {
@@ -1555,8 +1636,15 @@ QFont CGfxListCtrl::AnsweredFont(const CGfxExInfo& info) const {
 
 // --- events -------------------------------------------------------------------
 
+void CGfxListCtrl::resizeEvent(QResizeEvent* event) {
+    CRowTableView::resizeEvent(event);
+    applyScrollBarRule(true);
+    applyScrollBarRule(false);
+}
+
 void CGfxListCtrl::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    applyScrollBarRule(false);
     QPainter painter(viewport());
     if (GetRowCount() == 0) {
         if (m_showEmptyText) {

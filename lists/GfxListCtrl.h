@@ -183,6 +183,8 @@ public:
     uint32_t ColumnFlags(int column) const;
     // Row under a point of the viewport, and its logical column; -1 for none.
     int HitTestCell(QPoint point, int* column = nullptr) const;
+    // Whole rows the viewport shows.
+    int RowsPerPage() const;
     // The cell's rectangle in the viewport, its bottom one pixel up (clear of
     // the line under the row); rect as given for a row or column that does
     // not exist or a column of 4 pixels or less.
@@ -269,6 +271,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -296,6 +299,9 @@ private:
     // Left and Right: the current column, a step at a time.
     void stepCurrentColumn(int step);
     void showCellTip(QPoint pos);
+    // With GLS_OWNSCROLLBARS a bar is enabled by the list's rule, not by its
+    // range.
+    void applyScrollBarRule(bool vertical);
 
     CGfxListModel* m_model;
     CGfxHeaderCtrl* m_header;

@@ -1,5 +1,6 @@
 #include "lists/SplitterWnd.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -40,6 +41,11 @@ public:
     ArrowHandle(Qt::Orientation o, CCollapsibleSplitterWnd* parent)
         : QSplitterHandle(o, parent), m_owner(parent) {
         setMouseTracking(true);
+        // The handle lights some 10 ms after the pointer comes to rest on it
+        // and stays lit as long as the pointer is found there, however it
+        // leaves.
+        m_hoverTimer.setInterval(10);
+        connect(&m_hoverTimer, &QTimer::timeout, this, [this] { checkHover(); });
     }
 
     QRect arrowRect() const {
@@ -79,10 +85,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         m_onHandleAtPress = arrowRect().contains(e->position().toPoint());
         // While the left button is down the handle is not lit.
-        if (e->button() == Qt::LeftButton) {
+        if (e->button() == Qt::LeftButton)
             m_pressed = true;
-            setHover(false);
-        }
         if (!m_onHandleAtPress)
             QSplitterHandle::mousePressEvent(e);
     }
@@ -90,7 +94,7 @@ protected:
         const bool over = arrowRect().contains(e->position().toPoint());
         setCursor(over ? Qt::ArrowCursor
                        : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
-        setHover(over && !m_pressed);
+        m_hoverTimer.start();
         if (!m_onHandleAtPress)
             QSplitterHandle::mouseMoveEvent(e);
     }
@@ -114,9 +118,16 @@ protected:
             m_owner->Toggle();
         update();
     }
-    void leaveEvent(QEvent*) override { setHover(false); }
 
 private:
+    void checkHover() {
+        if (m_pressed || !arrowRect().contains(mapFromGlobal(QCursor::pos()))) {
+            m_hoverTimer.stop();
+            setHover(false);
+        } else {
+            setHover(true);
+        }
+    }
     void setHover(bool hover) {
         if (hover != m_hover) {
             m_hover = hover;
@@ -128,6 +139,7 @@ private:
     bool m_hover = false;
     bool m_pressed = false;
     bool m_onHandleAtPress = false;
+    QTimer m_hoverTimer;
 };
 } // namespace
 

@@ -27,9 +27,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <fstream>
@@ -1361,6 +1363,89 @@ TEST(GfxList, CellRectsLoseTheirBottomPixelAndNarrowColumnsGiveNone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
         EXPECT_EQ(list.GetCellRect(c.row, c.column, given), c.rect);
+    }
+}
+
+// A point hits the first column whose span holds it with both edges: the
+// dividing pixel belongs to the column left of it, x = 0 to the zero-width
+// first column; the row's own right edge and bottom are outside it.
+TEST(GfxList, HitTestTakesTheLeftColumnAtADividingPixel) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a", "b"}, {"c", "d"}}); // widths 0, 60, 60; rows 17 high
+    const struct {
+        QPoint point;
+        int row, column;
+    } cases[] = {
+        {{0, 3}, 0, 0},   {{1, 3}, 0, 1},   {{60, 3}, 0, 1}, {{61, 3}, 0, 2},
+        {{119, 16}, 0, 2}, {{60, 17}, 1, 1}, {{120, 3}, -1, 0}, {{10, 40}, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());
+        int column = 7;
+        EXPECT_EQ(list.HitTestCell(c.point, &column), c.row);
+        EXPECT_EQ(column, c.column);
+    }
+}
+
+// Records whether the style is asked to draw each scroll bar enabled: with
+// the enabled state and a range (without one it is greyed, without a thumb).
+class DrawnBars : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+            bar && control == CC_ScrollBar)
+            enabled[bar->orientation == Qt::Vertical] =
+                (bar->state & State_Enabled) && bar->minimum != bar->maximum;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable bool enabled[2] = {};
+};
+
+// With its own scroll bars the list enables the vertical one from a page of
+// rows on and the horizontal one when it has rows at least as wide as the
+// viewport, whatever range Qt gives them.
+TEST(GfxList, OwnScrollBarsAreEnabledByRowsAndWidthNotByRange) {
+    DrawnBars style;
+    int page = 0;
+    int fill = 0;
+    {
+        CGfxListCtrl list;
+        list.ModifyGfxStyle(0, 0x211F, 0);
+        list.resize(300, 200);
+        setUp(list, 2, {});
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        page = list.RowsPerPage();
+        fill = list.viewport()->width();
+    }
+    ASSERT_GT(page, 2);
+    const struct {
+        int rows, widthPastViewport;
+        bool vertical, horizontal;
+    } cases[] = {
+        {0, 100, false, false}, {1, -1, false, false},     {1, 0, false, true},
+        {page - 1, 100, false, true}, {page, -1, true, false}, {page + 1, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.widthPastViewport);
+        CGfxListCtrl list;
+        list.ModifyGfxStyle(0, 0x211F, 0);
+        list.resize(300, 200);
+        setUp(list, 2, std::vector<std::vector<std::string>>(size_t(c.rows), {"a", "b"}));
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.GetHeaderCtrl()->resizeSection(2, fill + c.widthPastViewport - 60);
+        list.verticalScrollBar()->setStyle(&style);
+        list.horizontalScrollBar()->setStyle(&style);
+        list.grab();
+        list.verticalScrollBar()->grab();
+        list.horizontalScrollBar()->grab();
+        EXPECT_EQ(style.enabled[1], c.vertical);
+        EXPECT_EQ(style.enabled[0], c.horizontal);
+        list.verticalScrollBar()->setStyle(nullptr);
+        list.horizontalScrollBar()->setStyle(nullptr);
     }
 }
 

@@ -263,7 +263,8 @@ TEST(OwnerDrawMenu, TheEditMenuFollowsTheEditorsState) {
 }
 
 // The collapsible splitter's handle is lit while the pointer rests on it,
-// but not while the left button is down.
+// but not while the left button is down. It is the handle's timer, not the
+// move, that lights it, from where the pointer is found.
 TEST(CollapsibleSplitter, TheHandleIsLitUnderThePointerButNotWhileTheButtonIsDown) {
     CCollapsibleSplitterWnd splitter(2);
     splitter.addWidget(new QWidget);
@@ -283,12 +284,22 @@ TEST(CollapsibleSplitter, TheHandleIsLitUnderThePointerButNotWhileTheButtonIsDow
         QApplication::sendEvent(handle, &event);
     };
     EXPECT_FALSE(lit());
+    QCursor::setPos(handle->mapToGlobal(middle));
     move(Qt::NoButton);
-    EXPECT_TRUE(lit());
-    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
     EXPECT_FALSE(lit());
+    QTRY_VERIFY(lit());
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    QTRY_VERIFY(!lit());
     move(Qt::LeftButton);
+    QTest::qWait(30);
     EXPECT_FALSE(lit());
     QTest::mouseRelease(handle, Qt::LeftButton, {}, middle);
     EXPECT_TRUE(splitter.isCollapsed());
+    // Resting again after the release lights it; the pointer found off the
+    // handle puts it out.
+    QCursor::setPos(handle->mapToGlobal(middle));
+    move(Qt::NoButton);
+    QTRY_VERIFY(lit());
+    QCursor::setPos(handle->mapToGlobal(QPoint(middle.x(), 2)));
+    QTRY_VERIFY(!lit());
 }
