@@ -990,7 +990,8 @@ void CGfxListCtrl::ModifyGfxStyle(uint32_t remove, uint32_t add, int) {
 }
 
 void CGfxListCtrl::applyScrollBarRule(bool vertical) {
-    auto* bar = static_cast<CRuleScrollBar*>(vertical ? verticalScrollBar() : horizontalScrollBar());
+    auto* bar =
+        static_cast<CRuleScrollBar*>(vertical ? verticalScrollBar() : horizontalScrollBar());
     const bool byRule = (m_style & GLS_OWNSCROLLBARS) != 0;
     if (bar->m_byRule != byRule) {
         bar->m_byRule = byRule;

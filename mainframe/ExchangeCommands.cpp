@@ -249,7 +249,8 @@ struct CExchangeCommands::Impl {
                     tell("[文件保护密码]不正确,请重新输入...", msgbox::Icon::None, parent());
             }
             if (!unlocked) {
-                tell("文件保护密码输入次数过多,不允许打开该名片文件.", msgbox::Icon::None, parent());
+                tell("文件保护密码输入次数过多,不允许打开该名片文件.", msgbox::Icon::None,
+                     parent());
                 return 0;
             }
         }

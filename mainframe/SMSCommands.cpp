@@ -319,8 +319,8 @@ void CSmsCommands::OnMoveSMS() {
         return;
     const std::string currentText = fromQString(current->text(0));
     if (*target == currentText) {
-        tell(gbk::format("不能移动短信到相同文件夹[%s].", currentText.c_str()), m_host.dialogParent(),
-             msgbox::Icon::Warning);
+        tell(gbk::format("不能移动短信到相同文件夹[%s].", currentText.c_str()),
+             m_host.dialogParent(), msgbox::Icon::Warning);
         return;
     }
     if (gbk::equalsNoCase(*target, kSmsSystemFolders[SmsLastSearch].item)) {

@@ -1377,7 +1377,7 @@ TEST(GfxList, HitTestTakesTheLeftColumnAtADividingPixel) {
         QPoint point;
         int row, column;
     } cases[] = {
-        {{0, 3}, 0, 0},   {{1, 3}, 0, 1},   {{60, 3}, 0, 1}, {{61, 3}, 0, 2},
+        {{0, 3}, 0, 0},    {{1, 3}, 0, 1},   {{60, 3}, 0, 1},   {{61, 3}, 0, 2},
         {{119, 16}, 0, 2}, {{60, 17}, 1, 1}, {{120, 3}, -1, 0}, {{10, 40}, -1, 0},
     };
     for (const auto& c : cases) {
@@ -1425,7 +1425,7 @@ TEST(GfxList, OwnScrollBarsAreEnabledByRowsAndWidthNotByRange) {
         int rows, widthPastViewport;
         bool vertical, horizontal;
     } cases[] = {
-        {0, 100, false, false}, {1, -1, false, false},     {1, 0, false, true},
+        {0, 100, false, false},       {1, -1, false, false},   {1, 0, false, true},
         {page - 1, 100, false, true}, {page, -1, true, false}, {page + 1, 0, true, true},
     };
     for (const auto& c : cases) {
