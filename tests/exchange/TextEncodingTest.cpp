@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <iterator>
 #include <random>
 #include <string>
@@ -180,21 +181,23 @@ TEST(TextEncodingTest, OneChineseLineAndShortTextsWithStrayNuls) {
     auto utf8 = [](const char8_t* text) {
         return std::string(reinterpret_cast<const char*>(text));
     };
+    // A literal with its NULs, whatever its characters take in this build.
+    auto whole = []<std::size_t N>(const char(&text)[N]) { return std::string(text, N - 1); };
     const struct {
         std::string bytes;
         UnreadableEncoding expected;
     } cases[] = {
-        {std::string("\x8B\x73\x1F\x4F\x2C\x00\x4E\x67\x1C\x5A", 10), UnreadableEncoding::Utf16},
+        {whole("\x8B\x73\x1F\x4F\x2C\x00\x4E\x67\x1C\x5A"), UnreadableEncoding::Utf16},
         {wide(utf8(u8"王伟,李娜"), 2, true), UnreadableEncoding::Utf16},
         {wide(utf8(u8"王伟、李娜"), 2, false), UnreadableEncoding::Utf16},
         {wide(utf8(u8"王伟、李娜"), 2, true), UnreadableEncoding::Utf16},
         {wide(utf8(u8"《王志》，“李娜”"), 2, false), UnreadableEncoding::Utf16},
         {wide(utf8(u8"《王志》，“李娜”"), 2, true), UnreadableEncoding::Utf16},
-        {std::string("hid the\0 fa\0cts", 15), UnreadableEncoding::None},
-        {std::string("hid the\0 fa\0cts!", 16), UnreadableEncoding::None},
-        {std::string("王伟\0,李娜\0", 12), UnreadableEncoding::None},
-        {utf8(u8"王伟") + std::string("\0,\0", 3) + utf8(u8"李娜"), UnreadableEncoding::None},
-        {std::string("Tel\0 138\0 0000\0", 17), UnreadableEncoding::None},
+        {whole("hid the\0 fa\0cts"), UnreadableEncoding::None},
+        {whole("hid the\0 fa\0cts!"), UnreadableEncoding::None},
+        {whole("王伟\0,李娜\0"), UnreadableEncoding::None},
+        {utf8(u8"王伟") + whole("\0,\0") + utf8(u8"李娜"), UnreadableEncoding::None},
+        {whole("Tel\0 138\0 0000\0"), UnreadableEncoding::None},
         // Pairs of ASCII that read as Han characters are ASCII text.
         {"hello world!", UnreadableEncoding::None},
     };
