@@ -107,6 +107,20 @@ void setToolTips(QWidget* page, std::initializer_list<std::pair<int, const char*
     }
 }
 
+namespace {
+
+// The other card's whole phone text goes after one blank, unless the page's
+// text holds it already.
+void appendPhoneText(std::string& target, const std::string& source) {
+    if (source.empty() || target.find(source) != std::string::npos)
+        return;
+    if (!target.empty())
+        target += ' ';
+    target += source;
+}
+
+} // namespace
+
 void copyFromOtherCard(CEditPage& page, std::span<const CardCopyRule> rules,
                        const std::function<std::string(int field)>& source,
                        const CardCopyControls& controls) {
@@ -114,7 +128,7 @@ void copyFromOtherCard(CEditPage& page, std::span<const CardCopyRule> rules,
         const std::string value = source(rule.source);
         switch (rule.how) {
         case CopyHow::Replace: page.field(rule.target) = value; break;
-        case CopyHow::AddNumbers: mergePhoneNumbers(page.field(rule.target), value); break;
+        case CopyHow::AddNumbers: appendPhoneText(page.field(rule.target), value); break;
         case CopyHow::MergeList:
         case CopyHow::MergeNumbers: {
             CValueListEditor* editor = controls.list(rule.target);

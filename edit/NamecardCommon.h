@@ -36,7 +36,7 @@ void setToolTips(QWidget* page, std::initializer_list<std::pair<int, const char*
 // reaches the page.
 enum class CopyHow {
     Replace,      // the page's field takes the other card's text
-    AddNumbers,   // the numbers of a phone text that the page's field lacks
+    AddNumbers,   // the other phone text appended, unless the page's text holds it
     MergeList,    // each item the page's list lacks is appended
     MergeNumbers, // each number of a phone text that the page's list lacks
     SelectCombo,  // the combo box shows the text, inserted when missing

@@ -371,12 +371,33 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     unit.SaveToCard(unitCard);
     EXPECT_EQ(unitCard.GetField(UF_ADDRESS), "上海");
     EXPECT_EQ(unitCard.GetField(UF_POSTCODE), "200000");
-    // Only the numbers whose digits the company's text lacks.
-    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 138-0000-0002 13800000001");
+    // The contact's whole mobile text after one blank, once: the second copy
+    // finds it in the company's text.
+    EXPECT_EQ(unitCard.GetField(UF_MOBILE), "13900000009 138-0000-0002 13800000001 13800000002");
     EXPECT_EQ(unitCard.GetField(UF_DEPARTMENT), "销售部");
     EXPECT_EQ(unitCard.GetField(UF_POSITION), "经理");
     EXPECT_EQ(unitCard.GetField(UF_EMAIL), "li@x.example");
     EXPECT_EQ(unitCard.GetField(UF_IM), "MSN=li");
+
+    // A contact's number that holds blanks, kept in the list form, still
+    // reads as itself after the one blank.
+    CPersCard spaced;
+    spaced.SetField(PF_NAME, "王六");
+    spaced.SetField(PF_MOBILE, "139 1111 2222 ;");
+    m_session.persCards().Add(spaced, -1);
+    CUnitEditSheet second(context(), "增加单位名片");
+    second.SetMode(1);
+    second.LoadFromCard(unitStart);
+    second.show();
+    typeName(second, IDC_UN_NAME, "戊公司");
+    typeName(second, IDC_UN_CONTACT, "王六");
+    findByResourceId<QPushButton>(second.namecardPage(), IDC_UN_COPY_CONTACT)->click();
+    pressOk(second);
+    ASSERT_EQ(second.result(), QDialog::Accepted);
+    CUnitCard secondCard;
+    second.SaveToCard(secondCard);
+    EXPECT_EQ(phoneFieldNumbers(secondCard.GetField(UF_MOBILE)),
+              (std::vector<std::string>{"13900000009", "138-0000-0002", "139 1111 2222"}));
     EXPECT_TRUE(boxes.calls().empty());
 }
 
