@@ -1433,6 +1433,8 @@ void CGfxListCtrl::ShowHeaderMenu(QPoint headerPos) {
     menu.AppendSeparator();
     menu.AppendItem(gfxids::kColumnOrder, "定制列显示次序");
     menu.AppendItem(gfxids::kColumnFormat, "定制列显示格式");
+    menu.LoadToolbar(gfxids::kMenuImages);
+    menu.ConvertToOwnerDraw();
     menu.UpdateMenuState([this](int id) { return CommandEnabled(id); });
     if (const int id = menu.Track(m_header->mapToGlobal(headerPos)))
         OnCommand(id);

@@ -12,6 +12,8 @@ inline constexpr int kColumnOrder = 110;
 inline constexpr int kColumnFormat = 111;
 inline constexpr int kSortAscending = 112;
 inline constexpr int kSortDescending = 113;
+// The toolbar whose images the header and editor menus would show.
+inline constexpr int kMenuImages = 109;
 // The in-place editor window.
 inline constexpr int kCellEditor = 114;
 // Report list menu.

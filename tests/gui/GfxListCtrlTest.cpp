@@ -23,6 +23,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -276,6 +280,7 @@ TEST(GfxList, ReportListCopiesACellOfTheFirstSelectedRow) {
 
     COwnerDrawMenu none;
     list.BuildCopyMenu(none);
+    EXPECT_EQ(none.menu().style(), QApplication::style()); // plain, not owner-drawn
     EXPECT_FALSE(none.Item(gfxids::kCopyCell)->isEnabled());
     EXPECT_FALSE(none.Item(gfxids::kEditCopy)->isEnabled());
     QApplication::clipboard()->setText("before");
@@ -721,6 +726,100 @@ void showForEditing(CGfxListCtrl& list, EditOwner& owner,
     list.SelectRow(0);
 }
 } // namespace
+
+namespace {
+// Looks at the popup menu that open() brings up the way the user does, then
+// closes it; a menu still up after three seconds is closed all the same.
+void lookAtPopup(const std::function<void()>& open, const std::function<void(QMenu&)>& look) {
+    bool seen = false;
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (!seen && menu->isVisible()) {
+            seen = true;
+            look(*menu);
+        }
+        if (seen || since.elapsed() > 3000)
+            menu->close();
+    });
+    poll.start();
+    open();
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
+
+// The header's right-click menu and the text editor's menu come up converted:
+// items 25 high and as wide as their widest text plus 42, "&" counted,
+// commands grayed as the list or the editor says.
+TEST(GfxList, HeaderAndEditorMenusAreOwnerDrawn) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    showForEditing(list, owner, {{"abc"}, {"b"}}, gfxcol::kEdit);
+    list.ModifyGfxStyle(0, GLS_SORT);
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    const int height = std::max(25, metrics.height());
+    struct Item {
+        const char* text;
+        bool enabled;
+    };
+    const auto check = [&](QMenu& menu, const std::vector<Item>& items) {
+        ASSERT_EQ(menu.actions().size(), qsizetype(items.size()));
+        int widest = 0;
+        for (const Item& item : items)
+            widest = std::max(widest, metrics.horizontalAdvance(toQString(item.text)) + 42);
+        for (size_t i = 0; i < items.size(); ++i) {
+            QAction* a = menu.actions()[qsizetype(i)];
+            SCOPED_TRACE(items[i].text);
+            EXPECT_EQ(fromQString(a->text()), a->isSeparator() ? "" : items[i].text);
+            EXPECT_EQ(menu.actionGeometry(a).height(), a->isSeparator() ? 6 : height);
+            EXPECT_EQ(menu.actionGeometry(a).width(), widest);
+            if (!a->isSeparator()) {
+                EXPECT_EQ(a->isEnabled(), items[i].enabled);
+            }
+        }
+    };
+
+    QHeaderView* header = list.GetHeaderCtrl();
+    const QPoint onColumn(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    lookAtPopup(
+        [&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, onColumn,
+                                    header->viewport()->mapToGlobal(onColumn));
+            QApplication::sendEvent(header->viewport(), &click);
+        },
+        [&](QMenu& menu) {
+            check(menu, {{"升序排序", true},
+                         {"降序排序", true},
+                         {"", false},
+                         {"定制列显示次序", true},
+                         {"定制列显示格式", true}});
+        });
+
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    auto* editor = editorOf<QLineEdit>(list);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QApplication::clipboard()->clear();
+    lookAtPopup(
+        [&] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3),
+                                    editor->mapToGlobal(QPoint(3, 3)));
+            QApplication::sendEvent(editor, &click);
+        },
+        [&](QMenu& menu) {
+            check(menu, {{"撤销&U", false},
+                         {"", false},
+                         {"剪切&T", true},
+                         {"拷贝&C", true},
+                         {"粘贴&P", false}});
+        });
+}
 
 TEST(GfxEdit, TextEditsGoToTheOwnerForEverySelectedRow) {
     CGfxListCtrl list;

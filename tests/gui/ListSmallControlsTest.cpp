@@ -16,9 +16,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleFactory>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 // Types each character as a key press carrying its text, as an input method
@@ -128,36 +132,86 @@ TEST(TipListBox, TheTipGoesOnAKeyAndHoweverThePointerLeaves) {
     EXPECT_EQ(list.currentRow(), 1);
 }
 
-TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {
-    COwnerDrawMenu menu;
+namespace {
+// The header menu's items, converted.
+void buildHeaderMenu(COwnerDrawMenu& menu) {
     menu.AppendItem(gfxids::kSortAscending, "升序排序");
     menu.AppendItem(gfxids::kSortDescending, "降序排序");
     menu.AppendSeparator();
     menu.AppendItem(gfxids::kColumnOrder, "定制列显示次序");
     menu.AppendItem(gfxids::kColumnFormat, "定制列显示格式");
+    menu.ConvertToOwnerDraw();
+}
+// The menu laid out as it would be shown, and its picture.
+QImage layOut(COwnerDrawMenu& menu) {
     menu.menu().ensurePolished();
     menu.menu().adjustSize();
-    const QFontMetrics metrics(menu.menu().font());
-    int widest = 0;
-    for (QAction* a : menu.menu().actions()) {
-        const QRect r = menu.menu().actionGeometry(a);
-        if (a->isSeparator()) {
-            EXPECT_EQ(r.height(), COwnerDrawMenu::kSeparatorHeight);
-            continue;
-        }
-        EXPECT_EQ(r.height(), std::max(25, metrics.height()));
-        widest = std::max(widest, metrics.horizontalAdvance(a->text()) + 42);
-    }
-    EXPECT_EQ(menu.menu().actionGeometry(menu.Item(gfxids::kColumnOrder)).width(), widest);
-    // The separator is etched: a dark line over a light one.
     menu.menu().resize(menu.menu().sizeHint());
-    const QImage image = menu.menu().grab().toImage();
-    const QRect sep = menu.menu().actionGeometry(menu.menu().actions()[2]);
-    const QColor dark = menu.menu().palette().color(QPalette::Dark);
-    const QColor light = menu.menu().palette().color(QPalette::Light);
-    const int x = sep.center().x();
-    EXPECT_EQ(image.pixelColor(x, sep.top() + 2).rgb(), dark.rgb());
-    EXPECT_EQ(image.pixelColor(x, sep.top() + 3).rgb(), light.rgb());
+    return menu.menu().grab().toImage();
+}
+// The pixels of one colour inside a rectangle, as their bounding box.
+QRect pixelsOf(const QImage& image, const QRect& area, const QColor& colour) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == colour.rgb())
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+// A whole text's width as one line with tabs at every eight average widths.
+int tabbedWidth(const QFontMetrics& metrics, const QString& text) {
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return metrics.horizontalAdvance(text);
+    const int stop = 8 * metrics.averageCharWidth();
+    const int before = metrics.horizontalAdvance(text.left(tab));
+    return (before / stop + 1) * stop + metrics.horizontalAdvance(text.mid(tab + 1));
+}
+} // namespace
+
+TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {
+    QLineEdit edit("abc");
+    const struct {
+        const char* menu;
+        std::function<void(COwnerDrawMenu&)> build;
+    } cases[] = {
+        {"header", buildHeaderMenu},
+        {"editor", [&edit](COwnerDrawMenu& m) { BuildEditMenu(m, edit); }},
+        {"shortcut column",
+         [](COwnerDrawMenu& m) {
+             m.AppendItem(gfxids::kEditCopy, "拷贝&C\tCtrl+C");
+             m.AppendItem(gfxids::kEditCut, "剪切&T");
+             m.ConvertToOwnerDraw();
+         }},
+    };
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    const int height = std::max(25, metrics.height());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        COwnerDrawMenu menu;
+        c.build(menu);
+        const QImage image = layOut(menu);
+        // "&" is measured as a character; every item is as wide as the widest.
+        int widest = 0;
+        for (QAction* a : menu.menu().actions())
+            if (!a->isSeparator())
+                widest = std::max(widest, tabbedWidth(metrics, a->text()) + 17 + height);
+        for (QAction* a : menu.menu().actions()) {
+            const QRect r = menu.menu().actionGeometry(a);
+            EXPECT_EQ(r.height(), a->isSeparator() ? COwnerDrawMenu::kSeparatorHeight : height)
+                << a->text().toStdString();
+            EXPECT_EQ(r.width(), widest) << a->text().toStdString();
+            if (!a->isSeparator())
+                continue;
+            // Etched: a shadow line over a highlight line, 2 pixels in.
+            for (int x : {r.left() + 2, r.center().x(), r.right() - 2}) {
+                EXPECT_EQ(image.pixel(x, r.top() + 2), menu.colour(COwnerDrawMenu::ButtonShadow).rgb());
+                EXPECT_EQ(image.pixel(x, r.top() + 3),
+                          menu.colour(COwnerDrawMenu::ButtonHighlight).rgb());
+            }
+            EXPECT_EQ(image.pixel(r.left() + 1, r.top() + 2), menu.colour(COwnerDrawMenu::MenuGround).rgb());
+        }
+    }
 
     // An item without text is 100 wide; the bold default item is measured in
     // the normal font.
@@ -165,12 +219,122 @@ TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {
         COwnerDrawMenu single;
         single.AppendItem(gfxids::kColumnOrder, text);
         single.SetDefaultItem(gfxids::kColumnOrder);
-        single.menu().ensurePolished();
-        single.menu().adjustSize();
+        single.ConvertToOwnerDraw();
+        layOut(single);
         const QRect r = single.menu().actionGeometry(single.Item(gfxids::kColumnOrder));
         EXPECT_EQ(r.width(), *text ? metrics.horizontalAdvance(toQString(text)) + 42 : 100) << text;
-        EXPECT_EQ(r.height(), *text ? std::max(25, metrics.height()) : 25) << text;
+        EXPECT_EQ(r.height(), *text ? height : 25) << text;
     }
+}
+
+// The selected item is highlighted across its whole width, image cell
+// included; a grayed item is embossed, and grayed under the pointer it takes
+// the menu colour. Solid text pixels keep the colours exact.
+TEST(OwnerDrawMenu, DrawsTheHighlightAndTheEmbossedGrayText) {
+    const QFont before = QApplication::font("QMenu");
+    QFont solid = before;
+    solid.setStyleStrategy(QFont::NoAntialias);
+    QApplication::setFont(solid, "QMenu");
+    COwnerDrawMenu menu;
+    QApplication::setFont(before, "QMenu");
+    buildHeaderMenu(menu);
+    menu.UpdateMenuState([](int id) { return id != gfxids::kColumnOrder; });
+    const auto colour = [&menu](COwnerDrawMenu::Colour c) { return menu.colour(c).rgb(); };
+    ASSERT_NE(colour(COwnerDrawMenu::ButtonHighlight), colour(COwnerDrawMenu::MenuGround));
+    ASSERT_NE(colour(COwnerDrawMenu::GrayText), colour(COwnerDrawMenu::MenuGround));
+    QAction* grayed = menu.Item(gfxids::kColumnOrder);
+    QAction* enabled = menu.Item(gfxids::kSortAscending);
+
+    layOut(menu);
+    menu.menu().setActiveAction(enabled);
+    QImage image = menu.menu().grab().toImage();
+    QRect r = menu.menu().actionGeometry(enabled);
+    for (QPoint p : {r.topLeft(), QPoint(r.left() + 3, r.center().y()), r.bottomRight()})
+        EXPECT_EQ(image.pixel(p), colour(COwnerDrawMenu::Highlight)) << p.x() << "," << p.y();
+    EXPECT_TRUE(pixelsOf(image, r, menu.colour(COwnerDrawMenu::HighlightText)).isValid());
+
+    // The text starts 2 pixels into the text area, one pixel right of the
+    // square image cell; the highlight copy lies one pixel below-right.
+    r = menu.menu().actionGeometry(grayed);
+    const QRect gray = pixelsOf(image, r, menu.colour(COwnerDrawMenu::GrayText));
+    const QRect light = pixelsOf(image, r, menu.colour(COwnerDrawMenu::ButtonHighlight));
+    ASSERT_TRUE(gray.isValid());
+    ASSERT_TRUE(light.isValid());
+    EXPECT_GE(gray.left(), r.left() + r.height() + 3);
+    EXPECT_EQ(light.bottom(), gray.bottom() + 1);
+    const QRect lowest = pixelsOf(image, QRect(r.left(), gray.bottom(), r.width(), 1),
+                                  menu.colour(COwnerDrawMenu::GrayText));
+    EXPECT_EQ(image.pixel(lowest.left() + 1, gray.bottom() + 1),
+              colour(COwnerDrawMenu::ButtonHighlight));
+    EXPECT_EQ(image.pixel(r.left() + 3, r.center().y()), colour(COwnerDrawMenu::MenuGround));
+
+    menu.menu().setActiveAction(grayed);
+    ASSERT_EQ(menu.menu().activeAction(), grayed);
+    image = menu.menu().grab().toImage();
+    EXPECT_EQ(image.pixel(r.left() + 3, r.center().y()), colour(COwnerDrawMenu::Highlight));
+    EXPECT_FALSE(pixelsOf(image, r, menu.colour(COwnerDrawMenu::GrayText)).isValid());
+    const QRect text = r.adjusted(r.height() + 3, 0, 0, 0);
+    EXPECT_TRUE(pixelsOf(image, text, menu.colour(COwnerDrawMenu::MenuGround)).isValid());
+}
+
+// A toolbar maps its commands to the images of its strip, gaps taking none;
+// an item with an image keeps its cell out of the highlight.
+TEST(OwnerDrawMenu, AToolbarGivesItsCommandsImagesOutsideTheHighlight) {
+    QImage strip(32, 16, QImage::Format_RGB32);
+    strip.fill(Qt::green);
+    COwnerDrawMenu menu;
+    const int commands[] = {gfxids::kEditUndo, 0, gfxids::kEditCut};
+    ASSERT_TRUE(menu.LoadToolbar(strip, QSize(16, 16), commands));
+    EXPECT_EQ(menu.FindImage(gfxids::kEditUndo), 0);
+    EXPECT_EQ(menu.FindImage(gfxids::kEditCut), 1);
+    EXPECT_EQ(menu.FindImage(gfxids::kEditCopy), -1);
+    menu.AppendItem(gfxids::kEditCut, "剪切&T");
+    menu.AppendItem(gfxids::kEditCopy, "拷贝&C");
+    menu.ConvertToOwnerDraw();
+    EXPECT_EQ(menu.Record(menu.Item(gfxids::kEditCut))->image, 1);
+    EXPECT_EQ(menu.Record(menu.Item(gfxids::kEditCopy))->image, -1);
+
+    layOut(menu);
+    const QRgb highlight = menu.colour(COwnerDrawMenu::Highlight).rgb();
+    for (int id : {gfxids::kEditCut, gfxids::kEditCopy}) {
+        QAction* item = menu.Item(id);
+        menu.menu().setActiveAction(item);
+        const QImage image = menu.menu().grab().toImage();
+        const QRect r = menu.menu().actionGeometry(item);
+        // The image, centred in the square cell as high as the item.
+        const QPoint centre(r.left() + r.height() / 2, r.center().y());
+        EXPECT_EQ(image.pixel(centre), id == gfxids::kEditCut ? qRgb(0, 255, 0) : highlight) << id;
+        EXPECT_EQ(image.pixel(r.left() + r.height() + 2, r.center().y()), highlight) << id;
+    }
+}
+
+// A skin change replaces the program's style while a menu is up and before
+// the next one: both keep their own measure and drawing.
+TEST(OwnerDrawMenu, KeepsItsOwnDrawingAcrossASkinChange) {
+    const QString was = QApplication::style()->name();
+    const QString other = QStyleFactory::keys().filter(QRegularExpression("^(?!" + was + "$)",
+        QRegularExpression::CaseInsensitiveOption)).value(0);
+    ASSERT_FALSE(other.isEmpty());
+    struct Restore {
+        QString style;
+        ~Restore() { QApplication::setStyle(QStyleFactory::create(style)); }
+    } restore{was};
+    auto up = std::make_unique<COwnerDrawMenu>();
+    buildHeaderMenu(*up);
+    layOut(*up);
+    QApplication::setStyle(QStyleFactory::create(other));
+    ASSERT_NE(QApplication::style()->name().toLower(), was.toLower());
+    COwnerDrawMenu next;
+    buildHeaderMenu(next);
+    const int height = std::max(25, QFontMetrics(QApplication::font("QMenu")).height());
+    for (COwnerDrawMenu* menu : {up.get(), &next}) {
+        const QImage image = layOut(*menu);
+        EXPECT_EQ(menu->menu().actionGeometry(menu->Item(gfxids::kColumnOrder)).height(), height);
+        const QRect sep = menu->menu().actionGeometry(menu->menu().actions()[2]);
+        EXPECT_EQ(image.pixel(sep.center().x(), sep.top() + 2),
+                  menu->colour(COwnerDrawMenu::ButtonShadow).rgb());
+    }
+    up.reset();
 }
 
 TEST(TipListBox, MenuStatesFollowTheSelectionMode) {
@@ -179,6 +343,9 @@ TEST(TipListBox, MenuStatesFollowTheSelectionMode) {
     auto states = [](const CTipListBox& list) {
         COwnerDrawMenu menu;
         list.BuildMenu(menu);
+        // A plain menu: the program's style draws it.
+        EXPECT_EQ(menu.menu().style(), QApplication::style());
+        EXPECT_EQ(menu.Record(menu.Item(gfxids::kListCopy)), nullptr);
         return std::vector<bool>{menu.Item(gfxids::kListCopy)->isEnabled(),
                                  menu.Item(gfxids::kListSelectNone)->isEnabled(),
                                  menu.Item(gfxids::kListSelectAll)->isEnabled()};
@@ -232,12 +399,38 @@ TEST(OwnerDrawMenu, KeepsMnemonicsAndGraysWhatTheOwnerDoesNotHandle) {
     menu.AppendSeparator();
     menu.AppendItem(gfxids::kEditCut, "剪切&T");
     menu.AppendItem(gfxids::kEditCopy, "拷贝&C");
+    // No toolbar holds the menus' images: every record is imageless.
+    EXPECT_FALSE(menu.LoadToolbar(gfxids::kMenuImages));
+    menu.ConvertToOwnerDraw();
+    std::vector<const COwnerDrawMenu::ItemRecord*> records;
+    for (QAction* a : menu.menu().actions())
+        records.push_back(menu.Record(a));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1]->id, COwnerDrawMenu::kSeparatorCode);
+    EXPECT_EQ(records[2]->text, "剪切&T");
+    EXPECT_EQ(records[2]->image, -1);
+    // A second conversion adds nothing.
+    const QSize size = (layOut(menu), menu.menu().size());
+    menu.ConvertToOwnerDraw();
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(menu.Record(menu.menu().actions()[qsizetype(i)]), records[i]) << i;
+    EXPECT_EQ((layOut(menu), menu.menu().size()), size);
+
     menu.UpdateMenuState([](int id) { return id == gfxids::kEditCopy; });
     EXPECT_EQ(menu.Item(gfxids::kEditUndo)->text(), toQString("撤销&U"));
     EXPECT_FALSE(menu.Item(gfxids::kEditUndo)->isEnabled());
     EXPECT_FALSE(menu.Item(gfxids::kEditCut)->isEnabled());
     EXPECT_TRUE(menu.Item(gfxids::kEditCopy)->isEnabled());
     EXPECT_EQ(menu.menu().actions().size(), 4);
+
+    // A text over 127 bytes keeps its first 127, cut between characters.
+    COwnerDrawMenu longer;
+    std::string chinese = "xx";
+    for (int i = 0; i < 70; ++i)
+        chinese += "字";
+    longer.AppendItem(gfxids::kEditCopy, chinese);
+    longer.ConvertToOwnerDraw();
+    EXPECT_EQ(longer.Record(longer.Item(gfxids::kEditCopy))->text, chinese.substr(0, 126));
 }
 
 TEST(OwnerDrawMenu, TheEditMenuFollowsTheEditorsState) {
