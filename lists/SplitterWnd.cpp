@@ -1,9 +1,13 @@
 #include "lists/SplitterWnd.h"
 
+#include "res/ResImages.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 class EdgeLimitedHandle : public QSplitterHandle {
@@ -36,6 +40,9 @@ private:
     int m_offset = 0;
 };
 
+constexpr int kBarWidth = 8;
+constexpr int kHandleLength = 50;
+
 class ArrowHandle : public QSplitterHandle {
 public:
     ArrowHandle(Qt::Orientation o, CCollapsibleSplitterWnd* parent)
@@ -48,39 +55,27 @@ public:
         connect(&m_hoverTimer, &QTimer::timeout, this, [this] { checkHover(); });
     }
 
+    // The handle: 8 x 50 across the middle of a vertical bar, 50 x 8 along
+    // a horizontal one.
     QRect arrowRect() const {
         if (m_owner->mode() == 0)
             return {};
         if (orientation() == Qt::Horizontal)
-            return {0, height() / 2 - 25, width(), 50};
-        return {width() / 2 - 25, 0, 50, height()};
+            return {0, height() / 2 - 25, kBarWidth, kHandleLength};
+        return {width() / 2 - 25, 0, kHandleLength, kBarWidth};
     }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
         QSplitterHandle::paintEvent(e);
         QRect r = arrowRect();
-        if (r.isEmpty())
+        const QPixmap& bitmap = m_owner->handleBitmap(m_owner->handleSlot());
+        // Without its bitmap the handle shows no arrow.
+        if (r.isEmpty() || bitmap.isNull())
             return;
         QPainter p(this);
-        p.fillRect(r, m_hover ? QColor(96, 96, 96) : QColor(176, 176, 176));
-        // The arrow points where the handle sends the bar.
-        int mode = m_owner->mode();
-        bool collapsed = m_owner->isCollapsed();
-        bool towardsStart = (mode == 1 || mode == 3) != collapsed;
-        QPolygon tri;
-        QPoint c = r.center();
-        if (orientation() == Qt::Horizontal)
-            tri << QPoint(c.x() + (towardsStart ? 2 : -2), c.y() - 4)
-                << QPoint(c.x() + (towardsStart ? -2 : 2), c.y())
-                << QPoint(c.x() + (towardsStart ? 2 : -2), c.y() + 4);
-        else
-            tri << QPoint(c.x() - 4, c.y() + (towardsStart ? 2 : -2))
-                << QPoint(c.x(), c.y() + (towardsStart ? -2 : 2))
-                << QPoint(c.x() + 4, c.y() + (towardsStart ? 2 : -2));
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawPolygon(tri);
+        const int frame = m_hover ? 1 : 0;
+        p.drawPixmap(r.topLeft(), bitmap, QRect(QPoint(frame * r.width(), 0), r.size()));
     }
     void mousePressEvent(QMouseEvent* e) override {
         m_onHandleAtPress = arrowRect().contains(e->position().toPoint());
@@ -225,6 +220,27 @@ void CCollapsibleSplitterWnd::Restore() {
     setSizes({m_savedSize, std::max(total - m_savedSize, 0)});
     if (handle(1))
         handle(1)->update();
+}
+
+int CCollapsibleSplitterWnd::LoadHandleBitmaps(int left, int right, int down, int up) {
+    const std::pair<HandleSlot, int> order[] = {
+        {HandleLeft, left}, {HandleRight, right}, {HandleUp, up}, {HandleDown, down}};
+    for (auto [slot, id] : order) {
+        QImage image = LoadResBitmap(id);
+        if (image.isNull())
+            return 0;
+        m_handleBitmaps[slot] = QPixmap::fromImage(image);
+    }
+    return 1;
+}
+
+CCollapsibleSplitterWnd::HandleSlot CCollapsibleSplitterWnd::handleSlot() const {
+    switch (m_mode) {
+    case 1: return m_collapsed ? HandleRight : HandleLeft;
+    case 2: return m_collapsed ? HandleLeft : HandleRight;
+    case 3: return m_collapsed ? HandleDown : HandleUp;
+    default: return m_collapsed ? HandleUp : HandleDown;
+    }
 }
 
 void CCollapsibleSplitterWnd::ReverseMode() {

@@ -2,9 +2,12 @@
 // The page splitters: a column (or row) can be hidden and shown again at its
 // former size, and a dragged bar stays 100 pixels from the left and top edge;
 // the collapsible splitter has an arrow handle that collapses one pane.
+#include <QPixmap>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTabBar>
+
+#include <array>
 
 class CMyExtSplitterWnd : public QSplitter {
     Q_OBJECT
@@ -45,6 +48,17 @@ public:
     // A right click exchanges modes 1 and 2, and 3 and 4.
     void ReverseMode();
 
+    // The arrows' slots. Each bitmap holds three frames side by side: grey,
+    // dark (the pointer rests on the handle) and light.
+    enum HandleSlot { HandleLeft, HandleRight, HandleUp, HandleDown };
+    // Loads the arrows from the bitmap resources into the slots left,
+    // right, up and down, in this order, stopping at the first that fails.
+    // Nonzero when all four loaded.
+    int LoadHandleBitmaps(int left, int right, int down, int up);
+    const QPixmap& handleBitmap(int slot) const { return m_handleBitmaps.at(slot); }
+    // The arrow the handle shows: where the pane goes on the next click.
+    HandleSlot handleSlot() const;
+
 protected:
     QSplitterHandle* createHandle() override;
 
@@ -52,6 +66,7 @@ private:
     int m_mode;
     bool m_collapsed = false;
     int m_savedSize = 10;
+    std::array<QPixmap, 4> m_handleBitmaps;
 };
 
 // The tab strip under a list. It reports every selection, also of the tab

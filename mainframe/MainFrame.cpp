@@ -22,6 +22,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MessagePopupDlg.h"
 #include "mainframe/SMSCommands.h"
+#include "mainframe/SearchBox.h"
 #include "mainframe/SearchCommands.h"
 #include "mainframe/ServerMessagePull.h"
 #include "panes/GridWnd.h"
@@ -339,9 +340,8 @@ void CMainFrame::buildToolBars() {
         if (id == 0) {
             m_mainToolBar->addSeparator();
         } else if (id == ID_SEARCH_BOX) {
-            m_searchBox = new QComboBox(m_mainToolBar);
+            m_searchBox = new CSearchBox(m_mainToolBar);
             setResourceId(m_searchBox, ID_SEARCH_BOX);
-            m_searchBox->setEditable(true);
             m_searchBox->setInsertPolicy(QComboBox::NoInsert);
             // Enter searches what was typed: a term is never completed to a
             // longer history entry; the history is the box's list.

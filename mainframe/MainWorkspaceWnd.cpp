@@ -12,6 +12,7 @@
 #include "panes/DetailPanes.h"
 #include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
+#include "res/resource.h"
 
 #include <QShowEvent>
 #include <QTimer>
@@ -102,6 +103,8 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     }
     if (page == PersPage) {
         m_persDetailSplitter = new CCollapsibleSplitterWnd(2);
+        m_persDetailSplitter->LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN,
+                                                IDB_HANDLE_UP);
         m_persDetailSplitter->addWidget(tabs);
         m_photo = new CViewPersDetailPhoto;
         m_persDetailSplitter->addWidget(m_photo);

@@ -360,6 +360,10 @@ QImage LoadResBitmap(int id) {
     case IDB_TREE_IMAGES: return treeStrip();
     case IDB_FOLDER_IMAGES: return folderStrip();
     case IDB_OPTION_LISTS: return optionListsStrip();
+    case IDB_HANDLE_LEFT:
+    case IDB_HANDLE_RIGHT:
+    case IDB_HANDLE_UP:
+    case IDB_HANDLE_DOWN: return QImage(QStringLiteral(":/bitmaps/%1").arg(id));
     default: return lunarNameImage(id);
     }
 }

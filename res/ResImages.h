@@ -1,6 +1,7 @@
 #pragma once
 // The program's own pictures, drawn in code: the logo, the splash picture,
-// the exit banner, the tree image strips and the application icon.
+// the exit banner, the tree image strips and the application icon; the
+// splitter handle bitmaps are embedded files.
 #include <QColor>
 #include <QCursor>
 #include <QIcon>

@@ -56,6 +56,11 @@ inline constexpr int IDB_EXIT_PICTURE = 189;
 inline constexpr int IDB_ABOUT_LOGO = 196;
 inline constexpr int IDB_FOLDER_IMAGES = 275;
 inline constexpr int IDB_SPLASH = 130;
+// The collapsible splitter's handle arrows, three frames each.
+inline constexpr int IDB_HANDLE_LEFT = 152;
+inline constexpr int IDB_HANDLE_RIGHT = 146;
+inline constexpr int IDB_HANDLE_UP = 147;
+inline constexpr int IDB_HANDLE_DOWN = 149;
 // The calendar's 8 x 16 lunar names: the days 初一 to 三十, then the months
 // 正月 to 腊月, two characters stacked.
 inline constexpr int IDB_LUNAR_DAY1 = 9191;

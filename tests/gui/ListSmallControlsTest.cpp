@@ -7,6 +7,8 @@
 #include "lists/SplitterWnd.h"
 #include "lists/TipListBox.h"
 #include "platform/qt/GbkQt.h"
+#include "res/ResImages.h"
+#include "res/resource.h"
 #include "tests/gui/TipPointer.h"
 
 #include <QApplication>
@@ -460,6 +462,7 @@ TEST(OwnerDrawMenu, TheEditMenuFollowsTheEditorsState) {
 // move, that lights it, from where the pointer is found.
 TEST(CollapsibleSplitter, TheHandleIsLitUnderThePointerButNotWhileTheButtonIsDown) {
     CCollapsibleSplitterWnd splitter(2);
+    splitter.LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN, IDB_HANDLE_UP);
     splitter.addWidget(new QWidget);
     splitter.addWidget(new QWidget);
     splitter.resize(400, 200);
@@ -495,4 +498,76 @@ TEST(CollapsibleSplitter, TheHandleIsLitUnderThePointerButNotWhileTheButtonIsDow
     QTRY_VERIFY(lit());
     QCursor::setPos(handle->mapToGlobal(QPoint(middle.x(), 2)));
     QTRY_VERIFY(!lit());
+}
+
+TEST(CollapsibleSplitter, LoadsItsFourArrowsAndStopsAtTheFirstMissing) {
+    using S = CCollapsibleSplitterWnd;
+    S splitter(2);
+    EXPECT_NE(splitter.LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN,
+                                         IDB_HANDLE_UP),
+              0);
+    // Three frames each: 8 wide across a vertical bar, 50 along a horizontal one.
+    EXPECT_EQ(splitter.handleBitmap(S::HandleLeft).size(), QSize(24, 50));
+    EXPECT_EQ(splitter.handleBitmap(S::HandleRight).size(), QSize(24, 50));
+    EXPECT_EQ(splitter.handleBitmap(S::HandleUp).size(), QSize(150, 8));
+    EXPECT_EQ(splitter.handleBitmap(S::HandleDown).size(), QSize(150, 8));
+
+    // The up arrow is loaded before the down arrow; without it the down
+    // arrow is not loaded either.
+    const int noBitmap = IDB_HANDLE_UP + 1;
+    ASSERT_TRUE(LoadResBitmap(noBitmap).isNull());
+    S broken(2);
+    EXPECT_EQ(
+        broken.LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN, noBitmap), 0);
+    EXPECT_FALSE(broken.handleBitmap(S::HandleLeft).isNull());
+    EXPECT_FALSE(broken.handleBitmap(S::HandleRight).isNull());
+    EXPECT_TRUE(broken.handleBitmap(S::HandleUp).isNull());
+    EXPECT_TRUE(broken.handleBitmap(S::HandleDown).isNull());
+}
+
+// The handle shows one frame of one arrow bitmap: the arrow by the mode,
+// the other way round while collapsed; the grey frame, or the dark one
+// while the pointer rests on the handle.
+TEST(CollapsibleSplitter, TheHandleShowsTheFrameOfItsArrow) {
+    struct Case {
+        int mode;
+        bool collapsed;
+        bool hover;
+        int bitmap;
+    };
+    const Case cases[] = {
+        {1, false, false, IDB_HANDLE_LEFT}, {1, true, true, IDB_HANDLE_RIGHT},
+        {2, false, true, IDB_HANDLE_RIGHT}, {2, true, false, IDB_HANDLE_LEFT},
+        {3, false, false, IDB_HANDLE_UP},   {3, true, true, IDB_HANDLE_DOWN},
+        {4, false, true, IDB_HANDLE_DOWN},  {4, true, false, IDB_HANDLE_UP},
+    };
+    for (const Case& c : cases) {
+        CCollapsibleSplitterWnd splitter(c.mode);
+        splitter.LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN,
+                                   IDB_HANDLE_UP);
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(400, 300);
+        splitter.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+        if (c.collapsed)
+            splitter.Toggle();
+        QSplitterHandle* handle = splitter.handle(1);
+        const QRect r = c.mode <= 2 ? QRect(0, handle->height() / 2 - 25, 8, 50)
+                                    : QRect(handle->width() / 2 - 25, 0, 50, 8);
+        if (c.hover) {
+            QCursor::setPos(handle->mapToGlobal(r.center()));
+            hover(handle, r.center());
+        } else {
+            QCursor::setPos(splitter.mapToGlobal(QPoint(-50, -50)));
+        }
+        const QImage frame = LoadResBitmap(c.bitmap)
+                                 .copy(QRect(QPoint(c.hover ? r.width() : 0, 0), r.size()))
+                                 .convertToFormat(QImage::Format_RGB32);
+        const auto shown = [&] {
+            return handle->grab().toImage().copy(r).convertToFormat(QImage::Format_RGB32);
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == frame; }, 1000))
+            << "mode " << c.mode << " collapsed " << c.collapsed << " hover " << c.hover;
+    }
 }

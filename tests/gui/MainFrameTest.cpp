@@ -292,6 +292,9 @@ TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
         {ID_THEME_OFFICE_XP, "Office XP风格"},
         {ID_THEME_WINDOWS_XP, "Windows XP风格"},
     };
+    QComboBox* box = frame->searchBox();
+    for (int i = 0; i < 50; ++i)
+        box->addItem(QString::number(i));
     for (auto [id, text] : skins) {
         QAction* a = frame->action(id);
         ASSERT_TRUE(a) << id;
@@ -304,11 +307,24 @@ TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
         EXPECT_EQ(frame->currentTheme(), id);
         frame->UpdateCommandUI();
         EXPECT_FALSE(a->isChecked()) << id;
+        // The search box's items are one pixel lower than the skin's style
+        // makes them in a combo of its own; the drop-down is 500 pixels high.
+        QComboBox plain;
+        plain.setEditable(true);
+        plain.setFont(box->font());
+        plain.addItem(box->itemText(0));
+        plain.showPopup();
+        const int styleHeight = plain.view()->visualRect(plain.model()->index(0, 0)).height();
+        plain.hidePopup();
+        box->showPopup();
+        EXPECT_EQ(box->view()->visualRect(box->model()->index(0, 0)).height(), styleHeight - 1)
+            << id;
+        EXPECT_EQ(box->view()->window()->height(), 500) << id;
+        box->hidePopup();
     }
     EXPECT_EQ(fromQString(frame->action(ID_THEME_STUDIO2010)->toolTip()), "皮肤切换为VS 2010风格");
     triggerAction(*frame, ID_THEME_STUDIO2010);
 
-    QComboBox* box = frame->searchBox();
     EXPECT_EQ(box->width(), 180);
     EXPECT_EQ(fromQString(box->toolTip()), "请输入用于搜索或定位的关键词");
     // The desktop's own interface font, not the dialogs' font.
@@ -316,8 +332,6 @@ TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
     EXPECT_EQ(box->font().family(), system.family());
     EXPECT_EQ(box->font().pointSizeF(), system.pointSizeF());
     // Its drop-down is 500 pixels high.
-    for (int i = 0; i < 50; ++i)
-        box->addItem(QString::number(i));
     box->showPopup();
     EXPECT_EQ(box->view()->window()->height(), 500);
     box->hidePopup();
