@@ -313,11 +313,24 @@ void CMainFrame::buildActions() {
 }
 
 void CMainFrame::buildMenus() {
+    // The menu bar is a bar like the toolbar: it docks at the top or the
+    // bottom, and its place is kept with the bars' state. A menu bar lays its
+    // titles out in one row only, so a side of the frame is not offered.
+    m_menuBarDock = new QToolBar(toQString("菜单栏"), this);
+    setResourceId(m_menuBarDock, IDW_MENU_BAR);
+    m_menuBarDock->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_menuBarDock->setFloatable(false);
+    m_menuBar = new QMenuBar(m_menuBarDock);
+    m_menuBar->setNativeMenuBar(false);
+    setResourceId(m_menuBar, IDW_MENU_BAR);
+    m_menuBarDock->addWidget(m_menuBar);
+    addToolBar(Qt::TopToolBarArea, m_menuBarDock);
+    addToolBarBreak(Qt::TopToolBarArea);
     std::vector<QMenu*> stack;
     for (const MenuEntry& e : mainMenuEntries()) {
         switch (e.kind) {
         case MenuEntry::Popup: {
-            QMenu* menu = stack.empty() ? menuBar()->addMenu(toQString(e.text))
+            QMenu* menu = stack.empty() ? m_menuBar->addMenu(toQString(e.text))
                                         : stack.back()->addMenu(toQString(e.text));
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             stack.push_back(menu);
@@ -328,7 +341,6 @@ void CMainFrame::buildMenus() {
         case MenuEntry::Item: stack.back()->addAction(m_actions[e.id]); break;
         }
     }
-    setResourceId(menuBar(), IDW_MENU_BAR);
 }
 
 void CMainFrame::buildToolBars() {

@@ -275,6 +275,37 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     next.close();
 }
 
+// The menu bar is a bar of its own row above the toolbar; moved to the
+// bottom it comes back there at the next start. The toolbar docks anywhere.
+TEST_F(MainFrameTest, TheMenuBarDocksAtTheTopOrTheBottomAndComesBackThere) {
+    auto* dock = findByResourceId<QToolBar>(frame.get(), IDW_MENU_BAR);
+    ASSERT_NE(dock, nullptr);
+    auto* bar = findByResourceId<QMenuBar>(dock, IDW_MENU_BAR);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(fromQString(bar->actions().front()->text()), "文件(&F)");
+    EXPECT_TRUE(dock->isMovable());
+    EXPECT_EQ(dock->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    EXPECT_EQ(frame->toolBarArea(dock), Qt::TopToolBarArea);
+    auto* toolbar = findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR);
+    EXPECT_EQ(toolbar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_TRUE(frame->toolBarBreak(toolbar));
+    EXPECT_GE(toolbar->y(), dock->geometry().bottom());
+
+    frame->addToolBar(Qt::BottomToolBarArea, dock);
+    settings.operateOnClose = 1;
+    settings.ifPromptOnExit = 0;
+    ASSERT_TRUE(frame->close());
+    frame.reset();
+    FrameSettings again;
+    CMainFrame next(again, FrameHost{});
+    auto* restored = findByResourceId<QToolBar>(&next, IDW_MENU_BAR);
+    EXPECT_EQ(next.toolBarArea(restored), Qt::BottomToolBarArea);
+    next.addToolBar(Qt::TopToolBarArea, restored);
+    again.operateOnClose = 1;
+    again.ifPromptOnExit = 0;
+    next.close();
+}
+
 TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
     const std::pair<int, const char*> skins[] = {
         {ID_THEME_STUDIO2010, "Visual Studio 2010风格"},
@@ -653,7 +684,7 @@ TEST_F(MainFrameTest, ListToolButtonsShowAPictureOrTheirCaption) {
 // of the pane commands follow each page's switch.
 TEST_F(MainFrameTest, ViewMenuListsItsCommandsAndTheChecksFollowEachPagesSwitch) {
     QMenu* view = nullptr;
-    for (QAction* a : frame->menuBar()->actions())
+    for (QAction* a : findByResourceId<QMenuBar>(frame.get(), IDW_MENU_BAR)->actions())
         if (fromQString(a->text()) == "视图(&V)")
             view = a->menu();
     ASSERT_NE(view, nullptr);
