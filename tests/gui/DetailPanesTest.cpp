@@ -839,8 +839,8 @@ TEST_F(AttachmentFiles, ConfinedToTheFoldersUnlessTheUserAgrees) {
     EXPECT_EQ(verdict("run.sh", false), Refused);
     EXPECT_EQ(verdict("app.Desktop", false), Refused);
     EXPECT_EQ(verdict(inDir("elsewhere"), true), Invalid);
-    EXPECT_EQ(verdict("C:\\docs\\plan.doc", true), WindowsPath);
-    EXPECT_EQ(verdict("\\\\server\\share\\a.doc", true), WindowsPath);
+    EXPECT_EQ(verdict("C:\\docs\\plan.doc", true), Missing);
+    EXPECT_EQ(verdict("\\\\server\\share\\a.doc", true), Missing);
 }
 
 // Whether a file runs is judged by its type (content and name), never by its
