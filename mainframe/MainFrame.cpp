@@ -63,6 +63,8 @@ struct Accelerator {
     QKeySequence key;
     int id;
 };
+// The bar state's version: 1 since the menu bar is a bar among the others.
+constexpr int kBarStateVersion = 1;
 } // namespace
 
 const std::vector<ThemeEntry>& themeTable() {
@@ -697,7 +699,17 @@ void CMainFrame::restoreProfile() {
         known = known || t.id == theme;
     applyTheme(known ? theme : ID_THEME_STUDIO2010);
     m_savedPlacement = restoreGeometry(value(QStringLiteral("Frame/Geometry")).toByteArray());
-    restoreState(value(QStringLiteral("Frame/BarState")).toByteArray());
+    const QByteArray bars = value(QStringLiteral("Frame/BarState")).toByteArray();
+    if (!restoreState(bars, kBarStateVersion) && restoreState(bars, 0)) {
+        // A state saved before the menu bar was a bar of its own keeps the
+        // other bars where they were and puts the menu bar in its row above.
+        if (toolBarArea(m_mainToolBar) == Qt::TopToolBarArea) {
+            insertToolBar(m_mainToolBar, m_menuBarDock);
+            insertToolBarBreak(m_mainToolBar);
+        } else {
+            addToolBar(Qt::TopToolBarArea, m_menuBarDock);
+        }
+    }
     m_commandToolBar->hide();
 }
 
@@ -707,7 +719,7 @@ void CMainFrame::saveProfile() {
         return;
     s->setValue(QStringLiteral("Theme/Current"), m_theme);
     s->setValue(QStringLiteral("Frame/Geometry"), saveGeometry());
-    s->setValue(QStringLiteral("Frame/BarState"), saveState());
+    s->setValue(QStringLiteral("Frame/BarState"), saveState(kBarStateVersion));
 }
 
 void CMainFrame::armTimers() {

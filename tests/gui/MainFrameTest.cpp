@@ -6,6 +6,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MessagePopupDlg.h"
 #include "panes/GridWnd.h"
+#include "platform/qt/AppProfile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
@@ -303,6 +305,29 @@ TEST_F(MainFrameTest, TheMenuBarDocksAtTheTopOrTheBottomAndComesBackThere) {
     next.addToolBar(Qt::TopToolBarArea, restored);
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
+
+    // A state saved before the menu bar was a bar of its own keeps the
+    // toolbar where it was and gives the menu bar its row at the top.
+    auto* oldToolbar = findByResourceId<QToolBar>(&next, IDW_MAIN_TOOLBAR);
+    for (Qt::ToolBarArea area : {Qt::BottomToolBarArea, Qt::TopToolBarArea}) {
+        next.removeToolBar(restored);
+        next.addToolBar(area, oldToolbar);
+        oldToolbar->show();
+        const QByteArray old = next.saveState(0);
+        next.addToolBar(Qt::TopToolBarArea, restored);
+        restored->show();
+        next.addToolBar(Qt::TopToolBarArea, oldToolbar);
+        CAppProfile::open()->setValue(QStringLiteral("Frame/BarState"), old);
+        CMainFrame upgraded(again, FrameHost{});
+        upgraded.show();
+        auto* dock = findByResourceId<QToolBar>(&upgraded, IDW_MENU_BAR);
+        auto* toolbar = findByResourceId<QToolBar>(&upgraded, IDW_MAIN_TOOLBAR);
+        EXPECT_EQ(upgraded.toolBarArea(toolbar), area);
+        EXPECT_EQ(upgraded.toolBarArea(dock), Qt::TopToolBarArea);
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_LT(dock->geometry().bottom(), toolbar->y());
+        upgraded.close();
+    }
     next.close();
 }
 
