@@ -316,6 +316,7 @@ TEST_F(MainFrameTest, TheMenuBarDocksAtTheTopOrTheBottomAndComesBackThere) {
         const QByteArray old = next.saveState(0);
         next.addToolBar(Qt::TopToolBarArea, restored);
         restored->show();
+        next.addToolBarBreak(Qt::TopToolBarArea);
         next.addToolBar(Qt::TopToolBarArea, oldToolbar);
         CAppProfile::open()->setValue(QStringLiteral("Frame/BarState"), old);
         CMainFrame upgraded(again, FrameHost{});
@@ -328,6 +329,8 @@ TEST_F(MainFrameTest, TheMenuBarDocksAtTheTopOrTheBottomAndComesBackThere) {
         EXPECT_LT(dock->geometry().bottom(), toolbar->y());
         upgraded.close();
     }
+    // The bars go back to their first places for the tests after this one.
+    EXPECT_TRUE(next.toolBarBreak(oldToolbar));
     next.close();
 }
 
