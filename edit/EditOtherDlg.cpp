@@ -315,9 +315,7 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
         name = panepaths::gbkSafeName(*real);
     } else {
         const size_t cut = panepaths::lastSeparator(file);
-        // A path of the system an old store was made on cannot be read here;
-        // it stays as it is and opening it explains why.
-        if (cut == std::string::npos || panepaths::isWindowsPath(file))
+        if (cut == std::string::npos)
             return file;
         name = file.substr(cut + 1);
     }

@@ -74,9 +74,16 @@ QValidator::State CYearBox::validate(QString& text, int&) const {
 
 void CYearBox::keyPressEvent(QKeyEvent* event) {
     // Only digits are typed here; Backspace is dropped with the rest,
-    // Delete still works.
-    if (event->key() == Qt::Key_Backspace)
-        return;
+    // Delete still works. The box is an edit, so no key steps the year: only
+    // the arrows beside it do.
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return;
+    default: break;
+    }
     QSpinBox::keyPressEvent(event);
 }
 

@@ -324,16 +324,24 @@ void CGfxColumnFormatDlg::setAlignment(int align) {
 }
 
 bool CGfxColumnFormatDlg::takeWidth() {
-    bool number = false;
-    const int chars = m_width->text().trimmed().toInt(&number);
-    if (!number) {
-        showMessageBox("请输入一个整数。", "Velmoran", msgbox::Icon::Warning, msgbox::Buttons::Ok,
-                       0, this);
-        return false;
-    }
-    if (chars < 0 || chars > 1024) {
-        showMessageBox("请输入一个介于 0 和 1024 之间的整数。", "Velmoran", msgbox::Icon::Warning,
-                       msgbox::Buttons::Ok, 0, this);
+    // A sign and digits between blanks are a whole number, however long; a
+    // number too long for an int is out of range, not "no number".
+    const QString text = m_width->text().trimmed();
+    const qsizetype sign = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    const bool number =
+        sign < text.size() && std::all_of(text.begin() + sign, text.end(),
+                                          [](QChar c) { return c >= u'0' && c <= u'9'; });
+    bool fits = false;
+    const int chars = number ? text.toInt(&fits) : 0;
+    const char* refusal = !number ? "请输入一个整数。"
+                          : !fits || chars < 0 || chars > 1024
+                              ? "请输入一个介于 0 和 1024 之间的整数。"
+                              : nullptr;
+    if (refusal) {
+        showMessageBox(refusal, "Velmoran", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+        // The refused field takes the focus back with its text selected.
+        m_width->setFocus(Qt::OtherFocusReason);
+        m_width->selectAll();
         return false;
     }
     const int index = selectedDefinition();

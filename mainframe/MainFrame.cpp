@@ -64,6 +64,8 @@ struct Accelerator {
     QKeySequence key;
     int id;
 };
+// The bar state's version: 1 since the menu bar is a bar among the others.
+constexpr int kBarStateVersion = 1;
 } // namespace
 
 const std::vector<ThemeEntry>& themeTable() {
@@ -314,11 +316,24 @@ void CMainFrame::buildActions() {
 }
 
 void CMainFrame::buildMenus() {
+    // The menu bar is a bar like the toolbar: it docks at the top or the
+    // bottom, and its place is kept with the bars' state. A menu bar lays its
+    // titles out in one row only, so a side of the frame is not offered.
+    m_menuBarDock = new QToolBar(toQString("菜单栏"), this);
+    setResourceId(m_menuBarDock, IDW_MENU_BAR);
+    m_menuBarDock->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_menuBarDock->setFloatable(false);
+    m_menuBar = new QMenuBar(m_menuBarDock);
+    m_menuBar->setNativeMenuBar(false);
+    setResourceId(m_menuBar, IDW_MENU_BAR);
+    m_menuBarDock->addWidget(m_menuBar);
+    addToolBar(Qt::TopToolBarArea, m_menuBarDock);
+    addToolBarBreak(Qt::TopToolBarArea);
     std::vector<QMenu*> stack;
     for (const MenuEntry& e : mainMenuEntries()) {
         switch (e.kind) {
         case MenuEntry::Popup: {
-            QMenu* menu = stack.empty() ? menuBar()->addMenu(toQString(e.text))
+            QMenu* menu = stack.empty() ? m_menuBar->addMenu(toQString(e.text))
                                         : stack.back()->addMenu(toQString(e.text));
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             stack.push_back(menu);
@@ -329,7 +344,6 @@ void CMainFrame::buildMenus() {
         case MenuEntry::Item: stack.back()->addAction(m_actions[e.id]); break;
         }
     }
-    setResourceId(menuBar(), IDW_MENU_BAR);
 }
 
 void CMainFrame::buildToolBars() {
@@ -685,7 +699,17 @@ void CMainFrame::restoreProfile() {
         known = known || t.id == theme;
     applyTheme(known ? theme : ID_THEME_STUDIO2010);
     m_savedPlacement = restoreGeometry(value(QStringLiteral("Frame/Geometry")).toByteArray());
-    restoreState(value(QStringLiteral("Frame/BarState")).toByteArray());
+    const QByteArray bars = value(QStringLiteral("Frame/BarState")).toByteArray();
+    if (!restoreState(bars, kBarStateVersion) && restoreState(bars, 0)) {
+        // A state saved before the menu bar was a bar of its own keeps the
+        // other bars where they were and puts the menu bar in its row above.
+        if (toolBarArea(m_mainToolBar) == Qt::TopToolBarArea) {
+            insertToolBar(m_mainToolBar, m_menuBarDock);
+            insertToolBarBreak(m_mainToolBar);
+        } else {
+            addToolBar(Qt::TopToolBarArea, m_menuBarDock);
+        }
+    }
     m_commandToolBar->hide();
 }
 
@@ -695,7 +719,7 @@ void CMainFrame::saveProfile() {
         return;
     s->setValue(QStringLiteral("Theme/Current"), m_theme);
     s->setValue(QStringLiteral("Frame/Geometry"), saveGeometry());
-    s->setValue(QStringLiteral("Frame/BarState"), saveState());
+    s->setValue(QStringLiteral("Frame/BarState"), saveState(kBarStateVersion));
 }
 
 void CMainFrame::armTimers() {

@@ -21,6 +21,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QToolBar;
 class CMainWorkspaceWnd;
 class CMessagePopupDlg;
@@ -167,6 +168,8 @@ private:
     std::unique_ptr<CExchangeCommands> m_exchangeCommands;
     std::map<int, Handler> m_handlers;
     std::map<int, QAction*> m_actions;
+    QToolBar* m_menuBarDock = nullptr;
+    QMenuBar* m_menuBar = nullptr;
     QToolBar* m_mainToolBar = nullptr;
     QToolBar* m_commandToolBar = nullptr;
     QComboBox* m_searchBox = nullptr;

@@ -24,7 +24,6 @@ bool openAttachment(const std::filesystem::path& attachmentFolder,
     switch (t.verdict) {
     case Verdict::Missing: return warn("附件文件不存在!");
     case Verdict::Invalid: return warn("附件文件路径无效,无法打开!");
-    case Verdict::WindowsPath: return warn("该附件文件的路径来自Windows系统,在本机上无法打开.");
     case Verdict::Refused:
         return warn("出于安全考虑,不能打开该附件文件:它是" +
                     (t.program.empty() ? std::string("程序") : t.program) +

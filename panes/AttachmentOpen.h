@@ -1,7 +1,7 @@
 #pragma once
 // Opening an attachment from a card, for the detail panes and the edit
-// pages alike: the file is judged first (missing, not a plain name or full
-// path, a path of another system, a program), a file outside the attachment
+// pages alike: the file is judged first (missing, a path of another system
+// included; not a plain name or full path; a program), a file outside the attachment
 // and photo folders opens only when the user agrees, and every refusal is a
 // box captioned "提示" with the path that was tried.
 #include <filesystem>

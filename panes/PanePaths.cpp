@@ -173,8 +173,9 @@ Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photo
                      true, true);
     }
     t.shown = std::string(file);
+    // A path of the system an old store was made on names no file here.
     if (isWindowsPath(file)) {
-        t.verdict = Verdict::WindowsPath;
+        t.verdict = Verdict::Missing;
         return t;
     }
     // Only a full path; a relative one would depend on the working folder.

@@ -35,12 +35,11 @@ using ::gbkFromPath;
 using ::pathFromGbk;
 
 enum class Verdict {
-    Open,        // inside the attachment or photo folder
-    AskOutside,  // an existing file elsewhere: open only when the user agrees
-    Missing,     // no such file
-    Invalid,     // not a plain name or not a full path, or not a file
-    WindowsPath, // a path from the other system an old store was made on
-    Refused,     // a program (Target::program says which), or a photo outside its folder
+    Open,       // inside the attachment or photo folder
+    AskOutside, // an existing file elsewhere: open only when the user agrees
+    Missing,    // no such file (a path of another system included)
+    Invalid,    // not a plain name or not a full path, or not a file
+    Refused,    // a program (Target::program says which), or a photo outside its folder
 };
 
 struct Target {

@@ -81,8 +81,10 @@ QByteArray joinedAddresses(const std::vector<std::string>& addresses) {
     for (const std::string& a : addresses) {
         if (a.empty())
             continue;
+        // A ";" inside an address is escaped with the rest, so it cannot
+        // split one address into two.
         if (!out.isEmpty())
-            out += ',';
+            out += ';';
         out += encoded(a, "@");
     }
     return out;

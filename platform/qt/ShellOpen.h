@@ -20,7 +20,7 @@ struct MailMessage {
     std::string body;    // GBK; line ends as "\r\n"
 };
 
-// The mailto URL of the message; recipients joined by ",".
+// The mailto URL of the message; recipients joined by ";".
 QUrl mailtoUrl(const MailMessage& mail);
 // The http or https URL of a card's web address ("www.x.cn" becomes
 // "http://www.x.cn"); an empty URL for any other scheme or a bad address.

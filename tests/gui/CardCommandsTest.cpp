@@ -926,7 +926,7 @@ TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "发送邮件的个人名片=2,邮件地址=3.");
     EXPECT_EQ(opened.scheme(), "mailto");
-    EXPECT_EQ(opened.path(), "a@x.cn,c@y.cn");
+    EXPECT_EQ(opened.path(), "a@x.cn;c@y.cn");
     QUrlQuery query(opened);
     EXPECT_EQ(query.queryItemValue("cc", QUrl::FullyDecoded), "b@x.cn");
     EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), toQString("to:张 三,李四"));

@@ -380,11 +380,12 @@ TEST(ContactActions, MailTexts) {
     pers.SetField(PF_NAME, "张三");
     pers.SetField(PF_HONORIFIC, "张总");
     pers.SetField(PF_COMPANY, "某公司");
-    auto m = contact::paneMail(contact::contactOf(pers), {"a@b.c", "d@e.f"}, "SIG");
+    auto m = contact::paneMail(contact::contactOf(pers), {"a@b.c", "d@e.f", "g;h@i.j"}, "SIG");
     EXPECT_EQ(m.subject, "to:张三");
     EXPECT_EQ(m.body, "张总(),您好(某公司)\r\n\r\nSIG");
     const std::string url = shellopen::mailtoUrl(m).toEncoded().toStdString();
-    EXPECT_EQ(url.rfind("mailto:a@b.c,d@e.f?subject=to", 0), 0u) << url;
+    // The recipients are joined by ";"; one that holds a ";" stays one.
+    EXPECT_EQ(url.rfind("mailto:a@b.c;d@e.f;g%3Bh@i.j?subject=to", 0), 0u) << url;
 
     CUnitCard unit;
     unit.SetField(UF_NAME, "某公司");
@@ -838,8 +839,8 @@ TEST_F(AttachmentFiles, ConfinedToTheFoldersUnlessTheUserAgrees) {
     EXPECT_EQ(verdict("run.sh", false), Refused);
     EXPECT_EQ(verdict("app.Desktop", false), Refused);
     EXPECT_EQ(verdict(inDir("elsewhere"), true), Invalid);
-    EXPECT_EQ(verdict("C:\\docs\\plan.doc", true), WindowsPath);
-    EXPECT_EQ(verdict("\\\\server\\share\\a.doc", true), WindowsPath);
+    EXPECT_EQ(verdict("C:\\docs\\plan.doc", true), Missing);
+    EXPECT_EQ(verdict("\\\\server\\share\\a.doc", true), Missing);
 }
 
 // Whether a file runs is judged by its type (content and name), never by its

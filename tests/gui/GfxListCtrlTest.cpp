@@ -1862,3 +1862,45 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
     EXPECT_EQ(*columns.definition(7)->text, "pic");
     EXPECT_EQ(columns.order(), (std::vector<int>{0, 1, 7}));
 }
+
+// The width field takes a whole number from 0 to 1024; anything else is
+// refused with the framework's text for its case, on leaving the field and on
+// OK alike, and the field gets the focus back with its text selected.
+TEST(GfxColumnDialogs, FormatDialogRefusesAWidthWithTheTextOfItsCase) {
+    const std::string noNumber = "请输入一个整数。";
+    const std::string outOfRange = "请输入一个介于 0 和 1024 之间的整数。";
+    const struct {
+        const char* typed;
+        std::string refusal; // empty: accepted
+    } cases[] = {
+        {"", noNumber},     {"abc", noNumber},  {"12a", noNumber},    {"-", noNumber},
+        {"１２", noNumber}, {"-1", outOfRange}, {"1025", outOfRange}, {"99999999999", outOfRange},
+        {"+12", ""},        {" 7 ", ""},        {"1024", ""},         {"0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CGfxColumnManager columns = fiveColumns();
+        CGfxColumnFormatDlg dialog(nullptr, &columns);
+        auto* width = findByResourceId<QLineEdit>(&dialog, gfxids::kWidthEdit);
+        auto* name = findByResourceId<QLineEdit>(&dialog, gfxids::kNameEdit);
+        for (bool onOk : {false, true}) {
+            ScriptedMessageBoxes boxes;
+            name->setFocus();
+            width->setText(toQString(c.typed));
+            if (onOk)
+                findByResourceId<QPushButton>(&dialog, gfxids::kOk)->click();
+            else
+                emit width->editingFinished();
+            if (c.refusal.empty()) {
+                EXPECT_TRUE(boxes.calls().empty());
+                continue;
+            }
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+            EXPECT_EQ(boxes.calls()[0].caption, "Velmoran");
+            EXPECT_EQ(dialog.focusWidget(), width);
+            EXPECT_EQ(width->selectedText(), width->text());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        }
+    }
+}

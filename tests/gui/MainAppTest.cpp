@@ -212,7 +212,9 @@ TEST_F(MainAppTest, StartsInTheDataFolderAndSavesAtExitWhenLoggedIn) {
 TEST_F(MainAppTest, StartUpRollsMenusOpenAndTheirItemsShowTheirTooltips) {
     CountingApp app;
     ASSERT_EQ(app.InitInstance(), 1);
-    EXPECT_TRUE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
+    // The menus roll open stretched (MenuOptionsTest), in place of Qt's
+    // effects, which are off.
+    EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu));
     EXPECT_FALSE(QApplication::isEffectEnabled(Qt::UI_FadeMenu));
 
     // The skins menu, opened as the user opens it, tells each skin's tooltip

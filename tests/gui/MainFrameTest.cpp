@@ -6,6 +6,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MessagePopupDlg.h"
 #include "panes/GridWnd.h"
+#include "platform/qt/AppProfile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
@@ -272,6 +274,63 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     triggerAction(next, ID_THEME_STUDIO2010);
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
+    next.close();
+}
+
+// The menu bar is a bar of its own row above the toolbar; moved to the
+// bottom it comes back there at the next start. The toolbar docks anywhere.
+TEST_F(MainFrameTest, TheMenuBarDocksAtTheTopOrTheBottomAndComesBackThere) {
+    auto* dock = findByResourceId<QToolBar>(frame.get(), IDW_MENU_BAR);
+    ASSERT_NE(dock, nullptr);
+    auto* bar = findByResourceId<QMenuBar>(dock, IDW_MENU_BAR);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(fromQString(bar->actions().front()->text()), "文件(&F)");
+    EXPECT_TRUE(dock->isMovable());
+    EXPECT_EQ(dock->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    EXPECT_EQ(frame->toolBarArea(dock), Qt::TopToolBarArea);
+    auto* toolbar = findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR);
+    EXPECT_EQ(toolbar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_TRUE(frame->toolBarBreak(toolbar));
+    EXPECT_GE(toolbar->y(), dock->geometry().bottom());
+
+    frame->addToolBar(Qt::BottomToolBarArea, dock);
+    settings.operateOnClose = 1;
+    settings.ifPromptOnExit = 0;
+    ASSERT_TRUE(frame->close());
+    frame.reset();
+    FrameSettings again;
+    CMainFrame next(again, FrameHost{});
+    auto* restored = findByResourceId<QToolBar>(&next, IDW_MENU_BAR);
+    EXPECT_EQ(next.toolBarArea(restored), Qt::BottomToolBarArea);
+    next.addToolBar(Qt::TopToolBarArea, restored);
+    again.operateOnClose = 1;
+    again.ifPromptOnExit = 0;
+
+    // A state saved before the menu bar was a bar of its own keeps the
+    // toolbar where it was and gives the menu bar its row at the top.
+    auto* oldToolbar = findByResourceId<QToolBar>(&next, IDW_MAIN_TOOLBAR);
+    for (Qt::ToolBarArea area : {Qt::BottomToolBarArea, Qt::TopToolBarArea}) {
+        next.removeToolBar(restored);
+        next.addToolBar(area, oldToolbar);
+        oldToolbar->show();
+        const QByteArray old = next.saveState(0);
+        next.addToolBar(Qt::TopToolBarArea, restored);
+        restored->show();
+        next.addToolBarBreak(Qt::TopToolBarArea);
+        next.addToolBar(Qt::TopToolBarArea, oldToolbar);
+        CAppProfile::open()->setValue(QStringLiteral("Frame/BarState"), old);
+        CMainFrame upgraded(again, FrameHost{});
+        upgraded.show();
+        auto* dock = findByResourceId<QToolBar>(&upgraded, IDW_MENU_BAR);
+        auto* toolbar = findByResourceId<QToolBar>(&upgraded, IDW_MAIN_TOOLBAR);
+        EXPECT_EQ(upgraded.toolBarArea(toolbar), area);
+        EXPECT_EQ(upgraded.toolBarArea(dock), Qt::TopToolBarArea);
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_LT(dock->geometry().bottom(), toolbar->y());
+        upgraded.close();
+    }
+    // The bars go back to their first places for the tests after this one.
+    EXPECT_TRUE(next.toolBarBreak(oldToolbar));
     next.close();
 }
 
@@ -667,7 +726,7 @@ TEST_F(MainFrameTest, ListToolButtonsShowAPictureOrTheirCaption) {
 // of the pane commands follow each page's switch.
 TEST_F(MainFrameTest, ViewMenuListsItsCommandsAndTheChecksFollowEachPagesSwitch) {
     QMenu* view = nullptr;
-    for (QAction* a : frame->menuBar()->actions())
+    for (QAction* a : findByResourceId<QMenuBar>(frame.get(), IDW_MENU_BAR)->actions())
         if (fromQString(a->text()) == "视图(&V)")
             view = a->menu();
     ASSERT_NE(view, nullptr);

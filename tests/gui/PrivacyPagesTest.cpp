@@ -582,6 +582,13 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     QTest::keyClick(year, Qt::Key_End);
     QTest::keyClick(year, Qt::Key_Backspace);
     EXPECT_EQ(year->text(), QStringLiteral("1977"));
+    // The box is an edit: its keys step no year; only the arrows beside it do.
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        QTest::keyClick(year, key);
+        EXPECT_EQ(year->text(), QStringLiteral("1977")) << key;
+    }
+    year->stepBy(1);
+    EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, 1978);
     dlg.hide();
     dlg.picker()->setDate({2023, 3, 22});
     dlg.show();

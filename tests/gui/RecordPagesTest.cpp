@@ -581,7 +581,8 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     const std::string stored = joinAttachments({{"report.doc", "", "20260101"},
                                                 {upper + "/in.txt", "内", "20260102"},
                                                 {folder + "/sub/x.txt", "子", "20260103"},
-                                                {"/elsewhere/y.txt", "外", "20260104"}});
+                                                {"/elsewhere/y.txt", "外", "20260104"},
+                                                {"C:\\旧\\plan.doc", "旧", "20260105"}});
     struct Row {
         std::string description, file;
         int64_t outside;
@@ -601,7 +602,7 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     persSheet.SetMode(0);
     persSheet.LoadFromCard(pers);
     const std::vector<Row> p = listed(open<CPersEditOtherDlg>(persSheet));
-    ASSERT_EQ(p.size(), 4u);
+    ASSERT_EQ(p.size(), 5u);
     EXPECT_EQ(p[0].description, "report.doc"); // the personal page shows the file
     // The folder's name in capitals is another folder on this disk.
     EXPECT_EQ(p[1].file, upper + "/in.txt");
@@ -609,6 +610,9 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     EXPECT_EQ(p[2].file, folder + "/sub/x.txt");
     EXPECT_EQ(p[2].outside, 1);
     EXPECT_EQ(p[3].outside, 1);
+    // A path of the system an old store was made on is outside like any other.
+    EXPECT_EQ(p[4].file, "C:\\旧\\plan.doc");
+    EXPECT_EQ(p[4].outside, 1);
 
     CUnitCard unit;
     unit.SetField(UF_NAME, "甲公司");
@@ -622,18 +626,21 @@ TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEac
     // reported and the full paths stay.
     pressOk(unitSheet);
     ASSERT_EQ(unitSheet.result(), QDialog::Accepted);
-    ASSERT_EQ(boxes.calls().size(), 3u);
+    ASSERT_EQ(boxes.calls().size(), 4u);
     EXPECT_EQ(
         boxes.calls()[1].text.rfind("将当前附件文件[" + folder + "/sub/x.txt]复制到缺省目录[", 0),
         0u);
+    EXPECT_EQ(boxes.calls()[3].text, "将当前附件文件[C:\\旧\\plan.doc]复制到缺省目录[" + folder +
+                                         "/plan.doc]时出错,请核对后再操作!");
     EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Warning);
     unitSheet.SaveToCard(unit);
     const std::vector<AttachmentItem> back = parseAttachments(unit.GetField(UF_ATTACHMENTS));
-    ASSERT_EQ(back.size(), 4u);
+    ASSERT_EQ(back.size(), 5u);
     EXPECT_EQ(back[0], (AttachmentItem{"report.doc", "", "20260101"}));
     EXPECT_EQ(back[1].file, upper + "/in.txt");
     EXPECT_EQ(back[2].file, folder + "/sub/x.txt");
     EXPECT_EQ(back[3].file, "/elsewhere/y.txt");
+    EXPECT_EQ(back[4].file, "C:\\旧\\plan.doc");
 }
 
 // OK writes the list back from the rows as they are shown, touched or not:
@@ -830,8 +837,14 @@ TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesAndAClashWithinAMinuteFails)
     // The second report.doc within the same minute meets that name: its copy
     // fails, is reported and keeps the full path for the next OK. In the
     // next minute it takes that minute's name.
-    if (back[1].file == out + "/deeper/report.doc") {
-        ASSERT_EQ(boxes.calls().size(), 1u);
+    // The path of another system names no file here: its copy fails and is
+    // reported last.
+    const bool clash = back[1].file == out + "/deeper/report.doc";
+    ASSERT_EQ(boxes.calls().size(), clash ? 2u : 1u);
+    EXPECT_EQ(boxes.calls().back().text, "将当前附件文件[C:\\docs\\old.doc]复制到缺省目录[" +
+                                             panepaths::gbkFromPath(mydata()) +
+                                             "/old.doc]时出错,请核对后再操作!");
+    if (clash) {
         EXPECT_EQ(boxes.calls()[0].text, "将当前附件文件[" + out +
                                              "/deeper/report.doc]复制到缺省目录[" +
                                              panepaths::gbkFromPath(mydata()) + "/report_" +
@@ -839,7 +852,6 @@ TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesAndAClashWithinAMinuteFails)
         EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
     } else {
         EXPECT_EQ(back[1].file, "report_" + getDateText(4) + ".doc");
-        EXPECT_TRUE(boxes.calls().empty());
     }
     EXPECT_EQ(back[2].file.rfind("notes_", 0), 0u);
     EXPECT_EQ(back[2].file.size(), 16u);
