@@ -807,7 +807,6 @@ struct CardCommandImpl {
             return;
         }
         CardSelection sel = CardSelection::of(view());
-        auto guard = host().busy();
         for (size_t i = 0; i < sel.size(); ++i) {
             Card* card = list().FindByUID(sel.numbers[i]);
             if (!card)
