@@ -6,6 +6,8 @@
 #include "res/resource.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -64,6 +66,11 @@ void CStartupProgressDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+namespace {
+// How long showing waits for the window system to map the dialog.
+constexpr qint64 kExposeWaitMs = 500;
+} // namespace
+
 WorkProgress CStartupProgressDlg::AsWorkProgress() {
     auto barOf = [](WorkProgress::Bar bar) { return bar == WorkProgress::Upper ? Upper : Lower; };
     WorkProgress p;
@@ -78,6 +85,13 @@ WorkProgress CStartupProgressDlg::AsWorkProgress() {
         setWindowModality(Qt::ApplicationModal);
         show();
         raise();
+        // The work that follows lets no window messages through: the dialog
+        // is drawn once now, so that its bars can repaint as they are set.
+        QElapsedTimer waited;
+        waited.start();
+        while (!windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        repaint();
     };
     p.setRange = [this, barOf](WorkProgress::Bar bar, int lower, int upper) {
         SetRange(barOf(bar), lower, upper);
