@@ -94,9 +94,18 @@ WorkProgress CStartupProgressDlg::AsWorkProgress() {
         repaint();
     };
     p.setRange = [this, barOf](WorkProgress::Bar bar, int lower, int upper) {
+        // A position past the new end would reset the bar and repaint it
+        // empty at once; it is brought to the end first.
+        QProgressBar* b = ProgressBar(barOf(bar));
+        if (b->value() > upper && upper >= b->minimum())
+            b->setValue(std::max(lower, upper));
         SetRange(barOf(bar), lower, upper);
     };
-    p.setPos = [this, barOf](WorkProgress::Bar bar, int pos) { SetPos(barOf(bar), pos); };
+    // A bar repaints itself when its picture changes: work that sets it for
+    // every item pays for no repaint that shows nothing new.
+    p.setPos = [this, barOf](WorkProgress::Bar bar, int pos) {
+        ProgressBar(barOf(bar))->setValue(pos);
+    };
     p.hide = [this] {
         hide();
         setWindowModality(Qt::NonModal);

@@ -242,9 +242,9 @@ struct SearchImpl {
                 if (later < 0)
                     return;
                 // A card's comparisons are done at once, by its keys: the bar
-                // starts empty and ends where its steps would end.
+                // stands where its steps would end. Emptying it first would
+                // repaint it twice a card, a search of a second taking minutes.
                 bars.setRange(WorkProgress::Lower, 0, later);
-                bars.setPos(WorkProgress::Lower, 0);
                 bars.setPos(WorkProgress::Lower, later);
             });
         }

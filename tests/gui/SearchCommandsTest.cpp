@@ -1124,9 +1124,9 @@ TEST_F(SearchCommandsTest, TheDuplicateSearchBarsFollowTheWalkAndNoMessageGetsTh
     EXPECT_EQ(steps, (std::vector<std::string>{
                          "show [Velmoran]-正在搜索相同单位名片...", "U range 0-3", "U 0",
                          // 甲 is compared with the two cards after it and takes the last...
-                         "U 1", "L range 0-2", "L 0", "L 2",
+                         "U 1", "L range 0-2", "L 2",
                          // ...乙 with the one after it; the last is in a group already.
-                         "U 2", "L range 0-1", "L 0", "L 1", "U 3", "hide"}));
+                         "U 2", "L range 0-1", "L 1", "U 3", "hide"}));
     QApplication::processEvents();
     EXPECT_TRUE(delivered);
 }
