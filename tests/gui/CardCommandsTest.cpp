@@ -954,25 +954,25 @@ TEST_F(CardCommandsTest, CommandsOnThousandsOfCardsOpenNoProgressWindow) {
         pers({{PF_NAME, "名片" + std::to_string(i)}});
     open();
     struct Watch : QObject {
-        int windows = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::ChildAdded &&
-                qobject_cast<QProgressDialog*>(static_cast<QChildEvent*>(e)->child()))
-                ++windows;
+        int progressChildren = 0;
+        // A progress window gets its bar and label as it is built.
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::ChildAdded && qobject_cast<QProgressDialog*>(o))
+                ++progressChildren;
             return false;
         }
     } watch;
-    frame->installEventFilter(&watch);
+    qApp->installEventFilter(&watch);
     triggerAction(*frame, ID_SELECT_ALL);
     {
         ScriptedMessageBoxes boxes;
         boxes.answer(msgbox::IdYes);
         triggerAction(*frame, ID_DELETE_PERS_CARD);
     }
-    frame->removeEventFilter(&watch);
+    qApp->removeEventFilter(&watch);
     EXPECT_EQ(view(0).model()->rowCount(), 0);
     EXPECT_EQ(field(session.persCards().GetAt(2499), PF_STATE), "D");
-    EXPECT_EQ(watch.windows, 0);
+    EXPECT_EQ(watch.progressChildren, 0);
 }
 
 TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {
