@@ -464,15 +464,18 @@ void CMainFrame::buildHandlers() {
                                       m_workspace->smsListView()->RefreshCurrentTab();
                               },
                               {}};
-    m_handlers[ID_TOGGLE_NAVIGATION] = {
-        [this] { toggleNavigation(); },
-        [this](QAction* a) { const int page = m_workspace->currentIndex();
-            a->setChecked(page >= 0 && page <= 2 && m_settings.navPane[page] == 1); }};
+    m_handlers[ID_TOGGLE_NAVIGATION] = {[this] { toggleNavigation(); },
+                                        [this](QAction* a) {
+                                            const int page = m_workspace->currentIndex();
+                                            a->setChecked(page >= 0 && page <= 2 &&
+                                                          m_settings.navPane[page] == 1);
+                                        }};
     m_handlers[ID_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
                                      [this](QAction* a) {
                                          int page = m_workspace->currentIndex();
                                          a->setEnabled(page != 2);
-                                         a->setChecked(page != 2 && m_settings.detailPane[page] == 1);
+                                         a->setChecked(page != 2 &&
+                                                       m_settings.detailPane[page] == 1);
                                      }};
     auto grid = [this]() -> CMyExtGridWnd* {
         int page = m_workspace->currentIndex();

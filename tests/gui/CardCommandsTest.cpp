@@ -36,11 +36,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBox>
-#include <QProgressDialog>
 #include <QTreeWidget>
 #include <QUrlQuery>
 #include <gtest/gtest-spi.h>

@@ -1094,13 +1094,14 @@ TEST_F(SearchCommandsTest, TheDuplicateSearchBarsFollowTheWalkAndNoMessageGetsTh
         steps.push_back("show " + caption);
     };
     host.cards.progress.setRange = [&](WorkProgress::Bar bar, int lower, int upper) {
-        steps.push_back(gbk::format("%c range %d-%d", bar == WorkProgress::Upper ? 'U' : 'L',
-                                    lower, upper));
+        steps.push_back(
+            gbk::format("%c range %d-%d", bar == WorkProgress::Upper ? 'U' : 'L', lower, upper));
     };
     host.cards.progress.setPos = [&](WorkProgress::Bar bar, int pos) {
         steps.push_back(gbk::format("%c %d", bar == WorkProgress::Upper ? 'U' : 'L', pos));
         if (steps.size() == 4) {
-            QMetaObject::invokeMethod(&receiver, [&] { delivered = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &receiver, [&] { delivered = true; }, Qt::QueuedConnection);
         } else if (steps.size() > 4) {
             EXPECT_FALSE(delivered) << "at " << steps.back();
         }
