@@ -356,6 +356,11 @@ bool CMainApp::CreateMainFrame() {
     m_frameSettings.ifPromptOnExit = s.IfPromptOnExit;
     m_frameSettings.interval4AutoSave = s.Interval4AutoSave;
     m_frameSettings.windowState = 2;
+    m_frameSettings.navPane[0] = s.persNavPane;
+    m_frameSettings.navPane[1] = s.unitNavPane;
+    m_frameSettings.navPane[2] = s.smsNavPane;
+    m_frameSettings.detailPane[0] = s.persDetailPane;
+    m_frameSettings.detailPane[1] = s.unitDetailPane;
     m_frameSettings.findTextList = m_session.settingsStore().list(VL::FindTextList).items;
     FrameHost host = storeFrameHost(m_session);
     host.about = [this] { OnCommand(ID_APP_ABOUT); };
@@ -364,6 +369,11 @@ bool CMainApp::CreateMainFrame() {
         CAppSettings& settings = m_session.settings();
         settings.OperateOnClose = m_frameSettings.operateOnClose;
         settings.windowState = m_frameSettings.windowState;
+        settings.persNavPane = m_frameSettings.navPane[0];
+        settings.unitNavPane = m_frameSettings.navPane[1];
+        settings.smsNavPane = m_frameSettings.navPane[2];
+        settings.persDetailPane = m_frameSettings.detailPane[0];
+        settings.unitDetailPane = m_frameSettings.detailPane[1];
         m_session.settingsStore().list(VL::FindTextList).items = m_frameSettings.findTextList;
     };
     host.confirmExit = [this] {

@@ -6,6 +6,8 @@
 #include "res/resource.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -64,6 +66,11 @@ void CStartupProgressDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+namespace {
+// How long showing waits for the window system to map the dialog.
+constexpr qint64 kExposeWaitMs = 500;
+} // namespace
+
 WorkProgress CStartupProgressDlg::AsWorkProgress() {
     auto barOf = [](WorkProgress::Bar bar) { return bar == WorkProgress::Upper ? Upper : Lower; };
     WorkProgress p;
@@ -78,11 +85,27 @@ WorkProgress CStartupProgressDlg::AsWorkProgress() {
         setWindowModality(Qt::ApplicationModal);
         show();
         raise();
+        // The work that follows lets no window messages through: the dialog
+        // is drawn once now, so that its bars can repaint as they are set.
+        QElapsedTimer waited;
+        waited.start();
+        while (!windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        repaint();
     };
     p.setRange = [this, barOf](WorkProgress::Bar bar, int lower, int upper) {
+        // A position past the new end would reset the bar and repaint it
+        // empty at once; it is brought to the end first.
+        QProgressBar* b = ProgressBar(barOf(bar));
+        if (b->value() > upper && upper >= b->minimum())
+            b->setValue(std::max(lower, upper));
         SetRange(barOf(bar), lower, upper);
     };
-    p.setPos = [this, barOf](WorkProgress::Bar bar, int pos) { SetPos(barOf(bar), pos); };
+    // A bar repaints itself when its picture changes: work that sets it for
+    // every item pays for no repaint that shows nothing new.
+    p.setPos = [this, barOf](WorkProgress::Bar bar, int pos) {
+        ProgressBar(barOf(bar))->setValue(pos);
+    };
     p.hide = [this] {
         hide();
         setWindowModality(Qt::NonModal);

@@ -197,7 +197,7 @@ struct Posting {
 
 template <class Card>
 SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
-                        const SameCardFields& f, const std::function<void(int, int)>& progress) {
+                        const SameCardFields& f, const SameCardProgress& progress) {
     constexpr int stateField = stateFieldOf<Card>();
     const std::array<int, kCriteria> fields{f.name,    f.mobile,    f.email,   f.im,
                                             f.company, f.homePhone, f.idNumber};
@@ -215,15 +215,7 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
     std::vector<Card*> cards = cardsOf(list);
     const int n = static_cast<int>(cards.size());
     // Four passes over the cards: read the keys, index them, group, mark.
-    // Each pass reports every kChunk cards, so the caller can keep its window
-    // alive between steps of bounded length.
     constexpr int kChunk = 4096;
-    const int total = 4 * n;
-    auto report = [&](int done) {
-        if (progress)
-            progress(done, total);
-    };
-    report(0);
 
     // Clear the old result and read every card's keys and their combinations,
     // a chunk at a time on all cores.
@@ -259,7 +251,6 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
                 mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
             }
         });
-        report(from + static_cast<int>(count));
     }
 
     // Every (combination, card position) pair sorted: the cards sharing a
@@ -281,7 +272,6 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
                 postings.push_back({h, i});
             std::vector<uint64_t>().swap(combined[static_cast<size_t>(i)]);
         }
-        report(n + n / 2);
         std::sort(postings.begin(), postings.end());
         runEnd.assign(postings.size(), 0);
         cardRuns.assign(postings.size(), 0);
@@ -312,7 +302,6 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
         std::sort(coarse.begin(), coarse.end());
         std::sort(coarseWide.begin(), coarseWide.end());
     }
-    report(2 * n);
 
     SameCardResult result;
     std::vector<char> grouped(cards.size(), 0);
@@ -320,11 +309,12 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
     // can lead a group through it again.
     std::vector<char> walked(postings.size(), 0);
     for (int i = 0; i < n; ++i) {
-        if (i % kChunk == 0)
-            report(2 * n + i);
         const size_t me = static_cast<size_t>(i);
+        const bool passedOver = grouped[me] || deleted[me];
+        if (progress)
+            progress(i, passedOver ? -1 : n - i - 1);
         const bool indexed = cardRunsFrom[me] != cardRunsFrom[me + 1];
-        if (grouped[me] || deleted[me] || (!indexed && !wide[me]))
+        if (passedOver || (!indexed && !wide[me]))
             continue;
         bool partner = false;
         auto take = [&](int j) {
@@ -369,27 +359,24 @@ SameCardResult findSame(CCardList<Card>& list, const SameCardCriteria& criteria,
     }
 
     for (int i = 0; i < n; ++i) {
-        if (i % kChunk == 0)
-            report(3 * n + i);
         if (!grouped[static_cast<size_t>(i)])
             continue;
         Card& card = *cards[static_cast<size_t>(i)];
         card.SetMark(1);
         card.SetField(stateField, std::string(card.GetField(stateField)) + "S");
     }
-    report(total);
     return result;
 }
 
 } // namespace
 
 SameCardResult findSameCards(CPersCardList& list, const SameCardCriteria& criteria,
-                             const std::function<void(int, int)>& progress) {
+                             const SameCardProgress& progress) {
     return findSame<CPersCard>(list, criteria, kPersSame, progress);
 }
 
 SameCardResult findSameCards(CUnitCardList& list, const SameCardCriteria& criteria,
-                             const std::function<void(int, int)>& progress) {
+                             const SameCardProgress& progress) {
     return findSame<CUnitCard>(list, criteria, kUnitSame, progress);
 }
 

@@ -130,11 +130,15 @@ struct SameCardResult {
 // for which every chosen criterion holds; a card with a partner joins its own
 // group. Each card is parsed once and candidates are found by their keys, so
 // the result is that of comparing every pair, without the n² work.
-// progress(done, total) is called now and then from the calling thread.
+// progress(i, later) is called on the calling thread as the walk comes to
+// card i, in order: later is the number of later cards it is compared with
+// (n - i - 1), or -1 when it is passed over (in a group already, or in the
+// recycle bin).
+using SameCardProgress = std::function<void(int i, int later)>;
 SameCardResult findSameCards(CPersCardList& list, const SameCardCriteria& criteria,
-                             const std::function<void(int done, int total)>& progress = {});
+                             const SameCardProgress& progress = {});
 SameCardResult findSameCards(CUnitCardList& list, const SameCardCriteria& criteria,
-                             const std::function<void(int done, int total)>& progress = {});
+                             const SameCardProgress& progress = {});
 
 // The birthday range of the manual birthday reminder: months 1-12, days 0-31,
 // the end not before the start.
@@ -142,9 +146,8 @@ struct BirthdayRange {
     bool lunar = false;
     int startMonth = 1, startDay = 0, endMonth = 12, endDay = 31;
 };
-// Whether a birthday field falls into the range. With the lunar flag a
-// birthday that holds only its solar date is compared by the lunar date of
-// that day.
+// Whether a birthday field falls into the range: by its lunar month and day
+// with the lunar flag, else by its solar ones; a part the text lacks is 0.
 bool birthdayInRange(std::string_view birthdayField, const BirthdayRange& range);
 
 // From a relation circle (the personal card's "他的人脉" field): the names of

@@ -475,8 +475,6 @@ struct CardCommandImpl {
     }
 
     void deleteRows(const CardSelection& sel, bool forGood) {
-        auto guard = host().busy();
-        CardProgress progress(parent(), static_cast<int>(sel.size()));
         for (size_t i = 0; i < sel.size(); ++i) {
             if (forGood) {
                 list().RemoveByUID(sel.numbers[i]);
@@ -485,7 +483,6 @@ struct CardCommandImpl {
                 state += 'D';
                 card->SetField(K::fState, state);
             }
-            progress.step(static_cast<int>(i));
         }
         // Every selected row goes, also one whose card was not found.
         view().RemoveRows(sel.rows);
@@ -503,15 +500,12 @@ struct CardCommandImpl {
     }
 
     void restoreRows(const CardSelection& sel) {
-        auto guard = host().busy();
-        CardProgress progress(parent(), static_cast<int>(sel.size()));
         for (size_t i = 0; i < sel.size(); ++i) {
             if (Card* card = list().FindByUID(sel.numbers[i])) {
                 std::string state(card->GetField(K::fState));
                 removeLetter(state, 'D');
                 card->SetField(K::fState, state);
             }
-            progress.step(static_cast<int>(i));
         }
         view().RemoveRows(sel.rows);
     }
@@ -541,15 +535,12 @@ struct CardCommandImpl {
         for (int f = 0; f < Card::kFieldCount; ++f)
             if (!filledOnly.GetField(f).empty())
                 filled.emplace_back(f, std::string(filledOnly.GetField(f)));
-        auto guard = host().busy();
-        CardProgress progress(parent(), static_cast<int>(sel.size()));
         for (size_t i = 0; i < sel.size(); ++i) {
             if (Card* card = list().FindByUID(sel.numbers[i])) {
                 for (const auto& [field, value] : filled)
                     card->SetField(field, value);
                 view().UpdateRow(sel.rows[i]);
             }
-            progress.step(static_cast<int>(i));
         }
     }
 
@@ -577,28 +568,32 @@ struct CardCommandImpl {
         std::string path;
         for (auto it = names.rbegin(); it != names.rend(); ++it)
             path += (path.empty() ? "" : ".") + *it;
-        // A region from the top down; the levels below the chosen one are
-        // emptied, so that a card moved to a province keeps no city of another.
+        // A region from the top down to the chosen level.
         std::string region[3];
         for (int i = 0; i < n && kind == CMoveToDlg::Region; ++i)
             region[i] = names[static_cast<size_t>(n - 1 - i)];
+        const int levelField[3] = {K::fCountry, K::fProvince, K::fCity};
         const int mode = cardnav::navigationMode(ws(), K::page);
         const bool leaves = (kind == CMoveToDlg::Folder && mode == cardnav::UserFolders) ||
                             (kind == CMoveToDlg::Region && mode == cardnav::Regions);
-        auto guard = host().busy();
-        CardProgress progress(parent(), static_cast<int>(sel.size()));
         std::vector<int> leaving;
         for (size_t i = 0; i < sel.size(); ++i) {
-            progress.step(static_cast<int>(i));
             Card* card = list().FindByUID(sel.numbers[i]);
             if (!card)
                 continue;
             if (kind == CMoveToDlg::Folder) {
                 card->SetField(K::fFolder, path);
             } else {
-                card->SetField(K::fCountry, region[0]);
-                card->SetField(K::fProvince, region[1]);
-                card->SetField(K::fCity, region[2]);
+                // The levels below the chosen one keep their values while the
+                // card stays where it was down to that level; moved elsewhere,
+                // it keeps no city of another province.
+                bool moved = false;
+                for (int l = 0; l < n; ++l) {
+                    moved = moved || !gbk::equalsNoCase(card->GetField(levelField[l]), region[l]);
+                    card->SetField(levelField[l], region[l]);
+                }
+                for (int l = n; l < 3 && moved; ++l)
+                    card->SetField(levelField[l], "");
             }
             if (leaves)
                 leaving.push_back(sel.rows[i]);
@@ -807,7 +802,6 @@ struct CardCommandImpl {
             return;
         }
         CardSelection sel = CardSelection::of(view());
-        auto guard = host().busy();
         for (size_t i = 0; i < sel.size(); ++i) {
             Card* card = list().FindByUID(sel.numbers[i]);
             if (!card)

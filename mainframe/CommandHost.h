@@ -29,6 +29,10 @@ struct FrameSettings {
     int interval4AutoSave = 15; // minutes; 0: no auto-save
     int windowState = 2;        // 2 shown, 1 hidden in the notification area
     int exitRequest = 0;        // 0 close box, 1 File > Exit, 2 tray exit
+    // The pane switches of the run, 1 shown, 0 hidden: the navigation pane of
+    // the personal, company and SMS page, the detail panes of the two card pages.
+    int navPane[3] = {1, 1, 1};
+    int detailPane[2] = {1, 1};
     std::vector<std::string> findTextList;
 };
 

@@ -478,14 +478,18 @@ void CMainFrame::buildHandlers() {
                                       m_workspace->smsListView()->RefreshCurrentTab();
                               },
                               {}};
-    m_handlers[ID_TOGGLE_NAVIGATION] = {
-        [this] { toggleNavigation(); },
-        [this](QAction* a) { a->setChecked(m_navShown[m_workspace->currentIndex()]); }};
+    m_handlers[ID_TOGGLE_NAVIGATION] = {[this] { toggleNavigation(); },
+                                        [this](QAction* a) {
+                                            const int page = m_workspace->currentIndex();
+                                            a->setChecked(page >= 0 && page <= 2 &&
+                                                          m_settings.navPane[page] == 1);
+                                        }};
     m_handlers[ID_TOGGLE_DETAILS] = {[this] { toggleDetails(); },
                                      [this](QAction* a) {
                                          int page = m_workspace->currentIndex();
                                          a->setEnabled(page != 2);
-                                         a->setChecked(page != 2 && m_detailShown[page]);
+                                         a->setChecked(page != 2 &&
+                                                       m_settings.detailPane[page] == 1);
                                      }};
     auto grid = [this]() -> CMyExtGridWnd* {
         int page = m_workspace->currentIndex();
@@ -652,14 +656,17 @@ void CMainFrame::gotoPage(int page) {
 
 void CMainFrame::toggleNavigation() {
     int page = m_workspace->currentIndex();
-    if (page < 0)
+    if (page < 0 || page > 2)
         return;
     CMyExtSplitterWnd* s = m_workspace->pageSplitter(page);
-    if (m_navShown[page])
+    int& shown = m_settings.navPane[page];
+    if (shown == 1) {
         s->HideColumn(0);
-    else
+        shown = 0;
+    } else {
         s->ShowColumn(1);
-    m_navShown[page] = !m_navShown[page];
+        shown = 1;
+    }
 }
 
 void CMainFrame::toggleDetails() {
@@ -667,11 +674,14 @@ void CMainFrame::toggleDetails() {
     if (page < 0 || page > 1)
         return;
     CMyExtSplitterWnd* s = m_workspace->listSplitter(page);
-    if (m_detailShown[page])
+    int& shown = m_settings.detailPane[page];
+    if (shown == 1) {
         s->HideRow(1);
-    else
+        shown = 0;
+    } else {
         s->ShowRow(1);
-    m_detailShown[page] = !m_detailShown[page];
+        shown = 1;
+    }
 }
 
 void CMainFrame::applyTheme(int id) {

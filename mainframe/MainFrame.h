@@ -91,8 +91,8 @@ public:
     int currentTheme() const { return m_theme; }
     // A placement saved by an earlier run, which the first show keeps.
     bool hasSavedPlacement() const { return m_savedPlacement; }
-    bool isNavigationShown(int page) const { return m_navShown[page]; }
-    bool isDetailShown(int page) const { return m_detailShown[page]; }
+    bool isNavigationShown(int page) const { return m_settings.navPane[page] == 1; }
+    bool isDetailShown(int page) const { return m_settings.detailPane[page] == 1; }
     // Balloons shown, newest last (title, text).
     const std::vector<std::pair<std::string, std::string>>& balloons() const { return m_balloons; }
 
@@ -181,8 +181,6 @@ private:
     frametimers::BackupState m_backups;
     int m_busyDepth = 0;
     int m_theme = ID_THEME_STUDIO2010;
-    bool m_navShown[3] = {true, true, true};
-    bool m_detailShown[2] = {true, true};
     bool m_forceExit = false;
     bool m_savedPlacement = false;
     std::vector<std::pair<std::string, std::string>> m_balloons;

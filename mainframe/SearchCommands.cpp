@@ -20,11 +20,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -113,7 +113,8 @@ struct SearchImpl {
 
     // Copies of the selected cards, taken before any mark changes: the
     // searches read them on several threads while the collection's cards
-    // get their new marks.
+    // get their new marks. The tools that use them read no state letters of
+    // the selected cards, so the copies answer as the cards would.
     std::vector<Card> selectedCopies() const {
         std::vector<Card> copies;
         for (int number : CardSelection::of(view()).numbers)
@@ -220,34 +221,32 @@ struct SearchImpl {
         criteria.homePhone = dlg.m_bHomePhone;
         criteria.idNumber = dlg.m_bIdCard;
 
-        // The application's progress dialog: the upper bar follows the
-        // search through the cards, the lower one the current pass over them.
-        // The event loop gets a turn between steps, so the windows repaint;
-        // input waits until the search is done.
+        // The application's progress dialog: the upper bar counts the cards
+        // walked, the lower one the later cards the current card is compared
+        // with. The work runs on this thread and lets no input or other
+        // window messages through; the bars repaint as they are set.
         const WorkProgress& bars = self.m_data.progress;
         const int n = list().GetCount();
         if (bars) {
             bars.show(K::sameProgress, parent());
             bars.setRange(WorkProgress::Upper, 0, n);
             bars.setPos(WorkProgress::Upper, 0);
-            bars.setRange(WorkProgress::Lower, 0, n);
-            bars.setPos(WorkProgress::Lower, 0);
         }
         cardsearch::SameCardResult result;
         {
             auto guard = host().busy();
-            result = cardsearch::findSameCards(list(), criteria, [&bars, n](int done, int total) {
-                if (bars && total > 0) {
-                    bars.setPos(WorkProgress::Upper,
-                                static_cast<int>(static_cast<long long>(done) * n / total));
-                    bars.setPos(WorkProgress::Lower, done % n == 0 && done > 0 ? n : done % n);
-                }
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            result = cardsearch::findSameCards(list(), criteria, [&bars](int i, int later) {
+                if (!bars)
+                    return;
+                bars.setPos(WorkProgress::Upper, i + 1);
+                if (later < 0)
+                    return;
+                // A card's comparisons are done at once, by its keys: the bar
+                // stands where its steps would end. Emptying it first would
+                // repaint it twice a card, a search of a second taking minutes.
+                bars.setRange(WorkProgress::Lower, 0, later);
+                bars.setPos(WorkProgress::Lower, later);
             });
-        }
-        if (bars) {
-            bars.setPos(WorkProgress::Upper, n);
-            bars.setPos(WorkProgress::Lower, n);
         }
         cardnav::showLastSearchResult(ws(), K::page);
         host().UpdateStatusBar();
@@ -533,31 +532,73 @@ void CSearchCommands::OnFindEmployees() {
 
 void CSearchCommands::OnFindRelatedPersCards() {
     auto pers = persOf(*this);
-    if (CardSelection::of(pers.view()).empty()) {
+    const CardSelection sel = CardSelection::of(pers.view());
+    if (sel.empty()) {
         pers.tell(kPersMultiNone);
         return;
     }
-    const std::vector<CPersCard> selected = pers.selectedCopies();
+    CPersCardList& list = *m_data.pers;
+    // The reverse direction tests the selected cards with all their fields,
+    // the state letters among them, and those change as the walk goes: a
+    // selected card before the tested one already holds its new letters, the
+    // tested card itself has lost its "S", a later one still holds its old
+    // letters. Each selected card is kept in the three states, so the cards
+    // can be tested in any order and on several threads.
+    struct Selected {
+        size_t at;
+        bool deleted;
+        CPersCard before, cleared, after;
+    };
+    std::unordered_map<const CPersCard*, size_t> position;
+    {
+        const std::vector<CPersCard*> cards = cardsearch::cardsOf(list);
+        position.reserve(cards.size());
+        for (size_t i = 0; i < cards.size(); ++i)
+            position.emplace(cards[i], i);
+    }
+    std::vector<Selected> selected;
     std::vector<std::string> texts;
-    for (const CPersCard& s : selected) {
-        collect(texts, s.GetField(PF_NAME));
-        collect(texts, s.GetField(PF_ALIAS));
+    for (int number : sel.numbers) {
+        const CPersCard* card = list.FindByUID(number);
+        if (!card)
+            continue;
+        collect(texts, card->GetField(PF_NAME));
+        collect(texts, card->GetField(PF_ALIAS));
+        std::string state(card->GetField(PF_STATE));
+        const bool deleted = cardsearch::clearSearchLetter(state);
+        Selected s{position.at(card), deleted, *card, *card, {}};
+        s.cleared.SetField(PF_STATE, state);
+        s.after = s.cleared;
+        selected.push_back(std::move(s));
     }
     if (texts.empty()) {
         pers.tell("所选中的个人名片没有[姓名]/[别名]信息,无法进行查找!", msgbox::Icon::Warning);
         return;
     }
-    pers.search([&](const CPersCard& c) {
+    auto found = [&texts, &selected](const CPersCard& c, size_t at) {
         for (const std::string& t : texts)
             if (c.MatchKeyword(t, 0) == 1)
                 return true;
         const std::string_view name = c.GetField(PF_NAME), alias = c.GetField(PF_ALIAS);
-        for (const CPersCard& s : selected)
-            if ((!name.empty() && s.MatchKeyword(name, 0) == 1) ||
-                (!alias.empty() && s.MatchKeyword(alias, 0) == 1))
+        for (const Selected& s : selected) {
+            const CPersCard& seen = s.at < at ? s.after : s.at == at ? s.cleared : s.before;
+            if ((!name.empty() && seen.MatchKeyword(name, 0) == 1) ||
+                (!alias.empty() && seen.MatchKeyword(alias, 0) == 1))
                 return true;
+        }
         return false;
-    });
+    };
+    // The selected cards' own results first, in collection order: they are
+    // the new letters the later cards see.
+    std::vector<Selected*> inOrder;
+    for (Selected& s : selected)
+        inOrder.push_back(&s);
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const Selected* a, const Selected* b) { return a->at < b->at; });
+    for (Selected* s : inOrder)
+        if (!s->deleted && found(s->cleared, s->at))
+            s->after.SetField(PF_STATE, std::string(s->cleared.GetField(PF_STATE)) + "S");
+    pers.search([&found, &position](const CPersCard& c) { return found(c, position.at(&c)); });
 }
 
 void CSearchCommands::OnFindRelatedUnitCards() {

@@ -36,6 +36,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -905,6 +906,73 @@ TEST_F(CardCommandsTest, MoveToARegionEmptiesTheLevelsBelowIt) {
     EXPECT_EQ(field(session.persCards().FindByUID(c), PF_FOLDER), "客户.北京");
     EXPECT_EQ(view(0).model()->rowCount(), 1);
     EXPECT_EQ(view(0).grid()->CornerText(), "(1)");
+}
+
+// A move to 中国.广东 keeps the city of a card already in 广东 and empties the
+// city of a card coming from another province.
+TEST_F(CardCommandsTest, MoveToARegionKeepsTheLowerLevelsOfACardStayingInIt) {
+    const struct {
+        const char* country;
+        const char* province;
+        const char* city;
+        const char* cityAfter;
+    } cases[] = {
+        {"中国", "广东", "广州", "广州"},
+        {"中国", "湖南", "长沙", ""},
+        {"", "", "", ""},
+    };
+    std::vector<int> numbers;
+    for (const auto& c : cases)
+        numbers.push_back(pers({{PF_NAME, "甲"},
+                                {PF_COUNTRY, c.country},
+                                {PF_PROVINCE, c.province},
+                                {PF_CITY, c.city}}));
+    open();
+    select(0, {numbers[0], numbers[1], numbers[2]});
+    ModalScript script;
+    script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
+        auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
+        QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        tree->setCurrentItem(regionsRoot->child(0)->child(0));
+        ModalScript::click(d, 1);
+    });
+    triggerAction(*frame, ID_MOVE_PERS_CARDS);
+    runModal(script);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const CPersCard* card = session.persCards().FindByUID(numbers[i]);
+        SCOPED_TRACE(cases[i].city);
+        EXPECT_EQ(field(card, PF_COUNTRY), "中国");
+        EXPECT_EQ(field(card, PF_PROVINCE), "广东");
+        EXPECT_EQ(field(card, PF_CITY), cases[i].cityAfter);
+    }
+}
+
+// A delete works through thousands of selected cards in one go: no progress
+// window comes up over the frame meanwhile.
+TEST_F(CardCommandsTest, CommandsOnThousandsOfCardsOpenNoProgressWindow) {
+    for (int i = 0; i < 2500; ++i)
+        pers({{PF_NAME, "名片" + std::to_string(i)}});
+    open();
+    struct Watch : QObject {
+        int progressChildren = 0;
+        // A progress window gets its bar and label as it is built.
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::ChildAdded && qobject_cast<QProgressDialog*>(o))
+                ++progressChildren;
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    triggerAction(*frame, ID_SELECT_ALL);
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        triggerAction(*frame, ID_DELETE_PERS_CARD);
+    }
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(view(0).model()->rowCount(), 0);
+    EXPECT_EQ(field(session.persCards().GetAt(2499), PF_STATE), "D");
+    EXPECT_EQ(watch.progressChildren, 0);
 }
 
 TEST_F(CardCommandsTest, MailToTwoCardsWithThreeAddresses) {

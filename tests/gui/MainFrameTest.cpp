@@ -228,15 +228,23 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
 
     frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
     QWidget* nav = ws->navigationPane(0);
+    // The switches of the run's settings follow the panes.
     triggerAction(*frame, ID_TOGGLE_NAVIGATION);
     EXPECT_TRUE(nav->isHidden());
     EXPECT_FALSE(frame->isNavigationShown(0));
+    EXPECT_EQ(settings.navPane[0], 0);
+    EXPECT_EQ(settings.navPane[1], 1);
     triggerAction(*frame, ID_TOGGLE_NAVIGATION);
     EXPECT_FALSE(nav->isHidden());
+    EXPECT_EQ(settings.navPane[0], 1);
     triggerAction(*frame, ID_TOGGLE_DETAILS);
     EXPECT_TRUE(ws->persDetailSplitter()->isHidden());
+    EXPECT_EQ(settings.detailPane[0], 0);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->action(ID_TOGGLE_DETAILS)->isChecked());
     triggerAction(*frame, ID_TOGGLE_DETAILS);
     EXPECT_FALSE(ws->persDetailSplitter()->isHidden());
+    EXPECT_EQ(settings.detailPane[0], 1);
 }
 
 TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {

@@ -938,6 +938,21 @@ TEST_F(SearchCommandsTest, EmployeesAndRelatedCardsCrossThePages) {
     EXPECT_EQ(shown(0), (std::vector<int>{stranger, mentions}));
 }
 
+// The other way round, a selected card is read with all its fields, its
+// state letters among them, as the walk through the cards has left them: a
+// card after it sees the "S" it has just been given, a card before it the
+// letters it had.
+TEST_F(SearchCommandsTest, RelatedCardsReadTheSelectedCardsLettersAsTheWalkLeftThem) {
+    const int before = pers({{PF_NAME, "s"}});
+    const int chosen = pers({{PF_NAME, "甲"}});
+    const int after = pers({{PF_NAME, "S"}});
+    open();
+    select(0, {chosen});
+    triggerAction(*frame, ID_FIND_RELATED_PERS_CARDS);
+    EXPECT_EQ(shown(0), (std::vector<int>{chosen, after}));
+    EXPECT_EQ(persState(before), "");
+}
+
 TEST_F(SearchCommandsTest, ParentAndChildCompaniesEachMarkedOnce) {
     const int x = unit({{UF_NAME, "华信分公司"}, {UF_PARENT, "华信集团"}});
     const int parent = unit({{UF_NAME, "华信集团"}, {UF_PARENT, "华信分公司"}});
@@ -1067,6 +1082,54 @@ TEST_F(SearchCommandsTest, TheDuplicateSearchToldItsResultBeforeItsProgressWent)
     EXPECT_EQ(told.lower, told.lowerMax);
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(progress.windowModality(), Qt::NonModal);
+}
+
+// The upper bar counts the cards walked; for each card compared, the lower
+// bar runs over the later cards. No window message gets through meanwhile.
+TEST_F(SearchCommandsTest, TheDuplicateSearchBarsFollowTheWalkAndNoMessageGetsThrough) {
+    std::vector<std::string> steps;
+    bool delivered = false;
+    QObject receiver;
+    host.cards.progress.show = [&](const std::string& caption, QWidget*) {
+        steps.push_back("show " + caption);
+    };
+    host.cards.progress.setRange = [&](WorkProgress::Bar bar, int lower, int upper) {
+        steps.push_back(
+            gbk::format("%c range %d-%d", bar == WorkProgress::Upper ? 'U' : 'L', lower, upper));
+    };
+    host.cards.progress.setPos = [&](WorkProgress::Bar bar, int pos) {
+        steps.push_back(gbk::format("%c %d", bar == WorkProgress::Upper ? 'U' : 'L', pos));
+        if (steps.size() == 4) {
+            QMetaObject::invokeMethod(
+                &receiver, [&] { delivered = true; }, Qt::QueuedConnection);
+        } else if (steps.size() > 4) {
+            EXPECT_FALSE(delivered) << "at " << steps.back();
+        }
+    };
+    host.cards.progress.hide = [&] { steps.push_back("hide"); };
+    for (const char* name : {"甲", "乙", "甲"})
+        unit({{UF_NAME, name}});
+    open();
+    ws->setCurrentIndex(1);
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    ModalScript script;
+    script.on(CSameCardDlg::kDialogId, [](QWidget* dlg) {
+        findByResourceId<QCheckBox>(dlg, CSameCardDlg::kName)->setChecked(true);
+        ModalScript::click(dlg, IDOK);
+    });
+    triggerAction(*frame, ID_SEARCH_SAME_CARDS);
+    runModal(script);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "[搜索相同名片]单位名片完毕: 相同名片组数=1, 相同名片总数=2.");
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "show [Velmoran]-正在搜索相同单位名片...", "U range 0-3", "U 0",
+                         // 甲 is compared with the two cards after it and takes the last...
+                         "U 1", "L range 0-2", "L 2",
+                         // ...乙 with the one after it; the last is in a group already.
+                         "U 2", "L range 0-1", "L 1", "U 3", "hide"}));
+    QApplication::processEvents();
+    EXPECT_TRUE(delivered);
 }
 
 // Cards that share one of several mobiles or one IM account are found, with
