@@ -1754,22 +1754,46 @@ void CGfxListCtrl::stepCurrentColumn(int step) {
 void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     // The tip takes no input: the press is already the cell's.
     m_tip->Hide();
+    m_pressFocusRow = -1;
+    m_clickPending = false;
     if (event->button() != Qt::LeftButton) {
         QTableView::mousePressEvent(event);
         return;
     }
-    const QModelIndex hit = indexAt(event->position().toPoint());
-    const bool wasFocused =
-        hit.isValid() && currentIndex().isValid() && currentIndex().row() == hit.row();
+    // The row that had the focus before this press: a click edits only there.
+    m_pressFocusRow = currentIndex().isValid() ? currentIndex().row() : -1;
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     QTableView::mousePressEvent(event);
-    if (!hit.isValid())
+    m_clickPending = true;
+}
+
+void CGfxListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !m_clickPending)
         return;
-    SetCurrentColumn(m_header->visualIndex(hit.column()));
-    // A click on a cell of the row that was focused opens its editor.
-    if (wasFocused && HasEditor(hit.column()))
-        EditCell(hit.row(), hit.column(), true);
+    m_clickPending = false;
+    OnClick(event->position().toPoint());
+}
+
+void CGfxListCtrl::OnClick(QPoint pos) {
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    // Where the pointer is now, wherever the press was.
+    int column = 0;
+    const int row = HitTestCell(pos, &column);
+    if (row < 0)
+        return;
+    const int position = m_header->visualIndex(column);
+    if (position != m_currentColumn)
+        SetCurrentColumn(position);
+    if (row != m_pressFocusRow) {
+        const QModelIndex index = m_model->index(row, 0);
+        selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    EditCell(row, column, true);
 }
 
 void CGfxListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -240,6 +240,11 @@ public:
     // the new text; a cancelled edit (no text) changes nothing.
     void OnEndLabelEdit(int row, int column, const std::optional<std::string>& text);
 
+    // A click, at the release of the button: the cell under pos becomes the
+    // current cell; a row that had not the focus before the press becomes
+    // selected and focused, a cell of the row that had it opens its editor.
+    void OnClick(QPoint pos);
+
     // Asks the owner; false when unanswered (or there is no callback).
     bool QueryExInfo(CGfxExInfo& info) const;
     int ControlId() const { return m_controlId; }
@@ -274,6 +279,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -320,6 +326,10 @@ private:
     int m_altRowHeight = 16;
     int m_menuColumn = -1;
     int m_currentColumn = -1;
+    // The focused row before the last left press, and whether its release
+    // is still to come.
+    int m_pressFocusRow = -1;
+    bool m_clickPending = false;
     bool m_headerMenu = true;
     PendingEdit m_pending;
     QFont m_bold, m_italic, m_underline;

@@ -1129,6 +1129,56 @@ TEST(GfxEdit, AClickOnTheFocusedRowOpensTheEditor) {
     }
 }
 
+// A click is taken at the release, at the cell under the pointer then,
+// wherever the press was: a press alone opens nothing, and only a cell of
+// the row that had the focus before the press opens its editor.
+TEST(GfxEdit, AClickIsTakenWhereTheButtonIsReleased) {
+    const struct {
+        const char* name;
+        QPoint press, release; // (column, row); column -1: past the last column
+        int editorColumn;      // -1: none opens
+        int currentColumn;
+        int focusedRow;
+        std::vector<int> selected; // not checked past the last column
+    } cases[] = {
+        {"released where pressed", {1, 0}, {1, 0}, 1, 1, 0, {0}},
+        {"dragged along the focused row", {1, 0}, {2, 0}, 2, 2, 0, {0}},
+        {"dragged onto another row", {1, 0}, {2, 1}, -1, 2, 1, {0, 1}},
+        {"released past the last column", {1, 0}, {-1, 0}, -1, -1, 0, {}},
+        {"pressed and released on another row", {2, 1}, {2, 1}, -1, 2, 1, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGfxListCtrl list;
+        list.resize(400, 200);
+        setUp(list, 2, {{"a", "b"}, {"c", "d"}}, {gfxcol::kEdit, gfxcol::kEdit});
+        EditOwner owner;
+        list.SetCellInfoCallback(std::ref(owner));
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.SelectRow(0);
+        auto at = [&](QPoint cell) {
+            if (cell.x() < 0)
+                return QPoint(list.GetCellRect(cell.y(), 2).right() + 40,
+                              list.GetCellRect(cell.y(), 2).center().y());
+            return list.GetCellRect(cell.y(), cell.x()).center();
+        };
+        QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, at(c.press));
+        EXPECT_EQ(editorOf<QLineEdit>(list), nullptr) << "opened at the press";
+        EXPECT_EQ(list.CurrentColumn(), -1);
+        if (c.release != c.press)
+            QTest::mouseMove(list.viewport(), at(c.release));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, at(c.release));
+        auto* editor = editorOf<QLineEdit>(list);
+        EXPECT_EQ(editor ? editor->property("gfxColumn").toInt() : -1, c.editorColumn);
+        EXPECT_EQ(list.CurrentColumn(), c.currentColumn);
+        EXPECT_EQ(list.currentIndex().row(), c.focusedRow);
+        if (c.release.x() >= 0) {
+            EXPECT_EQ(list.SelectedRows(), c.selected);
+        }
+    }
+}
+
 // The current column is a position: Left and Right step it between the
 // first and the last position, and it stays where it is when a column moves
 // (the current cell is then the cell of the column now at that position).
