@@ -1193,6 +1193,18 @@ uint32_t CGfxListCtrl::ColumnFlags(int column) const {
 }
 
 int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
+    return hitTestCell(point, column, nullptr);
+}
+
+int CGfxListCtrl::HitTestTipCell(QPoint point, int* column, QRect* rect) const {
+    if (column)
+        *column = 0;
+    if (point.x() >= viewport()->width())
+        return -1;
+    return hitTestCell(point, column, rect);
+}
+
+int CGfxListCtrl::hitTestCell(QPoint point, int* column, QRect* rect) const {
     if (column)
         *column = 0;
     // Every row from the top one to one past the last whole one; within the
@@ -1217,6 +1229,9 @@ int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
             if (point.x() >= left && point.x() <= right) {
                 if (column)
                     *column = logical;
+                if (rect)
+                    *rect = QRect(QPoint(left, y), QPoint(std::min(right, viewport()->width()) - 1,
+                                                          y + rowHeight(row) - 1));
                 return row;
             }
             left = right;
@@ -1825,25 +1840,24 @@ bool CGfxListCtrl::viewportEvent(QEvent* event) {
 void CGfxListCtrl::showCellTip(QPoint pos) {
     if (m_tip->IsVisible())
         return;
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid() ||
-        ((m_style & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage)))
+    int column = 0;
+    QRect cell;
+    const int row = HitTestTipCell(pos, &column, &cell);
+    if (row < 0 || ((m_style & GLS_IMAGECELLS) && (ColumnFlags(column) & gfxcol::kImage)))
         return;
     // The tip covers the cell from one pixel above it; its text starts one
     // pixel before the offset: 6, or 3 past the row's images in the first
     // cell.
-    QRect cell = visualRect(index);
-    cell.setRight(std::min(cell.right(), viewport()->width() - 1));
     cell.setTop(cell.top() - 1);
     int offset = kTextInset;
-    if (horizontalHeader()->visualIndex(index.column()) == 0) {
+    if (m_header->visualIndex(column) == 0) {
         offset = 3;
         if (m_stateImages)
             offset += m_stateImages->imageSize.width();
         if (m_smallImages)
             offset += 16;
     }
-    const QVariant font = index.data(Qt::FontRole);
-    m_tip->Show(cell, GetShownCellText(index.row(), index.column()), offset - 1,
+    const QVariant font = m_model->index(row, column).data(Qt::FontRole);
+    m_tip->Show(cell, GetShownCellText(row, column), offset - 1,
                 font.isValid() ? font.value<QFont>() : this->font());
 }

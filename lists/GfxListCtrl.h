@@ -183,6 +183,10 @@ public:
     uint32_t ColumnFlags(int column) const;
     // Row under a point of the viewport, and its logical column; -1 for none.
     int HitTestCell(QPoint point, int* column = nullptr) const;
+    // As HitTestCell, for the cell tip: also the cell's rectangle (the row's
+    // height, the column's span, cut at the viewport's right edge), and no
+    // cell right of the viewport.
+    int HitTestTipCell(QPoint point, int* column, QRect* rect) const;
     // Whole rows the viewport shows.
     int RowsPerPage() const;
     // The cell's rectangle in the viewport, its bottom one pixel up (clear of
@@ -305,6 +309,7 @@ private:
     // Left and Right: the current column, a step at a time.
     void stepCurrentColumn(int step);
     void showCellTip(QPoint pos);
+    int hitTestCell(QPoint point, int* column, QRect* rect) const;
     // With GLS_OWNSCROLLBARS a bar is enabled by the list's rule, not by its
     // range.
     void applyScrollBarRule(bool vertical);

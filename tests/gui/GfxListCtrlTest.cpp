@@ -1335,6 +1335,59 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     EXPECT_EQ(list.FirstSelectedRow(), 0);
 }
 
+// The tip's cell is found as a click's: the dividing pixel belongs to the
+// column left of it; nothing below the last row, past the last column or
+// right of the list's client area. A cell that runs past the client area
+// counts as cut at its edge.
+TEST(GfxTip, TheCellUnderThePointerIsFoundAsAClicksCell) {
+    QWidget window;
+    CGfxListCtrl list(&window);
+    list.resize(300, 200);
+    const std::string first = "someone.with.a.long.name@example.com";
+    std::string second = "x";
+    while (list.fontMetrics().horizontalAdvance(toQString(second)) < 300)
+        second += ".x";
+    setUp(list, 2, {{first, second}, {first, second}});
+    list.GetHeaderCtrl()->resizeSection(2, 600);
+    window.resize(320, 220);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_LT(list.fontMetrics().horizontalAdvance(toQString(second)), 590);
+    list.setFocus();
+    const int divide = list.columnViewportPosition(2);
+    const int y = list.GetCellRect(0, 1).center().y();
+    const int below = list.rowViewportPosition(1) + list.rowHeight(1) + 3;
+    const int width = list.viewport()->width();
+    const struct {
+        const char* name;
+        QPoint point;
+        std::string tip; // empty: none
+    } cases[] = {
+        {"inside the first column", {divide - 30, y}, first},
+        {"on the dividing pixel", {divide, y}, first},
+        {"right of the dividing pixel", {divide + 1, y}, second},
+        {"below the last row", {divide - 30, below}, ""},
+        {"the wide column at the client's edge", {width - 2, y}, second},
+        {"right of the client area", {width + 2, y}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.CellTip().Hide();
+        hover(list.viewport(), c.point);
+        EXPECT_EQ(list.CellTip().IsVisible() ? fromQString(list.CellTip().Text()) : "", c.tip);
+    }
+    // Past the last column: from the pixel after its right edge on.
+    list.GetHeaderCtrl()->resizeSection(2, 100);
+    const int end = list.columnViewportPosition(2) + list.columnWidth(2);
+    hover(list.viewport(), {end - 1, y});
+    ASSERT_TRUE(list.CellTip().IsVisible());
+    EXPECT_EQ(fromQString(list.CellTip().Text()), second);
+    list.CellTip().Hide();
+    hover(list.viewport(), {end, y});
+    EXPECT_FALSE(list.CellTip().IsVisible()) << "past the last column";
+}
+
 TEST(GfxTip, GoesHoweverThePointerLeavesItsCell) {
     QWidget window;
     CGfxListCtrl list(&window);
