@@ -1803,9 +1803,10 @@ void CGfxListCtrl::OnClick(QPoint pos) {
     if (position != m_currentColumn)
         SetCurrentColumn(position);
     if (row != m_pressFocusRow) {
-        const QModelIndex index = m_model->index(row, 0);
+        const QModelIndex index = m_model->index(row, column);
         selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        if (currentIndex().row() != row)
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         return;
     }
     EditCell(row, column, true);
