@@ -1193,6 +1193,18 @@ uint32_t CGfxListCtrl::ColumnFlags(int column) const {
 }
 
 int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
+    return hitTestCell(point, column, nullptr);
+}
+
+int CGfxListCtrl::HitTestTipCell(QPoint point, int* column, QRect* rect) const {
+    if (column)
+        *column = 0;
+    if (point.x() >= viewport()->width())
+        return -1;
+    return hitTestCell(point, column, rect);
+}
+
+int CGfxListCtrl::hitTestCell(QPoint point, int* column, QRect* rect) const {
     if (column)
         *column = 0;
     // Every row from the top one to one past the last whole one; within the
@@ -1217,6 +1229,9 @@ int CGfxListCtrl::HitTestCell(QPoint point, int* column) const {
             if (point.x() >= left && point.x() <= right) {
                 if (column)
                     *column = logical;
+                if (rect)
+                    *rect = QRect(QPoint(left, y), QPoint(std::min(right, viewport()->width()) - 1,
+                                                          y + rowHeight(row) - 1));
                 return row;
             }
             left = right;
@@ -1756,22 +1771,47 @@ void CGfxListCtrl::stepCurrentColumn(int step) {
 void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     // The tip takes no input: the press is already the cell's.
     m_tip->Hide();
+    m_pressFocusRow = -1;
+    m_clickPending = false;
     if (event->button() != Qt::LeftButton) {
         QTableView::mousePressEvent(event);
         return;
     }
-    const QModelIndex hit = indexAt(event->position().toPoint());
-    const bool wasFocused =
-        hit.isValid() && currentIndex().isValid() && currentIndex().row() == hit.row();
+    // The row that had the focus before this press: a click edits only there.
+    m_pressFocusRow = currentIndex().isValid() ? currentIndex().row() : -1;
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     QTableView::mousePressEvent(event);
-    if (!hit.isValid())
+    m_clickPending = true;
+}
+
+void CGfxListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !m_clickPending)
         return;
-    SetCurrentColumn(m_header->visualIndex(hit.column()));
-    // A click on a cell of the row that was focused opens its editor.
-    if (wasFocused && HasEditor(hit.column()))
-        EditCell(hit.row(), hit.column(), true);
+    m_clickPending = false;
+    OnClick(event->position().toPoint());
+}
+
+void CGfxListCtrl::OnClick(QPoint pos) {
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    // Where the pointer is now, wherever the press was.
+    int column = 0;
+    const int row = HitTestCell(pos, &column);
+    if (row < 0)
+        return;
+    const int position = m_header->visualIndex(column);
+    if (position != m_currentColumn)
+        SetCurrentColumn(position);
+    if (row != m_pressFocusRow) {
+        const QModelIndex index = m_model->index(row, column);
+        selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (currentIndex().row() != row)
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    EditCell(row, column, true);
 }
 
 void CGfxListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -1803,25 +1843,24 @@ bool CGfxListCtrl::viewportEvent(QEvent* event) {
 void CGfxListCtrl::showCellTip(QPoint pos) {
     if (m_tip->IsVisible())
         return;
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid() ||
-        ((m_style & GLS_IMAGECELLS) && (ColumnFlags(index.column()) & gfxcol::kImage)))
+    int column = 0;
+    QRect cell;
+    const int row = HitTestTipCell(pos, &column, &cell);
+    if (row < 0 || ((m_style & GLS_IMAGECELLS) && (ColumnFlags(column) & gfxcol::kImage)))
         return;
     // The tip covers the cell from one pixel above it; its text starts one
     // pixel before the offset: 6, or 3 past the row's images in the first
     // cell.
-    QRect cell = visualRect(index);
-    cell.setRight(std::min(cell.right(), viewport()->width() - 1));
     cell.setTop(cell.top() - 1);
     int offset = kTextInset;
-    if (horizontalHeader()->visualIndex(index.column()) == 0) {
+    if (m_header->visualIndex(column) == 0) {
         offset = 3;
         if (m_stateImages)
             offset += m_stateImages->imageSize.width();
         if (m_smallImages)
             offset += 16;
     }
-    const QVariant font = index.data(Qt::FontRole);
-    m_tip->Show(cell, GetShownCellText(index.row(), index.column()), offset - 1,
+    const QVariant font = m_model->index(row, column).data(Qt::FontRole);
+    m_tip->Show(cell, GetShownCellText(row, column), offset - 1,
                 font.isValid() ? font.value<QFont>() : this->font());
 }

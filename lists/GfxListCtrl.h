@@ -183,6 +183,10 @@ public:
     uint32_t ColumnFlags(int column) const;
     // Row under a point of the viewport, and its logical column; -1 for none.
     int HitTestCell(QPoint point, int* column = nullptr) const;
+    // As HitTestCell, for the cell tip: also the cell's rectangle (the row's
+    // height, the column's span, cut at the viewport's right edge), and no
+    // cell right of the viewport.
+    int HitTestTipCell(QPoint point, int* column, QRect* rect) const;
     // Whole rows the viewport shows.
     int RowsPerPage() const;
     // The cell's rectangle in the viewport, its bottom one pixel up (clear of
@@ -240,6 +244,11 @@ public:
     // the new text; a cancelled edit (no text) changes nothing.
     void OnEndLabelEdit(int row, int column, const std::optional<std::string>& text);
 
+    // A click, at the release of the button: the cell under pos becomes the
+    // current cell; a row that had not the focus before the press becomes
+    // selected and focused, a cell of the row that had it opens its editor.
+    void OnClick(QPoint pos);
+
     // Asks the owner; false when unanswered (or there is no callback).
     bool QueryExInfo(CGfxExInfo& info) const;
     int ControlId() const { return m_controlId; }
@@ -274,6 +283,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -299,6 +309,7 @@ private:
     // Left and Right: the current column, a step at a time.
     void stepCurrentColumn(int step);
     void showCellTip(QPoint pos);
+    int hitTestCell(QPoint point, int* column, QRect* rect) const;
     // With GLS_OWNSCROLLBARS a bar is enabled by the list's rule, not by its
     // range.
     void applyScrollBarRule(bool vertical);
@@ -320,6 +331,10 @@ private:
     int m_altRowHeight = 16;
     int m_menuColumn = -1;
     int m_currentColumn = -1;
+    // The focused row before the last left press, and whether its release
+    // is still to come.
+    int m_pressFocusRow = -1;
+    bool m_clickPending = false;
     bool m_headerMenu = true;
     PendingEdit m_pending;
     QFont m_bold, m_italic, m_underline;

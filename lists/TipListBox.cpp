@@ -124,8 +124,10 @@ void CTipListBox::showTip(QPoint pos) {
     QRect cell = visualItemRect(it);
     if (pos.y() > cell.bottom())
         return;
+    // Across the client, and two pixels into the line below.
     cell.setLeft(0);
     cell.setRight(viewport()->width() - 1);
+    cell.setBottom(cell.bottom() + 2);
     const int offset = visualItemRect(it).left() +
                        style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     m_tip->Show(cell, it->text(), offset, font());

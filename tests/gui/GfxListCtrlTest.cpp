@@ -1228,6 +1228,56 @@ TEST(GfxEdit, AClickOnTheFocusedRowOpensTheEditor) {
     }
 }
 
+// A click is taken at the release, at the cell under the pointer then,
+// wherever the press was: a press alone opens nothing, and only a cell of
+// the row that had the focus before the press opens its editor.
+TEST(GfxEdit, AClickIsTakenWhereTheButtonIsReleased) {
+    const struct {
+        const char* name;
+        QPoint press, release; // (column, row); column -1: past the last column
+        int editorColumn;      // -1: none opens
+        int currentColumn;
+        int focusedRow;
+        std::vector<int> selected; // not checked past the last column
+    } cases[] = {
+        {"released where pressed", {1, 0}, {1, 0}, 1, 1, 0, {0}},
+        {"dragged along the focused row", {1, 0}, {2, 0}, 2, 2, 0, {0}},
+        {"dragged onto another row", {1, 0}, {2, 1}, -1, 2, 1, {0, 1}},
+        {"released past the last column", {1, 0}, {-1, 0}, -1, -1, 0, {}},
+        {"pressed and released on another row", {2, 1}, {2, 1}, -1, 2, 1, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGfxListCtrl list;
+        list.resize(400, 200);
+        setUp(list, 2, {{"a", "b"}, {"c", "d"}}, {gfxcol::kEdit, gfxcol::kEdit});
+        EditOwner owner;
+        list.SetCellInfoCallback(std::ref(owner));
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.SelectRow(0);
+        auto at = [&](QPoint cell) {
+            if (cell.x() < 0)
+                return QPoint(list.GetCellRect(cell.y(), 2).right() + 40,
+                              list.GetCellRect(cell.y(), 2).center().y());
+            return list.GetCellRect(cell.y(), cell.x()).center();
+        };
+        QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, at(c.press));
+        EXPECT_EQ(editorOf<QLineEdit>(list), nullptr) << "opened at the press";
+        EXPECT_EQ(list.CurrentColumn(), -1);
+        if (c.release != c.press)
+            QTest::mouseMove(list.viewport(), at(c.release));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, at(c.release));
+        auto* editor = editorOf<QLineEdit>(list);
+        EXPECT_EQ(editor ? editor->property("gfxColumn").toInt() : -1, c.editorColumn);
+        EXPECT_EQ(list.CurrentColumn(), c.currentColumn);
+        EXPECT_EQ(list.currentIndex().row(), c.focusedRow);
+        if (c.release.x() >= 0) {
+            EXPECT_EQ(list.SelectedRows(), c.selected);
+        }
+    }
+}
+
 // The current column is a position: Left and Right step it between the
 // first and the last position, and it stays where it is when a column moves
 // (the current cell is then the cell of the column now at that position).
@@ -1382,6 +1432,59 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_FALSE(tip.IsVisible());
     EXPECT_EQ(list.FirstSelectedRow(), 0);
+}
+
+// The tip's cell is found as a click's: the dividing pixel belongs to the
+// column left of it; nothing below the last row, past the last column or
+// right of the list's client area. A cell that runs past the client area
+// counts as cut at its edge.
+TEST(GfxTip, TheCellUnderThePointerIsFoundAsAClicksCell) {
+    QWidget window;
+    CGfxListCtrl list(&window);
+    list.resize(300, 200);
+    const std::string first = "someone.with.a.long.name@example.com";
+    std::string second = "x";
+    while (list.fontMetrics().horizontalAdvance(toQString(second)) < 300)
+        second += ".x";
+    setUp(list, 2, {{first, second}, {first, second}});
+    list.GetHeaderCtrl()->resizeSection(2, 600);
+    window.resize(320, 220);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_LT(list.fontMetrics().horizontalAdvance(toQString(second)), 590);
+    list.setFocus();
+    const int divide = list.columnViewportPosition(2);
+    const int y = list.GetCellRect(0, 1).center().y();
+    const int below = list.rowViewportPosition(1) + list.rowHeight(1) + 3;
+    const int width = list.viewport()->width();
+    const struct {
+        const char* name;
+        QPoint point;
+        std::string tip; // empty: none
+    } cases[] = {
+        {"inside the first column", {divide - 30, y}, first},
+        {"on the dividing pixel", {divide, y}, first},
+        {"right of the dividing pixel", {divide + 1, y}, second},
+        {"below the last row", {divide - 30, below}, ""},
+        {"the wide column at the client's edge", {width - 2, y}, second},
+        {"right of the client area", {width + 2, y}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.CellTip().Hide();
+        hover(list.viewport(), c.point);
+        EXPECT_EQ(list.CellTip().IsVisible() ? fromQString(list.CellTip().Text()) : "", c.tip);
+    }
+    // Past the last column: from the pixel after its right edge on.
+    list.GetHeaderCtrl()->resizeSection(2, 100);
+    const int end = list.columnViewportPosition(2) + list.columnWidth(2);
+    hover(list.viewport(), {end - 1, y});
+    ASSERT_TRUE(list.CellTip().IsVisible());
+    EXPECT_EQ(fromQString(list.CellTip().Text()), second);
+    list.CellTip().Hide();
+    hover(list.viewport(), {end, y});
+    EXPECT_FALSE(list.CellTip().IsVisible()) << "past the last column";
 }
 
 TEST(GfxTip, GoesHoweverThePointerLeavesItsCell) {

@@ -93,8 +93,13 @@ TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
     const QRect first = list.visualItemRect(list.item(0));
     hover(list.viewport(), first.center());
     ASSERT_TRUE(list.Tip().IsVisible());
+    // Over the line from its top to two pixels below it; a move in those
+    // two pixels keeps the tip.
     EXPECT_EQ(list.Tip().Window()->geometry().top(),
               list.viewport()->mapToGlobal(first.topLeft()).y());
+    EXPECT_EQ(list.Tip().Window()->geometry().height(), first.height() + 2);
+    hover(list.viewport(), {20, first.bottom() + 2});
+    EXPECT_TRUE(list.Tip().IsVisible());
     hover(list.viewport(), list.visualItemRect(list.item(1)).center());
     EXPECT_FALSE(list.Tip().IsVisible());
     // Scrolling hides it.

@@ -6,12 +6,34 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+// QTest's key clicks with Ctrl or Shift leave the application believing the
+// key is still held, and its double clicks leave the button held: the next
+// test's pointer moves would carry them. No test starts with either down.
+class ReleaseHeldInput : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QWidget nowhere;
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseRelease(&nowhere, button);
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+            return;
+        QWindow window;
+        QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Test discovery runs the binary without the test environment.
@@ -39,6 +61,7 @@ int main(int argc, char** argv) {
     // register the file type without them (tests that check them set their own).
     shell::setToolRunner({});
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldInput);
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
