@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
@@ -109,6 +110,48 @@ TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {
     ASSERT_EQ(lines->model()->rowCount(), 2);
     EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "b");
     EXPECT_EQ(lines->model()->headerData(0, Qt::Horizontal).toString(), toQString("文件每行内容"));
+}
+
+// The buttons as the system shows a wizard, left to right: Finish takes
+// Next's place on the last page, Help stays disabled.
+TEST_F(ImportWizardTest, ButtonsShowAsTheSystemShowsAWizard) {
+    struct Shown {
+        int id;
+        const char* text;
+        bool visible;
+        bool enabled;
+    };
+    const Shown kFirst[] = {{ID_WIZBACK, "< 上一步(&B)", true, false},
+                            {ID_WIZNEXT, "下一步(&N) >", true, true},
+                            {ID_WIZFINISH, "完成", false, false},
+                            {IDCANCEL, "取消", true, true},
+                            {IDHELP, "帮助", true, false}};
+    const Shown kLast[] = {{ID_WIZBACK, "< 上一步(&B)", true, true},
+                           {ID_WIZNEXT, "下一步(&N) >", false, false},
+                           {ID_WIZFINISH, "完成", true, true},
+                           {IDCANCEL, "取消", true, true},
+                           {IDHELP, "帮助", true, false}};
+    const auto expectRow = [this](std::span<const Shown> row, const char* page) {
+        int left = -1;
+        for (const Shown& b : row) {
+            QAbstractButton* shown = button(b.id);
+            ASSERT_NE(shown, nullptr) << b.id;
+            EXPECT_EQ(fromQString(shown->text()), b.text) << page << b.id;
+            EXPECT_EQ(shown->isVisible(), b.visible) << page << b.id;
+            EXPECT_EQ(shown->isEnabled(), b.enabled) << page << b.id;
+            if (b.visible) {
+                EXPECT_GT(shown->x(), left) << page << b.id;
+                left = shown->x();
+            }
+        }
+    };
+    open("姓名\r\n张三\r\n", kImportCsv);
+    expectRow(kFirst, "first");
+    button(ID_WIZNEXT)->click();
+    ASSERT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+    expectRow(kLast, "last");
+    button(ID_WIZBACK)->click();
+    expectRow(kFirst, "first again");
 }
 
 TEST_F(ImportWizardTest, TxtChoicesStartOverAtTheCommaOnEachVisit) {
