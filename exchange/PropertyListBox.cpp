@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -162,6 +163,32 @@ class CPropertyListBox::Delegate : public QStyledItemDelegate {
 public:
     Delegate(Model* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
 
+    // A row as a list box of name/value pairs draws it, chosen or not: the
+    // name part grey with a sunken edge at its bottom and right, the value
+    // part with one at its bottom, each text on one line 3 pixels in.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool name = index.column() == 0;
+        const QRect r = option.rect;
+        painter->save();
+        painter->fillRect(r, name ? QColor(192, 192, 192) : option.palette.color(QPalette::Base));
+        painter->setPen(name ? QColor(Qt::black) : option.palette.color(QPalette::Text));
+        painter->setFont(option.font);
+        painter->drawText(r.adjusted(3, 3, name ? -3 : 3, 3),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        // The edge's outer line is the light one, its inner line the lighter grey.
+        painter->setPen(option.palette.color(QPalette::Light));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (name)
+            painter->drawLine(r.topRight(), r.bottomRight());
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(r.left(), r.bottom() - 1, r.right() - (name ? 1 : 0), r.bottom() - 1);
+        if (name)
+            painter->drawLine(r.right() - 1, r.top(), r.right() - 1, r.bottom() - 1);
+        painter->restore();
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
         const CImportFieldItem* item = m_model->item(index.row());
@@ -269,11 +296,11 @@ private:
 
 CPropertyListBox::CPropertyListBox(QWidget* parent) : QTableView(parent), m_model(new Model(this)) {
     setModel(m_model);
-    setItemDelegateForColumn(1, new Delegate(m_model, this));
+    setItemDelegate(new Delegate(m_model, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
-    setShowGrid(true);
+    setShowGrid(false);
     setWordWrap(false);
     // A list of rows, no column titles: the page's tip says which side is which.
     horizontalHeader()->hide();

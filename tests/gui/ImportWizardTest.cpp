@@ -549,6 +549,43 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     EXPECT_EQ(edit->text(), "text");
 }
 
+// Rows draw as a list box of pairs: the name part grey also in the chosen
+// row, a sunken edge at the bottom of both parts and at the name part's right,
+// no grid.
+TEST(PropertyRowLook, NamePartsStayGreyAndRowsEndInASunkenEdge) {
+    CImportFieldItem name{"姓名", "", CImportFieldItem::DropDown, "姓名|"};
+    CImportFieldItem note{"备注", "", CImportFieldItem::DropDown, "姓名|"};
+    CPropertyListBox list;
+    showRows(list, {&name, &note});
+    list.EditRow(1); // the second row chosen, its drop-down over its value part
+    QApplication::processEvents();
+    const QImage shot = list.viewport()->grab().toImage();
+    const int split = list.SplitPosition();
+    const QColor light = list.palette().color(QPalette::Light);
+    const QColor midlight = list.palette().color(QPalette::Midlight);
+    for (int row : {0, 1}) {
+        const QRect r = list.visualRect(list.model()->index(row, 0));
+        const int y = r.center().y();
+        const struct {
+            QPoint at;
+            QColor colour;
+        } kPixels[] = {
+            {{split - 6, y}, QColor(192, 192, 192)}, // the name part, past its text
+            {{split - 1, y}, light},                 // its right edge
+            {{split - 2, y}, midlight},
+            {{10, r.bottom()}, light}, // the bottom edge of the name part
+            {{10, r.bottom() - 1}, midlight},
+        };
+        for (const auto& p : kPixels)
+            EXPECT_EQ(shot.pixelColor(p.at).rgb(), p.colour.rgb())
+                << "row " << row << " at " << p.at.x() << "," << p.at.y();
+    }
+    // The value part of the other row has its bottom edge too.
+    const QRect value = list.visualRect(list.model()->index(0, 1));
+    EXPECT_EQ(shot.pixelColor(value.center().x(), value.bottom()).rgb(), light.rgb());
+    EXPECT_EQ(shot.pixelColor(value.center().x(), value.bottom() - 1).rgb(), midlight.rgb());
+}
+
 // The line between names and values moves from any row, within 5 pixels of
 // it; the open drop-down list goes, and the rows draw at the new place.
 TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
