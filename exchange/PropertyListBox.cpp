@@ -340,10 +340,23 @@ bool CPropertyListBox::nearSplit(int x) const {
     return GetCount() > 0 && std::abs(x - SplitPosition()) <= kSplitGrip;
 }
 
-void CPropertyListBox::moveSplit(int x) {
+int CPropertyListBox::splitPlace(int x) const {
     // The line stays 10 pixels clear of either edge.
-    const int limit = viewport()->width() - 10;
-    setColumnWidth(0, std::clamp(x, 10, std::max(limit, 10)) + horizontalOffset());
+    return std::clamp(x, 10, std::max(viewport()->width() - 10, 10));
+}
+
+void CPropertyListBox::moveSplit(int x) {
+    setColumnWidth(0, splitPlace(x) + horizontalOffset());
+}
+
+void CPropertyListBox::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!m_draggingSplit)
+        return;
+    // The line being dragged, inverted over whatever it crosses.
+    QPainter painter(viewport());
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter.drawLine(m_dragX, 0, m_dragX, viewport()->height());
 }
 
 void CPropertyListBox::hideValueEditor() {
@@ -367,6 +380,8 @@ void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
     // The line moves instead of the row being chosen.
     hideValueEditor();
     m_draggingSplit = true;
+    m_dragX = splitPlace(x);
+    viewport()->update();
     viewport()->setCursor(Qt::SizeHorCursor);
     event->accept();
 }
@@ -374,8 +389,9 @@ void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
 void CPropertyListBox::mouseMoveEvent(QMouseEvent* event) {
     const int x = event->position().toPoint().x();
     if (m_draggingSplit) {
-        // The rows draw their texts at the new place as the line goes.
-        moveSplit(x);
+        // Only the line moves; the rows follow it when it is let go.
+        m_dragX = splitPlace(x);
+        viewport()->update();
         event->accept();
         return;
     }
@@ -395,6 +411,7 @@ void CPropertyListBox::mouseReleaseEvent(QMouseEvent* event) {
     }
     m_draggingSplit = false;
     moveSplit(event->position().toPoint().x());
+    viewport()->update();
     viewport()->unsetCursor();
     event->accept();
 }

@@ -587,7 +587,8 @@ TEST(PropertyRowLook, NamePartsStayGreyAndRowsEndInASunkenEdge) {
 }
 
 // The line between names and values moves from any row, within 5 pixels of
-// it; the open drop-down list goes, and the rows draw at the new place.
+// it; the open drop-down list goes, an inverted line follows the pointer, and
+// the rows draw at the new place when the button is let go.
 TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
     CImportFieldItem name{"姓名", "电话", CImportFieldItem::DropDown, "姓名|电话|手机|"};
     CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
@@ -620,8 +621,11 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
                          viewport->mapToGlobal(QPointF(x, rowY(0))), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
-        // The values are drawn from the line's new place as it goes.
-        EXPECT_EQ(list.visualRect(list.model()->index(1, 1)).left(), x) << x;
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 1)).left(), split) << x;
+        // Below the rows the line shows as the inverse of the background.
+        const QImage shot = viewport->grab().toImage();
+        const QRgb below = shot.pixel(x - 5, viewport->height() - 5);
+        EXPECT_EQ(shot.pixel(x, viewport->height() - 5) & 0xFFFFFF, ~below & 0xFFFFFF) << x;
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(split + 64, rowY(0)));
     EXPECT_EQ(list.SplitPosition(), split + 64);
