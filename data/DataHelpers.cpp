@@ -506,7 +506,7 @@ std::string dialNumber(std::string_view written) {
     return main;
 }
 
-std::string smsMobileNumber(std::string_view number) {
+std::string smsNumberDigits(std::string_view number) {
     // A message goes to the number itself, never to its extension.
     std::string digits = dialNumber(number);
     digits.erase(std::min(digits.find(','), digits.size()));
@@ -521,6 +521,11 @@ std::string smsMobileNumber(std::string_view number) {
         // China's code without "+" before a mobile, as a phone may list it.
         digits.erase(0, 2);
     }
+    return digits;
+}
+
+std::string smsMobileNumber(std::string_view number) {
+    std::string digits = smsNumberDigits(number);
     return checkMobileNumber(digits) == MobileCheck::Ok ? digits : std::string();
 }
 

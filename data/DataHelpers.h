@@ -57,6 +57,10 @@ size_t phoneNumberMarkAt(std::string_view text, size_t at);
 // ("(2个号)"), a tail after "/" and the trunk "(0)" after a country code are
 // no part of it.
 std::string dialNumber(std::string_view number);
+// The digits a message to one phone number as written goes to: without an
+// extension and without a +86 or 0086 country code; "" after another
+// country's code. Not checked as a mobile.
+std::string smsNumberDigits(std::string_view number);
 // The SMS number of one phone number as written ("+86 137 0000 1111",
 // "139-1111-2222"): its digits without a +86 or 0086 country code, or ""
 // when that is no mobile checkMobileNumber accepts (a fixed line, another

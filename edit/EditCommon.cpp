@@ -365,10 +365,14 @@ SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout) {
     b.ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取消"), sheet);
     setResourceId(cancel, IDCANCEL);
+    b.apply = new QPushButton(toQString("应用(&A)"), sheet);
+    setResourceId(b.apply, ID_APPLY_NOW);
+    b.apply->setEnabled(false);
     b.help = new QPushButton(toQString("帮助"), sheet);
     setResourceId(b.help, IDHELP_SHEET);
     row->addWidget(b.ok);
     row->addWidget(cancel);
+    row->addWidget(b.apply);
     row->addWidget(b.help);
     layout->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);

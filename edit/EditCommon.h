@@ -45,10 +45,12 @@ std::string textOf(const QComboBox* combo);
 void setTextOf(QLineEdit* edit, std::string_view text);
 void setTextOf(QPlainTextEdit* edit, std::string_view text);
 
-// The OK / Cancel / Help row under a sheet's tabs: OK is the default button,
-// Cancel rejects the sheet; the caller connects OK and Help.
+// The OK / Cancel / Apply / Help row under a sheet's tabs, right-aligned:
+// OK is the default button, Cancel rejects the sheet; the caller connects OK
+// and Help. Apply starts disabled: no page marks itself changed.
 struct SheetButtons {
     QPushButton* ok = nullptr;
+    QPushButton* apply = nullptr;
     QPushButton* help = nullptr;
 };
 SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout);

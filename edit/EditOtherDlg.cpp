@@ -18,9 +18,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 
-#include <QCheckBox>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -30,9 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The id of the open dialog's read-only check box.
-constexpr int kReadOnlyBoxId = 1040;
 
 const OtherPageKind kPersOther = {IDD_PERS_OTHER,
                                   PF_ATTACHMENTS,
@@ -217,15 +212,8 @@ std::unique_ptr<QFileDialog> CEditOtherPage::attachmentFileDialog(QWidget* paren
     // No default extension: Qt would add it to every chosen name without a
     // dot ("README" became "README.*.*", not found), and refuse the file.
     dialog->selectFile(QStringLiteral("*.*"));
-    // The open dialog's read-only box, shown and ticked; the page copies the
-    // file and never writes to it either way. Qt's own dialog has none, so
-    // it goes under the dialog's rows.
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        auto* readOnly = new QCheckBox(toQString("以只读方式打开(&R)"), dialog.get());
-        setResourceId(readOnly, kReadOnlyBoxId);
-        readOnly->setChecked(true);
-        grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    // The page copies the file and never writes to it either way.
+    filedialogs::addReadOnlyBox(*dialog);
     return dialog;
 }
 

@@ -91,7 +91,8 @@ CCardExportSheet::CCardExportSheet(const std::string& caption, std::filesystem::
     setWindowTitle(toQString(caption));
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnStartPage, false);
-    setOption(QWizard::HaveHelpButton, false);
+    setOption(QWizard::HaveHelpButton, true);
+    setOption(QWizard::HelpButtonOnRight, true);
     addPage(&selectCards);
     addPage(&cardFields);
     addPage(&fileFields);
@@ -99,6 +100,9 @@ CCardExportSheet::CCardExportSheet(const std::string& caption, std::filesystem::
     setButtonText(QWizard::NextButton, toQString("下一步(&N) >"));
     setButtonText(QWizard::FinishButton, toQString("完成"));
     setButtonText(QWizard::CancelButton, toQString("取消"));
+    setButtonText(QWizard::HelpButton, toQString("帮助"));
+    button(QWizard::HelpButton)->setEnabled(false);
+    setResourceId(button(QWizard::HelpButton), IDHELP);
     browseSaveFile = [this](const std::string& extension, const std::string& filter) {
         // "name(*.X)|*.X||" into Qt's "name(*.X)".
         const std::string qtFilter = filter.substr(0, filter.find('|'));

@@ -381,9 +381,9 @@ CImportPersSheet::CImportPersSheet(const std::string& caption, QWidget* parent, 
     setResourceId(this, IDD_IMPORT_PERS_SHEET);
     SetCaption(caption);
     setWizardStyle(QWizard::ClassicStyle);
-    // Next alone on the first page; Back, Next (there is no third page) and
-    // Finish on the second.
-    setOptions(QWizard::HaveFinishButtonOnEarlyPages | QWizard::HaveNextButtonOnLastPage);
+    // Back (disabled) and Next on the first page; on the last one Finish
+    // stands in Next's place. Help, at the right, stays disabled.
+    setOptions(QWizard::HaveHelpButton | QWizard::HelpButtonOnRight);
     m_filePage = new CImportSetFilePage(*this);
     m_fieldPage = new CImportSetFieldPage(*this);
     setPage(FilePage, m_filePage);
@@ -394,6 +394,9 @@ CImportPersSheet::CImportPersSheet(const std::string& caption, QWidget* parent, 
     setButtonText(QWizard::NextButton, toQString("下一步(&N) >"));
     setButtonText(QWizard::FinishButton, toQString("完成"));
     setButtonText(QWizard::CancelButton, toQString("取消"));
+    setButtonText(QWizard::HelpButton, toQString("帮助"));
+    button(QWizard::HelpButton)->setEnabled(false);
+    setResourceId(button(QWizard::HelpButton), IDHELP);
     setResourceId(button(QWizard::BackButton), ID_WIZBACK);
     setResourceId(button(QWizard::NextButton), ID_WIZNEXT);
     setResourceId(button(QWizard::FinishButton), ID_WIZFINISH);

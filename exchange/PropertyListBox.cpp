@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -162,6 +163,32 @@ class CPropertyListBox::Delegate : public QStyledItemDelegate {
 public:
     Delegate(Model* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
 
+    // A row as a list box of name/value pairs draws it, chosen or not: the
+    // name part grey with a sunken edge at its bottom and right, the value
+    // part with one at its bottom, each text on one line 3 pixels in.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool name = index.column() == 0;
+        const QRect r = option.rect;
+        painter->save();
+        painter->fillRect(r, name ? QColor(192, 192, 192) : option.palette.color(QPalette::Base));
+        painter->setPen(name ? QColor(Qt::black) : option.palette.color(QPalette::Text));
+        painter->setFont(option.font);
+        painter->drawText(r.adjusted(3, 3, name ? -3 : 3, 3),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        // The edge's outer line is the light one, its inner line the lighter grey.
+        painter->setPen(option.palette.color(QPalette::Light));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (name)
+            painter->drawLine(r.topRight(), r.bottomRight());
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        painter->drawLine(r.left(), r.bottom() - 1, r.right() - (name ? 1 : 0), r.bottom() - 1);
+        if (name)
+            painter->drawLine(r.right() - 1, r.top(), r.right() - 1, r.bottom() - 1);
+        painter->restore();
+    }
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
         const CImportFieldItem* item = m_model->item(index.row());
@@ -269,11 +296,11 @@ private:
 
 CPropertyListBox::CPropertyListBox(QWidget* parent) : QTableView(parent), m_model(new Model(this)) {
     setModel(m_model);
-    setItemDelegateForColumn(1, new Delegate(m_model, this));
+    setItemDelegate(new Delegate(m_model, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
-    setShowGrid(true);
+    setShowGrid(false);
     setWordWrap(false);
     // A list of rows, no column titles: the page's tip says which side is which.
     horizontalHeader()->hide();
@@ -313,10 +340,23 @@ bool CPropertyListBox::nearSplit(int x) const {
     return GetCount() > 0 && std::abs(x - SplitPosition()) <= kSplitGrip;
 }
 
-void CPropertyListBox::moveSplit(int x) {
+int CPropertyListBox::splitPlace(int x) const {
     // The line stays 10 pixels clear of either edge.
-    const int limit = viewport()->width() - 10;
-    setColumnWidth(0, std::clamp(x, 10, std::max(limit, 10)) + horizontalOffset());
+    return std::clamp(x, 10, std::max(viewport()->width() - 10, 10));
+}
+
+void CPropertyListBox::moveSplit(int x) {
+    setColumnWidth(0, splitPlace(x) + horizontalOffset());
+}
+
+void CPropertyListBox::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!m_draggingSplit)
+        return;
+    // The line being dragged, inverted over whatever it crosses.
+    QPainter painter(viewport());
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter.drawLine(m_dragX, 0, m_dragX, viewport()->height());
 }
 
 void CPropertyListBox::hideValueEditor() {
@@ -340,6 +380,8 @@ void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
     // The line moves instead of the row being chosen.
     hideValueEditor();
     m_draggingSplit = true;
+    m_dragX = splitPlace(x);
+    viewport()->update();
     viewport()->setCursor(Qt::SizeHorCursor);
     event->accept();
 }
@@ -347,8 +389,9 @@ void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
 void CPropertyListBox::mouseMoveEvent(QMouseEvent* event) {
     const int x = event->position().toPoint().x();
     if (m_draggingSplit) {
-        // The rows draw their texts at the new place as the line goes.
-        moveSplit(x);
+        // Only the line moves; the rows follow it when it is let go.
+        m_dragX = splitPlace(x);
+        viewport()->update();
         event->accept();
         return;
     }
@@ -368,6 +411,7 @@ void CPropertyListBox::mouseReleaseEvent(QMouseEvent* event) {
     }
     m_draggingSplit = false;
     moveSplit(event->position().toPoint().x());
+    viewport()->update();
     viewport()->unsetCursor();
     event->accept();
 }

@@ -64,6 +64,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     class Model;
@@ -73,8 +74,10 @@ private:
     // has its width; afterwards only the user moves it.
     bool m_splitPlaced = false;
     bool m_draggingSplit = false;
+    int m_dragX = 0; // where the dragged line is drawn
 
     bool nearSplit(int x) const;
     void hideValueEditor();
+    int splitPlace(int x) const;
     void moveSplit(int x);
 };

@@ -417,10 +417,12 @@ private:
         : m_table(table), m_titlesPending(firstRowIsHeader) {}
 
     // The record that starts at start has ended with count cells; textSeen
-    // when one of the kept ones holds text. The first one becomes the titles
-    // when asked; any other may widen the table and, unless it is empty, is
-    // a row.
-    void endRecord(size_t start, size_t count, bool textSeen) {
+    // when one of the kept ones holds text, bytes its length without the
+    // line end. The first one becomes the titles when asked; any other may
+    // widen the table and is a row, unless it is empty and shorter than two
+    // bytes: a row takes four bytes of index, so a file of bare line breaks
+    // or lone separators would take several times its size.
+    void endRecord(size_t start, size_t count, bool textSeen, size_t bytes) {
         m_table.m_widest = std::max(m_table.m_widest, count);
         if (m_titlesPending) {
             m_titlesPending = false;
@@ -439,9 +441,11 @@ private:
         }
         for (size_t i = m_table.titles.size(); i < std::min(count, kMaxColumns); ++i)
             m_table.titles.push_back(columnTitle(static_cast<int>(i)));
-        if (textSeen)
+        if (textSeen || bytes >= kMinEmptyRowBytes)
             m_table.m_starts.push_back(static_cast<uint32_t>(start));
     }
+
+    static constexpr size_t kMinEmptyRowBytes = 2;
 
     ImportTable& m_table;
     bool m_titlesPending;
@@ -492,7 +496,7 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
             // taken at once, as they give no row.
             if (at == recordStart && !builder.m_titlesPending &&
                 (text[at] == '\r' || text[at] == '\n')) {
-                builder.endRecord(at, 1, false);
+                builder.endRecord(at, 1, false, 0);
                 while (at < text.size() && (text[at] == '\r' || text[at] == '\n'))
                     ++at;
                 recordStart = at;
@@ -506,14 +510,16 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
                 return table;
             at = line.next;
             if (fed == Fed::Record) {
-                builder.endRecord(recordStart, reader.takeCellCount(), seen.take());
+                builder.endRecord(recordStart, reader.takeCellCount(), seen.take(),
+                                  line.end - recordStart);
                 recordStart = at;
             }
             if (!gate.at(at))
                 return table;
         }
         if (reader.finish() && !options.cutShort)
-            builder.endRecord(recordStart, reader.takeCellCount(), seen.take());
+            builder.endRecord(recordStart, reader.takeCellCount(), seen.take(),
+                              text.size() - recordStart);
         return table;
     }
     table.m_separator =
@@ -542,7 +548,7 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
         };
         if (!cutTxtLine(text, at, line.end, table.m_separator, cell, &gate))
             return table;
-        builder.endRecord(at, count, textSeen);
+        builder.endRecord(at, count, textSeen, line.end - at);
         at = line.next;
         if (!gate.at(at))
             return table;

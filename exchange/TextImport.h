@@ -70,8 +70,9 @@ private:
 // title list; its missing cells read as empty. The table keeps where each
 // record starts in the text it was read from (a few bytes a record) and cuts
 // a record into cells again when it is read, so neither a large file nor one
-// of millions of empty cells is held twice. Records whose cells are all empty
-// give no row: they would build no card.
+// of millions of empty cells is held twice. A record whose cells are all empty
+// is a row too, unless it is shorter than two bytes (an empty line, a lone
+// separator), which would make the index several times the file.
 class ImportTable {
 public:
     ImportTable() = default;

@@ -87,6 +87,7 @@ std::vector<std::filesystem::path> runImportFileDialog(const std::string& filter
     const std::string kind = filedialogs::kindOfFilter(filter);
     dialog.setDefaultSuffix(toQString(kind));
     dialog.selectFile(toQString("*." + kind));
+    filedialogs::addReadOnlyBox(dialog);
     std::vector<std::filesystem::path> files;
     if (filedialogs::exec(dialog, kind) == QDialog::Accepted)
         for (const QString& file : dialog.selectedFiles())

@@ -1,6 +1,7 @@
 #include "mainframe/OptionsSheet.h"
 
 #include "Pallix/src/GbkText.h"
+#include "edit/EditCommon.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/GbkQt.h"
@@ -9,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -310,20 +310,11 @@ CSheetOptions::CSheetOptions(const std::string& caption, QWidget* parent, int fi
     m_tabs->addTab(&m_pageGeneral, toQString("启动和关闭"));
     m_tabs->addTab(&m_pageCardinfo, toQString("名片参数"));
     m_tabs->addTab(&m_pageClassinfo, toQString("自定义分类设置"));
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(toQString("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(toQString("取消"));
-    buttons->button(QDialogButtonBox::Help)->setText(toQString("帮助"));
-    buttons->button(QDialogButtonBox::Help)->setEnabled(false);
-    setResourceId(buttons->button(QDialogButtonBox::Ok), IDOK);
-    setResourceId(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
-    setResourceId(buttons->button(QDialogButtonBox::Help), 9);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSheetOptions::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSheetOptions::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    layout->addWidget(buttons);
+    const SheetButtons buttons = addSheetButtonRow(this, layout);
+    buttons.help->setEnabled(false);
+    connect(buttons.ok, &QPushButton::clicked, this, &CSheetOptions::accept);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CSheetOptions::pageShown);
 }
 

@@ -7,6 +7,9 @@
 // Standard buttons.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDHELP = 9;
+// A property sheet's Apply button.
+inline constexpr int ID_APPLY_NOW = 0x3021;
 // The wizard buttons; DoModal of a wizard returns ID_WIZFINISH after Finish.
 inline constexpr int ID_WIZBACK = 0x3023;
 inline constexpr int ID_WIZNEXT = 0x3024;

@@ -854,16 +854,17 @@ void CSMSSendDlg::OnPick() {
         warn("没有选择个人名片和单位名片,请重新选择.", this);
         return;
     }
-    // A company's mobiles are checked as a person's are: a number that is no
-    // mobile would only stop the send later.
     for (int number : sheet.m_arrPersUID)
         if (const CPersCard* card = m_ctx.pers->FindByUID(number))
             for (const std::string& mobile : smsMobileNumbers(card->GetField(PF_MOBILE)))
                 insertRow(mobile, std::string(card->GetField(PF_NAME)));
+    // A company's numbers pass when they start with 1; one that is no mobile
+    // stops the send at its length check.
     for (int number : sheet.m_arrUnitUID)
         if (const CUnitCard* card = m_ctx.unit->FindByUID(number))
-            for (const std::string& mobile : smsMobileNumbers(card->GetField(UF_MOBILE)))
-                insertRow(mobile, std::string(card->GetField(UF_NAME)));
+            for (const std::string& written : phoneFieldNumbers(card->GetField(UF_MOBILE)))
+                if (const std::string digits = smsNumberDigits(written); digits.starts_with('1'))
+                    insertRow(digits, std::string(card->GetField(UF_NAME)));
     countRecipients();
 }
 

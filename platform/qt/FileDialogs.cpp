@@ -1,10 +1,14 @@
 #include "platform/qt/FileDialogs.h"
 
 #include "platform/qt/AppProfile.h"
+#include "platform/qt/GbkQt.h"
+#include "platform/qt/ResourceId.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 
 namespace filedialogs {
 namespace {
@@ -42,6 +46,16 @@ void remember(std::string_view kind, const QString& chosenFile) {
     const QString folder = QFileInfo(chosenFile).absolutePath();
     if (QFileInfo(folder).isDir())
         CAppProfile().writePath(kSection, kind, folder);
+}
+
+void addReadOnlyBox(QFileDialog& dialog) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* readOnly = new QCheckBox(toQString("以只读方式打开(&R)"), &dialog);
+    setResourceId(readOnly, kReadOnlyBoxId);
+    readOnly->setChecked(true);
+    grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 int exec(QFileDialog& dialog, std::string_view kind) {

@@ -19,6 +19,13 @@ QString startFolder(std::string_view kind);
 // Remembers the folder of a file the user chose for kind.
 void remember(std::string_view kind, const QString& chosenFile);
 
+// The id of an open dialog's read-only check box.
+inline constexpr int kReadOnlyBoxId = 1040;
+// Gives an open dialog its read-only check box "以只读方式打开(&R)", ticked.
+// Qt's own dialog has none, so it goes under the dialog's rows. The program
+// opens no chosen file for writing, so nothing reads the box back.
+void addReadOnlyBox(QFileDialog& dialog);
+
 // Runs dialog from kind's folder and, when accepted, remembers the folder of
 // the first chosen file. Returns exec()'s result.
 int exec(QFileDialog& dialog, std::string_view kind);

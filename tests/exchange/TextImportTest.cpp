@@ -47,7 +47,10 @@ TEST(TextImportTest, CsvCellsFollowTheQuoteRules) {
         {"a file ending inside quotes keeps its last record",
          "a\n\"open\nend",
          {{"a"}, {"open\r\nend\r\n"}}},
-        {"an empty line gives no row", "a\n\n\"\"\n , \nb\n", {{"a"}, {"b"}}},
+        {"an empty line and a lone comma give no row", "a\n\n,\r\n\r\nb\n", {{"a"}, {"b"}}},
+        {"empty cells of two bytes or more are a row",
+         "a\n\"\"\n , \n,,\r\nb\n",
+         {{"a"}, {""}, {"", ""}, {"", "", ""}, {"b"}}},
         {"empty lines inside quotes stay in the cell",
          "\"a\r\n\r\nb\"\r\n\r\n\r\nc",
          {{"a\r\n\r\nb"}, {"c"}}},
@@ -172,6 +175,51 @@ TEST(TextImportTest, FilesAreReadReadOnlyAndLongLinesStayWhole) {
     EXPECT_FALSE(readImportPreviewLines(dir.path() / "none.csv"));
 }
 
+// Spreadsheets save the empty rows below their data as lines of separators.
+// Each such record is a preview row (of empty cells) and builds no card; an
+// empty line or a lone separator gives no row.
+TEST(TextImportTest, EmptyRowsOfASpreadsheetExportAreRowsWithoutCards) {
+    struct Case {
+        const char* what;
+        int code;
+        std::string bytes;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"CSV with trailing empty rows",
+         kImportCsv,
+         "姓名,手机,单位\r\n张三,13800000000,甲公司\r\n,,\r\n,,\r\n",
+         {{"张三", "13800000000", "甲公司"}, {"", "", ""}, {"", "", ""}}},
+        {"UTF-8 CSV, empty rows between and at the end without a line break",
+         kImportCsv,
+         "\xEF\xBB\xBF"
+         "\xE5\xA7\x93\xE5\x90\x8D,Mobile,,\r\n,,,\r\nLi,139,,\r\n,,,",
+         {{"", "", "", ""}, {"Li", "139", "", ""}, {"", "", "", ""}}},
+        {"comma text with empty rows",
+         kImportTxtComma,
+         "姓名,手机\r\n王五,1\r\n,,\r\n,\r\n",
+         {{"王五", "1"}, {"", ""}}},
+        {"a lone comma and an empty line", kImportCsv, "姓名\r\n,\r\n\r\n赵六\r\n", {{"赵六"}}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto path = dir.path() / "export.csv";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.bytes;
+        }
+        const ImportReadResult r = readImportFile(path, {c.code, ',', true});
+        ASSERT_TRUE(r.opened) << c.what;
+        EXPECT_EQ(r.table.rows(), c.rows) << c.what;
+        const auto values = proposeImportColumns(0, r.table.titles);
+        ASSERT_EQ(checkImportMapping(0, values), "") << c.what;
+        CPersCardList cards;
+        EXPECT_EQ(buildImportedCards(r.table, resolveImportColumns(values, r.table.titles), cards),
+                  1)
+            << c.what;
+    }
+}
+
 // An endless device or a FIFO without a writer is refused at once, before
 // any read could block or grow without end.
 TEST(TextImportTest, OnlyRegularFilesAreRead) {
@@ -262,14 +310,17 @@ size_t heapInUse() {
 }
 
 // Files of separators alone or of empty lines, as a broken export leaves
-// them: a record keeps at most kMaxImportColumns cells, a record without
-// text gives no row, and the reading holds, also on its way, little beside
-// the text (it used to take many times the file).
+// them: a record keeps at most kMaxImportColumns cells, an empty line or a
+// lone separator gives no row, and the reading holds, also on its way, little
+// beside the text and the index of its rows (it used to take many times the
+// file).
 TEST(TextImportTest, SeparatorsAloneKeepTheReadingSmall) {
     constexpr size_t kBytes = size_t{4} << 20;
-    std::string commaLines, crlfLines;
+    std::string commaLines, oneCommaLines, crlfLines;
     while (commaLines.size() < kBytes)
         commaLines += ",,,\n";
+    while (oneCommaLines.size() < kBytes)
+        oneCommaLines += ",\r\n";
     while (crlfLines.size() < kBytes)
         crlfLines += "\r\n";
     struct Case {
@@ -280,14 +331,16 @@ TEST(TextImportTest, SeparatorsAloneKeepTheReadingSmall) {
         int rows;
     };
     const Case cases[] = {
-        {"commas on one CSV line", kImportCsv, std::string(kBytes, ','), kMaxImportColumns, 0},
-        {"commas on one TXT line", kImportTxtComma, std::string(kBytes, ','), kMaxImportColumns, 0},
+        {"commas on one CSV line", kImportCsv, std::string(kBytes, ','), kMaxImportColumns, 1},
+        {"commas on one TXT line", kImportTxtComma, std::string(kBytes, ','), kMaxImportColumns, 1},
         {"TABs between two cells", kImportTxtTab, "a" + std::string(kBytes, '\t') + "b",
          kMaxImportColumns, 1},
         {"empty CSV lines", kImportCsv, std::string(kBytes, '\n'), 1, 0},
         {"empty TXT lines", kImportTxtComma, std::string(kBytes, '\n'), 0, 0},
         {"CR LF CSV lines", kImportCsv, crlfLines, 1, 0},
-        {"CSV lines of commas", kImportCsv, commaLines, 4, 0},
+        {"CSV lines of commas", kImportCsv, commaLines, 4, static_cast<int>(kBytes / 4)},
+        {"CSV lines of one comma", kImportCsv, oneCommaLines, 2, 0},
+        {"TXT lines of one comma", kImportTxtComma, oneCommaLines, 1, 0},
     };
     for (const Case& c : cases) {
         const auto text = std::make_shared<const std::string>(c.text);
@@ -303,7 +356,8 @@ TEST(TextImportTest, SeparatorsAloneKeepTheReadingSmall) {
             EXPECT_EQ(t.columnCount(), c.columns) << c.what;
             EXPECT_EQ(t.rowCount(), c.rows) << c.what;
         }
-        EXPECT_LT(peak - before, kBytes / 8) << c.what;
+        // A row's index is a few bytes; a row takes three bytes of the file or more.
+        EXPECT_LT(peak - before, kBytes / 8 + 5 * static_cast<size_t>(c.rows)) << c.what;
         // The lines of the file page, every one a row.
         peak = before;
         const ImportTable lines = importPreviewLines(text, sample);

@@ -491,6 +491,13 @@ TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
     sheet.cardKind = 1;
     sheet.show();
     QApplication::processEvents();
+    // The wizard's Help is there, at the right, and disabled.
+    QAbstractButton* help = findByResourceId<QAbstractButton>(&sheet, IDHELP);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(toQString("帮助"), help->text());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_GT(help->x(), sheet.button(QWizard::CancelButton)->x());
     // Step 1: TXT of company cards offers only the own and selected company cards.
     EXPECT_FALSE(findByResourceId<QAbstractButton>(&sheet.selectCards, 1275)->isEnabled());
     EXPECT_TRUE(findByResourceId<QAbstractButton>(&sheet.selectCards, 1283)->isChecked());

@@ -25,6 +25,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "panes/DetailPanes.h"
 #include "platform/RegularFile.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -681,7 +682,8 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
 }
 
 // The open dialog of each file import starts with the kind's pattern in the
-// name box and gives a name typed without an extension the kind's.
+// name box, gives a name typed without an extension the kind's, and shows its
+// read-only box ticked.
 TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtension) {
     CExchangeCommands& exchange = *frame->exchangeCommands();
     const auto textImport = [this](int command) {
@@ -701,7 +703,8 @@ TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtens
         {"VCF", [&] { EXPECT_TRUE(exchange.askVCardFiles(frame.get()).empty()); }},
     };
     for (const auto& c : cases) {
-        QString name, suffix;
+        QString name, suffix, box;
+        bool boxShown = false, boxTicked = false;
         QTimer look;
         look.setInterval(5);
         QObject::connect(&look, &QTimer::timeout, [&] {
@@ -712,12 +715,20 @@ TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtens
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             name = edit ? edit->text() : QString();
             suffix = dialog->defaultSuffix();
+            if (auto* readOnly = findByResourceId<QCheckBox>(dialog, filedialogs::kReadOnlyBoxId)) {
+                box = readOnly->text();
+                boxShown = readOnly->isVisible();
+                boxTicked = readOnly->isChecked();
+            }
             dialog->reject();
         });
         look.start();
         c.open();
         EXPECT_EQ(name, QLatin1String("*.") + QLatin1String(c.kind));
         EXPECT_EQ(suffix, QLatin1String(c.kind));
+        EXPECT_EQ(fromQString(box), "以只读方式打开(&R)") << c.kind;
+        EXPECT_TRUE(boxShown) << c.kind;
+        EXPECT_TRUE(boxTicked) << c.kind;
     }
 }
 

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
@@ -109,6 +110,48 @@ TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {
     ASSERT_EQ(lines->model()->rowCount(), 2);
     EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "b");
     EXPECT_EQ(lines->model()->headerData(0, Qt::Horizontal).toString(), toQString("文件每行内容"));
+}
+
+// The buttons as the system shows a wizard, left to right: Finish takes
+// Next's place on the last page, Help stays disabled.
+TEST_F(ImportWizardTest, ButtonsShowAsTheSystemShowsAWizard) {
+    struct Shown {
+        int id;
+        const char* text;
+        bool visible;
+        bool enabled;
+    };
+    const Shown kFirst[] = {{ID_WIZBACK, "< 上一步(&B)", true, false},
+                            {ID_WIZNEXT, "下一步(&N) >", true, true},
+                            {ID_WIZFINISH, "完成", false, false},
+                            {IDCANCEL, "取消", true, true},
+                            {IDHELP, "帮助", true, false}};
+    const Shown kLast[] = {{ID_WIZBACK, "< 上一步(&B)", true, true},
+                           {ID_WIZNEXT, "下一步(&N) >", false, false},
+                           {ID_WIZFINISH, "完成", true, true},
+                           {IDCANCEL, "取消", true, true},
+                           {IDHELP, "帮助", true, false}};
+    const auto expectRow = [this](std::span<const Shown> row, const char* page) {
+        int left = -1;
+        for (const Shown& b : row) {
+            QAbstractButton* shown = button(b.id);
+            ASSERT_NE(shown, nullptr) << b.id;
+            EXPECT_EQ(fromQString(shown->text()), b.text) << page << b.id;
+            EXPECT_EQ(shown->isVisible(), b.visible) << page << b.id;
+            EXPECT_EQ(shown->isEnabled(), b.enabled) << page << b.id;
+            if (b.visible) {
+                EXPECT_GT(shown->x(), left) << page << b.id;
+                left = shown->x();
+            }
+        }
+    };
+    open("姓名\r\n张三\r\n", kImportCsv);
+    expectRow(kFirst, "first");
+    button(ID_WIZNEXT)->click();
+    ASSERT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+    expectRow(kLast, "last");
+    button(ID_WIZBACK)->click();
+    expectRow(kFirst, "first again");
 }
 
 TEST_F(ImportWizardTest, TxtChoicesStartOverAtTheCommaOnEachVisit) {
@@ -506,8 +549,46 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     EXPECT_EQ(edit->text(), "text");
 }
 
+// Rows draw as a list box of pairs: the name part grey also in the chosen
+// row, a sunken edge at the bottom of both parts and at the name part's right,
+// no grid.
+TEST(PropertyRowLook, NamePartsStayGreyAndRowsEndInASunkenEdge) {
+    CImportFieldItem name{"姓名", "", CImportFieldItem::DropDown, "姓名|"};
+    CImportFieldItem note{"备注", "", CImportFieldItem::DropDown, "姓名|"};
+    CPropertyListBox list;
+    showRows(list, {&name, &note});
+    list.EditRow(1); // the second row chosen, its drop-down over its value part
+    QApplication::processEvents();
+    const QImage shot = list.viewport()->grab().toImage();
+    const int split = list.SplitPosition();
+    const QColor light = list.palette().color(QPalette::Light);
+    const QColor midlight = list.palette().color(QPalette::Midlight);
+    for (int row : {0, 1}) {
+        const QRect r = list.visualRect(list.model()->index(row, 0));
+        const int y = r.center().y();
+        const struct {
+            QPoint at;
+            QColor colour;
+        } kPixels[] = {
+            {{split - 6, y}, QColor(192, 192, 192)}, // the name part, past its text
+            {{split - 1, y}, light},                 // its right edge
+            {{split - 2, y}, midlight},
+            {{10, r.bottom()}, light}, // the bottom edge of the name part
+            {{10, r.bottom() - 1}, midlight},
+        };
+        for (const auto& p : kPixels)
+            EXPECT_EQ(shot.pixelColor(p.at).rgb(), p.colour.rgb())
+                << "row " << row << " at " << p.at.x() << "," << p.at.y();
+    }
+    // The value part of the other row has its bottom edge too.
+    const QRect value = list.visualRect(list.model()->index(0, 1));
+    EXPECT_EQ(shot.pixelColor(value.center().x(), value.bottom()).rgb(), light.rgb());
+    EXPECT_EQ(shot.pixelColor(value.center().x(), value.bottom() - 1).rgb(), midlight.rgb());
+}
+
 // The line between names and values moves from any row, within 5 pixels of
-// it; the open drop-down list goes, and the rows draw at the new place.
+// it; the open drop-down list goes, an inverted line follows the pointer, and
+// the rows draw at the new place when the button is let go.
 TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
     CImportFieldItem name{"姓名", "电话", CImportFieldItem::DropDown, "姓名|电话|手机|"};
     CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
@@ -540,8 +621,11 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
                          viewport->mapToGlobal(QPointF(x, rowY(0))), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
-        // The values are drawn from the line's new place as it goes.
-        EXPECT_EQ(list.visualRect(list.model()->index(1, 1)).left(), x) << x;
+        EXPECT_EQ(list.visualRect(list.model()->index(1, 1)).left(), split) << x;
+        // Below the rows the line shows as the inverse of the background.
+        const QImage shot = viewport->grab().toImage();
+        const QRgb below = shot.pixel(x - 5, viewport->height() - 5);
+        EXPECT_EQ(shot.pixel(x, viewport->height() - 5) & 0xFFFFFF, ~below & 0xFFFFFF) << x;
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(split + 64, rowY(0)));
     EXPECT_EQ(list.SplitPosition(), split + 64);

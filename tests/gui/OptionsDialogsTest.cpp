@@ -67,6 +67,33 @@ TEST(OptionsSheetTest, PagesNeverOpenedReturnTheirMembersAsGiven) {
     EXPECT_FALSE(child<QPushButton>(&sheet, 9)->isEnabled()) << "help is off";
 }
 
+TEST(OptionsSheetTest, SheetButtonsStandInTheSystemOrderWithApplyAndHelpOff) {
+    const struct {
+        int id;
+        const char* text;
+        bool enabled;
+    } kRow[] = {{IDOK, "确定", true},
+                {IDCANCEL, "取消", true},
+                {ID_APPLY_NOW, "应用(&A)", false},
+                {IDHELP_SHEET, "帮助", false}};
+    CSheetOptions sheet("选项");
+    ASSERT_EQ(QDialog::Accepted, runSheet(sheet, [&] {
+                  int left = -1;
+                  for (const auto& row : kRow) {
+                      auto* button = child<QPushButton>(&sheet, row.id);
+                      if (!button)
+                          continue;
+                      EXPECT_EQ(fromQString(button->text()), row.text) << row.id;
+                      EXPECT_EQ(button->isEnabled(), row.enabled) << row.id;
+                      EXPECT_TRUE(button->isVisible()) << row.id;
+                      EXPECT_GT(button->x(), left) << row.id;
+                      left = button->x();
+                  }
+                  EXPECT_TRUE(child<QPushButton>(&sheet, IDOK)->isDefault());
+                  child<QPushButton>(&sheet, IDOK)->click();
+              }));
+}
+
 TEST(OptionsSheetTest, CloseActionOutsideTheRangeOpensAsAskAndSavesAsZero) {
     CSheetOptions sheet("选项");
     sheet.m_pageGeneral.m_closeAction = 7;

@@ -53,6 +53,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -139,17 +140,24 @@ using Texts = std::vector<std::string>;
 
 // A card's mobile field as it is stored, and the SMS recipients it gives on
 // every path: each number the lists show, as its digits, without +86 or
-// 0086, and only when it is a mobile.
+// 0086, and only when it is a mobile. The compose dialog's 选择 takes a
+// company's number when it starts with 1 (picked, where that differs).
 struct MobileField {
     bool company;
     const char* stored;
     Texts recipients;
+    std::optional<Texts> picked = std::nullopt;
 };
 const MobileField kMobileFields[] = {
     {true, "139 1111 2222", {"13911112222"}},
     {true, "139 1111 2222 13700000000", {"13911112222", "13700000000"}},
     {true, "13911112222 13700000000", {"13911112222", "13700000000"}},
     {true, "010-12345678 13911112222", {"13911112222"}},
+    {true, "123", {}, Texts{"123"}},
+    {true, "1", {}, Texts{"1"}},
+    {true, "0123", {}},
+    // Another country's number is never sent to as its bare digits.
+    {true, "+1 415 555 1234", {}},
     // The personal list as imports store it: an item with blanks gets " ;".
     {false, "+86 137 0000 1111 ;", {"13700001111"}},
     {false, "0086 13700001111 ;", {"13700001111"}},
@@ -1116,7 +1124,7 @@ TEST(SmsCompose, PickedCardsGiveOneRowForEachMobileTheListShows) {
         ASSERT_EQ(1, listed);
         using Rows = std::vector<std::pair<std::string, std::string>>;
         Rows expected;
-        for (const std::string& number : m.recipients)
+        for (const std::string& number : m.picked.value_or(m.recipients))
             expected.emplace_back(number, m.company ? "甲公司" : "张三");
         EXPECT_EQ(expected, dlg.rows());
         EXPECT_EQ(static_cast<int>(expected.size()), dlg.m_nRecipients);
@@ -1833,6 +1841,9 @@ TEST_F(SmsCardCommandsTest, MessagesOfACardAreThoseToItsMobilesAndBack) {
     ASSERT_TRUE(saveSMSFolderFile(outbox, tree->systemFolderRef(SmsOutbox)).ok());
     ScriptedMessageBoxes boxes;
     for (size_t i = 0; i < std::size(kMobileFields); ++i) {
+        // A card without a mobile is told so; the search is of the others.
+        if (kMobileFields[i].recipients.empty())
+            continue;
         SCOPED_TRACE(kMobileFields[i].stored);
         selectCard(i);
         triggerAction(*frame, ID_FIND_SMS_OF_CARDS);
