@@ -54,8 +54,12 @@ public:
                 setenv(name.c_str(), value.c_str(), 1);
         }
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(m_home, ec))
-            std::filesystem::remove_all(entry.path(), ec);
+        std::vector<std::filesystem::path> left;
+        for (std::filesystem::directory_iterator it(m_home, ec), end; !ec && it != end;
+             it.increment(ec))
+            left.push_back(it->path());
+        for (const std::filesystem::path& path : left)
+            std::filesystem::remove_all(path, ec);
     }
 
 private:
