@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 // Paints the view, shown or not; when that asked for a picture, waits until
-// it is read and paints again.
+// it is read and paints again. A large picture read on a busy machine takes
+// many seconds: the bound only keeps a broken read from hanging the run.
 inline void paintRead(CViewPersDetailPhoto& view) {
     QSignalSpy ready(&view, &CViewPersDetailPhoto::pictureReady);
     QPixmap pixmap(view.size());
     view.render(&pixmap);
     if (!view.isReading())
         return;
-    ASSERT_TRUE(ready.wait(20000)) << "the picture never came";
+    ASSERT_TRUE(ready.wait(60000)) << "the picture never came";
     view.render(&pixmap);
 }

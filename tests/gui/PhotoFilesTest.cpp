@@ -341,9 +341,9 @@ TEST(PreviewFileDialogTest, LargeFilesGetANoteAndNothingIsReadOnTheWindowThread)
 }
 
 // Runs the window until the page's stored photo is read; false when it
-// takes beyond reason.
+// takes beyond reason, which a busy machine stretches far.
 bool storedPhotoRead(const CPersEditNamecardDlg& page) {
-    return QTest::qWaitFor([&] { return !page.photoReading(); }, 10000);
+    return QTest::qWaitFor([&] { return !page.photoReading(); }, 60000);
 }
 
 // The photo states of the personal name-card page, stored into the session's

@@ -17,7 +17,9 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+// The bound only keeps a broken run from hanging: on a busy machine the
+// popup's 10 ms slide steps come late, and a full slide takes many seconds.
+bool waitFor(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < ms)

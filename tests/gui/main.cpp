@@ -14,7 +14,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Every test starts from the same environment and an empty home, so what one
+// test writes there (profile, desktop entries, autostart, file-type
+// registration) or leaves set (data folder, proxy) never meets the next,
+// whatever order the tests run in. The home keeps its path: Qt settles the
+// default settings paths once per process.
+class CleanHomePerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit CleanHomePerTest(std::filesystem::path home) : m_home(std::move(home)) {}
+
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_env.clear();
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const size_t eq = entry.find('=');
+            if (eq != std::string::npos)
+                m_env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+        }
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::vector<std::string> added;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (!m_env.count(name))
+                added.push_back(name);
+        }
+        for (const std::string& name : added)
+            unsetenv(name.c_str());
+        for (const auto& [name, value] : m_env) {
+            const char* now = std::getenv(name.c_str());
+            if (!now || value != now)
+                setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::error_code ec;
+        std::vector<std::filesystem::path> left;
+        for (std::filesystem::directory_iterator it(m_home, ec), end; !ec && it != end;
+             it.increment(ec))
+            left.push_back(it->path());
+        for (const std::filesystem::path& path : left)
+            std::filesystem::remove_all(path, ec);
+    }
+
+private:
+    std::filesystem::path m_home;
+    std::map<std::string, std::string> m_env;
+};
+
+} // namespace
 
 namespace {
 
@@ -42,7 +98,8 @@ int main(int argc, char** argv) {
     // ctest runs many of these processes at once: each gets a home of its own,
     // so their profiles and standard folders never meet.
     std::string home = "/tmp/velmoran-gui-XXXXXX";
-    if (mkdtemp(home.data())) {
+    const bool ownHome = mkdtemp(home.data()) != nullptr;
+    if (ownHome) {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
@@ -62,6 +119,8 @@ int main(int argc, char** argv) {
     shell::setToolRunner({});
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldInput);
+    if (ownHome)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new CleanHomePerTest(home));
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
