@@ -595,6 +595,10 @@ bool CMainFrame::editFocusedControl(int id) {
     };
     if (auto* line = qobject_cast<QLineEdit*>(focus))
         return apply(line);
+    // An editable combo box (the search box) holds the focus for its text
+    // line, which does the editing.
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit())
+        return apply(combo->lineEdit());
     if (auto* text = qobject_cast<QTextEdit*>(focus))
         return apply(text);
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
@@ -617,11 +618,19 @@ TEST_F(MainFrameTest, AcceleratorKeys) {
     EXPECT_TRUE(ws->detailTabs(0)->isAncestorOf(QApplication::focusWidget()) ||
                 QApplication::focusWidget() == ws->detailTabs(0));
 
-    // Alt+Backspace undoes the typing in the search box.
+    // Alt+Backspace undoes the typing in the search box. The keys go to the
+    // widget holding the focus, the combo box. Where the platform's text keys
+    // do not take Alt+Backspace (an X desktop), the frame's accelerator does
+    // the undo, and it has to find the box's text line behind the combo box.
     QLineEdit* edit = frame->searchBox()->lineEdit();
-    edit->setFocus();
-    QTest::keyClicks(edit, "ab");
-    QTest::keyClick(edit, Qt::Key_Backspace, Qt::AltModifier);
+    frame->searchBox()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(edit->text(), QString());
+    QTest::keyClicks(QApplication::focusWidget(), "cd");
+    auto* undo = frame->findChild<QShortcut*>(QStringLiteral("Alt+Backspace"));
+    ASSERT_NE(undo, nullptr);
+    emit undo->activated();
     EXPECT_EQ(edit->text(), QString());
 
     QTest::keyClick(grid, Qt::Key_F10);

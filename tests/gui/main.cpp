@@ -70,10 +70,6 @@ private:
     std::map<std::string, std::string> m_env;
 };
 
-} // namespace
-
-namespace {
-
 // QTest's key clicks with Ctrl or Shift leave the application believing the
 // key is still held, and its double clicks leave the button held: the next
 // test's pointer moves would carry them. No test starts with either down.
