@@ -273,8 +273,7 @@ void COwnerDrawMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& opt
     const QRect& r = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
     const bool disabled = !(option.state & QStyle::State_Enabled);
-    const bool checked =
-        option.checkType != QStyleOptionMenuItem::NotCheckable && option.checked;
+    const bool checked = option.checkType != QStyleOptionMenuItem::NotCheckable && option.checked;
     painter.save();
     painter.setFont(option.menuItemType == QStyleOptionMenuItem::DefaultItem ? m_boldFont
                                                                              : m_menuFont);
@@ -290,8 +289,7 @@ void COwnerDrawMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& opt
     const bool hasImage = record.image >= 0 && record.image < m_images.count();
     const QRect cell(r.left(), r.top(), r.height(), r.height());
     const QRect textArea(QPoint(cell.right() + 2, r.top()), r.bottomRight());
-    painter.fillRect(hasImage || checked ? textArea : r,
-                     colour(selected ? Highlight : MenuGround));
+    painter.fillRect(hasImage || checked ? textArea : r, colour(selected ? Highlight : MenuGround));
     if (hasImage) {
         const QRect frame = cell.adjusted(0, 0, -1, -1);
         if (selected && !disabled) {

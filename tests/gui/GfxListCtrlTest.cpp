@@ -25,10 +25,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QMenu>
-#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -38,6 +37,7 @@
 #include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>

@@ -19,8 +19,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStyleFactory>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -212,11 +212,13 @@ TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {
                 continue;
             // Etched: a shadow line over a highlight line, 2 pixels in.
             for (int x : {r.left() + 2, r.center().x(), r.right() - 2}) {
-                EXPECT_EQ(image.pixel(x, r.top() + 2), menu.colour(COwnerDrawMenu::ButtonShadow).rgb());
+                EXPECT_EQ(image.pixel(x, r.top() + 2),
+                          menu.colour(COwnerDrawMenu::ButtonShadow).rgb());
                 EXPECT_EQ(image.pixel(x, r.top() + 3),
                           menu.colour(COwnerDrawMenu::ButtonHighlight).rgb());
             }
-            EXPECT_EQ(image.pixel(r.left() + 1, r.top() + 2), menu.colour(COwnerDrawMenu::MenuGround).rgb());
+            EXPECT_EQ(image.pixel(r.left() + 1, r.top() + 2),
+                      menu.colour(COwnerDrawMenu::MenuGround).rgb());
         }
     }
 
@@ -319,8 +321,10 @@ TEST(OwnerDrawMenu, AToolbarGivesItsCommandsImagesOutsideTheHighlight) {
 // the next one: both keep their own measure and drawing.
 TEST(OwnerDrawMenu, KeepsItsOwnDrawingAcrossASkinChange) {
     const QString was = QApplication::style()->name();
-    const QString other = QStyleFactory::keys().filter(QRegularExpression("^(?!" + was + "$)",
-        QRegularExpression::CaseInsensitiveOption)).value(0);
+    const QString other = QStyleFactory::keys()
+                              .filter(QRegularExpression("^(?!" + was + "$)",
+                                                         QRegularExpression::CaseInsensitiveOption))
+                              .value(0);
     ASSERT_FALSE(other.isEmpty());
     struct Restore {
         QString style;
