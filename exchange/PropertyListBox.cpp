@@ -4,14 +4,12 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
-#include <QAbstractTableModel>
-#include <QBrush>
+#include <QAbstractListModel>
 #include <QColor>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -101,38 +99,31 @@ QString folderOf(const QString& value) {
 
 } // namespace
 
-class CPropertyListBox::Model : public QAbstractTableModel {
+// One entry per row: its name as the display text, its value as the edited one.
+class CPropertyListBox::Model : public QAbstractListModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_items.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : 2;
-    }
     QVariant data(const QModelIndex& index, int role) const override {
         const CImportFieldItem* item = m_items[index.row()];
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return toQString(index.column() == 0 ? item->m_title : item->m_value);
-        if (role == Qt::BackgroundRole && index.column() == 0)
-            return QBrush(QColor(192, 192, 192));
-        if (role == Qt::ForegroundRole && index.column() == 0)
-            return QBrush(Qt::black);
+        if (role == Qt::DisplayRole)
+            return toQString(item->m_title);
+        if (role == Qt::EditRole)
+            return toQString(item->m_value);
         return {};
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::EditRole || index.column() != 1)
+        if (role != Qt::EditRole)
             return false;
         m_items[index.row()]->m_value = fromQString(value.toString());
         emit dataChanged(index, index);
         return true;
     }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.column() == 1)
-            f |= Qt::ItemIsEditable;
-        return f;
+    Qt::ItemFlags flags(const QModelIndex&) const override {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     }
 
     int add(CImportFieldItem* item) {
@@ -149,7 +140,7 @@ public:
     }
     void refresh() {
         if (!m_items.empty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, 1));
+            emit dataChanged(index(0), index(rowCount() - 1));
     }
     CImportFieldItem* item(int row) const {
         return row >= 0 && row < rowCount() ? m_items[row] : nullptr;
@@ -161,31 +152,46 @@ private:
 
 class CPropertyListBox::Delegate : public QStyledItemDelegate {
 public:
-    Delegate(Model* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    Delegate(CPropertyListBox* list, Model* model)
+        : QStyledItemDelegate(list), m_list(list), m_model(model) {}
 
-    // A row as a list box of name/value pairs draws it, chosen or not: the
-    // name part grey with a sunken edge at its bottom and right, the value
-    // part with one at its bottom, each text on one line 3 pixels in.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        // As wide as the list, which the list gives every row.
+        return {1, kRowHeight};
+    }
+
+    // A row draws the same chosen or not: the name part grey with a sunken
+    // edge at its bottom and right, the value part with one at its bottom,
+    // each text on one line 3 pixels in.
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const bool name = index.column() == 0;
-        const QRect r = option.rect;
+        const CImportFieldItem* item = m_model->item(index.row());
+        if (!item)
+            return;
+        const QRect row = option.rect;
+        const int split = row.left() + m_list->splitFor(row.width());
+        const QRect name(row.left(), row.top(), split - row.left(), row.height());
+        const QRect value(split, row.top(), row.right() - split + 1, row.height());
         painter->save();
-        painter->fillRect(r, name ? QColor(192, 192, 192) : option.palette.color(QPalette::Base));
-        painter->setPen(name ? QColor(Qt::black) : option.palette.color(QPalette::Text));
+        painter->fillRect(name, QColor(192, 192, 192));
+        painter->fillRect(value, option.palette.color(QPalette::Base));
         painter->setFont(option.font);
-        painter->drawText(r.adjusted(3, 3, name ? -3 : 3, 3),
+        painter->setPen(QColor(Qt::black));
+        painter->drawText(name.adjusted(3, 3, -3, 3),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+                          toQString(item->m_title));
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(value.adjusted(3, 3, 3, 3),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          toQString(item->m_value));
         // The edge's outer line is the light one, its inner line the lighter grey.
         painter->setPen(option.palette.color(QPalette::Light));
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        if (name)
-            painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(row.bottomLeft(), row.bottomRight());
+        painter->drawLine(name.topRight(), name.bottomRight());
         painter->setPen(option.palette.color(QPalette::Midlight));
-        painter->drawLine(r.left(), r.bottom() - 1, r.right() - (name ? 1 : 0), r.bottom() - 1);
-        if (name)
-            painter->drawLine(r.right() - 1, r.top(), r.right() - 1, r.bottom() - 1);
+        painter->drawLine(name.left(), name.bottom() - 1, name.right() - 1, name.bottom() - 1);
+        painter->drawLine(value.left(), value.bottom() - 1, value.right(), value.bottom() - 1);
+        painter->drawLine(name.right() - 1, name.top(), name.right() - 1, name.bottom() - 1);
         painter->restore();
     }
 
@@ -228,8 +234,10 @@ public:
     }
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex&) const override {
-        // The edit box leaves the row's bottom 3 pixels (its sunken edge) free.
+        // Over the value part; the edit box leaves the row's bottom 3 pixels
+        // (its sunken edge) free.
         QRect at = option.rect;
+        at.setLeft(at.left() + m_list->splitFor(at.width()));
         if (qobject_cast<QLineEdit*>(editor))
             at.setHeight(std::max(at.height() - 3, 1));
         editor->setGeometry(at);
@@ -286,30 +294,24 @@ private:
         }
         if (!chosen || !at.isValid())
             return;
-        m_model->setData(m_model->index(at.row(), 1), toQString(*chosen), Qt::EditRole);
+        m_model->setData(at, toQString(*chosen), Qt::EditRole);
         if (alive)
             emit const_cast<Delegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 
+    CPropertyListBox* m_list;
     Model* m_model;
 };
 
-CPropertyListBox::CPropertyListBox(QWidget* parent) : QTableView(parent), m_model(new Model(this)) {
+CPropertyListBox::CPropertyListBox(QWidget* parent) : QListView(parent), m_model(new Model(this)) {
     setModel(m_model);
-    setItemDelegate(new Delegate(m_model, this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setItemDelegate(new Delegate(this, m_model));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
-    setShowGrid(false);
+    // Only choosing a row opens its editor; a click on the chosen row does not.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
     setWordWrap(false);
-    // A list of rows, no column titles: the page's tip says which side is which.
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
-    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(true);
-    horizontalHeader()->setHighlightSections(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -324,16 +326,34 @@ int CPropertyListBox::AddItem(CImportFieldItem* item) {
     return m_model->add(item);
 }
 
-void CPropertyListBox::showEvent(QShowEvent* event) {
-    QTableView::showEvent(event);
-    if (!m_splitPlaced && viewport()->width() > 0) {
-        m_splitPlaced = true;
-        setColumnWidth(0, viewport()->width() / 2);
-    }
+int CPropertyListBox::splitFor(int rowWidth) const {
+    if (m_split == 0)
+        m_split = rowWidth / 2;
+    return m_split;
 }
 
 int CPropertyListBox::SplitPosition() const {
-    return columnViewportPosition(1);
+    return m_split != 0 ? m_split : viewport()->width() / 2;
+}
+
+QRect CPropertyListBox::ValueRect(int row) const {
+    QRect at = visualRect(m_model->index(row));
+    if (at.isValid())
+        at.setLeft(at.left() + splitFor(at.width()));
+    return at;
+}
+
+QModelIndex CPropertyListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // One column of rows: Left goes up a row and Right down, as Up and Down do.
+    if (action == MoveLeft)
+        action = MoveUp;
+    else if (action == MoveRight)
+        action = MoveDown;
+    return QListView::moveCursor(action, modifiers);
+}
+
+void CPropertyListBox::keyboardSearch(const QString&) {
+    // The rows carry no text of their own to find by typing.
 }
 
 bool CPropertyListBox::nearSplit(int x) const {
@@ -346,11 +366,14 @@ int CPropertyListBox::splitPlace(int x) const {
 }
 
 void CPropertyListBox::moveSplit(int x) {
-    setColumnWidth(0, splitPlace(x) + horizontalOffset());
+    m_split = splitPlace(x);
+    // The "..." button follows the value part.
+    updateEditorGeometries();
+    viewport()->update();
 }
 
 void CPropertyListBox::paintEvent(QPaintEvent* event) {
-    QTableView::paintEvent(event);
+    QListView::paintEvent(event);
     if (!m_draggingSplit)
         return;
     // The line being dragged, inverted over whatever it crosses.
@@ -374,7 +397,7 @@ void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
     const int x = event->position().toPoint().x();
     m_draggingSplit = false;
     if (event->button() != Qt::LeftButton || !nearSplit(x)) {
-        QTableView::mousePressEvent(event);
+        QListView::mousePressEvent(event);
         return;
     }
     // The line moves instead of the row being chosen.
@@ -401,17 +424,16 @@ void CPropertyListBox::mouseMoveEvent(QMouseEvent* event) {
         else
             viewport()->unsetCursor();
     }
-    QTableView::mouseMoveEvent(event);
+    QListView::mouseMoveEvent(event);
 }
 
 void CPropertyListBox::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_draggingSplit) {
-        QTableView::mouseReleaseEvent(event);
+        QListView::mouseReleaseEvent(event);
         return;
     }
     m_draggingSplit = false;
     moveSplit(event->position().toPoint().x());
-    viewport()->update();
     viewport()->unsetCursor();
     event->accept();
 }
@@ -438,8 +460,8 @@ void CPropertyListBox::RefreshItems() {
 void CPropertyListBox::EditRow(int row) {
     if (!m_model->item(row))
         return;
-    const QModelIndex value = m_model->index(row, 1);
-    if (currentIndex() != value)
-        setCurrentIndex(value);
-    edit(value);
+    const QModelIndex at = m_model->index(row);
+    if (currentIndex() != at)
+        setCurrentIndex(at);
+    edit(at);
 }

@@ -1,11 +1,12 @@
 #pragma once
-// A two-column list of name/value rows whose values are edited in place: a
+// A list box of name/value rows whose values are edited in place: a
 // drop-down choice, a line of text, or a "..." button that opens a colour,
-// font or file dialog. The name part is grey; the line between the parts
-// can be dragged in any row. The owner creates the row items, keeps them as long as the list shows
-// them and deletes them; the list writes the chosen values straight into them.
+// font or file dialog. Each row is one entry drawn in two parts, the name
+// part grey; the line between the parts can be dragged in any row. The owner creates the row items,
+// keeps them as long as the list shows them and deletes them; the list writes the chosen values
+// straight into them.
 #include <QColor>
-#include <QTableView>
+#include <QListView>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ QColor propertyColour(const std::string& value);
 // A colour row's value for a colour.
 std::string propertyColourText(const QColor& colour);
 
-class CPropertyListBox : public QTableView {
+class CPropertyListBox : public QListView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 20;
@@ -56,11 +57,14 @@ public:
     void EditRow(int row);
     // The line between names and values, in viewport coordinates.
     int SplitPosition() const;
+    // Where a row's value and its editor are: the row right of the line.
+    QRect ValueRect(int row) const;
     // A press this close to the line drags it.
     static constexpr int kSplitGrip = 5;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyboardSearch(const QString& search) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -70,14 +74,15 @@ private:
     class Model;
     class Delegate;
     Model* m_model;
-    // The split between name and value starts in the middle, once the list
-    // has its width; afterwards only the user moves it.
-    bool m_splitPlaced = false;
+    // The split between name and value: 0 until the first row is drawn,
+    // which puts it in the middle; afterwards only the user moves it.
+    mutable int m_split = 0;
     bool m_draggingSplit = false;
     int m_dragX = 0; // where the dragged line is drawn
 
     bool nearSplit(int x) const;
     void hideValueEditor();
     int splitPlace(int x) const;
+    int splitFor(int rowWidth) const;
     void moveSplit(int x);
 };

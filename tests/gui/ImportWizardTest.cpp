@@ -76,7 +76,7 @@ protected:
         CPropertyListBox* list = sheet->fieldPage().mappingList();
         const int row = rowOf(title);
         list->EditRow(row);
-        auto* combo = qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(row, 1)));
+        auto* combo = qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(row, 0)));
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(combo->objectName(), resourceName(IDC_PROPERTY_COMBO));
         const int at = combo->findText(toQString(entry));
@@ -324,7 +324,7 @@ TEST_F(ImportWizardTest, AVeryWideFileOffersTheBoundAndSaysSo) {
     CPropertyListBox* list = sheet->fieldPage().mappingList();
     list->EditRow(rowOf("个人姓名"));
     auto* combo =
-        qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(rowOf("个人姓名"), 1)));
+        qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(rowOf("个人姓名"), 0)));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), kMaxImportColumns + 1); // and the empty choice
 
@@ -411,7 +411,7 @@ TEST(PropertyColour, ReadsWhatAColourRowWrites) {
 TEST_F(PropertyRows, ColourRowsOpenTheColourDialog) {
     QPushButton* button = buttonOf(0);
     ASSERT_NE(button, nullptr);
-    const QRect cell = list.visualRect(list.model()->index(0, 1));
+    const QRect cell = list.ValueRect(0);
     EXPECT_EQ(button->width(), 25);
     EXPECT_EQ(button->mapTo(list.viewport(), QPoint(button->width(), 0)).x(), cell.right() + 1);
     QColor started;
@@ -515,13 +515,13 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     CImportFieldItem note{"备注", "text", CImportFieldItem::Edit, ""};
     CPropertyListBox list;
     showRows(list, {&known, &unknown, &note});
-    EXPECT_FALSE(list.horizontalHeader()->isVisible());
+    EXPECT_EQ(list.viewport()->geometry().top(), list.frameWidth()); // nothing above the rows
     EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).top(), 0);
 
     auto editorOf = [&list](int row) {
         list.EditRow(row);
         QApplication::processEvents();
-        return list.indexWidget(list.model()->index(row, 1));
+        return list.indexWidget(list.model()->index(row, 0));
     };
     auto entries = [](QComboBox* combo) {
         QStringList all;
@@ -543,7 +543,7 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
 
     auto* edit = qobject_cast<QLineEdit*>(editorOf(2));
     ASSERT_NE(edit, nullptr);
-    const QRect cell = list.visualRect(list.model()->index(2, 1));
+    const QRect cell = list.ValueRect(2);
     EXPECT_EQ(edit->geometry().left(), cell.left());
     EXPECT_EQ(edit->geometry().height(), cell.height() - 3);
     EXPECT_EQ(edit->text(), "text");
@@ -581,7 +581,7 @@ TEST(PropertyRowLook, NamePartsStayGreyAndRowsEndInASunkenEdge) {
                 << "row " << row << " at " << p.at.x() << "," << p.at.y();
     }
     // The value part of the other row has its bottom edge too.
-    const QRect value = list.visualRect(list.model()->index(0, 1));
+    const QRect value = list.ValueRect(0);
     EXPECT_EQ(shot.pixelColor(value.center().x(), value.bottom()).rgb(), light.rgb());
     EXPECT_EQ(shot.pixelColor(value.center().x(), value.bottom() - 1).rgb(), midlight.rgb());
 }
@@ -621,7 +621,7 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
                          viewport->mapToGlobal(QPointF(x, rowY(0))), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
-        EXPECT_EQ(list.visualRect(list.model()->index(1, 1)).left(), split) << x;
+        EXPECT_EQ(list.ValueRect(1).left(), split) << x;
         // Below the rows the line shows as the inverse of the background.
         const QImage shot = viewport->grab().toImage();
         const QRgb below = shot.pixel(x - 5, viewport->height() - 5);
@@ -641,6 +641,57 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
     EXPECT_EQ(list.currentIndex().row(), 1);
     EXPECT_EQ(list.SplitPosition(), split + 64);
     EXPECT_EQ(openEditors(), 1);
+}
+
+// The rows are one list: a key given to it moves the chosen row, Left and
+// Right as Up and Down do, and the newly chosen row's drop-down list opens
+// over its value part and takes the keys; its own arrows pick the value.
+TEST(PropertyKeys, MoveTheChosenRowAndOpenItsDropDown) {
+    CImportFieldItem rows[] = {
+        {"姓名", "", CImportFieldItem::DropDown, "姓名|电话|"},
+        {"电话", "", CImportFieldItem::DropDown, "姓名|电话|"},
+        {"手机", "", CImportFieldItem::DropDown, "姓名|电话|"},
+        {"备注", "", CImportFieldItem::DropDown, "姓名|电话|"},
+    };
+    CPropertyListBox list;
+    showRows(list, {&rows[0], &rows[1], &rows[2], &rows[3]});
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    const struct {
+        int from;
+        Qt::Key key;
+        int to;
+    } kCases[] = {
+        {1, Qt::Key_Right, 2},    {2, Qt::Key_Left, 1}, {1, Qt::Key_Down, 2},
+        {2, Qt::Key_Up, 1},       {1, Qt::Key_End, 3},  {2, Qt::Key_Home, 0},
+        {0, Qt::Key_PageDown, 3}, {0, Qt::Key_Left, 0}, {3, Qt::Key_Right, 3},
+    };
+    for (const auto& c : kCases) {
+        // The row chosen, then the list itself given the focus: the drop-down goes.
+        list.EditRow(c.from);
+        list.setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), &list);
+        QTest::keyClick(&list, c.key);
+        QApplication::processEvents();
+        EXPECT_EQ(list.currentIndex().row(), c.to) << c.from << " " << c.key;
+        EXPECT_EQ(list.selectionModel()->selectedRows().size(), 1) << c.from << " " << c.key;
+        if (c.to == c.from)
+            continue;
+        auto* combo = qobject_cast<QComboBox*>(list.indexWidget(list.model()->index(c.to, 0)));
+        ASSERT_NE(combo, nullptr) << c.from << " " << c.key;
+        EXPECT_EQ(combo->geometry().left(), list.ValueRect(c.to).left());
+        EXPECT_EQ(combo->geometry().top(), list.ValueRect(c.to).top());
+        EXPECT_TRUE(combo->hasFocus());
+    }
+    // The open drop-down list takes the next key: the row stays, its value moves.
+    list.EditRow(0);
+    QApplication::processEvents();
+    QWidget* open = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QComboBox*>(open), nullptr);
+    QTest::keyClick(open, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    EXPECT_EQ(rows[0].m_value, "姓名");
 }
 
 } // namespace
