@@ -122,7 +122,9 @@ void CTipListBox::showTip(QPoint pos) {
     if (!it)
         return;
     QRect cell = visualItemRect(it);
-    if (pos.y() > cell.bottom())
+    // Only an entry as wide as the client gets the tip: in a list laid out in
+    // several columns an entry ends at its column.
+    if (pos.y() > cell.bottom() || viewport()->width() > cell.width())
         return;
     // Across the client, and two pixels into the line below.
     cell.setLeft(0);

@@ -111,6 +111,37 @@ TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
     }
 }
 
+// The tip shows only over an entry at least as wide as the client: in a list
+// laid out in columns an entry ends at its column and gets none.
+TEST(TipListBox, OnlyAnEntryAsWideAsTheClientGetsTheTip) {
+    const struct {
+        bool columns;
+        bool tip;
+    } kCases[] = {{false, true}, {true, false}};
+    for (const auto& c : kCases) {
+        QWidget window;
+        CTipListBox list(&window);
+        list.resize(80, 100);
+        list.addItem(QStringLiteral("ab"));
+        list.addItem(QStringLiteral("someone.with.a.long.name@example.com"));
+        if (c.columns) {
+            // Entries side by side in columns 30 pixels wide.
+            list.setFlow(QListView::LeftToRight);
+            list.setWrapping(true);
+            for (int row = 0; row < list.count(); ++row)
+                list.item(row)->setSizeHint(QSize(30, 20));
+        }
+        window.resize(100, 120);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QRect entry = list.visualItemRect(list.item(1));
+        ASSERT_EQ(entry.width() < list.viewport()->width(), c.columns);
+        hover(list.viewport(), entry.center());
+        EXPECT_EQ(list.Tip().IsVisible(), c.tip) << c.columns;
+    }
+}
+
 TEST(TipListBox, TheTipGoesOnAKeyAndHoweverThePointerLeaves) {
     QWidget window;
     CTipListBox list(&window);
