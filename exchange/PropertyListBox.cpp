@@ -169,7 +169,7 @@ public:
         if (!item)
             return;
         const QRect row = option.rect;
-        const int split = row.left() + m_list->splitFor(row.width());
+        const int split = row.left() + m_list->placeSplit(row.width());
         const QRect name(row.left(), row.top(), split - row.left(), row.height());
         const QRect value(split, row.top(), row.right() - split + 1, row.height());
         painter->save();
@@ -327,6 +327,12 @@ int CPropertyListBox::AddItem(CImportFieldItem* item) {
 }
 
 int CPropertyListBox::splitFor(int rowWidth) const {
+    return m_split != 0 ? m_split : rowWidth / 2;
+}
+
+int CPropertyListBox::placeSplit(int rowWidth) const {
+    // Placed when drawn, once the list has its width; an editor opened before
+    // that stands at the middle of the width it has then.
     if (m_split == 0)
         m_split = rowWidth / 2;
     return m_split;

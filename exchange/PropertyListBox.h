@@ -84,5 +84,6 @@ private:
     void hideValueEditor();
     int splitPlace(int x) const;
     int splitFor(int rowWidth) const;
+    int placeSplit(int rowWidth) const;
     void moveSplit(int x);
 };

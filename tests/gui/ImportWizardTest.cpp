@@ -643,6 +643,26 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
     EXPECT_EQ(openEditors(), 1);
 }
 
+// A row chosen before the list is shown, as the field page does, leaves the
+// line to the first drawing: it starts in the middle of the shown list.
+TEST(PropertySplit, StartsInTheMiddleOfTheListAsShown) {
+    CImportFieldItem name{"姓名", "", CImportFieldItem::DropDown, "姓名|"};
+    CPropertyListBox list;
+    list.resize(100, 100);
+    list.AddItem(&name);
+    list.EditRow(0);
+    list.resize(400, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QImage shot = list.viewport()->grab().toImage();
+    const int middle = list.viewport()->width() / 2;
+    EXPECT_EQ(list.SplitPosition(), middle);
+    EXPECT_EQ(shot.pixelColor(middle - 1, 5).rgb(), list.palette().color(QPalette::Light).rgb());
+    QWidget* open = list.indexWidget(list.model()->index(0, 0));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->geometry().left(), middle);
+}
+
 // The rows are one list: a key given to it moves the chosen row, Left and
 // Right as Up and Down do, and the newly chosen row's drop-down list opens
 // over its value part and takes the keys; its own arrows pick the value.
