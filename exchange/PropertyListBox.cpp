@@ -217,9 +217,13 @@ public:
         setResourceId(combo, IDC_PROPERTY_COMBO);
         for (const std::string& choice : propertyChoices(item->m_choices))
             combo->addItem(toQString(choice));
-        // A pick is the row's value at once, not when the editor closes.
-        connect(combo, &QComboBox::activated, this,
-                [this, combo] { emit const_cast<Delegate*>(this)->commitData(combo); });
+        // A pick is the row's value at once; the list closing without one
+        // leaves the value as it was, even where no entry shows it.
+        const QPersistentModelIndex at(index);
+        connect(combo, &QComboBox::activated, this, [this, combo, at] {
+            if (at.isValid())
+                m_model->setData(at, combo->currentText(), Qt::EditRole);
+        });
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -244,9 +248,7 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            model->setData(index, combo->currentText(), Qt::EditRole);
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
             model->setData(index, edit->text(), Qt::EditRole);
     }
 

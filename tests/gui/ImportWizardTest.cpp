@@ -507,7 +507,7 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
 
 // A drop-down row offers an empty entry and each piece a "|" follows; a value
 // found among them (whatever its case) is selected, any other shows the empty
-// entry, and picking that empties the value. An edit row's box leaves the
+// entry, and picking that empties the value; only a pick changes it. An edit row's box leaves the
 // row's bottom 3 pixels; the list has no column titles.
 TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     CImportFieldItem known{"姓名", "email", CImportFieldItem::DropDown, "姓名|EMAIL|手机"};
@@ -536,6 +536,7 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
 
     combo = qobject_cast<QComboBox*>(editorOf(1));
     ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(known.m_value, "email"); // left without a pick
     EXPECT_EQ(entries(combo), QStringList({"", toQString("姓名"), toQString("电话")}));
     EXPECT_EQ(combo->currentIndex(), 0);
     emit combo->activated(0);
