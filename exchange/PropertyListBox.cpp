@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -100,6 +101,27 @@ QString folderOf(const QString& value) {
 } // namespace
 
 // One entry per row: its name as the display text, its value as the edited one.
+// The row's drop-down list: its list drops below the row and reaches 100
+// pixels below it, above the row where the screen ends first.
+class CPropertyDropDown : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    static constexpr int kListHeight = 100;
+
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (!popup || popup == window())
+            return;
+        const QPoint below = mapToGlobal(QPoint(0, height()));
+        QRect at(below, QSize(std::max(popup->width(), width()), kListHeight));
+        if (const QScreen* screen = this->screen();
+            screen && at.bottom() > screen->availableGeometry().bottom())
+            at.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
+        popup->setGeometry(at);
+    }
+};
+
 class CPropertyListBox::Model : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -213,7 +235,7 @@ public:
                     [this, edit] { emit const_cast<Delegate*>(this)->commitData(edit); });
             return edit;
         }
-        auto* combo = new QComboBox(parent);
+        auto* combo = new CPropertyDropDown(parent);
         setResourceId(combo, IDC_PROPERTY_COMBO);
         for (const std::string& choice : propertyChoices(item->m_choices))
             combo->addItem(toQString(choice));

@@ -507,8 +507,9 @@ TEST_F(PropertyRows, FontAndFileRowsTakeTheChosenFaceAndPath) {
 
 // A drop-down row offers an empty entry and each piece a "|" follows; a value
 // found among them (whatever its case) is selected, any other shows the empty
-// entry, and picking that empties the value; only a pick changes it. An edit row's box leaves the
-// row's bottom 3 pixels; the list has no column titles.
+// entry, and picking that empties the value; only a pick changes it; the
+// list drops 100 pixels below the row. An edit row's box leaves the row's
+// bottom 3 pixels; the list has no column titles.
 TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     CImportFieldItem known{"姓名", "email", CImportFieldItem::DropDown, "姓名|EMAIL|手机"};
     CImportFieldItem unknown{"电话", "传真", CImportFieldItem::DropDown, "姓名|电话|手机"};
@@ -548,6 +549,17 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     EXPECT_EQ(edit->geometry().left(), cell.left());
     EXPECT_EQ(edit->geometry().height(), cell.height() - 3);
     EXPECT_EQ(edit->text(), "text");
+
+    // A drop-down's list drops below its row and reaches 100 pixels below it.
+    combo = qobject_cast<QComboBox*>(editorOf(0));
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QWidget* dropped = combo->view()->window();
+    ASSERT_NE(dropped, combo->window());
+    EXPECT_TRUE(dropped->isVisible());
+    EXPECT_EQ(dropped->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y());
+    EXPECT_EQ(dropped->geometry().height(), 100);
+    combo->hidePopup();
 }
 
 // Rows draw as a list box of pairs: the name part grey also in the chosen
