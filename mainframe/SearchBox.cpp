@@ -54,7 +54,7 @@ void CSearchBox::changeEvent(QEvent* e) {
     view()->setItemDelegate(m_styleDelegate);
     QComboBox::changeEvent(e);
     QAbstractItemDelegate* picked = view()->itemDelegate();
-    if (picked != m_styleDelegate)
+    if (m_styleDelegate && picked != m_styleDelegate)
         m_styleDelegate->deleteLater();
     m_styleDelegate = picked;
     wrapStyleDelegate();

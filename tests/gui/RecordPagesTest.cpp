@@ -66,6 +66,26 @@ protected:
         QTimer::singleShot(0, page, f);
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    // A card with stored attachments through its edit sheet's attachment
+    // page and OK: the field as saved.
+    template <class Sheet, class Page, class Card, class Field>
+    std::string attachmentsAfterOk(const char* caption, Field nameField, const char* name,
+                                   Field field, const std::string& stored) const {
+        Card card;
+        card.SetField(nameField, name);
+        card.SetField(field, stored);
+        Sheet sheet(context(), caption);
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        open<Page>(sheet);
+        pressOk(sheet);
+        if (sheet.result() != QDialog::Accepted) {
+            ADD_FAILURE() << "the sheet did not take OK";
+            return {};
+        }
+        sheet.SaveToCard(card);
+        return std::string(card.GetField(field));
+    }
     static std::vector<Record> rows(const CEditNetworkPage* page) {
         std::vector<Record> out;
         for (int r = 0; r < page->list()->GetRowCount(); ++r)
@@ -666,32 +686,11 @@ TEST_F(RecordPagesTest, ConfirmingWritesTheListBackAsItsRowsShowIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedMessageBoxes boxes;
-        std::string field;
-        if (c.personal) {
-            CPersCard card;
-            card.SetField(PF_NAME, "张三");
-            card.SetField(PF_ATTACHMENTS, c.stored);
-            CPersEditSheet sheet(context(), "修改个人名片");
-            sheet.SetMode(2);
-            sheet.LoadFromCard(card);
-            open<CPersEditOtherDlg>(sheet);
-            pressOk(sheet);
-            ASSERT_EQ(sheet.result(), QDialog::Accepted);
-            sheet.SaveToCard(card);
-            field = card.GetField(PF_ATTACHMENTS);
-        } else {
-            CUnitCard card;
-            card.SetField(UF_NAME, "甲公司");
-            card.SetField(UF_ATTACHMENTS, c.stored);
-            CUnitEditSheet sheet(context(), "修改单位名片");
-            sheet.SetMode(2);
-            sheet.LoadFromCard(card);
-            open<CUnitEditOtherDlg>(sheet);
-            pressOk(sheet);
-            ASSERT_EQ(sheet.result(), QDialog::Accepted);
-            sheet.SaveToCard(card);
-            field = card.GetField(UF_ATTACHMENTS);
-        }
+        const std::string field =
+            c.personal ? attachmentsAfterOk<CPersEditSheet, CPersEditOtherDlg, CPersCard>(
+                             "修改个人名片", PF_NAME, "张三", PF_ATTACHMENTS, c.stored)
+                       : attachmentsAfterOk<CUnitEditSheet, CUnitEditOtherDlg, CUnitCard>(
+                             "修改单位名片", UF_NAME, "甲公司", UF_ATTACHMENTS, c.stored);
         EXPECT_EQ(field, joinAttachments(c.expected));
         EXPECT_TRUE(boxes.calls().empty());
     }

@@ -53,6 +53,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <tuple>
@@ -423,6 +424,32 @@ struct ComposeFixture : SmsPage {
     static void type(CSMSSendDlg& dlg, int id, const std::string& gbk) {
         auto* edit = findByResourceId<QPlainTextEdit>(&dlg, id);
         edit->setPlainText(toQString(gbk));
+    }
+
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    // Files a draft of the rows, typed numbers and content through the
+    // dialog's own command, in the drafts folder; the record filed, if one.
+    const CSMSRecord* saveDraft(const Rows& rows, const std::string& typed,
+                                const std::string& content) {
+        select(tree.systemItem(SmsDrafts));
+        CSMSSendDlg dlg(context());
+        dlg.show();
+        for (const auto& [number, name] : rows)
+            dlg.addRow(number, name);
+        if (!typed.empty())
+            type(dlg, CSMSSendDlg::IdTyped, typed);
+        type(dlg, CSMSSendDlg::IdContent, content);
+        dlg.OnSaveDraft();
+        EXPECT_EQ(QDialog::Accepted, dlg.result());
+        return list.GetCount() == 1 ? list.GetAt(0) : nullptr;
+    }
+    // The dialog opened again on a filed record, in a mode.
+    std::unique_ptr<CSMSSendDlg> reopen(const CSMSRecord& record, int mode) {
+        auto dlg = std::make_unique<CSMSSendDlg>(context());
+        dlg->m_nMode = mode;
+        dlg->m_pRecord = &record;
+        dlg->show();
+        return dlg;
     }
 
     // The context with the cards and folders below for 选择.
@@ -998,19 +1025,11 @@ TEST(SmsCompose, DraftRefusalsAndADraftFiledWhileAnotherFolderIsShown) {
 
 TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
     ComposeFixture f;
-    f.select(f.tree.systemItem(SmsDrafts));
-    {
-        CSMSSendDlg dlg(f.context());
-        dlg.show();
-        dlg.addRow("13800000000", "张三");
-        dlg.addRow("13900000000", "李四");
-        f.type(dlg, CSMSSendDlg::IdTyped, "13700000000");
-        f.type(dlg, CSMSSendDlg::IdContent, "hello  ");
-        dlg.OnSaveDraft();
-        EXPECT_EQ(QDialog::Accepted, dlg.result());
-    }
+    const CSMSRecord* filed =
+        f.saveDraft({{"13800000000", "张三"}, {"13900000000", "李四"}}, "13700000000", "hello  ");
     ASSERT_EQ(1, f.list.GetCount());
-    const CSMSRecord& draft = *f.list.GetAt(0);
+    ASSERT_NE(filed, nullptr);
+    const CSMSRecord& draft = *filed;
     EXPECT_EQ("13800000000;13900000000#13700000000", draft.GetField(CSMSRecord::Mobiles));
     EXPECT_EQ("张三;李四", draft.GetField(CSMSRecord::Names));
     EXPECT_EQ("hello", draft.GetField(CSMSRecord::Content));
@@ -1020,48 +1039,31 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
     CSMSList onDisk;
     EXPECT_EQ(1, loadSMSFolderFile(onDisk, f.tree.systemFolderRef(SmsDrafts)));
 
-    CSMSSendDlg again(f.context());
-    again.m_nMode = 2;
-    again.m_pRecord = &draft;
-    again.show();
-    using Rows = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(Rows({{"13800000000", "张三"}, {"13900000000", "李四"}}), again.rows());
-    EXPECT_EQ("13700000000", again.m_strTypedNumbers);
-    EXPECT_EQ(3, again.m_nRecipients);
+    const auto again = f.reopen(draft, 2);
+    EXPECT_EQ(ComposeFixture::Rows({{"13800000000", "张三"}, {"13900000000", "李四"}}),
+              again->rows());
+    EXPECT_EQ("13700000000", again->m_strTypedNumbers);
+    EXPECT_EQ(3, again->m_nRecipients);
 
     // Mode 9 only looks.
-    CSMSSendDlg view(f.context());
-    view.m_nMode = 9;
-    view.m_pRecord = &draft;
-    view.show();
+    const auto view = f.reopen(draft, 9);
     for (int id : {CSMSSendDlg::IdSend, CSMSSendDlg::IdDraft, CSMSSendDlg::IdPick})
-        EXPECT_FALSE(findByResourceId<QPushButton>(&view, id)->isEnabled());
-    EXPECT_TRUE(findByResourceId<QPlainTextEdit>(&view, CSMSSendDlg::IdContent)->isReadOnly());
+        EXPECT_FALSE(findByResourceId<QPushButton>(view.get(), id)->isEnabled());
+    EXPECT_TRUE(findByResourceId<QPlainTextEdit>(view.get(), CSMSSendDlg::IdContent)->isReadOnly());
 }
 
 // A ";" inside a recipient's name is filed as "；": reopened, every name
 // stays beside its own number.
 TEST(SmsCompose, ANameHoldingASemicolonKeepsItsRow) {
     ComposeFixture f;
-    f.select(f.tree.systemItem(SmsDrafts));
-    {
-        CSMSSendDlg dlg(f.context());
-        dlg.show();
-        dlg.addRow("13800000000", "张三;销售部");
-        dlg.addRow("13900000000", "李四");
-        f.type(dlg, CSMSSendDlg::IdContent, "hello");
-        dlg.OnSaveDraft();
-        EXPECT_EQ(QDialog::Accepted, dlg.result());
-    }
+    const CSMSRecord* filed =
+        f.saveDraft({{"13800000000", "张三;销售部"}, {"13900000000", "李四"}}, "", "hello");
     ASSERT_EQ(1, f.list.GetCount());
-    const CSMSRecord& draft = *f.list.GetAt(0);
+    ASSERT_NE(filed, nullptr);
+    const CSMSRecord& draft = *filed;
     EXPECT_EQ("张三；销售部;李四", draft.GetField(CSMSRecord::Names));
-    CSMSSendDlg again(f.context());
-    again.m_nMode = 2;
-    again.m_pRecord = &draft;
-    again.show();
-    using Rows = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(Rows({{"13800000000", "张三；销售部"}, {"13900000000", "李四"}}), again.rows());
+    EXPECT_EQ(ComposeFixture::Rows({{"13800000000", "张三；销售部"}, {"13900000000", "李四"}}),
+              f.reopen(draft, 2)->rows());
 }
 
 // 选择 lists the cards of the folder the user clicks, and Ctrl+A there
