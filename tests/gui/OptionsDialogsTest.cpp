@@ -81,6 +81,8 @@ TEST(OptionsSheetTest, SheetButtonsStandInTheSystemOrderWithApplyAndHelpOff) {
                   int left = -1;
                   for (const auto& row : kRow) {
                       auto* button = child<QPushButton>(&sheet, row.id);
+                      // A sheet without one of its four buttons fails here.
+                      EXPECT_NE(button, nullptr) << row.id;
                       if (!button)
                           continue;
                       EXPECT_EQ(fromQString(button->text()), row.text) << row.id;
