@@ -4,6 +4,7 @@
 #include "data/DataHelpers.h"
 #include "data/FileErrorText.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -76,21 +77,48 @@ SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view byt
     return {};
 }
 
-// Appends by writing the old content and the new lines to a new file that
+// Appends by copying the old content and the new lines to a new file that
 // replaces the old one: an append cut short can never leave half a line.
+// The old content streams through a small buffer, so a folder file of any
+// size takes another message.
 SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes) {
-    // The file as it is now (none: empty). One that cannot be read, or
-    // that is refused for what it is, is never replaced.
-    SmsFileRead read = readSMSFile(folder.file());
-    if (!read.ok() && !read.missing())
+    const fs::path path = folder.file();
+    RegularFile old(path);
+    const bool missing =
+        !old.isOpen() && old.status() == RegularFileStatus::CannotOpen && old.error() == ENOENT;
+    // One that cannot be opened, or that is refused for what it is (a
+    // folder, a pipe), is never replaced.
+    if (!old.isOpen() && !missing)
         return openFailure(folder);
-    std::string content = std::move(read.bytes);
+    // Nothing to add to a file that is there: it stays as it is.
+    if (bytes.empty() && !missing)
+        return {};
+    AtomicFile file(path);
+    if (!file.isOpen())
+        return openFailure(folder);
+    char last = '\n';
+    if (old.isOpen()) {
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            const ssize_t got = ::read(old.fd(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return writeFailure(folder, fileErrorLine(errno));
+            if (got == 0)
+                break;
+            if (!file.write(buffer.data(), static_cast<size_t>(got)))
+                return writeFailure(folder, fileErrorLine(file.error()));
+            last = buffer[static_cast<size_t>(got) - 1];
+        }
+    }
     // A line cut by an older program stays a line of its own: the next
     // message is never glued onto it.
-    if (!content.empty() && content.back() != '\n')
-        content += "\r\n";
-    content += bytes;
-    return replaceFolderFile(folder, content, FileJob::Append);
+    if (last != '\n' && !bytes.empty() && !file.write("\r\n"))
+        return writeFailure(folder, fileErrorLine(file.error()));
+    if (!file.write(bytes) || !file.commit())
+        return writeFailure(folder, fileErrorLine(file.error()));
+    return {};
 }
 
 void appendLine(std::string& out, const CSMSRecord& record) {
@@ -122,8 +150,7 @@ SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& 
     for (const CSMSRecord* r : records)
         if (r)
             appendLine(bytes, *r);
-    if (bytes.empty())
-        return {};
+    // An empty list still creates the folder's file, as every append does.
     return appendBytes(folder, bytes);
 }
 

@@ -55,7 +55,8 @@ struct SmsFileResult {
 // the file as a whole, so a failure, a kill or a crash at any moment leaves
 // the file's old content or its new one, never a cut line.
 SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef& folder);
-// Appends every message of the list in order; all or nothing likewise.
+// Appends every message of the list in order; all or nothing likewise. An
+// empty list creates a missing file and leaves one that is there.
 SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder);
 // The same for messages another list holds (null entries are passed over):
 // a move or delete writes them before it takes them from the folder shown.

@@ -1644,6 +1644,9 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
         const char* name;
         void (*make)(const fs::path&);
         bool (*unchanged)(const fs::path&);
+        // Too large to show, yet a file like any other: a draft is filed
+        // after what it holds.
+        bool takesDraft = false;
     } cases[] = {
         {"a FIFO", [](const fs::path& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); },
          [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
@@ -1659,8 +1662,9 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
          },
          [](const fs::path& p) {
              return fs::is_regular_file(fs::symlink_status(p)) &&
-                    fs::file_size(p) == kMaxSmsFileBytes + 1;
-         }},
+                    fs::file_size(p) > kMaxSmsFileBytes + 1;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1696,10 +1700,14 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
             Deadline guard(5);
             triggerAction(*frame, ID_SEND_NEW_SMS);
         }
-        ASSERT_EQ(2u, boxes.calls().size());
-        EXPECT_EQ("打开文件夹{[草稿箱]}对应的文件{" + tree->systemFolderRef(SmsDrafts).fileName +
-                      "}时出错!",
-                  boxes.calls()[1].text);
+        if (c.takesDraft) {
+            EXPECT_EQ(1u, boxes.calls().size());
+        } else {
+            ASSERT_EQ(2u, boxes.calls().size());
+            EXPECT_EQ("打开文件夹{[草稿箱]}对应的文件{" +
+                          tree->systemFolderRef(SmsDrafts).fileName + "}时出错!",
+                      boxes.calls()[1].text);
+        }
         frame.reset();
         EXPECT_TRUE(c.unchanged(file));
         fs::remove(file);

@@ -117,4 +117,30 @@ TEST_F(SmsFolderFileTest, AFailedAppendOrSaveLeavesTheFileAsItWas) {
                                std::filesystem::directory_iterator()));
 }
 
+TEST_F(SmsFolderFileTest, AFolderFileOfAnySizeTakesTheNextMessage) {
+    // An outbox kept for years outgrows what the folder view reads at once;
+    // a sent message must still be filed there, after every byte it held.
+    std::string old;
+    const std::string line = "13800000000,,old,发送,,20110321093000,,\r\n";
+    while (old.size() <= kMaxSmsFileBytes)
+        old += line;
+    writeWholeFile(outbox.file(), old);
+    ASSERT_TRUE(appendSMS2FolderFile(message("13700000000", "next"), outbox).ok());
+    const std::string after = readWholeFile(outbox.file());
+    ASSERT_EQ(old.size() + line.size() + 1, after.size());
+    EXPECT_EQ(0, after.compare(0, old.size(), old));
+    EXPECT_EQ("13700000000,,next,发送,,20110321093000,,\r\n", after.substr(old.size()));
+}
+
+TEST_F(SmsFolderFileTest, AppendingAnEmptyListCreatesTheFileAndKeepsAnOldOne) {
+    CSMSList empty;
+    ASSERT_TRUE(appendSMSList2FolderFile(empty, outbox).ok());
+    ASSERT_TRUE(std::filesystem::is_regular_file(outbox.file()));
+    EXPECT_EQ("", readWholeFile(outbox.file()));
+    ASSERT_TRUE(appendSMS2FolderFile(message("1", "a"), outbox).ok());
+    const std::string before = readWholeFile(outbox.file());
+    ASSERT_TRUE(appendSMSList2FolderFile(empty, outbox).ok());
+    EXPECT_EQ(before, readWholeFile(outbox.file()));
+}
+
 } // namespace
