@@ -261,7 +261,9 @@ CPageOptionsClassinfo::CPageOptionsClassinfo(QWidget* parent) : COptionsPage(par
             grid->addWidget(new QLabel(toQString(gbk::format("自定义分类%d:", i + 1)), box), i, 0);
             edits[i] = new QLineEdit(box);
             setResourceId(edits[i], ids[i]);
-            edits[i]->setMaxLength(kMaxBytes);
+            // A name is kept in bytes: typing stops at 24 GBK bytes, and a
+            // longer name the settings bring shows whole until OK refuses it.
+            limitGbkBytes(edits[i], kMaxBytes);
             grid->addWidget(edits[i], i, 1);
         }
         layout->addWidget(box);

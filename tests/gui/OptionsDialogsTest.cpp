@@ -14,12 +14,14 @@
 #include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,38 @@ TEST(OptionsSheetTest, CloseActionOutsideTheRangeOpensAsAskAndSavesAsZero) {
                   sheet.accept();
               }));
     EXPECT_EQ(sheet.m_pageGeneral.m_closeAction, 0);
+}
+
+TEST(OptionsSheetTest, CustomNamesHold24BytesAsTypedAndALongerOneIsRefusedNotCut) {
+    CSheetOptions sheet("选项");
+    // A name of 30 letters from a settings file written by hand.
+    sheet.m_pageClassinfo.m_unitClass[1] = std::string(30, 'a');
+    ScriptedMessageBoxes boxes;
+    bool shownWhole = false;
+    bool refusedOnItsPage = false;
+    runSheet(sheet, [&] {
+        sheet.tabs()->setCurrentIndex(2);
+        auto* typed = child<QLineEdit>(&sheet, IDC_OPT_PERS_CLASS[0]);
+        auto* stored = child<QLineEdit>(&sheet, IDC_OPT_UNIT_CLASS[1]);
+        shownWhole = stored->text() == QString(30, u'a');
+        typed->setFocus();
+        typed->clear();
+        // Thirteen Han characters typed one by one: twelve fit in 24 bytes.
+        for (int i = 0; i < 13; ++i)
+            QTest::sendKeyEvent(QTest::Click, typed, Qt::Key_unknown, QStringLiteral("客"),
+                                Qt::NoModifier);
+        EXPECT_EQ(fromQString(typed->text()), "客客客客客客客客客客客客");
+        sheet.accept();
+        refusedOnItsPage = sheet.isVisible() && sheet.tabs()->currentIndex() == 2 &&
+                           QApplication::focusWidget() == stored;
+        stored->setText(QStringLiteral("b"));
+        sheet.accept();
+    });
+    EXPECT_TRUE(shownWhole);
+    EXPECT_TRUE(refusedOnItsPage);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(sheet.m_pageClassinfo.m_persClass[0], "客客客客客客客客客客客客");
+    EXPECT_EQ(sheet.m_pageClassinfo.m_unitClass[1], "b");
 }
 
 TEST(OptionsSheetTest, BadMinutesKeepTheSheetOpenOnItsPage) {
