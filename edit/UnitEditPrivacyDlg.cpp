@@ -154,10 +154,9 @@ void CUnitEditPrivacyDlg::OnInitPage() {
         m_categoryButtons[i]->setToolTip(toQString(kCategories[i].buttonTip));
     }
     m_kind->addItem(QString());
-    for (const std::string& kind : m_context.valueList(VL::UnitKind)) {
-        QString k = toQString(kind).trimmed();
-        m_kind->addItem(k);
-    }
+    // Trimmed as the program's texts are: a wide blank is part of a kind.
+    for (const std::string& kind : m_context.valueList(VL::UnitKind))
+        m_kind->addItem(toQString(gbk::trim(kind)));
     m_industry->addItem(QString());
     for (const std::string& industry : industries())
         m_industry->addItem(toQString(industry));

@@ -377,6 +377,22 @@ TEST_F(PrivacyPagesTest, BatchPagesPreselectNoCountry) {
     EXPECT_EQ(scratch.GetField(UF_COUNTRY), "");
 }
 
+TEST_F(PrivacyPagesTest, AKindEndingInAWideBlankIsListedOnce) {
+    // The kinds are trimmed as the program trims its texts: blanks, TABs,
+    // CRs and LFs; the wide blank is part of the kind.
+    session_.settingsStore().list(VL::UnitKind).items = {"国企　", " 外企\t"};
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    card.SetField(UF_KIND, "国企　");
+    const std::unique_ptr<CUnitEditSheet> opened = unitPrivacyPage(card, 2);
+    QComboBox* kind = find<QComboBox>(opened.get(), CUnitEditPrivacyDlg::kKindId);
+    std::vector<std::string> listed;
+    for (int i = 0; i < kind->count(); ++i)
+        listed.push_back(fromQString(kind->itemText(i)));
+    EXPECT_EQ(listed, (std::vector<std::string>{"", "国企　", "外企"}));
+    EXPECT_EQ(current(kind), "国企　");
+}
+
 TEST_F(PrivacyPagesTest, CompanyPageKeepsUnknownValuesAndLocksOwnRelation) {
     ScriptedMessageBoxes boxes;
     CUnitCard card;
