@@ -1,5 +1,6 @@
 #include "edit/UnitEditPrivacyDlg.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/PrivacyFields.h"
 #include "data/UnitCard.h"
 #include "edit/EditCommon.h"
