@@ -426,9 +426,13 @@ void CSmsCommands::OnFindSMSOfCards() {
                        m_data.compose.unit ? m_data.compose.unit->FindByUID(number) : nullptr) {
             mobile = c->GetField(UF_MOBILE);
         }
-        // The numbers a message to the card went to, as compose takes them.
-        for (std::string& recipient : smsMobileNumbers(mobile))
-            numbers.push_back(std::move(recipient));
+        // Every number the field shows is looked for, fixed lines too: each
+        // as a message to it went to (without +86 and the extension), one
+        // after another country's code as it was typed.
+        for (const std::string& shown : phoneFieldNumbers(mobile)) {
+            std::string digits = smsNumberDigits(shown);
+            numbers.push_back(digits.empty() ? shown : std::move(digits));
+        }
     }
     if (numbers.empty()) {
         tell(pers ? PersSide::noMobile : UnitSide::noMobile, m_host.dialogParent(),

@@ -53,6 +53,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -1838,34 +1840,50 @@ TEST_F(SmsCardCommandsTest, NewSmsToASelectedCardHasEachMobileTheListShows) {
     }
 }
 
-// 查找短信 looks for the whole numbers a message to the card went to, never
-// for a digit group of one; and the card of a message's number is found by
-// that number's digits.
-TEST_F(SmsCardCommandsTest, MessagesOfACardAreThoseToItsMobilesAndBack) {
+// 查找短信 looks for every number the card's mobile field shows, fixed lines
+// and short ones too, each as a message to it went to (without +86 or an
+// extension; one after another country's code as it was typed), as digits
+// within a message's numbers; and the card of a message's number is found
+// by that number's digits.
+TEST_F(SmsCardCommandsTest, MessagesOfACardAreThoseToItsNumbersAndBack) {
     CSMSList outbox;
     // Each message to one number; the last two share digit groups with the
     // cards' numbers, or are a fixed line of one.
-    for (const char* to :
-         {"13911112222", "13700000000", "13700001111", "13988887777", "13900001111", "01012345678"})
-        outbox.Add(message(to, to), -1);
+    const Texts sent = {"13911112222", "13700000000", "13700001111",
+                        "13988887777", "13900001111", "01012345678"};
+    for (const std::string& to : sent)
+        outbox.Add(message(to.c_str(), to.c_str()), -1);
     ASSERT_TRUE(saveSMSFolderFile(outbox, tree->systemFolderRef(SmsOutbox)).ok());
+    // Where the search finds more than the card's SMS recipients.
+    const std::map<std::string, Texts> beyondRecipients = {
+        {"010-12345678 13911112222", {"01012345678", "13911112222"}},
+        {"123", {"01012345678"}},
+        {"1", sent},
+        {"0123", {"01012345678"}},
+        {"+1 415 555 1234", {}},
+    };
     ScriptedMessageBoxes boxes;
+    size_t noneFound = 0;
     for (size_t i = 0; i < std::size(kMobileFields); ++i) {
-        // A card without a mobile is told so; the search is of the others.
-        if (kMobileFields[i].recipients.empty())
-            continue;
         SCOPED_TRACE(kMobileFields[i].stored);
         selectCard(i);
         triggerAction(*frame, ID_FIND_SMS_OF_CARDS);
         Texts found;
         for (int m = 0; m < session.smsList().GetCount(); ++m)
             found.push_back(content(session.smsList(), m));
-        Texts expected = kMobileFields[i].recipients;
+        const auto beyond = beyondRecipients.find(kMobileFields[i].stored);
+        Texts expected =
+            beyond == beyondRecipients.end() ? kMobileFields[i].recipients : beyond->second;
         std::sort(found.begin(), found.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(expected, found);
+        if (expected.empty()) {
+            ++noneFound;
+            ASSERT_EQ(noneFound, boxes.calls().size());
+            EXPECT_EQ("没有找到满足条件的短信!", boxes.calls().back().text);
+        }
     }
-    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(noneFound, boxes.calls().size());
 
     // From a message back to the cards: every company card that shows
     // 13911112222, and the person of 139 8888 7777.
@@ -1890,7 +1908,7 @@ TEST_F(SmsCardCommandsTest, MessagesOfACardAreThoseToItsMobilesAndBack) {
               cardsOf("13911112222", ID_FIND_UNIT_CARDS_OF_SMS, session.unitCards()));
     EXPECT_EQ(Texts({"+86 137 0000 1111 ;139 8888 7777", "139 8888 7777"}),
               cardsOf("13988887777", ID_FIND_PERS_CARDS_OF_SMS, session.persCards()));
-    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(noneFound, boxes.calls().size());
 }
 
 // Whatever makes a folder current in the real tree (a drag across it, an
