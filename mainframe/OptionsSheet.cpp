@@ -97,7 +97,6 @@ CPageOptionsGeneral::CPageOptionsGeneral(QWidget* parent) : COptionsPage(parent)
     // No browser here takes a toolbar button from a program: the switch is kept
     // for the settings file and does nothing.
     m_checks[2]->setEnabled(false);
-    m_checks[2]->setToolTip(toQString("本系统中没有该功能"));
     m_checks[6] = check(shortcuts, IDC_OPT_VMX, "注册VMX文件类型");
     grid->addWidget(m_checks[1], 0, 0);
     grid->addWidget(m_checks[3], 0, 1);
@@ -122,6 +121,7 @@ CPageOptionsGeneral::CPageOptionsGeneral(QWidget* parent) : COptionsPage(parent)
 
     removeDesktop = [] { return shell::RemoveDesktopShortcut("Velmoran"); };
     removeQuickLaunch = [] { return shell::RemoveQuickLaunchShortcut("Velmoran"); };
+    removeBrowserButton = [] { return shell::RemoveBrowserButton(); };
 }
 
 void CPageOptionsGeneral::LoadControls() {
@@ -155,6 +155,7 @@ void CPageOptionsGeneral::removeShortcuts() {
     } removals[] = {
         {removeDesktop, "删除桌面上快捷方式失败!", "删除桌面上快捷方式成功!"},
         {removeQuickLaunch, "删除任务条快捷方式失败!", "删除任务条快捷方式成功!"},
+        {removeBrowserButton, "删除IE中快捷方式失败!", "删除IE中快捷方式成功!"},
     };
     for (const Removal& r : removals) {
         const bool ok = r.run && r.run() == shell::Outcome::Ok;
@@ -216,11 +217,11 @@ CPageOptionsCardinfo::CPageOptionsCardinfo(QWidget* parent) : COptionsPage(paren
 }
 
 void CPageOptionsCardinfo::LoadControls() {
-    // A stored value outside the page's range (an old or hand-edited file)
-    // shows as the nearest allowed one; the read-only days field could not be
-    // mended by the user and OK would be refused forever.
+    // Stored days outside the page's range (an old or hand-edited file) show
+    // as the nearest allowed value: the read-only field could not be mended
+    // by the user and OK would be refused forever. Minutes show as stored and
+    // OK refuses them until the user mends them.
     m_days = std::clamp(m_days, 1u, 30u);
-    m_minutes = std::clamp(m_minutes, 1u, 1440u);
     m_daysEdit->setText(QString::number(m_days));
     m_minutesEdit->setText(QString::number(m_minutes));
     m_notice->setChecked(m_backupNotice != 0);

@@ -44,8 +44,8 @@ public:
     int m_closeAction = 0; // 0 ask, 1 exit, 2 minimise
 
     // The removals of the shortcuts' button, replaceable by tests:
-    // desktop, quick launch; each returns 1 or a negative code.
-    std::function<shell::Outcome()> removeDesktop, removeQuickLaunch;
+    // desktop, quick launch, browser button; each returns 1 or a negative code.
+    std::function<shell::Outcome()> removeDesktop, removeQuickLaunch, removeBrowserButton;
 
 private:
     void removeShortcuts();

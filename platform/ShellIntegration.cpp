@@ -321,6 +321,10 @@ Outcome RemoveQuickLaunchShortcut(const std::string& linkName) {
                                                                       : Outcome::NotDeleted;
 }
 
+Outcome RemoveBrowserButton() {
+    return Outcome::NotDeleted;
+}
+
 Outcome AddAutoStart(const Target& target, const std::string& valueName) {
     if (!makeFolder(autostartFolder()))
         return Outcome::NoAutostartFolder;

@@ -76,6 +76,9 @@ Outcome CreateQuickLaunchShortcut(const Target& target, const std::string& linkN
 // NotDeleted when the file cannot be deleted (missing included).
 Outcome RemoveDesktopShortcut(const std::string& linkName);
 Outcome RemoveQuickLaunchShortcut(const std::string& linkName);
+// No browser here keeps toolbar buttons of programs, so the button's key is
+// never there to delete: NotDeleted, as for a button already removed.
+Outcome RemoveBrowserButton();
 
 // The session's autostart entry named valueName + ".desktop":
 // NoAutostartFolder, or NotWritten / EntryStays for the entry. Removing an

@@ -215,11 +215,44 @@ TEST(OptionsSheetTest, RemovingShortcutsReportsEachOutcome) {
         child<QPushButton>(&sheet, IDC_OPT_REMOVE_SHORTCUTS)->click();
         sheet.reject();
     });
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    EXPECT_EQ(boxes.calls()[0].text, "删除桌面上快捷方式失败!");
-    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Critical);
-    EXPECT_EQ(boxes.calls()[1].text, "删除任务条快捷方式成功!");
-    EXPECT_EQ(boxes.calls()[1].caption, "提示");
+    // The browser button is the system's own removal: no browser here keeps
+    // one, so it is told as not removed, as the absent desktop launcher is.
+    const struct {
+        const char* text;
+        msgbox::Icon icon;
+    } told[] = {{"删除桌面上快捷方式失败!", msgbox::Icon::Critical},
+                {"删除任务条快捷方式成功!", msgbox::Icon::Warning},
+                {"删除IE中快捷方式失败!", msgbox::Icon::Critical}};
+    ASSERT_EQ(boxes.calls().size(), std::size(told));
+    for (size_t i = 0; i < std::size(told); ++i) {
+        EXPECT_EQ(boxes.calls()[i].text, told[i].text);
+        EXPECT_EQ(boxes.calls()[i].icon, told[i].icon) << i;
+        EXPECT_EQ(boxes.calls()[i].caption, "提示") << i;
+    }
+}
+
+TEST(OptionsSheetTest, StoredMinutesOutOfRangeShowAsStoredAndAreRefusedAtOk) {
+    for (unsigned stored : {0u, 5000u}) {
+        CSheetOptions sheet("选项");
+        sheet.m_pageCardinfo.m_days = 3;
+        sheet.m_pageCardinfo.m_minutes = stored;
+        ScriptedMessageBoxes boxes;
+        QString shown;
+        bool stayed = false;
+        runSheet(sheet, [&] {
+            sheet.tabs()->setCurrentIndex(1);
+            shown = child<QLineEdit>(&sheet, IDC_OPT_MINUTES)->text();
+            sheet.accept();
+            stayed = sheet.isVisible();
+            child<QLineEdit>(&sheet, IDC_OPT_MINUTES)->setText("20");
+            sheet.accept();
+        });
+        EXPECT_EQ(shown, QString::number(stored));
+        EXPECT_TRUE(stayed) << stored;
+        ASSERT_EQ(boxes.calls().size(), 1u) << stored;
+        EXPECT_EQ(boxes.calls()[0].text, "请输入一个介于1和1440之间的整数.");
+        EXPECT_EQ(sheet.m_pageCardinfo.m_minutes, 20u);
+    }
 }
 
 // ---- option lists ----
