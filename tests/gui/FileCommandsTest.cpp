@@ -134,15 +134,17 @@ TEST_F(FileCommandsTest, SystemOptionsApplyOnOkEvenWithoutChanges) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-// Stored values outside the page's ranges load as the nearest allowed ones, so
-// OK is not refused over a field the user cannot change.
-TEST_F(FileCommandsTest, OutOfRangeStoredOptionsAreClamped) {
+// Stored days outside their range load as the nearest allowed value, so OK is
+// not refused over a field the user cannot change; stored minutes show as
+// stored and are refused at OK until the user mends them.
+TEST_F(FileCommandsTest, OutOfRangeStoredDaysAreClampedAndMinutesRefused) {
     store.settings.Interval4CardStatusNew2Old = 45;
     store.settings.IfAutoStart = 0;
     settings.interval4AutoSave = 5000;
     ScriptedMessageBoxes boxes;
     ModalScript script;
     QString days, minutes;
+    bool refused = false;
     script.on(IDD_OPTIONS_SHEET, [&](QWidget* w) {
         auto* sheet = static_cast<CSheetOptions*>(w);
         sheet->tabs()->setCurrentIndex(1);
@@ -151,11 +153,15 @@ TEST_F(FileCommandsTest, OutOfRangeStoredOptionsAreClamped) {
         days = findByResourceId<QLineEdit>(page, IDC_OPT_DAYS)->text();
         minutes = findByResourceId<QLineEdit>(page, IDC_OPT_MINUTES)->text();
         sheet->accept();
+        refused = sheet->isVisible() && boxes.calls().size() == 1;
+        findByResourceId<QLineEdit>(page, IDC_OPT_MINUTES)->setText("1440");
+        sheet->accept();
     });
     triggerAction(*frame, ID_SYSTEM_OPTIONS);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(days, "30");
-    EXPECT_EQ(minutes, "1440");
+    EXPECT_EQ(minutes, "5000");
+    EXPECT_TRUE(refused);
     EXPECT_EQ(store.settings.Interval4CardStatusNew2Old, 30);
     EXPECT_EQ(store.settings.Interval4AutoSave, 1440);
 }
