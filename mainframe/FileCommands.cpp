@@ -292,12 +292,10 @@ std::string CFileCommands::webPageOf(const std::string& host, int id) {
 
 void CFileCommands::OnWebPage(int id) {
     const std::string page = webPageOf(m_data.settings ? m_data.settings->messageHost : "", id);
-    if (page.empty()) {
-        showMessageBox("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
-                       "提示", msgbox::Icon::Information, msgbox::Buttons::Ok, 0,
-                       m_host.dialogParent());
+    // No host is built in: without a configured one the command does
+    // nothing, and the web-page commands report nothing either way.
+    if (page.empty())
         return;
-    }
     shellopen::openWebAddress(page);
 }
 

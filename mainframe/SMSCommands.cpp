@@ -497,13 +497,11 @@ void CSmsCommands::runCommandFor(int command, QWidget* dialog) {
 }
 
 void CSmsCommands::openMakerPage(std::string_view page) {
-    // Only a configured host is asked, as for the help menu's pages.
+    // Only a configured host is asked, as for the help menu's pages; without
+    // one the command does nothing.
     const std::string home = servermsg::homePage(m_data.messageHost);
-    if (home.empty()) {
-        tell("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.", boxParent(),
-             msgbox::Icon::Information);
+    if (home.empty())
         return;
-    }
     const std::string address = home + std::string(page);
     if (!openPage || !openPage(address))
         tell(gbk::format("以下网址无法打开(系统没有可用的浏览器):\n%s", address.c_str()),

@@ -1529,8 +1529,8 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
         for (int id : pages)
             triggerAction(*frame, id);
         EXPECT_TRUE(opened.empty());
-        ASSERT_EQ(boxes.calls().size(), 3u);
-        EXPECT_NE(boxes.calls()[0].text.find("MessageHost"), std::string::npos);
+        // The web-page commands report nothing.
+        EXPECT_TRUE(boxes.calls().empty());
         app.ExitInstance();
     }
     {

@@ -1559,7 +1559,8 @@ TEST_F(SmsCommandsTest, MoveAppendsToTheTargetAndRefusesTheSameFolderAndLastSear
 }
 
 // The SMS pages are opened on the configured host only, like the help
-// menu's pages; a browser that does not open is told.
+// menu's pages (without one nothing happens); a browser that does not open
+// is told.
 TEST_F(SmsCommandsTest, TheSmsPagesAreOnTheConfiguredHostAndAFailureIsTold) {
     Texts opened;
     bool opens = true;
@@ -1571,9 +1572,7 @@ TEST_F(SmsCommandsTest, TheSmsPagesAreOnTheConfiguredHostAndAFailureIsTold) {
         ScriptedMessageBoxes boxes;
         triggerAction(*frame, ID_SMS_NOTICE);
         EXPECT_TRUE(opened.empty());
-        ASSERT_EQ(1u, boxes.calls().size());
-        EXPECT_EQ("没有设置网站地址(Velmoran.SYS中[URL]节的MessageHost),无法打开该网页.",
-                  boxes.calls()[0].text);
+        EXPECT_TRUE(boxes.calls().empty());
     }
     host.sms.messageHost = "notices.test";
     buildFrame();
