@@ -30,24 +30,18 @@ namespace {
 // thread while the worker waits for its answer.
 class WorkerHost : public ISmsRequestHost {
 public:
-    using ProbeFn = std::function<void(const SmsGatewayHost&, int, int)>;
     WorkerHost(std::function<int(const msgbox::Call&)> askOnWindowThread,
-               std::function<void(int)> stepOnWindowThread, ProbeFn probingOnWindowThread,
-               const std::atomic<bool>& cancelled)
+               std::function<void(int)> stepOnWindowThread, const std::atomic<bool>& cancelled)
         : m_ask(std::move(askOnWindowThread)), m_step(std::move(stepOnWindowThread)),
-          m_probing(std::move(probingOnWindowThread)), m_cancelled(cancelled) {}
+          m_cancelled(cancelled) {}
 
     int ask(const msgbox::Call& box) override { return m_ask(box); }
     void step() override { m_step(++m_position); }
-    void probing(const SmsGatewayHost& host, int index, int count) override {
-        m_probing(host, index, count);
-    }
     bool cancelled() override { return m_cancelled.load(); }
 
 private:
     std::function<int(const msgbox::Call&)> m_ask;
     std::function<void(int)> m_step;
-    ProbeFn m_probing;
     const std::atomic<bool>& m_cancelled;
     int m_position = 0;
 };
@@ -128,30 +122,22 @@ bool SmsGatewayWorker::start(const SmsRequest& request, const SmsGatewaySettings
             this, [this, position] { emit stepped(position); }, Qt::QueuedConnection);
     };
 
-    auto probingOnWindowThread = [this](const SmsGatewayHost& host, int index, int count) {
-        const QString name = toQString(host.host + ":" + host.port);
-        QMetaObject::invokeMethod(
-            this, [this, index, count, name] { emit probing(index, count, name); },
-            Qt::QueuedConnection);
-    };
-
     emit started(smsRequestSteps(request.kind));
-    m_thread = QThread::create([this, shared, request, settings, state, askOnWindowThread,
-                                stepOnWindowThread, probingOnWindowThread] {
-        WorkerHost host(askOnWindowThread, stepOnWindowThread, probingOnWindowThread,
-                        shared->cancelled);
-        SmsResult result = runSmsRequest(request, settings, state, host);
-        QMetaObject::invokeMethod(
-            this,
-            [this, shared, result = std::move(result)] {
-                {
-                    std::lock_guard lock(shared->mutex);
-                    shared->running = false;
-                }
-                emit finished(result);
-            },
-            Qt::QueuedConnection);
-    });
+    m_thread = QThread::create(
+        [this, shared, request, settings, state, askOnWindowThread, stepOnWindowThread] {
+            WorkerHost host(askOnWindowThread, stepOnWindowThread, shared->cancelled);
+            SmsResult result = runSmsRequest(request, settings, state, host);
+            QMetaObject::invokeMethod(
+                this,
+                [this, shared, result = std::move(result)] {
+                    {
+                        std::lock_guard lock(shared->mutex);
+                        shared->running = false;
+                    }
+                    emit finished(result);
+                },
+                Qt::QueuedConnection);
+        });
     m_thread->start(QThread::NormalPriority);
     return true;
 }

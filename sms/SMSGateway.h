@@ -40,8 +40,6 @@ signals:
     void started(int steps);
     // Progress position after a step (1 up to the number of steps).
     void stepped(int position);
-    // The probe tries a host ("host:port"), number index (from 0) of count.
-    void probing(int index, int count, const QString& host);
     // The request ended. The receiver keeps result.gateway (and, after a
     // send request, result.keywords), does its bookkeeping and shows result.box.
     void finished(const SmsResult& result);

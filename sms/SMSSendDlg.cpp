@@ -165,7 +165,6 @@ CSMSSendDlg::CSMSSendDlg(SmsComposeContext context, QWidget* parent)
         m_progress->setTextVisible(false);
         m_progress->setValue(position);
     });
-    connect(m_worker.get(), &SmsGatewayWorker::probing, this, &CSMSSendDlg::onProbing);
     connect(m_worker.get(), &SmsGatewayWorker::finished, this, &CSMSSendDlg::onFinished,
             Qt::QueuedConnection);
 }
@@ -528,14 +527,6 @@ void CSMSSendDlg::setBusy(bool busy) {
     // Only a request on the worker can be cancelled here; the keyword
     // download has its own progress with Cancel.
     m_cancel->setEnabled(busy && m_worker && m_worker->isRunning());
-}
-
-void CSMSSendDlg::onProbing(int index, int count, const QString& host) {
-    // The probe of a host that does not answer takes the whole connect
-    // time-out: the bar names the host it waits for.
-    m_progress->setFormat(toQString(gbk::format("正在检测短信服务器(%d/%d): %s...", index + 1,
-                                                count, fromQString(host).c_str())));
-    m_progress->setTextVisible(true);
 }
 
 void CSMSSendDlg::OnCancelRequest() {

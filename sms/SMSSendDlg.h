@@ -168,7 +168,6 @@ private:
     void startRequest(SmsRequestKind kind);
     void setBusy(bool busy);
     void onFinished(const SmsResult& result);
-    void onProbing(int index, int count, const QString& host);
     void OnCancelRequest();
     void fileRecord(CSMSRecord& record, int systemFolder);
     SmsBoxFn boxes();

@@ -135,37 +135,6 @@ std::string utf8ToGbk(std::string_view in) {
 
 // ---- the HTTP exchange ----
 
-// The checks on the response head, in the order the reply is read; expected
-// gets the Content-Length.
-std::optional<std::string> checkHead(const http::Head& head, long long maxBytes,
-                                     long long& expected) {
-    if (!head.status)
-        return "从服务器接收响应失败(获取StatusCode)";
-    if (*head.status == 404)
-        return "服务器中短信模块不存在";
-    if (*head.status != 200)
-        return "服务器内部可能出现异常";
-    if (!head.contentLength)
-        return "从服务器接收响应失败(Congtent-Length)";
-    char* end = nullptr;
-    const long long length = std::strtoll(head.contentLength->c_str(), &end, 10);
-    if (length <= 0 || end == head.contentLength->c_str())
-        return "从服务器接收响应失败(Congtent-Length=0)";
-    if (length > maxBytes)
-        return format("从服务器接收响应失败(Congtent-Length=%lld过大)", length);
-    expected = length;
-    return std::nullopt;
-}
-
-// What came back, or the reason the exchange failed.
-struct Reply {
-    std::optional<std::string> failure;
-    bool cancelled = false; // the host's cancel ended it
-    bool connected = false; // with cancelled: the request may have reached the gateway
-    std::string body;
-    long long contentLength = 0;
-};
-
 class Steps {
 public:
     Steps(ISmsRequestHost& host, bool balance) : m_host(host), m_balance(balance) {}
@@ -178,6 +147,47 @@ public:
 private:
     ISmsRequestHost& m_host;
     bool m_balance;
+};
+
+// The checks on the response head, in the order the reply is read; expected
+// gets the Content-Length. With steps, the progress moves as each part of the
+// head is read: the request sent and ended, the status read (before it is
+// judged), the Content-Length.
+std::optional<std::string> checkHead(const http::Head& head, long long maxBytes,
+                                     long long& expected, Steps* steps = nullptr) {
+    const auto step = [steps] {
+        if (steps)
+            steps->both();
+    };
+    step(); // request sent
+    step(); // request ended
+    if (!head.status)
+        return "从服务器接收响应失败(获取StatusCode)";
+    step(); // status read
+    if (*head.status == 404)
+        return "服务器中短信模块不存在";
+    if (*head.status != 200)
+        return "服务器内部可能出现异常";
+    if (!head.contentLength)
+        return "从服务器接收响应失败(Congtent-Length)";
+    char* end = nullptr;
+    const long long length = std::strtoll(head.contentLength->c_str(), &end, 10);
+    if (length == 0 || end == head.contentLength->c_str())
+        return "从服务器接收响应失败(Congtent-Length=0)";
+    if (length > maxBytes)
+        return format("从服务器接收响应失败(Congtent-Length=%lld过大)", length);
+    expected = length;
+    step(); // Content-Length
+    return std::nullopt;
+}
+
+// What came back, or the reason the exchange failed.
+struct Reply {
+    std::optional<std::string> failure;
+    bool cancelled = false; // the host's cancel ended it
+    bool connected = false; // with cancelled: the request may have reached the gateway
+    std::string body;
+    long long contentLength = 0;
 };
 
 Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& body,
@@ -237,7 +247,8 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
         return reply;
     }
     if (failure) {
-        reply.failure = failure;
+        // Refused at its head: the same reason, after the steps read so far.
+        reply.failure = checkHead(x.head, limits.maxBodyBytes, expected, &steps);
         return reply;
     }
     if (x.tooLarge) {
@@ -264,17 +275,10 @@ Reply post(const SmsGatewayHost& gateway, const char* path, const std::string& b
                 gbk::safePrefix(x.errorDetail.empty() ? x.transportText : x.errorDetail, 4096));
         return reply;
     }
-    steps.both(); // request sent
-    steps.both(); // request ended
-    if (!x.headChecked) {
-        if (auto f = checkHead(x.head, limits.maxBodyBytes, expected)) {
-            steps.both(); // status read
-            reply.failure = f;
-            return reply;
-        }
+    if (auto f = checkHead(x.head, limits.maxBodyBytes, expected, &steps)) {
+        reply.failure = f;
+        return reply;
     }
-    steps.both(); // status
-    steps.both(); // Content-Length
     reply.contentLength = expected;
     reply.body = std::move(text);
     // A cut connection ends the reading and what came is judged below; a
@@ -379,6 +383,19 @@ std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaul
     return hosts;
 }
 
+namespace {
+
+// The probe reads the time in whole seconds, so the first host that connects
+// within the same second is taken at once. The steady clock: a clock set
+// back while a host is tried never makes that host the fastest.
+long long wholeSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings,
                     ISmsRequestHost* host) {
     // The list is read once a run; a later probe tries the same hosts again.
@@ -397,16 +414,14 @@ int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings,
         if (host)
             host->probing(state.hosts[i], static_cast<int>(i),
                           static_cast<int>(state.hosts.size()));
-        const auto start = std::chrono::steady_clock::now();
+        const long long start = wholeSeconds();
         const int sock = ConnectToTCP(state.hosts[i].host.c_str(), state.hosts[i].port.c_str(),
                                       settings.connectTimeoutMs, stop);
         if (sock == static_cast<int>(SockError::Stopped)) {
             state.chosen = -1;
             return kSmsProbeCancelled;
         }
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
+        const long long seconds = wholeSeconds() - start;
         if (sock < 0)
             continue;
         CloseTCP(sock);

@@ -1355,9 +1355,8 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
               gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
 }
 
-// A send with no gateway that answers: the bar names the host the probe
-// waits for, every button but 取消 is off (【购买短信】 too), and 取消 ends
-// the wait at once with nothing sent and nothing filed.
+// A send with no gateway that answers: while the probe waits every button but 取消 is off
+// (【购买短信】 too), and 取消 ends the wait at once with nothing sent and nothing filed.
 TEST(SmsCompose, CancelEndsASendWhoseGatewayNeverAnswers) {
     UnansweredLoopbackPort first, second;
     ComposeFixture f;
@@ -1382,12 +1381,12 @@ TEST(SmsCompose, CancelEndsASendWhoseGatewayNeverAnswers) {
     Deadline guard(60);
 
     QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdSend), Qt::LeftButton);
-    const QString probing =
-        toQString("正在检测短信服务器(1/2): 127.0.0.1:" + std::to_string(first.port()) + "...");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return bar->isTextVisible() && bar->text() == probing; }, 30000))
-        << fromQString(bar->text());
+    // The probe's notice answered, the probe waits for the first host; the
+    // bar shows its steps and no text.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.calls().size() == 1u; }, 30000));
+    QTest::qWait(300);
     EXPECT_TRUE(dlg.isBusy());
+    EXPECT_FALSE(bar->isTextVisible()) << fromQString(bar->text());
     // 【购买短信】, the list and the check box stay usable while it runs.
     auto* buy = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdBuy);
     for (QPushButton* b : dlg.findChildren<QPushButton*>())

@@ -296,6 +296,35 @@ TEST_F(SmsGatewayTest, BrokenRepliesFailWithTheirReasons) {
     }
 }
 
+// The progress moves as the reply's head is read: the status step comes
+// before the status is judged, the Content-Length step after its check.
+TEST_F(SmsGatewayTest, TheStatusIsReadAsAStepBeforeItIsJudged) {
+    const std::string ok = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "1"}});
+    const struct {
+        const char* name;
+        Reply reply;
+        SmsRequestKind kind;
+        int steps;
+    } cases[] = {
+        {"404", {.status = 404, .body = "nope"}, SmsRequestKind::Submit, 10},
+        {"500", {.status = 500, .body = ok}, SmsRequestKind::Balance, 8},
+        {"no Content-Length", {.body = ok, .contentLength = false}, SmsRequestKind::Submit, 10},
+        {"Content-Length 0", {.body = "", .announced = 0}, SmsRequestKind::Balance, 8},
+        {"reply too large",
+         {.body = ok, .announced = 10 * 1024 * 1024},
+         SmsRequestKind::Balance,
+         8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.queue(c.reply);
+        host.steps = 0;
+        const SmsResult r = run(c.kind == SmsRequestKind::Balance ? balance() : submit("hi"));
+        EXPECT_EQ(SmsOutcome::Failed, r.outcome);
+        EXPECT_EQ(c.steps, host.steps);
+    }
+}
+
 TEST_F(SmsGatewayTest, RefusalCodesAndUnknownStates) {
     const std::pair<const char*, const char*> cases[] = {
         {"6004", "无对应MSGID的信息记录"},
