@@ -11,7 +11,6 @@
 #include "lists/ReportListCtrl.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
-#include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -22,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +33,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -524,12 +526,17 @@ void CSMSSendDlg::setBusy(bool busy) {
     }
     m_typed->setReadOnly(busy || view);
     m_content->setReadOnly(busy || view);
-    // Only a request on the worker can be cancelled here; the keyword
-    // download has its own progress with Cancel.
+    // Only a request on the worker or the keyword download can be
+    // cancelled here; each turns 取消 on when it starts.
     m_cancel->setEnabled(busy && m_worker && m_worker->isRunning());
 }
 
 void CSMSSendDlg::OnCancelRequest() {
+    if (m_keywordStop) {
+        *m_keywordStop = true;
+        m_cancel->setEnabled(false);
+        return;
+    }
     if (!m_busy || !m_worker->isRunning())
         return;
     m_worker->cancel();
@@ -891,17 +898,38 @@ SmsBoxFn CSMSSendDlg::boxes() {
 }
 
 SmsKeywordFetcher CSMSSendDlg::keywordFetcher() {
-    // The download runs on a worker while this thread paints a progress
-    // dialog whose Cancel ends it; the list in use stays then.
+    // The download runs on a worker while this thread keeps the dialog
+    // painted, its bar moving and its 取消 able to stop it; the list in use
+    // stays then.
     return [this](const SmsKeywordSource& source) {
         SmsKeywordFetch fetched;
-        runBackgroundTask(this, "正在更新敏感关键字...", [&](TaskProgress& progress) {
-            fetched =
-                fetchSensitiveKeywordFile(source, [&progress](long long done, long long total) {
-                    return progress.advance(static_cast<std::uint64_t>(std::max(0LL, done)),
-                                            static_cast<std::uint64_t>(std::max(0LL, total)));
-                });
+        std::atomic<bool> stop{false};
+        std::atomic<long long> done{0}, total{0};
+        QEventLoop loop;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            fetched = fetchSensitiveKeywordFile(source, [&](long long d, long long t) {
+                done = d;
+                total = t;
+                return !stop.load();
+            });
+        }));
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer bar;
+        connect(&bar, &QTimer::timeout, this, [&] {
+            if (total > 0) {
+                m_progress->setRange(0, 1000);
+                m_progress->setValue(static_cast<int>(std::min(1000LL, done * 1000 / total)));
+            }
         });
+        m_keywordStop = &stop;
+        m_cancel->setEnabled(true);
+        worker->start();
+        bar.start(50);
+        loop.exec();
+        worker->wait();
+        m_keywordStop = nullptr;
+        m_cancel->setEnabled(false);
+        m_progress->setValue(m_progress->minimum());
         return fetched;
     };
 }

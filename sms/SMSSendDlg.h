@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <array>
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -176,6 +177,9 @@ private:
 
     SmsComposeContext m_ctx;
     std::unique_ptr<SmsGatewayWorker> m_worker;
+    // The hour's keyword download of 【检查敏感关键字】 while it runs: 取消
+    // stops it.
+    std::atomic<bool>* m_keywordStop = nullptr;
     bool m_busy = false;
     bool m_initialised = false;
     bool m_updating = false;

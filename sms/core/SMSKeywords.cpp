@@ -129,14 +129,13 @@ SmsKeywordFetch fetchSensitiveKeywordFile(const SmsKeywordSource& source,
 void RefreshSensitiveKeywords(SmsKeywordState& state, const SmsKeywordSource& source,
                               const SmsBoxFn& box, std::string nowHour,
                               const SmsKeywordFetcher& fetch) {
-    // Nothing is asked of a host the installation does not name.
-    if (source.host.empty())
-        return;
     if (nowHour.empty())
         nowHour = sensitiveKeywordHour(std::time(nullptr));
     if (gbk::compareNoCase(state.uptTime, nowHour) >= 0)
         return;
     // Stamped first: a failed download is not tried again within the hour.
+    // Without a host the installation names, the download fails before any
+    // request is made, and is told as any failed download.
     state.uptTime = nowHour;
     const SmsKeywordFetch fetched = fetch ? fetch(source) : fetchSensitiveKeywordFile(source);
     if (fetched.ok) {

@@ -1198,9 +1198,9 @@ TEST(SmsCompose, ASentRecordShowsPairedRowsAndTheRestTyped) {
 }
 
 // The hour's keyword download runs off the window thread: the dialog keeps
-// painting, a progress with Cancel shows, and Cancel goes on with the list in
-// use.
-TEST(SmsCompose, TheKeywordDownloadShowsProgressAndCancelGoesOnWithTheKeptList) {
+// painting, no window of its own comes up, the dialog's own 取消 stops it,
+// and the check goes on with the list in use.
+TEST(SmsCompose, TheKeywordDownloadRunsInPlaceAndCancelGoesOnWithTheKeptList) {
     setenv("no_proxy", "127.0.0.1", 1);
     setenv("NO_PROXY", "127.0.0.1", 1);
     SmsTestGateway server; // answers the head, then nothing for a minute
@@ -1218,27 +1218,25 @@ TEST(SmsCompose, TheKeywordDownloadShowsProgressAndCancelGoesOnWithTheKeptList) 
     dlg.show();
     f.type(dlg, CSMSSendDlg::IdContent, "恭喜中奖");
     ScriptedMessageBoxes boxes;
+    auto* cancel = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdCancelRequest);
+    ASSERT_NE(nullptr, cancel);
 
     // The window thread's own timer, and the user who waits for the
-    // progress and presses its Cancel.
+    // download to be asked for and presses the dialog's 取消.
     int ticks = 0;
     QTimer clock;
     QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
     clock.start(10);
-    bool sawProgress = false;
+    bool otherWindow = false;
     int ticksAtCancel = -1;
-    QString cancelText;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (sawProgress || !modal || modal->objectName() != "taskProgress" || !modal->isVisible())
+        otherWindow = otherWindow || (modal && modal != &dlg);
+        if (ticksAtCancel >= 0 || server.requests().empty() || !cancel->isEnabled())
             return;
-        sawProgress = true;
-        QTest::qWait(300); // the user reads the progress first
+        QTest::qWait(300); // the user waits a little first
         ticksAtCancel = ticks;
-        auto* cancel = modal->findChild<QPushButton*>();
-        ASSERT_NE(nullptr, cancel);
-        cancelText = cancel->text();
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     user.start(5);
@@ -1250,9 +1248,9 @@ TEST(SmsCompose, TheKeywordDownloadShowsProgressAndCancelGoesOnWithTheKeptList) 
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, 30000));
     user.stop();
-    ASSERT_TRUE(sawProgress) << "no progress showed while the file downloaded";
+    ASSERT_GE(ticksAtCancel, 0) << "取消 never came on while the file downloaded";
     EXPECT_GT(ticksAtCancel, 20) << "the window thread stood still";
-    EXPECT_EQ(toQString("取消"), cancelText);
+    EXPECT_FALSE(otherWindow) << "a window of its own came up";
     ASSERT_EQ(2u, boxes.calls().size());
     EXPECT_EQ("更新最新敏感关键字失败(原因:用户取消了下载).\n将使用本地敏感关键字库进行检查!",
               boxes.calls()[0].text);
@@ -1261,6 +1259,7 @@ TEST(SmsCompose, TheKeywordDownloadShowsProgressAndCancelGoesOnWithTheKeptList) 
     EXPECT_EQ((std::vector<std::string>{"中奖"}), kept.words);
     EXPECT_EQ(1u, server.requests().size());
     EXPECT_FALSE(dlg.isBusy());
+    EXPECT_FALSE(cancel->isEnabled());
 }
 
 // A send downloads the hour's keyword file on its worker: the click

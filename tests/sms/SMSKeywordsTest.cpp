@@ -135,6 +135,9 @@ public:
     }
 };
 
+// Without a host the installation names, nobody is asked: the hour's
+// download fails at once, is told like any failed download and is not tried
+// again within the hour; the kept list is used.
 TEST_F(SmsKeywordsTest, WithoutAConfiguredHostNobodyIsAskedAndTheKeptListIsUsed) {
     ProxyEverything proxy(server);
     source = defaultSmsKeywordSource("");
@@ -143,9 +146,14 @@ TEST_F(SmsKeywordsTest, WithoutAConfiguredHostNobodyIsAskedAndTheKeptListIsUsed)
     EXPECT_EQ(0, check("有旧词也有中奖"));
     EXPECT_EQ("旧词", found);
     EXPECT_EQ(0, server.connections());
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ("2000010100", state.uptTime);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("更新最新敏感关键字失败(原因:与服务器建立连接失败(GetHttpConnection)).\n"
+              "将使用本地敏感关键字库进行检查!",
+              boxes[0].text);
+    EXPECT_NE("2000010100", state.uptTime);
     EXPECT_EQ("20100101", state.ver);
+    EXPECT_EQ(0, check("有旧词也有中奖"));
+    EXPECT_EQ(1u, boxes.size()) << "tried again within the hour";
 }
 
 // A server that stalls or trickles is given up within the limits, and the
