@@ -787,13 +787,8 @@ void CSMSSendDlg::onFinished(const SmsResult& result) {
 void CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
     if (!m_ctx.tree)
         return;
-    // The file first: a message that could not be kept is not shown as kept.
-    const SmsFileResult written =
-        appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder));
-    if (!written.ok()) {
-        warn(written.message, this);
-        return;
-    }
+    // Shown first, then kept: a file that cannot take it is told, and the
+    // row stays, to be written with the folder's next rewrite.
     if (m_ctx.sms && m_ctx.tree->shows(systemFolder)) {
         const int number = m_ctx.sms->Add(record, -1);
         record.SetUID(number);
@@ -802,6 +797,10 @@ void CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
             m_ctx.view->ShowRowCount();
         }
     }
+    const SmsFileResult written =
+        appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder));
+    if (!written.ok())
+        warn(written.message, this);
 }
 
 void CSMSSendDlg::OnSaveDraft() {
@@ -813,7 +812,6 @@ void CSMSSendDlg::OnSaveDraft() {
     m_strPassword = gbk::trim(m_strPassword);
     countText();
     showMembers();
-    countRecipients();
     if (m_nRecipients <= 0 && m_strContent.empty()) {
         warn("移动电话和短信内容都为空,不能保存为草稿!", this);
         return;

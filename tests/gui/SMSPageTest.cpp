@@ -20,6 +20,7 @@
 #include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/MoveToDlg.h"
 #include "mainframe/SMSCommands.h"
+#include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -975,6 +976,30 @@ TEST(SmsCompose, ADraftWithAnUnnamedRowOpensWithEveryRow) {
     EXPECT_EQ(rows, again.rows());
     EXPECT_EQ("13700000000", again.m_strTypedNumbers);
     EXPECT_EQ(4, again.m_nRecipients);
+}
+
+// A draft is shown in the drafts folder, then appended to its file; a file
+// that cannot take it is told and the dialog closes as after a success.
+TEST(SmsCompose, ADraftTheFileCannotTakeIsShownAndTold) {
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsDrafts));
+    CSMSSendDlg dlg(f.context());
+    dlg.show();
+    f.type(dlg, CSMSSendDlg::IdContent, "kept in the list");
+    ScriptedMessageBoxes boxes;
+    {
+        AtomicFileFailAfter full(0);
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
+                          Qt::LeftButton);
+    }
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("保存文件夹{[草稿箱]}中短信到文件{" + f.tree.systemFolderRef(SmsDrafts).fileName +
+                  "}时出错!\n原因: 磁盘空间不足",
+              boxes.calls()[0].text);
+    ASSERT_EQ(1, f.list.GetCount());
+    EXPECT_EQ("kept in the list", content(f.list, 0));
+    EXPECT_EQ(QDialog::Accepted, dlg.result());
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 // 存为草稿 refuses a draft with nothing in it or with too many numbers, and
