@@ -180,11 +180,16 @@ bool isSameOrAncestorPath(std::string_view first, std::string_view second) {
 
 std::string rebasePath(std::string_view path, std::string_view oldPrefix,
                        std::string_view newPrefix) {
+    if (path.empty()) {
+        return std::string(newPrefix);
+    }
     if (oldPrefix.empty()) {
         return pathOf(newPrefix, path);
     }
-    if (startsWithFolder(path, oldPrefix)) {
-        return pathOf(newPrefix, path.substr(oldPrefix.size() + 1));
+    if (path.size() < oldPrefix.size() ||
+        !gbk::equalsNoCase(path.substr(0, oldPrefix.size()), oldPrefix)) {
+        return {};
     }
-    return std::string(path);
+    // The prefix and the one character after it (its ".") go.
+    return pathOf(newPrefix, path.substr(std::min(path.size(), oldPrefix.size() + 1)));
 }

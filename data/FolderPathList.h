@@ -77,6 +77,7 @@ bool treeHasChildText(const IFolderTree& tree, IFolderTree::Item* parent, std::s
 // Whether first equals second or is a folder above it, ignoring case.
 bool isSameOrAncestorPath(std::string_view first, std::string_view second);
 // The path moved from under oldPrefix to under newPrefix (either may be empty
-// for the top level). A path that does not lie under oldPrefix comes back as it is.
+// for the top level). An empty path gives newPrefix; a path shorter than a
+// non-empty oldPrefix, or not beginning with it, gives an empty text.
 std::string rebasePath(std::string_view path, std::string_view oldPrefix,
                        std::string_view newPrefix);

@@ -72,9 +72,17 @@ TEST(FolderPathListTest, RebasePath) {
         const char* expected;
     };
     const Case cases[] = {
-        {"A.B.C", "A", "T", "T.B.C"},     {"A.B", "A", "", "B"},
-        {"X.Y", "", "T", "T.X.Y"},        {"X.Y", "", "", "X.Y"},
-        {"a.B.C", "A", "T.U", "T.U.B.C"}, {"客户.北京.朝阳", "客户.北京", "伙伴", "伙伴.朝阳"},
+        {"A.B.C", "A", "T", "T.B.C"},
+        {"A.B", "A", "", "B"},
+        {"X.Y", "", "T", "T.X.Y"},
+        {"X.Y", "", "", "X.Y"},
+        {"a.B.C", "A", "T.U", "T.U.B.C"},
+        {"客户.北京.朝阳", "客户.北京", "伙伴", "伙伴.朝阳"},
+        // Paths no caller passes: the empty path, one shorter than the old
+        // prefix, one that does not begin with it.
+        {"", "A", "T", "T"},
+        {"A", "A.B", "T", ""},
+        {"X.Y", "A", "T", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, rebasePath(c.path, c.oldPrefix, c.newPrefix)) << c.path;
