@@ -119,7 +119,10 @@ void CRelationInputDlg::showEvent(QShowEvent* event) {
         *s = gbk::trim(*s);
     if (m_nMode == 1) {
         fillRelations(m_strType);
-        if (!m_strType.empty())
+        // A record without a type shows none chosen: OK asks for one.
+        if (m_strType.empty())
+            m_type->setCurrentIndex(-1);
+        else
             selectMatchOrInsert(m_type, m_strType);
         if (!m_strRelation.empty())
             selectMatchOrInsert(m_relation, m_strRelation);

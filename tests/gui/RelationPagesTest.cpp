@@ -387,6 +387,54 @@ TEST_F(RelationPagesTest, EntryDialogRefusesMarksAndForgetsARenamedPick) {
     EXPECT_EQ(dlg.m_strUID, "");
 }
 
+// A record opened for change shows its type and relation, a value the lists
+// lack inserted at their top; a record without a type shows none chosen and
+// OK asks for one.
+TEST_F(RelationPagesTest, ModifyShowsTheRecordsValuesAndRefusesAnEmptyType) {
+    const struct {
+        const char* type;
+        const char* relation;
+        const char* refusal; // nullptr: accepted
+    } cases[] = {{"", "朋友", "类型不能为空."}, {"外星人", "邻居们", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ScriptedMessageBoxes boxes;
+        CRelationInputDlg dlg(context(), &m_picker, nullptr);
+        dlg.m_nMode = 1;
+        dlg.m_strName = "王五";
+        dlg.m_strType = c.type;
+        dlg.m_strRelation = c.relation;
+        std::string shownType;
+        int typeIndex = -2, relationIndex = -2;
+        ModalScript script;
+        script.on(CRelationInputDlg::kDialogId, [&](QWidget* d) {
+            auto* types = findByResourceId<QComboBox>(d, CRelationInputDlg::kTypeId);
+            auto* relations = findByResourceId<QComboBox>(d, CRelationInputDlg::kRelationId);
+            shownType = fromQString(types->currentText());
+            typeIndex = types->currentIndex();
+            relationIndex = relations->currentIndex();
+            EXPECT_EQ(fromQString(relations->currentText()), c.relation);
+            ModalScript::click(d, IDOK);
+            if (d->isVisible())
+                static_cast<QDialog*>(d)->reject();
+        });
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+        runModal(script);
+        EXPECT_EQ(shownType, c.type);
+        EXPECT_EQ(typeIndex, *c.type ? 0 : -1);
+        EXPECT_EQ(relationIndex, 0);
+        if (c.refusal) {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+            EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        } else {
+            EXPECT_TRUE(boxes.calls().empty());
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(dlg.m_strType, c.type);
+        }
+    }
+}
+
 TEST_F(RelationPagesTest, ViewFollowsTheUidAmongNamesakes) {
     unit("丙公司", "U0000001");
     unit("丙公司", "U0000002");
