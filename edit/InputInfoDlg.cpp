@@ -100,7 +100,6 @@ void CInputInfoDlg::onOk() {
     const std::string refusal = checkInputRule(m_nMode, m_strLabel, m_strValue);
     if (!refusal.empty()) {
         showMessageBox(refusal, kCaptionHint, msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
-        m_edit->setFocus();
         return;
     }
     accept();

@@ -9,10 +9,12 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -118,10 +120,15 @@ TEST(InputInfoDlgTest, AGivenValueLeftAsItWasIsCheckedToo) {
         dialog.m_nMode = c.mode;
         dialog.m_strValue = c.value;
         dialog.show();
-        findByResourceId<QPushButton>(&dialog, IDOK)->click();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* ok = findByResourceId<QPushButton>(&dialog, IDOK);
+        QTest::mouseClick(ok, Qt::LeftButton);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].text, c.refusal);
         EXPECT_TRUE(dialog.isVisible());
+        // The box goes and the focus stays where the user left it.
+        EXPECT_EQ(QApplication::focusWidget(), ok);
         EXPECT_EQ(fromQString(findByResourceId<QLineEdit>(&dialog, IDC_INPUT_VALUE)->text()),
                   gbk::trim(c.value));
     }
