@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -349,7 +350,10 @@ void CPersEditNamecardDlg::StoreControls() {
 }
 
 bool CPersEditNamecardDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_name && event->type() == QEvent::FocusOut)
+    // A popup over the name (its context menu) leaves the name where it is:
+    // only a real move of the focus leaves it.
+    if (watched == m_name && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         onNameLeft();
     return CEditPage::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "platform/qt/MessageBox.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
 
@@ -20,14 +21,22 @@ CValueListEditor::CValueListEditor(QWidget* page, QListWidget* list, QPushButton
     connect(remove, &QPushButton::clicked, this, &CValueListEditor::onDelete);
     connect(modify, &QPushButton::clicked, this, &CValueListEditor::onModify);
     connect(down, &QPushButton::clicked, this, &CValueListEditor::onMoveDown);
-    connect(list, &QListWidget::itemDoubleClicked, this, [this] {
-        if (m_mode < 1 || m_mode > 4)
-            return;
+    // A double click anywhere in the list, empty space below the items too,
+    // changes the chosen item or adds one when none is chosen.
+    list->viewport()->installEventFilter(this);
+}
+
+bool CValueListEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_mode >= 1 &&
+        m_mode <= 4) {
         if (m_list->currentRow() >= 0 && m_list->currentItem()->isSelected())
             onModify();
         else
             onAdd();
-    });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::vector<std::string> CValueListEditor::itemsOf(std::string_view field) const {

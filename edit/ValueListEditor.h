@@ -60,6 +60,9 @@ public:
     void onModify();
     void onMoveDown();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Runs the input dialog; false on Cancel.
     bool askValue(const char* caption, std::string& value);

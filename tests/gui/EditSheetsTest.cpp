@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,26 @@ TEST_F(EditSheetsTest, NewCardWithBlankNameIsRefusedAndSheetStaysOpen) {
     EXPECT_EQ(boxes.calls().back().text, "姓名不能为空或空格,请重新输入!");
     EXPECT_EQ(boxes.calls().back().caption, "提示");
     EXPECT_TRUE(sheet.isVisible());
+}
+
+// Leaving the name tells of a card of that name; a popup over the name (its
+// context menu) does not leave it.
+TEST_F(EditSheetsTest, TheDuplicateNameNoticeComesWhenTheNameIsLeftNotAtAPopup) {
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "增加个人名片");
+    sheet.SetMode(1);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* name = findByResourceId<QLineEdit>(&sheet, IDC_PN_NAME);
+    name->setFocus();
+    name->setText(toQString("张三"));
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(name, &popup);
+    EXPECT_TRUE(boxes.calls().empty());
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "个人名片姓名[张三]已存在,请确认该名片是否为重名名片!");
 }
 
 TEST_F(EditSheetsTest, DuplicateNameOrAliasAsksWithNoAsDefault) {
@@ -880,10 +901,52 @@ TEST_F(EditSheetsTest, CompanyViewModeLocksEveryField) {
     expectEverythingLocked(sheet);
     // A double click on a list adds nothing in view mode.
     auto* emails = findByResourceId<QListWidget>(&sheet, IDC_UN_EMAILS);
-    emails->setCurrentRow(0);
-    emit emails->itemDoubleClicked(emails->item(0));
+    QTest::mouseDClick(emails->viewport(), Qt::LeftButton, {},
+                       emails->visualItemRect(emails->item(0)).center());
     EXPECT_EQ(emails->count(), 1);
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A double click anywhere in a list of the name-card page, on an item or on
+// the empty space below them, changes the chosen item or, with none chosen,
+// adds one.
+TEST_F(EditSheetsTest, ADoubleClickAnywhereInAListChangesTheChosenItemOrAdds) {
+    CUnitCard card;
+    card.SetField(UF_NAME, "甲公司");
+    card.SetField(UF_EMAIL, "a@b.cn");
+    CUnitEditSheet sheet(context(), "修改单位名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    auto* emails = findByResourceId<QListWidget>(&sheet, IDC_UN_EMAILS);
+    const QPoint below = emails->visualItemRect(emails->item(0)).center() +
+                         QPoint(0, 3 * emails->visualItemRect(emails->item(0)).height());
+    ASSERT_EQ(emails->itemAt(below), nullptr);
+    const struct {
+        const char* name;
+        bool chosen;
+        QPoint at;
+        const char* value; // what the dialog shows
+    } clicks[] = {
+        {"empty space, nothing chosen", false, below, ""},
+        {"empty space, an item chosen", true, below, "a@b.cn"},
+        {"on the item", true, emails->visualItemRect(emails->item(0)).center(), "a@b.cn"}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.name);
+        emails->clearSelection();
+        emails->setCurrentRow(-1);
+        if (c.chosen)
+            emails->setCurrentRow(0);
+        std::string shown = "(no dialog)";
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [&](QWidget* d) {
+            shown = fromQString(ModalScript::text(d, IDC_INPUT_VALUE));
+            static_cast<QDialog*>(d)->reject();
+        });
+        QTest::mouseDClick(emails->viewport(), Qt::LeftButton, {}, c.at);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(shown, c.value);
+    }
 }
 
 TEST_F(EditSheetsTest, PersonalViewModeLocksEveryButtonToo) {
