@@ -49,6 +49,7 @@ QComboBox* makeSortedCombo(QWidget* parent, int id, const std::vector<std::strin
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     installAutoComplete(combo);
+    takeDesktopComboKeys(combo);
     std::vector<std::string> sorted = items;
     std::sort(sorted.begin(), sorted.end());
     for (const std::string& item : sorted)

@@ -14,6 +14,7 @@
 #include "edit/PhotoFiles.h"
 #include "edit/PreviewFileDialog.h"
 #include "edit/ValueListEditor.h"
+#include "lists/AutoCompleteCombo.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegularFile.h"
 #include "platform/qt/BackgroundTask.h"
@@ -114,6 +115,7 @@ void CPersEditNamecardDlg::buildControls() {
     m_sex = new QComboBox(this);
     setResourceId(m_sex, IDC_PN_SEX);
     m_sex->addItems({QString(), toQString("男"), toQString("女")});
+    takeDesktopComboKeys(m_sex);
     m_company = lineEdit(this, IDC_PN_COMPANY, 256);
     auto* companyPick = button(this, IDC_PN_COMPANY_PICK, "选");
     auto* copyCompany = button(this, IDC_PN_COPY_COMPANY, "复制单位名片信息");

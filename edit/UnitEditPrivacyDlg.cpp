@@ -7,6 +7,7 @@
 #include "edit/MultiSelectDlg.h"
 #include "edit/NamecardControls.h"
 #include "edit/RegionBoxes.h"
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
@@ -66,6 +67,7 @@ CUnitEditPrivacyDlg::CUnitEditPrivacyDlg(const EditContext& context, QWidget* pa
         auto* b = new QComboBox(this);
         setResourceId(b, id);
         b->setToolTip(toQString(tip));
+        takeDesktopComboKeys(b);
         return b;
     };
     m_kind = box(kKindId, "单位性质(通过菜单[设置]-[可选项设置]可增删)");

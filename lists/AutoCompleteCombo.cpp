@@ -100,3 +100,33 @@ std::string CAutoCompleteCombo::Text() const {
 void CAutoCompleteCombo::SetText(std::string_view gbkText) {
     setEditText(toQString(gbkText));
 }
+
+namespace {
+
+class DesktopComboKeys : public QObject {
+public:
+    explicit DesktopComboKeys(QComboBox* combo) : QObject(combo), m_combo(combo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_combo)
+            return false;
+        if (event->type() == QEvent::Wheel)
+            return true;
+        if (event->type() == QEvent::KeyPress && !m_combo->isEditable()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QComboBox* m_combo;
+};
+
+} // namespace
+
+void takeDesktopComboKeys(QComboBox* combo) {
+    combo->installEventFilter(new DesktopComboKeys(combo));
+}

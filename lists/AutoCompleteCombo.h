@@ -23,3 +23,8 @@ public:
 void installAutoComplete(QComboBox* combo);
 // The first item that begins with text, ASCII letters ignoring case; -1 for none.
 int findCompletion(const QComboBox& combo, const QString& text);
+
+// A combo box that takes only what a drop-down box of the desktop takes:
+// typing, the arrow keys, F4 and Alt+Down, the mouse on its arrow. The wheel
+// over it and Space on a drop-down list change nothing and open nothing.
+void takeDesktopComboKeys(QComboBox* combo);

@@ -17,6 +17,7 @@
 #include "edit/PersEditPrivacyDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditNamecardDlg.h"
+#include "edit/UnitEditPrivacyDlg.h"
 #include "edit/UnitEditSheet.h"
 #include "exchange/CardExportSheet.h"
 #include "exchange/ImportPersSheet.h"
@@ -31,6 +32,7 @@
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -43,6 +45,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -113,6 +116,63 @@ TEST_F(EditSheetsTest, TheDuplicateNameNoticeComesWhenTheNameIsLeftNotAtAPopup) 
     QTest::keyClick(name, Qt::Key_Tab);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "个人名片姓名[张三]已存在,请确认该名片是否为重名名片!");
+}
+
+// The boxes of the name-card and company privacy pages take what a drop-down
+// box of the desktop takes: the wheel over them and Space on a drop-down
+// list change nothing and open nothing.
+TEST_F(EditSheetsTest, TheWheelAndSpaceLeaveTheCardBoxesAsTheyAre) {
+    m_session.settingsStore().list(VL::UnitKind).items = {"国企", "民企"};
+    CPersCard person;
+    person.SetField(PF_NAME, "张三");
+    person.SetField(PF_SEX, "1");
+    person.SetField(PF_DEPARTMENT, "财务部");
+    CPersEditSheet pers(context(), "修改个人名片");
+    pers.SetMode(2);
+    pers.LoadFromCard(person);
+    pers.show();
+    CUnitCard company;
+    company.SetField(UF_NAME, "甲公司");
+    company.SetField(UF_KIND, "国企");
+    CUnitEditSheet unit(context(), "修改单位名片");
+    unit.SetMode(2);
+    unit.LoadFromCard(company);
+    unit.show();
+    unit.tabs()->setCurrentIndex(1);
+    const std::pair<QWidget*, int> boxes[] = {{&pers, IDC_PN_SEX},
+                                              {&pers, IDC_PN_DEPARTMENT},
+                                              {&pers, IDC_PN_POSITION},
+                                              {&pers, IDC_PN_TITLE},
+                                              {&unit, CUnitEditPrivacyDlg::kKindId},
+                                              {&unit, CUnitEditPrivacyDlg::kIndustryId},
+                                              {&unit, CUnitEditPrivacyDlg::kCountryId},
+                                              {&unit, CUnitEditPrivacyDlg::kProvinceId},
+                                              {&unit, CUnitEditPrivacyDlg::kCityId}};
+    for (const auto& [sheet, id] : boxes) {
+        SCOPED_TRACE(id);
+        auto* box = findByResourceId<QComboBox>(sheet, id);
+        ASSERT_NE(box, nullptr);
+        if (box->count() < 2)
+            box->addItems({QStringLiteral("x"), QStringLiteral("y")});
+        box->setCurrentIndex(1);
+        const QString before = box->currentText();
+        box->setFocus();
+        for (int delta : {-120, 120}) {
+            const QPointF at = QPointF(box->rect().center());
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(
+                box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box, &wheel);
+        }
+        QTest::keyClick(box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box,
+                        Qt::Key_Space);
+        EXPECT_FALSE(box->view()->isVisible());
+        box->hidePopup();
+        if (box->isEditable())
+            EXPECT_EQ(box->currentText(), before + " ") << "Space types a blank";
+        else
+            EXPECT_EQ(box->currentText(), before);
+    }
 }
 
 TEST_F(EditSheetsTest, DuplicateNameOrAliasAsksWithNoAsDefault) {
