@@ -1593,9 +1593,22 @@ TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromAConfiguredHost) {
         ASSERT_NE(frame, nullptr);
         checkText(*frame, "恭喜中奖新词");
         EXPECT_TRUE(server.requests().empty());
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_NE(boxes.calls()[0].text.find("\n[奖,中奖]"), std::string::npos);
+        // Without a host the hour's download fails before anything is asked.
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(boxes.calls()[0].text.rfind("更新最新敏感关键字失败", 0), 0u);
+        EXPECT_NE(boxes.calls()[1].text.find("\n[奖,中奖]"), std::string::npos);
         app.ExitInstance();
+    }
+    // The next hour: the stamp of the failed download is an hour old.
+    {
+        std::ifstream in(folder() / "Velmoran.INI", std::ios::binary);
+        std::string settings((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+        in.close();
+        const size_t stamp = settings.find("UptTime=");
+        ASSERT_NE(stamp, std::string::npos);
+        settings.replace(stamp, settings.find('\r', stamp) - stamp, "UptTime=2000010100");
+        std::ofstream(folder() / "Velmoran.INI", std::ios::binary) << settings;
     }
     {
         std::ofstream(folder() / "Velmoran.SYS")
@@ -1607,8 +1620,8 @@ TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromAConfiguredHost) {
         checkText(*frame, "恭喜中奖新词");
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_NE(server.requests()[0].find("/velmoran.sms "), std::string::npos);
-        ASSERT_EQ(boxes.calls().size(), 2u);
-        EXPECT_NE(boxes.calls()[1].text.find("\n[新词]"), std::string::npos);
+        ASSERT_EQ(boxes.calls().size(), 3u);
+        EXPECT_NE(boxes.calls()[2].text.find("\n[新词]"), std::string::npos);
         app.ExitInstance();
     }
     qunsetenv("http_proxy");
