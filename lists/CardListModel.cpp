@@ -32,6 +32,8 @@ void CCardListModel::rebuild(const std::string& tab) {
     beginResetModel();
     m_numbers.clear();
     m_hints.clear();
+    m_builtAt = m_clock();
+    m_rowTimes.clear();
     if (m_source) {
         int n = m_source->count();
         for (int i = 0; i < n; ++i) {
@@ -55,6 +57,7 @@ void CCardListModel::clear() {
 }
 
 void CCardListModel::insertAtTop(int number) {
+    m_rowTimes[number] = m_clock();
     beginInsertRows({}, 0, 0);
     m_numbers.insert(m_numbers.begin(), number);
     m_sorted = false;
@@ -65,6 +68,7 @@ void CCardListModel::insertAtTop(int number) {
 void CCardListModel::refreshRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
+    m_rowTimes[m_numbers[static_cast<size_t>(row)]] = m_clock();
     m_sorted = false;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
@@ -122,6 +126,11 @@ void CCardListModel::removeRowsAt(std::vector<int> rows) {
     m_numbers.resize(out);
     m_hints.resize(out);
     endResetModel();
+}
+
+std::time_t CCardListModel::rowTime(int row) const {
+    const auto it = m_rowTimes.find(numberOfRow(row));
+    return it == m_rowTimes.end() ? m_builtAt : it->second;
 }
 
 int CCardListModel::numberOfRow(int row) const {
@@ -214,7 +223,7 @@ QVariant CCardListModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::FontRole:
-        if (!stars && m_bold(*m_source, card, m_clock())) {
+        if (!stars && m_bold(*m_source, card, rowTime(index.row()))) {
             QFont font;
             font.setBold(true);
             return font;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ListColumn {
@@ -95,6 +96,8 @@ signals:
 private:
     // Sorts the rows by the user's column; returns the old row of each new row.
     std::vector<int> applySort();
+    // When the row was added or last refreshed: the "now" of its bold rule.
+    std::time_t rowTime(int row) const;
     // beginning: only what the cell paints of a long field.
     std::string cellText(int cardIndex, const ListColumn& column, bool beginning) const;
 
@@ -103,6 +106,10 @@ private:
     Clock m_clock;
     TabFilter m_filter;
     BoldRule m_bold;
+    // Bold is decided when a row is added or refreshed, not at each paint:
+    // the time of the last rebuild, and of each row added or refreshed since.
+    std::time_t m_builtAt = 0;
+    std::unordered_map<int, std::time_t> m_rowTimes; // by card number
     std::vector<int> m_numbers;
     mutable std::vector<int> m_hints; // collection index last seen for each row
     int m_sortColumn = -1;

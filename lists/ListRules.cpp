@@ -2,6 +2,9 @@
 
 #include "Pallix/src/GbkText.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace listrules {
 
 bool passesLetterTab(std::string_view tab, std::string_view key) {
@@ -27,15 +30,24 @@ int leadingNumber(std::string_view text) {
 }
 } // namespace
 
+bool isHeldByTimeType(std::time_t t) {
+    return t >= 0 && t <= std::numeric_limits<std::int32_t>::max();
+}
+
 bool isRecentlyModified(std::string_view date, std::time_t now) {
     if (date.size() != 8)
         return false;
     std::tm tm{};
     tm.tm_year = leadingNumber(date.substr(0, 4)) - 1900;
     tm.tm_mon = leadingNumber(date.substr(4, 2)) - 1;
-    tm.tm_mday = leadingNumber(date.substr(6, 2)) + 3;
+    tm.tm_mday = leadingNumber(date.substr(6, 2));
     tm.tm_isdst = -1;
-    std::time_t limit = std::mktime(&tm);
+    const std::time_t day = std::mktime(&tm);
+    if (day == static_cast<std::time_t>(-1) || !isHeldByTimeType(day))
+        return false;
+    tm.tm_mday += 3;
+    tm.tm_isdst = -1;
+    const std::time_t limit = std::mktime(&tm);
     if (limit == static_cast<std::time_t>(-1))
         return false;
     return now <= limit;
@@ -104,7 +116,7 @@ bool smsDate(std::string_view t, std::time_t& day) {
         return false;
     std::tm tm{};
     day = localMidnight(y, m, d, &tm);
-    if (day == static_cast<std::time_t>(-1))
+    if (day == static_cast<std::time_t>(-1) || !isHeldByTimeType(day))
         return false;
     return tm.tm_year + 1900 == y && tm.tm_mon + 1 == m && tm.tm_mday == d;
 }
@@ -153,7 +165,7 @@ bool isRecentSms(std::string_view t, std::time_t now) {
     const std::time_t day =
         localMidnight(leadingNumber(t.substr(0, 4)), leadingNumber(t.substr(4, 2)),
                       leadingNumber(t.substr(6, 2)));
-    if (day == static_cast<std::time_t>(-1))
+    if (day == static_cast<std::time_t>(-1) || !isHeldByTimeType(day))
         return false;
     return now <= day + 3 * 86400;
 }

@@ -96,6 +96,20 @@ std::string chinese(int count) {
     return s;
 }
 
+// Dates the stored files' time type cannot hold (before 1970, after January
+// 2038) have only the "?" tab and are never bold.
+TEST(SmsDateTabs, DatesTheTimeTypeCannotHoldAreUndatedAndNeverBold) {
+    const std::time_t now = at(2011, 3, 21, 10);
+    for (const char* t : {"19690101120000", "19000101", "20500101", "20380201"}) {
+        EXPECT_EQ(Tabs({"@", "?"}), tabsOf(t, now)) << t;
+        EXPECT_FALSE(listrules::isRecentSms(t, now)) << t;
+        EXPECT_FALSE(listrules::isRecentSms(t, at(1960, 1, 1))) << t;
+    }
+    EXPECT_EQ(Tabs({"@", "更早"}), tabsOf("19700105", now));
+    EXPECT_FALSE(listrules::isRecentlyModified("19600101", at(1960, 1, 1)));
+    EXPECT_FALSE(listrules::isRecentlyModified("20500101", now));
+}
+
 TEST(SmsCompose, CountsDoubleByteCharactersOnceAndAppliesTheLimits) {
     bool doubleByte = true;
     EXPECT_EQ(3, smscompose::countChars("abc", doubleByte));
