@@ -170,6 +170,30 @@ const MobileField kMobileFields[] = {
     {false, "139 8888 7777", {"13988887777"}},
 };
 
+// A row's bold is decided when it is added or refreshed: a list left open
+// over the third night keeps its rows as they were until it is refreshed.
+TEST(SmsListView, BoldIsDecidedWhenARowIsAddedOrRefreshed) {
+    SmsPage page;
+    std::time_t now = at(2011, 3, 21, 10);
+    page.view.setClock([&now] { return now; });
+    page.fill(page.folder("客户"), {message("13800000000", "today")});
+    page.select(page.folder("客户"));
+    auto* model = page.view.model();
+    const auto bold = [model] {
+        return model->data(model->index(0, 2), Qt::FontRole).value<QFont>().bold();
+    };
+    ASSERT_EQ(1, model->rowCount());
+    EXPECT_TRUE(bold());
+    now = at(2011, 3, 25, 10);
+    EXPECT_TRUE(bold()) << "repainted, not refreshed";
+    model->refreshRow(0);
+    EXPECT_FALSE(bold());
+    now = at(2011, 3, 21, 10);
+    EXPECT_FALSE(bold()) << "decided at the refresh";
+    page.view.RefreshList(1);
+    EXPECT_TRUE(bold());
+}
+
 TEST(SmsFolderTree, FillsSystemFoldersThenTheUsersAndLoadsOnSelection) {
     SmsPage page;
     EXPECT_EQ(Texts({"[草稿箱]", "[发件箱]", "[回收站]", "[上次搜索]", "客户", "朋友"}),
