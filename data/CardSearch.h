@@ -45,8 +45,10 @@ bool clearSearchLetter(std::string& state);
 
 // A new last-search result: every card loses its display mark and its "S";
 // each card outside the recycle bin for which found(card) holds gets mark 1
-// and one "S". found runs on several threads at once and must only read.
-// Returns the number of cards found.
+// and one "S". found sees the card without the old result's mark and letter,
+// so a keyword is never found in what the last search left. It runs on
+// several threads at once, and must only read the card it is given and what
+// no worker writes. Returns the number of cards found.
 template <class Card>
 int markLastSearch(CCardList<Card>& list, const std::function<bool(const Card&)>& found) {
     constexpr int stateField = stateFieldOf<Card>();
@@ -59,13 +61,14 @@ int markLastSearch(CCardList<Card>& list, const std::function<bool(const Card&)>
             card.SetMark(0);
             state.assign(card.GetField(stateField));
             const bool deleted = clearSearchLetter(state);
+            if (state.size() != card.GetField(stateField).size())
+                card.SetField(stateField, state);
             if (!deleted && found(card)) {
                 card.SetMark(1);
                 state += 'S';
+                card.SetField(stateField, state);
                 hits[i] = 1;
             }
-            if (state.size() != card.GetField(stateField).size())
-                card.SetField(stateField, state);
         }
     });
     int count = 0;

@@ -97,6 +97,10 @@ public:
     // the first tab as a click would. With no item selected the list shows
     // no card. False when the item has no filter (a root of categories).
     bool Refilter();
+    // The list shows the selected item's cards, put there by a command rather
+    // than by the filter (a search's result under "[上次搜索]"): the refresh
+    // keeps whatever tab the user then chooses.
+    void listShowsSelectedItem() { m_filtered = QPersistentModelIndex(currentIndex()); }
 
     // Item images: normal and selected picture from the tree's image list.
     void setItemImages(QTreeWidgetItem* item, int image, int selectedImage) const;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -147,38 +148,59 @@ QSplitterHandle* CMyExtSplitterWnd::createHandle() {
     return new EdgeLimitedHandle(orientation(), this);
 }
 
+int CMyExtSplitterWnd::extent() const {
+    const QRect r = contentsRect();
+    return orientation() == Qt::Horizontal ? r.width() : r.height();
+}
+
 void CMyExtSplitterWnd::hidePane(int index) {
     if (index < 0 || index >= count())
         return;
     m_hidden = index;
     m_keptSizes = sizes();
+    m_keptExtent = extent();
     widget(index)->hide();
 }
 
 void CMyExtSplitterWnd::showPane(int recalc) {
     if (m_hidden < 0)
         return;
-    int index = m_hidden;
+    const int index = m_hidden;
     m_hidden = -1;
     widget(index)->show();
-    if (recalc && m_keptSizes.size() == count()) {
-        // The others give back what the hidden pane had.
-        QList<int> now = sizes();
-        int total = 0;
-        for (int i = 0; i < count(); ++i)
-            if (i != index)
-                total += now[i];
-        QList<int> restored = m_keptSizes;
-        int keptOthers = 0;
-        for (int i = 0; i < count(); ++i)
-            if (i != index)
-                keptOthers += m_keptSizes[i];
-        if (keptOthers > 0 && total > 0)
-            for (int i = 0; i < count(); ++i)
-                if (i != index)
-                    restored[i] = m_keptSizes[i] * (total - m_keptSizes[index]) / keptOthers;
-        setSizes(restored);
+    if (!recalc || m_keptSizes.size() != count())
+        return;
+    // The panes and bars filled the splitter when the pane was hidden; now
+    // they fill it again, grown or shrunk by what the splitter did meanwhile.
+    // The pane comes back at its size and the others share the rest as they
+    // had it. Sizes that add up to more than the room would be scaled down,
+    // and every pane would lose a little at each round.
+    int room = extent() - m_keptExtent;
+    for (int size : m_keptSizes)
+        room += size;
+    QList<int> restored = m_keptSizes;
+    restored[index] = std::clamp(m_keptSizes[index], 0, std::max(room, 0));
+    const int othersRoom = std::max(room - restored[index], 0);
+    int keptOthers = 0;
+    int last = -1;
+    for (int i = 0; i < count(); ++i)
+        if (i != index) {
+            keptOthers += m_keptSizes[i];
+            last = i;
+        }
+    int given = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (i == index)
+            continue;
+        restored[i] =
+            keptOthers > 0
+                ? static_cast<int>(static_cast<long long>(m_keptSizes[i]) * othersRoom / keptOthers)
+                : 0;
+        given += restored[i];
     }
+    if (last >= 0)
+        restored[last] += othersRoom - given;
+    setSizes(restored);
 }
 
 CCollapsibleSplitterWnd::CCollapsibleSplitterWnd(int mode, QWidget* parent)

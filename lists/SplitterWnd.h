@@ -28,9 +28,12 @@ protected:
 private:
     void hidePane(int index);
     void showPane(int recalc);
+    // The room the panes and their bars share along the splitter.
+    int extent() const;
 
     int m_hidden = -1;
     QList<int> m_keptSizes;
+    int m_keptExtent = 0;
 };
 
 class CCollapsibleSplitterWnd : public QSplitter {

@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/CardSearch.h"
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/ValueList.h"
@@ -625,25 +626,13 @@ struct CardCommandImpl {
         CardCommandImpl<O> other{self};
         {
             auto guard = host().busy();
-            auto& cards = other.list();
-            for (int i = 0; i < cards.GetCount(); ++i) {
-                auto* c = cards.GetAt(i);
-                if (!c)
-                    continue;
-                c->SetMark(0);
-                std::string state(c->GetField(O::fState));
-                removeLetter(state, 'S');
-                if (!hasLetter(state, 'D')) {
-                    for (const std::string& k : keywords) {
-                        if (c->MatchKeyword(k, O::matchScope) == 1) {
-                            c->SetMark(1);
-                            state += 'S';
-                            break;
-                        }
-                    }
-                }
-                c->SetField(O::fState, state);
-            }
+            cardsearch::markLastSearch<typename O::Card>(
+                other.list(), [&keywords](const typename O::Card& c) {
+                    for (const std::string& k : keywords)
+                        if (c.MatchKeyword(k, O::matchScope) == 1)
+                            return true;
+                    return false;
+                });
         }
         showLastSearch(O::page);
         if (other.view().model()->rowCount() == 0)

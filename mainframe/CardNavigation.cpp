@@ -74,6 +74,7 @@ void selectLastSearchItem(CMainWorkspaceWnd& ws, int page) {
         return;
     QSignalBlocker block(tree);
     tree->setCurrentItem(tree->lastSearchItem());
+    tree->listShowsSelectedItem();
 }
 
 void showLastSearchResult(CMainWorkspaceWnd& ws, int page) {

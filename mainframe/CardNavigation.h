@@ -29,7 +29,8 @@ std::string selectedCategory(const CMainWorkspaceWnd& ws, int page, std::string&
 // The list shows the recycle bin: mode 0 with "[回收站]" selected.
 bool showsRecycleBin(const CMainWorkspaceWnd& ws, int page);
 // Selects "[上次搜索]" of the page's system folders (when the tree has it),
-// without letting the tree filter the list itself.
+// without letting the tree filter the list itself: the caller shows the
+// result, and the refresh then keeps the list's tab.
 void selectLastSearchItem(CMainWorkspaceWnd& ws, int page);
 // Shows a page's last-search result: the page with its first navigation page
 // ("常用操作"), "[上次搜索]" selected and the list refreshed under its first tab.

@@ -4,6 +4,7 @@
 #include "data/AppSettings.h"
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
+#include "data/CardSearch.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
 #include "data/ServerMessage.h"
@@ -29,7 +30,6 @@
 #include "sms/core/SMSFolderFile.h"
 
 #include <QAction>
-#include <QToolBox>
 
 #include <unordered_set>
 
@@ -360,30 +360,15 @@ void CSmsCommands::findCardsOfSMS() {
     if (!list)
         return;
     auto guard = m_host.busy();
-    for (int i = 0; i < list->GetCount(); ++i) {
-        auto* card = list->GetAt(i);
-        if (!card)
-            continue;
-        card->SetMark(0);
-        std::string state(card->GetField(Kind::fState));
-        std::erase(state, 'S');
-        if (state.find('D') == std::string::npos) {
-            for (const std::string& number : numbers) {
-                if (card->MatchKeyword(number, 15)) {
-                    card->SetMark(1);
-                    state += 'S';
-                    break;
-                }
-            }
-        }
-        card->SetField(Kind::fState, state);
-    }
-    ws.setCurrentIndex(Kind::page);
-    ws.navigationPane(Kind::page)->setCurrentIndex(0);
-    cardnav::selectLastSearchItem(ws, Kind::page);
+    using Card = std::remove_pointer_t<decltype(list->GetAt(0))>;
+    cardsearch::markLastSearch<Card>(*list, [&numbers](const Card& card) {
+        for (const std::string& number : numbers)
+            if (card.MatchKeyword(number, 15) == 1)
+                return true;
+        return false;
+    });
+    cardnav::showLastSearchResult(ws, Kind::page);
     CCardListView* view = Kind::view(ws);
-    view->navigationMode = cardnav::SystemFolders;
-    view->RefreshList(1);
     m_host.UpdateStatusBar();
     if (view->model()->rowCount() == 0)
         tell(Kind::noneFound, m_host.dialogParent());

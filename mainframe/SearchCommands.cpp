@@ -539,15 +539,14 @@ void CSearchCommands::OnFindRelatedPersCards() {
     }
     CPersCardList& list = *m_data.pers;
     // The reverse direction tests the selected cards with all their fields,
-    // the state letters among them, and those change as the walk goes: a
-    // selected card before the tested one already holds its new letters, the
-    // tested card itself has lost its "S", a later one still holds its old
-    // letters. Each selected card is kept in the three states, so the cards
-    // can be tested in any order and on several threads.
+    // the state letters among them. Every card has lost the last search's
+    // "S" before any is tested; a selected card before the tested one holds
+    // the new letters the walk gave it. Each selected card is kept in both
+    // states, so the cards can be tested in any order and on several threads.
     struct Selected {
         size_t at;
         bool deleted;
-        CPersCard before, cleared, after;
+        CPersCard cleared, after;
     };
     std::unordered_map<const CPersCard*, size_t> position;
     {
@@ -566,7 +565,7 @@ void CSearchCommands::OnFindRelatedPersCards() {
         collect(texts, card->GetField(PF_ALIAS));
         std::string state(card->GetField(PF_STATE));
         const bool deleted = cardsearch::clearSearchLetter(state);
-        Selected s{position.at(card), deleted, *card, *card, {}};
+        Selected s{position.at(card), deleted, *card, {}};
         s.cleared.SetField(PF_STATE, state);
         s.after = s.cleared;
         selected.push_back(std::move(s));
@@ -581,7 +580,7 @@ void CSearchCommands::OnFindRelatedPersCards() {
                 return true;
         const std::string_view name = c.GetField(PF_NAME), alias = c.GetField(PF_ALIAS);
         for (const Selected& s : selected) {
-            const CPersCard& seen = s.at < at ? s.after : s.at == at ? s.cleared : s.before;
+            const CPersCard& seen = s.at < at ? s.after : s.cleared;
             if ((!name.empty() && seen.MatchKeyword(name, 0) == 1) ||
                 (!alias.empty() && seen.MatchKeyword(alias, 0) == 1))
                 return true;

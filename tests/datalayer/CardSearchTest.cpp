@@ -74,6 +74,52 @@ TEST(CardSearchTest, SearchAmongShownCardsTestsRecycleBinCards) {
     EXPECT_EQ(stateOf(list, c, UF_STATE), "S");
 }
 
+// A card is tested once its old "S" is gone: the letter the last search left
+// is not what the next search finds. The shown cards' search as the whole
+// collection's.
+TEST(CardSearchTest, ANewSearchNeverFindsTheLetterTheLastOneLeft) {
+    const auto byKeyword = [](const char* keyword) {
+        return [keyword](const CPersCard& card) { return card.MatchKeyword(keyword, 0) == 1; };
+    };
+    using Search = std::function<int(CPersCardList&, const std::vector<int>&,
+                                     const std::function<bool(const CPersCard&)>&)>;
+    const struct {
+        const char* name;
+        Search search;
+    } searches[] = {
+        {"all cards",
+         [](CPersCardList& list, const std::vector<int>&,
+            const std::function<bool(const CPersCard&)>& found) {
+             return cardsearch::markLastSearch<CPersCard>(list, found);
+         }},
+        {"cards shown",
+         [](CPersCardList& list, const std::vector<int>& numbers,
+            const std::function<bool(const CPersCard&)>& found) {
+             return cardsearch::markLastSearchAmong<CPersCard>(list, numbers, found);
+         }},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.name);
+        CPersCardList list;
+        const int zhang = add(list, {{PF_NAME, "ZHANG"}});
+        const int wang = add(list, {{PF_NAME, "WANG"}});
+        // Enough cards for the work to be spread over several threads.
+        for (int i = 0; i < 20000; ++i)
+            add(list, {{PF_NAME, "ZHANG"}, {PF_STATE, "E"}});
+        std::vector<int> all;
+        for (int i = 0; i < list.GetCount(); ++i)
+            all.push_back(list.GetAt(i)->GetUID());
+        EXPECT_EQ(s.search(list, all, byKeyword("ZHANG")), 20001);
+        EXPECT_EQ(stateOf(list, zhang, PF_STATE), "S");
+
+        EXPECT_EQ(s.search(list, all, byKeyword("s")), 0);
+        EXPECT_EQ(stateOf(list, zhang, PF_STATE), "");
+        EXPECT_EQ(list.FindByUID(zhang)->GetMark(), 0);
+        EXPECT_EQ(stateOf(list, wang, PF_STATE), "");
+        EXPECT_EQ(stateOf(list, all.back(), PF_STATE), "E");
+    }
+}
+
 TEST(CardSearchTest, PersonalScopesFiveAndSixSearchTheirGroups) {
     CPersCard card;
     card.SetField(PF_NET_NAME, "飞鸟");

@@ -248,6 +248,69 @@ TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
     EXPECT_EQ(settings.detailPane[0], 1);
 }
 
+// Hiding a page's navigation column or detail row and showing it again, as
+// often as the user likes, gives every pane back the place it had.
+TEST_F(MainFrameTest, APaneHiddenAndShownComesBackAtItsSizeEveryTime) {
+    frame->resize(1100, 760);
+    QApplication::processEvents();
+    CMainWorkspaceWnd* ws = frame->workspace();
+    const struct {
+        int gotoPage;
+        int command;
+        CMyExtSplitterWnd* splitter;
+        int pane;
+    } cases[] = {
+        {ID_GOTO_PERS_PAGE, ID_TOGGLE_NAVIGATION, ws->pageSplitter(0), 0},
+        {ID_GOTO_UNIT_PAGE, ID_TOGGLE_NAVIGATION, ws->pageSplitter(1), 0},
+        {ID_GOTO_SMS_PAGE, ID_TOGGLE_NAVIGATION, ws->pageSplitter(2), 0},
+        {ID_GOTO_PERS_PAGE, ID_TOGGLE_DETAILS, ws->listSplitter(0), 1},
+        {ID_GOTO_UNIT_PAGE, ID_TOGGLE_DETAILS, ws->listSplitter(1), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gotoPage) + "/" + std::to_string(c.command));
+        frame->OnCmdMsg(c.gotoPage);
+        QApplication::processEvents();
+        // The bar where the user dragged it.
+        QList<int> dragged = c.splitter->sizes();
+        ASSERT_EQ(dragged.size(), 2);
+        dragged[c.pane] += 51;
+        dragged[1 - c.pane] -= 51;
+        c.splitter->setSizes(dragged);
+        QApplication::processEvents();
+        const QList<int> sizes = c.splitter->sizes();
+        std::vector<QRect> places;
+        for (int i = 0; i < c.splitter->count(); ++i)
+            places.push_back(c.splitter->widget(i)->geometry());
+        ASSERT_GT(sizes.value(c.pane), 100);
+        for (int round = 0; round < 10; ++round) {
+            triggerAction(*frame, c.command);
+            QApplication::processEvents();
+            EXPECT_TRUE(c.splitter->widget(c.pane)->isHidden());
+            triggerAction(*frame, c.command);
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(c.splitter->widget(c.pane)->isHidden());
+        EXPECT_EQ(c.splitter->sizes(), sizes);
+        for (int i = 0; i < c.splitter->count(); ++i)
+            EXPECT_EQ(c.splitter->widget(i)->geometry(), places[static_cast<size_t>(i)]) << i;
+    }
+
+    // The window grows while the column is hidden: the column comes back at
+    // its width, the list takes the rest.
+    frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
+    QApplication::processEvents();
+    CMyExtSplitterWnd* page = ws->pageSplitter(0);
+    const int column = page->sizes().value(0);
+    const int list = page->sizes().value(1);
+    triggerAction(*frame, ID_TOGGLE_NAVIGATION);
+    QApplication::processEvents();
+    frame->resize(frame->width() + 120, frame->height());
+    QApplication::processEvents();
+    triggerAction(*frame, ID_TOGGLE_NAVIGATION);
+    QApplication::processEvents();
+    EXPECT_EQ(page->sizes(), (QList<int>{column, list + 120}));
+}
+
 TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
     frame->OnTimer(frametimers::Backups);
     EXPECT_EQ(written, (std::vector<std::string>{

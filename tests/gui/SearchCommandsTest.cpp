@@ -210,6 +210,100 @@ TEST_F(SearchCommandsTest, QuickSearchMarksTheResultAndKeepsOneHistoryEntry) {
     EXPECT_EQ(history().size(), 2u);
 }
 
+// Each card is tested once the last search's "S" is gone from it: "s" after
+// "ZHANG" finds nothing, by the quick search and by the advanced search over
+// all cards or over the cards shown.
+TEST_F(SearchCommandsTest, ASearchNeverFindsTheLetterTheLastSearchLeft) {
+    const int zhang = pers({{PF_NAME, "ZHANG"}});
+    const int wang = pers({{PF_NAME, "WANG"}});
+    open();
+    QComboBox* box = frame->searchBox();
+    auto quickSearch = [&](const char* typed) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    auto advancedSearch = [&](const char* typed, int cards) {
+        ModalScript script;
+        script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* dlg) {
+            findByResourceId<CAutoCompleteCombo>(dlg, CAdvancedFindDlg::kKeyword)->SetText(typed);
+            findByResourceId<QComboBox>(dlg, CAdvancedFindDlg::kFieldRange)
+                ->setCurrentText(toQString("所有信息"));
+            findByResourceId<QRadioButton>(dlg, cards)->setChecked(true);
+            ModalScript::click(dlg, IDOK);
+        });
+        triggerAction(*frame, ID_ADVANCED_SEARCH);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> searchS;
+    } searches[] = {
+        {"quick search", [&] { quickSearch("s"); }},
+        {"all cards", [&] { advancedSearch("s", CAdvancedFindDlg::kAllCards); }},
+        {"cards shown", [&] { advancedSearch("s", CAdvancedFindDlg::kCurrentCards); }},
+    };
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.name);
+        {
+            ScriptedMessageBoxes boxes;
+            quickSearch("ZHANG");
+            EXPECT_TRUE(boxes.calls().empty());
+        }
+        EXPECT_EQ(shown(0), (std::vector<int>{zhang}));
+        EXPECT_EQ(persState(zhang), "S");
+        ScriptedMessageBoxes boxes;
+        s.searchS();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "没有满足条件的个人名片!");
+        EXPECT_TRUE(shown(0).empty());
+        EXPECT_EQ(persState(zhang), "");
+        EXPECT_EQ(persState(wang), "");
+        EXPECT_EQ(selectedSystemFolder(0), cardnav::kLastSearchItem);
+    }
+}
+
+// F8 shows the list again under the letter tab the user chose, also when the
+// list came from a search.
+TEST_F(SearchCommandsTest, RefreshAfterASearchKeepsTheLetterTab) {
+    const int zhang = pers({{PF_NAME, "ZHANG"}, {PF_SEARCH_KEY, "ZHANG"}});
+    const int wang = pers({{PF_NAME, "WANG"}, {PF_SEARCH_KEY, "WANG"}});
+    pers({{PF_NAME, "LI"}, {PF_SEARCH_KEY, "LI"}});
+    open();
+    frame->activateWindow();
+    QComboBox* box = frame->searchBox();
+    box->setFocus();
+    QTest::keyClicks(box, "ANG");
+    {
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    QApplication::processEvents();
+    CCardListView& v = view(0);
+    EXPECT_EQ(v.tabs()->currentIndex(), 0);
+    EXPECT_EQ(shown(0), (std::vector<int>{zhang, wang}));
+
+    int yz = 0;
+    while (yz < v.tabs()->count() && v.tabs()->tabText(yz) != QStringLiteral("YZ"))
+        ++yz;
+    ASSERT_LT(yz, v.tabs()->count());
+    QTest::mouseClick(v.tabs(), Qt::LeftButton, {}, v.tabs()->tabRect(yz).center());
+    QApplication::processEvents();
+    EXPECT_EQ(shown(0), (std::vector<int>{zhang}));
+
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_F8);
+    QApplication::processEvents();
+    EXPECT_EQ(v.tabs()->currentIndex(), yz);
+    EXPECT_EQ(shown(0), (std::vector<int>{zhang}));
+    EXPECT_EQ(selectedSystemFolder(0), cardnav::kLastSearchItem);
+}
+
 TEST_F(SearchCommandsTest, EnterTypedIntoTheSearchBoxRunsTheQuickSearch) {
     const int a = pers({{PF_NAME, "张三"}, {PF_NOTES, "Trade Fair"}});
     pers({{PF_NAME, "李四"}});
@@ -939,12 +1033,12 @@ TEST_F(SearchCommandsTest, EmployeesAndRelatedCardsCrossThePages) {
 }
 
 // The other way round, a selected card is read with all its fields, its
-// state letters among them, as the walk through the cards has left them: a
-// card after it sees the "S" it has just been given, a card before it the
-// letters it had.
+// state letters among them: every card has lost the last search's "S" before
+// any is tested, and a card after the selected one sees the "S" the selected
+// card has just been given.
 TEST_F(SearchCommandsTest, RelatedCardsReadTheSelectedCardsLettersAsTheWalkLeftThem) {
     const int before = pers({{PF_NAME, "s"}});
-    const int chosen = pers({{PF_NAME, "甲"}});
+    const int chosen = pers({{PF_NAME, "甲"}, {PF_STATE, "S"}});
     const int after = pers({{PF_NAME, "S"}});
     open();
     select(0, {chosen});
