@@ -261,7 +261,7 @@ int copyWholeFile(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
-StoreKeptAside keepStoreAside(const fs::path& store) {
+StoreKeptAside keepStoreAside(const fs::path& store, bool mayRename) {
     StoreKeptAside result;
     struct stat here {};
     if (::lstat(store.c_str(), &here) != 0) {
@@ -294,7 +294,7 @@ StoreKeptAside keepStoreAside(const fs::path& store) {
             return result;
         }
         // A link stays where it is: the save goes on writing where it leads.
-        if (!S_ISREG(here.st_mode))
+        if (!S_ISREG(here.st_mode) || !mayRename)
             return result;
     }
     // A pipe or a device is no file the save can replace, and a rename takes
@@ -565,7 +565,9 @@ bool CCardStoreSession::askReadAgain(StoreVerdict verdict) const {
 void CCardStoreSession::keepDamagedStore(int unreadable, int loaded) {
     std::string text = format("系统文件[%s]中有%d条名片记录已损坏,无法读取;其余%d条名片已正常读取.",
                               kStoreName, unreadable, loaded);
-    if (const StoreKeptAside kept = keepStoreAside(m_paths.storePath)) {
+    // The store stays in its place until the first save: a program killed
+    // before it finds the store where it was at the next start.
+    if (const StoreKeptAside kept = keepStoreAside(m_paths.storePath, false)) {
         text += format("\n损坏前的文件已原样保留为同一文件夹中的[%s].",
                        kept.path->filename().string().c_str());
     } else {

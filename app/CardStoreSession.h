@@ -187,7 +187,8 @@ struct StoreKeptAside {
 // Keeps the store as "Velmoran_bad_<date>_<time>.VD2" beside it, so that a
 // save over the store loses nothing of it. A regular file is copied, so that
 // the store stays in its place until a complete new one replaces it; where
-// no copy can be made (a full disk) it is renamed. Anything else in its
-// place (a pipe, a device, a folder, a link to one of them or to nothing)
-// is renamed, which frees the place for the new store.
-StoreKeptAside keepStoreAside(const std::filesystem::path& store);
+// no copy can be made (a full disk) it is renamed when mayRename, which only
+// a save about to write the new store asks. Anything else in its place (a
+// pipe, a device, a folder, a link to one of them or to nothing) is renamed,
+// which frees the place for the new store.
+StoreKeptAside keepStoreAside(const std::filesystem::path& store, bool mayRename = true);

@@ -1062,6 +1062,33 @@ TEST_F(LoginTest, DamagedRecordsLoadTheRestAndKeepTheFileAsItWas) {
     EXPECT_EQ(saved.ownPersName, "我自己");
 }
 
+// No room for a copy of a store with damaged records: it stays in its place
+// until the first save, so that a program killed before then finds it at the
+// next start; the save keeps it.
+TEST_F(LoginTest, DamagedRecordsWithoutRoomForACopyStayInPlaceUntilTheSave) {
+    const std::string original = readAll(kFixtures / "v3_store.vd2");
+    writeAll(store(), original);
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_LOGIN, login("tester", "secret"));
+    {
+        AtomicFileFailAfter full(100);
+        ASSERT_EQ(open(script), 1);
+    }
+    EXPECT_EQ(texts(boxes),
+              std::vector<std::string>{
+                  "系统文件[Velmoran.VD2]中有1条名片记录已损坏,无法读取;其余6条名片已正常读取."
+                  "\n损坏前的文件将在第一次保存前改名保留."});
+    EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
+    EXPECT_EQ(readAll(store()), original);
+
+    ASSERT_EQ(save(), 1);
+    const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readAll(kept[0]), original);
+    EXPECT_EQ(readStore(store(), "tester", "secret").undecipherable, 0);
+}
+
 TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
     ScriptedMessageBoxes boxes;
     ModalScript script;
