@@ -10,6 +10,7 @@
 #include "data/FileErrorText.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkPath.h"
 #include "platform/PrivateProfile.h"
 #include "platform/RegularFile.h"
@@ -25,8 +26,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -73,11 +76,11 @@ std::string dataErrorLine(int code) {
 
 // What can be seen of the store without understanding it: whether another
 // program wrote it between two reads shows here even when both reads failed
-// alike.
+// alike. Its times are left out: a sync tool or an indexer touches a file
+// without changing a byte of it.
 struct StoreLook {
     bool open = false;
     std::uint64_t size = 0;
-    std::int64_t modified = 0, changed = 0;
     std::uint64_t digest = 0;
     bool operator==(const StoreLook&) const = default;
 };
@@ -87,12 +90,9 @@ StoreLook lookAt(const fs::path& store) {
     RegularFile file(store);
     if (!file.isOpen())
         return look;
-    const struct stat& info = file.openedAs();
     look.open = true;
     look.size = file.size();
-    look.modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
-    look.changed = info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec;
-    // FNV-1a over the bytes: a rewrite that kept size and times differs here.
+    // FNV-1a over the bytes: a rewrite that kept the size differs here.
     std::uint64_t hash = 14695981039346656037ULL;
     unsigned char buffer[65536];
     for (;;) {
@@ -105,6 +105,11 @@ StoreLook lookAt(const fs::path& store) {
     look.digest = hash;
     return look;
 }
+
+// The header keeps the store's length in a signed 32-bit field.
+constexpr std::uint64_t kMaxStoreBytes = INT_MAX;
+
+constexpr int kChangedWhileRead = static_cast<int>(ReadCode::ChangedWhileRead);
 
 // Records that do not decipher under the key: the failure of a read that
 // otherwise loaded.
@@ -123,6 +128,42 @@ int headerFailure(const HeaderReadResult& result) {
 }
 
 } // namespace
+
+class CCardStoreSession::StoreBytes {
+public:
+    explicit StoreBytes(fs::path store) : m_store(std::move(store)) {}
+
+    // Reads the whole file again; seen is told as its bytes come in. Ok, or
+    // why it could not be read.
+    RegularFileStatus readAgain(const std::function<void()>& seen) {
+        RegularFileRead read =
+            readRegularFile(m_store, kMaxStoreBytes, [&](std::uint64_t, std::uint64_t) {
+                if (seen)
+                    seen();
+                return true;
+            });
+        m_same = read.ok() && m_haveLast && read.bytes == m_bytes;
+        m_moved = read.changed();
+        m_haveLast = read.ok();
+        m_bytes = std::move(read.bytes);
+        return read.status;
+    }
+    std::span<const unsigned char> bytes() const {
+        return {reinterpret_cast<const unsigned char*>(m_bytes.data()), m_bytes.size()};
+    }
+    // The bytes are those the read before gave.
+    bool same() const { return m_same; }
+    // Another program wrote the file while its bytes came in (its size or a
+    // time moved).
+    bool moved() const { return m_moved; }
+
+private:
+    fs::path m_store;
+    std::string m_bytes;
+    bool m_haveLast = false;
+    bool m_same = false;
+    bool m_moved = false;
+};
 
 void setOwnCardPlaceholders(CPersCardList& persList, CUnitCardList& unitList) {
     CPersCard* pers = persList.GetOwnCard();
@@ -192,26 +233,79 @@ std::string headerErrorLine(HeaderCode code, const CCardFileHeader& h) {
     }
 }
 
-std::optional<fs::path> keepStoreAside(const fs::path& store) {
+namespace {
+
+// Copies a regular file through a temporary one, so that a copy cut short
+// (a full disk) never stands under the new name. 0, or the errno.
+int copyWholeFile(const fs::path& from, const fs::path& to) {
+    RegularFile source(from);
+    if (!source.isOpen())
+        return source.error() != 0 ? source.error() : EINVAL;
+    AtomicFile copy(to);
+    if (!copy.isOpen())
+        return copy.error();
+    std::vector<unsigned char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(source.fd(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        if (!copy.write(buffer.data(), static_cast<size_t>(got)))
+            return copy.error();
+    }
+    return copy.commit() ? 0 : copy.error();
+}
+
+} // namespace
+
+StoreKeptAside keepStoreAside(const fs::path& store, bool mayRename) {
+    StoreKeptAside result;
+    struct stat here {};
+    if (::lstat(store.c_str(), &here) != 0) {
+        result.error = errno;
+        return result;
+    }
     char stamp[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
     const std::string base = std::string("Velmoran_bad_") + stamp;
+    fs::path aside;
     std::error_code ec;
-    for (int n = 1; n < 100; ++n) {
-        const fs::path aside = store.parent_path() /
-                               (n == 1 ? base + ".VD2" : base + "_" + std::to_string(n) + ".VD2");
-        if (fs::exists(fs::symlink_status(aside, ec)))
-            continue;
-        // A copy: the store itself stays until a complete new one replaces it.
-        if (fs::copy_file(store, aside, fs::copy_options::none, ec))
-            return aside;
-        fs::remove(aside, ec);
-        return std::nullopt;
+    for (int n = 1; n < 100 && aside.empty(); ++n) {
+        const fs::path name = store.parent_path() /
+                              (n == 1 ? base + ".VD2" : base + "_" + std::to_string(n) + ".VD2");
+        if (fs::symlink_status(name, ec).type() == fs::file_type::not_found)
+            aside = name;
     }
-    return std::nullopt;
+    if (aside.empty()) {
+        result.error = EEXIST;
+        return result;
+    }
+    struct stat target {};
+    if (::stat(store.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        result.error = copyWholeFile(store, aside);
+        if (result.error == 0) {
+            result.path = aside;
+            return result;
+        }
+        // A link stays where it is: the save goes on writing where it leads.
+        if (!S_ISREG(here.st_mode) || !mayRename)
+            return result;
+    }
+    // A pipe or a device is no file the save can replace, and a rename takes
+    // no room on the disk.
+    if (renameWholeFile(store, aside, ec)) {
+        result.path = aside;
+        result.error = 0;
+    } else if (result.error == 0) {
+        result.error = ec.value();
+    }
+    return result;
 }
 
 void CCardStoreSession::clearCollections() {
@@ -256,13 +350,27 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
         // A file still being written (a copy, a sync) reads short or cut for
         // a moment: it is damaged only when it stays so.
         while (!headerRead.ok() && fs::is_regular_file(store, ec)) {
+            StoreLook last = lookAt(store);
+            CCardFileHeader settled;
             const StoreVerdict verdict = settleStore(headerFailure(headerRead), [&] {
                 CCardFileHeader again;
-                return headerFailure(readFileHeader(again, store));
+                const HeaderReadResult read = readFileHeader(again, store);
+                const StoreLook look = lookAt(store);
+                const bool same = look == last;
+                last = look;
+                if (read.ok())
+                    settled = again;
+                return StoreRound{headerFailure(read), same};
             });
+            if (verdict == StoreVerdict::Readable) {
+                // The header that read: reading it once more could fail anew.
+                header = settled;
+                headerRead = HeaderReadResult(cardFileHeaderLength(settled.majorVersion));
+                break;
+            }
             if (verdict == StoreVerdict::Damaged)
                 break;
-            if (verdict == StoreVerdict::BeingWritten && !askReadAgain())
+            if (!askReadAgain(verdict))
                 return 0;
             headerRead = readFileHeader(header, store);
         }
@@ -346,63 +454,70 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
 }
 
 CardStoreReadResult CCardStoreSession::readStoreAtStart(CCardFileHeader& header) {
-    const fs::path& store = m_paths.storePath;
-    for (;;) {
-        clearCollections();
-        const int read = m_recordReads;
-        CardStoreReadResult result = readFileData(m_persCards, m_unitCards, store, header, [&] {
-            if (storeRecordSeen)
-                storeRecordSeen(read);
-            return true;
-        });
-        ++m_recordReads;
-        const int failure = readFailure(result);
-        if (failure == 0)
-            return result;
+    const CCardFileHeader login = header;
+    StoreBytes bytes(m_paths.storePath);
+    CardStoreReadResult result;
+    int failure = readStoreCards(bytes, login, header, result);
+    while (failure != 0) {
         // A sync tool or a copy that writes the store meanwhile makes the
         // read fail or mix two versions: only a file that stays the same,
-        // failing the same way, is damaged.
+        // failing the same way, is damaged. A read that succeeds is the
+        // store: it is never read once more, which another write could spoil.
         const StoreVerdict verdict = settleStore(failure, [&] {
-            CCardFileHeader again = header;
-            const HeaderReadResult headerRead = readFileHeader(again, store);
-            if (!headerRead.ok())
-                return headerFailure(headerRead);
-            CPersCardList pers;
-            CUnitCardList unit;
-            const int number = m_recordReads++;
-            return readFailure(readFileData(pers, unit, store, again, [&] {
-                if (storeRecordSeen)
-                    storeRecordSeen(number);
-                return true;
-            }));
+            const int code = readStoreCards(bytes, login, header, result);
+            return StoreRound{code, bytes.same()};
         });
+        if (verdict == StoreVerdict::Readable)
+            break;
         if (verdict == StoreVerdict::Damaged) {
             clearCollections();
             return result;
         }
-        if (verdict == StoreVerdict::BeingWritten && !askReadAgain()) {
+        if (!askReadAgain(verdict)) {
             clearCollections();
             return CardStoreReadResult(ReadCode::ChangedWhileRead);
         }
-        // Read whole now: the file may have been written anew, with another
-        // count of records, under the same user (the login's tag stays).
-        CCardFileHeader again = header;
-        if (readFileHeader(again, store).ok()) {
-            again.userTag = header.userTag;
-            header = again;
-        }
+        failure = readStoreCards(bytes, login, header, result);
     }
+    return result;
+}
+
+int CCardStoreSession::readStoreCards(StoreBytes& bytes, const CCardFileHeader& login,
+                                      CCardFileHeader& header, CardStoreReadResult& result) {
+    clearCollections();
+    const int number = m_recordReads++;
+    const RegularFileStatus status = bytes.readAgain([&] {
+        if (storeReadSeen)
+            storeReadSeen(number);
+    });
+    if (status != RegularFileStatus::Ok) {
+        result = CardStoreReadResult(status == RegularFileStatus::TooLarge ? ReadCode::NoBuffer
+                                                                           : ReadCode::CannotOpen);
+        return result.number();
+    }
+    // The header of these very bytes (another program may have written the
+    // store anew since the login), under the user the login accepted.
+    header = login;
+    if (CCardFileHeader read = login; readFileHeader(read, bytes.bytes()).ok()) {
+        read.userTag = login.userTag;
+        header = read;
+    }
+    result = readFileData(m_persCards, m_unitCards, bytes.bytes(), header);
+    // Bytes that came in while another program wrote the file may be parts
+    // of two versions of it; bytes the same as the read before are the
+    // file's, whatever its times say.
+    if (bytes.moved() && !bytes.same())
+        return kChangedWhileRead;
+    return readFailure(result);
 }
 
 CCardStoreSession::StoreVerdict
-CCardStoreSession::settleStore(int failure, const std::function<int()>& readAgain) {
-    const fs::path& store = m_paths.storePath;
+CCardStoreSession::settleStore(int failure, const std::function<StoreRound()>& readAgain) {
     StoreVerdict verdict = StoreVerdict::Damaged;
     m_settleReads = 1;
     const TaskResult ran = runBackgroundTask(
         nullptr, format("正在读取系统文件[%s],请稍候...", kStoreName), [&](TaskProgress& progress) {
-            bool moved = failure == static_cast<int>(ReadCode::ChangedWhileRead);
-            StoreLook before = lookAt(store);
+            bool moved = false;
             std::uint64_t waited = 0, total = 0;
             for (const auto pause : storeReadPauses)
                 total += static_cast<std::uint64_t>(pause.count());
@@ -414,30 +529,34 @@ CCardStoreSession::settleStore(int failure, const std::function<int()>& readAgai
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
                 waited += static_cast<std::uint64_t>(pause.count());
-                const int code = readAgain();
+                const StoreRound round = readAgain();
                 ++m_settleReads;
-                if (code == 0) {
+                if (round.failure == 0) {
                     verdict = StoreVerdict::Readable;
                     return;
                 }
-                const StoreLook look = lookAt(store);
-                if (code != failure || look != before ||
-                    code == static_cast<int>(ReadCode::ChangedWhileRead))
+                // A read mixed from two versions fails its own way; the file
+                // read next, unchanged, then fails as it is.
+                if (!round.sameBytes || (round.failure != failure && failure != kChangedWhileRead))
                     moved = true;
-                failure = code;
-                before = look;
+                failure = round.failure;
             }
             verdict = moved ? StoreVerdict::BeingWritten : StoreVerdict::Damaged;
         });
-    // A wait the user stopped proved nothing: the file is not called damaged.
-    return ran == TaskResult::Cancelled ? StoreVerdict::BeingWritten : verdict;
+    // A wait the user stopped proved nothing: the file is not called damaged,
+    // nor written.
+    return ran == TaskResult::Cancelled ? StoreVerdict::Stopped : verdict;
 }
 
-bool CCardStoreSession::askReadAgain() const {
-    return showMessageBox(format("读取系统文件[%s]错误: 文件在读取时被其它程序改动(已读取%d次).",
-                                 kStoreName, m_settleReads) +
-                              "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试." +
-                              "\n1.再次读取该文件,请选择重试(R)." +
+bool CCardStoreSession::askReadAgain(StoreVerdict verdict) const {
+    const std::string why =
+        verdict == StoreVerdict::Stopped
+            ? format("读取系统文件[%s]时已停止等待(已读取%d次),该文件尚未读取成功.", kStoreName,
+                     m_settleReads)
+            : format("读取系统文件[%s]错误: 文件在读取时被其它程序改动(已读取%d次).", kStoreName,
+                     m_settleReads) +
+                  "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试.";
+    return showMessageBox(why + "\n1.再次读取该文件,请选择重试(R)." +
                               "\n2.需要退出本软件,请选择取消(C).",
                           "请选择", msgbox::Icon::Warning, msgbox::Buttons::RetryCancel,
                           msgbox::IdRetry) == msgbox::IdRetry;
@@ -446,9 +565,11 @@ bool CCardStoreSession::askReadAgain() const {
 void CCardStoreSession::keepDamagedStore(int unreadable, int loaded) {
     std::string text = format("系统文件[%s]中有%d条名片记录已损坏,无法读取;其余%d条名片已正常读取.",
                               kStoreName, unreadable, loaded);
-    if (const auto kept = keepStoreAside(m_paths.storePath)) {
+    // The store stays in its place until the first save: a program killed
+    // before it finds the store where it was at the next start.
+    if (const StoreKeptAside kept = keepStoreAside(m_paths.storePath, false)) {
         text += format("\n损坏前的文件已原样保留为同一文件夹中的[%s].",
-                       kept->filename().string().c_str());
+                       kept.path->filename().string().c_str());
     } else {
         text += "\n损坏前的文件将在第一次保存前改名保留.";
         m_keepStoreAtFirstWrite = true;
@@ -458,22 +579,26 @@ void CCardStoreSession::keepDamagedStore(int unreadable, int loaded) {
 
 int CCardStoreSession::WriteTo(const fs::path& path) {
     const fs::path& store = m_paths.storePath;
+    // Said once the write is done: where the old store went, or that it could
+    // not be kept and is replaced.
+    std::string aside;
+    int notKept = 0;
     if (m_keepStoreAtFirstWrite && path == store) {
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(store, ec))) {
-            const auto kept = keepStoreAside(store);
-            // Never write over a store that could not be kept.
-            if (!kept) {
-                m_lastWrite = CardStoreSaveResult(SaveCode::CannotCreate);
-                return m_lastWrite.number();
-            }
-            tip(format("原系统文件[%s]已改名保留为同一文件夹中的[%s].", kStoreName,
-                       kept->filename().string().c_str()));
+        if (fs::symlink_status(store, ec).type() == fs::file_type::not_found) {
+            m_keepStoreAtFirstWrite = false;
+        } else if (const StoreKeptAside kept = keepStoreAside(store)) {
+            aside = format("原系统文件[%s]已改名保留为同一文件夹中的[%s].", kStoreName,
+                           kept.path->filename().string().c_str());
+            m_keepStoreAtFirstWrite = false;
+        } else {
+            // Keeping a file that can never be read again is worth less than
+            // the cards of this run: the save goes on.
+            notKept = kept.error != 0 ? kept.error : EIO;
         }
-        m_keepStoreAtFirstWrite = false;
     }
     m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
-    m_lastWriteNote.clear();
+    m_lastWriteNote = aside;
     if (m_lastWrite.code == SaveCode::RecordTooLarge) {
         // One card the store cannot hold never holds back the others: it is
         // cut as an import cuts it, and the caller tells the user which, in
@@ -481,11 +606,23 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         const std::vector<ShortenedCard> cut = shortenCardsToFitStore(m_persCards, m_unitCards);
         if (!cut.empty()) {
             m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
-            m_lastWriteNote = (path == store ? format("保存名片记录到系统文件[%s]:", kStoreName)
-                                             : format("保存名片记录到备份文件[%s]:",
-                                                      gbkFromPath(path.filename()).c_str())) +
-                              shortenedCardsNote(cut, "保存");
+            if (!m_lastWriteNote.empty())
+                m_lastWriteNote += "\n";
+            m_lastWriteNote += (path == store ? format("保存名片记录到系统文件[%s]:", kStoreName)
+                                              : format("保存名片记录到备份文件[%s]:",
+                                                       gbkFromPath(path.filename()).c_str())) +
+                               shortenedCardsNote(cut, "保存");
         }
+    }
+    if (notKept != 0 && m_lastWrite.ok()) {
+        // Told once, when it has happened; a failed save left the old file
+        // where it was, and the next one tries to keep it again.
+        const std::string reason = fileErrorText(notKept);
+        const std::string told =
+            format("原系统文件[%s]无法改名保留%s,已被本次保存的名片记录替换.", kStoreName,
+                   reason.empty() ? "" : ("(" + reason + ")").c_str());
+        m_lastWriteNote = m_lastWriteNote.empty() ? told : told + "\n" + m_lastWriteNote;
+        m_keepStoreAtFirstWrite = false;
     }
     if (m_lastWrite.ok() && path == store) {
         // The store files every card under the folders of the tree now.

@@ -70,16 +70,17 @@ public:
     int Save(StoreSaveMoment moment);
     // Writes the whole store to a path (the store itself or a backup) without
     // questions; negative on failure. Before the first write of the store, a
-    // file that could not be read is kept under a dated name; when that fails
-    // nothing is written.
+    // file that could not be read is kept under a dated name; when it cannot
+    // be kept, the store is written all the same, and the write's note says
+    // so once the old file has been replaced.
     int WriteTo(const std::filesystem::path& path);
     // Why the last write failed, for the user (GBK): "磁盘空间不足", the card
     // too large for the store, ...; empty when it did not fail or the cause
     // is unknown.
     std::string LastWriteFailure() const;
     // What the last write has to tell even when it succeeded, naming the
-    // file it wrote: the cards it cut to fit the store (GBK; empty for
-    // none). WriteTo shows no box for it.
+    // file it wrote: where the old store was kept before it, the cards it
+    // cut to fit the store (GBK; empty for none). WriteTo shows no box for it.
     const std::string& LastWriteNote() const { return m_lastWriteNote; }
     // Changes the local user name and password and writes the store under
     // them at once; 1 when changed, 0 when cancelled or when the store could
@@ -97,33 +98,50 @@ public:
     // The run's switches and the header into their start form.
     void ResetState();
 
-    // Told of each record the start-up read of the store takes in, with the
-    // number of the read (0 for the first, counting the reads done again);
-    // tests change the file here.
-    std::function<void(int read)> storeRecordSeen;
+    // Told as each read of the store's cards at start takes in the file's
+    // bytes, with the number of the read (0 for the first, counting the
+    // reads done again); tests change the file here.
+    std::function<void(int read)> storeReadSeen;
     // The pauses before each new read of a store that could not be read at
-    // start. Another program may still be writing it: only a file that reads
-    // the same, with the same failure, after every pause is damaged.
+    // start. Another program may still be writing it: only a file whose
+    // bytes stay the same, failing the same way, after every pause is
+    // damaged. They bound the reads before the user is asked.
     std::vector<std::chrono::milliseconds> storeReadPauses{
         std::chrono::milliseconds(100), std::chrono::milliseconds(200),
         std::chrono::milliseconds(400), std::chrono::milliseconds(800),
         std::chrono::milliseconds(1500)};
 
 private:
-    enum class StoreVerdict { Readable, Damaged, BeingWritten };
+    // Stopped: the user stopped the wait, which then proved nothing.
+    enum class StoreVerdict { Readable, Damaged, BeingWritten, Stopped };
+    // One read of the store while its verdict is awaited: 0 or its failure,
+    // and whether the file's bytes were the same as at the read before.
+    struct StoreRound {
+        int failure = 0;
+        bool sameBytes = false;
+    };
+    // The store's bytes of the last read, for the next to compare with.
+    class StoreBytes;
     void clearCollections();
     // Runs save until it succeeds or the user gives up (the retry question).
     int saveSettingsAsking(const std::function<SettingsSaveResult()>& save);
-    // The start-up read of the store, again while another program writes
-    // it meanwhile; never ChangedWhileRead when the user chose to go on.
+    // The start-up read of the store's cards, again while another program
+    // writes it meanwhile; never ChangedWhileRead when the user chose to go on.
     CardStoreReadResult readStoreAtStart(CCardFileHeader& header);
+    // One read of the store's cards into the collections: its bytes whole,
+    // then the cards in them under the login's key. header becomes the
+    // header of the bytes read. 0 when the cards may be used, else the
+    // read's failure.
+    int readStoreCards(StoreBytes& bytes, const CCardFileHeader& login, CCardFileHeader& header,
+                       CardStoreReadResult& result);
     // A read of the store at start failed with failure: reads it again,
     // off the window thread, after each of the pauses. Readable as soon as
-    // one read succeeds; BeingWritten when the file or the failure moved
-    // meanwhile (or the user stopped the wait); else Damaged.
-    StoreVerdict settleStore(int failure, const std::function<int()>& readAgain);
-    // The store is being written by another program: read it again (true) or quit.
-    bool askReadAgain() const;
+    // one read succeeds; BeingWritten when the file's bytes or the failure
+    // moved meanwhile; Stopped when the user stopped the wait; else Damaged.
+    StoreVerdict settleStore(int failure, const std::function<StoreRound()>& readAgain);
+    // The store is being written by another program, or the user stopped
+    // the wait: read it again (true) or quit.
+    bool askReadAgain(StoreVerdict verdict) const;
     // Some records could not be read: keep the file as it was and say so.
     void keepDamagedStore(int unreadable, int loaded);
 
@@ -157,7 +175,20 @@ std::string writeFailureCause(int error);
 // The first line of the message about an unreadable store header.
 std::string headerErrorLine(int code, const CCardFileHeader& header);
 
-// Copies the store to "Velmoran_bad_<date>_<time>.VD2" beside it, so that
-// a save over the store loses nothing of it. The copy's path, or none when
-// no copy could be made.
-std::optional<std::filesystem::path> keepStoreAside(const std::filesystem::path& store);
+// Where keepStoreAside put the old store, or why it could not.
+struct StoreKeptAside {
+    // The name the old store is kept under now.
+    std::optional<std::filesystem::path> path;
+    // The errno of the failure when there is no such name.
+    int error = 0;
+    explicit operator bool() const { return path.has_value(); }
+};
+
+// Keeps the store as "Velmoran_bad_<date>_<time>.VD2" beside it, so that a
+// save over the store loses nothing of it. A regular file is copied, so that
+// the store stays in its place until a complete new one replaces it; where
+// no copy can be made (a full disk) it is renamed when mayRename, which only
+// a save about to write the new store asks. Anything else in its place (a
+// pipe, a device, a folder, a link to one of them or to nothing) is renamed,
+// which frees the place for the new store.
+StoreKeptAside keepStoreAside(const std::filesystem::path& store, bool mayRename = true);

@@ -26,10 +26,12 @@
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include "tests/support/RewriteInPlace.h"
+#include "tests/support/SealedFolder.h"
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -44,6 +47,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -535,14 +540,28 @@ TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {
     }
 }
 
+// Two whole versions of a store with the same cards, of the same size, that
+// differ in every record (each save draws a new data key).
+std::array<std::string, 2> twoVersionsOfAStore(const fs::path& path) {
+    std::array<std::string, 2> versions;
+    for (std::string& version : versions) {
+        writeStoreAs(path, "tester", "secret", "张三");
+        version = readAll(path);
+    }
+    return versions;
+}
+
 // A sync or backup program touches the store while the start reads it, or
-// saves it over in place and sets its time back. The file is whole: the read
-// is done again and the login goes on. A file written through every read is
-// said to be written, never called damaged, and starting over is never
-// offered for it; the user reads it again or quits, and the file stays.
+// saves it over in place, with its time set back or not. Bytes the same as
+// the read before are the store, whatever the file's times say: the login
+// goes on after the second read at the latest. A file whose bytes change
+// through every read is said to be written, never called damaged, and
+// starting over is never offered for it; the user reads it again or quits,
+// and the file stays.
 TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
-    writeStoreAs(store(), "tester", "secret", "张三");
-    const std::string bytes = readAll(store());
+    const std::array<std::string, 2> versions = twoVersionsOfAStore(store());
+    ASSERT_EQ(versions[0].size(), versions[1].size());
+    ASSERT_NE(versions[0], versions[1]);
     long touches = 0;
     const auto touch = [&] {
         const struct timespec times[2] = {{1000000 + ++touches, 0}, {1000000 + touches, 0}};
@@ -550,34 +569,53 @@ TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
     };
     // Quick pauses: what counts here is how often the file moved.
     m_app.session().storeReadPauses.assign(5, std::chrono::milliseconds(20));
-    const std::string kept =
+    const std::string written =
         "读取系统文件[Velmoran.VD2]错误: 文件在读取时被其它程序改动(已读取6次)."
         "\n请关闭正在改动该文件的程序(如同步或备份软件)后重试."
         "\n1.再次读取该文件,请选择重试(R).\n2.需要退出本软件,请选择取消(C).";
+    enum class Write { Touch, SameBytes, OtherVersion };
     const struct {
         const char* what;
+        Write write;
         int writtenReads; // reads during which the store is written
         std::vector<int> answers;
         int opened;
         std::vector<std::string> boxes;
+        int reads;
     } cases[] = {
-        {"touched once", 1, {}, 1, {}},
-        {"saved over with its time set back", -1, {}, 1, {}},
-        {"touched through every read, then quit", 1000, {msgbox::IdCancel}, 0, {kept}},
-        {"touched through six reads, then read again", 6, {msgbox::IdRetry}, 1, {kept}},
+        {"touched once", Write::Touch, 1, {}, 1, {}, 2},
+        {"saved over with its time set back", Write::SameBytes, 1, {}, 1, {}, 2},
+        {"touched through every read", Write::Touch, 1000, {}, 1, {}, 2},
+        {"saved over alike through every read", Write::SameBytes, 1000, {}, 1, {}, 2},
+        {"another version through every read, then quit",
+         Write::OtherVersion,
+         1000,
+         {msgbox::IdCancel},
+         0,
+         {written},
+         6},
+        {"another version through six reads, then read again",
+         Write::OtherVersion,
+         6,
+         {msgbox::IdRetry},
+         1,
+         {written},
+         7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeAll(store(), bytes);
+        writeAll(store(), versions[0]);
+        int version = 0;
         // Written once on each of the first reads, as the read begins.
         int last = -1;
-        m_app.session().storeRecordSeen = [&](int read) {
-            if (std::exchange(last, read) == read || read >= std::abs(c.writtenReads))
+        m_app.session().storeReadSeen = [&](int read) {
+            if (std::exchange(last, read) == read || read >= c.writtenReads)
                 return;
-            if (c.writtenReads < 0)
-                testsupport::rewriteKeepingTime(store(), bytes);
-            else
+            if (c.write == Write::Touch)
                 touch();
+            else
+                testsupport::rewriteKeepingTime(
+                    store(), versions[c.write == Write::OtherVersion ? (version ^= 1) : version]);
         };
         ScriptedMessageBoxes boxes;
         for (const int answer : c.answers)
@@ -586,6 +624,7 @@ TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
         script.on(IDD_LOGIN, login("tester", "secret"));
         EXPECT_EQ(open(script), c.opened);
         EXPECT_EQ(texts(boxes), c.boxes);
+        EXPECT_EQ(last + 1, c.reads);
         for (const auto& call : boxes.calls())
             EXPECT_EQ(call.buttons, msgbox::Buttons::RetryCancel);
         if (c.opened) {
@@ -593,17 +632,47 @@ TEST_F(LoginTest, AStoreWrittenWhileTheStartReadsItIsReadAgain) {
             ASSERT_EQ(persCards().GetCount(), 1);
             EXPECT_EQ(persCards().GetAt(0)->GetField(PF_NAME), "张三");
         }
-        EXPECT_EQ(readAll(store()), bytes);
+        EXPECT_EQ(readAll(store()), versions[version]);
         EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
     }
-    m_app.session().storeRecordSeen = nullptr;
+    m_app.session().storeReadSeen = nullptr;
+}
+
+// Two whole versions of the store saved over each other in place, again and
+// again, while the start reads it: a read that no write came into is the
+// store, whichever version it holds. No read that succeeded is thrown away
+// for another that a write may spoil again: the reads stay few.
+TEST_F(LoginTest, AStoreSavedOverAgainAndAgainIsReadInFewRounds) {
+    const std::array<std::string, 2> versions = twoVersionsOfAStore(store());
+    writeAll(store(), versions[0]);
+    m_app.session().storeReadPauses.assign(5, std::chrono::milliseconds(20));
+    int version = 0;
+    int last = -1;
+    // Every other read meets a write, up to a point.
+    m_app.session().storeReadSeen = [&](int read) {
+        if (std::exchange(last, read) == read || read % 2 == 1 || read > 40)
+            return;
+        testsupport::rewriteKeepingTime(store(), versions[version ^= 1]);
+    };
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_LOGIN, login("tester", "secret"));
+    EXPECT_EQ(open(script), 1);
+    EXPECT_EQ(texts(boxes), std::vector<std::string>{});
+    EXPECT_EQ(last + 1, 2);
+    ASSERT_EQ(persCards().GetCount(), 1);
+    EXPECT_EQ(persCards().GetAt(0)->GetField(PF_NAME), "张三");
+    m_app.session().storeReadSeen = nullptr;
+    // What was read is saved as it came: the next start reads it.
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(readStore(store(), "tester", "secret").persNames, std::vector<std::string>{"张三"});
 }
 
 // The box of a store written through every read answers to the keys its
 // text names: R and Alt+R read again, C, Alt+C and Escape quit.
 TEST_F(LoginTest, TheReadAgainBoxAnswersToItsKeys) {
     m_app.session().storeReadPauses.assign(2, std::chrono::milliseconds(5));
-    writeStoreAs(store(), "tester", "secret", "张三");
+    const std::array<std::string, 2> versions = twoVersionsOfAStore(store());
     // The real box, played with keys.
     struct RealBoxes {
         msgbox::Responder old = msgbox::setResponder({});
@@ -620,14 +689,14 @@ TEST_F(LoginTest, TheReadAgainBoxAnswersToItsKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
-        // Touched during every read until the box has come.
-        bool boxCame = false;
-        long touches = 0;
-        m_app.session().storeRecordSeen = [&](int) {
-            if (boxCame)
-                return;
-            const struct timespec times[2] = {{2000000 + ++touches, 0}, {2000000 + touches, 0}};
-            ::utimensat(AT_FDCWD, store().c_str(), times, 0);
+        // Saved over with the other version during every read until the box
+        // has come.
+        std::atomic<bool> boxCame = false;
+        writeAll(store(), versions[0]);
+        int version = 0;
+        m_app.session().storeReadSeen = [&](int) {
+            if (!boxCame)
+                testsupport::rewriteKeepingTime(store(), versions[version ^= 1]);
         };
         QStringList buttons;
         QTimer player;
@@ -652,7 +721,7 @@ TEST_F(LoginTest, TheReadAgainBoxAnswersToItsKeys) {
         buttons.sort();
         EXPECT_EQ(buttons, named);
     }
-    m_app.session().storeRecordSeen = nullptr;
+    m_app.session().storeReadSeen = nullptr;
 }
 
 // Another program (a copy from a stick, a sync tool) is still writing the
@@ -737,6 +806,187 @@ TEST_F(LoginTest, AStoreThatStaysCutIsCalledDamagedAfterTheWait) {
     EXPECT_EQ(readAll(store()), cut);
 }
 
+// The wait for a store that does not read can be stopped, with 取消 or with
+// Escape, before the header or after the login: the box then says that the
+// wait was stopped, not that another program changed the file, and offers
+// to read it again or to quit. The file stays as it was.
+TEST_F(LoginTest, AStoppedWaitSaysTheWaitWasStopped) {
+    m_app.session().storeReadPauses = CCardStoreSession().storeReadPauses;
+    writeStoreAs(store(), "tester", "secret", "张三");
+    const std::string stopped = "读取系统文件[Velmoran.VD2]时已停止等待(已读取";
+    const std::string choices =
+        "次),该文件尚未读取成功."
+        "\n1.再次读取该文件,请选择重试(R).\n2.需要退出本软件,请选择取消(C).";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool login;
+        bool escape;
+    } cases[] = {
+        {"header cut, 取消", readAll(store()).substr(0, 700), false, false},
+        {"records cut, Escape", readAll(kFixtures / "v3_truncated.vd2"), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(store(), c.bytes);
+        bool sent = false;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            auto* wait = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (sent || !wait || wait->objectName() != "taskProgress" || !wait->isVisible())
+                return;
+            sent = true;
+            if (c.escape) {
+                QTest::keyClick(wait, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton* button : wait->findChildren<QPushButton*>())
+                if (button->text() == toQString("取消"))
+                    button->click();
+        });
+        stopper.start(20);
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdCancel);
+        ModalScript script;
+        if (c.login)
+            script.on(IDD_LOGIN, login("tester", "secret"));
+        EXPECT_EQ(open(script), 0);
+        EXPECT_TRUE(sent);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const msgbox::Call& box = boxes.calls()[0];
+        EXPECT_EQ(box.text.rfind(stopped, 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(choices), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find("改动"), std::string::npos) << box.text;
+        EXPECT_EQ(box.buttons, msgbox::Buttons::RetryCancel);
+        EXPECT_EQ(box.caption, "请选择");
+        EXPECT_EQ(readAll(store()), c.bytes);
+        EXPECT_EQ(m_loggedIn, 0);
+    }
+}
+
+// A store that is no file (a pipe, a link to a device) can never be read nor
+// replaced: starting over moves it aside under a dated name at the first
+// save, and the new store is written in its place.
+TEST_F(LoginTest, StartingOverOnAStoreThatIsNoFileMovesItAsideAndSaves) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
+        for (const fs::path& old : filesStartingWith("Velmoran"))
+            fs::remove(old);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(store().c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", store());
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(IDD_NEW_USER, newUser("wang", "pw"));
+        ASSERT_EQ(open(script), 1);
+        CPersCard card;
+        card.SetField(PF_NAME, "新名片");
+        persCards().Add(card);
+        ASSERT_EQ(save(), 1);
+        const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].extension(), ".VD2");
+        EXPECT_EQ(fs::symlink_status(kept[0]).type(),
+                  fifo ? fs::file_type::fifo : fs::file_type::symlink);
+        if (!fifo) {
+            EXPECT_EQ(fs::read_symlink(kept[0]), "/dev/zero");
+        }
+        EXPECT_EQ(texts(boxes),
+                  (std::vector<std::string>{
+                      "[Velmoran.VD2]不是普通文件(可能是设备、管道或文件夹),无法读取!" +
+                          std::string(kStartOverLines),
+                      "原系统文件[Velmoran.VD2]已改名保留为同一文件夹中的[" +
+                          kept[0].filename().string() + "]."}));
+        EXPECT_EQ(fs::symlink_status(store()).type(), fs::file_type::regular);
+        EXPECT_EQ(readStore(store(), "wang", "pw").persNames,
+                  (std::vector<std::string>{"Velmoran", "新名片"}));
+        // Later saves have nothing more to keep or to say.
+        ASSERT_EQ(save(), 1);
+        EXPECT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(filesStartingWith("Velmoran_bad_").size(), 1u);
+    }
+}
+
+// Keeping the old store never holds back the save. A store that cannot be
+// copied (a full disk) is renamed instead. One that can be neither copied
+// nor renamed (a link, which stays where it is; a read-only folder) is said,
+// once, to be replaced, and the new store is written.
+TEST_F(LoginTest, AStoreThatCannotBeKeptNeverStopsTheSave) {
+    const std::string damaged = readAll(kFixtures / "v2_store.vd2") + std::string(65536, 'x');
+    const fs::path elsewhere = folder() / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path linked = elsewhere / "cards.vd2";
+    const std::string readOnly = ::geteuid() == 0 ? "磁盘只读" : "没有访问权限";
+    const auto replaced = [](const std::string& reason) {
+        return "原系统文件[Velmoran.VD2]无法改名保留(" + reason + "),已被本次保存的名片记录替换.";
+    };
+    enum class Place { File, Link, LinkInReadOnlyFolder };
+    const struct {
+        const char* what;
+        Place place;
+        const char* reason; // none: moved aside
+    } cases[] = {
+        {"a file, the disk full for its copy", Place::File, nullptr},
+        {"a link, the disk full for the copy", Place::Link, "磁盘空间不足"},
+        {"a link in a read-only folder", Place::LinkInReadOnlyFolder, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& old : filesStartingWith("Velmoran"))
+            fs::remove(old);
+        writeAll(linked, damaged);
+        std::optional<SealedFolder> sealed;
+        fs::path data = folder();
+        if (c.place == Place::File)
+            writeAll(store(), damaged);
+        else if (c.place == Place::Link)
+            fs::create_symlink(linked, store());
+        else {
+            sealed.emplace(SealedFolder::Kind::ReadOnly, [&](const fs::path& folder) {
+                fs::create_symlink(linked, folder / "Velmoran.VD2");
+            });
+            if (!sealed->available())
+                GTEST_SKIP() << "no read-only folder to be had";
+            data = sealed->path();
+        }
+        m_app.session().paths() = buildAppPaths(data);
+        const fs::path storePath = data / "Velmoran.VD2";
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        script.on(IDD_NEW_USER, newUser("wang", "pw"));
+        ASSERT_EQ(open(script), 1);
+        {
+            // Room for the new store, not for a copy of the old one.
+            std::optional<AtomicFileFailAfter> full;
+            if (c.place != Place::LinkInReadOnlyFolder)
+                full.emplace(16384);
+            ASSERT_EQ(save(), 1);
+        }
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
+        if (!c.reason) {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(readAll(kept[0]), damaged);
+            EXPECT_EQ(boxes.calls()[1].text, "原系统文件[Velmoran.VD2]已改名保留为同一文件夹中的[" +
+                                                 kept[0].filename().string() + "].");
+        } else {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_EQ(boxes.calls()[1].text, replaced(*c.reason ? c.reason : readOnly));
+            // The link still leads where it led.
+            EXPECT_EQ(fs::read_symlink(storePath), linked);
+        }
+        EXPECT_EQ(readStore(storePath, "wang", "pw").persNames,
+                  std::vector<std::string>{"Velmoran"});
+        // Said once: the next save has nothing to keep.
+        ASSERT_EQ(save(), 1);
+        EXPECT_EQ(boxes.calls().size(), 2u);
+        m_app.session().paths() = buildAppPaths(folder());
+    }
+}
+
 TEST_F(LoginTest, StartingOverKeepsTheDamagedStoreUnderANewNameAtTheFirstSave) {
     std::string damaged = readAll(kFixtures / "v2_store.vd2");
     damaged.resize(damaged.size() - 7);
@@ -810,6 +1060,33 @@ TEST_F(LoginTest, DamagedRecordsLoadTheRestAndKeepTheFileAsItWas) {
     EXPECT_EQ(saved.undecipherable, 0);
     EXPECT_EQ(saved.persNames.size() + saved.unitNames.size(), 4u);
     EXPECT_EQ(saved.ownPersName, "我自己");
+}
+
+// No room for a copy of a store with damaged records: it stays in its place
+// until the first save, so that a program killed before then finds it at the
+// next start; the save keeps it.
+TEST_F(LoginTest, DamagedRecordsWithoutRoomForACopyStayInPlaceUntilTheSave) {
+    const std::string original = readAll(kFixtures / "v3_store.vd2");
+    writeAll(store(), original);
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_LOGIN, login("tester", "secret"));
+    {
+        AtomicFileFailAfter full(100);
+        ASSERT_EQ(open(script), 1);
+    }
+    EXPECT_EQ(texts(boxes),
+              std::vector<std::string>{
+                  "系统文件[Velmoran.VD2]中有1条名片记录已损坏,无法读取;其余6条名片已正常读取."
+                  "\n损坏前的文件将在第一次保存前改名保留."});
+    EXPECT_TRUE(filesStartingWith("Velmoran_bad_").empty());
+    EXPECT_EQ(readAll(store()), original);
+
+    ASSERT_EQ(save(), 1);
+    const std::vector<fs::path> kept = filesStartingWith("Velmoran_bad_");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(readAll(kept[0]), original);
+    EXPECT_EQ(readStore(store(), "tester", "secret").undecipherable, 0);
 }
 
 TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {

@@ -4,6 +4,7 @@
 #include "app/AboutDlg.h"
 #include "app/C3LArrayDlg.h"
 #include "app/ExitDlg.h"
+#include "app/LocalUserResource.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
 #include "data/AppPaths.h"
@@ -601,6 +602,74 @@ TEST_F(MainAppTest, FilesThatAreNoFilesAreNamedAndLeftAsTheyWere) {
                       fifo ? fs::file_type::fifo : fs::file_type::symlink);
             fs::remove(place);
         }
+}
+
+// A store that is a pipe, met at the start: the user starts over, and the
+// first Ctrl+S moves the pipe aside and writes the new store in its place;
+// the exit writes it again, and nothing more is said.
+TEST_F(MainAppTest, AStoreThatIsAPipeIsMovedAsideAtTheFirstSave) {
+    class StartOverApp : public CMainApp {
+    public:
+        StartOverApp() : CMainApp(argc, argv) {}
+
+    protected:
+        void PauseSplash(CSplashWnd&, int) override {}
+    };
+    const fs::path store = folder() / "Velmoran.VD2";
+    ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+    Deadline deadline(60);
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes); // start over
+    ModalScript script;
+    script.on(IDD_NEW_USER, [](QWidget* dialog) {
+        ModalScript::type(dialog, IDC_LOCAL_USER_NAME, "wang");
+        ModalScript::type(dialog, IDC_LOCAL_PASSWORD, "pw");
+        ModalScript::type(dialog, IDC_LOCAL_CONFIRM, "pw");
+        ModalScript::click(dialog, IDOK);
+    });
+    StartOverApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_TRUE(script.finished());
+    QWidget* frame = app.MainWindow();
+    ASSERT_NE(frame, nullptr);
+    CPersCard card;
+    card.SetField(PF_NAME, "新名片");
+    app.session().persCards().Add(card);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder()))
+        if (entry.path().filename().string().starts_with("Velmoran_bad_"))
+            kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::symlink_status(kept[0]).type(), fs::file_type::fifo);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "原系统文件[Velmoran.VD2]已改名保留为同一文件夹中的[" +
+                                         kept[0].filename().string() + "].");
+    ASSERT_EQ(fs::symlink_status(store).type(), fs::file_type::regular);
+    const auto names = [&] {
+        CCardFileHeader header;
+        EXPECT_TRUE(readFileHeader(header, store).ok());
+        header.sessionKey = app.session().header().sessionKey;
+        CPersCardList pers;
+        CUnitCardList units;
+        EXPECT_TRUE(readFileData(pers, units, store, header).ok());
+        std::vector<std::string> out;
+        for (int i = 0; i < pers.GetCount(); ++i)
+            out.emplace_back(pers.GetAt(i)->GetField(PF_NAME));
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Velmoran", "新名片"}));
+
+    boxes.answer(msgbox::IdNo); // the close question: quit rather than hide
+    DialogStep<CExitDlg> confirm([](CExitDlg* exit) { exit->accept(); });
+    frame->close();
+    app.ExitInstance();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Velmoran", "新名片"}));
+    for (const msgbox::Call& call : boxes.calls())
+        EXPECT_EQ(call.text.find("save2File"), std::string::npos) << call.text;
 }
 
 TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
