@@ -30,9 +30,9 @@ bool holdsSeparatorOrControl(const std::string& bytes) {
 // controls, the separators, ".", digits (four-byte forms), trail-only and
 // lead bytes, the euro byte and 0xFF; and the four-byte forms of controls.
 std::vector<std::string> hostileTexts() {
-    const unsigned char bytes[] = {0x00, 0x04, 0x07, 0x1F, 0x2E, 0x2F, 0x30, 0x31, 0x39, 0x3A,
-                                   0x40, 0x5C, 0x5F, 0x7E, 0x7F, 0x80, 0x81, 0x84, 0xA1,
-                                   0xAA, 0xB1, 0xF0, 0xFE, 0xFF, 'x'};
+    const unsigned char bytes[] = {0x00, 0x04, 0x07, 0x1F, 0x2E, 0x2F, 0x30, 0x31, 0x39,
+                                   0x3A, 0x40, 0x5C, 0x5F, 0x7E, 0x7F, 0x80, 0x81, 0x84,
+                                   0xA1, 0xAA, 0xB1, 0xF0, 0xFE, 0xFF, 'x'};
     std::vector<std::string> texts;
     for (unsigned a : bytes) {
         texts.emplace_back(1, static_cast<char>(a));
@@ -65,10 +65,12 @@ TEST(FileNamesTest, APairNeedsATrailByte) {
         std::string text;
         std::vector<size_t> lengths;
     } cases[] = {
-        {"\xD5\xC5", {2}},              // 张
-        {"\xB1\x5C", {2}},              // a trail byte 0x5C
-        {"\x81\x40\x81\xFE", {2, 2}},   // the first and last trail bytes
-        {"\x81\x2F" "a", {1, 1, 1}},    // "/" is no trail byte
+        {"\xD5\xC5", {2}},            // 张
+        {"\xB1\x5C", {2}},            // a trail byte 0x5C
+        {"\x81\x40\x81\xFE", {2, 2}}, // the first and last trail bytes
+        {"\x81\x2F"
+         "a",
+         {1, 1, 1}}, // "/" is no trail byte
         {"\x81\x30\x81\x30", {1, 1, 1, 1}},
         {"\x81\x7F", {1, 1}},
         {"\x81\xFF", {1, 1}},
