@@ -953,7 +953,7 @@ int writePersCardVCF(const CPersCard& card, std::FILE* file) {
 
 std::filesystem::path vcardCardFile(const std::filesystem::path& stem, std::string_view name,
                                     int number) {
-    // "." is never the second byte of a pair.
+    // "." is never the trail byte of a pair: ".." is found byte by byte.
     std::string safe(name);
     for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
         safe.replace(at, 2, "_");

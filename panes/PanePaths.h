@@ -35,7 +35,7 @@ using ::pathFromGbk;
 
 enum class Verdict {
     Open,       // inside the attachment or photo folder
-    AskOutside, // an existing file elsewhere: open only when the user agrees
+    AskOutside, // an existing file or folder elsewhere: open only when the user agrees
     Missing,    // no such file (a path of another system included)
     Invalid,    // not a plain name or not a full path, or neither a file nor a folder
     Refused,    // a program (Target::program says which), or a photo outside its folder
