@@ -12,6 +12,7 @@
 #include "lists/ReportListCtrl.h"
 #include "panes/AttachmentOpen.h"
 #include "panes/PanePaths.h"
+#include "platform/FileNames.h"
 #include "platform/PrivateFiles.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
@@ -298,14 +299,19 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
                                                           const fs::path* real) {
     // A path whose GBK text does not lead back to it cannot be stored.
     const bool keepable = !real || panepaths::holdsInGbk(*real);
+    // The copy's name comes from the card's text or the file's own name, any
+    // bytes: it is made a plain name, read as the file system reads it.
     std::string name;
     if (real) {
-        name = panepaths::gbkSafeName(*real);
+        name = filenames::plainNameFromGbk(panepaths::gbkSafeName(*real));
     } else {
         const size_t cut = panepaths::lastSeparator(file);
         if (cut == std::string::npos)
             return file;
-        name = file.substr(cut + 1);
+        // A full path of this system ends in its file's own name, "\" and all.
+        name = filenames::plainNameFromGbk(
+            file.starts_with('/') ? panepaths::gbkFromPath(panepaths::pathFromGbk(file).filename())
+                                  : file.substr(cut + 1));
     }
     const fs::path folder = m_context.attachmentFolder;
     std::error_code ec;
@@ -318,7 +324,9 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
                fs::file_type::not_found;
     };
     const bool named = !folder.empty() && panepaths::isPlainName(name);
-    const std::string stored = named ? attachmentCopyName(name, getDateText(4), taken) : "";
+    std::string stored = named ? attachmentCopyName(name, getDateText(4), taken) : "";
+    if (!stored.empty() && !panepaths::isPlainName(stored))
+        stored.clear();
     const fs::path source = real ? *real : panepaths::pathFromGbk(file);
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);
     // Only a regular file is copied (a pipe or a device would block or never

@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "edit/EditCommon.h"
+#include "platform/FileNames.h"
 
 #include <QString>
 
@@ -14,13 +15,8 @@ constexpr size_t kMaxNameBytes = 96;
 } // namespace
 
 bool isPlainFileName(std::string_view gbkName) {
-    if (gbkName.empty() || gbkName == "." || gbkName == "..")
-        return false;
-    for (const char c : gbkName) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
-    }
-    return !containsAnyChar(gbkName, "/\\:");
+    // With ":" it is a drive's path of the system an older store came from.
+    return filenames::isPlainName(gbkName) && gbkName.find(':') == std::string_view::npos;
 }
 
 std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view gbkName) {
@@ -40,20 +36,8 @@ std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view
 
 std::string photoCopyName(std::string_view cardName, std::string_view timeText,
                           std::string_view extension) {
-    std::string stem;
-    const std::string_view name = gbk::safePrefix(cardName, kMaxNameBytes);
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (gbk::isLeadByte(c) && i + 1 < name.size()) {
-            stem += name.substr(i, 2);
-            ++i;
-        } else if (c < 0x20 || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
-                                   std::string_view::npos) {
-            stem += '_';
-        } else {
-            stem += static_cast<char>(c);
-        }
-    }
+    std::string stem =
+        filenames::plainNameFromGbk(gbk::safePrefix(cardName, kMaxNameBytes), ":*?\"<>|");
     if (!stem.empty() && stem.front() == '.')
         stem.front() = '_';
     std::string ext;
@@ -66,7 +50,8 @@ std::string photoCopyName(std::string_view cardName, std::string_view timeText,
     result += timeText;
     result += '.';
     result += ext;
-    return result;
+    // The joined name is judged again, as the file system reads it.
+    return isPlainFileName(result) ? result : filenames::plainNameFromGbk(result, ":");
 }
 
 QRect fitPictureRect(const QRect& frame, const QSize& picture) {

@@ -16,7 +16,7 @@
 inline constexpr char kPhotoFileFilter[] =
     "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico);;All Files (*)";
 
-// A name without separators, without "." or ".." and without control bytes.
+// A plain name (filenames::isPlainName) without ":".
 bool isPlainFileName(std::string_view gbkName);
 
 // The full path of a stored photo name, when it is plain and the file (if it

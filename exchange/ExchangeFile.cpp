@@ -4,6 +4,7 @@
 #include "data/DataHelpers.h"
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
+#include "platform/FileNames.h"
 
 namespace {
 
@@ -138,23 +139,16 @@ int convertExchangeRelations(CPersCardList& cards, std::string_view ownerName,
 
 std::string plainFileName(std::string_view name) {
     const std::string text = gbk::trim(name);
-    // The last component after "/" or "\", found by characters so a trail
-    // byte 0x5C is not taken for a separator.
+    // The last component after "/", "\" or ":", found by characters: a
+    // trail byte 0x5C is no separator, and a lead byte without its trail
+    // byte hides no separator after it.
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (gbk::isLeadByte(c) && i + 1 < text.size())
-            ++i;
-        else if (c == '/' || c == '\\' || c == ':')
+    for (size_t i = 0; i < text.size(); i += filenames::charLength(text, i)) {
+        if (text[i] == '/' || text[i] == '\\' || text[i] == ':')
             start = i + 1;
     }
     std::string base = text.substr(start);
-    if (base.empty() || base == "." || base == "..")
-        return {};
-    for (unsigned char c : base)
-        if (c < 0x20)
-            return {};
-    return base;
+    return filenames::isPlainName(base) ? base : std::string();
 }
 
 void prepareImportedCard(CPersCard& card, std::unordered_set<std::string>& usedIds) {

@@ -1,5 +1,6 @@
 #include "exchange/VCard.h"
 
+#include "platform/FileNames.h"
 #include "platform/GbkPath.h"
 #include "platform/RegularFile.h"
 
@@ -950,23 +951,14 @@ int writePersCardVCF(const CPersCard& card, std::FILE* file) {
     return 1;
 }
 
-std::string vcardCardFileName(std::string_view stem, std::string_view name, int number) {
-    std::string safe;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (gbk::isLeadByte(c) && i + 1 < name.size()) {
-            safe += name[i];
-            safe += name[++i];
-        } else if (c < 0x20 || c == '/' || c == 0x7F) {
-            safe += '_';
-        } else {
-            safe += static_cast<char>(c);
-        }
-    }
+std::filesystem::path vcardCardFile(const std::filesystem::path& stem, std::string_view name,
+                                    int number) {
+    // "." is never the trail byte of a pair: ".." is found byte by byte.
+    std::string safe(name);
     for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
         safe.replace(at, 2, "_");
-    return gbk::format("%.*s_%s(%d).VCF", static_cast<int>(stem.size()), stem.data(), safe.c_str(),
-                       number);
+    const std::string part = "_" + safe + "(" + std::to_string(number) + ").VCF";
+    return stem.native() + filenames::fileNameFromGbk(part).native();
 }
 
 VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersCardList& cards,
@@ -1013,9 +1005,7 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
     const std::filesystem::path stem =
         path.parent_path() / (stemName.size() > 4 ? stemName.substr(0, stemName.size() - 4) : "");
     auto one = [&](const CPersCard& card, int number) {
-        const std::filesystem::path cardFile =
-            stem.native() +
-            pathFromGbk(vcardCardFileName("", card.GetField(PF_NAME), number)).native();
+        const std::filesystem::path cardFile = vcardCardFile(stem, card.GetField(PF_NAME), number);
         const std::string name = exactPathText(cardFile);
         ExportFile file(cardFile, ExportFile::Options{.syncToDisk = false});
         if (!file.isOpen()) {

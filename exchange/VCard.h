@@ -26,10 +26,12 @@ int writePersCardVCF(const CPersCard& card, std::FILE* file);
 // "" when it holds no valid solar date.
 std::string vcardBirthday(std::string_view birthday);
 
-// The file name of one card in the one-file-per-card mode: "%s_%s(%d).VCF"
-// of the stem, the card's name made safe for a file name (no separators, no
-// "..", no control bytes) and its number.
-std::string vcardCardFileName(std::string_view stem, std::string_view name, int number);
+// The file of one card in the one-file-per-card mode: "%s_%s(%d).VCF" of
+// the stem, the card's name and its number. The name is made a part of one
+// file name as the file system reads its bytes: no separator, no "..", no
+// control character, whatever the bytes; the stem keeps its own.
+std::filesystem::path vcardCardFile(const std::filesystem::path& stem, std::string_view name,
+                                    int number);
 
 struct VCardExportResult {
     int written = 0;

@@ -19,6 +19,14 @@ bool hasControlByte(std::string_view text) {
     return false;
 }
 
+// A "\" of its own, not the trail byte of a character.
+bool holdsBackslash(std::string_view text) {
+    for (size_t i = 0; i < text.size(); i += filenames::charLength(text, i))
+        if (text[i] == '\\')
+            return true;
+    return false;
+}
+
 bool isInside(const fs::path& real, const fs::path& folder) {
     if (folder.empty())
         return false;
@@ -36,9 +44,10 @@ bool isInside(const fs::path& real, const fs::path& folder) {
 
 // The verdict on a path that names an existing file or nothing.
 // A photo is decoded, never run: it is judged by its name only, so that
-// painting it reads nothing but the picture.
+// painting it reads nothing but the picture. An attachment may name a
+// folder, which the desktop opens as it opens a file.
 Target judge(fs::path path, std::string shown, const fs::path& inside1, const fs::path& inside2,
-             bool mayAsk, bool byContent) {
+             bool mayAsk, bool byContent, bool folderToo) {
     Target t;
     t.shown = std::move(shown);
     t.path = path;
@@ -48,12 +57,15 @@ Target judge(fs::path path, std::string shown, const fs::path& inside1, const fs
         return t;
     }
     const fs::path real = fs::canonical(path, ec);
-    if (ec || !fs::is_regular_file(real, ec)) {
+    const fs::file_status status = ec ? fs::file_status() : fs::status(real, ec);
+    const bool folder = folderToo && fs::is_directory(status);
+    if (ec || (!fs::is_regular_file(status) && !folder)) {
         t.verdict = Verdict::Invalid;
         return t;
     }
     t.path = real;
-    t.program = runnableKind(real, byContent);
+    if (!folder)
+        t.program = runnableKind(real, byContent);
     if (!t.program.empty()) {
         t.verdict = Verdict::Refused;
         return t;
@@ -69,20 +81,6 @@ Target judge(fs::path path, std::string shown, const fs::path& inside1, const fs
 }
 
 } // namespace
-
-size_t lastSeparator(std::string_view text) {
-    size_t last = std::string_view::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (gbk::isLeadByte(c) && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
-        if (c == '\\' || c == '/')
-            last = i;
-    }
-    return last;
-}
 
 bool sameFolder(std::string_view gbkFolder, const fs::path& folder) {
     if (folder.empty() || gbkFolder.empty())
@@ -142,24 +140,10 @@ std::string gbkSafeName(const fs::path& name) {
     return out;
 }
 
-bool isPlainName(std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || hasControlByte(name))
-        return false;
-    return lastSeparator(name) == std::string_view::npos;
-}
-
 bool isWindowsPath(std::string_view text) {
     if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':')
         return true;
-    // A "\" that is a separator, not the trail byte of a character.
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (gbk::isLeadByte(c) && i + 1 < text.size())
-            ++i;
-        else if (c == '\\')
-            return true;
-    }
-    return false;
+    return text.starts_with("\\\\");
 }
 
 Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photoFolder,
@@ -170,18 +154,20 @@ Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photo
         if (attachmentFolder.empty() || !isPlainName(file))
             return t;
         return judge(attachmentFolder / pathFromGbk(file), t.shown, attachmentFolder, photoFolder,
-                     true, true);
+                     true, true, true);
     }
     t.shown = std::string(file);
-    // A path of the system an old store was made on names no file here.
-    if (isWindowsPath(file)) {
+    // A path of the system an old store was made on names no file here; so
+    // does a relative one with its separator "\". A full path of this
+    // system is what it names, "\" or not.
+    if (isWindowsPath(file) || (!file.starts_with('/') && holdsBackslash(file))) {
         t.verdict = Verdict::Missing;
         return t;
     }
     // Only a full path; a relative one would depend on the working folder.
     if (file.empty() || file[0] != '/' || hasControlByte(file))
         return t;
-    return judge(pathFromGbk(file), t.shown, attachmentFolder, photoFolder, true, true);
+    return judge(pathFromGbk(file), t.shown, attachmentFolder, photoFolder, true, true, true);
 }
 
 Target resolvePhoto(const fs::path& photoFolder, const fs::path& attachmentFolder,
@@ -191,7 +177,7 @@ Target resolvePhoto(const fs::path& photoFolder, const fs::path& attachmentFolde
     if (photoFolder.empty() || !isPlainName(name))
         return t;
     return judge(photoFolder / pathFromGbk(name), t.shown, photoFolder, attachmentFolder, false,
-                 false);
+                 false, false);
 }
 
 } // namespace panepaths

@@ -4,6 +4,7 @@
 // full path is resolved to its real place first, and only what lies inside
 // the attachment or photo folder opens without asking. Programs, scripts,
 // installers and desktop entries never open from here (RunnableFile.h).
+#include "platform/FileNames.h"
 #include "platform/GbkPath.h"
 
 #include <filesystem>
@@ -12,9 +13,8 @@
 
 namespace panepaths {
 
-// The byte offset of the last "\" or "/" of a GBK text (never a trail byte);
-// npos when there is none.
-size_t lastSeparator(std::string_view gbkText);
+using filenames::isPlainName;
+using filenames::lastSeparator;
 // Whether a folder text of a card names that folder, as the file system
 // sees it: both resolved (links, "..", a trailing separator), letter case as
 // the disk compares it. Only full paths name a folder.
@@ -26,9 +26,8 @@ bool holdsInGbk(const std::filesystem::path& path);
 // The file name of path in GBK, each character GBK cannot hold (and each
 // control byte) as "_".
 std::string gbkSafeName(const std::filesystem::path& path);
-// A name without separators, without "." or "..", without control bytes.
-bool isPlainName(std::string_view gbkName);
-// A drive letter, a "\\" share or a "\" separator: a path of another system.
+// A drive letter or a "\\" share: a path of another system. Any other
+// path is judged by what it names here ("\" is a character of a name).
 bool isWindowsPath(std::string_view gbkText);
 
 using ::gbkFromPath;
@@ -36,9 +35,9 @@ using ::pathFromGbk;
 
 enum class Verdict {
     Open,       // inside the attachment or photo folder
-    AskOutside, // an existing file elsewhere: open only when the user agrees
+    AskOutside, // an existing file or folder elsewhere: open only when the user agrees
     Missing,    // no such file (a path of another system included)
-    Invalid,    // not a plain name or not a full path, or not a file
+    Invalid,    // not a plain name or not a full path, or neither a file nor a folder
     Refused,    // a program (Target::program says which), or a photo outside its folder
 };
 

@@ -142,6 +142,8 @@ TEST_F(ExchangeFileTest, ImportedCardsGetFreeIdsAndPlainFileNames) {
         {"..", ""},
         {"dir/", ""},
         {"\xB1\x5C.jpg", "\xB1\x5C.jpg"}, // trail byte 0x5C is no separator
+        {"\x81/evil.jpg", "evil.jpg"},    // nor does a stray lead byte hide one
+        {"a\xF0\x07.jpg", ""},            // nor a control byte
     };
     for (const Case& c : names)
         EXPECT_EQ(c.kept, plainFileName(c.stored)) << c.stored;

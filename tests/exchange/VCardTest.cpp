@@ -155,12 +155,12 @@ TEST(VCardExportTest, OfficeFaxAndHomeNumbersKeepTheirBlanks) {
 // The raw name goes into the file name; only a separator, ".." and control
 // bytes are replaced, and a name the system refuses is told and passed over.
 TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
-    EXPECT_EQ("/d/friends_张三(2).VCF", vcardCardFileName("/d/friends", "张三", 2));
-    EXPECT_EQ("/d/f___etc_x(1).VCF", vcardCardFileName("/d/f", "../etc/x", 1));
-    EXPECT_EQ("/d/f_a\\b:c*?\"<>|(0).VCF", vcardCardFileName("/d/f", "a\\b:c*?\"<>|", 0));
-    EXPECT_EQ("/d/f_a_b_(4).VCF", vcardCardFileName("/d/f", "a\tb\x7F", 4));
+    EXPECT_EQ(pathFromGbk("/d/friends_张三(2).VCF"), vcardCardFile("/d/friends", "张三", 2));
+    EXPECT_EQ(pathFromGbk("/d/f___etc_x(1).VCF"), vcardCardFile("/d/f", "../etc/x", 1));
+    EXPECT_EQ(pathFromGbk("/d/f_a\\b:c*?\"<>|(0).VCF"), vcardCardFile("/d/f", "a\\b:c*?\"<>|", 0));
+    EXPECT_EQ(pathFromGbk("/d/f_a_b_(4).VCF"), vcardCardFile("/d/f", "a\tb\x7F", 4));
     // A trail byte 0x5C is part of its character, not a separator.
-    EXPECT_EQ("/d/f_\xB1\x5C(3).VCF", vcardCardFileName("/d/f", "\xB1\x5C", 3));
+    EXPECT_EQ(pathFromGbk("/d/f_\xB1\x5C(3).VCF"), vcardCardFile("/d/f", "\xB1\x5C", 3));
 
     // A folder whose name GBK cannot hold keeps its own bytes.
     const fs::path top = fs::temp_directory_path() / ("vm_vcf_" + std::to_string(::getpid()));
@@ -183,6 +183,52 @@ TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
     EXPECT_EQ(0, missing.written);
     EXPECT_EQ(1u, missing.cannotOpen.size());
     fs::remove_all(top);
+}
+
+// A name's bytes, from a GBK CSV row or FN;CHARSET=GBK:, never lead its file
+// out of the chosen folder nor put a control character into its name,
+// whatever the conversion makes of a stray byte: a lead byte before "/",
+// before a control byte, or before digits (read as one four-byte character).
+TEST(VCardExportTest, OneFilePerCardKeepsEveryNameInTheChosenFolder) {
+    // Controls and separators as the file system reads the name's UTF-8.
+    const auto odd = [](const std::string& name) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            const bool c1 =
+                c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+            if (c < 0x20 || c == 0x7F || c == '/' || c1)
+                return true;
+        }
+        return false;
+    };
+    CPersCardList cards;
+    cards.Add(card({{PF_NAME, "甲"}}));
+    cards.Add(card({{PF_NAME, "\x81\x2F\x65\x76\x69\x6C"}}));
+    cards.Add(card({{PF_NAME, "\x69\x04\xF0\x07"}}));
+    cards.Add(card({{PF_NAME, "\x81\x30\x81\x30\x78"}}));
+    for (const bool trapThere : {true, false}) {
+        SCOPED_TRACE(trapThere ? "with the folder the name led into" : "without it");
+        TempDir dir;
+        // Where "cards_" and the name's stray byte and "/" led before.
+        const fs::path trap = dir / pathFromGbk("cards_\x81").native();
+        if (trapThere)
+            fs::create_directories(trap);
+        const VCardExportResult r = exportCardsVCF(dir / "cards.VCF", cards, false, true);
+        EXPECT_EQ(r.written, 4);
+        EXPECT_TRUE(r.cannotOpen.empty());
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path() == trap) {
+                EXPECT_TRUE(fs::is_empty(trap));
+                continue;
+            }
+            ++files;
+            EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+            EXPECT_FALSE(odd(entry.path().filename().native())) << entry.path();
+            EXPECT_TRUE(entry.path().filename().native().starts_with("cards_"));
+        }
+        EXPECT_EQ(files, 4);
+    }
 }
 
 TEST(VCardImportTest, ExportedCardsComeBack) {

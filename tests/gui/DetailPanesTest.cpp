@@ -3,6 +3,7 @@
 #include "panes/DetailPanes.h"
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/RecordFields.h"
 #include "data/ValueList.h"
 #include "panes/AttachmentOpen.h"
 #include "panes/ContactActions.h"
@@ -838,9 +839,103 @@ TEST_F(AttachmentFiles, ConfinedToTheFoldersUnlessTheUserAgrees) {
     EXPECT_EQ(verdict("link.txt", false), AskOutside);
     EXPECT_EQ(verdict("run.sh", false), Refused);
     EXPECT_EQ(verdict("app.Desktop", false), Refused);
-    EXPECT_EQ(verdict(inDir("elsewhere"), true), Invalid);
     EXPECT_EQ(verdict("C:\\docs\\plan.doc", true), Missing);
     EXPECT_EQ(verdict("\\\\server\\share\\a.doc", true), Missing);
+    EXPECT_EQ(verdict("docs\\plan.doc", true), Missing);
+}
+
+// A name is read as the file system reads it: a lead byte without its trail
+// byte hides no "/" after it, so "\x81/x" is no plain name, even when the
+// folder it would reach exists; nor is a name whose conversion holds a
+// control character.
+TEST_F(AttachmentFiles, ANameWithAStrayLeadByteIsNoPlainName) {
+    using enum panepaths::Verdict;
+    const fs::path trap = dir / "mydata" / panepaths::pathFromGbk("\x81").native();
+    fs::create_directories(trap);
+    writeFile(trap / "x");
+    writeFile(dir / "mydata" / "\xE4\xB9\x97"); // 乗, GBK 81 5C: its trail byte is a "\"
+    EXPECT_EQ(verdict("\x81/x", false), Invalid);
+    EXPECT_EQ(verdict("\x69\x04\xF0\x07", false), Invalid);
+    EXPECT_EQ(verdict("\xF0\x07", false), Invalid);
+    EXPECT_EQ(verdict("\x81\x5C", false), Open);
+    EXPECT_FALSE(panepaths::isPlainName("\x81/x"));
+    // Read as one four-byte character, U+0080, it is no plain name.
+    if (panepaths::isPlainName("\x81\x30\x81\x30\x78")) {
+        EXPECT_EQ(panepaths::pathFromGbk("\x81\x30\x81\x30\x78").native().find("\xC2\x80"),
+                  std::string::npos);
+    }
+
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(panepaths::openAttachment(host.attachmentFolder, host.photoFolder, "\x81/x", false,
+                                           nullptr));
+    EXPECT_TRUE(opens.urls.empty());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+}
+
+// "\" is a character of a name here: a full path of this system that holds
+// one is what it names. Only a drive letter, a share, a relative path with
+// "\" or a path that names nothing here is another system's.
+TEST_F(AttachmentFiles, AFullPathWithABackslashIsAFileOfThisSystem) {
+    using enum panepaths::Verdict;
+    writeFile(dir / "elsewhere" / "plan\\2024.txt");
+    writeFile(dir / "mydata" / "a\\b.txt");
+    EXPECT_EQ(verdict(inDir("elsewhere/plan\\2024.txt"), true), AskOutside);
+    EXPECT_EQ(verdict(inDir("mydata/a\\b.txt"), true), Open);
+    EXPECT_EQ(verdict(inDir("elsewhere/gone\\2024.txt"), true), Missing);
+
+    // Through the pane, as the user opens it: shown by its full path, asked
+    // about as a file outside the folder, opened.
+    CPersCard card;
+    card.SetField(PF_ATTACHMENTS,
+                  joinAttachments({{inDir("elsewhere/plan\\2024.txt"), "计划", "20240101"}}));
+    CDlgPersDetailAnniversary pane;
+    pane.setHost(&host);
+    pane.ShowCard(&card);
+    ASSERT_EQ(pane.attachmentGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(pane.attachmentGrid(), 0, 1), inDir("elsewhere/plan\\2024.txt"));
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    pane.attachmentGrid()->selectRow(0);
+    pane.OpenAttachment();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text.rfind("该附件文件不在附件文件夹中:", 0), 0u);
+    ASSERT_EQ(opens.urls.size(), 1u);
+    EXPECT_EQ(fs::path(opens.urls[0].toLocalFile().toStdString()),
+              fs::canonical(dir / "elsewhere" / "plan\\2024.txt"));
+}
+
+// What the file-status query finds opens: a folder too, through the
+// desktop's opener, inside the attachment folder without a question.
+TEST_F(AttachmentFiles, AFolderOpensAsAFileDoes) {
+    using enum panepaths::Verdict;
+    fs::create_directories(dir / "mydata" / "scans");
+    EXPECT_EQ(verdict("scans", false), Open);
+    EXPECT_EQ(verdict(inDir("elsewhere"), true), AskOutside);
+
+    CPersCard card;
+    card.SetField(PF_ATTACHMENTS, joinAttachments({{"scans", "扫描件", "20240101"},
+                                                   {inDir("elsewhere"), "别处", "20240101"}}));
+    CDlgPersDetailAnniversary pane;
+    pane.setHost(&host);
+    pane.ShowCard(&card);
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    pane.attachmentGrid()->selectRow(0);
+    pane.OpenAttachment();
+    EXPECT_TRUE(boxes.calls().empty());
+    boxes.answer(msgbox::IdYes);
+    pane.attachmentGrid()->clearSelection();
+    pane.attachmentGrid()->selectRow(1);
+    pane.OpenAttachment();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text.rfind("该附件文件不在附件文件夹中:", 0), 0u);
+    ASSERT_EQ(opens.urls.size(), 2u);
+    EXPECT_EQ(fs::path(opens.urls[0].toLocalFile().toStdString()),
+              fs::canonical(dir / "mydata" / "scans"));
+    EXPECT_EQ(fs::path(opens.urls[1].toLocalFile().toStdString()),
+              fs::canonical(dir / "elsewhere"));
 }
 
 // Whether a file runs is judged by its type (content and name), never by its

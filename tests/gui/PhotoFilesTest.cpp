@@ -62,7 +62,7 @@ TEST(PhotoFilesTest, OnlyPlainNamesResolveInsideTheFolder) {
     const fs::path folder = fs::path(dir.path().toStdString()) / "mypic";
     fs::create_directories(folder);
     for (const char* bad : {"", ".", "..", "../x.jpg", "..\\x.jpg", "sub/x.jpg", "/etc/passwd",
-                            "c:x.jpg", "a\nb.jpg"})
+                            "c:x.jpg", "a\nb.jpg", "\x81/x.jpg", "\xF0\x07.jpg"})
         EXPECT_FALSE(resolveInFolder(folder, bad).has_value()) << bad;
     // Before the paths are built there is no folder, not the working folder.
     EXPECT_FALSE(resolveInFolder({}, "x.jpg").has_value());
@@ -92,6 +92,25 @@ TEST(PhotoFilesTest, CopyNameIsAPlainNameWhateverTheCardName) {
         const std::string name = photoCopyName(c.name, "2401011230", c.ext);
         EXPECT_EQ(name, c.expected);
         EXPECT_TRUE(isPlainFileName(name)) << name;
+    }
+    // A card name of any bytes (a GBK CSV row): the copy is one file of the
+    // photo folder, and its name holds no control character, whatever the
+    // conversion makes of a stray lead byte.
+    const fs::path folder = "/srv/cards/mypic";
+    for (const char* cardName : {"\x81\x2F\x65\x76\x69\x6C", "\x69\x04\xF0\x07",
+                                 "\x81\x30\x81\x30\x78", "\x81", "a\xFF/b"}) {
+        const std::string name = photoCopyName(cardName, "2401011230", "jpg");
+        const fs::path file = folder / pathFromGbk(name);
+        EXPECT_EQ(file.parent_path(), folder) << name;
+        const std::string bytes = file.filename().native();
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            EXPECT_FALSE(b < 0x20 || b == 0x7F ||
+                         (b == 0xC2 && i + 1 < bytes.size() &&
+                          static_cast<unsigned char>(bytes[i + 1]) <= 0x9F))
+                << name;
+        }
+        EXPECT_TRUE(resolveInFolder(folder, name).has_value()) << name;
     }
 }
 

@@ -804,6 +804,43 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// "\\" is a character of a file name here: a file so named, stored by its
+// full path or chosen with "+", is copied under its whole name with the "\\"
+// as "_", never under the part after it nor left uncopied.
+TEST_F(RecordPagesTest, FilesNamedWithABackslashAreCopiedUnderTheirWholeName) {
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "plan\\2024.txt") << "stored";
+    std::ofstream(elsewhere / "a\\b.txt") << "chosen";
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_ATTACHMENTS,
+                  joinAttachments({{panepaths::gbkFromPath(elsewhere) + "/plan\\2024.txt", "计划",
+                                    "20260101"}}));
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditOtherDlg>(sheet);
+    ModalScript script;
+    script.on(IDD_INPUT_INFO, [](QWidget* d) {
+        ModalScript::type(d, IDC_INPUT_VALUE, "说明");
+        ModalScript::click(d, IDOK);
+    });
+    later(page, [page, elsewhere] { page->addAttachmentFile(elsewhere / "a\\b.txt"); });
+    runModal(script);
+    pressOk(sheet);
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+    sheet.SaveToCard(card);
+    const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].file, "plan_2024.txt");
+    EXPECT_EQ(back[1].file, "a_b.txt");
+    EXPECT_EQ(readWholeFile(mydata() / "plan_2024.txt"), "stored");
+    EXPECT_EQ(readWholeFile(mydata() / "a_b.txt"), "chosen");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesAndAClashWithinAMinuteFails) {
     const fs::path outside = m_dir / "elsewhere";
     fs::create_directories(outside / "deeper");

@@ -1,0 +1,168 @@
+#include "platform/FileNames.h"
+
+#include "Pallix/src/GbkText.h"
+#include "platform/GbkPath.h"
+
+namespace fs = std::filesystem;
+
+namespace filenames {
+namespace {
+
+bool isControlByte(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+bool isControlCode(uint32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+bool isSpecial(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+bool replaced(unsigned char c, std::string_view replace) {
+    return isControlByte(c) || replace.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The GBK text with each single-byte character that is a control byte or
+// one of replace written as "_"; pairs stay, and so do stray lead bytes
+// unless strayToo. A stray lead byte before a "_" written, or at the end
+// where the caller joins more text, goes too: what follows it would read
+// as its trail byte.
+std::string replaceSingles(std::string_view text, std::string_view replace, bool strayToo) {
+    std::string out;
+    out.reserve(text.size());
+    bool afterStray = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = charLength(text, i);
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool stray = n == 1 && gbk::isLeadByte(c);
+        if (n == 2) {
+            out += text.substr(i, 2);
+        } else if (replaced(c, replace) || (strayToo && stray)) {
+            if (afterStray)
+                out.back() = '_';
+            out += '_';
+        } else {
+            out += static_cast<char>(c);
+        }
+        afterStray = stray && out.back() != '_';
+        i += n;
+    }
+    if (afterStray)
+        out.back() = '_';
+    return out;
+}
+
+std::string underscoredIfSpecial(std::string name) {
+    if (isSpecial(name))
+        name.assign(name.size(), '_');
+    return name;
+}
+
+} // namespace
+
+size_t charLength(std::string_view text, size_t i) {
+    if (i + 1 < text.size() && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
+        isTrailByte(static_cast<unsigned char>(text[i + 1])))
+        return 2;
+    return 1;
+}
+
+size_t lastSeparator(std::string_view text) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); i += charLength(text, i)) {
+        if (text[i] == '\\' || text[i] == '/')
+            last = i;
+    }
+    return last;
+}
+
+bool isPlainPathName(const fs::path& name) {
+    const std::string& bytes = name.native();
+    if (bytes.empty() || isSpecial(bytes))
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        uint32_t code = 0;
+        const int n = gbk::decodeUtf8(p + i, bytes.size() - i, code);
+        if (n == 0 || code == '/' || isControlCode(code))
+            return false;
+        i += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || isSpecial(name))
+        return false;
+    for (size_t i = 0; i < name.size(); i += charLength(name, i)) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (charLength(name, i) == 1 && (isControlByte(c) || c == '/' || c == '\\'))
+            return false;
+    }
+    return isPlainPathName(pathFromGbk(name));
+}
+
+fs::path fileNameFromGbk(std::string_view text, std::string_view alsoReplace) {
+    std::string replace(alsoReplace);
+    replace += '/';
+    // A separator or control byte the GBK reading finds goes first; the
+    // parts between are converted each as a whole, so a stray lead byte
+    // before one is read as the conversion reads it alone. What the
+    // conversion makes is judged again.
+    std::string converted;
+    std::string part;
+    const auto convert = [&] {
+        converted += pathFromGbk(part).native();
+        part.clear();
+    };
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = charLength(text, i);
+        if (n == 1 && replaced(static_cast<unsigned char>(text[i]), replace)) {
+            convert();
+            converted += '_';
+        } else {
+            part += text.substr(i, n);
+        }
+        i += n;
+    }
+    convert();
+    std::string out;
+    out.reserve(converted.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(converted.data());
+    for (size_t i = 0; i < converted.size();) {
+        uint32_t code = 0;
+        const int n = gbk::decodeUtf8(p + i, converted.size() - i, code);
+        if (n == 0) {
+            out += '_';
+            ++i;
+            continue;
+        }
+        if (isControlCode(code) ||
+            (code < 0x80 && replace.find(static_cast<char>(code)) != std::string::npos))
+            out += '_';
+        else
+            out.append(converted, i, static_cast<size_t>(n));
+        i += static_cast<size_t>(n);
+    }
+    return fs::path(underscoredIfSpecial(std::move(out)));
+}
+
+std::string plainNameFromGbk(std::string_view text, std::string_view alsoReplace) {
+    std::string replace(alsoReplace);
+    replace += "/\\";
+    std::string name = underscoredIfSpecial(replaceSingles(text, replace, false));
+    if (name.empty() || isPlainName(name))
+        return name;
+    name = underscoredIfSpecial(replaceSingles(text, replace, true));
+    if (isPlainName(name))
+        return name;
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = '_';
+    }
+    return isPlainName(name) ? name : std::string("_");
+}
+
+} // namespace filenames
