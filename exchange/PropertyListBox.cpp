@@ -331,6 +331,25 @@ public:
             model->setData(index, edit->text(), Qt::EditRole);
     }
 
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // Tab and Shift+Tab leave the list for the control after or before
+        // it, as they do from the list itself, rather than opening the next
+        // row's editor.
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                emit const_cast<Delegate*>(this)->closeEditor(editor,
+                                                              QAbstractItemDelegate::NoHint);
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QCoreApplication::sendEvent(m_list, &again);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     // The button's dialog for the row's kind; OK takes the choice as the
     // row's value and closes the button, Cancel changes nothing.

@@ -137,6 +137,14 @@ protected:
             }
         return open;
     }
+    // The widget that Tab leaves for the list.
+    QWidget* widgetBefore() const {
+        QWidget* previous = list->previousInFocusChain();
+        while (previous != list && !(previous->isVisible() && previous->isEnabled() &&
+                                     (previous->focusPolicy() & Qt::TabFocus)))
+            previous = previous->previousInFocusChain();
+        return previous;
+    }
     std::vector<std::string> values() {
         std::vector<std::string> all;
         for (int r = 0; r < sheet->fieldPage().itemCount(); ++r)
@@ -282,10 +290,7 @@ TEST_F(FieldListWalk, TabIntoTheListChoosesNoRow) {
     const std::vector<std::string> before = values();
     EXPECT_EQ(openDropDown(), nullptr);
     EXPECT_FALSE(list->currentIndex().isValid());
-    QWidget* previous = list->previousInFocusChain();
-    while (previous != list && !(previous->isVisible() && previous->isEnabled() &&
-                                 (previous->focusPolicy() & Qt::TabFocus)))
-        previous = previous->previousInFocusChain();
+    QWidget* previous = widgetBefore();
     ASSERT_NE(previous, list);
     previous->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
@@ -302,6 +307,28 @@ TEST_F(FieldListWalk, TabIntoTheListChoosesNoRow) {
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), combo);
     EXPECT_EQ(values(), before);
+}
+
+// Tab and Shift+Tab from an open drop-down leave the list, for the preview
+// after it and the widget before it, and change nothing.
+TEST_F(FieldListWalk, TabLeavesTheListFromAnOpenDropDown) {
+    openFields("姓名,单位名称,移动电话,电子邮件");
+    const std::vector<std::string> before = values();
+    QWidget* previous = widgetBefore();
+    const int row = rowOf("移动电话");
+    const struct {
+        Qt::Key key;
+        QWidget* to;
+    } kCases[] = {{Qt::Key_Tab, sheet->fieldPage().preview()}, {Qt::Key_Backtab, previous}};
+    for (const auto& c : kCases) {
+        clickRow(row, true);
+        ASSERT_NE(openDropDown(), nullptr);
+        key(c.key);
+        EXPECT_EQ(QApplication::focusWidget(), c.to) << c.key;
+        EXPECT_EQ(openDropDown(), nullptr) << c.key;
+        EXPECT_EQ(list->currentIndex().row(), row);
+        EXPECT_EQ(values(), before);
+    }
 }
 
 TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {
