@@ -5,6 +5,7 @@
 #include "platform/qt/ResourceId.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QColor>
 #include <QColorDialog>
 #include <QComboBox>
@@ -14,10 +15,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,12 +104,16 @@ QString folderOf(const QString& value) {
 
 } // namespace
 
-// One entry per row: its name as the display text, its value as the edited one.
 // The row's drop-down list: its list drops below the row and reaches 100
-// pixels below it, above the row where the screen ends first.
+// pixels below it, above the row where the screen ends first, and shows its
+// chosen entry, with a scroll bar when its entries are more than it holds.
+// Only a pick changes the row: the keys that walk the rows walk them from
+// here too, and the wheel scrolls the rows.
 class CPropertyDropDown : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    CPropertyDropDown(QWidget* parent, QStyle* listStyle) : QComboBox(parent) {
+        setStyle(listStyle);
+    }
     static constexpr int kListHeight = 100;
 
     void showPopup() override {
@@ -119,9 +127,58 @@ public:
             screen && at.bottom() > screen->availableGeometry().bottom())
             at.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
         popup->setGeometry(at);
+        // The list was scrolled for the height it first had.
+        view()->doItemsLayout();
+        view()->scrollTo(view()->currentIndex(), QAbstractItemView::EnsureVisible);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool alt = event->modifiers() & Qt::AltModifier;
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (alt) {
+                showPopup();
+                return;
+            }
+            [[fallthrough]];
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            // Left to the list, which moves its chosen row.
+            event->ignore();
+            return;
+        default: break;
+        }
+        if (!event->text().isEmpty() && event->text().front().isPrint()) {
+            // A typed character finds no entry without the list dropped.
+            event->ignore();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
+// A drop-down list of the Fusion kind scrolls like a menu, by arrows that
+// show only while it is dropped at its full height; this one is a list
+// with a scroll bar.
+class CPropertyDropDownStyle : public QProxyStyle {
+public:
+    explicit CPropertyDropDownStyle(const QString& key) : QProxyStyle(QStyleFactory::create(key)) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
+// One entry per row: its name as the display text, its value as the edited one.
 class CPropertyListBox::Model : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -235,7 +292,7 @@ public:
                     [this, edit] { emit const_cast<Delegate*>(this)->commitData(edit); });
             return edit;
         }
-        auto* combo = new CPropertyDropDown(parent);
+        auto* combo = new CPropertyDropDown(parent, m_list->dropDownStyle());
         setResourceId(combo, IDC_PROPERTY_COMBO);
         for (const std::string& choice : propertyChoices(item->m_choices))
             combo->addItem(toQString(choice));
@@ -272,6 +329,25 @@ public:
                       const QModelIndex& index) const override {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             model->setData(index, edit->text(), Qt::EditRole);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // Tab and Shift+Tab leave the list for the control after or before
+        // it, as they do from the list itself, rather than opening the next
+        // row's editor.
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                emit const_cast<Delegate*>(this)->closeEditor(editor,
+                                                              QAbstractItemDelegate::NoHint);
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QCoreApplication::sendEvent(m_list, &again);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -373,7 +449,29 @@ QRect CPropertyListBox::ValueRect(int row) const {
     return at;
 }
 
+QStyle* CPropertyListBox::dropDownStyle() {
+    // A copy of the program's style, made again after a change of skin; an
+    // open drop-down keeps the one it was made with.
+    const QString name = QApplication::style()->name();
+    if (!m_dropDownStyle || m_dropDownStyleName != name) {
+        m_dropDownStyle = new CPropertyDropDownStyle(name);
+        m_dropDownStyle->setParent(this);
+        m_dropDownStyleName = name;
+    }
+    return m_dropDownStyle;
+}
+
+void CPropertyListBox::focusInEvent(QFocusEvent* event) {
+    // The focus coming in, by Tab or otherwise, chooses no row: the view
+    // would make the first row current, which opens its drop-down.
+    m_focusComingIn = true;
+    QListView::focusInEvent(event);
+    m_focusComingIn = false;
+}
+
 QModelIndex CPropertyListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (m_focusComingIn)
+        return {};
     // One column of rows: Left goes up a row and Right down, as Up and Down do.
     if (action == MoveLeft)
         action = MoveUp;
@@ -428,6 +526,11 @@ void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
     m_draggingSplit = false;
     if (event->button() != Qt::LeftButton || !nearSplit(x)) {
         QListView::mousePressEvent(event);
+        // Every click on a row chooses it and opens its editor, also on
+        // the row already chosen whose editor has closed.
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && at.isValid())
+            EditRow(at.row());
         return;
     }
     // The line moves instead of the row being chosen.
@@ -493,5 +596,8 @@ void CPropertyListBox::EditRow(int row) {
     const QModelIndex at = m_model->index(row);
     if (currentIndex() != at)
         setCurrentIndex(at);
-    edit(at);
+    if (QWidget* open = indexWidget(at))
+        open->setFocus();
+    else
+        edit(at);
 }

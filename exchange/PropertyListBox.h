@@ -7,6 +7,7 @@
 // straight into them.
 #include <QColor>
 #include <QListView>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ public:
     static constexpr int kSplitGrip = 5;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyboardSearch(const QString& search) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,7 +81,12 @@ private:
     mutable int m_split = 0;
     bool m_draggingSplit = false;
     int m_dragX = 0; // where the dragged line is drawn
+    bool m_focusComingIn = false;
+    // The style of the drop-down lists, over the program's own.
+    QPointer<QStyle> m_dropDownStyle;
+    QString m_dropDownStyleName;
 
+    QStyle* dropDownStyle();
     bool nearSplit(int x) const;
     void hideValueEditor();
     int splitPlace(int x) const;

@@ -28,9 +28,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 #include <span>
@@ -92,6 +94,242 @@ protected:
     CUnitCardList unit;
     std::unique_ptr<CImportPersSheet> sheet;
 };
+
+// The field page of a GBK CSV with its titles in the first line, shown and
+// active, walked with the mouse and the keys as a user does.
+class FieldListWalk : public ImportWizardTest {
+protected:
+    void openFields(const std::string& titles) {
+        open(titles + "\r\n张三,远华,13800138000,zs@x.cn\r\n", kImportCsv);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        auto* titlesFirst = findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES);
+        QTest::mouseClick(titlesFirst, Qt::LeftButton, {}, QPoint(6, titlesFirst->height() / 2));
+        ASSERT_TRUE(titlesFirst->isChecked());
+        QTest::mouseClick(button(ID_WIZNEXT), Qt::LeftButton);
+        ASSERT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+        list = sheet->fieldPage().mappingList();
+        QApplication::processEvents();
+    }
+    QPoint rowPoint(int row, bool valuePart) const {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        return {valuePart ? list->ValueRect(row).center().x() : r.left() + 10, r.center().y()};
+    }
+    void clickRow(int row, bool valuePart) {
+        list->scrollTo(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(row, valuePart));
+        QApplication::processEvents();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, k, modifiers);
+        QApplication::processEvents();
+    }
+    // The drop-down open over the list now, if any.
+    QComboBox* openDropDown() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QComboBox* open = nullptr;
+        for (QComboBox* c : list->viewport()->findChildren<QComboBox*>())
+            if (c->isVisible()) {
+                EXPECT_EQ(open, nullptr) << "two drop-downs open";
+                open = c;
+            }
+        return open;
+    }
+    // The widget that Tab leaves for the list.
+    QWidget* widgetBefore() const {
+        QWidget* previous = list->previousInFocusChain();
+        while (previous != list && !(previous->isVisible() && previous->isEnabled() &&
+                                     (previous->focusPolicy() & Qt::TabFocus)))
+            previous = previous->previousInFocusChain();
+        return previous;
+    }
+    std::vector<std::string> values() {
+        std::vector<std::string> all;
+        for (int r = 0; r < sheet->fieldPage().itemCount(); ++r)
+            all.push_back(sheet->fieldPage().item(r).m_value);
+        return all;
+    }
+
+    CPropertyListBox* list = nullptr;
+};
+
+// The dropped list shows its chosen entry, the fifth too, and a list longer
+// than its 100 pixels shows its scroll bar.
+TEST_F(FieldListWalk, TheDroppedListShowsItsChosenEntry) {
+    const struct {
+        const char* titles;
+        const char* row;
+        bool byKey;  // Alt+Down, else a click on the arrow
+        bool longer; // than the list's room
+    } kCases[] = {
+        {"姓名,单位名称,移动电话,电子邮件", "移动电话", false, false},
+        {"姓名,单位名称,移动电话,电子邮件", "电子邮件", true, false},
+        {"姓名,单位名称,移动电话,固定电话,传真,电子邮件,网站,即时通信,家庭电话,备注,部门,职务",
+         "职务", false, true},
+        {"姓名,单位名称,移动电话,固定电话,传真,电子邮件,网站,即时通信,家庭电话,备注,部门,职务",
+         "电子邮件", true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.row);
+        openFields(c.titles);
+        const int row = rowOf(c.row);
+        clickRow(row, true);
+        QComboBox* combo = openDropDown();
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->currentText(), toQString(c.row));
+        if (c.byKey)
+            key(Qt::Key_Down, Qt::AltModifier);
+        else
+            QTest::mouseClick(combo, Qt::LeftButton, {},
+                              QPoint(combo->width() - 6, combo->height() / 2));
+        QAbstractItemView* entries = combo->view();
+        QWidget* dropped = entries->window();
+        ASSERT_TRUE(dropped->isVisible());
+        EXPECT_EQ(dropped->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y());
+        EXPECT_EQ(dropped->geometry().height(), 100);
+        EXPECT_EQ(entries->currentIndex().row(), combo->currentIndex());
+        const QRect chosen = entries->visualRect(entries->currentIndex());
+        EXPECT_TRUE(entries->viewport()->rect().contains(chosen))
+            << chosen.top() << ".." << chosen.bottom() << " in " << entries->viewport()->height();
+        const bool longer =
+            entries->sizeHintForRow(0) * combo->count() > entries->viewport()->height();
+        if (c.longer) {
+            ASSERT_TRUE(longer) << "thirteen entries fit in 100 pixels";
+        }
+        EXPECT_EQ(entries->verticalScrollBar()->isVisible(), longer);
+        combo->hidePopup();
+        QApplication::processEvents();
+        EXPECT_EQ(value(c.row), c.row);
+        sheet.reset();
+    }
+}
+
+// Keys that walk the rows walk them from the open drop-down as from the
+// list, and change no mapping; nor does the wheel over a drop-down. Only a
+// pick does.
+TEST_F(FieldListWalk, WalkingKeysNeverChangeAMapping) {
+    openFields("姓名,单位名称,移动电话,电子邮件");
+    const std::vector<std::string> before = values();
+    clickRow(rowOf("个人姓名"), false);
+    ASSERT_EQ(list->currentIndex().row(), rowOf("个人姓名"));
+    const struct {
+        Qt::Key key;
+        const char* to;
+    } kWalk[] = {
+        {Qt::Key_Down, "移动电话"},  {Qt::Key_Down, "固定电话"}, {Qt::Key_Up, "移动电话"},
+        {Qt::Key_Right, "固定电话"}, {Qt::Key_Left, "移动电话"}, {Qt::Key_End, "UID"},
+        {Qt::Key_PageUp, nullptr},   {Qt::Key_Home, "个人姓名"}, {Qt::Key_PageDown, nullptr},
+    };
+    for (const auto& w : kWalk) {
+        const int from = list->currentIndex().row();
+        key(w.key);
+        if (w.to)
+            EXPECT_EQ(list->currentIndex().row(), rowOf(w.to)) << w.key;
+        else
+            EXPECT_NE(list->currentIndex().row(), from) << w.key;
+        QComboBox* combo = openDropDown();
+        ASSERT_NE(combo, nullptr) << w.key;
+        EXPECT_EQ(QApplication::focusWidget(), combo) << w.key;
+        EXPECT_EQ(combo->geometry().top(), list->ValueRect(list->currentIndex().row()).top());
+        EXPECT_EQ(values(), before) << w.key;
+    }
+
+    // The wheel over the closed drop-down list changes nothing either.
+    clickRow(rowOf("移动电话"), true);
+    QComboBox* combo = openDropDown();
+    ASSERT_NE(combo, nullptr);
+    for (const int turn : {-120, 120, -120}) {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    }
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(list->currentIndex().row(), rowOf("移动电话"));
+
+    // A pick: the list dropped by Alt+Down, the next entry, Enter.
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo->view()->window()->isVisible());
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(value("移动电话"), "电子邮件");
+}
+
+// A click on a row chooses it and opens its drop-down, also on the row whose
+// drop-down closed when the focus went elsewhere, on either part.
+TEST_F(FieldListWalk, EveryClickOnARowOpensItsEditor) {
+    openFields("姓名,单位名称,移动电话,电子邮件");
+    const int row = rowOf("移动电话");
+    QTableView* preview = sheet->fieldPage().preview();
+    for (const bool valuePart : {true, false, true}) {
+        clickRow(row, true);
+        ASSERT_NE(openDropDown(), nullptr);
+        // The focus goes to the preview: the drop-down closes.
+        QTest::mouseClick(preview->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        QApplication::processEvents();
+        ASSERT_EQ(openDropDown(), nullptr) << valuePart;
+        clickRow(row, valuePart);
+        QComboBox* combo = openDropDown();
+        ASSERT_NE(combo, nullptr) << valuePart;
+        EXPECT_EQ(list->currentIndex().row(), row);
+        EXPECT_EQ(QApplication::focusWidget(), combo) << valuePart;
+    }
+    // A click on the name part of the row whose drop-down is open keeps one open.
+    clickRow(row, false);
+    ASSERT_NE(openDropDown(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), openDropDown());
+    EXPECT_EQ(value("移动电话"), "移动电话");
+}
+
+// Entering the list, by Tab from the widget before it or as the page opens,
+// chooses no row and opens nothing; the first Down chooses the first row.
+TEST_F(FieldListWalk, TabIntoTheListChoosesNoRow) {
+    openFields("姓名,单位名称,移动电话,电子邮件");
+    const std::vector<std::string> before = values();
+    EXPECT_EQ(openDropDown(), nullptr);
+    EXPECT_FALSE(list->currentIndex().isValid());
+    QWidget* previous = widgetBefore();
+    ASSERT_NE(previous, list);
+    previous->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), previous);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_FALSE(list->currentIndex().isValid());
+    EXPECT_EQ(openDropDown(), nullptr);
+    EXPECT_EQ(values(), before);
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    QComboBox* combo = openDropDown();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), combo);
+    EXPECT_EQ(values(), before);
+}
+
+// Tab and Shift+Tab from an open drop-down leave the list, for the preview
+// after it and the widget before it, and change nothing.
+TEST_F(FieldListWalk, TabLeavesTheListFromAnOpenDropDown) {
+    openFields("姓名,单位名称,移动电话,电子邮件");
+    const std::vector<std::string> before = values();
+    QWidget* previous = widgetBefore();
+    const int row = rowOf("移动电话");
+    const struct {
+        Qt::Key key;
+        QWidget* to;
+    } kCases[] = {{Qt::Key_Tab, sheet->fieldPage().preview()}, {Qt::Key_Backtab, previous}};
+    for (const auto& c : kCases) {
+        clickRow(row, true);
+        ASSERT_NE(openDropDown(), nullptr);
+        key(c.key);
+        EXPECT_EQ(QApplication::focusWidget(), c.to) << c.key;
+        EXPECT_EQ(openDropDown(), nullptr) << c.key;
+        EXPECT_EQ(list->currentIndex().row(), row);
+        EXPECT_EQ(values(), before);
+    }
+}
 
 TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {
     open("a\r\nb\r\n", kImportCsv);
@@ -678,7 +916,7 @@ TEST(PropertySplit, StartsInTheMiddleOfTheListAsShown) {
 
 // The rows are one list: a key given to it moves the chosen row, Left and
 // Right as Up and Down do, and the newly chosen row's drop-down list opens
-// over its value part and takes the keys; its own arrows pick the value.
+// over its value part and takes the keys; from there the arrows walk on.
 TEST(PropertyKeys, MoveTheChosenRowAndOpenItsDropDown) {
     CImportFieldItem rows[] = {
         {"姓名", "", CImportFieldItem::DropDown, "姓名|电话|"},
@@ -717,14 +955,16 @@ TEST(PropertyKeys, MoveTheChosenRowAndOpenItsDropDown) {
         EXPECT_EQ(combo->geometry().top(), list.ValueRect(c.to).top());
         EXPECT_TRUE(combo->hasFocus());
     }
-    // The open drop-down list takes the next key: the row stays, its value moves.
+    // From the open drop-down list the next key walks on: the row moves, the
+    // value stays.
     list.EditRow(0);
     QApplication::processEvents();
     QWidget* open = QApplication::focusWidget();
     ASSERT_NE(qobject_cast<QComboBox*>(open), nullptr);
     QTest::keyClick(open, Qt::Key_Down);
-    EXPECT_EQ(list.currentIndex().row(), 0);
-    EXPECT_EQ(rows[0].m_value, "姓名");
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    EXPECT_EQ(rows[0].m_value, "");
+    EXPECT_EQ(rows[1].m_value, "");
 }
 
 } // namespace
