@@ -14,10 +14,9 @@
 #include <vector>
 
 struct ListColumn {
-    // Items: a number or address list, shown as its items rather than in
-    // the codec's form. Numbers: a phone text or a personal mobile list,
-    // shown as its numbers. Accounts: IM entries, each account whole.
-    enum Kind { Text, Stars, Sex, Items, Numbers, Accounts };
+    // List: a list field (phones, e-mail, web, IM), shown as stored but
+    // for the list join's own forms (shownFieldText).
+    enum Kind { Text, Stars, Sex, List };
     const char* title; // GBK
     int width;
     int field;
@@ -35,9 +34,8 @@ struct ListFields {
 
 // The contrast ratio of two colours, 1 to 21, by their relative luminance.
 double contrastRatio(const QColor& a, const QColor& b);
-// The red of an important card's row on a ground: pure red where it reads
-// well, else a darker or lighter red that keeps a contrast of 4.5:1.
-QColor importantRowColour(const QColor& ground);
+// The text colour of an important card's row: pure red, in every theme.
+QColor importantRowColour();
 
 class QPainter;
 
