@@ -152,9 +152,8 @@ std::string CCardListModel::cellText(int card, const ListColumn& column, bool be
         field = shownFieldPart(field);
     if (column.kind == ListColumn::Sex)
         return std::string(listrules::sexText(field));
-    // The field as stored, on one line.
-    return oneLineText(column.kind == ListColumn::List ? shownFieldText(field)
-                                                       : std::string(field));
+    std::string text = column.kind == ListColumn::List ? shownFieldText(field) : std::string(field);
+    return m_fields.oneLine ? oneLineText(std::move(text)) : text;
 }
 
 double contrastRatio(const QColor& a, const QColor& b) {

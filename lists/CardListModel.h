@@ -30,6 +30,8 @@ struct ListFields {
     int stateField;
     int searchKeyField;
     int importanceField;
+    // Each CR LF of a text cell shows as one blank (the card lists).
+    bool oneLine = false;
 };
 
 // The contrast ratio of two colours, 1 to 21, by their relative luminance.

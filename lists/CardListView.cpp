@@ -141,7 +141,7 @@ const ListMenuItem kUnitMenu[] = {{33146, "发送新短信", ID_SEND_NEW_SMS},
                                   {CCardListView::kCopyCommand, "复制所选", 0}};
 
 const ListViewTraits kPersTraits{
-    {kPersColumns, PF_MODIFIED_DATE, PF_STATE, PF_SEARCH_KEY, PF_IMPORTANCE},
+    {kPersColumns, PF_MODIFIED_DATE, PF_STATE, PF_SEARCH_KEY, PF_IMPORTANCE, true},
     kPersButtons,
     kPersMenu,
     kLetterTabs,
@@ -151,7 +151,7 @@ const ListViewTraits kPersTraits{
     "名片库中没有找到该名片UID (%d)!"};
 
 const ListViewTraits kUnitTraits{
-    {kUnitColumns, UF_MODIFIED_DATE, UF_STATE, UF_SEARCH_KEY, UF_IMPORTANCE},
+    {kUnitColumns, UF_MODIFIED_DATE, UF_STATE, UF_SEARCH_KEY, UF_IMPORTANCE, true},
     kUnitButtons,
     kUnitMenu,
     kLetterTabs,
