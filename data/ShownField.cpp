@@ -98,6 +98,7 @@ std::string shownFieldText(std::string_view field) {
     if (!pipe && text.find(';') == std::string_view::npos)
         return std::string(field);
     std::string shown;
+    shown.reserve(text.size());
     if (pipe ? pipeForm(text, shown) : semicolonForm(text, shown))
         return shown;
     return std::string(field);

@@ -46,8 +46,8 @@ TEST(ShownFieldTest, TheJoinsOwnFormsShowTheirItemsJoinedPlainly) {
 // long field a cell paints shows the beginning of that.
 TEST(ShownFieldTest, AnyJoinedListShowsItsItemsOneBlankApart) {
     std::mt19937 random(77);
-    const std::vector<std::string> pieces = {"138", "0013", "8002", "a;b", "MSN", "=x", "^",
-                                             "%|", "\r\n", "北京", "010-1"};
+    const std::vector<std::string> pieces = {"138", "0013", "8002", "a;b",  "MSN",  "=x",
+                                             "^",   "%|",   "\r\n", "北京", "010-1"};
     for (int round = 0; round < 2000; ++round) {
         CValueList list;
         std::vector<std::string> kept;
@@ -101,7 +101,8 @@ TEST(ShownFieldTest, AgreesWithTheCodecOnAnyText) {
         std::string shown, item;
         for (int i = 0; i < items.GetCount(); ++i) {
             items.GetAt(i, item);
-            if (i == 0 && (item.starts_with('^') || item.starts_with("%|") || item.starts_with("~$}")))
+            if (i == 0 &&
+                (item.starts_with('^') || item.starts_with("%|") || item.starts_with("~$}")))
                 shown += '^';
             else if (i > 0)
                 shown += ' ';
@@ -110,8 +111,8 @@ TEST(ShownFieldTest, AgreesWithTheCodecOnAnyText) {
         return shown;
     };
     std::mt19937 random(79);
-    const std::vector<std::string> fragments = {"a", "13", " ", " ;", ";", "^", "%|", "~$}",
-                                                "\r\n", "\t", "|", "^|", "北"};
+    const std::vector<std::string> fragments = {"a",   "13",   " ",  " ;", ";",  "^", "%|",
+                                                "~$}", "\r\n", "\t", "|",  "^|", "北"};
     for (int round = 0; round < 20000; ++round) {
         std::string field;
         const int count = static_cast<int>(random() % 7);
