@@ -1,5 +1,6 @@
 #include "data/CardColumns.h"
 
+#include "data/ShownField.h"
 #include "data/ValueList.h"
 
 #include <string_view>
@@ -24,16 +25,16 @@ constexpr CardColumnInfo kPersColumns[] = {
     {4, "职务", 84, kSort, PF_POSITION, C::Plain},
     {5, "名片地址", 84, kSort, PF_CARD_ADDRESS, C::Plain},
     {6, "名片邮编", 84, kSort, PF_CARD_POSTCODE, C::Plain},
-    {7, "固定电话", 105, kSort, PF_PHONE, C::Numbers},
-    {8, "传真", 105, kSort, PF_FAX, C::Numbers},
-    {9, "移动电话", 105, kSort, PF_MOBILE, C::Numbers},
-    {10, "电子邮件", 140, kSort, PF_EMAIL, C::Items},
-    {11, "网址", 105, kSort, PF_WEBSITE, C::Items},
+    {7, "固定电话", 105, kSort, PF_PHONE, C::List},
+    {8, "传真", 105, kSort, PF_FAX, C::List},
+    {9, "移动电话", 105, kSort, PF_MOBILE, C::List},
+    {10, "电子邮件", 140, kSort, PF_EMAIL, C::List},
+    {11, "网址", 105, kSort, PF_WEBSITE, C::List},
     {12, "性别", 56, kSortFixed, PF_SEX, C::Sex},
     {13, "职称", 84, kSort, PF_TITLE, C::Plain},
     {14, "别名", 84, kSort, PF_ALIAS, C::Plain},
     {15, "其它头衔", 140, kSort, PF_OTHER_TITLES, C::Plain},
-    {16, "即时通信", 140, kSort, PF_IM, C::Accounts},
+    {16, "即时通信", 140, kSort, PF_IM, C::List},
     {17, "尊称", 84, kSort, PF_HONORIFIC, C::Plain},
     {18, "领导/上司", 112, kSort, PF_SUPERIOR, C::Plain},
     {19, "其它人脉", 84, kSort, PF_OTHER_CONTACTS, C::Plain},
@@ -56,7 +57,7 @@ constexpr CardColumnInfo kPersColumns[] = {
     {36, "国家", 56, kSort, PF_COUNTRY, C::Plain},
     {37, "省份", 56, kSort, PF_PROVINCE, C::Plain},
     {38, "城市", 56, kSort, PF_CITY, C::Plain},
-    {39, "家庭电话", 84, kSort, PF_HOME_PHONE, C::Numbers},
+    {39, "家庭电话", 84, kSort, PF_HOME_PHONE, C::List},
     {40, "家庭地址", 84, kSort, PF_HOME_ADDRESS, C::Plain},
     {41, "婚姻", 112, kSort, PF_MARITAL_STATUS, C::Plain},
     {42, "身份证", 112, kSort, PF_ID_NUMBER, C::Plain},
@@ -77,17 +78,17 @@ constexpr CardColumnInfo kUnitColumns[] = {
     {3, "别名", 140, kSort, UF_ALIAS, C::Plain},
     {4, "地址", 84, kSort, UF_ADDRESS, C::Plain},
     {5, "邮编", 84, kSort, UF_POSTCODE, C::Plain},
-    {6, "固定电话", 105, kSort, UF_PHONE, C::Numbers},
-    {7, "传真", 105, kSort, UF_FAX, C::Numbers},
-    {8, "电子邮件", 140, kSort, UF_EMAIL, C::Items},
-    {9, "网址", 105, kSort, UF_WEBSITE, C::Items},
+    {6, "固定电话", 105, kSort, UF_PHONE, C::List},
+    {7, "传真", 105, kSort, UF_FAX, C::List},
+    {8, "电子邮件", 140, kSort, UF_EMAIL, C::List},
+    {9, "网址", 105, kSort, UF_WEBSITE, C::List},
     {10, "联系人", 70, kSort, UF_CONTACT, C::Plain},
     {11, "上级单位", 140, kSort, UF_PARENT, C::Plain},
-    {12, "移动电话", 105, kSort, UF_MOBILE, C::Numbers},
+    {12, "移动电话", 105, kSort, UF_MOBILE, C::List},
     {13, "部门", 140, kSort, UF_DEPARTMENT, C::Plain},
     {14, "职务", 84, kSort, UF_POSITION, C::Plain},
-    {15, "客服", 105, kSort, UF_SERVICE_PHONE, C::Numbers},
-    {16, "即时通信", 140, kSort, UF_IM, C::Accounts},
+    {15, "客服", 105, kSort, UF_SERVICE_PHONE, C::List},
+    {16, "即时通信", 140, kSort, UF_IM, C::List},
     {17, "国家", 56, kSort, UF_COUNTRY, C::Plain},
     {18, "省份", 56, kSort, UF_PROVINCE, C::Plain},
     {19, "城市", 56, kSort, UF_CITY, C::Plain},
@@ -134,9 +135,7 @@ std::string convert(std::string_view field, CardColumnInfo::Rule rule) {
         return n >= 1 && n <= 5 ? std::string(1, char('0' + n - 1)) : "";
     }
     case CardColumnInfo::Birthday: return field.size() > 2 ? std::string(field) : std::string();
-    case CardColumnInfo::Items: return shownListText(field);
-    case CardColumnInfo::Numbers: return shownPhoneText(field);
-    case CardColumnInfo::Accounts: return shownAccountsText(field);
+    case CardColumnInfo::List: return shownFieldText(field);
     case CardColumnInfo::Plain: break;
     }
     return std::string(field);
@@ -151,19 +150,7 @@ std::string columnText(std::span<const CardColumnInfo> columns, const Card* card
         return "?~???";
     const CardColumnInfo& column = columns[static_cast<size_t>(columnId)];
     const std::string_view field = card->GetField(column.field);
-    std::string text = convert(beginning ? shownFieldPart(field) : field, column.rule);
-    // Each CR LF shows as one blank; one pass, a text of many lines stays linear.
-    size_t out = 0;
-    for (size_t in = 0; in < text.size(); ++in) {
-        if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n') {
-            text[out++] = ' ';
-            ++in;
-        } else {
-            text[out++] = text[in];
-        }
-    }
-    text.resize(out);
-    return text;
+    return oneLineText(convert(beginning ? shownFieldPart(field) : field, column.rule));
 }
 
 } // namespace

@@ -19,9 +19,7 @@ struct CardColumnInfo {
         Source,     // the word of the source code
         Importance, // the number of the star image, "0" to "4"
         Birthday,   // shown only when longer than two characters
-        Items,      // a number or address list: its items, not the codec's " ;"
-        Numbers,    // a phone text: its numbers as phoneFieldNumbers reads them
-        Accounts    // IM accounts as imFieldAccounts reads them
+        List        // a list field (phones, e-mail, web, IM): shownFieldText
     };
     int id;
     const char* title;

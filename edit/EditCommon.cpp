@@ -5,6 +5,7 @@
 #include "res/resource.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/ShownField.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/TextBox.h"
 #include "platform/qt/TextCollator.h"
@@ -334,10 +335,33 @@ std::string textOf(const QComboBox* combo) {
 void setTextOf(QLineEdit* edit, std::string_view text) {
     edit->setText(toQString(text));
 }
-void setTextOf(QPlainTextEdit* edit, std::string_view text) {
+
+namespace {
+// A stored text as a multi-line box holds it, one LF a line.
+QString boxLines(std::string_view text) {
     QString shown = toQString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    edit->setPlainText(shown);
+    return shown;
+}
+} // namespace
+
+void setTextOf(QPlainTextEdit* edit, std::string_view text) {
+    edit->setPlainText(boxLines(text));
+}
+
+void setListTextOf(QLineEdit* edit, std::string_view field) {
+    setTextOf(edit, shownFieldText(field));
+}
+void setListTextOf(QPlainTextEdit* edit, std::string_view field) {
+    setTextOf(edit, shownFieldText(field));
+}
+void takeListTextOf(const QLineEdit* edit, std::string& field) {
+    if (edit->text() != toQString(shownFieldText(field)))
+        field = textOf(edit);
+}
+void takeListTextOf(const QPlainTextEdit* edit, std::string& field) {
+    if (edit->toPlainText() != boxLines(shownFieldText(field)))
+        field = textOf(edit);
 }
 
 QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout, const char* okText) {

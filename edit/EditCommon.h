@@ -44,6 +44,13 @@ std::string textOf(const QPlainTextEdit* edit);
 std::string textOf(const QComboBox* combo);
 void setTextOf(QLineEdit* edit, std::string_view text);
 void setTextOf(QPlainTextEdit* edit, std::string_view text);
+// The box of a list field (phones, fax, web) shows the field as the lists
+// do (shownFieldText). A box left as it showed gives the stored bytes back,
+// whatever form they have; any other text is stored as typed.
+void setListTextOf(QLineEdit* edit, std::string_view field);
+void setListTextOf(QPlainTextEdit* edit, std::string_view field);
+void takeListTextOf(const QLineEdit* edit, std::string& field);
+void takeListTextOf(const QPlainTextEdit* edit, std::string& field);
 
 // The OK / Cancel / Apply / Help row under a sheet's tabs, right-aligned:
 // OK is the default button, Cancel rejects the sheet; the caller connects OK

@@ -1,6 +1,7 @@
 #include "edit/NamecardCommon.h"
 #include "lists/AutoCompleteCombo.h"
 
+#include "data/ShownField.h"
 #include "data/ValueList.h"
 #include "edit/EditPage.h"
 #include "edit/ValueListEditor.h"
@@ -111,13 +112,16 @@ void setToolTips(QWidget* page, std::initializer_list<std::pair<int, const char*
 namespace {
 
 // The other card's whole phone text goes after one blank, unless the page's
-// text holds it already.
+// text holds it already; both as their boxes show them, so that the list
+// join's own " ;" comes into neither.
 void appendPhoneText(std::string& target, const std::string& source) {
-    if (source.empty() || target.find(source) != std::string::npos)
+    const std::string added = shownFieldText(source);
+    std::string text = shownFieldText(target);
+    if (added.empty() || text.find(added) != std::string::npos)
         return;
-    if (!target.empty())
-        target += ' ';
-    target += source;
+    if (!text.empty())
+        text += ' ';
+    target = text + added;
 }
 
 } // namespace

@@ -207,10 +207,10 @@ void CPersEditNamecardDlg::buildControls() {
 
 void CPersEditNamecardDlg::refreshEdits() {
     setTextOf(m_address, field(PF_CARD_ADDRESS));
-    setTextOf(m_fax, field(PF_FAX));
+    setListTextOf(m_fax, field(PF_FAX));
     setTextOf(m_name, field(PF_NAME));
-    setTextOf(m_phone, field(PF_PHONE));
-    setTextOf(m_website, field(PF_WEBSITE));
+    setListTextOf(m_phone, field(PF_PHONE));
+    setListTextOf(m_website, field(PF_WEBSITE));
     setTextOf(m_postcode, field(PF_CARD_POSTCODE));
     setTextOf(m_alias, field(PF_ALIAS));
     setTextOf(m_otherTitles, field(PF_OTHER_TITLES));
@@ -219,10 +219,10 @@ void CPersEditNamecardDlg::refreshEdits() {
 
 void CPersEditNamecardDlg::updateFieldsFromEdits() {
     field(PF_CARD_ADDRESS) = textOf(m_address);
-    field(PF_FAX) = textOf(m_fax);
+    takeListTextOf(m_fax, field(PF_FAX));
     field(PF_NAME) = textOf(m_name);
-    field(PF_PHONE) = textOf(m_phone);
-    field(PF_WEBSITE) = textOf(m_website);
+    takeListTextOf(m_phone, field(PF_PHONE));
+    takeListTextOf(m_website, field(PF_WEBSITE));
     field(PF_CARD_POSTCODE) = textOf(m_postcode);
     field(PF_ALIAS) = textOf(m_alias);
     field(PF_OTHER_TITLES) = textOf(m_otherTitles);

@@ -291,7 +291,7 @@ void CPersEditPrivacyDlg::OnInitPage() {
                           a.type, a.note);
 
     setTextOf(m_birthplace, field(PF_BIRTHPLACE));
-    setTextOf(m_homePhone, field(PF_HOME_PHONE));
+    setListTextOf(m_homePhone, field(PF_HOME_PHONE));
     setTextOf(m_postcode, field(PF_HOME_POSTCODE));
     setTextOf(m_address, field(PF_HOME_ADDRESS));
     setTextOf(m_family, field(PF_FAMILY));
@@ -319,7 +319,7 @@ void CPersEditPrivacyDlg::StoreControls() {
                          m_anniversaries->GetItemText(row, kColNote)});
     field(PF_ANNIVERSARIES) = joinAnniversaries(items);
     field(PF_BIRTHPLACE) = textOf(m_birthplace);
-    field(PF_HOME_PHONE) = textOf(m_homePhone);
+    takeListTextOf(m_homePhone, field(PF_HOME_PHONE));
     field(PF_HOME_POSTCODE) = textOf(m_postcode);
     field(PF_HOME_ADDRESS) = textOf(m_address);
     field(PF_FAMILY) = textOf(m_family);

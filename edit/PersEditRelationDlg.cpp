@@ -199,7 +199,7 @@ void CPersEditRelationDlg::OnInitPage() {
     setTextOf(m_superior, field(PF_SUPERIOR));
     setTextOf(m_assistant, field(PF_ASSISTANT));
     setTextOf(m_otherContacts, field(PF_OTHER_CONTACTS));
-    setTextOf(m_website, field(PF_PERSONAL_WEBSITE));
+    setListTextOf(m_website, field(PF_PERSONAL_WEBSITE));
     setTextOf(m_educationHistory, field(PF_EDUCATION_HISTORY));
     for (size_t i = 0; i < kCategories.size(); ++i)
         setTextOf(m_categoryEdits[i], field(kCategories[i].field));
@@ -221,7 +221,7 @@ void CPersEditRelationDlg::StoreControls() {
     field(PF_SUPERIOR) = textOf(m_superior);
     field(PF_ASSISTANT) = textOf(m_assistant);
     field(PF_OTHER_CONTACTS) = textOf(m_otherContacts);
-    field(PF_PERSONAL_WEBSITE) = textOf(m_website);
+    takeListTextOf(m_website, field(PF_PERSONAL_WEBSITE));
     field(PF_EDUCATION_HISTORY) = textOf(m_educationHistory);
     field(PF_INDUSTRY) = gbk::trim(textOf(m_industry));
     field(PF_EDUCATION) = gbk::trim(textOf(m_education));

@@ -124,13 +124,13 @@ void CUnitEditNamecardDlg::buildControls() {
 void CUnitEditNamecardDlg::refreshEdits() {
     setTextOf(m_address, field(UF_ADDRESS));
     setTextOf(m_alias, field(UF_ALIAS));
-    setTextOf(m_fax, field(UF_FAX));
+    setListTextOf(m_fax, field(UF_FAX));
     setTextOf(m_shortName, field(UF_SHORT_NAME));
-    setTextOf(m_phone, field(UF_PHONE));
-    setTextOf(m_website, field(UF_WEBSITE));
+    setListTextOf(m_phone, field(UF_PHONE));
+    setListTextOf(m_website, field(UF_WEBSITE));
     setTextOf(m_postcode, field(UF_POSTCODE));
-    setTextOf(m_mobile, field(UF_MOBILE));
-    setTextOf(m_servicePhone, field(UF_SERVICE_PHONE));
+    setListTextOf(m_mobile, field(UF_MOBILE));
+    setListTextOf(m_servicePhone, field(UF_SERVICE_PHONE));
     setTextOf(m_name, field(UF_NAME));
     setTextOf(m_contact, field(UF_CONTACT));
 }
@@ -138,13 +138,13 @@ void CUnitEditNamecardDlg::refreshEdits() {
 void CUnitEditNamecardDlg::updateFieldsFromEdits() {
     field(UF_ADDRESS) = textOf(m_address);
     field(UF_ALIAS) = textOf(m_alias);
-    field(UF_FAX) = textOf(m_fax);
+    takeListTextOf(m_fax, field(UF_FAX));
     field(UF_SHORT_NAME) = textOf(m_shortName);
-    field(UF_PHONE) = textOf(m_phone);
-    field(UF_WEBSITE) = textOf(m_website);
+    takeListTextOf(m_phone, field(UF_PHONE));
+    takeListTextOf(m_website, field(UF_WEBSITE));
     field(UF_POSTCODE) = textOf(m_postcode);
-    field(UF_MOBILE) = textOf(m_mobile);
-    field(UF_SERVICE_PHONE) = textOf(m_servicePhone);
+    takeListTextOf(m_mobile, field(UF_MOBILE));
+    takeListTextOf(m_servicePhone, field(UF_SERVICE_PHONE));
     field(UF_NAME) = textOf(m_name);
     field(UF_CONTACT) = textOf(m_contact);
 }

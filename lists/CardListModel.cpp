@@ -1,12 +1,12 @@
 #include "lists/CardListModel.h"
 
+#include "data/ShownField.h"
 #include "data/ValueList.h"
 #include "lists/CollationKey.h"
 #include "lists/ListRules.h"
 #include "panes/GridWnd.h"
 #include "platform/qt/GbkQt.h"
 
-#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -161,13 +161,8 @@ std::string CCardListModel::cellText(int card, const ListColumn& column, bool be
         field = shownFieldPart(field);
     if (column.kind == ListColumn::Sex)
         return std::string(listrules::sexText(field));
-    if (column.kind == ListColumn::Items)
-        return shownListText(field);
-    if (column.kind == ListColumn::Numbers)
-        return shownPhoneText(field);
-    if (column.kind == ListColumn::Accounts)
-        return shownAccountsText(field);
-    return std::string(field);
+    std::string text = column.kind == ListColumn::List ? shownFieldText(field) : std::string(field);
+    return m_fields.oneLine ? oneLineText(std::move(text)) : text;
 }
 
 double contrastRatio(const QColor& a, const QColor& b) {
@@ -183,17 +178,8 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor importantRowColour(const QColor& ground) {
-    const QColor red(255, 0, 0);
-    const QColor towards = ground.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
-    for (int step = 0; step <= 20; ++step) {
-        auto mix = [step](int from, int to) { return from + (to - from) * step / 20; };
-        const QColor shade(mix(red.red(), towards.red()), mix(red.green(), towards.green()),
-                           mix(red.blue(), towards.blue()));
-        if (contrastRatio(shade, ground) >= 4.5)
-            return shade;
-    }
-    return towards;
+QColor importantRowColour() {
+    return QColor(255, 0, 0);
 }
 
 QVariant CCardListModel::data(const QModelIndex& index, int role) const {
@@ -231,7 +217,7 @@ QVariant CCardListModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         if (!stars && listrules::isMarkedImportant(m_source->fieldAt(card, m_fields.stateField)))
-            return QBrush(importantRowColour(QApplication::palette().color(QPalette::Base)));
+            return QBrush(importantRowColour());
         return {};
     default: return {};
     }

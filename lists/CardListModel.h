@@ -15,10 +15,9 @@
 #include <vector>
 
 struct ListColumn {
-    // Items: a number or address list, shown as its items rather than in
-    // the codec's form. Numbers: a phone text or a personal mobile list,
-    // shown as its numbers. Accounts: IM entries, each account whole.
-    enum Kind { Text, Stars, Sex, Items, Numbers, Accounts };
+    // List: a list field (phones, e-mail, web, IM), shown as stored but
+    // for the list join's own forms (shownFieldText).
+    enum Kind { Text, Stars, Sex, List };
     const char* title; // GBK
     int width;
     int field;
@@ -32,13 +31,14 @@ struct ListFields {
     int stateField;
     int searchKeyField;
     int importanceField;
+    // Each CR LF of a text cell shows as one blank (the card lists).
+    bool oneLine = false;
 };
 
 // The contrast ratio of two colours, 1 to 21, by their relative luminance.
 double contrastRatio(const QColor& a, const QColor& b);
-// The red of an important card's row on a ground: pure red where it reads
-// well, else a darker or lighter red that keeps a contrast of 4.5:1.
-QColor importantRowColour(const QColor& ground);
+// The text colour of an important card's row: pure red, in every theme.
+QColor importantRowColour();
 
 class QPainter;
 

@@ -54,7 +54,7 @@ const ListMenuItem kSmsMenu[] = {{33136, "发送新短信", ID_SEND_NEW_SMS},
 
 // The SMS list has no modified date, state letters or search key of cards:
 // its date tabs and bold rule read the time field, set up below.
-const ListViewTraits kSmsTraits{{kSmsColumns, CSMSRecord::Time, -1, -1, -1},
+const ListViewTraits kSmsTraits{{kSmsColumns, CSMSRecord::Time, -1, -1, -1, false},
                                 kSmsButtons,
                                 kSmsMenu,
                                 kDateTabs,

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/ShownField.h"
 #include "data/ValueList.h"
 #include "panes/DetailRows.h"
 #include "panes/GridWnd.h"
@@ -129,12 +130,13 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     }
     if (!f(PF_COMPANY).empty())
         s += crlf + f(PF_COMPANY);
+    // The lists as stored, but for the join's own forms.
     if (!f(PF_MOBILE).empty())
-        s += crlf + "手机: " + f(PF_MOBILE);
+        s += crlf + "手机: " + shownFieldText(f(PF_MOBILE));
     if (!f(PF_PHONE).empty())
-        s += crlf + "电话: " + f(PF_PHONE);
+        s += crlf + "电话: " + shownFieldText(f(PF_PHONE));
     if (!f(PF_EMAIL).empty())
-        s += crlf + "邮箱: " + f(PF_EMAIL);
+        s += crlf + "邮箱: " + shownFieldText(f(PF_EMAIL));
     s += crlf;
     const std::string stars(kBannerWidth, '*');
     // The line of the web address is as long as the address makes it.

@@ -4,6 +4,7 @@
 #include "data/CardList.h"
 #include "data/CardRecord.h"
 #include "data/PersCard.h"
+#include "data/ShownField.h"
 #include "data/UnitCard.h"
 #include "data/ValueList.h"
 #include "panes/PanePaths.h"
@@ -34,7 +35,7 @@ constexpr AttributeDef kPersonal[] = {
     {"性别", PF_SEX, Sex},
     {"照片文件", PF_PHOTO},
     {"尊称", PF_HONORIFIC},
-    {"个人网址", PF_PERSONAL_WEBSITE},
+    {"个人网址", PF_PERSONAL_WEBSITE, Items},
     {"行业", PF_INDUSTRY},
     {"领导/上司", PF_SUPERIOR},
     {"助理/秘书", PF_ASSISTANT},
@@ -131,7 +132,7 @@ std::string builtValue(Value kind, std::string_view field) {
     case Stars: return starText(field);
     case Items:
     case Numbers:
-    case Accounts: return std::string(field);
+    case Accounts: return shownFieldText(field);
     }
     return {};
 }
@@ -156,7 +157,11 @@ std::vector<AttributeRow> rowsOf(const Card& card, std::span<const AttributeDef>
             if (label.empty())
                 label = kDefaultCustom[def.customSlot];
         }
-        rows.push_back(AttributeRow{std::move(label), std::move(value), {}, def.value});
+        std::string stored;
+        if ((def.value == Items || def.value == Numbers || def.value == Accounts) && value != field)
+            stored = field;
+        rows.push_back(
+            AttributeRow{std::move(label), std::move(value), {}, def.value, std::move(stored)});
     }
     return rows;
 }
@@ -248,12 +253,13 @@ std::vector<AttributeRow> attributeRows(const CUnitCard& card,
 void readItems(AttributeRow& row) {
     if (!row.items.empty())
         return;
+    const std::string& field = row.stored.empty() ? row.value : row.stored;
     if (row.kind == Numbers)
-        row.items = phoneFieldNumbers(row.value);
+        row.items = phoneFieldNumbers(field);
     else if (row.kind == Accounts)
-        row.items = imFieldAccounts(row.value);
+        row.items = imFieldAccounts(field);
     else
-        row.items = valueListItems(kListBlank, row.value);
+        row.items = valueListItems(kListBlank, field);
 }
 
 std::string sexText(std::string_view field) {

@@ -18,10 +18,12 @@ class CUnitCardList;
 namespace detail {
 
 // How an attribute's value is made from its field. Items, Numbers and
-// Accounts show the field as stored and say how its values are listed one
-// by one. Items: an address list, by the codec. Numbers: a phone text or a
-// personal mobile list, by its numbers as the list column, SMS and search
-// read them. Accounts: IM entries, by whole account ("MSN =li@y.com" is one).
+// Accounts show the field as stored (shownFieldText: the list join's own
+// forms joined plainly) and say how its values are listed one by one, from
+// the stored text. Items: an address list, by the codec. Numbers: a phone
+// text or a personal mobile list, by its numbers as the list column, SMS and
+// search read them. Accounts: IM entries, by whole account ("MSN =li@y.com"
+// is one).
 enum class Value { Plain, Sex, Birthday, State, Source, Stars, Items, Numbers, Accounts };
 
 struct AttributeDef {
@@ -38,11 +40,14 @@ std::span<const AttributeDef> companyAttributes();
 
 struct AttributeRow {
     std::string label;
-    std::string value;
+    std::string value; // as shown
     // The value one by one: read by readItems when the attribute is
     // selected, as a field may hold a million.
     std::vector<std::string> items;
     Value kind = Value::Plain;
+    // The field as stored when the value shows it otherwise, else empty:
+    // the items are read from what is stored.
+    std::string stored;
 };
 
 // The shown rows of a card; custom holds the three custom category names.
@@ -51,8 +56,8 @@ std::vector<AttributeRow> attributeRows(const CPersCard& card,
 std::vector<AttributeRow> attributeRows(const CUnitCard& card,
                                         const std::array<std::string, 3>& custom);
 
-// Fills the row's items from its value by the reader of its kind (a plain
-// value by the codec), once.
+// Fills the row's items from its stored field by the reader of its kind (a
+// plain value by the codec), once.
 void readItems(AttributeRow& row);
 
 // The built values; an empty text gives no row.

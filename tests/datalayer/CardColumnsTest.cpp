@@ -35,11 +35,18 @@ TEST(CardColumnsTest, PersonalCellsConvertTheirFields) {
         {PF_CONTACT_RECORDS, "第一行\r\n第二行", 49, "第一行 第二行"},
         {PF_NAME, "张三", 0, "张三"},
         {PF_NAME, "张三", 1, "张三"},
-        // Number lists show their items, not the codec's " ;".
+        // Lists show as stored, the list join's own " ;" and "%|" forms as
+        // the plain join's one blank.
         {PF_FAX, "+86 10 6123 4568 ;", 8, "+86 10 6123 4568"},
-        {PF_MOBILE, "139 1234 5678 ;13800138000", 9, "139 1234 5678; 13800138000"},
+        {PF_MOBILE, "139 1234 5678 ;13800138000", 9, "139 1234 5678 13800138000"},
+        {PF_MOBILE, "13800138000 13900139000", 9, "13800138000 13900139000"},
         {PF_PHONE, "010 6123 4567", 7, "010 6123 4567"},
+        {PF_PHONE, "010-12345658\r\n转8001", 7, "010-12345658 转8001"},
         {PF_HOME_PHONE, "010 8888 9999 ;", 39, "010 8888 9999"},
+        {PF_EMAIL, "a@b.c ;d@e.f", 10, "a@b.c d@e.f"},
+        {PF_IM, "MSN =li@y.com QQ =12345", 16, "MSN =li@y.com QQ =12345"},
+        {PF_IM, "%|MSN =a;b", 16, "MSN =a;b"},
+        {PF_OTHER_TITLES, "a ;b", 15, "a ;b"}, // typed, not a list
     };
     for (const Case& c : cases) {
         CPersCard card;

@@ -111,8 +111,7 @@ TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
     // Modified today: bold; long ago: not. Marked important: red.
     EXPECT_TRUE(cell(0, 0, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(cell(1, 0, Qt::FontRole).value<QFont>().bold());
-    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(),
-              importantRowColour(QApplication::palette().color(QPalette::Base)));
+    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
     EXPECT_FALSE(cell(0, 4, Qt::ForegroundRole).isValid());
     EXPECT_EQ(cell(0, 1, gridrole::Picture).toInt(), 3);
     EXPECT_FALSE(cell(0, 1, Qt::DecorationRole).value<QPixmap>().isNull());
@@ -126,6 +125,71 @@ TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
     // The counts are of the whole collections, recycle bin included.
     EXPECT_EQ(fromQString(frame->statusPaneText(3)), "个人=5 单位=2");
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/4(0)");
+}
+
+// An important card's row is pure red on every theme, light or dark.
+TEST_F(CardListsTest, ImportantRowsArePureRedInEveryTheme) {
+    for (const ThemeEntry& theme : themeTable()) {
+        frame->OnCmdMsg(theme.id);
+        list->RefreshList(1);
+        ASSERT_EQ(list->grid()->GetRowID(1), li);
+        for (int column : {0, 2, 10, 18})
+            EXPECT_EQ(cell(1, column, Qt::ForegroundRole).value<QBrush>().color(),
+                      QColor(255, 0, 0))
+                << theme.id << " column " << column;
+    }
+}
+
+// The text cells show their fields as stored, on one line: no column gets
+// text of its own, but the list join's own " ;" and "%|" forms show their
+// items one blank apart, as the plain join writes them. The card keeps its
+// bytes, and the company list does the same.
+TEST_F(CardListsTest, TextCellsShowTheFieldAsStored) {
+    const int wu = persCards.Add(cardOf<CPersCard>({{PF_NAME, "吴六"},
+                                                    {PF_COMPANY, "丙公司\r\n北京分部"},
+                                                    {PF_PHONE, "010-12345658\r\n转8001"},
+                                                    {PF_FAX, "010 6123 4567 ;021-87654321"},
+                                                    {PF_MOBILE, "0086 138 0013 8002 ;"},
+                                                    {PF_EMAIL, "a@b.c d@e.f"},
+                                                    {PF_WEBSITE, "a.com;b.com"},
+                                                    {PF_IM, "MSN =li@y.com QQ =12345"},
+                                                    {PF_HOME_PHONE, "13800138000 13900139000"}}));
+    const int unit = unitCards.Add(cardOf<CUnitCard>({{UF_NAME, "丁公司"},
+                                                      {UF_MOBILE, "139 1111 2222 ;"},
+                                                      {UF_SERVICE_PHONE, "95588 4006695588"},
+                                                      {UF_IM, "%|MSN =a;b"}}));
+    showAllCards(persCards, unitCards);
+    list->RefreshList(1);
+    const std::vector<int> rows = rowNumbers(list);
+    const int row = static_cast<int>(std::find(rows.begin(), rows.end(), wu) - rows.begin());
+    ASSERT_LT(row, static_cast<int>(rows.size()));
+    const std::pair<int, const char*> cells[] = {
+        {2, "丙公司 北京分部"},
+        {5, "010-12345658 转8001"},
+        {6, "010 6123 4567 021-87654321"},
+        {7, "0086 138 0013 8002"},
+        {8, "a@b.c d@e.f"},
+        {9, "a.com;b.com"},
+        {11, "MSN =li@y.com QQ =12345"},
+        {18, "13800138000 13900139000"},
+    };
+    for (auto [column, shown] : cells)
+        EXPECT_EQ(text(row, column), shown) << "column " << column;
+    EXPECT_EQ(persCards.FindByUID(wu)->GetField(PF_MOBILE), "0086 138 0013 8002 ;");
+
+    CUnitListView* units = frame->workspace()->unitListView();
+    units->RefreshList(1);
+    int unitRow = -1;
+    for (int r = 0; r < units->model()->rowCount(); ++r)
+        if (units->grid()->GetRowID(r) == unit)
+            unitRow = r;
+    ASSERT_GE(unitRow, 0);
+    auto unitText = [&](int column) {
+        return fromQString(units->model()->data(units->model()->index(unitRow, column)).toString());
+    };
+    EXPECT_EQ(unitText(8), "139 1111 2222");
+    EXPECT_EQ(unitText(6), "95588 4006695588");
+    EXPECT_EQ(unitText(7), "MSN =a;b");
 }
 
 TEST_F(CardListsTest, LetterTabsReadTheSearchKeyMadeFromTheName) {

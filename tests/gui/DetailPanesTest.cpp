@@ -189,30 +189,37 @@ TEST(DetailRows, BuiltTexts) {
         EXPECT_EQ(c.make(c.field), c.text) << c.field;
 }
 
-// Phone, address and account fields show as stored, in whatever form they
-// were written; a field of ";" is not empty, so it has its row.
+// Phone, address and account fields show as stored, but for the list join's
+// own " ;" and "%|" forms, which show their items one blank apart as the plain
+// join writes them; the items are read from the field as stored. A field of
+// ";" is not empty, so it has its row.
 TEST(DetailRows, ContactFieldsShowAsStored) {
     struct Case {
         bool company;
         int field;
         const char* stored;
+        const char* shown;
     };
     const Case cases[] = {
-        {false, PF_MOBILE, "13800000000 13900000000"},
-        {false, PF_PHONE, "010-1 ;010-2"},
-        {false, PF_FAX, "010-3 010-4"},
-        {false, PF_HOME_PHONE, "139 1111 2222 ;"},
-        {false, PF_EMAIL, "a@b.c ;d@e.f"},
-        {false, PF_WEBSITE, "a.com ;b.com"},
-        {false, PF_IM, "QQ =1 ;MSN =a@b.c"},
-        {false, PF_PERSONAL_WEBSITE, "c.com ;"},
-        {true, UF_PHONE, "010-1 010-2"},
-        {true, UF_FAX, "010-3 ;010-4"},
-        {true, UF_EMAIL, "a@b.c ;d@e.f"},
-        {true, UF_WEBSITE, "a.com ;b.com"},
-        {true, UF_MOBILE, "139-1111-2222 138 ;"},
-        {true, UF_SERVICE_PHONE, "400-1 400-2"},
-        {true, UF_IM, "QQ =1 ;MSN =a@b.c"},
+        {false, PF_MOBILE, "13800000000 13900000000", "13800000000 13900000000"},
+        {false, PF_MOBILE, "0086 138 0013 8002 ;", "0086 138 0013 8002"},
+        {false, PF_PHONE, "010-1 ;010-2", "010-1 010-2"},
+        {false, PF_FAX, "010-3 010-4", "010-3 010-4"},
+        {false, PF_HOME_PHONE, "139 1111 2222 ;", "139 1111 2222"},
+        {false, PF_EMAIL, "a@b.c ;d@e.f", "a@b.c d@e.f"},
+        {false, PF_WEBSITE, "a.com ;b.com", "a.com b.com"},
+        {false, PF_IM, "QQ =1 ;MSN =a@b.c", "QQ =1 MSN =a@b.c"},
+        {false, PF_IM, "%|MSN =a;b", "MSN =a;b"},
+        {false, PF_PERSONAL_WEBSITE, "c.com ;", "c.com ;"},
+        {false, PF_PERSONAL_WEBSITE, "c.com d.com ;", "c.com d.com"},
+        {false, PF_NOTES, "a ;b", "a ;b"}, // typed, not a list
+        {true, UF_PHONE, "010-1 010-2", "010-1 010-2"},
+        {true, UF_FAX, "010-3 ;010-4", "010-3 010-4"},
+        {true, UF_EMAIL, "a@b.c ;d@e.f", "a@b.c d@e.f"},
+        {true, UF_WEBSITE, "a.com ;b.com", "a.com b.com"},
+        {true, UF_MOBILE, "139-1111-2222 138 ;", "139-1111-2222 138"},
+        {true, UF_SERVICE_PHONE, "400-1 400-2", "400-1 400-2"},
+        {true, UF_IM, "QQ =1 ;MSN =a@b.c", "QQ =1 MSN =a@b.c"},
     };
     auto rowsOf = [](const Case& c, const char* text) {
         if (c.company) {
@@ -225,12 +232,37 @@ TEST(DetailRows, ContactFieldsShowAsStored) {
         return detail::attributeRows(card, {});
     };
     for (const Case& c : cases) {
-        for (const char* text : {c.stored, ";"}) {
-            const auto rows = rowsOf(c, text);
-            ASSERT_EQ(rows.size(), 2u) << c.field << " " << text;
-            EXPECT_EQ(rows[1].value, text) << c.field;
-        }
+        auto rows = rowsOf(c, c.stored);
+        ASSERT_EQ(rows.size(), 2u) << c.field << " " << c.stored;
+        EXPECT_EQ(rows[1].value, c.shown) << c.field;
+        detail::readItems(rows[1]);
+        auto asStored = rowsOf(c, c.stored)[1];
+        asStored.value = c.stored;
+        asStored.stored.clear();
+        detail::readItems(asStored);
+        EXPECT_EQ(rows[1].items, asStored.items) << c.stored;
+        rows = rowsOf(c, ";");
+        ASSERT_EQ(rows.size(), 2u) << c.field;
+        EXPECT_EQ(rows[1].value, ";") << c.field;
     }
+}
+
+// The mobile stored in the list form because it holds blanks: the pane's
+// 属性内容 shows the number, its value list the one number.
+TEST(DetailInfoPane, AMobileInTheListFormShowsAsTheNumber) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_MOBILE, "0086 138 0013 8002 ;");
+    CDlgPersDetailInfo pane;
+    pane.resize(600, 200);
+    pane.ShowCard(&card);
+    ASSERT_EQ(pane.attributeGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(cell(pane.attributeGrid(), 1, 1), "移动电话");
+    EXPECT_EQ(cell(pane.attributeGrid(), 1, 2), "0086 138 0013 8002");
+    clickAttribute(pane, "移动电话");
+    ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(pane.valueGrid(), 0, 0), "0086 138 0013 8002");
+    EXPECT_EQ(card.GetField(PF_MOBILE), "0086 138 0013 8002 ;");
 }
 
 // ------------------------------------------------------------ value list
@@ -421,14 +453,19 @@ TEST(ContactActions, SignatureFromTheOwnCard) {
     own.SetField(PF_ALIAS, "小我");
     s = contact::buildMailSignature(own, "D");
     EXPECT_EQ(s.rfind("我(小我)\r\nD\r\n" + std::string(40, '-') + "\r\n销售部\r\n", 0), 0u);
-    // The numbers and addresses as stored, in whatever form they were written.
+    // The numbers and addresses as stored, the list join's own forms joined
+    // plainly.
     own.SetField(PF_MOBILE, "139-1111-2222 13822223333");
     own.SetField(PF_PHONE, "010-1 ;010-2");
     own.SetField(PF_EMAIL, "a@b.c ;d@e.f");
     s = contact::buildMailSignature(own, "D");
-    EXPECT_NE(s.find("\r\n销售部\r\n手机: 139-1111-2222 13822223333\r\n电话: 010-1 ;010-2\r\n"
-                     "邮箱: a@b.c ;d@e.f\r\n*"),
+    EXPECT_NE(s.find("\r\n销售部\r\n手机: 139-1111-2222 13822223333\r\n电话: 010-1 010-2\r\n"
+                     "邮箱: a@b.c d@e.f\r\n*"),
               std::string::npos);
+    own.SetField(PF_MOBILE, "0086 138 0013 8002 ;");
+    own.SetField(PF_PHONE, "010-1;010-2");
+    s = contact::buildMailSignature(own, "D");
+    EXPECT_NE(s.find("\r\n手机: 0086 138 0013 8002\r\n电话: 010-1;010-2\r\n"), std::string::npos);
 }
 
 TEST(ContactActions, AnAddressWithAQueryStaysOneEncodedAddress) {

@@ -15,6 +15,7 @@
 #include "edit/MultiSelectDlg.h"
 #include "edit/PersEditNamecardDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
+#include "edit/PersEditRelationDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditNamecardDlg.h"
 #include "edit/UnitEditPrivacyDlg.h"
@@ -460,8 +461,9 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     EXPECT_EQ(unitCard.GetField(UF_EMAIL), "li@x.example");
     EXPECT_EQ(unitCard.GetField(UF_IM), "MSN=li");
 
-    // A contact's number that holds blanks, kept in the list form, still
-    // reads as itself after the one blank.
+    // A contact's number that holds blanks, kept in the list form, comes as
+    // its box shows it, without the form's " ;", and still reads as itself
+    // after the one blank.
     CPersCard spaced;
     spaced.SetField(PF_NAME, "王六");
     spaced.SetField(PF_MOBILE, "139 1111 2222 ;");
@@ -477,6 +479,7 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     ASSERT_EQ(second.result(), QDialog::Accepted);
     CUnitCard secondCard;
     second.SaveToCard(secondCard);
+    EXPECT_EQ(secondCard.GetField(UF_MOBILE), "13900000009 138-0000-0002 139 1111 2222");
     EXPECT_EQ(phoneFieldNumbers(secondCard.GetField(UF_MOBILE)),
               (std::vector<std::string>{"13900000009", "138-0000-0002", "139 1111 2222"}));
     EXPECT_TRUE(boxes.calls().empty());
@@ -595,35 +598,58 @@ TEST_F(EditSheetsTest, NamecardListsAndCombosRoundTrip) {
         EXPECT_EQ(saved.GetField(f), card.GetField(f)) << f;
 }
 
-// The company card's phone boxes and the home phone show the field as
-// stored, whatever form its numbers take, and store the text as typed.
+// The phone, fax, mobile and web boxes show the field as stored, but for the
+// list join's own " ;" and "%|" forms, which show their items one blank
+// apart as the plain join writes them. A box left as it showed stores the
+// field byte for byte, in its form; a typed text is stored as typed.
 TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
     ScriptedMessageBoxes boxes;
     const struct {
         const char* what;
-        bool company; // else the personal privacy page
+        const char* page; // a personal page, else the company page
         int field;
         int id;
         const char* stored;
+        const char* shown;
         const char* typed; // typed over the box, "\n" as Return; null: left alone
         const char* result;
     } cases[] = {
-        {"office phones left alone", true, UF_PHONE, IDC_UN_PHONE, "010-12345678 ;021-87654321 ;",
-         nullptr, "010-12345678 ;021-87654321 ;"},
-        {"office phones typed on lines", true, UF_PHONE, IDC_UN_PHONE, "8888",
+        {"office phones left alone", nullptr, UF_PHONE, IDC_UN_PHONE,
+         "010-12345678 ;021-87654321 ;", "010-12345678 ;021-87654321 ;", nullptr,
+         "010-12345678 ;021-87654321 ;"},
+        {"office phones typed on lines", nullptr, UF_PHONE, IDC_UN_PHONE, "8888", "8888",
          "010 6123 4567\n021-87654321;0755-1", "010 6123 4567\r\n021-87654321;0755-1"},
-        {"service phones", true, UF_SERVICE_PHONE, IDC_UN_SERVICE_PHONE, "95588 4006695588",
-         "95588;4006695588", "95588;4006695588"},
-        {"fax in the codec form", true, UF_FAX, IDC_UN_FAX, "8888 ;9999", nullptr, "8888 ;9999"},
-        {"fax typed", true, UF_FAX, IDC_UN_FAX, "8888 ;9999", "8888; 9999; 7777",
+        {"office phones in the list form", nullptr, UF_PHONE, IDC_UN_PHONE,
+         "010 6123 4567 ;021-87654321", "010 6123 4567 021-87654321", nullptr,
+         "010 6123 4567 ;021-87654321"},
+        {"service phones", nullptr, UF_SERVICE_PHONE, IDC_UN_SERVICE_PHONE, "95588 4006695588",
+         "95588 4006695588", "95588;4006695588", "95588;4006695588"},
+        {"fax in the list form", nullptr, UF_FAX, IDC_UN_FAX, "8888 ;9999", "8888 9999", nullptr,
+         "8888 ;9999"},
+        {"fax typed", nullptr, UF_FAX, IDC_UN_FAX, "8888 ;9999", "8888 9999", "8888; 9999; 7777",
          "8888; 9999; 7777"},
-        {"mobile with blanks", true, UF_MOBILE, IDC_UN_MOBILE, "139 1111 2222 ;",
-         "139 1111 2222; 138 2222 3333", "139 1111 2222; 138 2222 3333"},
-        {"home phones left alone", false, PF_HOME_PHONE, CPersEditPrivacyDlg::kHomePhoneId,
-         "010-1234 5678 ;021-87654321", nullptr, "010-1234 5678 ;021-87654321"},
-        {"home phones typed", false, PF_HOME_PHONE, CPersEditPrivacyDlg::kHomePhoneId,
-         "010-1234 5678 ;021-87654321", "010-1234 5678; 0755-12345678",
-         "010-1234 5678; 0755-12345678"},
+        {"mobile left alone", nullptr, UF_MOBILE, IDC_UN_MOBILE, "0086 138 0013 8002 ;",
+         "0086 138 0013 8002", nullptr, "0086 138 0013 8002 ;"},
+        {"mobile with blanks", nullptr, UF_MOBILE, IDC_UN_MOBILE, "139 1111 2222 ;",
+         "139 1111 2222", "139 1111 2222; 138 2222 3333", "139 1111 2222; 138 2222 3333"},
+        {"web with an account form", nullptr, UF_WEBSITE, IDC_UN_WEBSITE, "%|a.com/;x b.com",
+         "a.com/;x b.com", nullptr, "%|a.com/;x b.com"},
+        {"personal fax left alone", "名片信息", PF_FAX, IDC_PN_FAX, "0086 10 6123 4567 ;",
+         "0086 10 6123 4567", nullptr, "0086 10 6123 4567 ;"},
+        {"personal phones left alone", "名片信息", PF_PHONE, IDC_PN_PHONE,
+         "010 6123 4567 ;021-87654321", "010 6123 4567 021-87654321", nullptr,
+         "010 6123 4567 ;021-87654321"},
+        {"personal web typed", "名片信息", PF_WEBSITE, IDC_PN_WEBSITE, "a.com b.com ;",
+         "a.com b.com", "a.com", "a.com"},
+        {"home phones left alone", "生活隐私", PF_HOME_PHONE, CPersEditPrivacyDlg::kHomePhoneId,
+         "010-1234 5678 ;021-87654321", "010-1234 5678 021-87654321", nullptr,
+         "010-1234 5678 ;021-87654321"},
+        {"home phones typed", "生活隐私", PF_HOME_PHONE, CPersEditPrivacyDlg::kHomePhoneId,
+         "010-1234 5678 ;021-87654321", "010-1234 5678 021-87654321",
+         "010-1234 5678; 0755-12345678", "010-1234 5678; 0755-12345678"},
+        {"personal web site left alone", "我的人脉", PF_PERSONAL_WEBSITE,
+         CPersEditRelationDlg::kWebsiteId, "a.com b.com ;", "a.com b.com", nullptr,
+         "a.com b.com ;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -633,7 +659,7 @@ TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
         person.SetField(PF_NAME, "吴十");
         std::unique_ptr<QDialog> sheet;
         QWidget* page = nullptr;
-        if (c.company) {
+        if (!c.page) {
             company.SetField(c.field, c.stored);
             auto unit = std::make_unique<CUnitEditSheet>(context(), "修改单位名片");
             unit->SetMode(2);
@@ -646,7 +672,7 @@ TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
             auto pers = std::make_unique<CPersEditSheet>(context(), "修改个人名片");
             pers->SetMode(2);
             pers->LoadFromCard(person);
-            page = pers->pageByCaption("生活隐私");
+            page = pers->pageByCaption(c.page);
             pers->show();
             pers->tabs()->setCurrentWidget(page);
             sheet = std::move(pers);
@@ -656,7 +682,7 @@ TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
         QWidget* box = lines ? static_cast<QWidget*>(lines) : line;
         ASSERT_TRUE(box);
         const QString shown = lines ? lines->toPlainText() : line->text();
-        EXPECT_EQ(toQString(c.stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), shown);
+        EXPECT_EQ(toQString(c.shown), shown);
         if (c.typed) {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -670,7 +696,7 @@ TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
         }
         pressOk(*sheet);
         ASSERT_EQ(sheet->result(), QDialog::Accepted);
-        if (c.company) {
+        if (!c.page) {
             static_cast<CUnitEditSheet*>(sheet.get())->SaveToCard(company);
             EXPECT_EQ(c.result, company.GetField(c.field));
         } else {
@@ -681,8 +707,9 @@ TEST_F(EditSheetsTest, PhoneBoxesShowTheFieldAsStoredAndKeepTheTypedText) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-// The personal card's phone and fax boxes show the fields as stored and
-// keep what is typed; the mobile list is stored with one blank between the
+// The personal card's phone and fax boxes show the fields as stored (the list
+// join's own " ;" form as one blank) and keep what is typed; a box left as it
+// showed keeps the stored form. The mobile list is stored with one blank between the
 // numbers however many there are, and with the codec's " ;" only when a
 // number holds a blank.
 TEST_F(EditSheetsTest, PersonalPhoneBoxesKeepTheTextAndNumbersJoinWithOneBlank) {
@@ -699,14 +726,17 @@ TEST_F(EditSheetsTest, PersonalPhoneBoxesKeepTheTextAndNumbersJoinWithOneBlank) 
     const struct {
         const char* what;
         std::string phone, fax;            // stored
+        std::string shownPhone, shownFax;  // in their boxes
         const char *typedPhone, *typedFax; // typed over them, or null
         std::string storedPhone, storedFax;
         std::vector<std::string> mobiles; // added to an empty list
         std::string storedMobiles;
     } cases[] = {
-        {"codec form shown and kept",
+        {"the list form shown plainly and kept",
          "8888 ;9999",
          "010-1234 5678 ;021-87654321",
+         "8888 9999",
+         "010-1234 5678 021-87654321",
          nullptr,
          nullptr,
          "8888 ;9999",
@@ -716,14 +746,18 @@ TEST_F(EditSheetsTest, PersonalPhoneBoxesKeepTheTextAndNumbersJoinWithOneBlank) 
         {"typed text kept",
          "8888",
          "",
+         "8888",
+         "",
          "010 1\n010-2;010-3",
          "0755 1 ;0755 2",
          "010 1\r\n010-2;010-3",
          "0755 1 ;0755 2",
          {"13800000001", "139-0000-0002"},
          "13800000001 139-0000-0002"},
-        {"seventy numbers", "", "", nullptr, nullptr, "", "", many, joined(many, " ")},
+        {"seventy numbers", "", "", "", "", nullptr, nullptr, "", "", many, joined(many, " ")},
         {"a number holding a blank",
+         "",
+         "",
          "",
          "",
          nullptr,
@@ -745,8 +779,8 @@ TEST_F(EditSheetsTest, PersonalPhoneBoxesKeepTheTextAndNumbersJoinWithOneBlank) 
         sheet.show();
         auto* phone = findByResourceId<QPlainTextEdit>(&sheet, IDC_PN_PHONE);
         auto* fax = findByResourceId<QLineEdit>(&sheet, IDC_PN_FAX);
-        EXPECT_EQ(fromQString(phone->toPlainText()), c.phone);
-        EXPECT_EQ(fromQString(fax->text()), c.fax);
+        EXPECT_EQ(fromQString(phone->toPlainText()), c.shownPhone);
+        EXPECT_EQ(fromQString(fax->text()), c.shownFax);
         if (c.typedPhone)
             phone->setPlainText(toQString(c.typedPhone));
         if (c.typedFax)

@@ -1071,8 +1071,10 @@ TEST_F(ExchangeCommandsTest, PhoneNumbersWithBlanksComeInWholeAndShowWithoutTheL
     EXPECT_EQ("+86 10 6123 4567", shown(li, "固定电话"));
     EXPECT_EQ("+86 139 1234 5678", shown(li, "移动电话"));
     EXPECT_EQ("+86 10 8888 9999", shown(li, "家庭电话"));
-    EXPECT_EQ("010 1111 2222; 010 3333 4444", shown(han, "固定电话"));
-    EXPECT_EQ("139 0000 1111; 13800138000", shown(han, "移动电话"));
+    // The list join's own " ;" shows as the one blank of the plain join.
+    EXPECT_EQ("010 1111 2222 ;010 3333 4444", hanPhones);
+    EXPECT_EQ("010 1111 2222 010 3333 4444", shown(han, "固定电话"));
+    EXPECT_EQ("139 0000 1111 13800138000", shown(han, "移动电话"));
 
     // A click on the row shows the card below: the field as stored, and
     // each number whole in the value list.
@@ -1088,7 +1090,7 @@ TEST_F(ExchangeCommandsTest, PhoneNumbersWithBlanksComeInWholeAndShowWithoutTheL
         const std::string value = fromQString(attributes->data(attributes->index(r, 2)).toString());
         if (label == "移动电话") {
             mobileRow = r;
-            EXPECT_EQ("+86 139 1234 5678 ;", value);
+            EXPECT_EQ("+86 139 1234 5678", value);
         }
     }
     ASSERT_GE(mobileRow, 0);
@@ -1099,7 +1101,8 @@ TEST_F(ExchangeCommandsTest, PhoneNumbersWithBlanksComeInWholeAndShowWithoutTheL
     ASSERT_EQ(1, values->rowCount());
     EXPECT_EQ(toQString("+86 139 1234 5678"), values->data(values->index(0, 0)).toString());
 
-    // The sheet's box shows the field as stored; OK without a change keeps it.
+    // The sheet's box shows the field as the list does; OK without a change
+    // keeps the stored bytes.
     const QRect hanRect = grid->visualRect(model->index(rowOf(han), 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, hanRect.center());
     QApplication::processEvents();
@@ -1112,7 +1115,7 @@ TEST_F(ExchangeCommandsTest, PhoneNumbersWithBlanksComeInWholeAndShowWithoutTheL
     triggerAction(*frame, ID_EDIT_PERS_CARD);
     runModal(script);
     ASSERT_TRUE(script.finished());
-    EXPECT_EQ(toQString(hanPhones), phoneBox);
+    EXPECT_EQ(toQString("010 1111 2222 010 3333 4444"), phoneBox);
     EXPECT_EQ(hanPhones, field(han, PF_PHONE));
 }
 
@@ -1224,10 +1227,11 @@ TEST_F(ExchangeCommandsTest, TypedPhoneNumbersGoOutOneByOneAndComeBack) {
         ASSERT_TRUE(script.finished());
     }
     const CUnitCard* company = session.unitCards().FindByUID(u);
-    // The company's boxes store their text as typed too.
+    // The company's boxes store their text as typed too; the mobile box
+    // showed the list form "139 1111 2222 ;" as the number alone.
     EXPECT_EQ("010 6123 4567\r\n021 8765 4321", std::string(company->GetField(UF_PHONE)));
     EXPECT_EQ("95588 4006695588", std::string(company->GetField(UF_SERVICE_PHONE)));
-    EXPECT_EQ("139 1111 2222 ; 13700000000", std::string(company->GetField(UF_MOBILE)));
+    EXPECT_EQ("139 1111 2222 13700000000", std::string(company->GetField(UF_MOBILE)));
 
     // Both cards stay selected on their pages; the phone-book files take them.
     exportAs(ID_EXPORT_XIM, "book");
@@ -1749,24 +1753,24 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
         }
         return shown;
     };
-    // The list shows the numbers parted by "; ", the pane the field as
-    // stored; its value list has them one by one.
+    // The list and the pane show the field as stored, the list join's own
+    // " ;" as one blank; the value list has the numbers one by one.
     struct Shown {
         int number;
         const char* label;
-        std::string text, stored;
+        std::string text, pane;
         std::vector<std::string> rows;
     };
     const Shown cases[] = {
-        {uid, "移动电话", "139 1111 2222; 13700000000", "139 1111 2222 13700000000 ;", two},
+        {uid, "移动电话", "139 1111 2222 13700000000", "139 1111 2222 13700000000", two},
         {saved,
          "移动电话",
-         "+86-137-0000-1111; 139-8888-7777",
+         "+86-137-0000-1111 139-8888-7777",
          "+86-137-0000-1111 139-8888-7777",
          {"+86-137-0000-1111", "139-8888-7777"}},
         {saved,
          "即时通信",
-         "MSN =li@y.com; QQ =12345",
+         "MSN =li@y.com QQ =12345",
          "MSN =li@y.com QQ =12345",
          {"MSN =li@y.com", "QQ =12345"}},
     };
@@ -1774,7 +1778,7 @@ TEST_F(ExchangeCommandsTest, AMobileCellOfTwoNumbersReadsAsTwoOnEveryPath) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.text, listed(c.number, c.label));
         const auto [text, rows] = inPane(c.number, c.label);
-        EXPECT_EQ(c.stored, text);
+        EXPECT_EQ(c.pane, text);
         EXPECT_EQ(c.rows, rows);
     }
 

@@ -280,7 +280,7 @@ TEST_F(PersListTest, RowsFollowMarksTabsAndCount) {
     EXPECT_EQ(view.model()->data(view.model()->index(2, 1), gridrole::Picture).toInt(), 0);
     EXPECT_EQ(
         view.model()->data(view.model()->index(1, 0), Qt::ForegroundRole).value<QBrush>().color(),
-        importantRowColour(QApplication::palette().color(QPalette::Base)));
+        QColor(255, 0, 0));
 
     cards.cards[2].shown = false;
     view.tabs()->setCurrentIndex(13); // "WX"

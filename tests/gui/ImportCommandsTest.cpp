@@ -297,11 +297,13 @@ void hover(QWidget* widget, QPoint pos) {
 TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCopiedWhole) {
     constexpr int kNumbers = 5000;
     std::string vcf = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\n";
-    std::string shown; // the cell's whole text: the numbers parted by "; "
+    // The cell's whole text: the numbers one blank apart, as the plain join
+    // writes them (the field holds the list join's " ;" form).
+    std::string shown;
     for (int i = 0; i < kNumbers; ++i) {
         const std::string number = std::to_string(13800000000LL + i);
         vcf += "TEL;TYPE=CELL:" + number + "\r\n";
-        shown += (i ? "; " : "") + number;
+        shown += (i ? " " : "") + number;
     }
     vcf += "END:VCARD\r\n";
     writeWholeFile(dir.path() / "numbers.vcf", vcf);
@@ -379,10 +381,11 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
                       view->grid()->visualRect(view->model()->index(0, 0)).center());
     CDlgPersDetailInfo* pane = frame->workspace()->persInfoPane();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->attributeGrid()->model()->rowCount() > 1; }));
-    // The pane shows the field as stored.
+    // The pane shows the field as the list does; the card keeps its form.
     const std::string stored(session.persCards().GetAt(0)->GetField(PF_MOBILE));
+    EXPECT_TRUE(stored.starts_with("13800000000 ;13800000001 ;"));
     const PaintedTexts panePainted(*pane->attributeGrid());
-    EXPECT_TRUE(panePainted.anyStartsWith(stored.substr(0, 40)));
+    EXPECT_TRUE(panePainted.anyStartsWith(beginning));
     EXPECT_LE(panePainted.longest(), kShownCellBytes);
 
     // The list's copy command takes every number.

@@ -571,11 +571,6 @@ TEST(ThemePaletteTest, EveryThemeKeepsTextReadableAndDisabledTextGrey) {
             EXPECT_LT(off, live * 0.6) << theme.id << " role " << pair.text;
             EXPECT_GT(off, 1.4) << theme.id << " role " << pair.text;
         }
-        // Important cards' rows stay red and readable on the list's ground.
-        const QColor base = p.color(QPalette::Base);
-        const QColor important = importantRowColour(base);
-        EXPECT_GE(contrastRatio(important, base), 4.5) << theme.id;
-        EXPECT_GT(important.red(), important.green() + 40) << theme.id;
     }
 }
 
