@@ -1966,6 +1966,38 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
     EXPECT_EQ(columns.order(), (std::vector<int>{0, 1, 7}));
 }
 
+// Return in the width field is the dialog's OK: a refused width is told
+// once, the field keeps the focus, and a good width then ends the dialog.
+TEST(GfxColumnDialogs, ReturnInTheWidthFieldRefusesOnce) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnFormatDlg dialog(nullptr, &columns);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* width = findByResourceId<QLineEdit>(&dialog, gfxids::kWidthEdit);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "2000");
+    {
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(width, Qt::Key_Return);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "请输入一个介于 0 和 1024 之间的整数。");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(QApplication::focusWidget(), width);
+        EXPECT_EQ(width->selectedText(), "2000");
+    }
+    QTest::keyClicks(width, "10");
+    {
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(width, Qt::Key_Return);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(columns.definition(1)->width, 10 * dialog.AverageCharWidth());
+}
+
 // The width field takes a whole number from 0 to 1024; anything else is
 // refused with the framework's text for its case, on leaving the field and on
 // OK alike, and the field gets the focus back with its text selected.
