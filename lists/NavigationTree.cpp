@@ -2,6 +2,7 @@
 
 #include "lists/CardListView.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "res/ResImages.h"
 
 #include <QContextMenuEvent>
@@ -145,7 +146,8 @@ void CNavigationTree::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CNavigationTree::keyReleaseEvent(QKeyEvent* event) {
-    OnKeyUp();
+    if (isKeyUp(*event))
+        OnKeyUp();
     QTreeWidget::keyReleaseEvent(event);
 }
 

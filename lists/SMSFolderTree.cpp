@@ -9,6 +9,7 @@
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ImageList.h"
@@ -230,7 +231,7 @@ void CSMSFolderTree::keyPressEvent(QKeyEvent* event) {
 void CSMSFolderTree::keyReleaseEvent(QKeyEvent* event) {
     // Any key released on a folder reloads it, unless the key just moved to
     // that folder and loaded it already.
-    if (!event->isAutoRepeat()) {
+    if (isKeyUp(*event)) {
         if (QTreeWidgetItem* item = currentItem(); item && !m_loadedThisKey)
             LoadFolder(item);
         m_loadedThisKey = false;

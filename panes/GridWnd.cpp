@@ -1,6 +1,7 @@
 #include "panes/GridWnd.h"
 
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 
 #include <QApplication>
@@ -177,7 +178,7 @@ int CMyExtGridWnd::GetRowID(int row) const {
 }
 
 void CMyExtGridWnd::keyReleaseEvent(QKeyEvent* event) {
-    if (!event->isAutoRepeat())
+    if (isKeyUp(*event))
         post(GridKeyUp);
     QTableView::keyReleaseEvent(event);
 }
