@@ -10,6 +10,7 @@
 #include "lists/RelationTree.h"
 #include "lists/SysFolderTree.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 
 #include <QAction>
@@ -232,7 +233,7 @@ TEST_F(NavigationTreesTest, ClickingTheSelectedFolderFiltersAgainAndKeysFilterTo
     tree->setFocus();
     QTest::keyClick(tree.get(), Qt::Key_Up);
     EXPECT_EQ(tree->currentItem(), tree->recycleBinItem());
-    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().empty(); }));
 }
 
 TEST_F(NavigationTreesTest, EmptyCollectionStillSwitchesTheListToSystemFolders) {
@@ -691,14 +692,15 @@ public:
 };
 
 // An arrow key held down: the window system repeats the release with each
-// repeated press, both marked as repeats; only the last release is real.
-void holdKey(QWidget* widget, Qt::Key key, int repeats) {
+// repeated press; only the last release is real. Qt marks the repeated ones
+// when it sees the press coming (marked), else they look like the last.
+void holdKey(QWidget* widget, Qt::Key key, int repeats, bool marked) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &down);
     for (int i = 0; i < repeats; ++i) {
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), marked);
         QApplication::sendEvent(widget, &up);
-        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QString(), marked);
         QApplication::sendEvent(widget, &again);
     }
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -721,11 +723,16 @@ TEST_F(NavigationTreesTest, AHeldArrowKeyFiltersOnceAtItsRelease) {
         tree.show();
         tree.setCurrentItem(start);
         tree.setFocus();
-        tree.filters = 0;
-        holdKey(&tree, Qt::Key_Down, 22);
-        EXPECT_EQ(tree.filters, 1);
-        EXPECT_EQ(tree.last, tree.currentItem());
-        EXPECT_NE(tree.currentItem(), start);
+        for (bool marked : {true, false}) {
+            SCOPED_TRACE(marked ? "repeats marked" : "repeats unmarked");
+            tree.setCurrentItem(start);
+            tree.filters = 0;
+            holdKey(&tree, Qt::Key_Down, 22, marked);
+            QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
+            EXPECT_EQ(tree.filters, 1);
+            EXPECT_EQ(tree.last, tree.currentItem());
+            EXPECT_NE(tree.currentItem(), start);
+        }
     };
     {
         SCOPED_TRACE("system folders");
