@@ -46,6 +46,7 @@ CSMSFolderTree::CSMSFolderTree(QWidget* parent) : QTreeWidget(parent) {
     // while the tree points at another.
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+    new CKeyUpWatch(this, [this] { OnKeyUp(); });
 }
 
 CSMSFolderTree::~CSMSFolderTree() = default;
@@ -228,15 +229,12 @@ void CSMSFolderTree::keyPressEvent(QKeyEvent* event) {
     QTreeWidget::keyPressEvent(event);
 }
 
-void CSMSFolderTree::keyReleaseEvent(QKeyEvent* event) {
+void CSMSFolderTree::OnKeyUp() {
     // Any key released on a folder reloads it, unless the key just moved to
     // that folder and loaded it already.
-    if (isKeyUp(*event)) {
-        if (QTreeWidgetItem* item = currentItem(); item && !m_loadedThisKey)
-            LoadFolder(item);
-        m_loadedThisKey = false;
-    }
-    QTreeWidget::keyReleaseEvent(event);
+    if (QTreeWidgetItem* item = currentItem(); item && !m_loadedThisKey)
+        LoadFolder(item);
+    m_loadedThisKey = false;
 }
 
 std::unique_ptr<QMenu> CSMSFolderTree::buildContextMenu() {
