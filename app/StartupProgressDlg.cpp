@@ -9,12 +9,37 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace {
+// A bar with nothing to count (its range empty, as the last card of a
+// search has no later card) stands empty; Qt would draw it busy.
+class CountingBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (minimum() != maximum()) {
+            QProgressBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        option.minimum = 0;
+        option.maximum = 1;
+        option.progress = 0;
+        QStylePainter(this).drawControl(QStyle::CE_ProgressBar, option);
+    }
+};
+} // namespace
+
 CStartupProgressDlg::CStartupProgressDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_upper(new QProgressBar(this)), m_lower(new QProgressBar(this)) {
+      m_upper(new CountingBar(this)), m_lower(new CountingBar(this)) {
     setResourceId(this, IDD_STARTUP_PROGRESS);
     setModal(false);
     setFont(dialogFont());

@@ -255,7 +255,9 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
     connect(m_columns, &QListWidget::currentRowChanged, this, [this] { showColumn(); });
     connect(m_alignGroup, &QButtonGroup::idClicked, this, &CGfxColumnFormatDlg::setAlignment);
     connect(m_width, &QLineEdit::editingFinished, this, [this] {
-        if (m_width->isEnabled())
+        // Return leaves the focus in the field and goes on to the default
+        // button, whose OK checks the width itself: checked there once.
+        if (m_width->isEnabled() && !m_width->hasFocus())
             takeWidth();
     });
     connect(m_name, &QLineEdit::editingFinished, this, &CGfxColumnFormatDlg::takeName);

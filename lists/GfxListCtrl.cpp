@@ -1790,10 +1790,10 @@ void CGfxListCtrl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_clickPending)
         return;
     m_clickPending = false;
-    OnClick(event->position().toPoint());
+    OnClick(event->position().toPoint(), event->modifiers());
 }
 
-void CGfxListCtrl::OnClick(QPoint pos) {
+void CGfxListCtrl::OnClick(QPoint pos, Qt::KeyboardModifiers keys) {
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     // Where the pointer is now, wherever the press was.
@@ -1806,7 +1806,10 @@ void CGfxListCtrl::OnClick(QPoint pos) {
         SetCurrentColumn(position);
     if (row != m_pressFocusRow) {
         const QModelIndex index = m_model->index(row, column);
-        selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // A Ctrl+click that took the row out of the selection leaves it out.
+        if (!(keys & Qt::ControlModifier))
+            selectionModel()->select(index,
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
         if (currentIndex().row() != row)
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         return;
@@ -1815,6 +1818,13 @@ void CGfxListCtrl::OnClick(QPoint pos) {
 }
 
 void CGfxListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click selects as a press does: with Ctrl
+    // it takes the row out of the selection again, which Qt's view leaves.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() &&
+        (event->modifiers() & Qt::ControlModifier) && selectionMode() == ExtendedSelection)
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit itemDoubleClicked(indexAt(event->position().toPoint()).row());

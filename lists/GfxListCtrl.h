@@ -246,8 +246,9 @@ public:
 
     // A click, at the release of the button: the cell under pos becomes the
     // current cell; a row that had not the focus before the press becomes
-    // selected and focused, a cell of the row that had it opens its editor.
-    void OnClick(QPoint pos);
+    // focused, and selected unless Ctrl (keys) toggled it; a cell of the row
+    // that had it opens its editor.
+    void OnClick(QPoint pos, Qt::KeyboardModifiers keys = {});
 
     // Asks the owner; false when unanswered (or there is no callback).
     bool QueryExInfo(CGfxExInfo& info) const;

@@ -2,6 +2,7 @@
 
 #include "lists/CardListView.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "res/ResImages.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@ const NavigationFields& navigationFields(int pageKind) {
 }
 
 CNavigationTree::CNavigationTree(QWidget* parent) : QTreeWidget(parent) {
+    new CKeyUpWatch(this, [this] { OnKeyUp(); });
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setMouseTracking(true);
@@ -142,11 +144,6 @@ void CNavigationTree::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         OnClick(itemAt(event->position().toPoint()));
-}
-
-void CNavigationTree::keyReleaseEvent(QKeyEvent* event) {
-    OnKeyUp();
-    QTreeWidget::keyReleaseEvent(event);
 }
 
 void CNavigationTree::contextMenuEvent(QContextMenuEvent* event) {

@@ -2,8 +2,9 @@
 // What the navigation trees of the card pages share: the program's services
 // they are handed, the page's list view they filter, and the tree control's
 // click, key and right-click behaviour. A tree acts on a click (the item under
-// the mouse, then it becomes the selected one) and on every key release (the
-// selected item); selecting an item from code runs no filter.
+// the mouse, then it becomes the selected one) and on a key's release (the
+// selected item), once however long the key was held; selecting an item from
+// code runs no filter.
 #include "data/CardList.h"
 #include "res/ImageList.h"
 
@@ -139,7 +140,6 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
     const NavigationHost* m_host = nullptr;

@@ -9,6 +9,7 @@
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ImageList.h"
@@ -45,6 +46,7 @@ CSMSFolderTree::CSMSFolderTree(QWidget* parent) : QTreeWidget(parent) {
     // while the tree points at another.
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+    new CKeyUpWatch(this, [this] { OnKeyUp(); });
 }
 
 CSMSFolderTree::~CSMSFolderTree() = default;
@@ -227,15 +229,12 @@ void CSMSFolderTree::keyPressEvent(QKeyEvent* event) {
     QTreeWidget::keyPressEvent(event);
 }
 
-void CSMSFolderTree::keyReleaseEvent(QKeyEvent* event) {
+void CSMSFolderTree::OnKeyUp() {
     // Any key released on a folder reloads it, unless the key just moved to
     // that folder and loaded it already.
-    if (!event->isAutoRepeat()) {
-        if (QTreeWidgetItem* item = currentItem(); item && !m_loadedThisKey)
-            LoadFolder(item);
-        m_loadedThisKey = false;
-    }
-    QTreeWidget::keyReleaseEvent(event);
+    if (QTreeWidgetItem* item = currentItem(); item && !m_loadedThisKey)
+        LoadFolder(item);
+    m_loadedThisKey = false;
 }
 
 std::unique_ptr<QMenu> CSMSFolderTree::buildContextMenu() {

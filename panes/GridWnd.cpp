@@ -1,6 +1,7 @@
 #include "panes/GridWnd.h"
 
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 
 #include <QApplication>
@@ -164,6 +165,7 @@ void CGridWndBase::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 CMyExtGridWnd::CMyExtGridWnd(QWidget* parent) : CGridWndBase(true, parent) {
+    new CKeyUpWatch(this, [this] { post(GridKeyUp); });
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
 }
@@ -174,12 +176,6 @@ int CMyExtGridWnd::GetRowID(int row) const {
     if (!model() || row >= model()->rowCount())
         return -1;
     return model()->headerData(row, Qt::Vertical, gridrole::RowId).toInt();
-}
-
-void CMyExtGridWnd::keyReleaseEvent(QKeyEvent* event) {
-    if (!event->isAutoRepeat())
-        post(GridKeyUp);
-    QTableView::keyReleaseEvent(event);
 }
 
 void CMyExtGridWnd::startDrag(Qt::DropActions) {

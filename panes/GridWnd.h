@@ -92,7 +92,6 @@ public:
     int GetRowID(int row) const;
 
 protected:
-    void keyReleaseEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 };
 

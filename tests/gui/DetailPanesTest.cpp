@@ -1540,8 +1540,8 @@ TEST(DetailInfoPane, PersonalRowsColumnsAndMenusFollowTheirTable) {
     EXPECT_TRUE(pane.valueEdit()->isVisible());
     EXPECT_FALSE(pane.valueGrid()->isVisible());
     QTest::keyClick(grid, Qt::Key_Down);
-    QApplication::processEvents();
-    EXPECT_EQ(fromQString(pane.valueEdit()->toPlainText()), fieldText(5, {}).shown);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return fromQString(pane.valueEdit()->toPlainText()) == fieldText(5, {}).shown; }));
     EXPECT_EQ(menuItems(*pane.valueMenu()), (std::vector<std::string>{"32867 复制所选"}));
 }
 

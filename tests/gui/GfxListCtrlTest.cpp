@@ -1228,6 +1228,48 @@ TEST(GfxEdit, AClickOnTheFocusedRowOpensTheEditor) {
     }
 }
 
+// Ctrl+click adds a row to the selection and a Ctrl+click on a selected row
+// takes it out again, as in every multi-select list of the program: also
+// when two clicks come soon enough to make a double click, which is
+// reported too.
+TEST(GfxEdit, CtrlClickTwiceTakesTheRowOutOfTheSelection) {
+    for (bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "a double click" : "two clicks");
+        CGfxListCtrl list;
+        list.resize(400, 200);
+        setUp(list, 1, {{"a"}, {"b"}, {"c"}});
+        std::vector<int> doubleClicked;
+        QObject::connect(&list, &CGfxListCtrl::itemDoubleClicked,
+                         [&](int row) { doubleClicked.push_back(row); });
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        const auto centre = [&](int row) {
+            return QRect(list.columnViewportPosition(1), list.rowViewportPosition(row),
+                         list.columnWidth(1), list.rowHeight(row))
+                .center();
+        };
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre(0));
+        EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0}));
+        if (quick) {
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
+        } else {
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
+            EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2}));
+            EXPECT_EQ(list.currentIndex().row(), 2);
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
+        }
+        EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0}));
+        EXPECT_EQ(list.currentIndex().row(), 2);
+        EXPECT_EQ(doubleClicked, quick ? std::vector<int>{2} : std::vector<int>{});
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
+        EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2}));
+        // A selected row that was not the focused one goes out the same way.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(0));
+        EXPECT_EQ(list.SelectedRows(), (std::vector<int>{2}));
+        EXPECT_EQ(list.currentIndex().row(), 0);
+    }
+}
+
 // A click is taken at the release, at the cell under the pointer then,
 // wherever the press was: a press alone opens nothing, and only a cell of
 // the row that had the focus before the press opens its editor.
@@ -1964,6 +2006,38 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
     EXPECT_EQ(*columns.definition(7)->descr, "photo");
     EXPECT_EQ(*columns.definition(7)->text, "pic");
     EXPECT_EQ(columns.order(), (std::vector<int>{0, 1, 7}));
+}
+
+// Return in the width field is the dialog's OK: a refused width is told
+// once, the field keeps the focus, and a good width then ends the dialog.
+TEST(GfxColumnDialogs, ReturnInTheWidthFieldRefusesOnce) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnFormatDlg dialog(nullptr, &columns);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* width = findByResourceId<QLineEdit>(&dialog, gfxids::kWidthEdit);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "2000");
+    {
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(width, Qt::Key_Return);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "请输入一个介于 0 和 1024 之间的整数。");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(QApplication::focusWidget(), width);
+        EXPECT_EQ(width->selectedText(), "2000");
+    }
+    QTest::keyClicks(width, "10");
+    {
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(width, Qt::Key_Return);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(columns.definition(1)->width, 10 * dialog.AverageCharWidth());
 }
 
 // The width field takes a whole number from 0 to 1024; anything else is

@@ -3,6 +3,7 @@
 #include "lists/SMSListView.h"
 #include "panes/GridWnd.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
@@ -139,6 +140,7 @@ TEST(Grid, PostsItsEventsFromTheDataAreaAfterTheInput) {
         QTest::keyPress(grid.get(), Qt::Key_Down);
         EXPECT_EQ(heard(), Ids{});
         QTest::keyRelease(grid.get(), Qt::Key_Down);
+        QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
         EXPECT_EQ(heard(), primary ? Ids{GridKeyUp} : Ids{});
     }
 }

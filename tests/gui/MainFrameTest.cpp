@@ -34,6 +34,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
@@ -466,6 +467,64 @@ TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
     box->showPopup();
     EXPECT_EQ(box->view()->window()->height(), 500);
     box->hidePopup();
+}
+
+// Under every skin a disabled item of a menu-bar menu is drawn greyer than
+// an enabled one: its ink (the text pixel furthest from the item's ground)
+// lies nearer the ground, as the menu really paints it.
+TEST_F(MainFrameTest, DisabledMenuItemsAreGreyUnderEverySkin) {
+    auto* bar = findByResourceId<QMenuBar>(frame.get(), IDW_MENU_BAR);
+    ASSERT_TRUE(bar);
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    for (const ThemeEntry& skin : themeTable()) {
+        SCOPED_TRACE(skin.menuText);
+        triggerAction(*frame, skin.id);
+        bool compared = false;
+        for (QAction* title : bar->actions()) {
+            QMenu* menu = title->menu();
+            if (!menu || compared)
+                continue;
+            menu->popup(frame->mapToGlobal(QPoint(10, 10)));
+            QApplication::processEvents();
+            QAction* enabled = nullptr;
+            QAction* disabled = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || a->menu() || a->text().isEmpty() || !a->icon().isNull())
+                    continue;
+                (a->isEnabled() ? enabled : disabled) = a;
+            }
+            if (enabled && disabled) {
+                const QImage image = menu->grab().toImage();
+                // The ink of an item: the pixel of its text furthest from
+                // the ground at its right end.
+                const auto ink = [&](QAction* a) {
+                    const QRect r = menu->actionGeometry(a);
+                    const QRgb ground = image.pixel(r.right() - 2, r.center().y());
+                    QRgb far = ground;
+                    for (int y = r.top() + 1; y < r.bottom(); ++y)
+                        for (int x = r.left() + 1; x < r.right() - 2; ++x)
+                            if (distance(image.pixel(x, y), ground) > distance(far, ground))
+                                far = image.pixel(x, y);
+                    return std::pair{far, ground};
+                };
+                const auto [onInk, onGround] = ink(enabled);
+                const auto [offInk, offGround] = ink(disabled);
+                EXPECT_GT(distance(onInk, onGround), distance(offInk, offGround) + 60)
+                    << fromQString(title->text()) << ": enabled "
+                    << QColor(onInk).name().toStdString() << " on "
+                    << QColor(onGround).name().toStdString() << ", disabled "
+                    << QColor(offInk).name().toStdString() << " on "
+                    << QColor(offGround).name().toStdString();
+                compared = true;
+            }
+            menu->hide();
+        }
+        EXPECT_TRUE(compared) << "no menu with an enabled and a disabled item";
+    }
+    triggerAction(*frame, ID_THEME_STUDIO2010);
 }
 
 TEST_F(MainFrameTest, SearchHistoryKeepsFiftyItems) {

@@ -10,9 +10,12 @@
 #include "lists/RelationTree.h"
 #include "lists/SysFolderTree.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -230,7 +233,7 @@ TEST_F(NavigationTreesTest, ClickingTheSelectedFolderFiltersAgainAndKeysFilterTo
     tree->setFocus();
     QTest::keyClick(tree.get(), Qt::Key_Up);
     EXPECT_EQ(tree->currentItem(), tree->recycleBinItem());
-    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().empty(); }));
 }
 
 TEST_F(NavigationTreesTest, EmptyCollectionStillSwitchesTheListToSystemFolders) {
@@ -670,6 +673,88 @@ TEST_F(NavigationTreesTest, RelationTreeRefreshTakesUpEditedChoices) {
     EXPECT_EQ(unitView.navigationMode, 3);
     tree->OnManage();
     EXPECT_EQ(sent, (std::vector<int>{32929}));
+}
+
+// ---- keys ----
+
+namespace {
+// A tree that counts its filters and remembers the item of the last one.
+template <class Tree>
+class CountingTree : public Tree {
+public:
+    void FilterCards(QTreeWidgetItem* item) override {
+        ++filters;
+        last = item;
+        Tree::FilterCards(item);
+    }
+    int filters = 0;
+    QTreeWidgetItem* last = nullptr;
+};
+
+// An arrow key held down: the window system repeats the release with each
+// repeated press; only the last release is real. Qt marks the repeated ones
+// when it sees the press coming (marked), else they look like the last.
+void holdKey(QWidget* widget, Qt::Key key, int repeats, bool marked) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    for (int i = 0; i < repeats; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), marked);
+        QApplication::sendEvent(widget, &up);
+        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QString(), marked);
+        QApplication::sendEvent(widget, &again);
+    }
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
+}
+} // namespace
+
+// Every card tree filters once when a held arrow key goes up, on the item
+// the key has moved to, however often the key repeated.
+TEST_F(NavigationTreesTest, AHeldArrowKeyFiltersOnceAtItsRelease) {
+    for (const char* path : {"A", "A.B", "C", "D", "E"})
+        persFolders.Add(path);
+    for (int i = 0; i < 30; ++i)
+        choices["Relation2Own"].push_back("关系" + std::to_string(i));
+    regions.AddLevel1("中国");
+    for (const char* province : {"广东省", "北京市", "上海市"})
+        regions.AddLevel2("中国", province);
+    addPers({{PF_NAME, "张三"}});
+    const auto held = [&]<class Tree>(Tree& tree, QTreeWidgetItem* start) {
+        tree.show();
+        tree.setCurrentItem(start);
+        tree.setFocus();
+        for (bool marked : {true, false}) {
+            SCOPED_TRACE(marked ? "repeats marked" : "repeats unmarked");
+            tree.setCurrentItem(start);
+            tree.filters = 0;
+            holdKey(&tree, Qt::Key_Down, 22, marked);
+            QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
+            EXPECT_EQ(tree.filters, 1);
+            EXPECT_EQ(tree.last, tree.currentItem());
+            EXPECT_NE(tree.currentItem(), start);
+        }
+    };
+    {
+        SCOPED_TRACE("system folders");
+        auto tree = make<CountingTree<CSysFolderTree>>();
+        held(*tree, tree->allItem());
+    }
+    {
+        SCOPED_TRACE("user folders");
+        auto tree = make<CountingTree<CFolderTree>>();
+        tree->expandAll();
+        held(*tree, tree->topLevelItem(0));
+    }
+    {
+        SCOPED_TRACE("relation categories");
+        auto tree = make<CountingTree<CRelationTree>>();
+        held(*tree, find(*tree, {"我的关系", "[空]"}));
+    }
+    {
+        SCOPED_TRACE("regions");
+        auto tree = make<CountingTree<CRegionTree>>();
+        held(*tree, tree->topLevelItem(0));
+    }
 }
 
 // ---- regions ----

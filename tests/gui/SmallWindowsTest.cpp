@@ -279,6 +279,31 @@ TEST(StartupProgressDlgTest, UpperBarIsSmoothLowerBarIsInBlocks) {
     EXPECT_GE(colourChangesInFilledPart(*dlg.ProgressBar(CStartupProgressDlg::Lower)), 10);
 }
 
+// A bar whose range is empty (the duplicate search's lower bar at the last
+// card: nothing after it) is drawn empty, not as a busy bar, on both bars.
+TEST(StartupProgressDlgTest, AnEmptyRangeDrawsAnEmptyBar) {
+    CStartupProgressDlg dlg;
+    dlg.resize(600, 120);
+    WorkProgress work = dlg.AsWorkProgress();
+    work.show("[Velmoran]-正在搜索相同个人名片...", nullptr);
+    for (auto bar : {WorkProgress::Upper, WorkProgress::Lower}) {
+        QProgressBar* shown = dlg.ProgressBar(
+            bar == WorkProgress::Upper ? CStartupProgressDlg::Upper : CStartupProgressDlg::Lower);
+        work.setRange(bar, 0, 4);
+        work.setPos(bar, 0);
+        const QImage empty = shown->grab().toImage();
+        work.setPos(bar, 4);
+        const QImage full = shown->grab().toImage();
+        ASSERT_NE(empty, full);
+        work.setRange(bar, 0, 0);
+        work.setPos(bar, 0);
+        QTest::qWait(50);
+        EXPECT_EQ(shown->grab().toImage(), empty) << int(bar);
+        EXPECT_EQ(shown->maximum(), 0);
+    }
+    work.hide();
+}
+
 TEST(ExitDlgTest, AsksWithThePartsTextsAndYesByDefault) {
     CExitDlg dlg("谢谢使用[Velmoran]:");
     dlg.SetQuestion("您确认要退出[Velmoran]吗?");
