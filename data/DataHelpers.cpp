@@ -578,6 +578,10 @@ std::string dialNumber(std::string_view written) {
 }
 
 std::string sameNumberKey(std::string_view number) {
+    // Digits alone, as most mobiles are stored, dial as they are.
+    if (!number.empty() && std::all_of(number.begin(), number.end(), isDigit) &&
+        !number.starts_with("0086") && !(number.size() == 13 && number.starts_with("861")))
+        return std::string(number);
     std::string dial = dialNumber(number);
     const size_t pause = std::min(dial.find(','), dial.size());
     const std::string_view main = std::string_view(dial).substr(0, pause);
