@@ -527,25 +527,23 @@ size_t bracketDigits(std::string_view text, size_t at) {
 
 // Parts a stretch at each dash (phoneDashAt) that stands between two whole
 // numbers: the digits from the mark or blank before it and those up to the
-// mark or blank after it both make one ("13800138023–13900139023", but "138-0013-8000" and
-// "010–12345678" are one number). Each part is then read for the numbers
-// its blanks part.
+// mark or blank after it both make one ("13800138023–13900139023"; but
+// "138-0013-8000" and "010–12345678" are one number each). Each part is
+// then read for the numbers its blanks part.
 void readDashedNumbers(std::string_view text, PhoneReading& reading) {
     size_t start = 0;                     // of the part being read
     size_t dash = std::string_view::npos; // the last mark, when a dash
     size_t dashLength = 0;
-    size_t before = 0; // digits between the mark before the dash and it
-    size_t after = 0;  // digits since the last mark
+    size_t before = 0;      // digits between the mark before the dash and it
+    size_t after = 0;       // digits since the last mark
+    bool afterDash = false; // the character before is a dash
     for (size_t i = 0;;) {
         // Blanks bound the digits of a dash's sides as a mark does, unless
         // they stand around the dash ("138-0000-0000 - 139-0000-0000").
         if (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
             size_t end = text.find_first_not_of(" \t", i);
             end = end == std::string_view::npos ? text.size() : end;
-            const bool aroundDash = (i > 0 && phoneDashAt(text, i - 1) == 1) ||
-                                    (i > 1 && phoneDashAt(text, i - 2) == 2) ||
-                                    (end < text.size() && phoneDashAt(text, end) > 0);
-            if (aroundDash) {
+            if (afterDash || (end < text.size() && phoneDashAt(text, end) > 0)) {
                 i = end;
                 continue;
             }
@@ -567,9 +565,11 @@ void readDashedNumbers(std::string_view text, PhoneReading& reading) {
             const bool isDash = phoneDashAt(text, i) > 0;
             dash = isDash ? i : std::string_view::npos;
             dashLength = isDash ? n : 0;
+            afterDash = isDash;
             i += n;
             continue;
         }
+        afterDash = false;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         after += c >= '0' && c <= '9';
         i += gbk::isLeadByte(c) && i + 1 < text.size() ? 2 : 1;

@@ -50,7 +50,7 @@ using Numbers = std::vector<std::string>;
 
 struct CellPaths {
     const char* name;
-    Numbers xim;   // the phone book's rows, office numbers first
+    Numbers xim; // the phone book's rows, office numbers first
     Numbers xmpMobiles;
     std::string xmpPhone;
     Numbers vcardMobiles;
@@ -87,7 +87,13 @@ TEST(NumberPathsTest, EveryPathReadsTheCellsAsTheirNumbers) {
         {"己", {"01012345654"}, {}, "01012345654", {}, {"010~12345654"}, {}},
         {"庚", {"+861012345652"}, {}, "+861012345652", {}, {"(86)10-12345652"}, {}},
         {"辛", {"+861012345656"}, {}, "+861012345656", {}, {"+86 010-12345656"}, {}},
-        {"壬", {"\"01012345658,8001\""}, {}, "\"01012345658,8001\"", {}, {"010-12345658 转8001"}, {}},
+        {"壬",
+         {"\"01012345658,8001\""},
+         {},
+         "\"01012345658,8001\"",
+         {},
+         {"010-12345658 转8001"},
+         {}},
         {"癸", {}, {}, "", {}, {"分机：8001"}, {}},
         {"子", {}, {}, "", {}, {"Ext.8001"}, {}},
     };
