@@ -471,6 +471,7 @@ std::string dialNumber(std::string_view written) {
     // after a mark. A note in brackets after it, a tail after "/" and a short
     // run before a whole number after a mark or a word are no part of it.
     std::string main, extension;
+    std::string longer; // main with the run after it; kept to reuse its room
     bool plus = false;
     int runs = 0;           // in main
     int depth = 0;          // of brackets at the run
@@ -512,7 +513,7 @@ std::string dialNumber(std::string_view written) {
         const RunGap kind = runGap(text, gap.data() - text.data(), run.data() - text.data());
         const bool longRun = run.size() >= kWholeNumberDigits;
         const bool whole = main.size() >= kWholeNumberDigits;
-        std::string longer = main;
+        longer.assign(main);
         longer += run;
         if (!whole) {
             // The trunk "0" written in brackets after a country code.
@@ -529,14 +530,14 @@ std::string dialNumber(std::string_view written) {
             if (longRun && !joined)
                 restart();
             else
-                main = std::move(longer), ++runs;
+                main.swap(longer), ++runs;
             continue;
         }
         if (bracketed)
             continue;
         if (kind == RunGap::Joins) {
             if (isNumberShape(longer, plus) || !isNumberShape(main, plus)) {
-                main = std::move(longer), ++runs;
+                main.swap(longer), ++runs;
                 continue;
             }
             if (hasDash(text, gap.data() - text.data(), run.data() - text.data()) && !longRun)

@@ -529,8 +529,13 @@ size_t bracketDigits(std::string_view text, size_t at) {
 // numbers: the digits from the mark or blank before it and those up to the
 // mark or blank after it both make one ("13800138023–13900139023"; but
 // "138-0013-8000" and "010–12345678" are one number each). Each part is
-// then read for the numbers its blanks part.
-void readDashedNumbers(std::string_view text, PhoneReading& reading) {
+// then read for the numbers its blanks part. digits: those of the text.
+void readDashedNumbers(std::string_view text, size_t digits, PhoneReading& reading) {
+    // Too few digits for two whole numbers: no dash parts anything.
+    if (digits < 2 * kShortestNumberDigits) {
+        readStretchNumbers(text, reading);
+        return;
+    }
     size_t start = 0;                     // of the part being read
     size_t dash = std::string_view::npos; // the last mark, when a dash
     size_t dashLength = 0;
@@ -538,6 +543,12 @@ void readDashedNumbers(std::string_view text, PhoneReading& reading) {
     size_t after = 0;       // digits since the last mark
     bool afterDash = false; // the character before is a dash
     for (size_t i = 0;;) {
+        if (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++after;
+            ++i;
+            afterDash = false;
+            continue;
+        }
         // Blanks bound the digits of a dash's sides as a mark does, unless
         // they stand around the dash ("138-0000-0000 - 139-0000-0000").
         if (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
@@ -570,9 +581,7 @@ void readDashedNumbers(std::string_view text, PhoneReading& reading) {
             continue;
         }
         afterDash = false;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        after += c >= '0' && c <= '9';
-        i += gbk::isLeadByte(c) && i + 1 < text.size() ? 2 : 1;
+        i += gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
     }
     readStretchNumbers(text.substr(start), reading);
 }
@@ -592,7 +601,7 @@ void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
         if (mark == std::string_view::npos) {
             before = after;
         } else if (before >= kShortestNumberDigits && after >= kShortestNumberDigits) {
-            readDashedNumbers(text.substr(start, mark - start), reading);
+            readDashedNumbers(text.substr(start, mark - start), before, reading);
             start = mark + markLength;
             before = after;
         } else {
@@ -620,7 +629,7 @@ void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
         }
     }
     decide();
-    readDashedNumbers(text.substr(start), reading);
+    readDashedNumbers(text.substr(start), before, reading);
 }
 
 } // namespace
