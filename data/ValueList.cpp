@@ -433,9 +433,10 @@ void readStretchNumbers(std::string_view text, PhoneReading& reading) {
         // A note in brackets after a number ("13800000000 (home)") stays
         // with it, not with the number after it.
         const std::string_view word = text.substr(i, end - i);
-        // A dash between blanks is read as the blanks around it: it joins
-        // digit groups ("010 - 6123 4567") or stands between two numbers.
-        if (phoneDashAt(word, 0) == word.size()) {
+        // A dash between blanks after a number is read as the blanks around
+        // it: it joins digit groups ("010 - 6123 4567") or stands between two
+        // numbers. A dash alone ("-" for no number) stays the text it is.
+        if (!carried && !pieces.empty() && phoneDashAt(word, 0) == word.size()) {
             i = end;
             continue;
         }

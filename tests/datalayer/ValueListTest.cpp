@@ -461,6 +461,8 @@ TEST(ValueListHelpersTest, PhoneTextIsReadIntoWholeNumbers) {
         {"(212) 555-1234", {"(212) 555-1234"}},
         {"0101 0102", {"0101 0102"}},
         {"无", {"无"}},
+        {"-", {"-"}},
+        {"—", {"—"}},
         {"  \r\n ; ", {}},
     };
     for (const Case& c : cases) {
