@@ -156,7 +156,8 @@ bool mobilesContain(std::string_view field, const Keyword& kw) {
     if (!digitsContain(field, kw))
         return false;
     // Nothing that parts numbers: the field is one number, and the hit is in it.
-    if (field.find_first_of(" \t;\r\n,/") == std::string_view::npos && !mayFoldPhoneText(field))
+    if (field.find_first_of(" \t;\r\n,/|\\-~([oO?") == std::string_view::npos &&
+        !mayFoldPhoneText(field))
         return true;
     for (const std::string& number : phoneFieldNumbers(field))
         if (filterChars(number, 1).find(kw.text) != std::string::npos)

@@ -86,16 +86,20 @@ void keysOf(const Card& card, const std::array<int, kCriteria>& fields,
         const std::string_view text = card.GetField(fields[static_cast<size_t>(c)]);
         if (text.empty())
             continue;
-        // Numbers compare by their digits; two numbers without a digit between
-        // them are not the same number.
+        // An identity card compares by its digits; two texts without a digit
+        // between them are not the same.
         auto addDigits = [&keys](std::string_view number) {
             std::string digits = filterChars(number, 1);
             if (!digits.empty())
                 keys.push_back(std::move(digits));
         };
         if (c == Mobile || c == HomePhone) {
-            for (const std::string& number : phoneFieldNumbers(text))
-                addDigits(number);
+            // Numbers compare as they dial, "+86 138…" as "138…" and
+            // "+86 10 …" as "010 …"; an extension is part of its number.
+            readPhoneFieldNumbers(text, [&keys](std::string_view number) {
+                if (std::string key = sameNumberKey(number); !key.empty())
+                    keys.push_back(std::move(key));
+            });
         } else if (c == IdNumber) {
             addDigits(text);
         } else if (c == Email) {

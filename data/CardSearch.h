@@ -109,8 +109,8 @@ int markLastSearchAmong(CCardList<Card>& list, const std::vector<int>& numbers,
 
 // The criteria of the duplicate search; those a card kind lacks are ignored.
 // A list field's criterion holds when the two cards share one of its items:
-// a mobile or home phone number by its digits, an e-mail address or an IM
-// account ("kind =address") ignoring case.
+// a mobile or home phone number as it dials (sameNumberKey), an e-mail
+// address or an IM account ("kind =address") ignoring case.
 struct SameCardCriteria {
     bool name = false;
     bool mobile = false;

@@ -299,7 +299,7 @@ enum class RunGap {
 };
 
 RunGap runGap(std::string_view text, size_t begin, size_t end) {
-    constexpr std::string_view joiners = " \t-.()[]+";
+    constexpr std::string_view joiners = " \t-~.()[]+";
     if (std::all_of(text.begin() + static_cast<std::ptrdiff_t>(begin),
                     text.begin() + static_cast<std::ptrdiff_t>(end),
                     [&](char c) { return joiners.find(c) != std::string_view::npos; }))
@@ -312,7 +312,7 @@ RunGap runGap(std::string_view text, size_t begin, size_t end) {
         }
         if (extensionMarkAt(text, i) > 0)
             extension = true;
-        if (joiners.find(text[i]) == std::string_view::npos && !text.substr(i).starts_with("—"))
+        if (joiners.find(text[i]) == std::string_view::npos && phoneDashAt(text, i) == 0)
             joins = false;
         i += charLength(text, i);
     }
@@ -342,12 +342,42 @@ bool isNumberShape(std::string_view d, bool plus) {
     }
 }
 
+// Whether text[begin, end) holds a dash (phoneDashAt).
+bool hasDash(std::string_view text, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; i += charLength(text, i))
+        if (phoneDashAt(text, i) > 0)
+            return true;
+    return false;
+}
+
+// Whether text[begin, end) holds an extension mark that is no pause: a short
+// run after "分机" or "Ext." is an extension, after a comma it may be an item
+// of a list.
+bool hasExtensionWord(std::string_view text, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; i += charLength(text, i))
+        if (text[i] != ',' && extensionMarkAt(text, i) > 0)
+            return true;
+    return false;
+}
+
+// Whether the digits after China's country code (and its trunk "0") are a
+// fixed line: an area code and its local number, neither a mobile nor a
+// 400 or 800 number.
+bool isChinaFixedLine(std::string_view national) {
+    const size_t n = national.size();
+    if (n < 10 || n > 11 || national[0] == '0')
+        return false;
+    if (national[0] == '1')
+        return n == 10 && national.starts_with("10");
+    return !national.starts_with("400") && !national.starts_with("800");
+}
+
 } // namespace
 
 size_t phoneNumberMarkAt(std::string_view text, size_t at) {
     const char c = text[at];
     if (static_cast<unsigned char>(c) < 0x80) {
-        if (c == ',' || c == '/' || c == '|' || c == '?')
+        if (c == ',' || c == '/' || c == '|' || c == '\\' || c == '?')
             return 1;
         // "or" as a word of its own, with or without blanks around it.
         const bool word = (c == 'o' || c == 'O') && text.size() - at >= 2 &&
@@ -358,13 +388,25 @@ size_t phoneNumberMarkAt(std::string_view text, size_t at) {
     }
     for (const std::string_view mark :
          {std::string_view("、"), std::string_view("；"), std::string_view("或"),
-          std::string_view("·"), std::string_view("•")})
+          std::string_view("和"), std::string_view("·"), std::string_view("•")})
         if (text.compare(at, mark.size(), mark) == 0)
             return mark.size();
     return 0;
 }
 
-namespace {} // namespace
+size_t phoneDashAt(std::string_view text, size_t at) {
+    const char c = text[at];
+    if (c == '-' || c == '~')
+        return 1;
+    if (static_cast<unsigned char>(c) < 0x80)
+        return 0;
+    for (const std::string_view dash :
+         {std::string_view("‐"), std::string_view("–"), std::string_view("—"),
+          std::string_view("―"), std::string_view("－"), std::string_view("～")})
+        if (text.compare(at, dash.size(), dash) == 0)
+            return dash.size();
+    return 0;
+}
 
 bool mayFoldPhoneText(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
@@ -429,16 +471,20 @@ std::string dialNumber(std::string_view written) {
     // after a mark. A note in brackets after it, a tail after "/" and a short
     // run before a whole number after a mark or a word are no part of it.
     std::string main, extension;
+    std::string longer; // main with the run after it; kept to reuse its room
     bool plus = false;
-    int runs = 0;  // in main
-    int depth = 0; // of brackets at the run
+    int runs = 0;           // in main
+    int depth = 0;          // of brackets at the run
+    int headDepth = 0;      // of brackets at main's first run, or less once closed
+    size_t head = 0;        // digits of main's first run
+    bool afterMark = false; // main's first run comes after an extension mark
     size_t gapBegin = 0;
     for (size_t i = 0; i < text.size();) {
         if (!isDigit(text[i])) {
             if (text[i] == '(' || text[i] == '[')
                 ++depth;
             else if ((text[i] == ')' || text[i] == ']') && depth > 0)
-                --depth;
+                headDepth = std::min(headDepth, --depth);
             i += charLength(text, i);
             continue;
         }
@@ -448,12 +494,17 @@ std::string dialNumber(std::string_view written) {
         const std::string_view run = text.substr(i, end - i);
         const std::string_view gap = text.substr(gapBegin, i - gapBegin);
         const bool plusBefore = gap.find('+') != std::string_view::npos;
-        const bool bracketed = depth > 0;
+        // In brackets opened after the number began: a note, not the number
+        // ("(备用 139 0000 0000)" is a number in brackets).
+        const bool bracketed = depth > headDepth;
         gapBegin = i = end;
         auto restart = [&] {
             main = run;
             plus = plusBefore;
             runs = 1;
+            head = run.size();
+            headDepth = depth;
+            afterMark = hasExtensionWord(text, gap.data() - text.data(), run.data() - text.data());
         };
         if (runs == 0) {
             restart();
@@ -462,7 +513,7 @@ std::string dialNumber(std::string_view written) {
         const RunGap kind = runGap(text, gap.data() - text.data(), run.data() - text.data());
         const bool longRun = run.size() >= kWholeNumberDigits;
         const bool whole = main.size() >= kWholeNumberDigits;
-        std::string longer = main;
+        longer.assign(main);
         longer += run;
         if (!whole) {
             // The trunk "0" written in brackets after a country code.
@@ -479,17 +530,17 @@ std::string dialNumber(std::string_view written) {
             if (longRun && !joined)
                 restart();
             else
-                main = std::move(longer), ++runs;
+                main.swap(longer), ++runs;
             continue;
         }
         if (bracketed)
             continue;
         if (kind == RunGap::Joins) {
             if (isNumberShape(longer, plus) || !isNumberShape(main, plus)) {
-                main = std::move(longer), ++runs;
+                main.swap(longer), ++runs;
                 continue;
             }
-            if (gap.find('-') != std::string_view::npos && !longRun)
+            if (hasDash(text, gap.data() - text.data(), run.data() - text.data()) && !longRun)
                 extension = run;
             break;
         }
@@ -499,11 +550,61 @@ std::string dialNumber(std::string_view written) {
     }
     if (main.empty())
         return main;
+    // An extension with no number before it dials nothing.
+    if (main.size() < kWholeNumberDigits && afterMark)
+        return {};
+    if (plus) {
+        // The trunk "0" is not dialled after China's code.
+        if (main.starts_with("860"))
+            main.erase(2, 1);
+    } else {
+        // China's code before a fixed line, written without "+": "(86)",
+        // "86-" or "0086".
+        const size_t code = main.starts_with("0086")                          ? 4
+                            : head == 2 && runs > 1 && main.starts_with("86") ? 2
+                                                                              : 0;
+        std::string_view national = std::string_view(main).substr(code);
+        if (code > 0 && national.starts_with('0'))
+            national.remove_prefix(1);
+        if (code > 0 && isChinaFixedLine(national)) {
+            main = "86" + std::string(national);
+            plus = true;
+        }
+    }
     if (plus)
         main.insert(0, 1, '+');
     if (!extension.empty())
         main += ',' + extension;
     return main;
+}
+
+std::string sameNumberKey(std::string_view number) {
+    // Digits alone, as most mobiles are stored, dial as they are.
+    if (!number.empty() && std::all_of(number.begin(), number.end(), isDigit) &&
+        !number.starts_with("0086") && !(number.size() == 13 && number.starts_with("861")))
+        return std::string(number);
+    std::string dial = dialNumber(number);
+    const size_t pause = std::min(dial.find(','), dial.size());
+    const std::string_view main = std::string_view(dial).substr(0, pause);
+    size_t code = 0;
+    if (main.starts_with("+86"))
+        code = 3;
+    else if (main.starts_with("0086"))
+        code = 4;
+    else if (main.size() == 13 && main.starts_with("861"))
+        code = 2; // China's code without "+" before a mobile
+    if (code == 0)
+        return dial;
+    std::string_view national = main.substr(code);
+    if (national.starts_with('0'))
+        national.remove_prefix(1);
+    std::string key;
+    key.reserve(dial.size());
+    if (isChinaFixedLine(national))
+        key += '0';
+    key += national;
+    key += std::string_view(dial).substr(pause);
+    return key;
 }
 
 std::string smsNumberDigits(std::string_view number) {

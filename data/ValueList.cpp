@@ -433,6 +433,13 @@ void readStretchNumbers(std::string_view text, PhoneReading& reading) {
         // A note in brackets after a number ("13800000000 (home)") stays
         // with it, not with the number after it.
         const std::string_view word = text.substr(i, end - i);
+        // A dash between blanks after a number is read as the blanks around
+        // it: it joins digit groups ("010 - 6123 4567") or stands between two
+        // numbers. A dash alone ("-" for no number) stays the text it is.
+        if (!carried && !pieces.empty() && phoneDashAt(word, 0) == word.size()) {
+            i = end;
+            continue;
+        }
         if (!carried && !pieces.empty() && (note || word.starts_with('(')) &&
             word.find_first_of("0123456789") == std::string_view::npos) {
             pieces.back().end = end;
@@ -505,9 +512,86 @@ void readStretchNumbers(std::string_view text, PhoneReading& reading) {
 // ("010-12345678,8001").
 constexpr size_t kShortestNumberDigits = 7;
 
+// The digits in the bracket that opens at text[at], up to its close or the
+// next opening, so that every byte is looked at here once at most.
+size_t bracketDigits(std::string_view text, size_t at) {
+    size_t digits = 0;
+    for (size_t i = at + 1; i < text.size();) {
+        const char c = text[i];
+        if (c == ')' || c == ']' || c == '(' || c == '[')
+            break;
+        digits += c >= '0' && c <= '9';
+        i += gbk::isLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size() ? 2 : 1;
+    }
+    return digits;
+}
+
+// Parts a stretch at each dash (phoneDashAt) that stands between two whole
+// numbers: the digits from the mark or blank before it and those up to the
+// mark or blank after it both make one ("13800138023–13900139023"; but
+// "138-0013-8000" and "010–12345678" are one number each). Each part is
+// then read for the numbers its blanks part. digits: those of the text.
+void readDashedNumbers(std::string_view text, size_t digits, PhoneReading& reading) {
+    // Too few digits for two whole numbers: no dash parts anything.
+    if (digits < 2 * kShortestNumberDigits) {
+        readStretchNumbers(text, reading);
+        return;
+    }
+    size_t start = 0;                     // of the part being read
+    size_t dash = std::string_view::npos; // the last mark, when a dash
+    size_t dashLength = 0;
+    size_t before = 0;      // digits between the mark before the dash and it
+    size_t after = 0;       // digits since the last mark
+    bool afterDash = false; // the character before is a dash
+    for (size_t i = 0;;) {
+        if (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++after;
+            ++i;
+            afterDash = false;
+            continue;
+        }
+        // Blanks bound the digits of a dash's sides as a mark does, unless
+        // they stand around the dash ("138-0000-0000 - 139-0000-0000").
+        if (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+            size_t end = text.find_first_not_of(" \t", i);
+            end = end == std::string_view::npos ? text.size() : end;
+            if (afterDash || (end < text.size() && phoneDashAt(text, end) > 0)) {
+                i = end;
+                continue;
+            }
+        }
+        const size_t n = i == text.size() ? 0
+                         : text[i] == ' ' || text[i] == '\t'
+                             ? 1
+                             : std::max(phoneDashAt(text, i), phoneNumberMarkAt(text, i));
+        if (i == text.size() || n > 0) {
+            if (dash != std::string_view::npos && before >= kShortestNumberDigits &&
+                after >= kShortestNumberDigits) {
+                readStretchNumbers(text.substr(start, dash - start), reading);
+                start = dash + dashLength;
+            }
+            if (i == text.size())
+                break;
+            before = after;
+            after = 0;
+            const bool isDash = phoneDashAt(text, i) > 0;
+            dash = isDash ? i : std::string_view::npos;
+            dashLength = isDash ? n : 0;
+            afterDash = isDash;
+            i += n;
+            continue;
+        }
+        afterDash = false;
+        i += gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    }
+    readStretchNumbers(text.substr(start), reading);
+}
+
 // Parts a stretch at each mark with a whole number on either side: the
 // digits since the last part and those up to the next mark both make one.
-// Each part is then read for the numbers its blanks part.
+// A bracket holding a whole number ("13800138028(备用13900139028)") is such
+// a mark too, and stays with the number in it. Each part is then read for
+// the numbers its dashes and blanks part.
 void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
     size_t start = 0;                     // of the part being read
     size_t mark = std::string_view::npos; // the last mark since start
@@ -518,7 +602,7 @@ void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
         if (mark == std::string_view::npos) {
             before = after;
         } else if (before >= kShortestNumberDigits && after >= kShortestNumberDigits) {
-            readStretchNumbers(text.substr(start, mark - start), reading);
+            readDashedNumbers(text.substr(start, mark - start), before, reading);
             start = mark + markLength;
             before = after;
         } else {
@@ -536,12 +620,17 @@ void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
             mark = i;
             markLength = n;
             i += n;
+        } else if ((c == '(' || c == '[') && bracketDigits(text, i) >= kShortestNumberDigits) {
+            decide();
+            mark = i;
+            markLength = 0;
+            ++i;
         } else {
             i += gbk::isLeadByte(c) && i + 1 < text.size() ? 2 : 1;
         }
     }
     decide();
-    readStretchNumbers(text.substr(start), reading);
+    readDashedNumbers(text.substr(start), before, reading);
 }
 
 } // namespace
@@ -555,13 +644,31 @@ void readPhoneFieldNumbers(std::string_view field,
         folded = foldPhoneText(field);
         text = folded;
     }
+    // A line break in a cell is read as the blank it stands for: it parts
+    // two numbers only when each side is one ("010-12345678" and "转8001" on
+    // two lines are one number).
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+        std::string blanks;
+        blanks.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                blanks += ' ';
+            } else {
+                blanks += text[i];
+            }
+        }
+        folded = std::move(blanks);
+        text = folded;
+    }
     // The guard the codec writes before a first number that begins like one.
     if (text.starts_with("^^") || text.starts_with("^%|") || text.starts_with("^~$}"))
         text.remove_prefix(1);
     PhoneReading reading(take);
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != ';')
+        if (i < text.size() && text[i] != ';')
             continue;
         readMarkedNumbers(text.substr(start, i - start), reading);
         start = i + 1;
@@ -683,8 +790,23 @@ std::string shownPhoneText(std::string_view field, std::string_view separator) {
 }
 
 void storeShownPhoneText(std::string& field, std::string_view shown, std::string_view separator) {
-    if (shown != shownPhoneText(field, separator))
+    if (shown == shownPhoneText(field, separator))
+        return;
+    // In a box of one number a line the lines are what part the numbers,
+    // while a line break typed in a cell is read as a blank.
+    if (separator.find('\n') == std::string_view::npos) {
         field = joinPhoneNumbers(phoneFieldNumbers(shown));
+        return;
+    }
+    std::vector<std::string> numbers;
+    for (size_t at = 0; at <= shown.size();) {
+        const size_t end = std::min(shown.find('\n', at), shown.size());
+        readPhoneFieldNumbers(shown.substr(at, end - at), [&numbers](std::string_view number) {
+            numbers.emplace_back(number);
+        });
+        at = end + 1;
+    }
+    field = joinPhoneNumbers(numbers);
 }
 
 void mergePhoneNumbers(std::string& target, std::string_view source) {

@@ -45,11 +45,14 @@ std::vector<std::string> items(std::string_view text) {
 }
 
 // Every phone field is read for its numbers as the lists and the SMS paths
-// read it, each number written as a phone dials it.
+// read it, each number written as a phone dials it; one that dials nothing
+// (an extension alone) is no number of the phone book.
 std::vector<std::string> numbersOf(const CardFieldStore& card, int field) {
-    std::vector<std::string> numbers = phoneFieldNumbers(card.GetField(field));
-    for (std::string& number : numbers)
-        number = dialNumber(number);
+    std::vector<std::string> numbers;
+    readPhoneFieldNumbers(card.GetField(field), [&numbers](std::string_view number) {
+        if (std::string dialled = dialNumber(number); !dialled.empty())
+            numbers.push_back(std::move(dialled));
+    });
     return numbers;
 }
 

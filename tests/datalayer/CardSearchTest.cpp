@@ -224,6 +224,26 @@ TEST(CardSearchTest, OneSharedItemMakesADuplicate) {
         {home, "010 6123 4567\n021 8765 4321", "02187654321", true},
         {home, "010 61234567 021 87654321", "021-87654321", true},
         {mobile, "139 1111 2222 13700000000", "13700000000", true},
+        // Numbers compare as they dial, China's code read as the trunk 0 of
+        // a fixed line and as nothing before a mobile.
+        {mobile, "138-0013-8000", "+86 13800138000", true},
+        {mobile, "0086 139 0013 9000", "(+86)139-0013-9000", true},
+        {mobile, "8613800138000", "138 0013 8000", true},
+        {mobile, "+44 13800138000", "13800138000", false},
+        {home, "+86 10 1234 5678", "010 1234 5678", true},
+        {home, "(86)10-12345652", "010-1234 5652", true},
+        {home, "+86 010-12345656", "01012345656", true},
+        {home, "0086 755 8888 9999", "0755-88889999", true},
+        {home, "+86 10 1234 5678", "10 1234 5678", false},
+        // The second number of a cell is a number of the card too.
+        {mobile, "13800138023–13900139023", "139 0013 9023", true},
+        {mobile, "13800138028(备用13900139028)", "13900139028", true},
+        // An extension is part of its number; cards that share only an
+        // extension stay apart.
+        {home, "010-12345678 转8001", "010 1234 5678,8001", true},
+        {home, "010-12345678 转8001", "021-87654321 转8001", false},
+        {home, "010-12345678-8001", "010-12345678-8002", false},
+        {home, "分机：8001", "Ext.8001", false},
         // Addresses hold no blank: any blank or ";" ends one; case is ignored.
         {email, "a@x.cn ;b@y.cn c@z.cn", "C@Z.CN", true},
         {email, "a@x.cn;b@y.cn", "b@y.cn", true},
