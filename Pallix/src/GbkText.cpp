@@ -316,6 +316,15 @@ inline bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The bytes of the character at i as byte-wise walks take it: a lead byte
+// and the trail byte after it, else one byte (a four-byte form is two pairs).
+inline size_t stepAt(std::string_view text, size_t i) {
+    return isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
+                   isTrailByte(static_cast<unsigned char>(text[i + 1]))
+               ? 2
+               : 1;
+}
+
 template <typename Eq>
 size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq eq) {
     if (needle.empty())
@@ -323,9 +332,8 @@ size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq
     size_t i = 0;
     // Walk whole characters so a match never starts on a trail byte.
     while (i < start && i < text.size())
-        i += isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    for (; i + needle.size() <= text.size();
-         i += isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) {
+        i += stepAt(text, i);
+    for (; i + needle.size() <= text.size(); i += stepAt(text, i)) {
         size_t k = 0;
         while (k < needle.size() && eq(text[i + k], needle[k]))
             ++k;
@@ -337,12 +345,8 @@ size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq
 
 template <typename Fold>
 void foldCase(std::string& text, Fold fold) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isLeadByte(static_cast<unsigned char>(text[i])))
-            ++i;
-        else
-            text[i] = fold(text[i]);
-    }
+    for (size_t i = 0; i < text.size(); i += stepAt(text, i))
+        text[i] = fold(text[i]);
 }
 
 } // namespace
@@ -497,7 +501,7 @@ size_t safePrefixLength(std::string_view text, size_t maxBytes) {
         return text.size();
     size_t i = 0;
     while (i < maxBytes) {
-        const size_t step = isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        const size_t step = stepAt(text, i);
         if (i + step > maxBytes)
             break;
         i += step;

@@ -1,7 +1,7 @@
 #pragma once
 // GBK text helpers shared by every layer: the one conversion to and from
 // UTF-8 / UTF-16, and byte-wise operations that respect double-byte characters
-// (a lead byte 0x81-0xFE is always followed by its trail byte, which is never
+// (a lead byte 0x81-0xFE and the trail byte after it, which is never
 // case-folded or matched on its own).
 #include <cstddef>
 #include <cstdint>

@@ -18,10 +18,6 @@ std::string fromQString(const QString& text) {
         .text;
 }
 
-std::string fromQStringExact(const QString& text) {
-    return fromQString(text);
-}
-
 std::string_view shownCellPart(std::string_view gbkText) {
     std::string_view part = gbk::safePrefix(gbkText, kShownCellBytes);
     if (part.size() < gbkText.size() && part.ends_with('\r') && gbkText[part.size()] == '\n')

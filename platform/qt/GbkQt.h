@@ -11,9 +11,6 @@
 
 QString toQString(std::string_view gbkText);
 std::string fromQString(const QString& text);
-// A typed path: the same as fromQString, which keeps every character, so
-// that the path leads where it names (see exactPathText).
-std::string fromQStringExact(const QString& text);
 
 // What a list cell, grid cell or cell tip is handed of a text: its first
 // kShownCellBytes bytes, cut between characters (and never between the CR

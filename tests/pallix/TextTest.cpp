@@ -91,6 +91,13 @@ TEST(GbkTextTest, FindStaysOnCharacterBoundaries) {
                                   "ab",
                                   "AB"));
     EXPECT_EQ(0u, gbk::find("abc", ""));
+    // A lead byte before a byte that is no trail byte stands alone, as the
+    // conversions read it: the "/" after it is found, and a cut may fall
+    // between them.
+    EXPECT_EQ(1u, gbk::find("\x81/x", "/"));
+    EXPECT_EQ(1u, gbk::findNoCase("\x81/x", "/X"));
+    EXPECT_EQ(1u, gbk::safePrefixLength("\x81\x31\x31", 1));
+    EXPECT_EQ(0u, gbk::safePrefixLength("\x81\x41", 1));
 }
 
 TEST(GbkTextTest, TrimAndSafePrefix) {
@@ -300,8 +307,8 @@ TEST(GbkConvertTest, KeepBytesReadsAndWritesEveryByteSequenceBack) {
         {"stray lead at the end", "\xD6\xD0\xB0", u"\u4E2D\xDCB0"},
         {"byte 0xFF", "\xFF\xFF", u"\xDCFF\xDCFF"},
         {"pair naming nothing", "\xA2\xE3x", u"\xDCA2\xDCE3x"},
-        {"four bytes naming nothing", "\x84\x31\xA5\x30", u"\xDC84" u"1\xDCA5" u"0"},
-        {"three of four bytes", "\x81\x30\x81", u"\xDC81" u"0\xDC81"},
+        {"four bytes naming nothing", "\x84\x31\xA5\x30", u"\xDC84\x31\xDCA5\x30"},
+        {"three of four bytes", "\x81\x30\x81", u"\xDC81\x30\xDC81"},
         {"euro byte", "\x80", u"\u20AC"},
         {"tag character", "\x81\x30\x81\x30\xD3\x36\x9C\x33", u"\u0080\U000E0041"},
         {"byte-order mark", "\x84\x31\x95\x33", u"\uFEFF"},
@@ -322,10 +329,10 @@ TEST(GbkConvertTest, KeepBytesReadsAndWritesEveryByteSequenceBack) {
         std::u16string given;
         std::string gbk;
     } edited[] = {
-        {"stray lead before a letter", u"\xDC81" u"A", "?A"},
+        {"stray lead before a letter", u"\xDC81\x41", "?A"},
         {"stray lead before a character", u"\xDCD6\u4E2D", "?\xD6\xD0"},
         {"two stray leads", u"\xDCD6\xDCD0", "?\xD0"},
-        {"lead before a four-byte form's digits", u"\xDC81" u"0\xDC81" u"0", "?0\x81" "0"},
+        {"lead before a four-byte form's digits", u"\xDC81\x30\xDC81\x30", "?0\x81\x30"},
         {"first byte of the pair naming nothing", u"\xDCA2\u00B7", "?\xA1\xA4"},
         {"the euro byte", u"\xDC80", "?"},
         {"another lone surrogate", u"\xDC41\xD800", "??"},
@@ -333,8 +340,7 @@ TEST(GbkConvertTest, KeepBytesReadsAndWritesEveryByteSequenceBack) {
     for (const auto& c : edited) {
         const gbk::Converted<std::string> written = gbk::fromUtf16(c.given, kKeep);
         EXPECT_EQ(c.gbk, written.text) << c.what;
-        EXPECT_EQ(gbk::fromUtf16(gbk::toUtf16(written.text, kKeep).text, kKeep).text,
-                  written.text)
+        EXPECT_EQ(gbk::fromUtf16(gbk::toUtf16(written.text, kKeep).text, kKeep).text, written.text)
             << c.what;
     }
 }
@@ -350,7 +356,7 @@ TEST(GbkConvertTest, KeepBytesIsExactOverRandomInput) {
     };
     const unsigned char pool[] = {0x30, 0x35, 0x39, 0x40, 0x5C, 0x7F, 0x80, 0x81, 0x84,
                                   0x94, 0xA2, 0xAA, 0xA1, 0xD6, 0xE3, 0xFC, 0xFE, 0xFF,
-                                  0x2F, 'a', 0x36, 0xD0, 0x31, 0xA5, 0x00, 0x95, 0x33};
+                                  0x2F, 'a',  0x36, 0xD0, 0x31, 0xA5, 0x00, 0x95, 0x33};
     for (int round = 0; round < 20000; ++round) {
         std::string bytes(next() % 12, '\0');
         for (char& b : bytes)
