@@ -113,8 +113,7 @@ Step readGbk(std::string_view in, size_t i, Fallback fallback) {
         return {kEuro, 1, fallback != Fallback::ReplaceEachCharacter};
     if (isLeadByte(c) && i + 1 < in.size()) {
         const auto t = static_cast<unsigned char>(in[i + 1]);
-        if (fallback != Fallback::Fail && fallback != Fallback::ReplaceEachCharacter &&
-            isDigitByte(t) && i + 3 < in.size() &&
+        if (fallback != Fallback::ReplaceEachCharacter && isDigitByte(t) && i + 3 < in.size() &&
             isLeadByte(static_cast<unsigned char>(in[i + 2])) &&
             isDigitByte(static_cast<unsigned char>(in[i + 3]))) {
             const uint32_t number = ((c - 0x81u) * 10 + (t - 0x30u)) * 1260 +

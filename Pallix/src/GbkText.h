@@ -21,8 +21,8 @@ inline bool isLeadByte(unsigned char c) {
 // are GB18030's two-byte characters (U+01F9, CJK radicals, U+3447 ...), all
 // but 0xA2 0xE3 (GB18030's euro), which names nothing. A GB18030 four-byte
 // form (lead byte, digit, lead byte, digit) is its character under every rule
-// but Fail and ReplaceEachCharacter, which read it as a stray lead byte and a
-// digit, twice. So every character has one form, and a pair is a lead byte
+// but ReplaceEachCharacter, which reads it as a stray lead byte and a digit,
+// twice. So every character has one form, and a pair is a lead byte
 // with a trail byte (0x40-0x7E, 0x80-0xFE) after it: a lead byte before any
 // other byte is stray, and the byte after it is read afresh. Byte-wise walks
 // see a four-byte form as two double-byte characters.

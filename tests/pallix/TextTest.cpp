@@ -152,13 +152,14 @@ TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
         {"trail 0x5C", "\x95\x5C", kUnit, {"\xE6\x98\x9E", 0, true}},
         {"trail 0x5C", "\x95\x5C", kChar, {"\xE6\x98\x9E", 0, true}},
         // A GB18030 four-byte form is the program's own text for a character
-        // GBK lacks (U+0080 here); to the other rules it is no GBK: each
-        // stray lead is replaced, the digit after it is read as a digit.
+        // GBK lacks (U+0080 here); to the rule of imported files it is no
+        // GBK: each stray lead is replaced, the digit after it is read as a
+        // digit.
         {"GB18030 four bytes", "\x81\x30\x81\x30", kUnit, {"\xC2\x80", 0, true}},
         {"four bytes naming nothing", "\x84\x31\xA5\x30", kUnit, {"?1?0", 2, true}},
         {"three of four bytes", "\x81\x30\x81", kUnit, {"?0?", 2, true}},
         {"GB18030 four bytes", "\x81\x30\x81\x30", kChar, {"?0?0", 2, true}},
-        {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x", 0, false, 1}},
+        {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x\xC2\x80", 0, true}},
         {"lone lead at the end", "a\xB0", kUnit, {"a?", 1, true}},
         {"lone lead at the end", "a\xB0", kChar, {"a?", 1, true}},
         {"lone lead at the end", "a\xB0", kFail, {"a", 0, false, 1}},
