@@ -471,7 +471,8 @@ CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet
 void CCardExportSetFileFieldPage::readControls() {
     for (auto& [box, value] : m_checks)
         *value = box->isChecked() ? 1 : 0;
-    fileName = fromQStringExact(m_fileName->text());
+    // Every character typed keeps its form, so the path leads where it names.
+    fileName = fromQString(m_fileName->text());
     customSeparatorText = fromQString(m_customSeparator->text());
     if (m_separators->checkedId() != -1)
         separatorChoice = m_separators->checkedId();

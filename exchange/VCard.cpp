@@ -102,17 +102,18 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-// Every byte from 0x80 on is a lead byte with a trail byte after it.
+// No stray byte: every byte from 0x80 on is the euro byte, a lead byte with a
+// trail byte after it, or part of a GB18030 four-byte form.
 bool isValidGbk(std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80)
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
             continue;
-        if (!gbk::isLeadByte(c) || i + 1 >= text.size())
+        }
+        const gbk::Unit unit = gbk::unitAt(text, i);
+        if (!unit.character && unit.length == 1)
             return false;
-        const unsigned char t = static_cast<unsigned char>(text[++i]);
-        if (t < 0x40 || t == 0x7F || t == 0xFF)
-            return false;
+        i += unit.length;
     }
     return true;
 }

@@ -8,7 +8,7 @@
 std::filesystem::path pathFromGbk(std::string_view gbkText);
 std::string gbkFromPath(const std::filesystem::path& path);
 // The text of a path that must lead back to it (an export's file, shown and
-// typed): a character GBK lacks keeps GB18030's four-byte form, which the
-// message boxes show and pathFromGbk turns back. Bytes that are no UTF-8
-// still become "?".
+// typed): a character code page 936 lacks keeps GB18030's form (two bytes or
+// four), which the message boxes show and pathFromGbk turns back, as
+// fromQString writes a typed one. Bytes that are no UTF-8 still become "?".
 std::string exactPathText(const std::filesystem::path& path);

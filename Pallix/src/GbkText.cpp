@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <type_traits>
+#include <vector>
 
 namespace gbk {
 namespace {
@@ -20,10 +21,11 @@ constexpr uint16_t kEuroByte = 0x80;
 
 // The character of a lead and trail byte; 0 when the pair is none.
 inline uint16_t unicodeOfPair(unsigned char lead, unsigned char trail) {
-    if (trail < 0x40 || trail == 0xFF)
-        return 0;
     return kGbkToUnicode[(lead - 0x81) * 191 + (trail - 0x40)];
 }
+
+// The lone surrogates that stand for bytes that are no character.
+constexpr char16_t kKeptByte = 0xDC00;
 
 // Code point to GBK: a pair as lead << 8 | trail, the euro as 0x80, 0 for
 // none. Built once from the pair table, which maps no two pairs alike.
@@ -101,7 +103,8 @@ bool appendFourByte(std::string& out, uint32_t code) {
     return true;
 }
 
-// Reads the GBK character at i.
+// Reads the GBK character at i. A failed step spans the bytes that are no
+// character: a stray byte, or a pair that names nothing.
 Step readGbk(std::string_view in, size_t i, Fallback fallback) {
     const auto c = static_cast<unsigned char>(in[i]);
     if (c < 0x80)
@@ -110,8 +113,7 @@ Step readGbk(std::string_view in, size_t i, Fallback fallback) {
         return {kEuro, 1, fallback != Fallback::ReplaceEachCharacter};
     if (isLeadByte(c) && i + 1 < in.size()) {
         const auto t = static_cast<unsigned char>(in[i + 1]);
-        if ((fallback == Fallback::ReplaceEachUnit || fallback == Fallback::FourByteForm) &&
-            isDigitByte(t) && i + 3 < in.size() &&
+        if (fallback != Fallback::ReplaceEachCharacter && isDigitByte(t) && i + 3 < in.size() &&
             isLeadByte(static_cast<unsigned char>(in[i + 2])) &&
             isDigitByte(static_cast<unsigned char>(in[i + 3]))) {
             const uint32_t number = ((c - 0x81u) * 10 + (t - 0x30u)) * 1260 +
@@ -120,12 +122,10 @@ Step readGbk(std::string_view in, size_t i, Fallback fallback) {
             if (const uint32_t code = codeOfFourByteNumber(number); code != kNone)
                 return {code, 4, true};
         }
-        if (const uint16_t u = unicodeOfPair(c, t))
-            return {u, 2, true};
-        // A pair in the trail range that names no character is one
-        // character; otherwise the next byte starts afresh.
-        const bool pair = t >= 0x40 && t != 0x7F && t != 0xFF;
-        return {0, pair && fallback == Fallback::ReplaceEachCharacter ? 2u : 1u, false};
+        if (isTrailByte(t)) {
+            const uint16_t u = unicodeOfPair(c, t);
+            return {u, 2, u != 0};
+        }
     }
     return {0, 1, false};
 }
@@ -198,6 +198,11 @@ Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
         const Step step = readGbk(in, i, fallback);
         if (step.ok) {
             append(out.text, step.code);
+        } else if (fallback == Fallback::KeepBytes && std::is_same_v<Text, std::u16string>) {
+            for (size_t k = i; k < i + step.length; ++k) {
+                const auto b = static_cast<unsigned char>(in[k]);
+                out.text += static_cast<typename Text::value_type>(b < 0x80 ? b : kKeptByte + b);
+            }
         } else if (fallback == Fallback::Fail) {
             out.ok = false;
             out.stoppedAt = i;
@@ -212,14 +217,40 @@ Converted<Text> fromGbk(std::string_view in, Fallback fallback, Append append) {
     return out;
 }
 
+// Bytes given back as surrogates (at the offsets kept, in order) must read
+// back as bytes that are no character, the way they were read: a stray byte
+// alone, or both bytes of a pair that names nothing. One the user's edit put
+// before the bytes of a character (a lead byte before a trail byte or a
+// four-byte form's digit) would read otherwise: it becomes "?". A "?" is
+// never part of a reading, so every reading before it stays as it was.
+// Returns the number of "?" written.
+size_t checkKeptBytes(std::string& text, const std::vector<size_t>& kept) {
+    size_t replaced = 0;
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const size_t at = kept[k];
+        const Step step = readGbk(text, at, Fallback::KeepBytes);
+        if (!step.ok && step.length == 1)
+            continue;
+        if (!step.ok && step.length == 2 && k + 1 < kept.size() && kept[k + 1] == at + 1) {
+            ++k; // a pair that names nothing, both bytes kept
+            continue;
+        }
+        text[at] = '?';
+        ++replaced;
+    }
+    return replaced;
+}
+
 // UTF-16 or UTF-8 (read by readUnit) to GBK; fromUtf8 writes the same walk
 // out for its other rules.
 template <typename View, typename Read>
 Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
     using Unit = std::make_unsigned_t<typename View::value_type>;
     const std::array<uint16_t, 0x10000>& table = unicodeToGbk();
+    const bool fourByte = fallback == Fallback::FourByteForm || fallback == Fallback::KeepBytes;
     Converted<std::string> out;
     out.text.reserve(in.size());
+    std::vector<size_t> keptBytes; // where bytes given as surrogates went
     for (size_t i = 0; i < in.size();) {
         if (static_cast<Unit>(in[i]) < 0x80) {
             out.text += static_cast<char>(in[i]);
@@ -235,9 +266,16 @@ Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
             i += step.length;
             continue;
         }
-        if (fallback == Fallback::FourByteForm && step.ok && step.code != kEuro &&
-            appendFourByte(out.text, step.code)) {
+        if (fourByte && step.ok && step.code != kEuro && appendFourByte(out.text, step.code)) {
             i += step.length;
+            continue;
+        }
+        if (fallback == Fallback::KeepBytes && sizeof(Unit) == 2 && !step.ok &&
+            static_cast<Unit>(in[i]) >= kKeptByte + 0x80 &&
+            static_cast<Unit>(in[i]) <= kKeptByte + 0xFF) {
+            keptBytes.push_back(out.text.size());
+            out.text += static_cast<char>(static_cast<Unit>(in[i]) - kKeptByte);
+            ++i;
             continue;
         }
         const uint32_t gbk = step.ok ? gbkOf(step.code, fallback, table) : 0;
@@ -262,6 +300,8 @@ Converted<std::string> toGbk(View in, Fallback fallback, Read readUnit) {
         i += step.length;
     }
     out.stoppedAt = in.size();
+    if (!keptBytes.empty())
+        out.replaced += checkKeptBytes(out.text, keptBytes);
     return out;
 }
 
@@ -275,6 +315,15 @@ inline bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The bytes of the character at i as byte-wise walks take it: a lead byte
+// and the trail byte after it, else one byte (a four-byte form is two pairs).
+inline size_t stepAt(std::string_view text, size_t i) {
+    return isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
+                   isTrailByte(static_cast<unsigned char>(text[i + 1]))
+               ? 2
+               : 1;
+}
+
 template <typename Eq>
 size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq eq) {
     if (needle.empty())
@@ -282,9 +331,8 @@ size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq
     size_t i = 0;
     // Walk whole characters so a match never starts on a trail byte.
     while (i < start && i < text.size())
-        i += isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    for (; i + needle.size() <= text.size();
-         i += isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) {
+        i += stepAt(text, i);
+    for (; i + needle.size() <= text.size(); i += stepAt(text, i)) {
         size_t k = 0;
         while (k < needle.size() && eq(text[i + k], needle[k]))
             ++k;
@@ -296,12 +344,8 @@ size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq
 
 template <typename Fold>
 void foldCase(std::string& text, Fold fold) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isLeadByte(static_cast<unsigned char>(text[i])))
-            ++i;
-        else
-            text[i] = fold(text[i]);
-    }
+    for (size_t i = 0; i < text.size(); i += stepAt(text, i))
+        text[i] = fold(text[i]);
 }
 
 } // namespace
@@ -327,8 +371,8 @@ Converted<std::string> fromUtf16(std::u16string_view text, Fallback fallback) {
 }
 
 Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
-    if (fallback == Fallback::FourByteForm)
-        return toGbk(text, fallback, [](std::string_view in, size_t i) {
+    if (fallback == Fallback::FourByteForm || fallback == Fallback::KeepBytes)
+        return toGbk(text, Fallback::FourByteForm, [](std::string_view in, size_t i) {
             uint32_t code = 0;
             const int n = decodeUtf8(reinterpret_cast<const unsigned char*>(in.data()) + i,
                                      in.size() - i, code);
@@ -384,6 +428,11 @@ Converted<std::string> fromUtf8(std::string_view text, Fallback fallback) {
     out.resize(static_cast<size_t>(o - out.data()));
     result.text = std::move(out);
     return result;
+}
+
+Unit unitAt(std::string_view text, size_t at) {
+    const Step step = readGbk(text, at, Fallback::KeepBytes);
+    return {step.length, step.ok};
 }
 
 void makeUpper(std::string& text) {
@@ -451,7 +500,7 @@ size_t safePrefixLength(std::string_view text, size_t maxBytes) {
         return text.size();
     size_t i = 0;
     while (i < maxBytes) {
-        const size_t step = isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        const size_t step = stepAt(text, i);
         if (i + step > maxBytes)
             break;
         i += step;

@@ -1,7 +1,7 @@
 #pragma once
 // GBK text helpers shared by every layer: the one conversion to and from
 // UTF-8 / UTF-16, and byte-wise operations that respect double-byte characters
-// (a lead byte 0x81-0xFE is always followed by its trail byte, which is never
+// (a lead byte 0x81-0xFE and the trail byte after it, which is never
 // case-folded or matched on its own).
 #include <cstddef>
 #include <cstdint>
@@ -15,23 +15,32 @@ inline bool isLeadByte(unsigned char c) {
 }
 
 // ---- conversion to and from Unicode ----
-// GBK here is code page 936: ASCII, the double-byte characters, and the euro
-// sign as the single byte 0x80. A GB18030 four-byte form (lead byte, digit,
-// lead byte, digit) read under ReplaceEachUnit is its character; the other
-// rules read it as a stray lead byte and a digit, twice. Byte-wise walks see
-// it as two double-byte characters.
+// GBK here is code page 936: ASCII, the double-byte characters (its
+// user-defined areas as the private-use characters U+E000 to U+E765), and the
+// euro sign as the single byte 0x80. The pairs the code page leaves unmapped
+// are GB18030's two-byte characters (U+01F9, CJK radicals, U+3447 ...), all
+// but 0xA2 0xE3 (GB18030's euro), which names nothing. A GB18030 four-byte
+// form (lead byte, digit, lead byte, digit) is its character under every rule
+// but ReplaceEachCharacter, which reads it as a stray lead byte and a digit,
+// twice. So every character has one form, and a pair is a lead byte
+// with a trail byte (0x40-0x7E, 0x80-0xFE) after it: a lead byte before any
+// other byte is stray, and the byte after it is read afresh. Byte-wise walks
+// see a four-byte form as two double-byte characters.
+
+inline bool isTrailByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
 
 // What a conversion does with input it cannot convert.
 enum class Fallback {
     // Stop at the first input that does not convert: the result is not ok
     // and holds what was converted before it.
     Fail,
-    // One "?" for the unit (byte, or UTF-16 code unit) at which conversion
-    // stops, then on with the next unit. A stray lead byte is one "?" and the
-    // byte after it is read afresh; a UTF-8 character that GBK lacks is one
-    // "?" for each of its bytes; Unicode's tag characters (U+E0000 to
-    // U+E007F) carry no text and are dropped. The rule of the program's own
-    // texts.
+    // One "?" for the unit (stray byte, pair that names nothing, or UTF-16
+    // code unit) at which conversion stops, then on with the next unit; a
+    // UTF-8 character that GBK lacks is one "?" for each of its bytes;
+    // Unicode's tag characters (U+E0000 to U+E007F) carry no text and are
+    // dropped.
     ReplaceEachUnit,
     // One "?" for each character that does not convert, a malformed byte
     // counting as one. A byte-order mark (U+FEFF) is no character and is
@@ -44,6 +53,18 @@ enum class Fallback {
     // file they name. Reading under ReplaceEachUnit turns a four-byte form
     // back into its character.
     FourByteForm,
+    // UTF-16 both ways, exact: the rule of every text a window shows and
+    // gives back. Towards UTF-16 a byte that is no character (a stray byte,
+    // each byte of the pair that names nothing) becomes the lone surrogate
+    // U+DC00 + byte, which no keyboard or clipboard gives; towards GBK such
+    // a surrogate (U+DC80 to U+DCFF) is the byte again, and a character GBK
+    // lacks its four-byte form. So a text read and written back unchanged is
+    // the same bytes. A kept byte that would join the bytes after it into
+    // another reading (the user deleted what stood between) is written as
+    // "?" instead, so that what is written reads back as it was given.
+    // Other lone surrogates are "?". The UTF-8 functions treat it as
+    // ReplaceEachUnit (to UTF-8) and FourByteForm (to GBK).
+    KeepBytes,
 };
 
 template <typename Text>
@@ -74,6 +95,17 @@ inline std::string toUtf8(std::string_view text) {
 inline std::string fromUtf8(std::string_view text) {
     return fromUtf8(text, Fallback::ReplaceEachUnit).text;
 }
+
+// The unit of GBK text that starts at text[at] (at < size), read as the
+// conversions read it: 1 byte (ASCII, the euro byte 0x80, or a stray byte),
+// 2 (a lead byte and a trail byte) or 4 (a GB18030 four-byte form that names
+// a character). character is false for a stray byte and for the pair that
+// names nothing.
+struct Unit {
+    size_t length;
+    bool character;
+};
+Unit unitAt(std::string_view text, size_t at);
 
 // The length (1 to 4) of the well-formed UTF-8 sequence at p, with its code
 // point; 0 when it is malformed: a stray or missing continuation byte, an

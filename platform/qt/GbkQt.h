@@ -1,6 +1,9 @@
 #pragma once
 // The one crossing between the program's GBK texts and Qt's QString. Every
-// text shown by a widget or read back from one passes through these two.
+// text shown by a widget or read back from one passes through these two, and
+// they are exact both ways: a character GBK lacks is written in GB18030's
+// form, and a byte that is no character shows as a lone surrogate (U+DC00 +
+// byte, drawn as a replacement mark) that is written back as the byte.
 #include <QString>
 #include <cstddef>
 #include <string>
@@ -8,9 +11,6 @@
 
 QString toQString(std::string_view gbkText);
 std::string fromQString(const QString& text);
-// A typed path: a character GBK lacks keeps its four-byte form, so that the
-// path leads where it names (see exactPathText).
-std::string fromQStringExact(const QString& text);
 
 // What a list cell, grid cell or cell tip is handed of a text: its first
 // kShownCellBytes bytes, cut between characters (and never between the CR

@@ -1146,6 +1146,57 @@ TEST_F(CardCommandsTest, ChangesThatOutgrowTheStoreCutTheCardAndNameIt) {
     }
 }
 
+// 改 and 确定 without a change, every page opened: the fields come back as
+// the store held them, byte for byte, whatever bytes a store, an import or a
+// settings file brought: a GB18030 four-byte form (of U+1F600), the
+// user-defined areas, a pair GB18030 adds, stray bytes, the pair naming
+// nothing, the euro byte.
+TEST_F(CardCommandsTest, AnEditWithoutAChangeKeepsEveryFieldsBytes) {
+    const Fields personal = {
+        {PF_NAME, "\x94\x39\xFC\x36smile"},
+        {PF_COMPANY, "\x94\x39\xFC\x36\xAA\xA1"}, // the company card's name
+        {PF_DEPARTMENT, "a\x81/b\xFF"},
+        {PF_POSITION, "\xA2\xE3x"},
+        {PF_CARD_ADDRESS, "\x80\x81\x30\x81\x30\xA1\x40"},
+        {PF_ALIAS, "\xD6\xD0\xB0"},
+        {PF_TITLE, "\xAA\xA1\xFE\x56\xB9\xAB\xCB\xBE"},
+        {PF_NOTES, "\x94\x39\xFC\x36\r\n\xFE\xFE\x81"},
+    };
+    const Fields company = {
+        {UF_NAME, "\x94\x39\xFC\x36\xAA\xA1"},
+        {UF_ADDRESS, "x\x81"},
+        {UF_NOTES, "\xA8\xBF\xFF"},
+    };
+    const int p = pers(personal);
+    const int u = unit(company);
+    open();
+    const auto everyPageThenOk = [](QWidget* s) {
+        auto* sheet = static_cast<CCardEditSheet*>(s);
+        for (int i = 0; i < sheet->tabs()->count(); ++i) {
+            sheet->tabs()->setCurrentIndex(i);
+            QApplication::processEvents();
+        }
+        ModalScript::click(s, IDOK);
+    };
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        ws->setCurrentIndex(page);
+        select(page, {page == 0 ? p : u});
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(page == 0 ? IDD_PERS_EDIT_SHEET : IDD_UNIT_EDIT_SHEET, everyPageThenOk);
+        triggerAction(*frame, page == 0 ? ID_EDIT_PERS_CARD : ID_EDIT_UNIT_CARD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        for (const auto& call : boxes.calls())
+            ADD_FAILURE() << call.text;
+    }
+    for (const auto& [f, v] : personal)
+        EXPECT_EQ(field(session.persCards().FindByUID(p), f), v) << f;
+    for (const auto& [f, v] : company)
+        EXPECT_EQ(field(session.unitCards().FindByUID(u), f), v) << f;
+}
+
 TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOpened) {
     const int a = pers({{PF_NAME, "甲"}, {PF_COUNTRY, "美国"}, {PF_FOLDER, "旧"}, {PF_STATE, "E"}});
     const int b = pers({{PF_NAME, "乙"}, {PF_WEBSITE, "old.cn"}});

@@ -1665,6 +1665,98 @@ TEST_F(ExchangeCommandsTest, EveryPhoneCellOfTheTextExportsReadsAsTheListShowsIt
     }
 }
 
+// A GBK CSV cell with a GB18030 four-byte form (of U+1F600), and a name with
+// a user-defined-area pair and stray bytes: imported as they are, then 改 and
+// 确定 without a change keep the bytes.
+TEST_F(ExchangeCommandsTest, ImportedBytesStayAfterAnEditWithoutAChange) {
+    const std::string names[] = {"\x94\x39\xFC\x36smile", "\xAA\xA1\xD5\xC5\x81 9\xFF"};
+    std::ofstream(dir / "odd.csv", std::ios::binary)
+        << "姓名,手机\r\n" + names[0] + ",139\r\n" + names[1] + ",138\r\n";
+    open();
+    ws->setCurrentIndex(0);
+    importCsv(dir / "odd.csv");
+    CPersCardList& cards = session.persCards();
+    ASSERT_EQ(2, cards.GetCount());
+    triggerAction(*frame, ID_REFRESH);
+    for (int i = 0; i < 2; ++i) {
+        const int number = cards.GetAt(i)->GetUID();
+        EXPECT_EQ(names[i], field(cards.GetAt(i), PF_NAME));
+        select(0, {number});
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        QString shown;
+        script.on(IDD_PERS_EDIT_SHEET, [&](QWidget* s) {
+            shown = ModalScript::text(s, IDC_PN_NAME);
+            ModalScript::click(s, IDOK);
+        });
+        triggerAction(*frame, ID_EDIT_PERS_CARD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        EXPECT_EQ(names[i], field(cards.FindByUID(number), PF_NAME));
+        if (i == 0) {
+            EXPECT_EQ(QString::fromUcs4(U"\U0001F600smile"), shown);
+        } else {
+            EXPECT_TRUE(shown.startsWith(QChar(0xE000))) << shown.toStdString();
+        }
+    }
+}
+
+// A typed name with characters code page 936 lacks but GB18030 writes in two
+// bytes (U+3447, U+01F9): the file goes where the box names it, the box
+// keeps it, and the overwrite question names it as it is, not a file
+// "a??.VCF" beside it.
+TEST_F(ExchangeCommandsTest, ATypedNameGbkLacksIsWrittenAndAskedAboutAsItIs) {
+    const int a = pers({{PF_NAME, "王五"}, {PF_MOBILE, "13800000001"}});
+    open();
+    ws->setCurrentIndex(0);
+    const QString typed = QString::fromUcs4(U"a\u3447\u01F9.VCF");
+    const fs::path target = dir / u8"a\u3447\u01F9.VCF";
+    std::ofstream(dir / "a??.VCF") << "other";
+    for (bool exists : {false, true}) {
+        SCOPED_TRACE(exists);
+        if (exists)
+            std::ofstream(target) << "old";
+        select(0, {a});
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        ModalScript script;
+        QString shown;
+        script.on(CCardExportSheet::kDialogId, [&](QWidget* w) {
+            auto* sheet = static_cast<CCardExportSheet*>(w);
+            sheet->button(QWizard::NextButton)->click();
+            sheet->button(QWizard::NextButton)->click();
+            auto* box = findByResourceId<QLineEdit>(&sheet->fileFields, 1290);
+            box->setFocus();
+            for (QChar c : typed) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
+                QApplication::sendEvent(box, &press);
+                QApplication::sendEvent(box, &release);
+            }
+            QTest::mouseClick(sheet->button(QWizard::FinishButton), Qt::LeftButton);
+            shown = box->text();
+        });
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, ID_EXPORT_VCARD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        EXPECT_EQ(typed, shown);
+        ASSERT_EQ(exists ? 2u : 1u, boxes.calls().size());
+        const QString path = QString::fromStdU16String(target.u16string());
+        if (exists) {
+            EXPECT_EQ(toQString(boxes.calls()[0].text),
+                      toQString("文件[") + path + toQString("]已经存在, 要覆盖该文件吗? (Y/N)"));
+        }
+        EXPECT_TRUE(toQString(boxes.calls().back().text).contains(path))
+            << boxes.calls().back().text;
+        CPersCardList again;
+        ASSERT_EQ(1, readVCardFile(target, again));
+        EXPECT_EQ("13800000001", field(again.GetAt(0), PF_MOBILE));
+        std::ifstream other(dir / "a??.VCF");
+        EXPECT_EQ("other", std::string(std::istreambuf_iterator<char>(other), {}));
+    }
+}
+
 TEST_F(ExchangeCommandsTest, CsvExportOfCompanyCardsAsksBeforeOverwriting) {
     const int a = unit({{UF_NAME, "acme"}, {UF_PHONE, "1"}});
     open();

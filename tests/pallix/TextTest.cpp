@@ -17,6 +17,13 @@ TEST(CharConvTest, GbkToThreeByteUtf8) {
     const Case cases[] = {
         {{0xD6, 0xD0}, {0xE4, 0xB8, 0xAD}}, // 中
         {{0xA1, 0xA4}, {0xE0, 0x82, 0xB7}}, // middle dot: always three bytes
+        // The user-defined areas, as the code page maps them: U+E000, U+E234,
+        // U+E4C5, U+E4C6, U+E765.
+        {{0xAA, 0xA1}, {0xEE, 0x80, 0x80}},
+        {{0xF8, 0xA1}, {0xEE, 0x88, 0xB4}},
+        {{0xFE, 0xFE}, {0xEE, 0x93, 0x85}},
+        {{0xA1, 0x40}, {0xEE, 0x93, 0x86}},
+        {{0xA7, 0xA0}, {0xEE, 0x9D, 0xA5}},
     };
     for (const Case& c : cases) {
         unsigned char out[3] = {};
@@ -53,6 +60,11 @@ TEST(CharConvTest, Utf8BackToGbk) {
     const unsigned char thai[3] = {0xE0, 0xB8, 0x81};
     EXPECT_EQ(1, Utf8CharToAnsi(thai, out));
     EXPECT_EQ('?', out[0]);
+    // A private-use character of the user-defined areas (U+E000).
+    const unsigned char userDefined[3] = {0xEE, 0x80, 0x80};
+    EXPECT_EQ(2, Utf8CharToAnsi(userDefined, out));
+    EXPECT_EQ(0xAA, out[0]);
+    EXPECT_EQ(0xA1, out[1]);
 }
 
 TEST(GbkTextTest, RoundTripsThroughUnicode) {
@@ -79,6 +91,13 @@ TEST(GbkTextTest, FindStaysOnCharacterBoundaries) {
                                   "ab",
                                   "AB"));
     EXPECT_EQ(0u, gbk::find("abc", ""));
+    // A lead byte before a byte that is no trail byte stands alone, as the
+    // conversions read it: the "/" after it is found, and a cut may fall
+    // between them.
+    EXPECT_EQ(1u, gbk::find("\x81/x", "/"));
+    EXPECT_EQ(1u, gbk::findNoCase("\x81/x", "/X"));
+    EXPECT_EQ(1u, gbk::safePrefixLength("\x81\x31\x31", 1));
+    EXPECT_EQ(0u, gbk::safePrefixLength("\x81\x41", 1));
 }
 
 TEST(GbkTextTest, TrimAndSafePrefix) {
@@ -133,23 +152,32 @@ TEST(GbkConvertTest, GbkToUtf8UnderEachFallback) {
         {"trail 0x5C", "\x95\x5C", kUnit, {"\xE6\x98\x9E", 0, true}},
         {"trail 0x5C", "\x95\x5C", kChar, {"\xE6\x98\x9E", 0, true}},
         // A GB18030 four-byte form is the program's own text for a character
-        // GBK lacks (U+0080 here); to the other rules it is no GBK: each
-        // stray lead is replaced, the digit after it is read as a digit.
+        // GBK lacks (U+0080 here); to the rule of imported files it is no
+        // GBK: each stray lead is replaced, the digit after it is read as a
+        // digit.
         {"GB18030 four bytes", "\x81\x30\x81\x30", kUnit, {"\xC2\x80", 0, true}},
         {"four bytes naming nothing", "\x84\x31\xA5\x30", kUnit, {"?1?0", 2, true}},
         {"three of four bytes", "\x81\x30\x81", kUnit, {"?0?", 2, true}},
         {"GB18030 four bytes", "\x81\x30\x81\x30", kChar, {"?0?0", 2, true}},
-        {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x", 0, false, 1}},
+        {"GB18030 four bytes", "x\x81\x30\x81\x30", kFail, {"x\xC2\x80", 0, true}},
         {"lone lead at the end", "a\xB0", kUnit, {"a?", 1, true}},
         {"lone lead at the end", "a\xB0", kChar, {"a?", 1, true}},
         {"lone lead at the end", "a\xB0", kFail, {"a", 0, false, 1}},
-        // A pair in the trail range that names no character: one unit at a
-        // time (so the trail starts afresh), or one character.
-        {"unassigned pair", "\xA1\x40\xD6\xD0", kUnit, {"?@\xE4\xB8\xAD", 1, true}},
-        {"unassigned pair", "\xA1\x40\xD6\xD0", kChar, {"?\xE4\xB8\xAD", 1, true}},
-        // Read afresh, the trail byte 0xA0 leads a pair with the next lead.
-        {"unassigned pair", "\xA2\xA0\xD6\xD0", kUnit, {"?\xE7\x8A\x9E?", 2, true}},
-        {"unassigned pair", "\xA2\xA0\xD6\xD0", kChar, {"?\xE4\xB8\xAD", 1, true}},
+        // The one pair that names nothing (GB18030's euro, which the code
+        // page writes as 0x80) is one unit: its trail never starts afresh.
+        {"pair naming nothing", "\xA2\xE3\xD6\xD0", kUnit, {"?\xE4\xB8\xAD", 1, true}},
+        {"pair naming nothing", "\xA2\xE3\xD6\xD0", kChar, {"?\xE4\xB8\xAD", 1, true}},
+        {"pair naming nothing", "x\xA2\xE3", kFail, {"x", 0, false, 1}},
+        // A lead byte before a byte that is no trail byte is stray, and the
+        // byte is read afresh.
+        {"lead before a slash", "\x81/x", kUnit, {"?/x", 1, true}},
+        {"lead before a slash", "\x81/x", kChar, {"?/x", 1, true}},
+        // The user-defined areas (U+E4C6 and U+E000) and a pair GB18030 adds
+        // (U+3447).
+        {"user-defined", "\xA1\x40\xAA\xA1", kUnit, {"\xEE\x93\x86\xEE\x80\x80", 0, true}},
+        {"user-defined", "\xA1\x40\xAA\xA1", kChar, {"\xEE\x93\x86\xEE\x80\x80", 0, true}},
+        {"user-defined", "\xA1\x40\xAA\xA1", kFail, {"\xEE\x93\x86\xEE\x80\x80", 0, true}},
+        {"GB18030 pair", "\xFE\x56", kUnit, {"\xE3\x91\x87", 0, true}},
         // The code page's one-byte euro sign.
         {"euro byte", "\x80", kUnit, {"\xE2\x82\xAC", 0, true}},
         {"euro byte", "\x80", kFail, {"\xE2\x82\xAC", 0, true}},
@@ -239,7 +267,110 @@ TEST(GbkConvertTest, EveryCharacterRoundTrips) {
             EXPECT_EQ(gbkPair, gbk::fromUtf8(gbk::toUtf8(gbkPair, kFail).text, kChar).text);
         }
     }
-    EXPECT_EQ(21791, characters);
+    // GBK's 21,791, the 1,894 of the user-defined areas and GB18030's 254.
+    EXPECT_EQ(21791 + 1894 + 254, characters);
+}
+
+// What the code page lacks and GB18030 writes in two bytes has that form
+// under every rule, and reads back the same. The private-use characters
+// from U+E000 on: the user-defined areas, then most of GB18030's.
+TEST(GbkConvertTest, CharactersGbkLacksButGb18030PairsHaveTheirTwoBytes) {
+    const struct {
+        char16_t code;
+        const char* pair;
+    } cases[] = {
+        {0x3447, "\xFE\x56"}, {0x01F9, "\xA8\xBF"}, {0x2E81, "\xFE\x50"}, {0x303E, "\xA9\x89"},
+        {0x4DAE, "\xFE\x9F"}, {0xE000, "\xAA\xA1"}, {0xE234, "\xF8\xA1"}, {0xE4C6, "\xA1\x40"},
+        {0xE765, "\xA7\xA0"}, {0xE766, "\xA2\xAB"}, {0xE864, "\xFE\xA0"},
+    };
+    for (const auto& c : cases) {
+        const std::u16string wide(1, c.code);
+        for (Fallback f : {kUnit, kChar, kFail, Fallback::FourByteForm, Fallback::KeepBytes})
+            EXPECT_EQ(c.pair, gbk::fromUtf16(wide, f).text)
+                << static_cast<int>(c.code) << " " << static_cast<int>(f);
+        EXPECT_EQ(wide, gbk::toUtf16(c.pair, kFail).text) << static_cast<int>(c.code);
+    }
+}
+
+// What a window shows and gives back (Fallback::KeepBytes): any bytes read
+// and written back unchanged are the same bytes; a byte that is no character
+// shows as the lone surrogate U+DC00 + byte.
+TEST(GbkConvertTest, KeepBytesReadsAndWritesEveryByteSequenceBack) {
+    constexpr Fallback kKeep = Fallback::KeepBytes;
+    const struct {
+        const char* what;
+        std::string gbk;
+        std::u16string shown;
+    } cases[] = {
+        {"four-byte form", "\x94\x39\xFC\x36smile", u"\U0001F600smile"},
+        {"user-defined", "\xAA\xA1\xFE\xFE", u"\uE000\uE4C5"},
+        {"stray lead", "a\x81/b", u"a\xDC81/b"},
+        {"stray lead at the end", "\xD6\xD0\xB0", u"\u4E2D\xDCB0"},
+        {"byte 0xFF", "\xFF\xFF", u"\xDCFF\xDCFF"},
+        {"pair naming nothing", "\xA2\xE3x", u"\xDCA2\xDCE3x"},
+        {"four bytes naming nothing", "\x84\x31\xA5\x30", u"\xDC84\x31\xDCA5\x30"},
+        {"three of four bytes", "\x81\x30\x81", u"\xDC81\x30\xDC81"},
+        {"euro byte", "\x80", u"\u20AC"},
+        {"tag character", "\x81\x30\x81\x30\xD3\x36\x9C\x33", u"\u0080\U000E0041"},
+        {"byte-order mark", "\x84\x31\x95\x33", u"\uFEFF"},
+        {"NUL", std::string("a\0\x81", 3), std::u16string(u"a\0\xDC81", 3)},
+    };
+    for (const auto& c : cases) {
+        const gbk::Converted<std::u16string> shown = gbk::toUtf16(c.gbk, kKeep);
+        EXPECT_EQ(c.shown, shown.text) << c.what;
+        const gbk::Converted<std::string> back = gbk::fromUtf16(shown.text, kKeep);
+        EXPECT_EQ(c.gbk, back.text) << c.what;
+        EXPECT_EQ(0u, back.replaced) << c.what;
+    }
+
+    // Edited texts: a kept byte that would now join what follows into a
+    // character is "?", so what is written reads back as it was given.
+    const struct {
+        const char* what;
+        std::u16string given;
+        std::string gbk;
+    } edited[] = {
+        {"stray lead before a letter", u"\xDC81\x41", "?A"},
+        {"stray lead before a character", u"\xDCD6\u4E2D", "?\xD6\xD0"},
+        {"two stray leads", u"\xDCD6\xDCD0", "?\xD0"},
+        {"lead before a four-byte form's digits", u"\xDC81\x30\xDC81\x30", "?0\x81\x30"},
+        {"first byte of the pair naming nothing", u"\xDCA2\u00B7", "?\xA1\xA4"},
+        {"the euro byte", u"\xDC80", "?"},
+        {"another lone surrogate", u"\xDC41\xD800", "??"},
+    };
+    for (const auto& c : edited) {
+        const gbk::Converted<std::string> written = gbk::fromUtf16(c.given, kKeep);
+        EXPECT_EQ(c.gbk, written.text) << c.what;
+        EXPECT_EQ(gbk::fromUtf16(gbk::toUtf16(written.text, kKeep).text, kKeep).text, written.text)
+            << c.what;
+    }
+}
+
+// The same over many random byte sequences and random UTF-16 texts, high
+// bytes, digits and trail bytes mixed so that every reading occurs.
+TEST(GbkConvertTest, KeepBytesIsExactOverRandomInput) {
+    constexpr Fallback kKeep = Fallback::KeepBytes;
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const unsigned char pool[] = {0x30, 0x35, 0x39, 0x40, 0x5C, 0x7F, 0x80, 0x81, 0x84,
+                                  0x94, 0xA2, 0xAA, 0xA1, 0xD6, 0xE3, 0xFC, 0xFE, 0xFF,
+                                  0x2F, 'a',  0x36, 0xD0, 0x31, 0xA5, 0x00, 0x95, 0x33};
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(next() % 12, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(next() % 3 == 0 ? next() & 0xFF : pool[next() % sizeof pool]);
+        const std::u16string shown = gbk::toUtf16(bytes, kKeep).text;
+        ASSERT_EQ(bytes, gbk::fromUtf16(shown, kKeep).text) << round;
+
+        std::u16string given(next() % 8, u'\0');
+        for (char16_t& w : given)
+            w = static_cast<char16_t>(next() % 2 ? 0xDC00 + (next() & 0xFF) : next() & 0xFFFF);
+        const std::string written = gbk::fromUtf16(given, kKeep).text;
+        ASSERT_EQ(written, gbk::fromUtf16(gbk::toUtf16(written, kKeep).text, kKeep).text) << round;
+    }
 }
 
 // A path's text keeps every character: what GBK lacks goes in GB18030's
@@ -274,11 +405,14 @@ TEST(GbkConvertTest, FourByteFormKeepsEveryCharacter) {
             wide += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
             wide += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
         }
-        const gbk::Converted<std::string> text = gbk::fromUtf16(wide, kFour);
-        if (text.replaced > 0)
-            continue; // a character GB18030 writes in two bytes that code page 936 lacks
-        fourByte += text.text.size() == 4;
-        ASSERT_EQ(wide, gbk::toUtf16(text.text)) << static_cast<uint32_t>(code);
+        for (Fallback f : {kFour, Fallback::KeepBytes}) {
+            const gbk::Converted<std::string> text = gbk::fromUtf16(wide, f);
+            ASSERT_EQ(0u, text.replaced) << static_cast<uint32_t>(code);
+            fourByte += f == kFour && text.text.size() == 4;
+            ASSERT_EQ(wide, gbk::toUtf16(text.text)) << static_cast<uint32_t>(code);
+            ASSERT_EQ(wide, gbk::toUtf16(text.text, Fallback::KeepBytes).text)
+                << static_cast<uint32_t>(code);
+        }
     }
     EXPECT_GT(fourByte, 39000);
 }

@@ -175,6 +175,9 @@ TEST_F(SmsGatewayTest, TextsThatDoNotConvertKeepTheirBytes) {
          "z"},
         {"a lead byte at the end", "x\xD6", "x\xD6"},
         {"the euro byte", "\x80", "\xE2\x82\xAC"},
+        // A character typed that GBK lacks is kept in GB18030's four-byte
+        // form (U+1F600 here); a user-defined pair is U+E000.
+        {"a four-byte form", "\x94\x39\xFC\x36\xAA\xA1", "\xF0\x9F\x98\x80\xEE\x80\x80"},
         {"a long text", std::string(255, 'a') + "中\x81\x7F",
          std::string(255, 'a') + "\xE4\xB8\xAD\x81\x7F"},
     };
