@@ -64,7 +64,7 @@ std::string underscoredIfSpecial(std::string name) {
 
 size_t charLength(std::string_view text, size_t i) {
     if (i + 1 < text.size() && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
-        isTrailByte(static_cast<unsigned char>(text[i + 1])))
+        gbk::isTrailByte(static_cast<unsigned char>(text[i + 1])))
         return 2;
     return 1;
 }

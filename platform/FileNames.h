@@ -11,13 +11,9 @@
 
 namespace filenames {
 
-// A GBK pair is a lead byte 0x81-0xFE followed by one of these; a lead byte
-// followed by anything else stands alone, and the byte after it is a
-// character of its own ("\x81/" is a stray byte and a separator).
-constexpr bool isTrailByte(unsigned char c) {
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE);
-}
 // The bytes of the character at offset i of a GBK text: 2 for a pair, else 1.
+// A lead byte followed by no trail byte stands alone, and the byte after it is
+// a character of its own ("\x81/" is a stray byte and a separator).
 size_t charLength(std::string_view gbkText, size_t i);
 
 // The byte offset of the last "\" or "/" that is a character of its own;
