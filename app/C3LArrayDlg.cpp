@@ -228,7 +228,6 @@ void C3LArrayDlg::OnAddProvince() {
     }
     QTreeWidgetItem* after = m_level == 1 ? m_selected : m_level == 2 ? m_parent : nullptr;
     addItem(m_top, *name, kNewImage, kNewSelected, after);
-    m_top->setExpanded(true);
 }
 
 void C3LArrayDlg::OnAddCity() {
@@ -243,7 +242,6 @@ void C3LArrayDlg::OnAddCity() {
         return;
     }
     addItem(province, *name, kNewImage, kNewSelected, m_level == 2 ? m_selected : nullptr);
-    province->setExpanded(true);
 }
 
 void C3LArrayDlg::OnRename() {

@@ -165,18 +165,16 @@ int CMainApp::InitInstance() {
         m_instance.reset();
         return 0;
     }
+    // A full or read-only data folder is no second instance, and the start
+    // goes on without a word: each save that fails says so itself. A lock
+    // file that is no file is named; without any lock the start ends.
     const int error = m_instance->folderError();
-    if (error || !m_instance->refusedLocks().empty()) {
-        // A full or read-only data folder, or a lock file that is no file,
-        // is no second instance: say what is wrong and where, then run as
-        // far as the folder allows.
-        const bool stop = held == CSingleInstance::Result::Failed;
-        std::string text = error ? dataFolderProblemText(error, dataFolder) : std::string();
+    const bool stop = held == CSingleInstance::Result::Failed;
+    if (stop || !m_instance->refusedLocks().empty()) {
+        std::string text = stop && error ? dataFolderProblemText(error, dataFolder) : std::string();
         for (const CSingleInstance::RefusedLock& lock : m_instance->refusedLocks())
             text += refusedFileText(lock.status, lock.file, CSingleInstance::kMaxLockBytes);
-        frameworkBox(text + (stop ? "Velmoran无法运行."
-                             : error ? "Velmoran可以运行,但名片和设置的修改将无法保存."
-                                     : "Velmoran可以运行,该文件保持不变."));
+        frameworkBox(text + (stop ? "Velmoran无法运行." : "Velmoran可以运行,该文件保持不变."));
         if (stop) {
             m_instance.reset();
             return 0;
@@ -246,12 +244,13 @@ int CMainApp::Run() {
     return code != 0 ? code : exitCode;
 }
 
+// Equal texts give -1, as the first of two equal items: a sort needing a
+// strict order cannot take this unchanged.
 int CMainApp::CompareText(const std::string& a, const std::string& b) const {
     if (&a == &b)
         return 0;
-    if (!m_collator)
-        return a == b ? 0 : (a < b ? -1 : 1);
-    return m_collator->compare(a, b);
+    const int order = m_collator ? m_collator->compare(a, b) : a.compare(b);
+    return order <= 0 ? -1 : 1;
 }
 
 int CMainApp::ResetState() {
@@ -314,9 +313,9 @@ int CMainApp::SetupShellIntegration() {
                    ? std::string()
                    : refusedFileText(status, file, shell::kMaxDesktopFileBytes);
     };
+    // Named only with the desktop shortcut's failure: a step switched off
+    // reports nothing.
     const std::string dirs = refused(shell::userDirsFile());
-    if (!dirs.empty() && !s.IfCreateShortcutLink2Desktop)
-        frameworkBox(dirs + "桌面上的快捷方式本次不作检查.");
     shell::RemoveDesktopShortcut("VelmoranII");
     shell::RemoveQuickLaunchShortcut("VelmoranII");
     // The browser toolbar button has no counterpart here: its switch is kept

@@ -42,7 +42,8 @@ public:
     // Start-up, the event loop, exit: the whole run of the program.
     int Run();
 
-    // Locale-aware order of two GBK texts: -1, 0 (same or equal texts) or 1.
+    // Locale-aware order of two GBK texts: 0 for the same object, -1 when a
+    // goes first or the texts are equal, else 1.
     int CompareText(const std::string& a, const std::string& b) const;
     // Puts the session's run state into its start-of-run form; always 1.
     int ResetState();

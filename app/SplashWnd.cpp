@@ -12,7 +12,7 @@
 #include <QTimer>
 
 CSplashWnd::CSplashWnd(QWidget* parent, int bitmapId)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       m_picture(LoadResBitmap(bitmapId)), m_text("初始化开始...") {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -12,12 +12,16 @@
 #include "res/ResImages.h"
 #include "res/ResPictures.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using gbk::format;
 
@@ -127,14 +131,9 @@ COptionListsDlg::COptionListsDlg(CSettingsStore& store, std::filesystem::path de
 
     enableActions(false);
     m_save->setEnabled(false);
-    // A list is chosen when the user selects its entry (a click, a key), not
-    // when the focus first lands on the list view and makes an entry current:
-    // the dialog opens with no list chosen.
-    connect(m_lists, &QListWidget::itemSelectionChanged, this, [this] {
-        const QList<QListWidgetItem*> chosen = m_lists->selectedItems();
-        if (!chosen.isEmpty())
-            choose(m_lists->row(chosen.front()));
-    });
+    // A list is chosen by a click in the list of lists, wherever it lands:
+    // keys move the selection without choosing, as in a list view.
+    m_lists->viewport()->installEventFilter(this);
     connect(cancel, &QPushButton::clicked, this, &COptionListsDlg::reject);
     connect(m_save, &QPushButton::clicked, this, &COptionListsDlg::onSave);
     connect(m_actions[0], &QPushButton::clicked, this, &COptionListsDlg::onAdd);
@@ -169,18 +168,50 @@ void COptionListsDlg::setModified() {
     m_save->setEnabled(true);
 }
 
+bool COptionListsDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_lists->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A click on empty space leaves no entry selected.
+            if (mouse->button() == Qt::LeftButton && !m_lists->itemAt(mouse->position().toPoint()))
+                m_lists->clearSelection();
+            break;
+        case QEvent::MouseButtonDblClick: m_doubleClicked = true; break;
+        case QEvent::MouseButtonRelease:
+            if (mouse->button() == Qt::LeftButton && !m_inRelease) {
+                // The release of a double click is no second click.
+                if (std::exchange(m_doubleClicked, false))
+                    break;
+                // The view ends its press first, so that a box asked here
+                // finds it at rest.
+                m_inRelease = true;
+                QCoreApplication::sendEvent(watched, event);
+                m_inRelease = false;
+                OnClickLists();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 // The list is the entry's own, by its place: two entries with the same
 // title (a custom name equal to a fixed title) still edit their own lists.
-void COptionListsDlg::choose(int row) {
-    if (m_nModified == 1 && m_nCurrent >= 0 &&
+void COptionListsDlg::OnClickLists() {
+    if (m_nModified == 1 &&
         ask(format("类型[%s]已经改变,需要保存吗(Y/N)?", m_strTitle.c_str()), msgbox::IdYes, this))
         onSave();
     m_items->clear();
     m_nModified = 0;
+    const QList<QListWidgetItem*> chosen = m_lists->selectedItems();
+    if (chosen.isEmpty())
+        return;
+    const int row = m_lists->row(chosen.front());
     m_nCurrent = row;
     m_strTitle = titleOf(row);
-    if (QListWidgetItem* chosen = m_lists->item(row))
-        chosen->setSelected(true);
     enableActions(true);
     m_save->setEnabled(false);
     for (const std::string& item : m_store.list(listOf(row)).items)

@@ -31,9 +31,15 @@ public:
     int m_nModified = 0;
 
     void reject() override;
+    // A click in the list of lists, on an entry or on empty space: asks to
+    // keep a modified list, empties the item box and fills it from the
+    // entry then selected.
+    void OnClickLists();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void choose(int row);
     void onAdd();
     void onDelete();
     void onModify();
@@ -51,4 +57,6 @@ private:
     QListWidget* m_items = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_actions[6] = {}; // add, delete, modify, down, up, defaults
+    bool m_doubleClicked = false;
+    bool m_inRelease = false;
 };

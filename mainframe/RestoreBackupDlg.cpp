@@ -9,7 +9,6 @@
 #include "edit/FilePasswordDlg.h"
 #include "lists/GfxListCtrl.h"
 #include "mainframe/ShellDialogsResource.h"
-#include "platform/AtomicFile.h"
 #include "platform/GbkPath.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -136,14 +135,12 @@ void CRestoreBackupDlg::fill() {
     for (fs::directory_iterator it(m_ctx.backupFolder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const fs::path path = it->path();
-        // A backup cut short by a kill leaves its temporary file: no backup.
-        if (AtomicFile::isTemporaryName(path.filename().string()))
-            continue;
         const std::string time = timeText(path);
         std::error_code sizeEc;
         const bool regular = it->is_regular_file(sizeEc);
         const auto size = regular ? it->file_size(sizeEc) : 0;
-        // A FIFO or device lying in the folder is listed, never opened.
+        // A folder, FIFO or device lying in the folder is listed, never
+        // opened: its header cannot be read.
         CCardFileHeader header;
         const bool valid = regular && readFileHeader(header, path).ok();
         // Newest first: before the first row of the same minute or older.
@@ -165,7 +162,7 @@ void CRestoreBackupDlg::fill() {
                                   : std::string("0"));
         m_list->SetItemText(row, FileName, nativeName(path));
         m_list->SetItemText(row, Length, format("%ld", static_cast<long>(size)));
-        m_list->SetItemText(row, State, valid ? "有效" : regular ? "格式错误" : "不是普通文件");
+        m_list->SetItemText(row, State, valid ? "有效" : "格式错误");
     }
 }
 
@@ -321,8 +318,11 @@ void CRestoreBackupDlg::OnDelete() {
             "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
             this) != msgbox::IdYes)
         return;
+    // Only a file is deleted: a folder, even an empty one, stays.
+    const fs::path path = pathOf(row);
     std::error_code ec;
-    if (!fs::remove(pathOf(row), ec) || ec) {
+    const bool folder = fs::is_directory(fs::symlink_status(path, ec));
+    if (folder || !fs::remove(path, ec) || ec) {
         showMessageBox("删除备份文件失败!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
                        this);
         return;

@@ -217,10 +217,13 @@ QImage lunarNameImage(int id) {
 
 QFont dialogFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+    // A Song face where one is installed, else the sans CJK faces.
+    font.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
+                      QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
                       QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Droid Sans Fallback")});
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(QFont::Serif);
     font.setPointSize(10);
     return font;
 }

@@ -17,7 +17,8 @@ QImage LoadResBitmap(int id);
 QIcon LoadResIcon(int id);
 QCursor LoadResCursor(int id);
 
-// The program's one font: a plain CJK sans face, 10 points.
+// The program's one font: a Song (serif) CJK face, 10 points; a sans CJK
+// face where no Song face is installed.
 QFont dialogFont();
 // Makes dialogFont() the application's font and gives every dialog and
 // message box the light lavender dialog colours. A new application palette

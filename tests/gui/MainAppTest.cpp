@@ -74,6 +74,7 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBox>
@@ -390,12 +391,15 @@ TEST(DataFolderTest, EnvironmentThenWritableProgramFolderThenUserDataFolder) {
     qunsetenv("VELMORAN_DATA_DIR");
 }
 
-TEST_F(MainAppTest, CompareTextIsAStrictChineseOrderWithLatinFirst) {
+TEST_F(MainAppTest, CompareTextIsAChineseOrderWithLatinFirstAndEqualTextsFirstGoesFirst) {
     CountingApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     const std::string same = "北京";
     EXPECT_EQ(app.CompareText(same, same), 0);
-    EXPECT_EQ(app.CompareText(same, std::string("北京")), 0);
+    // Two equal texts: the first goes first, whichever it is.
+    const std::string other = "北京";
+    EXPECT_EQ(app.CompareText(same, other), -1);
+    EXPECT_EQ(app.CompareText(other, same), -1);
 
     const struct {
         const char* lower;
@@ -410,10 +414,11 @@ TEST_F(MainAppTest, CompareTextIsAStrictChineseOrderWithLatinFirst) {
         EXPECT_EQ(app.CompareText(o.higher, o.lower), 1);
     }
 
-    // A sort with duplicates keeps its contract and gives pinyin order.
+    // A sort with duplicates, handed a strict order made of it, gives
+    // pinyin order.
     std::vector<std::string> names = {"上海", "北京", "Velmoran", "北京", "天津", "安徽"};
     std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        return app.CompareText(a, b) < 0;
+        return app.CompareText(a, b) < 0 && app.CompareText(b, a) > 0;
     });
     EXPECT_EQ(names,
               (std::vector<std::string>{"Velmoran", "安徽", "北京", "北京", "上海", "天津"}));
@@ -718,23 +723,52 @@ TEST(SingleInstanceTest, WritableDataFolderHasNoWriteError) {
     EXPECT_EQ(folderWriteError(fs::path(plain.path().toStdString())), 0);
 }
 
-TEST_F(MainAppTest, FullDataFolderIsReportedWithItsCauseAndPlace) {
-    SealedFolder full(SealedFolder::Kind::Full, [](const fs::path& folder) {
-        for (const char* sub : {"backup", "mydata", "mypic", "mysms"})
-            fs::create_directories(folder / sub);
-    });
-    if (!full.available())
-        GTEST_SKIP() << "a full folder needs a tmpfs of our own";
-    qputenv("VELMORAN_DATA_DIR", QByteArray::fromStdString(full.path().string()));
+// A full or read-only data folder is not reported at the start: the cards
+// can still be read, and a save that fails says so itself.
+TEST_F(MainAppTest, ASealedDataFolderStartsWithoutABox) {
+    int ran = 0;
+    for (const SealedFolder::Kind kind : {SealedFolder::Kind::Full, SealedFolder::Kind::ReadOnly}) {
+        SealedFolder sealed(kind, [](const fs::path& folder) {
+            for (const char* sub : {"backup", "mydata", "mypic", "mysms"})
+                fs::create_directories(folder / sub);
+        });
+        if (!sealed.available())
+            continue;
+        ++ran;
+        qputenv("VELMORAN_DATA_DIR", QByteArray::fromStdString(sealed.path().string()));
+        ScriptedMessageBoxes boxes;
+        CountingApp app;
+        EXPECT_EQ(app.InitInstance(), 1);
+        ASSERT_NE(app.MainWindow(), nullptr);
+        for (const msgbox::Call& call : boxes.calls())
+            ADD_FAILURE() << call.text;
+        app.ExitInstance();
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no sealed folder can be made here";
+}
+
+// A desktop file that is no file is named only when the step that needs it
+// runs and fails: with the desktop shortcut switched off, nothing is said.
+TEST_F(MainAppTest, ARefusedUserFoldersFileIsNotNamedWhenTheDesktopStepIsOff) {
+    std::ofstream(folder() / "Velmoran.INI") << "[General]\r\nIfCreateShortcutLink2Desktop=0\r\n";
+    const fs::path dirs = shell::userDirsFile();
+    fs::create_directories(dirs.parent_path());
+    fs::remove(dirs);
+    ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+    Deadline deadline(30);
     ScriptedMessageBoxes boxes;
-    CountingApp app;
-    EXPECT_EQ(app.InitInstance(), 1) << "the cards can still be read";
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    const std::string& text = boxes.calls()[0].text;
-    EXPECT_NE(text.find("磁盘空间不足"), std::string::npos);
-    EXPECT_NE(text.find(full.path().string()), std::string::npos);
-    EXPECT_EQ(text.find("已处于运行状态"), std::string::npos);
+    NoStoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(app.session().settings().IfCreateShortcutLink2Desktop, 0);
+    for (const msgbox::Call& call : boxes.calls())
+        EXPECT_EQ(call.text.find(dirs.string()), std::string::npos) << call.text;
+    boxes.answer(msgbox::IdNo);
+    DialogStep<CExitDlg> confirm([](CExitDlg* exit) { exit->accept(); });
+    app.MainWindow()->close();
     app.ExitInstance();
+    EXPECT_EQ(fs::symlink_status(dirs).type(), fs::file_type::fifo);
+    fs::remove(dirs);
 }
 
 namespace {
@@ -952,7 +986,11 @@ TEST_F(MainAppStoreTest, SettingsDialogsAndARegistrationWriteAtTheSave) {
 
     ModalScript lists;
     lists.on(IDD_OPTION_LISTS, [&](QWidget* d) {
-        findByResourceId<QListWidget>(d, IDC_OL_LISTS)->setCurrentRow(0);
+        {
+            auto* l = findByResourceId<QListWidget>(d, IDC_OL_LISTS);
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                              l->visualItemRect(l->item(0)).center());
+        }
         findByResourceId<QListWidget>(d, IDC_OL_ITEMS)->setCurrentRow(0);
         boxes.answer(msgbox::IdYes);
         click(d, IDC_OL_DELETE);

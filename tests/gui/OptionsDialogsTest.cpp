@@ -281,6 +281,21 @@ protected:
     static QListWidget* lists(QWidget* d) { return findByResourceId<QListWidget>(d, IDC_OL_LISTS); }
     static QListWidget* items(QWidget* d) { return findByResourceId<QListWidget>(d, IDC_OL_ITEMS); }
     static void click(QWidget* d, int id) { findByResourceId<QPushButton>(d, id)->click(); }
+    // Clicks the list of lists at an entry's rectangle, or below the last
+    // entry for a row of -1.
+    static void choose(QWidget* d, int row, Qt::KeyboardModifiers keys = {}) {
+        QListWidget* l = lists(d);
+        QPoint at;
+        if (row >= 0) {
+            l->scrollToItem(l->item(row));
+            at = l->visualItemRect(l->item(row)).center();
+        } else {
+            l->scrollToBottom();
+            at = QPoint(4, l->viewport()->height() - 4);
+            EXPECT_EQ(l->itemAt(at), nullptr) << "no empty space below the lists";
+        }
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, keys, at);
+    }
     static std::vector<std::string> shown(QWidget* d) {
         std::vector<std::string> out;
         for (int i = 0; i < items(d)->count(); ++i)
@@ -307,7 +322,7 @@ TEST_F(OptionListsTest, DuplicatesAreRefusedIgnoringCase) {
         .on(IDD_INPUT_INFO, type("ABC"))
         .on(IDD_INPUT_INFO, type("传真"));
     run([&](COptionListsDlg& d) {
-        lists(&d)->setCurrentRow(0);
+        choose(&d, 0);
         EXPECT_FALSE(findByResourceId<QPushButton>(&d, IDC_OL_SAVE)->isEnabled());
         click(&d, IDC_OL_ADD); // abc beside ABC
         items(&d)->setCurrentRow(1);
@@ -332,7 +347,7 @@ TEST_F(OptionListsTest, DuplicatesAreRefusedIgnoringCase) {
 TEST_F(OptionListsTest, MovesStopAtTheEndsAndNeedASelection) {
     ScriptedMessageBoxes boxes;
     run([&](COptionListsDlg& d) {
-        lists(&d)->setCurrentRow(0);
+        choose(&d, 0);
         click(&d, IDC_OL_UP);
         items(&d)->setCurrentRow(0);
         click(&d, IDC_OL_UP);
@@ -357,30 +372,71 @@ TEST_F(OptionListsTest, AnEntryEditsItsOwnListWhateverItsTitle) {
     // as entry 5 does, and still edits its own list.
     run([&](COptionListsDlg& d) {
         EXPECT_EQ(d.titleOf(6), d.titleOf(5));
-        lists(&d)->setCurrentRow(6);
+        choose(&d, 6);
         EXPECT_EQ(shown(&d), std::vector<std::string>{"乙"});
-        lists(&d)->setCurrentRow(5);
+        choose(&d, 5);
         EXPECT_EQ(shown(&d), std::vector<std::string>{"甲"});
         d.reject();
     });
 }
 
-TEST_F(OptionListsTest, AClickOnEmptySpaceKeepsTheListBeingEdited) {
+// Every click in the list of lists chooses: on empty space it asks to keep
+// a modified list and empties the item box, leaving the list being edited;
+// on the entry already chosen it asks and fills the box again. Keys move
+// the selection without choosing.
+TEST_F(OptionListsTest, AClickAnywhereInTheListsAsksEmptiesAndRefills) {
     ScriptedMessageBoxes boxes;
     ModalScript script;
-    script.on(IDD_INPUT_INFO, type("新"));
+    script.on(IDD_INPUT_INFO, type("新"))
+        .on(IDD_INPUT_INFO, type("独"))
+        .on(IDD_INPUT_INFO, type("再"))
+        .on(IDD_INPUT_INFO, type("弃"));
+    const std::string question = "类型[沟通记录方式]已经改变,需要保存吗(Y/N)?";
     run([&](COptionListsDlg& d) {
-        lists(&d)->setCurrentRow(0);
-        click(&d, IDC_OL_ADD);
-        lists(&d)->setCurrentRow(-1);
-        lists(&d)->clearSelection();
-        EXPECT_EQ(shown(&d), (std::vector<std::string>{"电话", "ABC", "面谈", "新"}));
+        choose(&d, 0);
+        click(&d, IDC_OL_ADD); // 新
+        boxes.answer(msgbox::IdNo);
+        choose(&d, -1);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, question);
+        EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdYes);
+        EXPECT_TRUE(lists(&d)->selectedItems().isEmpty());
+        EXPECT_TRUE(shown(&d).empty());
+        EXPECT_EQ(d.m_nCurrent, 0);
+        EXPECT_EQ(d.m_strTitle, "沟通记录方式");
+        EXPECT_TRUE(findByResourceId<QPushButton>(&d, IDC_OL_ADD)->isEnabled());
+        click(&d, IDC_OL_ADD); // 独, into the box left empty
         click(&d, IDC_OL_SAVE);
+        EXPECT_EQ(store.list(VL::MsgType).items, std::vector<std::string>{"独"});
+
+        // The entry already chosen: Yes keeps the change, and the box is
+        // filled again from the list.
+        choose(&d, 0);
+        EXPECT_EQ(shown(&d), std::vector<std::string>{"独"});
+        click(&d, IDC_OL_ADD); // 再
+        boxes.answer(msgbox::IdYes);
+        choose(&d, 0);
+        EXPECT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(store.list(VL::MsgType).items, (std::vector<std::string>{"独", "再"}));
+        EXPECT_EQ(shown(&d), (std::vector<std::string>{"独", "再"}));
+        EXPECT_EQ(d.m_nModified, 0);
+        click(&d, IDC_OL_ADD); // 弃
+        boxes.answer(msgbox::IdNo);
+        choose(&d, 0);
+        EXPECT_EQ(shown(&d), (std::vector<std::string>{"独", "再"}));
+
+        // An arrow key selects the next entry and chooses nothing.
+        lists(&d)->setFocus();
+        QTest::keyClick(lists(&d), Qt::Key_Down);
+        EXPECT_EQ(lists(&d)->currentRow(), 1);
+        EXPECT_EQ(d.m_nCurrent, 0);
+        EXPECT_EQ(shown(&d), (std::vector<std::string>{"独", "再"}));
+
         d.reject();
     });
-    EXPECT_TRUE(boxes.calls().empty());
-    EXPECT_EQ(store.list(VL::MsgType).items,
-              (std::vector<std::string>{"电话", "ABC", "面谈", "新"}));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(store.list(VL::MsgType).items, (std::vector<std::string>{"独", "再"}));
 }
 
 TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {
@@ -389,7 +445,7 @@ TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {
     boxes.answer(msgbox::IdYes);
     boxes.answer(msgbox::IdNo);
     run([&](COptionListsDlg& d) {
-        lists(&d)->setCurrentRow(10);
+        choose(&d, 10);
         click(&d, IDC_OL_DEFAULTS);
         EXPECT_EQ(shown(&d), builtInValues(VL::UnitSale));
         EXPECT_EQ(store.list(VL::UnitSale).items, std::vector<std::string>{"旧"});
@@ -403,7 +459,7 @@ TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {
     boxes.answer(msgbox::IdYes);
     boxes.answer(msgbox::IdNo);
     run([&](COptionListsDlg& d) {
-        lists(&d)->setCurrentRow(10);
+        choose(&d, 10);
         click(&d, IDC_OL_DEFAULTS);
         EXPECT_EQ(shown(&d), builtInValues(VL::UnitSale));
         d.reject();
@@ -413,7 +469,7 @@ TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {
     boxes.answer(msgbox::IdYes);
     boxes.answer(msgbox::IdYes);
     run([&](COptionListsDlg& d) {
-        lists(&d)->setCurrentRow(10);
+        choose(&d, 10);
         click(&d, IDC_OL_DEFAULTS);
         d.reject();
     });
@@ -432,7 +488,7 @@ TEST_F(OptionListsTest, ADamagedDefaultsCountReadsOnlyTheValuesThere) {
     boxes.answer(msgbox::IdNo);
     Deadline deadline(20);
     run([&](COptionListsDlg& d) {
-        lists(&d)->setCurrentRow(10);
+        choose(&d, 10);
         click(&d, IDC_OL_DEFAULTS);
         EXPECT_EQ(shown(&d), (std::vector<std::string>{"批发", "代销"}));
         d.reject();

@@ -134,6 +134,34 @@ TEST_F(RegionEditorTest, AddsInPlaceAndRefusesDuplicatesIgnoringCase) {
     EXPECT_EQ(outline(*dlg), "中国(北京市(通州),广东省(广州,佛山,深圳),海南省),韩国,Japan(Tokyo)");
 }
 
+// A new province or city is only inserted: its country or province stays
+// folded or unfolded as it was.
+TEST_F(RegionEditorTest, AddingLeavesTheParentFoldedAsItWas) {
+    auto dlg = open();
+    struct Case {
+        std::initializer_list<int> select, parent;
+        bool unfolded;
+        void (C3LArrayDlg::*add)();
+    };
+    const Case cases[] = {
+        {{0}, {0}, false, &C3LArrayDlg::OnAddProvince},
+        {{0, 1}, {0, 1}, false, &C3LArrayDlg::OnAddCity},
+        {{0, 0}, {0}, false, &C3LArrayDlg::OnAddProvince},
+        {{1}, {1}, true, &C3LArrayDlg::OnAddProvince},
+        {{0, 2, 0}, {0, 2}, true, &C3LArrayDlg::OnAddCity}, // 广东省, after 北京市's new one
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        at(*dlg, c.parent)->setExpanded(c.unfolded);
+        dlg->tree()->setCurrentItem(at(*dlg, c.select));
+        const int before = at(*dlg, c.parent)->childCount();
+        names = {"新" + std::to_string(++n)};
+        (dlg.get()->*c.add)();
+        EXPECT_EQ(at(*dlg, c.parent)->childCount(), before + 1) << n;
+        EXPECT_EQ(at(*dlg, c.parent)->isExpanded(), c.unfolded) << n;
+    }
+}
+
 TEST_F(RegionEditorTest, RenameDeleteAndMoves) {
     auto dlg = open();
     dlg->tree()->setCurrentItem(at(*dlg, {1}));

@@ -107,10 +107,11 @@ protected:
 TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
     writeBackup("Velmoran_01.VD2", live);
     writeWholeFile(folder / "readme.txt", "not a store");
-    // What a backup killed while it was written leaves is no backup.
+    // Entries of any name and kind are listed: what a backup killed while it
+    // was written leaves, a subfolder, and a FIFO, which is never opened
+    // (that would wait for a writer forever).
     writeWholeFile(folder / "Velmoran_02.VD2.tmp-a1B2c3", "half a store");
-    // A FIFO in the folder is listed without being opened (which would wait
-    // for a writer forever).
+    fs::create_directory(folder / "old");
     ASSERT_EQ(::mkfifo((folder / "Velmoran_02.VD2").c_str(), 0600), 0);
     Deadline deadline(20);
     CRestoreBackupDlg dlg(context());
@@ -126,10 +127,13 @@ TEST_F(RestoreTest, ListShowsValidAndBrokenEntriesAndRefusesTheBroken) {
                   columns[c - 1].first);
         EXPECT_EQ(list.columnWidth(c), columns[c - 1].second) << c;
     }
-    ASSERT_EQ(list.GetRowCount(), 3);
-    const int fifo = rowOf(dlg, "Velmoran_02.VD2");
-    EXPECT_EQ(list.GetItemText(fifo, CRestoreBackupDlg::Count), "0");
-    EXPECT_EQ(list.GetItemText(fifo, CRestoreBackupDlg::State), "不是普通文件");
+    ASSERT_EQ(list.GetRowCount(), 5);
+    for (const char* broken : {"Velmoran_02.VD2", "old", "Velmoran_02.VD2.tmp-a1B2c3"}) {
+        const int row = rowOf(dlg, broken);
+        ASSERT_GE(row, 0) << broken;
+        EXPECT_EQ(list.GetItemText(row, CRestoreBackupDlg::Count), "0") << broken;
+        EXPECT_EQ(list.GetItemText(row, CRestoreBackupDlg::State), "格式错误") << broken;
+    }
     const int text = rowOf(dlg, "readme.txt");
     EXPECT_EQ(list.GetItemText(text, CRestoreBackupDlg::Count), "0");
     EXPECT_EQ(list.GetItemText(text, CRestoreBackupDlg::State), "格式错误");
@@ -287,6 +291,23 @@ TEST_F(RestoreTest, ViewShowsTheBackupAndDeleteAsksFirst) {
     dlg.OnDelete();
     EXPECT_FALSE(fs::exists(folder / "Velmoran_01.VD2"));
     EXPECT_EQ(dlg.backupList().GetRowCount(), 0);
+}
+
+// A folder in the backup folder is not a file: deleting it fails, even when
+// it is empty, and its row stays.
+TEST_F(RestoreTest, DeletingASubfolderFailsAndKeepsItsRow) {
+    fs::create_directories(folder / "empty");
+    CRestoreBackupDlg dlg(context());
+    select(dlg, "empty");
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    dlg.OnDelete();
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "删除备份文件失败!");
+    EXPECT_EQ(boxes.calls()[1].caption, "提示");
+    EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Warning);
+    EXPECT_TRUE(fs::is_directory(folder / "empty"));
+    EXPECT_EQ(dlg.backupList().GetRowCount(), 1);
 }
 
 TEST_F(RestoreTest, ABackupWhoseNameGbkCannotHoldIsViewedRestoredAndDeleted) {

@@ -1,10 +1,12 @@
 // The small shared windows: image strips, link labels, splash, progress,
 // exit confirmation and about box.
 #include "app/AboutDlg.h"
+#include "app/C3LArrayDlg.h"
 #include "app/ExitDlg.h"
 #include "app/LinkLabel.h"
 #include "app/SplashWnd.h"
 #include "app/StartupProgressDlg.h"
+#include "data/ThreeLevelArray.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -15,6 +17,7 @@
 
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -210,6 +213,8 @@ TEST(SplashWndTest, SameTextTwiceRepaintsOnce) {
     EXPECT_GT(colourCount(splash), 20);
     splash.close();
     EXPECT_TRUE(splash.isVisible()) << "the splash ignores close requests";
+    EXPECT_FALSE(splash.windowFlags() & Qt::WindowStaysOnTopHint)
+        << "another program's window may cover the splash";
 }
 
 // A pause keeps handling the program's events: a paint that is due is done
@@ -384,6 +389,34 @@ TEST(FontsTest, ChineseCharactersRenderAsDistinctGlyphs) {
     const QImage name = render("名"), card = render("片"), blank = render("");
     EXPECT_NE(name, blank);
     EXPECT_NE(name, card);
+}
+
+// The dialogs drawn in 宋体 show a Song (serif) face where one is installed.
+TEST(FontsTest, DialogsInSongShowASongFaceWhereOneIsInstalled) {
+    const QStringList songs = {"Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN",
+                               "AR PL SungtiL GB"};
+    QStringList installed;
+    for (const QString& family : songs)
+        if (QFontDatabase::hasFamily(family))
+            installed << family;
+    if (installed.isEmpty())
+        GTEST_SKIP() << "no Song face installed";
+    C3LArray regions;
+    bool modified = false;
+    CAboutDlg about("关于");
+    CExitDlg exit("谢谢使用");
+    CStartupProgressDlg progress;
+    C3LArrayDlg editor("修改地区分类:", 3, regions, modified, "Velmoran.SYS");
+    const std::pair<const char*, QWidget*> windows[] = {
+        {"about", &about}, {"exit", &exit}, {"progress", &progress}, {"region editor", &editor}};
+    for (const auto& [name, w] : windows) {
+        const QFontInfo shown(w->font());
+        EXPECT_TRUE(installed.contains(shown.family()))
+            << name << ": " << shown.family().toStdString();
+        EXPECT_EQ(shown.pointSize(), 10) << name;
+    }
+    const QFontInfo application(dialogFont());
+    EXPECT_TRUE(installed.contains(application.family())) << application.family().toStdString();
 }
 
 #include "SmallWindowsTest.moc"
