@@ -96,6 +96,11 @@ CCardExportSheet::CCardExportSheet(const std::string& caption, std::filesystem::
     addPage(&selectCards);
     addPage(&cardFields);
     addPage(&fileFields);
+    // Each step names itself in the title bar, as a wizard's pages do.
+    connect(this, &QWizard::currentIdChanged, this, [this] {
+        if (QWizardPage* page = currentPage())
+            setWindowTitle(page->windowTitle());
+    });
     setButtonText(QWizard::BackButton, toQString("< 上一步(&B)"));
     setButtonText(QWizard::NextButton, toQString("下一步(&N) >"));
     setButtonText(QWizard::FinishButton, toQString("完成"));
@@ -177,7 +182,7 @@ std::filesystem::path exportFileOf(const std::string& name, const std::filesyste
 
 CCardExportSelectCardPage::CCardExportSelectCardPage(CCardExportSheet& sheet) : m_sheet(sheet) {
     setResourceId(this, kDialogId);
-    setTitle(toQString("第1步:选择文件类型和导出名片:"));
+    setWindowTitle(toQString("第1步:选择文件类型和导出名片:"));
     auto* layout = new QVBoxLayout(this);
     auto* formats = new QGroupBox(toQString("1: 选择文件类型"), this);
     auto* formatLayout = new QVBoxLayout(formats);
@@ -273,7 +278,7 @@ bool CCardExportSelectCardPage::validatePage() {
 
 CCardExportSetCardFieldPage::CCardExportSetCardFieldPage(CCardExportSheet& sheet) : m_sheet(sheet) {
     setResourceId(this, kDialogId);
-    setTitle(toQString("第2步:设置导出名片属性:"));
+    setWindowTitle(toQString("第2步:设置导出名片属性:"));
     auto* layout = new QVBoxLayout(this);
     auto* sides = new QHBoxLayout;
     const char* titles[2] = {"针对个人名片,请选择属性：", "针对单位名片,请选择属性:"};
@@ -371,7 +376,7 @@ bool CCardExportSetCardFieldPage::validatePage() {
 
 CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet) : m_sheet(sheet) {
     setResourceId(this, kDialogId);
-    setTitle(toQString("第3步:设置文件属性及文件名:"));
+    setWindowTitle(toQString("第3步:设置文件属性及文件名:"));
     auto* layout = new QVBoxLayout(this);
 
     auto* nameGroup = new QGroupBox(toQString("导出文件名:"), this);
@@ -409,13 +414,6 @@ CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet
 
     QVBoxLayout* vmx = group(1196, "1.VMX格式,请选择:", 0, 0, grid);
     addCheck(vmx, 1288, "不设置保护密码", &noProtectionPassword, kExportVMX);
-    // The built-in password is the same in every copy of the program: say so
-    // where the choice is made, not only when an import skips the prompt.
-    auto* unprotected = new QLabel(
-        toQString("不设置保护密码时,文件只受本程序内置的密码保护,任何装有本程序的人都能打开."),
-        this);
-    unprotected->setWordWrap(true);
-    vmx->addWidget(unprotected);
     vmx->addStretch();
 
     QVBoxLayout* txt = group(1204, "2.TXT格式,请选择：", 0, 1, grid);

@@ -175,7 +175,8 @@ void fillCardFromOutlookContact(IOutlookItem& item, CPersCard& card) {
     setWhenSet(card, PF_HOME_ADDRESS, gbk::trim(street + " " + region));
 
     std::string assistant = get(item, "AssistantName");
-    if (std::string phone = phoneListItem(get(item, "AssistantTelephoneNumber")); !phone.empty())
+    // The assistant field is free text, no phone list: the number goes in as read.
+    if (std::string phone = get(item, "AssistantTelephoneNumber"); !phone.empty())
         assistant += " " + phone;
     setWhenSet(card, PF_ASSISTANT, assistant);
 

@@ -5,7 +5,6 @@
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/FileErrorText.h"
-#include "data/FolderPathList.h"
 #include "data/ValueList.h"
 #include "exchange/ExchangeFile.h"
 
@@ -410,11 +409,9 @@ template <class K>
 int addConfirmed(typename K::List& from, bool includeOwnCard, const std::string& folder,
                  const char* source, typename K::List& target, ImportAddReport* report) {
     auto ids = cardIdsOf(target);
-    // "(未知?)" chosen in the confirmation sheet means no folder.
-    const std::string filed = isPseudoFolderPath(folder) ? std::string() : folder;
     // Every card the store could not hold would block every later save.
     auto stamp = [&](typename K::Card card) {
-        card.SetField(K::folderField, filed);
+        card.SetField(K::folderField, folder);
         const std::string today = getDateText(0);
         card.SetField(K::entryField, today);
         card.SetField(K::modifiedField, today);

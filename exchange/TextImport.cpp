@@ -52,6 +52,23 @@ LineEnd lineEndFrom(std::string_view text, size_t from) {
     return {text.size(), text.size()};
 }
 
+// One row of the file page's preview, read as a line reader with a buffer of
+// 1,024 bytes reads text: a line ends at LF (a CR before it goes with it),
+// and a line of 1,023 bytes or more comes in pieces of 1,023.
+constexpr size_t kPreviewPiece = 1023;
+LineEnd previewPieceFrom(std::string_view text, size_t from) {
+    const size_t left = text.size() - from;
+    const void* found = std::memchr(text.data() + from, '\n', std::min(left, kPreviewPiece + 1));
+    if (!found)
+        return left > kPreviewPiece ? LineEnd{from + kPreviewPiece, from + kPreviewPiece}
+                                    : LineEnd{text.size(), text.size()};
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    const size_t end = lf > from && text[lf - 1] == '\r' ? lf - 1 : lf;
+    if (end - from >= kPreviewPiece)
+        return {from + kPreviewPiece, from + kPreviewPiece};
+    return {end, lf + 1};
+}
+
 // Tells progress about once per kProgressStep bytes, also inside one long
 // line: at() is a comparison on the way, so the byte loops may call it.
 class ProgressGate {
@@ -568,13 +585,7 @@ ImportTable ImportTableBuilder::lines(std::shared_ptr<const std::string> source,
         if (table.m_lineCount % ImportTable::kLineSample == 0)
             table.m_starts.push_back(static_cast<uint32_t>(at));
         ++table.m_lineCount;
-        // An empty line is common enough in a broken file to go without a search.
-        if (text[at] == '\n')
-            ++at;
-        else if (text[at] == '\r')
-            at += at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
-        else
-            at = lineEndFrom(text, at).next;
+        at = previewPieceFrom(text, at).next;
         if (!gate.at(at))
             break;
     }
@@ -601,8 +612,8 @@ void ImportTable::readRecord(int row, ImportRecord& record) const {
     const auto r = static_cast<size_t>(row);
     size_t at = m_starts[r / kLineSample];
     for (size_t skip = r % kLineSample; skip > 0; --skip)
-        at = lineEndFrom(text, at).next;
-    record.m_cells.push_back({false, at, lineEndFrom(text, at).end - at});
+        at = previewPieceFrom(text, at).next;
+    record.m_cells.push_back({false, at, previewPieceFrom(text, at).end - at});
 }
 
 ImportRecord ImportTable::record(int row) const {
@@ -689,18 +700,11 @@ std::optional<char> importSeparator(int formatCode, std::string_view custom) {
 
 std::vector<std::string_view> splitImportLines(std::string_view bytes) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.push_back(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    for (size_t at = 0; at < bytes.size();) {
+        const LineEnd piece = previewPieceFrom(bytes, at);
+        lines.push_back(bytes.substr(at, piece.end - at));
+        at = piece.next;
     }
-    if (start < bytes.size())
-        lines.push_back(bytes.substr(start));
     return lines;
 }
 

@@ -162,8 +162,9 @@ std::optional<char> importSeparator(int formatCode, std::string_view custom);
 // character. A GBK lead byte would split double-byte characters.
 bool isValidImportSeparator(std::string_view text);
 
-// The lines of a file for the file page's preview: LF, CR LF and a lone CR
-// end a line, and a line of any length stays whole. One column per line;
+// The lines of a file for the file page's preview: LF ends a line (CR LF
+// too; a lone CR stays in it), and a line of 1,023 bytes or more comes as
+// pieces of 1,023 bytes, the rest on the next row. One column per row;
 // std::nullopt when the file cannot be opened.
 std::optional<ImportTable> readImportPreviewLines(const std::filesystem::path& path);
 // The same over a text already loaded.

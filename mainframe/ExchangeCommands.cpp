@@ -29,6 +29,7 @@
 #include "res/CommandIds.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -38,7 +39,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <span>
 #include <unordered_set>
 
@@ -219,7 +223,7 @@ struct CExchangeCommands::Impl {
                  msgbox::Icon::Warning, parent());
     }
 
-    int importFile(const fs::path& path) {
+    int importFile(const fs::path& path, int bar) {
         std::error_code ec;
         if (!fs::exists(path, ec))
             return 0;
@@ -255,24 +259,40 @@ struct CExchangeCommands::Impl {
             }
         }
 
-        // Read off the window thread (the collections are still this
-        // command's own); Cancel stops the reader part-way, and a cancelled
-        // import ends quietly with nothing added.
+        // The application's progress window counts the records on the bar
+        // asked for. The file is read off the window thread (the collections
+        // are still this command's own), so the windows keep painting.
         CPersCardList pers;
         CUnitCardList units;
         CardStoreReadResult read;
-        const std::uint64_t announced = static_cast<std::uint64_t>(std::max(0, header.recordCount));
-        const TaskResult run = runBackgroundTask(
-            parent(), "[Velmoran]-正在读取名片文件...", [&](TaskProgress& progress) {
-                std::uint64_t done = 0;
-                read = readFileData(pers, units, path, header, [&] {
-                    if (self.exchangeRecordSeen)
-                        self.exchangeRecordSeen();
-                    ++done;
-                    return progress.advance(done, std::max(done, announced));
-                });
+        const int announced = std::max(0, header.recordCount);
+        const WorkProgress& progress = cards.progress;
+        const WorkProgress::Bar shownBar = bar == 1 ? WorkProgress::Lower : WorkProgress::Upper;
+        if (progress) {
+            progress.show("[Velmoran]-正在读取名片文件...", parent());
+            progress.setRange(shownBar, 0, announced);
+            progress.setPos(shownBar, 0);
+        }
+        std::atomic<int> done = 0;
+        std::future<void> reading = std::async(std::launch::async, [&] {
+            read = readFileData(pers, units, path, header, [&] {
+                if (self.exchangeRecordSeen)
+                    self.exchangeRecordSeen();
+                done.fetch_add(1, std::memory_order_relaxed);
+                return true;
             });
-        if (run == TaskResult::Cancelled || read.code == ReadCode::Cancelled)
+        });
+        while (reading.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (progress)
+                progress.setPos(shownBar, std::min(announced, done.load()));
+        }
+        reading.get();
+        if (progress) {
+            progress.setPos(shownBar, std::min(announced, done.load()));
+            progress.hide();
+        }
+        if (read.code == ReadCode::Cancelled)
             return 0;
         const CardStoreReadReport& damage = read.report;
         if (!read.ok()) {
@@ -596,10 +616,10 @@ CExchangeCommands::CExchangeCommands(CommandHost& commandHost, CardCommandData c
         return dialog.m_strPassword;
     };
     askExchangeFile = [](QWidget* parent) {
-        return openImportFileDialog("名片交换文件(*.VMX *.vmx)", parent).value_or(fs::path());
+        return openImportFileDialog("名片交换文件(*.VMX)", parent).value_or(fs::path());
     };
     askVCardFiles = [](QWidget* parent) {
-        return openImportFilesDialog("vCard名片文件(*.VCF *.vcf)", parent);
+        return openImportFilesDialog("vCard名片文件(*.VCF)", parent);
     };
 }
 
@@ -630,8 +650,8 @@ void CExchangeCommands::OnImportExchangeFile() {
         ImportExchangeFile(path, 1, 0);
 }
 
-int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int) {
-    return m_impl->importFile(path);
+int CExchangeCommands::ImportExchangeFile(const fs::path& path, int, int bar) {
+    return m_impl->importFile(path, bar);
 }
 
 void CExchangeCommands::OnExportCSV() {

@@ -36,7 +36,7 @@ struct CImportCommands::TextFormat {
 namespace {
 
 const CImportCommands::TextFormat kCsvImport{
-    "CSV名片文件(*.CSV *.csv)",
+    "CSV名片文件(*.CSV)",
     "导入CSV格式名片: 个人名片",
     "导入CSV格式名片: 单位名片",
     "请确认导入的名片记录: CSV格式",
@@ -45,7 +45,7 @@ const CImportCommands::TextFormat kCsvImport{
     "CSV格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!"};
 
 const CImportCommands::TextFormat kTxtImport{
-    "TXT名片文件(*.TXT *.txt)",
+    "TXT名片文件(*.TXT)",
     "导入TXT格式名片: 个人名片",
     "导入TXT格式名片: 单位名片",
     "请确认导入的名片记录: TXT格式",

@@ -162,7 +162,7 @@ TEST(OutlookImportTest, ComposesFieldsFromTheContactsProperties) {
     EXPECT_EQ(a->GetField(PF_EMAIL), "a@x.cn ;c@x.cn");
     EXPECT_EQ(a->GetField(PF_FAMILY), "配偶:李红");
     EXPECT_EQ(a->GetField(PF_HOME_ADDRESS), "中山路1号 (;中国;广州)");
-    EXPECT_EQ(a->GetField(PF_ASSISTANT), "小王 1391");
+    EXPECT_EQ(a->GetField(PF_ASSISTANT), "小王 139 1");
     EXPECT_EQ(a->GetField(PF_MY_CLASS), "客户");
     EXPECT_EQ(a->GetField(PF_OTHER_PRIVATE), "围棋");
     const CPersCard* b = cards.GetAt(1);

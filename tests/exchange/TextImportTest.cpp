@@ -166,13 +166,43 @@ TEST(TextImportTest, FilesAreReadReadOnlyAndLongLinesStayWhole) {
     ASSERT_TRUE(r.opened);
     ASSERT_EQ(r.table.rowCount(), 1);
     EXPECT_EQ(r.table.cell(0, 1), longCell);
+    // The file page's preview shows it in pieces of 1,023 bytes.
     const auto lines = readImportPreviewLines(path);
     ASSERT_TRUE(lines);
-    EXPECT_EQ(lines->rowCount(), 2);
-    EXPECT_EQ(lines->cell(1, 0), "张三," + longCell);
+    const std::string line = "张三," + longCell;
+    ASSERT_EQ(lines->rowCount(), 1 + static_cast<int>(line.size() / 1023) + 1);
+    EXPECT_EQ(lines->cell(1, 0), line.substr(0, 1023));
+    EXPECT_EQ(lines->cell(lines->rowCount() - 1, 0), line.substr(line.size() / 1023 * 1023));
 
     EXPECT_FALSE(readImportFile(dir.path() / "none.csv", {}).opened);
     EXPECT_FALSE(readImportPreviewLines(dir.path() / "none.csv"));
+}
+
+// The file page's preview reads lines as a line reader with a buffer of 1,024
+// bytes reads text: LF ends a line (CR LF too, a lone CR does not), and a line
+// of 1,023 bytes or more comes as pieces of 1,023, the rest on the next row.
+TEST(TextImportTest, ThePreviewEndsLinesAtLfInPiecesOf1023Bytes) {
+    const std::string x1022(1022, 'x'), x1023(1023, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"CR LF, LF, a lone CR", "a\r\nb\rc\nd", {"a", "b\rc", "d"}},
+        {"empty lines", "\n\r\n", {"", ""}},
+        {"1,022 bytes and CR LF", x1022 + "\r\ny", {x1022, "y"}},
+        {"1,023 bytes and CR LF", x1023 + "\r\ny", {x1023, "", "y"}},
+        {"1,023 bytes and LF", x1023 + "\n", {x1023, ""}},
+        {"1,023 bytes at the end", x1023, {x1023}},
+        {"2,500 bytes", std::string(2500, 'x') + "\r\n", {x1023, x1023, std::string(454, 'x')}},
+    };
+    for (const auto& c : cases) {
+        const ImportTable lines = importPreviewLines(std::make_shared<const std::string>(c.text));
+        std::vector<std::string> shown;
+        for (int row = 0; row < lines.rowCount(); ++row)
+            shown.emplace_back(lines.cell(row, 0));
+        EXPECT_EQ(shown, c.rows) << c.what;
+    }
 }
 
 // Spreadsheets save the empty rows below their data as lines of separators.

@@ -4,6 +4,7 @@
 #include "mainframe/ExchangeCommands.h"
 #include "app/CardStoreSession.h"
 #include "app/LocalUserResource.h"
+#include "app/StartupProgressDlg.h"
 #include "app/StoreFrameHost.h"
 #include "data/AppPaths.h"
 #include "data/CardList.h"
@@ -49,11 +50,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -71,6 +74,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -375,7 +379,7 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
         script.on(CCardExportSheet::kDialogId,
                   wizardTo(gbkFromPath(dir / "own"), [&noteShown](CCardExportSheet& s) {
                       auto* box = findByResourceId<QAbstractButton>(&s.fileFields, 1288);
-                      // The choice says what it means.
+                      // The group holds its one check box and no note.
                       for (QLabel* l : box->parentWidget()->findChildren<QLabel*>())
                           noteShown =
                               noteShown ||
@@ -387,7 +391,7 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
         triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
         runModal(script);
     }
-    EXPECT_TRUE(noteShown);
+    EXPECT_FALSE(noteShown);
     ASSERT_TRUE(fs::exists(dir / "own.VMX"));
     EXPECT_EQ(fs::status(dir / "own.VMX").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
@@ -541,6 +545,42 @@ TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
     sheet.button(QWizard::FinishButton)->click();
     EXPECT_EQ('|', sheet.fileFields.separatorChar);
     EXPECT_EQ(gbkFromPath(fs::temp_directory_path() / "cards.TXT"), sheet.exportPath);
+}
+
+// The title bar names the step shown, going forward and back; the pages
+// carry no title of their own, and the VMX options hold their one check box.
+TEST(CardExportSheetTest, TheTitleBarNamesEachStep) {
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    sheet.show();
+    QApplication::processEvents();
+    const char* const steps[3] = {
+        "第1步:选择文件类型和导出名片:", "第2步:设置导出名片属性:", "第3步:设置文件属性及文件名:"};
+    EXPECT_EQ(toQString(steps[0]), sheet.windowTitle());
+    sheet.button(QWizard::NextButton)->click();
+    EXPECT_EQ(toQString(steps[1]), sheet.windowTitle());
+    sheet.button(QWizard::NextButton)->click();
+    EXPECT_EQ(toQString(steps[2]), sheet.windowTitle());
+    sheet.button(QWizard::BackButton)->click();
+    EXPECT_EQ(toQString(steps[1]), sheet.windowTitle());
+    sheet.button(QWizard::BackButton)->click();
+    EXPECT_EQ(toQString(steps[0]), sheet.windowTitle());
+    for (QLabel* label : sheet.findChildren<QLabel*>())
+        for (const char* step : steps)
+            EXPECT_FALSE(label->isVisible() && label->text() == toQString(step)) << step;
+    sheet.next();
+    sheet.next();
+    auto* vmx = findByResourceId<QGroupBox>(&sheet.fileFields, 1196);
+    ASSERT_NE(vmx, nullptr);
+    QStringList shown;
+    for (QWidget* child : vmx->findChildren<QWidget*>())
+        shown << child->objectName();
+    EXPECT_EQ(QStringList{"1288"}, shown);
+    // The check box itself sits in the group.
+    for (QWidget* w : sheet.fileFields.findChildren<QWidget*>()) {
+        if (w->objectName() == "1288") {
+            EXPECT_EQ(vmx, w->parentWidget());
+        }
+    }
 }
 
 } // namespace
@@ -934,20 +974,17 @@ TEST_F(ExchangeCommandsTest, VmxShortenedWhileReadIsToldAndAddsNothing) {
     commands->exchangeRecordSeen = nullptr;
 }
 
-// Cancel in the progress dialog of a large exchange file stops the reading
-// part-way: the import ends quietly (no box, no confirmation) with no card
-// added.
-TEST_F(ExchangeCommandsTest, VmxImportCancelledWhileReadingAddsNothing) {
-    // About 100 MB, more than the workers decipher in a moment: a small
-    // file's records written over and over (a record's key depends on its
-    // head alone, so every copy reads as a card) under an adjusted header.
-    const fs::path file = dir / "large.VMX";
+// An exchange file is read under the application's progress window: its
+// caption, the upper bar counting the records from 0 to the header's count,
+// no button; the window goes before the confirmation sheet comes.
+TEST_F(ExchangeCommandsTest, VmxImportCountsTheRecordsInTheProgressWindow) {
+    const fs::path file = dir / "many.VMX";
+    const int records = 300;
     {
         CPersCardList few;
         CUnitCardList units;
         CPersCard card;
-        card.SetField(PF_NOTES, std::string(1500, 'n'));
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < records; ++i) {
             card.SetField(PF_NAME, "卡" + std::to_string(i));
             few.Add(card, -1);
         }
@@ -955,63 +992,61 @@ TEST_F(ExchangeCommandsTest, VmxImportCancelledWhileReadingAddsNothing) {
         request.ownPers = request.ownUnit = false;
         request.password = std::string(exchangeDefaultPassword(""));
         ASSERT_TRUE(writeExchangeFile(header, few, units, file, request).ok());
-        std::ifstream in(file, std::ios::binary);
-        const std::string small((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        const std::string_view records = std::string_view(small).substr(kCardFileHeaderSize);
-        CCardFileHeader large;
-        decodeFileHeader(large, reinterpret_cast<const unsigned char*>(small.data()));
-        ASSERT_EQ(400, large.recordCount);
-        const int copies = 170;
-        large.recordCount *= copies;
-        large.fileLength = static_cast<int>(kCardFileHeaderSize + records.size() * copies);
-        std::string image(kCardFileHeaderSize, '\0');
-        encodeFileHeader(reinterpret_cast<unsigned char*>(image.data()), large);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << image;
-        for (int i = 0; i < copies; ++i)
-            out << records;
-        out.flush();
-        ASSERT_TRUE(out.good());
     }
     makeFileID(header.fileID.data()); // another store's file
-    const int before = session.persCards().GetCount();
+    CStartupProgressDlg progressDlg;
+    host.cards.progress = progressDlg.AsWorkProgress();
     open();
+    // Slow enough for the window to be seen at work.
+    commands->exchangeRecordSeen = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
 
     ScriptedMessageBoxes boxes;
-    ModalScript script; // no dialog but the progress is expected
-    // The user waits for the progress to show and presses its Cancel. A timer
-    // plays that part: it fires inside the import's own event loop.
-    bool sawProgress = false;
-    QString cancelText;
-    QTimer user;
-    user.setInterval(5);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (sawProgress || !modal || modal->objectName() != "taskProgress" || !modal->isVisible())
-            return;
-        sawProgress = true;
-        if (auto* cancel = modal->findChild<QPushButton*>()) {
-            cancelText = cancel->text();
-            QTest::mouseClick(cancel, Qt::LeftButton);
-        }
+    ModalScript script;
+    bool sheetAfterProgress = false;
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+        sheetAfterProgress = !progressDlg.isVisible();
+        static_cast<QDialog*>(w)->reject();
     });
-    user.start();
-    bool returned = false;
+    QProgressBar* upper = progressDlg.ProgressBar(CStartupProgressDlg::Upper);
+    struct Seen {
+        QString caption;
+        int maximum = 0;
+        int value = 0;
+        bool button = false;
+    };
+    std::vector<Seen> seen;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (progressDlg.isVisible())
+            seen.push_back({progressDlg.windowTitle(), upper->maximum(), upper->value(),
+                            !progressDlg.findChildren<QAbstractButton*>().isEmpty()});
+    });
+    look.start();
     int result = -1;
-    QTimer::singleShot(0, [&] {
-        result = commands->ImportExchangeFile(file);
-        returned = true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return returned; }, 60000));
-    user.stop();
-    ASSERT_TRUE(sawProgress) << "the file was read before its progress showed";
-    EXPECT_EQ(toQString("取消"), cancelText);
+    QTimer::singleShot(0, [&] { result = commands->ImportExchangeFile(file); });
+    runModal(script);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 20000));
+    look.stop();
+    commands->exchangeRecordSeen = nullptr;
     EXPECT_EQ(0, result);
-    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
-    EXPECT_TRUE(script.unexpected().empty());
-    EXPECT_EQ(before, session.persCards().GetCount());
-    EXPECT_EQ(0, session.unitCards().GetCount());
+    EXPECT_TRUE(sheetAfterProgress);
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_GE(seen.size(), 2u) << "the progress window was not seen while the file was read";
+    // The window is shown first, then its bar gets the record count.
+    for (const Seen& s : seen) {
+        EXPECT_EQ(toQString("[Velmoran]-正在读取名片文件..."), s.caption);
+        if (s.value > 0) {
+            EXPECT_EQ(records, s.maximum);
+        }
+        EXPECT_FALSE(s.button);
+    }
+    EXPECT_LT(seen.front().value, seen.back().value);
+    EXPECT_EQ(records, upper->value());
+    EXPECT_FALSE(progressDlg.isVisible());
+    EXPECT_EQ(0, session.persCards().GetCount());
 }
 
 TEST_F(ExchangeCommandsTest, VCardImportNamesCompanyEntriesAndCountsEmptyRecords) {
@@ -1598,9 +1633,12 @@ TEST_F(ExchangeCommandsTest, EveryPhoneCellOfTheTextExportsReadsAsTheListShowsIt
                       wizardTo(
                           stem,
                           [&](CCardExportSheet& sheet) {
-                              if (c.txt)
-                                  QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet, 1295),
-                                                    Qt::LeftButton);
+                              // On its text, as a user clicks a radio button.
+                              if (c.txt) {
+                                  auto* tab = findByResourceId<QAbstractButton>(&sheet, 1295);
+                                  QTest::mouseClick(tab, Qt::LeftButton, {},
+                                                    QPoint(10, tab->height() / 2));
+                              }
                           },
                           [&](CCardExportSheet& sheet) {
                               if (c.page == 0)

@@ -43,6 +43,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -153,7 +154,7 @@ TEST_F(ImportCommandsTest, CsvImportAddsTheConfirmedCardsWithFolderDatesAndSourc
         .on(CCardImportSheet::kDialogId, confirmInto(0, "北京"));
     triggerAction(*frame, ID_IMPORT_CSV);
     runModal(script);
-    EXPECT_EQ(askedFilter, "CSV名片文件(*.CSV *.csv)");
+    EXPECT_EQ(askedFilter, "CSV名片文件(*.CSV)");
     EXPECT_EQ(wizardTitle, toQString("[名片导入]-文本格式导入：文件设置"));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(
@@ -223,12 +224,13 @@ TEST_F(ImportCommandsTest, ConfirmationListSortsFirstByTheDirectionKeptForTheCol
 }
 
 // The folder clicked in the confirmation sheet of a phone's vCard file is
-// where its cards go; "(未知?)" files them in no folder.
+// where its cards go; "(未知?)" is kept as the folder the sheet gave, which
+// the folder tree shows under its unknown folder.
 TEST_F(ImportCommandsTest, VCardImportFilesTheCardsInTheFolderClicked) {
     const struct {
         const char* clicked;
         const char* filed;
-    } cases[] = {{"北京", "客户.北京"}, {"(未知?)", ""}};
+    } cases[] = {{"北京", "客户.北京"}, {"(未知?)", "(未知?)"}};
     frame->exchangeCommands()->askVCardFiles = [](QWidget*) {
         return std::vector<std::filesystem::path>{std::filesystem::path(VELMORAN_TEST_DATA) /
                                                   "vcard" / "phone_v21_qp.vcf"};
@@ -705,15 +707,31 @@ TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtens
         {"VMX", [&] { EXPECT_EQ(exchange.askExchangeFile(frame.get()), std::filesystem::path()); }},
         {"VCF", [&] { EXPECT_TRUE(exchange.askVCardFiles(frame.get()).empty()); }},
     };
+    // Files as phones and other systems name them, in lower case.
+    for (const char* file : {"a.csv", "a.txt", "a.vmx", "a.vcf", "a.doc"})
+        writeWholeFile(dir.path() / file, "x");
     for (const auto& c : cases) {
         QString name, suffix, box;
+        QStringList filters, listed;
         bool boxShown = false, boxTicked = false;
         QTimer look;
         look.setInterval(5);
+        int ticks = 0;
         QObject::connect(&look, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            // The kind's one pattern; the dialog lists the lower-case file too.
+            auto* view = dialog->findChild<QListView*>("listView");
+            if (ticks++ == 0) {
+                filters = dialog->nameFilters();
+                dialog->setDirectory(QString::fromStdString(dir.path().string()));
+                return;
+            }
+            if (view && view->model()->rowCount(view->rootIndex()) == 0 && ticks < 400)
+                return;
+            for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
             look.stop();
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             name = edit ? edit->text() : QString();
@@ -728,6 +746,11 @@ TEST_F(ImportCommandsTest, TheOpenDialogStartsWithTheKindsPatternAsNameAndExtens
         look.start();
         c.open();
         EXPECT_EQ(name, QLatin1String("*.") + QLatin1String(c.kind));
+        ASSERT_EQ(filters.size(), 1) << c.kind;
+        EXPECT_TRUE(filters[0].endsWith(QLatin1String("(*.") + QLatin1String(c.kind) + ")"))
+            << c.kind << ": " << filters[0].toStdString();
+        EXPECT_EQ(listed, QStringList{QLatin1String("a.") + QString::fromLatin1(c.kind).toLower()})
+            << c.kind;
         EXPECT_EQ(suffix, QLatin1String(c.kind));
         EXPECT_EQ(fromQString(box), "以只读方式打开(&R)") << c.kind;
         EXPECT_TRUE(boxShown) << c.kind;
@@ -813,7 +836,7 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
                   "TXT格式名片导入: 文件名=[units.txt],个人名片=[0],单位名片=[1]! "
                   "刷新后才显示新导入名片!");
     }
-    EXPECT_EQ(askedFilter, "TXT名片文件(*.TXT *.txt)");
+    EXPECT_EQ(askedFilter, "TXT名片文件(*.TXT)");
     ASSERT_EQ(session.unitCards().GetCount(), 1);
     EXPECT_EQ(session.unitCards().GetAt(0)->GetField(UF_PHONE), "020-1");
     EXPECT_EQ(session.unitCards().GetAt(0)->GetField(UF_SOURCE), "5");
