@@ -134,7 +134,7 @@ std::array<unsigned char, 3> makeDateStamp() {
     return stamp;
 }
 
-void initFileHeader(CCardFileHeader& header) {
+int initFileHeader(CCardFileHeader& header) {
     header = CCardFileHeader{};
     header.majorVersion = 3;
     header.flagHigh = 1;
@@ -147,6 +147,7 @@ void initFileHeader(CCardFileHeader& header) {
                 static_cast<int>(std::strlen(storekeys::kDefaultUser)));
     makeSessionKey(header.sessionKey.data(), storekeys::kDefaultPassword, passwordLength,
                    header.userTag.data(), static_cast<int>(header.userTag.size()));
+    return 0;
 }
 
 HeaderCode checkFileHeader(const CCardFileHeader& header, long long fileLength) {

@@ -82,8 +82,8 @@ enum class HeaderCode : int {
 // The header length (48, 128, 1024) when the header was read and accepted.
 using HeaderReadResult = Result<int, HeaderCode>;
 
-// A fresh version-3.0 record with the default user's tags.
-void initFileHeader(CCardFileHeader& header);
+// A fresh version-3.0 record with the default user's tags; returns 0.
+int initFileHeader(CCardFileHeader& header);
 // Ok, or the first failing code of BadVersion..BadCheckByte.
 HeaderCode checkFileHeader(const CCardFileHeader& header, long long fileLength);
 // Writes the 1024-byte image and returns its check byte (also stored in byte 15).

@@ -148,6 +148,19 @@ bool digitsContain(std::string_view field, const Keyword& kw) {
     return digits.find(kw.text) != std::string::npos;
 }
 
+// Contains as digits: the field's ASCII digits (what filterChars class 1
+// keeps) hold the keyword; the keyword is not reduced.
+bool asciiDigitsContain(std::string_view field, const Keyword& kw) {
+    if (field.empty() || !kw.allDigits())
+        return false;
+    thread_local std::string digits;
+    digits.clear();
+    for (char c : field)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    return digits.find(kw.text) != std::string::npos;
+}
+
 // The numbers are those the lists show (phoneFieldNumbers): "139 1111 2222"
 // is one number, found by its eleven digits.
 bool mobilesContain(std::string_view field, const Keyword& kw) {
@@ -186,7 +199,7 @@ bool runTest(const KeywordTest& test, const CardFieldStore& fields, const CardSc
         bool hit = false;
         switch (test.kind) {
         case KeywordTest::Contains: hit = containsKeyword(field, kw); break;
-        case KeywordTest::Digits: hit = digitsContain(field, kw); break;
+        case KeywordTest::Digits: hit = asciiDigitsContain(field, kw); break;
         case KeywordTest::TwoWay:
             hit = containsKeyword(field, kw) ||
                   (!field.empty() && gbk::contains(kw.text, gbk::toUpper(field)));

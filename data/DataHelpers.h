@@ -87,7 +87,9 @@ std::vector<std::string> smsMobileNumbers(std::string_view field);
 std::string makeSearchKey(std::string_view name);
 
 // Bytes written, or -3000 to -3050 with a message in errorText. The file
-// appears only when complete; a body above maxBytes is refused (-3035).
+// appears only when complete; a Content-Length above maxBytes is refused
+// (-3035), and a body running on past its Content-Length ends with the
+// 4096-byte read that reaches it.
 constexpr long long kMaxDownloadBytes = 64LL * 1024 * 1024;
 
 // When a download gives up. A real transfer runs far above 1 KB/s, so a body

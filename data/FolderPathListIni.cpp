@@ -1,8 +1,13 @@
 #include "data/FolderPathList.h"
 
+#include "Pallix/src/GbkText.h"
 #include "data/ListSection.h"
 #include "data/ThreeLevelIni.h"
 #include "platform/PrivateProfile.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -29,32 +34,54 @@ int CFolderPathList::LoadLegacyIni(std::string_view section, std::string_view pr
     if (!threelevel::readTree(iniFile, section, {prefix1, prefix2, prefix3}, tree)) {
         return kMissingCount;
     }
-    int offered = 0;
-    auto offer = [&](const std::string& path) {
-        ++offered;
-        Add(path);
-    };
-    for (const threelevel::Branch& top : tree) {
+    // The count is of every path a walk over the keys offers, repeats
+    // included. A repeated name reads the keys of its first and offers paths
+    // that Add refuses, so they are counted from the first, not offered
+    // again: a crafted file of K repeats per level would otherwise make K^3
+    // offers out of 3K keys.
+    long long offered = 0;
+    std::vector<long long> topOffers(tree.size(), 0);
+    std::vector<std::vector<long long>> middleOffers(tree.size());
+    std::unordered_map<std::string, size_t> firstTop;
+    for (size_t t = 0; t < tree.size(); ++t) {
+        const threelevel::Branch& top = tree[t];
+        const auto [first, isFirst] = firstTop.try_emplace(gbk::toLower(top.name), t);
         if (top.repeated) {
-            continue; // its paths were offered with the first
+            topOffers[t] = isFirst ? 0 : topOffers[first->second];
+            offered += topOffers[t];
+            continue;
         }
         if (top.children.empty()) {
-            offer(top.name);
+            Add(top.name);
+            topOffers[t] = 1;
         }
-        for (const threelevel::Branch& middle : top.children) {
-            if (middle.repeated || middle.leavesAt) {
-                continue; // its paths join to those of the pair read first
+        std::vector<long long>& middles = middleOffers[t];
+        middles.assign(top.children.size(), 0);
+        std::unordered_map<std::string, size_t> firstMiddle;
+        for (size_t m = 0; m < top.children.size(); ++m) {
+            const threelevel::Branch& middle = top.children[m];
+            const auto [earlier, isFirstMiddle] =
+                firstMiddle.try_emplace(gbk::toLower(middle.name), m);
+            if (middle.repeated) {
+                middles[m] = isFirstMiddle ? 0 : middles[earlier->second];
+            } else if (middle.leavesAt) {
+                // The same leaf keys as the pair read first: as many paths.
+                middles[m] = middleOffers[middle.leavesAt->top][middle.leavesAt->middle];
+            } else {
+                const std::string path = pathOf(top.name, middle.name);
+                if (middle.children.empty()) {
+                    Add(path);
+                }
+                for (const threelevel::Branch& leaf : middle.children) {
+                    Add(pathOf(path, leaf.name));
+                }
+                middles[m] = std::max<long long>(1, static_cast<long long>(middle.children.size()));
             }
-            const std::string path = pathOf(top.name, middle.name);
-            if (middle.children.empty()) {
-                offer(path);
-            }
-            for (const threelevel::Branch& leaf : middle.children) {
-                offer(pathOf(path, leaf.name));
-            }
+            topOffers[t] += middles[m];
         }
+        offered += topOffers[t];
     }
-    return offered;
+    return static_cast<int>(std::min<long long>(offered, std::numeric_limits<int>::max()));
 }
 
 bool CFolderPathList::SaveToIni(std::string_view section,

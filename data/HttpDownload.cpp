@@ -4,10 +4,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/HttpClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -31,11 +33,15 @@ struct Transfer {
     // Opened at the first byte of the body; removed again unless committed.
     std::optional<AtomicFile> file;
     long long written = 0;
+    // The bytes written reached the Content-Length: the body is not read on.
+    bool complete = false;
 };
 
-Failure tooLarge(const Transfer& t) {
-    return {-3035, format("文件过大(Content-Length=%lld,上限%lld)", t.expected, t.maxBytes)};
-}
+// The body is read 4096 bytes at a time, and the read that brings the bytes
+// written to the Content-Length is the last: a body that runs on past it (a
+// chunked reply) is never read to its end, so the Content-Length, which
+// maxBytes bounds, bounds what is taken.
+constexpr long long kReadSize = 4096;
 
 // The checks on the response head, in the order the callers expect.
 std::optional<Failure> checkHead(Transfer& t, const http::Head& head) {
@@ -62,6 +68,10 @@ std::optional<Failure> checkHead(Transfer& t, const http::Head& head) {
 bool startBody(Transfer& t, const http::Head& head) {
     if ((t.failure = checkHead(t, head)))
         return false;
+    if (t.expected == 0) {
+        t.complete = true; // an empty file: nothing is created
+        return false;
+    }
     // Replaced as a whole when complete, so a broken download never leaves
     // half a file. Downloads are public files.
     t.file.emplace(t.localFile,
@@ -74,15 +84,18 @@ bool startBody(Transfer& t, const http::Head& head) {
 }
 
 bool takeBody(Transfer& t, const char* data, size_t n) {
-    if (t.written + static_cast<long long>(n) > t.expected) {
-        t.failure = tooLarge(t);
-        return false;
-    }
-    if (!t.file->write(data, n)) {
+    const long long lastReadEnd = (t.expected + kReadSize - 1) / kReadSize * kReadSize;
+    const auto take = static_cast<size_t>(
+        std::min(static_cast<long long>(n), std::max(0LL, lastReadEnd - t.written)));
+    if (!t.file->write(data, take)) {
         t.failure = Failure{-3000, format("软件运行发生异常(%s)", std::strerror(t.file->error()))};
         return false;
     }
-    t.written += static_cast<long long>(n);
+    t.written += static_cast<long long>(take);
+    if (t.written >= lastReadEnd) {
+        t.complete = true;
+        return false;
+    }
     return true;
 }
 
@@ -133,7 +146,8 @@ long long download(const std::string& host, const std::string& path,
     request.maxRedirects = 5;
     request.redirectProtocols = "http,https";
     http::Limits bounds;
-    bounds.maxBodyBytes = maxBytes;
+    // takeBody ends the body at the read that reaches the Content-Length.
+    bounds.maxBodyBytes = std::numeric_limits<long long>::max();
     bounds.connectMs = limits.connectSeconds * 1000;
     bounds.totalMs = limits.totalSeconds * 1000;
     bounds.minBytesPerSecond = limits.minBytesPerSecond;
@@ -146,26 +160,28 @@ long long download(const std::string& host, const std::string& path,
 
     if (r.setupFailed)
         return fail(errorText, noConnection);
-    if (r.cancelled)
-        return fail(errorText, {-3050, "用户取消了下载"});
-    if (t.failure)
-        return fail(errorText, *t.failure);
-    if (r.tooLarge)
-        return fail(errorText, tooLarge(t));
-    if (r.transport != http::Transport::Ok && !r.head.status) {
-        if (r.transport == http::Transport::SendError)
-            return fail(errorText, {-3020, "发送请求包失败(SendRequest)."});
-        if (r.connected || r.transport == http::Transport::GotNothing ||
-            r.transport == http::Transport::ReceiveError ||
-            r.transport == http::Transport::WeirdReply)
-            return fail(errorText, {-3030, "获取响应包头失败(QueryInfoStatusCode)"});
-        return fail(errorText, noConnection);
-    }
-    if (!r.headChecked) {
-        if (const auto f = checkHead(t, r.head))
-            return fail(errorText, *f);
-        if (t.expected == 0)
-            return 0;
+    if (t.complete && t.expected == 0)
+        return 0;
+    if (!t.complete) {
+        if (r.cancelled)
+            return fail(errorText, {-3050, "用户取消了下载"});
+        if (t.failure)
+            return fail(errorText, *t.failure);
+        if (r.transport != http::Transport::Ok && !r.head.status) {
+            if (r.transport == http::Transport::SendError)
+                return fail(errorText, {-3020, "发送请求包失败(SendRequest)."});
+            if (r.connected || r.transport == http::Transport::GotNothing ||
+                r.transport == http::Transport::ReceiveError ||
+                r.transport == http::Transport::WeirdReply)
+                return fail(errorText, {-3030, "获取响应包头失败(QueryInfoStatusCode)"});
+            return fail(errorText, noConnection);
+        }
+        if (!r.headChecked) {
+            if (const auto f = checkHead(t, r.head))
+                return fail(errorText, *f);
+            if (t.expected == 0)
+                return 0;
+        }
     }
     if (t.written < t.expected)
         return fail(errorText,

@@ -101,7 +101,7 @@ inline constexpr CardFieldInfo g_persFields[g_persFieldCount] = {
     {5, "名片地址", -1, true},           // 4
     {6, "名片邮编", -1, true},           // 5
     {7, "固定电话", 13, true},           // 6
-    {8, "传真", 13, true},               // 7
+    {8, "传真", -1, true},               // 7
     {9, "移动电话", 13, true},           // 8
     {10, "小灵通", -1, false},           // 9
     {11, "MSN", -1, false},              // 10

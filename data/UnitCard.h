@@ -69,7 +69,7 @@ inline constexpr CardFieldInfo g_unitFields[g_unitFieldCount] = {
     {5, "地址", -1, true},            // 4
     {6, "邮编", -1, true},            // 5
     {7, "固定电话", 13, true},        // 6
-    {8, "传真", 13, true},            // 7
+    {8, "传真", -1, true},            // 7
     {9, "电子邮件", 13, true},        // 8
     {10, "网址", 13, true},           // 9
     {11, "联系人", -1, true},         // 10

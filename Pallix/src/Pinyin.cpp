@@ -1,8 +1,10 @@
 #include "Pallix/src/Pinyin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -23,6 +25,10 @@ struct PinyinRange {
 static_assert(std::size(kPinyinSyllables) == 413);
 static_assert(std::size(kPinyinRanges) == 367);
 
+// The syllable table, set up from the constant lists at the first lookup.
+PinyinSyllable g_syllables[std::size(kPinyinSyllables)];
+std::atomic<int> g_syllableCount{0};
+
 char answer(const PinyinSyllable& syllable, char* output) {
     if (output)
         std::memcpy(output, syllable.name, std::strlen(syllable.name) + 1);
@@ -32,6 +38,7 @@ char answer(const PinyinSyllable& syllable, char* output) {
 } // namespace
 
 char FindPinyinByAreaCode(const char* text, char* output) {
+    InitPinyinTable();
     const auto lead = static_cast<unsigned char>(text[0]);
     const auto trail = static_cast<unsigned char>(text[1]);
     if (lead < 0xA1 || trail < 0xA1)
@@ -41,11 +48,12 @@ char FindPinyinByAreaCode(const char* text, char* output) {
                                        [](int c, const PinyinRange& r) { return c < r.low; });
     if (row == std::begin(kPinyinRanges) || code > (--row)->high)
         return '?';
-    return answer(kPinyinSyllables[row->syllable], output);
+    return answer(g_syllables[row->syllable], output);
 }
 
 char FindPinyinInSyllables(const char* text, char* output) {
-    for (const PinyinSyllable& syllable : kPinyinSyllables) {
+    InitPinyinTable();
+    for (const PinyinSyllable& syllable : g_syllables) {
         const std::string_view list = syllable.chars;
         for (size_t i = 0; i + 1 < list.size(); i += 2) {
             if (list[i] == text[0] && list[i + 1] == text[1])
@@ -63,4 +71,14 @@ char GetPinyin(const char* text, char* output) {
 }
 
 void InitPinyinTable() {
+    // Lookups may come from more than one thread; the table is set up once.
+    static std::once_flag built;
+    std::call_once(built, [] {
+        std::copy(std::begin(kPinyinSyllables), std::end(kPinyinSyllables), g_syllables);
+        g_syllableCount.store(static_cast<int>(std::size(kPinyinSyllables)));
+    });
+}
+
+int PinyinTableCount() {
+    return g_syllableCount.load();
 }

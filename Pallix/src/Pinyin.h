@@ -12,6 +12,8 @@
 char GetPinyin(const char* text, char* output);
 char FindPinyinByAreaCode(const char* text, char* output);
 char FindPinyinInSyllables(const char* text, char* output);
-// The tables are constant data laid out at compile time, so there is nothing
-// left to build; kept for callers that prepare the lookups up front.
+// Builds the syllable table when it is not yet built; both lookups call it
+// first. PinyinTableCount is the number of syllables set up: 0 before, 413
+// after.
 void InitPinyinTable();
+int PinyinTableCount();

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,14 +42,23 @@ bool resolvePort(const char* service, const char* protocol, uint16_t& port) {
     return true;
 }
 
+// The first address of the host's entry, in the order the name service
+// lists them (getaddrinfo would sort them by its own rules).
 bool resolveName(const char* host, in_addr& address) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* result = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &result) != 0 || !result)
+    hostent entry{};
+    hostent* found = nullptr;
+    std::vector<char> buffer(1024);
+    int error = 0;
+    int rc = 0;
+    while ((rc = gethostbyname_r(host, &entry, buffer.data(), buffer.size(), &found, &error)) ==
+               ERANGE &&
+           buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    if (rc != 0 || !found || found->h_addrtype != AF_INET ||
+        found->h_length != static_cast<int>(sizeof address) || !found->h_addr_list ||
+        !found->h_addr_list[0])
         return false;
-    address = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr;
-    freeaddrinfo(result);
+    std::memcpy(&address, found->h_addr_list[0], sizeof address);
     return true;
 }
 

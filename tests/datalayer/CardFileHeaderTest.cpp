@@ -62,7 +62,7 @@ TEST_F(CardFileHeaderTest, InitGivesAWritableVersion3Record) {
     CCardFileHeader h;
     h.recordCount = 99;
     h.smsMobile[0] = '1';
-    initFileHeader(h);
+    EXPECT_EQ(0, initFileHeader(h));
     EXPECT_EQ(3, h.majorVersion);
     EXPECT_EQ(0, h.minorVersion);
     EXPECT_EQ(1, h.flagHigh);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,46 @@ TEST(CardFieldTableTest, TagsRiseWithinEachGroup) {
     EXPECT_STREQ("单位UID", g_unitFieldCaptions[UF_CARD_ID]);
     EXPECT_EQ(166, g_persFieldTags[PF_MY_RELATION]);
     EXPECT_EQ(55, g_unitFieldTags[UF_MY_RELATION]);
+}
+
+// The value-list code of every field that has one; every other field has
+// none (-1): the fax numbers among them.
+TEST(CardFieldTableTest, ListCodesOfTheFields) {
+    auto check = [](const CardSchema& schema, const std::map<int, int>& codes) {
+        for (size_t i = 0; i < schema.fields.size(); ++i) {
+            const auto code = codes.find(static_cast<int>(i));
+            EXPECT_EQ(code == codes.end() ? -1 : code->second, schema.fields[i].listCode) << i;
+        }
+    };
+    check(CPersCard::Schema(), {{PF_PHONE, 13},
+                                {PF_MOBILE, 13},
+                                {PF_EMAIL, 13},
+                                {PF_WEBSITE, 13},
+                                {PF_IM, 13},
+                                {PF_MY_RELATION, 0},
+                                {PF_HIS_RELATIONS, 333},
+                                {PF_MY_CLASS, 0},
+                                {PF_INTERESTS, 0},
+                                {PF_CUSTOM_CLASS1, 0},
+                                {PF_CUSTOM_CLASS2, 0},
+                                {PF_CUSTOM_CLASS3, 0},
+                                {PF_ANNIVERSARIES, 333},
+                                {PF_CONTACT_RECORDS, 333},
+                                {PF_ATTACHMENTS, 333}});
+    check(CUnitCard::Schema(), {{UF_PHONE, 13},
+                                {UF_EMAIL, 13},
+                                {UF_WEBSITE, 13},
+                                {UF_MOBILE, 13},
+                                {UF_IM, 13},
+                                {UF_MY_RELATION, 0},
+                                {UF_PURCHASES, 0},
+                                {UF_SALES, 0},
+                                {UF_MY_CLASS, 0},
+                                {UF_CUSTOM_CLASS1, 0},
+                                {UF_CUSTOM_CLASS2, 0},
+                                {UF_CUSTOM_CLASS3, 0},
+                                {UF_CONTACT_RECORDS, 333},
+                                {UF_ATTACHMENTS, 333}});
 }
 
 TEST(CardFieldTableTest, OfferedFieldsLeaveOutLegacyAndReserved) {
@@ -467,7 +508,12 @@ TEST(CardMatchTest, PersonalScopes) {
         {"one mobile per item", mobiles, "13900002222", 15, 1},
         {"no match across two mobiles", mobiles, "11113900", 15, 0},
         {"full-width mobile", {{PF_MOBILE, "１３７００００２２２２"}}, "13700002222", 15, 1},
-        {"full-width fax", {{PF_FAX, "０１０－８８８８９９９９"}}, "88889999", 1, 1},
+        // Contains as digits keeps the ASCII digits only.
+        {"full-width fax", {{PF_FAX, "０１０－８８８８９９９９"}}, "88889999", 1, 0},
+        {"full-width phone", {{PF_PHONE, "０１０１２３"}}, "0101", 1, 0},
+        {"full-width phone, any scope", {{PF_PHONE, "０１０１２３"}}, "0101", 0, 0},
+        {"full-width home phone", {{PF_HOME_PHONE, "（１３８）１２３４"}}, "1381234", 4, 0},
+        {"ASCII digits among full-width ones", {{PF_PHONE, "010-８８８８ 1234"}}, "0101234", 1, 1},
         {"no match across a comma", {{PF_MOBILE, "13800138000,13900139000"}}, "80001390", 15, 0},
         {"relations apart from group 2", {{PF_HIS_RELATIONS, "同学 $#王五"}}, "王五", 2, 0},
         {"relations alone", {{PF_HIS_RELATIONS, "同学 $#王五"}}, "王五", 3, 1},
@@ -515,6 +561,9 @@ TEST(CardMatchTest, CompanyScopes) {
         {"names and search key", {{UF_SEARCH_KEY, "ABCJT"}}, "abcjt", 10, 1},
         {"short name two-way", {{UF_SHORT_NAME, "ABC"}}, "abc集团", 11, 1},
         {"service digits by default", {{UF_SERVICE_PHONE, "400-800-1234"}}, "4008001234", 0, 1},
+        {"full-width service digits", {{UF_SERVICE_PHONE, "４００８００"}}, "400800", 0, 0},
+        {"full-width phone digits", {{UF_PHONE, "０１０１２３"}}, "0101", 0, 0},
+        {"full-width fax digits", {{UF_FAX, "０１０１２３"}}, "0101", 0, 0},
         {"no sex words", {{UF_POSITION, "1"}}, "男", 0, 0},
     });
 }

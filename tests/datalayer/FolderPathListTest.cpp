@@ -215,4 +215,32 @@ TEST(FolderPathListTest, LegacyIniGivesLeavesInKeyOrder) {
     EXPECT_EQ(1, single.GetCount());
 }
 
+// The count is of the paths offered to Add, those it refuses included.
+TEST(FolderPathListTest, LegacyIniCountsRepeatedNames) {
+    TempDir dir;
+    const auto ini = dir / "Velmoran.INI";
+    writeWholeFile(ini, "[A]\r\nRootCount=2\r\nRootValue1=A\r\nRootValue2=a\r\n"
+                        "[B]\r\nRootCount=3\r\nRootValue1=客户\r\nRootValue2=同事\r\n"
+                        "RootValue3=客户\r\n"
+                        "ParentCount.客户=3\r\nParentValue1.客户=北京\r\nParentValue2.客户=x\r\n"
+                        "ParentValue3.客户=X\r\n"
+                        "SonCount.客户.北京=2\r\nSonValue1.客户.北京=朝阳\r\n"
+                        "SonValue2.客户.北京=朝阳\r\n"
+                        "[C]\r\nRootCount=2\r\nRootValue1=A\r\nRootValue2=A.B\r\n"
+                        "ParentCount.A=1\r\nParentValue1.A=B.C\r\n"
+                        "ParentCount.A.B=1\r\nParentValue1.A.B=C\r\n"
+                        "SonCount.A.B.C=1\r\nSonValue1.A.B.C=D\r\n");
+    CFolderPathList a;
+    EXPECT_EQ(2, a.LoadLegacyIni("A", "Root", "Parent", "Son", ini));
+    EXPECT_EQ((Paths{"A"}), a.GetPaths());
+    // 客户: two leaves under 北京, x and X; 同事; 客户 again.
+    CFolderPathList b;
+    EXPECT_EQ(9, b.LoadLegacyIni("B", "Root", "Parent", "Son", ini));
+    EXPECT_EQ((Paths{"客户.北京.朝阳", "客户.x", "同事"}), b.GetPaths());
+    // Two pairs naming the same leaf keys each offer the leaf.
+    CFolderPathList c;
+    EXPECT_EQ(2, c.LoadLegacyIni("C", "Root", "Parent", "Son", ini));
+    EXPECT_EQ((Paths{"A.B.C.D"}), c.GetPaths());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -135,6 +136,50 @@ TEST_F(HttpDownloadTest, EmptyFileCreatesNothing) {
     CannedServer server(ok("Content-Length: 0\r\n", ""));
     std::string error;
     EXPECT_EQ(0, downloadHttpFile(server.host(), "/empty.txt", m_target, error));
+    EXPECT_EQ(0u, entries());
+}
+
+// A reply whose body comes in chunks, so it can run on past the
+// Content-Length it also gives.
+std::string chunked(const std::string& contentLength, const std::string& body) {
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + contentLength + "\r\n" +
+                        kLastModified + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 1000) {
+        const std::string piece = body.substr(at, 1000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        reply += size + piece + "\r\n";
+    }
+    return reply + "0\r\n\r\n";
+}
+
+// The body is read 4096 bytes at a time until the bytes written reach the
+// Content-Length; then what was written is the file. A body longer than its
+// Content-Length is not refused, and is not read past that read.
+TEST_F(HttpDownloadTest, BodyLongerThanItsLengthEndsWithTheReadThatReachesIt) {
+    const struct {
+        const char* contentLength;
+        size_t bodyBytes;
+        long long result; // and the bytes of the file
+    } cases[] = {
+        {"10", 30, 30},       {"10", 4096, 4096},    {"4000", 5000, 4096},
+        {"4097", 9000, 8192}, {"10", 1000000, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contentLength << " / " << c.bodyBytes);
+        const std::string body = binaryBody(c.bodyBytes);
+        CannedServer server(chunked(c.contentLength, body));
+        std::string error;
+        EXPECT_EQ(c.result, downloadHttpFile(server.host(), "/k.txt", m_target, error, 8192));
+        EXPECT_EQ(body.substr(0, static_cast<size_t>(c.result)), readTarget());
+        EXPECT_EQ(1u, entries());
+    }
+
+    // A length of 0 creates no file, whatever follows.
+    fs::remove(m_target);
+    CannedServer empty(chunked("0", "abc"));
+    std::string error;
+    EXPECT_EQ(0, downloadHttpFile(empty.host(), "/k.txt", m_target, error));
     EXPECT_EQ(0u, entries());
 }
 

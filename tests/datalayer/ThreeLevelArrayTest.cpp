@@ -266,6 +266,43 @@ std::set<Triple> plainReading(const std::filesystem::path& ini) {
     return seen;
 }
 
+// How many paths a plain walk over the keys offers as folder paths: each
+// non-empty leaf, a level-2 name without one, a level-1 name without a
+// level-2 name, repeats and all.
+long long plainOffers(const std::filesystem::path& ini) {
+    constexpr std::string_view section = "Country_Province_City";
+    std::ifstream in(ini, std::ios::binary);
+    const profile::Document doc = profile::Document::parse(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    long long offers = 0;
+    const int count1 = doc.getInt(section, "CountryCount", 0);
+    for (int i = 1; i <= count1; ++i) {
+        const std::string l1 = doc.getString(section, threelevel::valueKey("Country", i), "");
+        if (l1.empty()) {
+            continue;
+        }
+        long long under1 = 0;
+        const int count2 = doc.getInt(section, threelevel::countKey("Province", l1), 0);
+        for (int k = 1; k <= count2; ++k) {
+            const std::string l2 =
+                doc.getString(section, threelevel::valueKey("Province", k, l1), "");
+            if (l2.empty()) {
+                continue;
+            }
+            long long under2 = 0;
+            const int count3 = doc.getInt(section, threelevel::countKey("City", l1, l2), 0);
+            for (int m = 1; m <= count3; ++m) {
+                if (!doc.getString(section, threelevel::valueKey("City", m, l1, l2), "").empty()) {
+                    ++under2;
+                }
+            }
+            under1 += std::max(under2, 1LL);
+        }
+        offers += std::max(under1, 1LL);
+    }
+    return offers;
+}
+
 // The same view of a loaded tree.
 std::set<Triple> treeReading(const C3LArray& tree) {
     std::set<Triple> seen;
@@ -330,12 +367,12 @@ TEST(ThreeLevelArrayTest, NamesJoiningToOneKeyReadTheirListOnce) {
         EXPECT_LE(held, keys);
         EXPECT_EQ(plainReading(ini), treeReading(tree));
 
-        // The old folder form over the same keys offers each path once.
+        // The old folder form over the same keys counts every path a walk
+        // over them offers, and keeps each path once.
         CFolderPathList folders;
         const auto offered =
             folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
-        ASSERT_GE(offered, 0);
-        EXPECT_LE(static_cast<size_t>(offered), keys);
+        EXPECT_EQ(plainOffers(ini), offered);
         EXPECT_EQ(kLeaves, folders.GetCount());
     }
 }

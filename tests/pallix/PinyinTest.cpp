@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -218,6 +219,24 @@ TEST(PinyinTest, RowsCoverAllButTheNoRowSyllables) {
     };
     for (const char* name : noRow)
         EXPECT_EQ(0u, withRow.count(name)) << name;
+}
+
+// Exits 0 when the table was not built before the lookup and is built after.
+void countAroundFirstLookup(char (*lookup)(const char*, char*)) {
+    const int before = PinyinTableCount();
+    char out[8] = {};
+    const char letter = lookup("啊", out);
+    std::exit(before == 0 && PinyinTableCount() == 413 && letter == 'A' ? 0 : 1);
+}
+
+TEST(PinyinDeathTest, EitherLookupBuildsTheTableFirst) {
+    // A fresh process for each lookup, so no earlier test has built it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(countAroundFirstLookup(FindPinyinByAreaCode), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(countAroundFirstLookup(FindPinyinInSyllables), testing::ExitedWithCode(0), "");
+    InitPinyinTable();
+    InitPinyinTable();
+    EXPECT_EQ(413, PinyinTableCount());
 }
 
 } // namespace

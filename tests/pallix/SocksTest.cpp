@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +99,71 @@ TEST(SocksTest, StopEndsAWaitingConnectAndANameStillConnects) {
     if (s >= 0)
         CloseTCP(s);
     close(server);
+}
+
+// Which address a name with two entries connects to: the child process gets
+// a hosts file of its own (a private mount namespace) listing 127.1.0.1 and
+// then 127.0.0.2 for one name, and both addresses listen. Exit 0: the first
+// listed was taken; 1: the other; 2: no connection; 77: no private hosts file
+// can be had here.
+int connectedByListedOrder(const std::string& hostsFile) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            _exit(77);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(hostsFile.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
+            _exit(77);
+        auto listenOn = [](const char* address, int port) {
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = inet_addr(address);
+            if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 1) != 0)
+                _exit(77);
+            socklen_t len = sizeof a;
+            getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+            return ntohs(a.sin_port);
+        };
+        const int port = listenOn("127.1.0.1", 0);
+        listenOn("127.0.0.2", port);
+        const int s = ConnectToTCP("velmoran-two-addresses", std::to_string(port).c_str());
+        if (s < 0)
+            _exit(2);
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        getpeername(s, reinterpret_cast<sockaddr*>(&peer), &len);
+        _exit(peer.sin_addr.s_addr == inet_addr("127.1.0.1") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SocksTest, NameTakesTheFirstAddressListed) {
+    // A sorting resolver puts 127.0.0.2 first (it shares a longer prefix
+    // with the source address 127.0.0.1); the entry lists 127.1.0.1 first.
+    char dir[] = "/tmp/socks-hosts-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(dir));
+    const std::string hosts = std::string(dir) + "/hosts";
+    {
+        FILE* f = std::fopen(hosts.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs("127.0.0.1 localhost\n"
+                   "127.1.0.1 velmoran-two-addresses\n"
+                   "127.0.0.2 velmoran-two-addresses\n",
+                   f);
+        std::fclose(f);
+    }
+    testing::internal::CaptureStdout();
+    const int result = connectedByListedOrder(hosts);
+    testing::internal::GetCapturedStdout();
+    std::remove(hosts.c_str());
+    rmdir(dir);
+    if (result == 77)
+        GTEST_SKIP() << "no private mount namespace for a hosts file of its own";
+    EXPECT_EQ(0, result);
 }
 
 TEST(SocksTest, UdpOnlyForLowerCaseName) {
