@@ -862,6 +862,40 @@ TEST_F(MoveToDlgTest, ResultsByKindCountAndNames) {
     }
 }
 
+// OK follows the selection: a Ctrl+click on the chosen folder clears the
+// selection (the current item stays on it), OK goes off, and the next
+// folder clicked is the one returned.
+TEST_F(MoveToDlgTest, OkFollowsTheSelectionNotTheCurrentItem) {
+    persFolders.Add("供应商");
+    CMoveToDlg dlg(nullptr, sources());
+    dlg.SetMode(1, 2);
+    dlg.show();
+    QTreeWidget* tree = dlg.tree();
+    auto* ok = findByResourceId<QPushButton>(&dlg, 1);
+    QTreeWidgetItem* clients =
+        tree->findItems(toQString("客户"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QTreeWidgetItem* suppliers =
+        tree->findItems(toQString("供应商"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_TRUE(clients && suppliers);
+    const QPoint at = tree->visualItemRect(clients).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(ok->isEnabled());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    ASSERT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(tree->currentItem(), clients);
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClick(ok, Qt::Key_Space);
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(dlg.m_nResultKind, 0);
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(suppliers).center());
+    ASSERT_TRUE(ok->isEnabled());
+    ok->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.folderPath(), "供应商");
+}
+
 TEST_F(MoveToDlgTest, AFolderJustMadeInTheNavigationPaneIsOffered) {
     open();
     QTreeWidget* nav = cardnav::userFolderTree(*ws, 0);
