@@ -1214,6 +1214,30 @@ TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOp
     EXPECT_EQ(field(session.persCards().FindByUID(b), PF_COUNTRY), "");
 }
 
+// Batch set dates every card with the template's modification date, the
+// one the sheet gave it, not the clock's date when the rows are written.
+TEST_F(CardCommandsTest, BatchSetWritesTheTemplatesModificationDate) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_MODIFIED_DATE, "20190101"}});
+    const int u = unit({{UF_NAME, "东方"}, {UF_MODIFIED_DATE, "20190101"}});
+    open();
+    select(0, {a});
+    CPersCard persTemplate;
+    persTemplate.SetField(PF_INDUSTRY, "机械");
+    persTemplate.SetField(PF_MODIFIED_DATE, "20200315");
+    commands->batchSetSelected(persTemplate);
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_INDUSTRY), "机械");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_MODIFIED_DATE), "20200315");
+
+    ws->setCurrentIndex(1);
+    select(1, {u});
+    CUnitCard unitTemplate;
+    unitTemplate.SetField(UF_INDUSTRY, "机械");
+    unitTemplate.SetField(UF_MODIFIED_DATE, "20200315");
+    commands->batchSetSelected(unitTemplate);
+    EXPECT_EQ(field(session.unitCards().FindByUID(u), UF_INDUSTRY), "机械");
+    EXPECT_EQ(field(session.unitCards().FindByUID(u), UF_MODIFIED_DATE), "20200315");
+}
+
 TEST_F(CardCommandsTest, BatchSetReachesAThousandScatteredRowsOfAHundredThousandCards) {
     CPersCard card;
     for (int i = 0; i < 100000; ++i) {
