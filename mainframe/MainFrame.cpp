@@ -830,32 +830,44 @@ bool CMainFrame::trayShown() const {
     return m_trayAvailable && m_tray && m_tray->isVisible();
 }
 
-void CMainFrame::balloon(const std::string& text, bool saveFailed) {
+void CMainFrame::balloon(const std::string& text) {
     std::string title = frametimers::balloonTitle();
     m_balloons.emplace_back(title, text);
     if (trayShown() && m_tray->supportsMessages()) {
         m_tray->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
         return;
     }
-    // No balloon can show: the status bar keeps the failure, and a store that
-    // could not be saved is worth a box the user cannot miss.
+    // No balloon can show: the status bar keeps the failure.
     QString line = toQString(text);
     line.replace('\n', ' ');
     statusBar()->showMessage(line);
-    if (saveFailed)
-        showMessageBox(text, title, msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
 }
 
-void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
+void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when) {
     const StoreWrite written = writeStore(job.path);
     // A timer never brings up a box over what the user is doing: what it
     // has to tell goes to the tray, as a failure does.
     if (!written.note.empty())
-        balloon("[" + when + "]: " + written.note, false);
+        balloon("[" + when + "]: " + written.note);
     if (written.code < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
-                                            unitCount()),
-                isSave);
+                                            unitCount()));
+}
+
+void CMainFrame::runWaitingTicks() {
+    if (m_waitingTicks.empty() || m_waitingPosted)
+        return;
+    m_waitingPosted = true;
+    // Not inside the guard's end: the command that held it finishes first.
+    QTimer::singleShot(0, this, [this] {
+        m_waitingPosted = false;
+        std::vector<int> ticks;
+        ticks.swap(m_waitingTicks);
+        for (int id : ticks)
+            // An auto-save turned off meanwhile stays off.
+            if (id != frametimers::AutoSave || timerActive(id))
+                OnTimer(id);
+    });
 }
 
 void CMainFrame::OnTimer(int id) {
@@ -873,14 +885,18 @@ void CMainFrame::OnTimer(int id) {
     case frametimers::AutoSave:
     case frametimers::Backups:
     case frametimers::Rotation: {
-        // Never a save inside a save or inside a change of the collections.
-        if (isBusy())
+        // Never a save inside a save or inside a change of the collections:
+        // the write waits for the guard's end.
+        if (isBusy()) {
+            if (std::find(m_waitingTicks.begin(), m_waitingTicks.end(), id) == m_waitingTicks.end())
+                m_waitingTicks.push_back(id);
             return;
+        }
         auto guard = busy();
         if (id == frametimers::AutoSave) {
             backup({m_host->storePath, "Velmoran.VD2",
                     "[%s]: 执行自动保存名片时出错[%s]!\n个人名片=%d 单位名片=%d"},
-                   when, true);
+                   when);
         } else if (id == frametimers::Backups) {
             for (const frametimers::BackupJob& job :
                  m_backups.dueBackups(m_host->backupFolder, stamp))

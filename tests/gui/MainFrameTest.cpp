@@ -151,19 +151,37 @@ TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
     // The tray icon has its picture all the same.
     EXPECT_FALSE(frame->trayIcon()->icon().isNull());
 
-    // Failures no balloon can show: the status bar, and a box for the store.
+    // Failures no balloon can show: the status bar keeps them, and no box
+    // comes up over what the user is doing.
     ScriptedMessageBoxes boxes;
     failWrites = true;
     frame->OnTimer(frametimers::AutoSave);
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_NE(boxes.calls()[0].text.find("执行自动保存名片时出错[Velmoran.VD2]"),
-              std::string::npos);
-    EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行自动保存名片时出错"),
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行自动保存名片时出错[Velmoran.VD2]"),
               std::string::npos);
     frame->OnTimer(frametimers::Rotation);
-    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls().empty());
     EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行智能备份10时出错[Velmoran_0001.VD2]"),
               std::string::npos);
+}
+
+// A window hidden by the close box while maximised comes back restored, in
+// front and not kept on top.
+TEST_F(MainFrameTest, TheTrayBringsTheWindowBackRestored) {
+    settings.operateOnClose = 2;
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->isMaximized());
+    EXPECT_FALSE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    triggerAction(*frame, ID_TRAY_SHOW_WINDOW);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_EQ(settings.windowState, 2);
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_FALSE(frame->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(MainFrameTest, TheTrayShowsTheWindowOnADoubleClickOnly) {
@@ -255,18 +273,34 @@ TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
                            "Velmoran_hh" + frametimers::timeStamp(now).substr(8, 2) + ".VD2"}));
     written.clear();
     {
+        // Ticks that come while busy write when the guard ends, each once.
         auto guard = frame->busy();
         frame->OnTimer(frametimers::Rotation);
         frame->OnTimer(frametimers::AutoSave);
+        frame->OnTimer(frametimers::Rotation);
+        { auto inner = frame->busy(); }
+        QCoreApplication::processEvents();
         EXPECT_TRUE(written.empty());
     }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran_0001.VD2", "Velmoran.VD2"}));
+    written.clear();
     failWrites = true;
     frame->OnTimer(frametimers::Rotation);
-    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran_0001.VD2"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran_0002.VD2"}));
     ASSERT_FALSE(frame->balloons().empty());
     EXPECT_EQ(frame->balloons().back().first, "Velmoran-v6.0");
-    EXPECT_NE(frame->balloons().back().second.find("执行智能备份10时出错[Velmoran_0001.VD2]"),
+    EXPECT_NE(frame->balloons().back().second.find("执行智能备份10时出错[Velmoran_0002.VD2]"),
               std::string::npos);
+    // An auto-save that waited while it was turned off stays undone.
+    written.clear();
+    {
+        auto guard = frame->busy();
+        frame->OnTimer(frametimers::AutoSave);
+        frame->SetAutoSaveInterval(0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(written.empty());
 }
 
 TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
@@ -546,7 +580,10 @@ TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
     triggerAction(*frame, ID_CHANGE_LOCAL_USER);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(savedWhileBusy);
+    // The ticks that came during the save write once it has ended.
     EXPECT_TRUE(written.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran.VD2", "Velmoran_0001.VD2"}));
     EXPECT_EQ(userChanges, 1);
 }
 
