@@ -55,6 +55,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -252,15 +253,14 @@ void CMainFrame::buildActions() {
             return;
         auto* a = new QAction(toQString(text), this);
         setResourceId(a, id);
-        // The key hint after the tab becomes the action's shortcut, which the
-        // menu shows beside the text and which runs the command.
-        QString label = a->text();
-        int tab = label.indexOf('\t');
+        // The key hint after the tab is text only: the menu shows it in its
+        // key column, and the accelerator table alone decides what a key
+        // runs. A button or a tooltip shows the text before it.
+        const QString label = a->text();
+        const int tab = label.indexOf('\t');
         if (tab >= 0) {
-            a->setText(label.left(tab));
-            a->setShortcut(QKeySequence(label.mid(tab + 1)));
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
+            a->setIconText(label.left(tab));
+            a->setToolTip(label.left(tab).remove('&'));
         }
         // A prompt is the status-bar text, then after a line feed the tooltip.
         if (prompt && *prompt) {
@@ -290,8 +290,7 @@ void CMainFrame::buildActions() {
     for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         m_actions[id]->setCheckable(true);
 
-    // Accelerator table 128, with the key hints of menu items that have no
-    // table entry of their own (F1, Ctrl+P).
+    // Accelerator table 128: every key of the frame, and no other.
     const Accelerator keys[] = {
         {QKeySequence("Ctrl+S"), ID_FILE_SAVE},        {QKeySequence("F8"), ID_REFRESH},
         {QKeySequence("F9"), ID_GOTO_PERS_PAGE},       {QKeySequence("F10"), ID_GOTO_UNIT_PAGE},
@@ -301,12 +300,8 @@ void CMainFrame::buildActions() {
         {QKeySequence("Shift+Ins"), ID_EDIT_PASTE},    {QKeySequence("Ctrl+X"), ID_EDIT_CUT},
         {QKeySequence("Shift+Del"), ID_EDIT_CUT},      {QKeySequence("Ctrl+Z"), ID_EDIT_UNDO},
         {QKeySequence("Alt+Backspace"), ID_EDIT_UNDO}, {QKeySequence("F6"), ID_NEXT_PANE},
-        {QKeySequence("Shift+F6"), ID_PREV_PANE},      {QKeySequence("F1"), ID_HELP_TOPICS},
-        {QKeySequence("Ctrl+P"), ID_FILE_PRINT}};
+        {QKeySequence("Shift+F6"), ID_PREV_PANE}};
     for (const Accelerator& k : keys) {
-        // Keys that a menu item shows are that item's own shortcut.
-        if (QAction* a = action(k.id); a && a->shortcut() == k.key)
-            continue;
         auto* shortcut = new QShortcut(k.key, this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setObjectName(k.key.toString());
@@ -316,17 +311,18 @@ void CMainFrame::buildActions() {
 }
 
 void CMainFrame::buildMenus() {
-    // The menu bar is a bar like the toolbar: it docks at the top or the
-    // bottom, and its place is kept with the bars' state. A menu bar lays its
-    // titles out in one row only, so a side of the frame is not offered.
+    // The menu bar is a bar like the toolbar: it docks on every side, and
+    // its place is kept with the bars' state. A menu bar lays its titles out
+    // in one row only, so on a side the same menus hang from a column of
+    // buttons.
     m_menuBarDock = new QToolBar(toQString("菜单栏"), this);
     setResourceId(m_menuBarDock, IDW_MENU_BAR);
-    m_menuBarDock->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_menuBarDock->setAllowedAreas(Qt::AllToolBarAreas);
     m_menuBarDock->setFloatable(false);
     m_menuBar = new QMenuBar(m_menuBarDock);
     m_menuBar->setNativeMenuBar(false);
     setResourceId(m_menuBar, IDW_MENU_BAR);
-    m_menuBarDock->addWidget(m_menuBar);
+    QAction* rowAction = m_menuBarDock->addWidget(m_menuBar);
     addToolBar(Qt::TopToolBarArea, m_menuBarDock);
     addToolBarBreak(Qt::TopToolBarArea);
     std::vector<QMenu*> stack;
@@ -344,6 +340,24 @@ void CMainFrame::buildMenus() {
         case MenuEntry::Item: stack.back()->addAction(m_actions[e.id]); break;
         }
     }
+    std::vector<QAction*> column;
+    for (QAction* title : m_menuBar->actions()) {
+        auto* button = new QToolButton(m_menuBarDock);
+        button->setText(title->text());
+        button->setMenu(title->menu());
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QAction* held = m_menuBarDock->addWidget(button);
+        held->setVisible(false);
+        column.push_back(held);
+    }
+    connect(m_menuBarDock, &QToolBar::orientationChanged, this,
+            [rowAction, column](Qt::Orientation orientation) {
+                const bool side = orientation == Qt::Vertical;
+                rowAction->setVisible(!side);
+                for (QAction* held : column)
+                    held->setVisible(side);
+            });
 }
 
 void CMainFrame::buildToolBars() {
@@ -567,7 +581,15 @@ void CMainFrame::OnAccelerator(int id) {
     case ID_EDIT_UNDO: editFocusedControl(id); return;
     case ID_NEXT_PANE:
     case ID_PREV_PANE: moveFocusToPane(id == ID_NEXT_PANE); return;
-    default: OnCmdMsg(id); return;
+    default:
+        // A key does not run a command whose menu item is disabled.
+        if (QAction* a = action(id)) {
+            UpdateCommandUI();
+            if (!a->isEnabled())
+                return;
+        }
+        OnCmdMsg(id);
+        return;
     }
 }
 
@@ -1059,9 +1081,15 @@ void CMainFrame::hideToTray() {
 
 void CMainFrame::showFromTray() {
     m_settings.windowState = 2;
-    if (isMinimized())
-        showNormal();
+    // Restored, whatever state it was hidden in, then shown.
+    showNormal();
     show();
+    // On top for a moment and back at once: that brings it to the front. The
+    // native window takes the hint without being hidden and made again.
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowStaysOnTopHint, true);
+        window->setFlag(Qt::WindowStaysOnTopHint, false);
+    }
     raise();
     activateWindow();
 }

@@ -34,6 +34,8 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
@@ -320,17 +322,40 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     next.close();
 }
 
-// The menu bar is a bar of its own row above the toolbar; moved to the
-// bottom it comes back there at the next start. The toolbar docks anywhere.
-TEST_F(MainFrameTest, TheMenuBarDocksAtTheTopOrTheBottomAndComesBackThere) {
+// The menu bar is a bar of its own row above the toolbar and docks on every
+// side, its menus then in a column; moved to the bottom it comes back there
+// at the next start. The toolbar docks anywhere.
+TEST_F(MainFrameTest, TheMenuBarDocksOnEverySideAndComesBackThere) {
     auto* dock = findByResourceId<QToolBar>(frame.get(), IDW_MENU_BAR);
     ASSERT_NE(dock, nullptr);
     auto* bar = findByResourceId<QMenuBar>(dock, IDW_MENU_BAR);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(fromQString(bar->actions().front()->text()), "文件(&F)");
     EXPECT_TRUE(dock->isMovable());
-    EXPECT_EQ(dock->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    EXPECT_EQ(dock->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_EQ(frame->toolBarArea(dock), Qt::TopToolBarArea);
+    for (Qt::ToolBarArea side : {Qt::LeftToolBarArea, Qt::RightToolBarArea}) {
+        frame->addToolBar(side, dock);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->toolBarArea(dock), side);
+        EXPECT_FALSE(bar->isVisible());
+        std::vector<QToolButton*> titles;
+        for (QToolButton* b : dock->findChildren<QToolButton*>())
+            if (b->isVisible() && b->menu())
+                titles.push_back(b);
+        ASSERT_EQ(titles.size(), static_cast<size_t>(bar->actions().size()));
+        std::sort(titles.begin(), titles.end(),
+                  [](QToolButton* a, QToolButton* b) { return a->y() < b->y(); });
+        EXPECT_EQ(titles.front()->menu(), bar->actions().front()->menu());
+        EXPECT_EQ(titles.back()->menu(), bar->actions().back()->menu());
+        EXPECT_EQ(titles.front()->x(), titles.back()->x());
+        EXPECT_LT(titles.front()->y(), titles.back()->y());
+    }
+    frame->insertToolBar(findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR), dock);
+    frame->insertToolBarBreak(findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->toolBarArea(dock), Qt::TopToolBarArea);
+    EXPECT_TRUE(bar->isVisible());
     auto* toolbar = findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR);
     EXPECT_EQ(toolbar->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_TRUE(frame->toolBarBreak(toolbar));
@@ -461,13 +486,47 @@ TEST(MainFrameBuildTest, TheSplashHearsEachPageAsItIsBuilt) {
     EXPECT_EQ(built.workspace()->count(), 3);
 }
 
+// The frame's keys are its accelerator table, no more: F1 and Ctrl+P, which
+// the menu only shows, run nothing; Ctrl+S at the focused list saves.
+TEST_F(MainFrameTest, TheAcceleratorTableHoldsEveryKeyOfTheFrame) {
+    QStringList keys;
+    for (const QShortcut* shortcut : frame->findChildren<QShortcut*>())
+        keys << shortcut->key().toString();
+    for (const QAction* a : frame->actions())
+        if (!a->shortcut().isEmpty())
+            keys << a->shortcut().toString();
+    keys.sort();
+    QStringList table = {"Ctrl+S",    "F8",      "F9",        "F10",      "F11",
+                         "Ctrl+A",    "Ctrl+U",  "Ctrl+C",    "Ctrl+Ins", "Ctrl+V",
+                         "Shift+Ins", "Ctrl+X",  "Shift+Del", "Ctrl+Z",   "Alt+Backspace",
+                         "F6",        "Shift+F6"};
+    table.sort();
+    EXPECT_EQ(keys, table);
+
+    ScriptedMessageBoxes boxes;
+    QWidget* grid = frame->workspace()->persListView()->grid();
+    grid->setFocus();
+    QApplication::setActiveWindow(frame.get());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+}
+
 TEST_F(MainFrameTest, MenuItemsShowTheirKeysAndTheirPrompts) {
     const std::pair<int, const char*> keys[] = {
         {ID_FILE_SAVE, "Ctrl+S"},  {ID_FILE_PRINT, "Ctrl+P"},  {ID_REFRESH, "F8"},
         {ID_SELECT_ALL, "Ctrl+A"}, {ID_SELECT_NONE, "Ctrl+U"}, {ID_HELP_TOPICS, "F1"}};
+    // The key hint is the menu's text after the tab; the accelerator table
+    // alone runs keys.
     for (auto [id, key] : keys) {
-        EXPECT_EQ(frame->action(id)->shortcut(), QKeySequence(QString::fromLatin1(key))) << id;
-        EXPECT_FALSE(frame->action(id)->text().contains('\t')) << id;
+        const QString text = frame->action(id)->text();
+        EXPECT_EQ(text.mid(text.indexOf('\t') + 1), QString::fromLatin1(key)) << id;
+        EXPECT_TRUE(frame->action(id)->shortcut().isEmpty()) << id;
+        EXPECT_FALSE(frame->action(id)->iconText().contains('\t')) << id;
     }
     // The prompt before the line feed goes to the status bar, the rest is the tooltip.
     const struct {
@@ -793,9 +852,7 @@ TEST_F(MainFrameTest, ViewMenuListsItsCommandsAndTheChecksFollowEachPagesSwitch)
             else if (a->menu())
                 out.push_back(">" + fromQString(a->text()));
             else
-                out.push_back(
-                    fromQString(a->text()) +
-                    (a->shortcut().isEmpty() ? "" : "\t" + a->shortcut().toString().toStdString()));
+                out.push_back(fromQString(a->text()));
         }
         return out;
     };
