@@ -163,7 +163,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, IDR_MAINFRAME);
 
-    m_workspace = new CMainWorkspaceWnd(this, m_host->buildStep);
+    m_workspace = new CMainWorkspaceWnd(this, m_host->buildSplash);
     setResourceId(m_workspace, IDW_WORKSPACE);
     setCentralWidget(m_workspace);
     m_popup = std::make_unique<CMessagePopupDlg>();

@@ -478,11 +478,21 @@ TEST(MainFrameBuildTest, TheSplashHearsEachPageAsItIsBuilt) {
     FrameSettings own;
     std::vector<std::string> steps;
     FrameHost host;
-    host.buildStep = [&](const std::string& text) { steps.push_back(text); };
+    QWidget* owner = nullptr;
+    bool closed = false;
+    host.buildSplash.open = [&](QWidget* parent) { owner = parent; };
+    host.buildSplash.step = [&](const std::string& text, int ms) {
+        EXPECT_FALSE(closed);
+        steps.push_back(text + " " + std::to_string(ms));
+    };
+    host.buildSplash.close = [&] { closed = true; };
     CMainFrame built(own, std::move(host));
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"正在创建个人名片主窗口...", "正在创建单位名片主窗口...",
-                                        "正在创建短信窗口..."}));
+    // The last step ends the workspace's own creation.
+    EXPECT_EQ(steps, (std::vector<std::string>{"正在创建个人名片主窗口... 500",
+                                               "正在创建单位名片主窗口... 500",
+                                               "正在创建短信窗口... 500", "初始化结束!!! 1000"}));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(owner, built.workspace());
     EXPECT_EQ(built.workspace()->count(), 3);
 }
 
