@@ -329,8 +329,13 @@ void CMainFrame::buildMenus() {
     for (const MenuEntry& e : mainMenuEntries()) {
         switch (e.kind) {
         case MenuEntry::Popup: {
-            QMenu* menu = stack.empty() ? m_menuBar->addMenu(toQString(e.text))
-                                        : stack.back()->addMenu(toQString(e.text));
+            // The frame owns the menus, not the menu bar: a bar docked on a
+            // side is hidden, and disabled with it, while its menus hang
+            // from the column of buttons.
+            QWidget* owner = stack.empty() ? static_cast<QWidget*>(this) : stack.back();
+            QMenu* menu = new QMenu(toQString(e.text), owner);
+            (stack.empty() ? static_cast<QWidget*>(m_menuBar) : stack.back())
+                ->addAction(menu->menuAction());
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             stack.push_back(menu);
             break;

@@ -350,12 +350,16 @@ TEST_F(MainFrameTest, TheMenuBarDocksOnEverySideAndComesBackThere) {
         EXPECT_EQ(titles.back()->menu(), bar->actions().back()->menu());
         EXPECT_EQ(titles.front()->x(), titles.back()->x());
         EXPECT_LT(titles.front()->y(), titles.back()->y());
+        // Their menus work from there: the commands in them are live.
+        EXPECT_TRUE(titles.front()->menu()->isEnabled());
+        EXPECT_TRUE(titles.back()->menu()->isEnabled());
     }
     frame->insertToolBar(findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR), dock);
     frame->insertToolBarBreak(findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR));
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->toolBarArea(dock), Qt::TopToolBarArea);
     EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isEnabled());
     auto* toolbar = findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR);
     EXPECT_EQ(toolbar->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_TRUE(frame->toolBarBreak(toolbar));
