@@ -451,15 +451,19 @@ bool CMainApp::CreateMainFrame() {
     };
     // Until the navigation trees choose, a start lists every card.
     showAllCards(m_session.persCards(), m_session.unitCards());
-    // The splash follows the building of the window, page by page, each
-    // text shown for a while before the next page is built.
-    auto splash = std::make_unique<CSplashWnd>(nullptr, IDB_SPLASH);
-    host.buildStep = [this, shown = QPointer<CSplashWnd>(splash.get())](const std::string& text) {
-        if (!shown)
-            return;
-        shown->SetText(text);
-        PauseSplash(*shown, 500);
+    // The splash follows the building of the workspace, which owns it, page
+    // by page, each text shown for a while before the next page is built.
+    auto splash = std::make_shared<QPointer<CSplashWnd>>();
+    host.buildSplash.open = [splash](QWidget* workspace) {
+        *splash = new CSplashWnd(workspace, IDB_SPLASH);
     };
+    host.buildSplash.step = [this, splash](const std::string& text, int ms) {
+        if (!*splash)
+            return;
+        (*splash)->SetText(text);
+        PauseSplash(**splash, ms);
+    };
+    host.buildSplash.close = [splash] { delete splash->data(); };
     auto* frame = new CMainFrame(m_frameSettings, std::move(host));
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));
@@ -467,9 +471,6 @@ bool CMainApp::CreateMainFrame() {
     installTerminationHandler([frame] { frame->closeForShutdown(); });
     m_mainWindow = frame;
 
-    splash->SetText("初始化结束!!!");
-    PauseSplash(*splash, 1000);
-    splash.reset();
     // Maximised the first time; afterwards as the user left it.
     if (frame->hasSavedPlacement())
         frame->show();

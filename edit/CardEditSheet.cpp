@@ -205,5 +205,6 @@ void applyBatchFields(const SheetKind& kind, const std::vector<int>& sheetFields
         if (!scratch.at(static_cast<size_t>(index)).empty())
             card.at(static_cast<size_t>(index)) = scratch[static_cast<size_t>(index)];
     }
-    card.at(static_cast<size_t>(kind.modifiedDateField)) = getDateText(0);
+    card.at(static_cast<size_t>(kind.modifiedDateField)) =
+        scratch.at(static_cast<size_t>(kind.modifiedDateField));
 }

@@ -85,6 +85,7 @@ protected:
 };
 
 // Copies every non-empty field of a batch template that the sheet edits into a
-// card, then sets its modification date to today.
+// card, then gives it the template's modification date, empty or not (saving
+// the sheet into the template dates it today).
 void applyBatchFields(const SheetKind& kind, const std::vector<int>& sheetFields,
                       const CardFields& scratch, CardFields& card);

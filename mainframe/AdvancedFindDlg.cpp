@@ -97,19 +97,24 @@ void CAdvancedFindDlg::fill() {
     m_range->setCurrentIndex(m_range->findText(toQString("名片信息")));
 
     std::vector<std::string> items = m_history;
+    int selected = -1;
     if (!m_strDefaultKeyword.empty()) {
-        const bool present =
-            std::any_of(items.begin(), items.end(), [this](const std::string& item) {
+        const auto found =
+            std::find_if(items.begin(), items.end(), [this](const std::string& item) {
                 return gbk::equalsNoCase(item, m_strDefaultKeyword);
             });
-        if (!present)
+        if (found == items.end()) {
             items.insert(items.begin(), m_strDefaultKeyword);
+            selected = 0;
+        } else {
+            selected = static_cast<int>(found - items.begin());
+        }
     }
     m_keyword->SetItems(items);
-    if (!m_strDefaultKeyword.empty())
-        m_keyword->SetText(m_strDefaultKeyword);
-    else
-        m_keyword->setCurrentIndex(-1);
+    // The history's own item is selected, in its own letter case.
+    m_keyword->setCurrentIndex(selected);
+    if (selected < 0)
+        m_keyword->SetText({});
 }
 
 void CAdvancedFindDlg::onOk() {

@@ -55,7 +55,7 @@ struct PersKind {
                          fSearchKey = PF_SEARCH_KEY, fCountry = PF_COUNTRY, fProvince = PF_PROVINCE,
                          fCity = PF_CITY, fEmail = PF_EMAIL, fWebsite = PF_WEBSITE,
                          fRecords = PF_CONTACT_RECORDS, fOwnMark = PF_MY_RELATION,
-                         fImportance = PF_IMPORTANCE;
+                         fImportance = PF_IMPORTANCE, fModified = PF_MODIFIED_DATE;
     // The scope in which a keyword finds a card of this kind.
     static constexpr int matchScope = 14;
     // The fields that name the other kind's card: the company, other titles.
@@ -116,7 +116,7 @@ struct UnitKind {
                          fSearchKey = UF_SEARCH_KEY, fCountry = UF_COUNTRY, fProvince = UF_PROVINCE,
                          fCity = UF_CITY, fEmail = UF_EMAIL, fWebsite = UF_WEBSITE,
                          fRecords = UF_CONTACT_RECORDS, fOwnMark = UF_MY_RELATION,
-                         fImportance = UF_IMPORTANCE;
+                         fImportance = UF_IMPORTANCE, fModified = UF_MODIFIED_DATE;
     static constexpr int matchScope = 11;
     static constexpr int lookupFields[] = {UF_CONTACT};
     static constexpr int offerField = UF_CONTACT;
@@ -534,8 +534,10 @@ struct CardCommandImpl {
         Sheet::ApplyBatchTo(scratch, filledOnly);
         std::vector<std::pair<int, std::string>> filled;
         for (int f = 0; f < Card::kFieldCount; ++f)
-            if (!filledOnly.GetField(f).empty())
+            if (f != K::fModified && !filledOnly.GetField(f).empty())
                 filled.emplace_back(f, std::string(filledOnly.GetField(f)));
+        // The template's modification date is written always.
+        filled.emplace_back(K::fModified, std::string(scratch.GetField(K::fModified)));
         for (size_t i = 0; i < sel.size(); ++i) {
             if (Card* card = list().FindByUID(sel.numbers[i])) {
                 for (const auto& [field, value] : filled)

@@ -6,6 +6,7 @@
 #include "mainframe/CardCommands.h"
 #include "mainframe/ExchangeCommands.h"
 #include "mainframe/FileCommands.h"
+#include "mainframe/MainWorkspaceWnd.h"
 #include "mainframe/SMSCommands.h"
 #include "mainframe/ServerMessagePull.h"
 #include "panes/PaneHost.h"
@@ -44,8 +45,8 @@ struct FrameHost {
     // the cards did not reach it.
     std::function<bool()> saveStore;
     std::function<void()> changeLocalUser;
-    // Hears each step of building the window (GBK), for the splash.
-    std::function<void(const std::string&)> buildStep;
+    // The splash over the building of the workspace.
+    WorkspaceSplash buildSplash;
     // The collections the card commands change; without them the card
     // menus stay disabled.
     CardCommandData cards;

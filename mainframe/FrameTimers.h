@@ -68,17 +68,26 @@ std::string navigationText(int mode, const std::string& path);
 // The dotted path of a tree item from its own text and its parents' (nearest first).
 std::string dottedPath(const std::vector<std::string>& itemThenParents);
 
-// Skips a timer's work while a save or a command that changes the collections
-// runs; the work is tried again at the next tick.
+// Held while a save or a command that changes the collections runs: a timer's
+// write then would put a half-changed store on disk, or write the store while
+// a save's question waits for the user's answer. The frame keeps the ticks
+// that came meanwhile and runs them when the last guard ends.
 class BusyGuard {
 public:
-    explicit BusyGuard(int& depth) : m_depth(depth) { ++m_depth; }
-    ~BusyGuard() { --m_depth; }
+    BusyGuard(int& depth, std::function<void()> whenFree = {})
+        : m_depth(depth), m_whenFree(std::move(whenFree)) {
+        ++m_depth;
+    }
+    ~BusyGuard() {
+        if (--m_depth == 0 && m_whenFree)
+            m_whenFree();
+    }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
     int& m_depth;
+    std::function<void()> m_whenFree;
 };
 
 } // namespace frametimers

@@ -55,6 +55,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, IDR_MAINFRAME);
 
-    m_workspace = new CMainWorkspaceWnd(this, m_host->buildStep);
+    m_workspace = new CMainWorkspaceWnd(this, m_host->buildSplash);
     setResourceId(m_workspace, IDW_WORKSPACE);
     setCentralWidget(m_workspace);
     m_popup = std::make_unique<CMessagePopupDlg>();
@@ -252,15 +253,14 @@ void CMainFrame::buildActions() {
             return;
         auto* a = new QAction(toQString(text), this);
         setResourceId(a, id);
-        // The key hint after the tab becomes the action's shortcut, which the
-        // menu shows beside the text and which runs the command.
-        QString label = a->text();
-        int tab = label.indexOf('\t');
+        // The key hint after the tab is text only: the menu shows it in its
+        // key column, and the accelerator table alone decides what a key
+        // runs. A button or a tooltip shows the text before it.
+        const QString label = a->text();
+        const int tab = label.indexOf('\t');
         if (tab >= 0) {
-            a->setText(label.left(tab));
-            a->setShortcut(QKeySequence(label.mid(tab + 1)));
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
+            a->setIconText(label.left(tab));
+            a->setToolTip(label.left(tab).remove('&'));
         }
         // A prompt is the status-bar text, then after a line feed the tooltip.
         if (prompt && *prompt) {
@@ -290,8 +290,7 @@ void CMainFrame::buildActions() {
     for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         m_actions[id]->setCheckable(true);
 
-    // Accelerator table 128, with the key hints of menu items that have no
-    // table entry of their own (F1, Ctrl+P).
+    // Accelerator table 128: every key of the frame, and no other.
     const Accelerator keys[] = {
         {QKeySequence("Ctrl+S"), ID_FILE_SAVE},        {QKeySequence("F8"), ID_REFRESH},
         {QKeySequence("F9"), ID_GOTO_PERS_PAGE},       {QKeySequence("F10"), ID_GOTO_UNIT_PAGE},
@@ -301,12 +300,8 @@ void CMainFrame::buildActions() {
         {QKeySequence("Shift+Ins"), ID_EDIT_PASTE},    {QKeySequence("Ctrl+X"), ID_EDIT_CUT},
         {QKeySequence("Shift+Del"), ID_EDIT_CUT},      {QKeySequence("Ctrl+Z"), ID_EDIT_UNDO},
         {QKeySequence("Alt+Backspace"), ID_EDIT_UNDO}, {QKeySequence("F6"), ID_NEXT_PANE},
-        {QKeySequence("Shift+F6"), ID_PREV_PANE},      {QKeySequence("F1"), ID_HELP_TOPICS},
-        {QKeySequence("Ctrl+P"), ID_FILE_PRINT}};
+        {QKeySequence("Shift+F6"), ID_PREV_PANE}};
     for (const Accelerator& k : keys) {
-        // Keys that a menu item shows are that item's own shortcut.
-        if (QAction* a = action(k.id); a && a->shortcut() == k.key)
-            continue;
         auto* shortcut = new QShortcut(k.key, this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setObjectName(k.key.toString());
@@ -316,25 +311,31 @@ void CMainFrame::buildActions() {
 }
 
 void CMainFrame::buildMenus() {
-    // The menu bar is a bar like the toolbar: it docks at the top or the
-    // bottom, and its place is kept with the bars' state. A menu bar lays its
-    // titles out in one row only, so a side of the frame is not offered.
+    // The menu bar is a bar like the toolbar: it docks on every side, and
+    // its place is kept with the bars' state. A menu bar lays its titles out
+    // in one row only, so on a side the same menus hang from a column of
+    // buttons.
     m_menuBarDock = new QToolBar(toQString("菜单栏"), this);
     setResourceId(m_menuBarDock, IDW_MENU_BAR);
-    m_menuBarDock->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_menuBarDock->setAllowedAreas(Qt::AllToolBarAreas);
     m_menuBarDock->setFloatable(false);
     m_menuBar = new QMenuBar(m_menuBarDock);
     m_menuBar->setNativeMenuBar(false);
     setResourceId(m_menuBar, IDW_MENU_BAR);
-    m_menuBarDock->addWidget(m_menuBar);
+    QAction* rowAction = m_menuBarDock->addWidget(m_menuBar);
     addToolBar(Qt::TopToolBarArea, m_menuBarDock);
     addToolBarBreak(Qt::TopToolBarArea);
     std::vector<QMenu*> stack;
     for (const MenuEntry& e : mainMenuEntries()) {
         switch (e.kind) {
         case MenuEntry::Popup: {
-            QMenu* menu = stack.empty() ? m_menuBar->addMenu(toQString(e.text))
-                                        : stack.back()->addMenu(toQString(e.text));
+            // The frame owns the menus, not the menu bar: a bar docked on a
+            // side is hidden, and disabled with it, while its menus hang
+            // from the column of buttons.
+            QWidget* owner = stack.empty() ? static_cast<QWidget*>(this) : stack.back();
+            QMenu* menu = new QMenu(toQString(e.text), owner);
+            (stack.empty() ? static_cast<QWidget*>(m_menuBar) : stack.back())
+                ->addAction(menu->menuAction());
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
             stack.push_back(menu);
             break;
@@ -344,6 +345,24 @@ void CMainFrame::buildMenus() {
         case MenuEntry::Item: stack.back()->addAction(m_actions[e.id]); break;
         }
     }
+    std::vector<QAction*> column;
+    for (QAction* title : m_menuBar->actions()) {
+        auto* button = new QToolButton(m_menuBarDock);
+        button->setText(title->text());
+        button->setMenu(title->menu());
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QAction* held = m_menuBarDock->addWidget(button);
+        held->setVisible(false);
+        column.push_back(held);
+    }
+    connect(m_menuBarDock, &QToolBar::orientationChanged, this,
+            [rowAction, column](Qt::Orientation orientation) {
+                const bool side = orientation == Qt::Vertical;
+                rowAction->setVisible(!side);
+                for (QAction* held : column)
+                    held->setVisible(side);
+            });
 }
 
 void CMainFrame::buildToolBars() {
@@ -567,7 +586,15 @@ void CMainFrame::OnAccelerator(int id) {
     case ID_EDIT_UNDO: editFocusedControl(id); return;
     case ID_NEXT_PANE:
     case ID_PREV_PANE: moveFocusToPane(id == ID_NEXT_PANE); return;
-    default: OnCmdMsg(id); return;
+    default:
+        // A key does not run a command whose menu item is disabled.
+        if (QAction* a = action(id)) {
+            UpdateCommandUI();
+            if (!a->isEnabled())
+                return;
+        }
+        OnCmdMsg(id);
+        return;
     }
 }
 
@@ -830,32 +857,44 @@ bool CMainFrame::trayShown() const {
     return m_trayAvailable && m_tray && m_tray->isVisible();
 }
 
-void CMainFrame::balloon(const std::string& text, bool saveFailed) {
+void CMainFrame::balloon(const std::string& text) {
     std::string title = frametimers::balloonTitle();
     m_balloons.emplace_back(title, text);
     if (trayShown() && m_tray->supportsMessages()) {
         m_tray->showMessage(toQString(title), toQString(text), QSystemTrayIcon::Information, 10000);
         return;
     }
-    // No balloon can show: the status bar keeps the failure, and a store that
-    // could not be saved is worth a box the user cannot miss.
+    // No balloon can show: the status bar keeps the failure.
     QString line = toQString(text);
     line.replace('\n', ' ');
     statusBar()->showMessage(line);
-    if (saveFailed)
-        showMessageBox(text, title, msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
 }
 
-void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when, bool isSave) {
+void CMainFrame::backup(const frametimers::BackupJob& job, const std::string& when) {
     const StoreWrite written = writeStore(job.path);
     // A timer never brings up a box over what the user is doing: what it
     // has to tell goes to the tray, as a failure does.
     if (!written.note.empty())
-        balloon("[" + when + "]: " + written.note, false);
+        balloon("[" + when + "]: " + written.note);
     if (written.code < 0)
         balloon(frametimers::failureBalloon(job.failureFormat, when, job.fileName, persCount(),
-                                            unitCount()),
-                isSave);
+                                            unitCount()));
+}
+
+void CMainFrame::runWaitingTicks() {
+    if (m_waitingTicks.empty() || m_waitingPosted)
+        return;
+    m_waitingPosted = true;
+    // Not inside the guard's end: the command that held it finishes first.
+    QTimer::singleShot(0, this, [this] {
+        m_waitingPosted = false;
+        std::vector<int> ticks;
+        ticks.swap(m_waitingTicks);
+        for (int id : ticks)
+            // An auto-save turned off meanwhile stays off.
+            if (id != frametimers::AutoSave || timerActive(id))
+                OnTimer(id);
+    });
 }
 
 void CMainFrame::OnTimer(int id) {
@@ -873,14 +912,18 @@ void CMainFrame::OnTimer(int id) {
     case frametimers::AutoSave:
     case frametimers::Backups:
     case frametimers::Rotation: {
-        // Never a save inside a save or inside a change of the collections.
-        if (isBusy())
+        // Never a save inside a save or inside a change of the collections:
+        // the write waits for the guard's end.
+        if (isBusy()) {
+            if (std::find(m_waitingTicks.begin(), m_waitingTicks.end(), id) == m_waitingTicks.end())
+                m_waitingTicks.push_back(id);
             return;
+        }
         auto guard = busy();
         if (id == frametimers::AutoSave) {
             backup({m_host->storePath, "Velmoran.VD2",
                     "[%s]: 执行自动保存名片时出错[%s]!\n个人名片=%d 单位名片=%d"},
-                   when, true);
+                   when);
         } else if (id == frametimers::Backups) {
             for (const frametimers::BackupJob& job :
                  m_backups.dueBackups(m_host->backupFolder, stamp))
@@ -1043,9 +1086,15 @@ void CMainFrame::hideToTray() {
 
 void CMainFrame::showFromTray() {
     m_settings.windowState = 2;
-    if (isMinimized())
-        showNormal();
+    // Restored, whatever state it was hidden in, then shown.
+    showNormal();
     show();
+    // On top for a moment and back at once: that brings it to the front. The
+    // native window takes the hint without being hidden and made again.
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowStaysOnTopHint, true);
+        window->setFlag(Qt::WindowStaysOnTopHint, false);
+    }
     raise();
     activateWindow();
 }

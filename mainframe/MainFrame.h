@@ -96,9 +96,11 @@ public:
     // Balloons shown, newest last (title, text).
     const std::vector<std::pair<std::string, std::string>>& balloons() const { return m_balloons; }
 
-    // Held by commands that change the collections and by every save: the
-    // timers skip their work while it is held and try again at the next tick.
-    frametimers::BusyGuard busy() override { return frametimers::BusyGuard(m_busyDepth); }
+    // Held by commands that change the collections and by every save: a
+    // timer's write that comes meanwhile waits and runs when it ends.
+    frametimers::BusyGuard busy() override {
+        return frametimers::BusyGuard(m_busyDepth, [this] { runWaitingTicks(); });
+    }
     bool isBusy() const { return m_busyDepth > 0; }
 
     // Ends the program as File > Exit would, without questions (SIGTERM).
@@ -147,10 +149,12 @@ private:
     bool saveFolders(bool cardsRewritten, unsigned sections);
     bool editFocusedControl(int id);
     void moveFocusToPane(bool forward);
-    void backup(const frametimers::BackupJob& job, const std::string& when, bool isSave = false);
+    void backup(const frametimers::BackupJob& job, const std::string& when);
     // A failure of a timer's write: a balloon at the tray, or without one the
-    // status bar (and a box for a failed save of the store).
-    void balloon(const std::string& text, bool saveFailed);
+    // status bar.
+    void balloon(const std::string& text);
+    // The writes of the ticks that came while busy, from the event loop.
+    void runWaitingTicks();
     int persCount() const;
     int unitCount() const;
     std::string netName() const;
@@ -180,6 +184,11 @@ private:
     std::map<int, QTimer*> m_timers;
     frametimers::BackupState m_backups;
     int m_busyDepth = 0;
+    // Timer ids whose write waits for the busy guard, each once: ticks
+    // piled up by a long question are one write, not ten rotating backups
+    // overwritten with the same cards.
+    std::vector<int> m_waitingTicks;
+    bool m_waitingPosted = false;
     int m_theme = ID_THEME_STUDIO2010;
     bool m_forceExit = false;
     bool m_savedPlacement = false;

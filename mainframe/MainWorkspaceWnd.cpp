@@ -45,15 +45,16 @@ QTreeWidget* makeCardTree(int place) {
 }
 } // namespace
 
-CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent,
-                                     const std::function<void(const std::string&)>& step)
+CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent, const WorkspaceSplash& splash)
     : QTabWidget(parent) {
-    auto say = [&step](const char* text) {
-        if (step)
-            step(text);
+    auto say = [&splash](const char* text, int ms = 500) {
+        if (splash.step)
+            splash.step(text, ms);
     };
     setDocumentMode(true);
     setTabPosition(QTabWidget::North);
+    if (splash.open)
+        splash.open(this);
     say("正在创建个人名片主窗口...");
     addTab(buildCardPage(PersPage), toQString("个人名片(F9)"));
     setTabToolTip(PersPage, toQString("显示个人名片主界面"));
@@ -63,6 +64,9 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent,
     say("正在创建短信窗口...");
     addTab(buildSMSPage(), toQString("短信(F11)"));
     setTabToolTip(SMSPage, toQString("显示短信主界面"));
+    say("初始化结束!!!", 1000);
+    if (splash.close)
+        splash.close();
     setCurrentIndex(PersPage);
 }
 

@@ -33,6 +33,15 @@ class CSMSFolderTree;
 class CSMSListView;
 struct PaneHost;
 
+// The start-up splash over the workspace's creation: opened with the
+// workspace as its parent, each step's text (GBK) held for ms milliseconds,
+// closed before the creation ends.
+struct WorkspaceSplash {
+    std::function<void(QWidget* parent)> open;
+    std::function<void(const std::string& text, int ms)> step;
+    std::function<void()> close;
+};
+
 class CMainWorkspaceWnd : public QTabWidget {
     Q_OBJECT
 public:
@@ -41,9 +50,7 @@ public:
     static constexpr int kNavigationWidth = 200;
     static constexpr int kPhotoWidth = 100;
 
-    // step hears, in GBK, which page is being built next (for the splash).
-    explicit CMainWorkspaceWnd(QWidget* parent = nullptr,
-                               const std::function<void(const std::string&)>& step = {});
+    explicit CMainWorkspaceWnd(QWidget* parent = nullptr, const WorkspaceSplash& splash = {});
 
     CPersListView* persListView() const { return m_persList; }
     CUnitListView* unitListView() const { return m_unitList; }

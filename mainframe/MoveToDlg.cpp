@@ -66,8 +66,17 @@ CMoveToDlg::CMoveToDlg(QWidget* parent, MoveToSources sources)
     resize(420, 360);
     connect(m_ok, &QPushButton::clicked, this, &CMoveToDlg::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { m_ok->setEnabled(item && item->parent()); });
+    // OK follows the selection, not the current item: a Ctrl+click that
+    // clears the selection leaves the current item where it was.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem* item = selectedNode();
+        m_ok->setEnabled(item && item->parent());
+    });
+}
+
+QTreeWidgetItem* CMoveToDlg::selectedNode() const {
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
 }
 
 CMoveToDlg::~CMoveToDlg() = default;
@@ -143,7 +152,7 @@ void CMoveToDlg::fill() {
 }
 
 void CMoveToDlg::onOk() {
-    QTreeWidgetItem* item = m_tree->currentItem();
+    QTreeWidgetItem* item = selectedNode();
     if (!item || !item->parent())
         return;
     m_nResultKind = None;

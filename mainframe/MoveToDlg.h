@@ -57,6 +57,7 @@ protected:
 private:
     void fill();
     void onOk();
+    QTreeWidgetItem* selectedNode() const;
 
     MoveToSources m_sources;
     QTreeWidget* m_tree;

@@ -104,6 +104,8 @@ ImTarget imTarget(std::string_view value) {
 
 namespace {
 constexpr size_t kBannerWidth = 51;
+// The address must fit the frame with its margin.
+static_assert(std::char_traits<char>::length(kMakerWebsite) + 6 <= kBannerWidth);
 
 // "**", the text after two blanks, blanks up to the width, "**".
 std::string bannerLine(const std::string& text) {
@@ -139,11 +141,10 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
         s += crlf + "邮箱: " + shownFieldText(f(PF_EMAIL));
     s += crlf;
     const std::string stars(kBannerWidth, '*');
-    // The line of the web address is as long as the address makes it.
     for (const std::string& line :
          {stars, bannerLine("如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!"),
-          bannerLine("  因为专业, 所以简单;   因为简单, 所以高效!"),
-          "**  Velmoran软件助您轻松积累人脉 " + std::string(kMakerWebsite) + "  **", stars})
+          bannerLine("  因为专业, 所以简单;   因为简单, 所以高效!"), bannerLine(kMakerWebsite),
+          stars})
         s += line + crlf;
     return s;
 }

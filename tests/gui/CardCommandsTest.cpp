@@ -862,6 +862,40 @@ TEST_F(MoveToDlgTest, ResultsByKindCountAndNames) {
     }
 }
 
+// OK follows the selection: a Ctrl+click on the chosen folder clears the
+// selection (the current item stays on it), OK goes off, and the next
+// folder clicked is the one returned.
+TEST_F(MoveToDlgTest, OkFollowsTheSelectionNotTheCurrentItem) {
+    persFolders.Add("供应商");
+    CMoveToDlg dlg(nullptr, sources());
+    dlg.SetMode(1, 2);
+    dlg.show();
+    QTreeWidget* tree = dlg.tree();
+    auto* ok = findByResourceId<QPushButton>(&dlg, 1);
+    QTreeWidgetItem* clients =
+        tree->findItems(toQString("客户"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QTreeWidgetItem* suppliers =
+        tree->findItems(toQString("供应商"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_TRUE(clients && suppliers);
+    const QPoint at = tree->visualItemRect(clients).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(ok->isEnabled());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    ASSERT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(tree->currentItem(), clients);
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClick(ok, Qt::Key_Space);
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(dlg.m_nResultKind, 0);
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(suppliers).center());
+    ASSERT_TRUE(ok->isEnabled());
+    ok->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.folderPath(), "供应商");
+}
+
 TEST_F(MoveToDlgTest, AFolderJustMadeInTheNavigationPaneIsOffered) {
     open();
     QTreeWidget* nav = cardnav::userFolderTree(*ws, 0);
@@ -1229,6 +1263,30 @@ TEST_F(CardCommandsTest, BatchSetWritesOnlyFilledFieldsEvenAfterThePrivacyPageOp
     EXPECT_EQ(field(session.persCards().FindByUID(a), PF_FOLDER), "旧");
     EXPECT_EQ(field(session.persCards().FindByUID(a), PF_STATE), "E");
     EXPECT_EQ(field(session.persCards().FindByUID(b), PF_COUNTRY), "");
+}
+
+// Batch set dates every card with the template's modification date, the
+// one the sheet gave it, not the clock's date when the rows are written.
+TEST_F(CardCommandsTest, BatchSetWritesTheTemplatesModificationDate) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_MODIFIED_DATE, "20190101"}});
+    const int u = unit({{UF_NAME, "东方"}, {UF_MODIFIED_DATE, "20190101"}});
+    open();
+    select(0, {a});
+    CPersCard persTemplate;
+    persTemplate.SetField(PF_INDUSTRY, "机械");
+    persTemplate.SetField(PF_MODIFIED_DATE, "20200315");
+    commands->batchSetSelected(persTemplate);
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_INDUSTRY), "机械");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_MODIFIED_DATE), "20200315");
+
+    ws->setCurrentIndex(1);
+    select(1, {u});
+    CUnitCard unitTemplate;
+    unitTemplate.SetField(UF_INDUSTRY, "机械");
+    unitTemplate.SetField(UF_MODIFIED_DATE, "20200315");
+    commands->batchSetSelected(unitTemplate);
+    EXPECT_EQ(field(session.unitCards().FindByUID(u), UF_INDUSTRY), "机械");
+    EXPECT_EQ(field(session.unitCards().FindByUID(u), UF_MODIFIED_DATE), "20200315");
 }
 
 TEST_F(CardCommandsTest, BatchSetReachesAThousandScatteredRowsOfAHundredThousandCards) {

@@ -437,16 +437,29 @@ TEST(ContactActions, SignatureFromTheOwnCard) {
     EXPECT_EQ(s.rfind("\r\n2026年01月02日\r\n" + std::string(40, '-') + "\r\n经理\r\n", 0), 0u);
     EXPECT_NE(s.find("\r\n**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n"),
               std::string::npos);
-    // The frame: 51 stars, two lines of 51 bytes, the line of the whole web
-    // address, 51 stars.
+    // The frame: 51 stars, three banner lines of 51 bytes framed by "**",
+    // 51 stars.
     const std::string stars(51, '*');
     const size_t top = s.find("\r\n" + stars + "\r\n");
     ASSERT_NE(top, std::string::npos);
-    EXPECT_EQ(s.substr(top + 2), stars + "\r\n" +
-                                     "**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n" +
-                                     "**    因为专业, 所以简单;   因为简单, 所以高效!  **\r\n" +
-                                     "**  Velmoran软件助您轻松积累人脉 " + kMakerWebsite +
-                                     "  **\r\n" + stars + "\r\n");
+    const std::string web = std::string("**  ") + kMakerWebsite;
+    EXPECT_EQ(s.substr(top + 2),
+              stars + "\r\n" + "**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n" +
+                  "**    因为专业, 所以简单;   因为简单, 所以高效!  **\r\n" + web +
+                  std::string(49 - web.size(), ' ') + "**\r\n" + stars + "\r\n");
+    std::vector<std::string> lines;
+    for (size_t at = top + 2; at < s.size();) {
+        const size_t end = s.find("\r\n", at);
+        lines.push_back(s.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].size(), 51u);
+        EXPECT_EQ(lines[i].substr(0, 2), "**");
+        EXPECT_EQ(lines[i].substr(49), "**");
+    }
     own.SetField(PF_POSITION, "");
     own.SetField(PF_DEPARTMENT, "销售部");
     own.SetField(PF_NAME, "我");

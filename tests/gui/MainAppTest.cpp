@@ -143,12 +143,18 @@ class SplashPausesApp : public NoStoreApp {
 public:
     std::vector<std::pair<std::string, int>> pauses;
     bool windowUpDuringAPause = false;
+    bool frameBuiltDuringAPause = false;
 
 protected:
     void PauseSplash(CSplashWnd& splash, int ms) override {
         pauses.emplace_back(splash.Text(), ms);
         EXPECT_TRUE(splash.isVisible());
+        // The workspace owns it, and every step comes while the frame is
+        // still being built.
+        EXPECT_NE(qobject_cast<CMainWorkspaceWnd*>(splash.parentWidget()), nullptr);
+        EXPECT_TRUE(splash.isWindow());
         windowUpDuringAPause |= MainWindow() && MainWindow()->isVisible();
+        frameBuiltDuringAPause |= MainWindow() != nullptr;
     }
 };
 
@@ -168,6 +174,7 @@ TEST_F(MainAppTest, SplashTextsPauseAndTheSplashGoesBeforeTheWindowShows) {
                                                         {"正在创建短信窗口...", 500},
                                                         {"初始化结束!!!", 1000}}));
     EXPECT_FALSE(app.windowUpDuringAPause);
+    EXPECT_FALSE(app.frameBuiltDuringAPause);
     EXPECT_TRUE(app.MainWindow()->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<CSplashWnd*>(w), nullptr);

@@ -34,6 +34,8 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
@@ -152,19 +154,37 @@ TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
     // The tray icon has its picture all the same.
     EXPECT_FALSE(frame->trayIcon()->icon().isNull());
 
-    // Failures no balloon can show: the status bar, and a box for the store.
+    // Failures no balloon can show: the status bar keeps them, and no box
+    // comes up over what the user is doing.
     ScriptedMessageBoxes boxes;
     failWrites = true;
     frame->OnTimer(frametimers::AutoSave);
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_NE(boxes.calls()[0].text.find("执行自动保存名片时出错[Velmoran.VD2]"),
-              std::string::npos);
-    EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行自动保存名片时出错"),
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行自动保存名片时出错[Velmoran.VD2]"),
               std::string::npos);
     frame->OnTimer(frametimers::Rotation);
-    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls().empty());
     EXPECT_NE(fromQString(frame->statusPaneText(0)).find("执行智能备份10时出错[Velmoran_0001.VD2]"),
               std::string::npos);
+}
+
+// A window hidden by the close box while maximised comes back restored, in
+// front and not kept on top.
+TEST_F(MainFrameTest, TheTrayBringsTheWindowBackRestored) {
+    settings.operateOnClose = 2;
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->isMaximized());
+    EXPECT_FALSE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    triggerAction(*frame, ID_TRAY_SHOW_WINDOW);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_EQ(settings.windowState, 2);
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_FALSE(frame->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(MainFrameTest, TheTrayShowsTheWindowOnADoubleClickOnly) {
@@ -319,18 +339,34 @@ TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
                            "Velmoran_hh" + frametimers::timeStamp(now).substr(8, 2) + ".VD2"}));
     written.clear();
     {
+        // Ticks that come while busy write when the guard ends, each once.
         auto guard = frame->busy();
         frame->OnTimer(frametimers::Rotation);
         frame->OnTimer(frametimers::AutoSave);
+        frame->OnTimer(frametimers::Rotation);
+        { auto inner = frame->busy(); }
+        QCoreApplication::processEvents();
         EXPECT_TRUE(written.empty());
     }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran_0001.VD2", "Velmoran.VD2"}));
+    written.clear();
     failWrites = true;
     frame->OnTimer(frametimers::Rotation);
-    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran_0001.VD2"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran_0002.VD2"}));
     ASSERT_FALSE(frame->balloons().empty());
     EXPECT_EQ(frame->balloons().back().first, "Velmoran-v6.0");
-    EXPECT_NE(frame->balloons().back().second.find("执行智能备份10时出错[Velmoran_0001.VD2]"),
+    EXPECT_NE(frame->balloons().back().second.find("执行智能备份10时出错[Velmoran_0002.VD2]"),
               std::string::npos);
+    // An auto-save that waited while it was turned off stays undone.
+    written.clear();
+    {
+        auto guard = frame->busy();
+        frame->OnTimer(frametimers::AutoSave);
+        frame->SetAutoSaveInterval(0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(written.empty());
 }
 
 TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
@@ -350,17 +386,44 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     next.close();
 }
 
-// The menu bar is a bar of its own row above the toolbar; moved to the
-// bottom it comes back there at the next start. The toolbar docks anywhere.
-TEST_F(MainFrameTest, TheMenuBarDocksAtTheTopOrTheBottomAndComesBackThere) {
+// The menu bar is a bar of its own row above the toolbar and docks on every
+// side, its menus then in a column; moved to the bottom it comes back there
+// at the next start. The toolbar docks anywhere.
+TEST_F(MainFrameTest, TheMenuBarDocksOnEverySideAndComesBackThere) {
     auto* dock = findByResourceId<QToolBar>(frame.get(), IDW_MENU_BAR);
     ASSERT_NE(dock, nullptr);
     auto* bar = findByResourceId<QMenuBar>(dock, IDW_MENU_BAR);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(fromQString(bar->actions().front()->text()), "文件(&F)");
     EXPECT_TRUE(dock->isMovable());
-    EXPECT_EQ(dock->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    EXPECT_EQ(dock->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_EQ(frame->toolBarArea(dock), Qt::TopToolBarArea);
+    for (Qt::ToolBarArea side : {Qt::LeftToolBarArea, Qt::RightToolBarArea}) {
+        frame->addToolBar(side, dock);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->toolBarArea(dock), side);
+        EXPECT_FALSE(bar->isVisible());
+        std::vector<QToolButton*> titles;
+        for (QToolButton* b : dock->findChildren<QToolButton*>())
+            if (b->isVisible() && b->menu())
+                titles.push_back(b);
+        ASSERT_EQ(titles.size(), static_cast<size_t>(bar->actions().size()));
+        std::sort(titles.begin(), titles.end(),
+                  [](QToolButton* a, QToolButton* b) { return a->y() < b->y(); });
+        EXPECT_EQ(titles.front()->menu(), bar->actions().front()->menu());
+        EXPECT_EQ(titles.back()->menu(), bar->actions().back()->menu());
+        EXPECT_EQ(titles.front()->x(), titles.back()->x());
+        EXPECT_LT(titles.front()->y(), titles.back()->y());
+        // Their menus work from there: the commands in them are live.
+        EXPECT_TRUE(titles.front()->menu()->isEnabled());
+        EXPECT_TRUE(titles.back()->menu()->isEnabled());
+    }
+    frame->insertToolBar(findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR), dock);
+    frame->insertToolBarBreak(findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->toolBarArea(dock), Qt::TopToolBarArea);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isEnabled());
     auto* toolbar = findByResourceId<QToolBar>(frame.get(), IDW_MAIN_TOOLBAR);
     EXPECT_EQ(toolbar->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_TRUE(frame->toolBarBreak(toolbar));
@@ -541,21 +604,65 @@ TEST(MainFrameBuildTest, TheSplashHearsEachPageAsItIsBuilt) {
     FrameSettings own;
     std::vector<std::string> steps;
     FrameHost host;
-    host.buildStep = [&](const std::string& text) { steps.push_back(text); };
+    QWidget* owner = nullptr;
+    bool closed = false;
+    host.buildSplash.open = [&](QWidget* parent) { owner = parent; };
+    host.buildSplash.step = [&](const std::string& text, int ms) {
+        EXPECT_FALSE(closed);
+        steps.push_back(text + " " + std::to_string(ms));
+    };
+    host.buildSplash.close = [&] { closed = true; };
     CMainFrame built(own, std::move(host));
-    EXPECT_EQ(steps,
-              (std::vector<std::string>{"正在创建个人名片主窗口...", "正在创建单位名片主窗口...",
-                                        "正在创建短信窗口..."}));
+    // The last step ends the workspace's own creation.
+    EXPECT_EQ(steps, (std::vector<std::string>{"正在创建个人名片主窗口... 500",
+                                               "正在创建单位名片主窗口... 500",
+                                               "正在创建短信窗口... 500", "初始化结束!!! 1000"}));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(owner, built.workspace());
     EXPECT_EQ(built.workspace()->count(), 3);
+}
+
+// The frame's keys are its accelerator table, no more: F1 and Ctrl+P, which
+// the menu only shows, run nothing; Ctrl+S at the focused list saves.
+TEST_F(MainFrameTest, TheAcceleratorTableHoldsEveryKeyOfTheFrame) {
+    QStringList keys;
+    for (const QShortcut* shortcut : frame->findChildren<QShortcut*>())
+        keys << shortcut->key().toString();
+    for (const QAction* a : frame->actions())
+        if (!a->shortcut().isEmpty())
+            keys << a->shortcut().toString();
+    keys.sort();
+    QStringList table = {"Ctrl+S",    "F8",      "F9",        "F10",      "F11",
+                         "Ctrl+A",    "Ctrl+U",  "Ctrl+C",    "Ctrl+Ins", "Ctrl+V",
+                         "Shift+Ins", "Ctrl+X",  "Shift+Del", "Ctrl+Z",   "Alt+Backspace",
+                         "F6",        "Shift+F6"};
+    table.sort();
+    EXPECT_EQ(keys, table);
+
+    ScriptedMessageBoxes boxes;
+    QWidget* grid = frame->workspace()->persListView()->grid();
+    grid->setFocus();
+    QApplication::setActiveWindow(frame.get());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(MainFrameTest, MenuItemsShowTheirKeysAndTheirPrompts) {
     const std::pair<int, const char*> keys[] = {
         {ID_FILE_SAVE, "Ctrl+S"},  {ID_FILE_PRINT, "Ctrl+P"},  {ID_REFRESH, "F8"},
         {ID_SELECT_ALL, "Ctrl+A"}, {ID_SELECT_NONE, "Ctrl+U"}, {ID_HELP_TOPICS, "F1"}};
+    // The key hint is the menu's text after the tab; the accelerator table
+    // alone runs keys.
     for (auto [id, key] : keys) {
-        EXPECT_EQ(frame->action(id)->shortcut(), QKeySequence(QString::fromLatin1(key))) << id;
-        EXPECT_FALSE(frame->action(id)->text().contains('\t')) << id;
+        const QString text = frame->action(id)->text();
+        EXPECT_EQ(text.mid(text.indexOf('\t') + 1), QString::fromLatin1(key)) << id;
+        EXPECT_TRUE(frame->action(id)->shortcut().isEmpty()) << id;
+        EXPECT_FALSE(frame->action(id)->iconText().contains('\t')) << id;
     }
     // The prompt before the line feed goes to the status bar, the rest is the tooltip.
     const struct {
@@ -663,7 +770,10 @@ TEST_F(MainFrameTest, FileMenuSaveAndChangeOfUserReachTheApplication) {
     triggerAction(*frame, ID_CHANGE_LOCAL_USER);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(savedWhileBusy);
+    // The ticks that came during the save write once it has ended.
     EXPECT_TRUE(written.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, (std::vector<std::string>{"Velmoran.VD2", "Velmoran_0001.VD2"}));
     EXPECT_EQ(userChanges, 1);
 }
 
@@ -873,9 +983,7 @@ TEST_F(MainFrameTest, ViewMenuListsItsCommandsAndTheChecksFollowEachPagesSwitch)
             else if (a->menu())
                 out.push_back(">" + fromQString(a->text()));
             else
-                out.push_back(
-                    fromQString(a->text()) +
-                    (a->shortcut().isEmpty() ? "" : "\t" + a->shortcut().toString().toStdString()));
+                out.push_back(fromQString(a->text()));
         }
         return out;
     };

@@ -659,6 +659,45 @@ TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
     EXPECT_EQ(persState(d), "DS");
 }
 
+// The keyword box selects the history's item that holds the default
+// keyword, in the history's letter case; a keyword the history lacks comes
+// first.
+TEST(AdvancedFindKeyword, ADefaultInTheHistorySelectsItsItem) {
+    const struct {
+        const char* defaultKeyword;
+        std::vector<std::string> items;
+        int current;
+        const char* text;
+    } cases[] = {
+        {"zhang", {"li", "Zhang"}, 1, "Zhang"},
+        {"wang", {"wang", "li", "Zhang"}, 0, "wang"},
+        {"", {"li", "Zhang"}, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaultKeyword);
+        CAdvancedFindDlg dlg;
+        dlg.m_strDefaultKeyword = c.defaultKeyword;
+        dlg.m_history = {"li", "Zhang"};
+        ModalScript script;
+        std::vector<std::string> items;
+        int current = -2;
+        std::string text;
+        script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* d) {
+            auto* keyword = findByResourceId<CAutoCompleteCombo>(d, CAdvancedFindDlg::kKeyword);
+            for (int i = 0; i < keyword->count(); ++i)
+                items.push_back(fromQString(keyword->itemText(i)));
+            current = keyword->currentIndex();
+            text = keyword->Text();
+            ModalScript::click(d, IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(current, c.current);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(AdvancedFindScopes, FieldRangesGiveTheirScopes) {
     EXPECT_EQ(CAdvancedFindDlg::scopeOf("网络沟通", false), 5);
     EXPECT_EQ(CAdvancedFindDlg::scopeOf("网络沟通", true), 3);
