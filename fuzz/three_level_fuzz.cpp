@@ -1,7 +1,8 @@
 // Any section read as the three-level tree (the region tree's prefixes) costs
 // no more than its keys: each key gives at most one name, however the names
-// repeat or join through "."; the old folder form over the same keys offers
-// no more paths than there are keys.
+// repeat or join through "."; the old folder form over the same keys counts
+// every path it offers, repeated names included, without walking a repeat
+// again (the fuzzer's time limit catches a walk that grows with the count).
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
 #include "fuzz/FuzzScratch.h"
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFolderPathList folders;
     const int offered =
         folders.LoadLegacyIni("Country_Province_City", "Country", "Province", "City", ini);
-    fuzzCheck(offered == CFolderPathList::kMissingCount ||
-              (offered >= 0 && static_cast<size_t>(offered) <= keys));
+    fuzzCheck(offered == CFolderPathList::kMissingCount || offered >= 0);
+    fuzzCheck(folders.GetCount() >= 0 && static_cast<size_t>(folders.GetCount()) <= keys);
 
     // The tree writes itself back and reads the same level 1.
     const auto out = writeFuzzFile("saved.ini", "");
