@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -254,10 +255,13 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
     }
     connect(m_columns, &QListWidget::currentRowChanged, this, [this] { showColumn(); });
     connect(m_alignGroup, &QButtonGroup::idClicked, this, &CGfxColumnFormatDlg::setAlignment);
+    // Return goes on to the default button, whose OK checks the width
+    // itself: checked there once. The field tells Return before it tells
+    // that editing finished.
+    connect(m_width, &QLineEdit::returnPressed, this, [this] { m_widthReturn = true; });
     connect(m_width, &QLineEdit::editingFinished, this, [this] {
-        // Return leaves the focus in the field and goes on to the default
-        // button, whose OK checks the width itself: checked there once.
-        if (m_width->isEnabled() && !m_width->hasFocus())
+        const bool byReturn = std::exchange(m_widthReturn, false);
+        if (m_width->isEnabled() && !byReturn)
             takeWidth();
     });
     connect(m_name, &QLineEdit::editingFinished, this, &CGfxColumnFormatDlg::takeName);

@@ -65,6 +65,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_label2;
     QLineEdit* m_width;
+    bool m_widthReturn = false; // Return was pressed in the width field
     QRadioButton* m_left;
     QRadioButton* m_centre;
     QRadioButton* m_right;

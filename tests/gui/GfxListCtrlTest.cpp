@@ -1967,7 +1967,16 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
     columns.SetColumnOrder(order);
     {
         CGfxColumnFormatDlg dialog(nullptr, &columns);
+        // Shown and active, as the user has it: what the fields take follows
+        // the focus, whatever windows the tests before left.
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         auto* list = findByResourceId<QListWidget>(&dialog, gfxids::kShownList);
+        const auto clickRow = [list](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+        };
         EXPECT_EQ(texts(list), (QStringList{"A", "pic"}));
         auto* width = findByResourceId<QLineEdit>(&dialog, gfxids::kWidthEdit);
         const int average = dialog.AverageCharWidth();
@@ -1989,14 +1998,14 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
         width->setText("10");
         // The image column: its width and alignment are fixed, renaming it
         // changes its description.
-        list->setCurrentRow(1);
+        clickRow(1);
         EXPECT_FALSE(width->isEnabled());
         EXPECT_TRUE(findByResourceId<QRadioButton>(&dialog, gfxids::kAlignCentre)->isChecked());
         EXPECT_EQ(findByResourceId<QComboBox>(&dialog, gfxids::kFormatCombo)->currentText(),
                   "Image");
         name->setText("photo");
         emit name->editingFinished();
-        list->setCurrentRow(0);
+        clickRow(0);
         EXPECT_EQ(width->text(), "10");
         findByResourceId<QPushButton>(&dialog, gfxids::kOk)->click();
         EXPECT_EQ(columns.definition(1)->width, 10 * average);
