@@ -276,6 +276,14 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
+        QWidget* editor = makeEditor(parent, index);
+        // The editors write in 8 points, in the list's face.
+        QFont font = m_list->font();
+        font.setPointSize(8);
+        editor->setFont(font);
+        return editor;
+    }
+    QWidget* makeEditor(QWidget* parent, const QModelIndex& index) const {
         const CImportFieldItem* item = m_model->item(index.row());
         if (item->m_kind >= CImportFieldItem::Colour && item->m_kind <= CImportFieldItem::File) {
             auto* editor = new CPropertyButtonEditor(parent);

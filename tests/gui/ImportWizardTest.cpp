@@ -778,6 +778,7 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     EXPECT_EQ(known.m_value, "email"); // left without a pick
     EXPECT_EQ(entries(combo), QStringList({"", toQString("姓名"), toQString("电话")}));
     EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->font().pointSize(), 8);
     emit combo->activated(0);
     EXPECT_EQ(unknown.m_value, "");
 
@@ -787,6 +788,8 @@ TEST(PropertyRowEditors, DropDownAndEditRowsOpenOnTheirValues) {
     EXPECT_EQ(edit->geometry().left(), cell.left());
     EXPECT_EQ(edit->geometry().height(), cell.height() - 3);
     EXPECT_EQ(edit->text(), "text");
+    // The editors write in 8 points.
+    EXPECT_EQ(edit->font().pointSize(), 8);
 
     // A drop-down's list drops below its row and reaches 100 pixels below it.
     combo = qobject_cast<QComboBox*>(editorOf(0));
