@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cstdio>
 #include <initializer_list>
 
@@ -72,6 +73,11 @@ QValidator::State CYearBox::validate(QString& text, int&) const {
                                                     : QValidator::Intermediate;
 }
 
+void CYearBox::wheelEvent(QWheelEvent* event) {
+    // An edit: the wheel steps no year.
+    event->ignore();
+}
+
 void CYearBox::keyPressEvent(QKeyEvent* event) {
     // Only digits are typed here; Backspace is dropped with the rest,
     // Delete still works. The box is an edit, so no key steps the year: only
@@ -88,8 +94,7 @@ void CYearBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void CYearBox::fixup(QString& text) const {
-    if (text.isEmpty())
-        return;
+    // An emptied box reads as 0: a year of 1900 or less.
     const int year = text.left(4).toInt();
     if (year <= kLunarFirstYear - 1)
         text = QString::number(kLunarFirstYear);
@@ -307,8 +312,8 @@ void CLunarDatePicker::paintEvent(QPaintEvent*) {
     // Two sunken grooves: under the boxes and the calendar, and right of the boxes.
     p.fillRect(QRect(1, kGrooveY, width(), 1), QColor(128, 128, 128));
     p.fillRect(QRect(1, kGrooveY + 1, width(), 1), Qt::white);
-    p.fillRect(QRect(kGrooveX, 1, 1, kGrooveY), QColor(128, 128, 128));
-    p.fillRect(QRect(kGrooveX + 1, 1, 1, kGrooveY), Qt::white);
+    p.fillRect(QRect(kGrooveX, 1, 1, kGrooveY + 1), QColor(128, 128, 128));
+    p.fillRect(QRect(kGrooveX + 1, 1, 1, kGrooveY + 1), Qt::white);
     const SimpleDate d = m_calendar->GetDate();
     int term = 0;
     const LunarDate l = solarToLunar(d.year, d.month, d.day, &term);

@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -605,6 +606,28 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     }
     year->stepBy(1);
     EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, 1978);
+    // The wheel steps no year either.
+    for (int delta : {120, -120}) {
+        const QPointF at = QPointF(year->rect().center());
+        QWheelEvent wheel(at, year->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(year, &wheel);
+        EXPECT_EQ(year->text(), QStringLiteral("1978")) << delta;
+    }
+    // An emptied box reads as a year of 1900 or less when it is left.
+    year->setFocus();
+    year->selectAll();
+    QTest::keyClick(year, Qt::Key_Delete);
+    QTest::keyClick(year, Qt::Key_Tab);
+    EXPECT_EQ(year->value(), 1901);
+    EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, 1901);
+    // The grooves: the vertical one reaches y 180 (grey at x 96, white at 97),
+    // the horizontal one stands at y 179 (grey) and 180 (white).
+    const QImage drawn = dlg.picker()->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(96, 180), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(97, 180), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(200, 179), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(200, 180), QColor(Qt::white));
     dlg.hide();
     dlg.picker()->setDate({2023, 3, 22});
     dlg.show();
