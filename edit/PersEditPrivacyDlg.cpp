@@ -237,8 +237,10 @@ void CPersEditPrivacyDlg::lockByMode() {
         e->setReadOnly(true);
     for (QLineEdit* e : {m_homePhone, m_postcode, m_idNumber})
         e->setReadOnly(true);
-    for (QPlainTextEdit* e : {m_address, m_family, m_other, m_birthplace})
+    for (QPlainTextEdit* e : {m_address, m_family, m_other})
         e->setReadOnly(true);
+    // The birthplace is disabled, not only read-only.
+    m_birthplace->setEnabled(false);
     m_pickBirthday->setEnabled(false);
     for (size_t i = 0; i < 3; ++i)
         m_anniversaryButtons[i]->setEnabled(false);

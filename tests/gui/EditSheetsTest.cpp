@@ -222,7 +222,7 @@ TEST_F(EditSheetsTest, ViewModeDisablesOkAndLocksEveryField) {
         EXPECT_TRUE(edit->isReadOnly() || !edit->isEnabled()) << edit->objectName().toStdString();
     }
     for (QPlainTextEdit* edit : pers.findChildren<QPlainTextEdit*>())
-        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_TRUE(edit->isReadOnly() || !edit->isEnabled());
     for (QComboBox* combo : pers.findChildren<QComboBox*>())
         EXPECT_FALSE(combo->isEnabled());
     for (int id : {IDC_PN_MOBILE_ADD, IDC_PN_PHOTO_PREVIEW, IDC_PN_COPY_COMPANY})
@@ -969,7 +969,7 @@ void expectEverythingLocked(CCardEditSheet& sheet) {
         EXPECT_TRUE(edit->isReadOnly() || !edit->isEnabled()) << edit->objectName().toStdString();
     }
     for (QPlainTextEdit* edit : sheet.findChildren<QPlainTextEdit*>())
-        EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
+        EXPECT_TRUE(edit->isReadOnly() || !edit->isEnabled()) << edit->objectName().toStdString();
     for (QComboBox* combo : sheet.findChildren<QComboBox*>())
         EXPECT_FALSE(combo->isEnabled()) << combo->objectName().toStdString();
     // Every button of the pages: list buttons, pickers, photo and copy
@@ -1050,6 +1050,9 @@ TEST_F(EditSheetsTest, PersonalViewModeLocksEveryButtonToo) {
     sheet.LoadFromCard(*m_session.persCards().GetAt(0));
     sheet.show();
     expectEverythingLocked(sheet);
+    // The birthplace is disabled, the other texts only read-only.
+    EXPECT_FALSE(
+        findByResourceId<QPlainTextEdit>(&sheet, CPersEditPrivacyDlg::kBirthplaceId)->isEnabled());
 }
 
 // ---- The duplicate-name question of both sheets: Yes goes on, No stays.
