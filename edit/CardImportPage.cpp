@@ -277,7 +277,8 @@ void CCardImportPage::buildControls() {
     m_keyword = new QComboBox(this);
     setResourceId(m_keyword, kKeyword);
     m_keyword->setEditable(true);
-    m_keyword->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // A keyword joins the list when it is searched, not at Return.
+    m_keyword->setInsertPolicy(QComboBox::NoInsert);
     // Its list is the keywords searched: a term typed is searched as typed,
     // never completed to a longer one of them.
     m_keyword->setCompleter(nullptr);
@@ -430,7 +431,12 @@ void CCardImportPage::ensureInitialized() {
 void CCardImportPage::fillTree() {
     m_treeImages = std::make_unique<CImageList>();
     CreateImageListFromBitmap(*m_treeImages, IDB_FOLDER_IMAGES, kStripMaskColour, 16);
-    const QIcon icon = m_treeImages->count() > 1 ? m_treeImages->icon(1) : QIcon();
+    // Image 1 for a folder, image 2 for the selected one.
+    QIcon icon;
+    if (m_treeImages->count() > 2) {
+        icon.addPixmap(QPixmap::fromImage(m_treeImages->images[1]), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(m_treeImages->images[2]), QIcon::Selected);
+    }
 
     m_tree->blockSignals(true);
     m_tree->clear();

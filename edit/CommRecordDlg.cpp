@@ -24,13 +24,6 @@ namespace {
 constexpr int kMaxSubject = 256;
 constexpr int kMaxContent = 1024;
 
-// The long date of the Chinese locale, without its day of the week.
-QString longDateFormat() {
-    QString format = QLocale(QLocale::Chinese, QLocale::China).dateFormat(QLocale::LongFormat);
-    format.remove(QStringLiteral("dddd"));
-    return format.trimmed();
-}
-
 // Keeps the calendar's right edge under the picker's right edge.
 class RightAlignedPopup : public QObject {
 public:
@@ -61,8 +54,10 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     setWindowTitle(toQString(caption));
     setResourceId(m_date, kDateId);
     m_date->setCalendarPopup(true);
-    m_date->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    m_date->setDisplayFormat(longDateFormat());
+    // The user's own long date, as the desktop's settings give it.
+    const QLocale user;
+    m_date->setLocale(user);
+    m_date->setDisplayFormat(user.dateFormat(QLocale::LongFormat));
     new RightAlignedPopup(m_date, m_date->calendarWidget()->window());
     m_date->setMinimumDate(QDate(100, 1, 1));
     setResourceId(m_way, kWayId);

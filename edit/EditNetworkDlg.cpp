@@ -178,10 +178,8 @@ void CEditNetworkPage::setRow(int row, const std::array<std::string, 4>& parts) 
     m_listRecords->SetItemText(row, kColContent, parts[3]);
 }
 
-int CEditNetworkPage::findRecord(const std::array<std::string, 4>& parts, int except) const {
+int CEditNetworkPage::findRecord(const std::array<std::string, 4>& parts) const {
     for (int row = 0; row < m_listRecords->GetRowCount(); ++row) {
-        if (row == except)
-            continue;
         const auto shown = rowParts(row);
         bool same = true;
         for (size_t i = 0; i < 4 && same; ++i)
@@ -201,7 +199,7 @@ void CEditNetworkPage::OnAddRecord() {
         return;
     const std::array<std::string, 4> parts = {dlg.m_strDate, dlg.m_strWay, dlg.m_strSubject,
                                               dlg.m_strContent};
-    if (findRecord(parts, -1) >= 0) {
+    if (findRecord(parts) >= 0) {
         showMessageBox(kDuplicate, m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0,
                        this);
         return;
@@ -265,9 +263,9 @@ void CEditNetworkPage::OnModifyRecord() {
         return;
     const std::array<std::string, 4> parts = {dlg.m_strDate, dlg.m_strWay, dlg.m_strSubject,
                                               dlg.m_strContent};
-    // The row being modified is no duplicate of itself: confirming it
-    // unchanged, or with letter case changed, keeps or updates it.
-    if (findRecord(parts, row) >= 0) {
+    // Every row is compared, the modified one too: a record confirmed
+    // unchanged is told as a duplicate and stays as it was.
+    if (findRecord(parts) >= 0) {
         showMessageBox(kDuplicate, m_context.appTitle, msgbox::Icon::None, msgbox::Buttons::Ok, 0,
                        this);
         return;

@@ -43,7 +43,7 @@ protected:
 
 private:
     // The row whose four parts equal these, ignoring case, other than except.
-    int findRecord(const std::array<std::string, 4>& parts, int except) const;
+    int findRecord(const std::array<std::string, 4>& parts) const;
     std::array<std::string, 4> rowParts(int row) const;
     void setRow(int row, const std::array<std::string, 4>& parts);
     void updateCounter();

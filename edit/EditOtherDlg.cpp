@@ -335,7 +335,8 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
                         privatefiles::copyFile(source, target, nullptr, nullptr, copyProgressSeen);
     if (copied)
         return stored;
-    if (!named && keepable)
+    // Without an attachment folder there is nowhere to copy to: the path stays.
+    if (folder.empty() && keepable)
         return file;
     std::string text = gbk::format("将当前附件文件[%s]复制到缺省目录[%s]时出错,请核对后再操作!",
                                    file.c_str(), panepaths::gbkFromPath(target).c_str());

@@ -354,7 +354,7 @@ void CPersEditPrivacyDlg::onChangeLunarYear() {
 
 bool CPersEditPrivacyDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut)
-        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->isReadOnly())
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
             checkDatePart(edit);
     return CEditPage::eventFilter(watched, event);
 }

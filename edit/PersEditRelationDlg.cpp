@@ -1,5 +1,7 @@
 #include "edit/PersEditRelationDlg.h"
 
+#include "lists/AutoCompleteCombo.h"
+
 #include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/PrivacyFields.h"
@@ -91,6 +93,7 @@ CPersEditRelationDlg::CPersEditRelationDlg(const EditContext& context, QWidget* 
     setResourceId(m_school, kSchoolId);
     m_school->setEditable(true);
     m_school->setInsertPolicy(QComboBox::NoInsert);
+    installAutoComplete(m_school);
     m_school->setToolTip(toQString("最高学历毕业院所"));
     m_educationHistory = textEdit(this, kEducationHistoryId, 1024);
     m_educationHistory->setToolTip(toQString("其它教育培训机构,多个时用空格或回车分隔"));

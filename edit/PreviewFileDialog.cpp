@@ -84,7 +84,6 @@ CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
     : QFileDialog(parent) {
     // Qt's own dialog, so that it can hold the preview below its standard part.
     setOption(QFileDialog::DontUseNativeDialog, true);
-    setOption(QFileDialog::ReadOnly, true);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setNameFilter(filter);

@@ -52,9 +52,8 @@ private:
         const int at = findCompletion(*m_combo, text);
         if (at < 0)
             return;
+        // A text already equal to an item still chooses it.
         const QString item = m_combo->itemText(at);
-        if (item == text)
-            return;
         m_combo->setCurrentIndex(at);
         edit->setText(item);
         edit->setSelection(static_cast<int>(text.size()),

@@ -220,16 +220,27 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
     label2->setBuddy(m_label2);
     grid->addWidget(label2, 3, 0);
     grid->addWidget(m_label2, 3, 1, 1, 3);
-    grid->addWidget(new QLabel(toQString("宽度："), fields), 4, 0);
-    grid->addWidget(m_width, 4, 1);
-    grid->addWidget(new QLabel(toQString("字符"), fields), 4, 2);
-    grid->addWidget(new QLabel(toQString("对齐方式"), fields), 5, 0);
+    // Etched lines set the width apart from the names above and the
+    // alignment below.
+    auto etchedLine = [fields] {
+        auto* line = new QFrame(fields);
+        line->setObjectName(QStringLiteral("etchedLine"));
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    };
+    grid->addWidget(etchedLine(), 4, 0, 1, 4);
+    grid->addWidget(new QLabel(toQString("宽度："), fields), 5, 0);
+    grid->addWidget(m_width, 5, 1);
+    grid->addWidget(new QLabel(toQString("字符"), fields), 5, 2);
+    grid->addWidget(etchedLine(), 6, 0, 1, 4);
+    grid->addWidget(new QLabel(toQString("对齐方式"), fields), 7, 0);
     auto* aligns = new QHBoxLayout;
     aligns->addWidget(m_left);
     aligns->addWidget(m_centre);
     aligns->addWidget(m_right);
-    grid->addLayout(aligns, 5, 1, 1, 3);
-    grid->setRowStretch(6, 1);
+    grid->addLayout(aligns, 7, 1, 1, 3);
+    grid->setRowStretch(8, 1);
     m_width->setMaximumWidth(110);
     auto* listBox = new QVBoxLayout;
     listBox->addWidget(new QLabel(toQString("可用列名"), this));

@@ -98,8 +98,7 @@ void CTipListBox::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (m_tip->IsVisible() && !m_tip->StayArea().contains(pos))
         m_tip->Hide();
-    if (event->buttons() == Qt::NoButton)
-        showTip(pos);
+    showTip(pos);
     QListWidget::mouseMoveEvent(event);
 }
 

@@ -12,6 +12,8 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ImageList.h"
+#include "res/ResImages.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/RowKeys.h"
@@ -245,6 +247,30 @@ TEST_F(CardImportSheetTest, SearchTakesTheTermTypedNotAKeywordItBegins) {
     EXPECT_EQ(keyword->currentText(), QStringLiteral("138"));
     EXPECT_EQ(rowsOf(page), (std::vector<int>{shorter, longer}));
     EXPECT_EQ(keyword->count(), 2);
+
+    // The box's own Return lists nothing: a keyword joins at a search.
+    QTest::keyClick(keyword, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(keyword, "139");
+    emit keyword->lineEdit()->returnPressed();
+    EXPECT_EQ(keyword->count(), 2);
+    EXPECT_EQ(keyword->findText(QStringLiteral("139")), -1);
+}
+
+// Folders show image 1 of the folder strip, the selected one image 2.
+TEST_F(CardImportSheetTest, TheSelectedFolderShowsTheSecondImage) {
+    persFolders.Add("朋友");
+    CCardImportSheet sheet("x", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetMode(12);
+    sheet.show();
+    QTreeWidget& tree = *sheet.persPage().tree();
+    CImageList strip;
+    ASSERT_EQ(CreateImageListFromBitmap(strip, IDB_FOLDER_IMAGES, kStripMaskColour, 16), 1);
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        const QIcon icon = (*it)->icon(0);
+        EXPECT_EQ(icon.pixmap(16, QIcon::Normal).toImage(), strip.icon(1).pixmap(16).toImage());
+        EXPECT_EQ(icon.pixmap(16, QIcon::Selected).toImage(), strip.icon(2).pixmap(16).toImage());
+    }
 }
 
 TEST_F(CardImportSheetTest, DeletingThreeRowsAfterNoToTheFirstQuestionAsksNoMore) {

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +39,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -2015,6 +2017,32 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
     EXPECT_EQ(*columns.definition(7)->descr, "photo");
     EXPECT_EQ(*columns.definition(7)->text, "pic");
     EXPECT_EQ(columns.order(), (std::vector<int>{0, 1, 7}));
+}
+
+// Two etched lines part the fields: one under the second label's row, above
+// the width, and one between the width and the alignment.
+TEST(GfxColumnDialogs, FormatDialogHasItsTwoEtchedLines) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnFormatDlg dialog(nullptr, &columns);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QList<QFrame*> lines;
+    for (QFrame* f : dialog.findChildren<QFrame*>(QStringLiteral("etchedLine")))
+        if (f->frameShape() == QFrame::HLine && f->frameShadow() == QFrame::Sunken &&
+            f->isVisible())
+            lines.append(f);
+    ASSERT_EQ(lines.size(), 2);
+    std::sort(lines.begin(), lines.end(), [&dialog](QFrame* a, QFrame* b) {
+        return a->mapTo(&dialog, QPoint()).y() < b->mapTo(&dialog, QPoint()).y();
+    });
+    auto top = [&](QWidget* w) { return w->mapTo(&dialog, QPoint()).y(); };
+    auto* label2 = findByResourceId<QLineEdit>(&dialog, gfxids::kLabel2Edit);
+    auto* width = findByResourceId<QLineEdit>(&dialog, gfxids::kWidthEdit);
+    auto* left = findByResourceId<QRadioButton>(&dialog, gfxids::kAlignLeft);
+    EXPECT_GT(top(lines[0]), top(label2) + label2->height() - 1);
+    EXPECT_LT(top(lines[0]), top(width));
+    EXPECT_GT(top(lines[1]), top(width) + width->height() - 1);
+    EXPECT_LT(top(lines[1]), top(left));
 }
 
 // Return in the width field is the dialog's OK: a refused width is told

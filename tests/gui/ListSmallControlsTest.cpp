@@ -78,6 +78,15 @@ TEST(AutoCompleteCombo, CompletesTypedTextButNotAfterBackspace) {
     combo.SetText("");
     QTest::keyClicks(&combo, "zq");
     EXPECT_EQ(combo.Text(), "zq");
+
+    // A text that is an item's whole text, committed at once as an input
+    // method commits it, chooses that item too.
+    combo.setCurrentIndex(-1);
+    combo.SetText("");
+    QKeyEvent commit(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("bell"));
+    QApplication::sendEvent(edit, &commit);
+    EXPECT_EQ(combo.currentIndex(), 4);
+    EXPECT_EQ(combo.Text(), "bell");
 }
 
 TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
@@ -102,6 +111,14 @@ TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
     EXPECT_TRUE(list.Tip().IsVisible());
     hover(list.viewport(), list.visualItemRect(list.item(1)).center());
     EXPECT_FALSE(list.Tip().IsVisible());
+    // A move with a button held shows it as well.
+    QMouseEvent held(QEvent::MouseMove, QPointF(first.center()),
+                     list.viewport()->mapToGlobal(QPointF(first.center())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &held);
+    EXPECT_TRUE(list.Tip().IsVisible());
+    hover(list.viewport(), list.visualItemRect(list.item(1)).center());
+    ASSERT_FALSE(list.Tip().IsVisible());
     // Scrolling hides it.
     hover(list.viewport(), first.center());
     ASSERT_TRUE(list.Tip().IsVisible());

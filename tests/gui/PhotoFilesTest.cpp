@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -198,6 +199,19 @@ QString savedPicture(const QTemporaryDir& dir, const char* name) {
     const QString file = dir.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(picture.save(file)) << name;
     return file;
+}
+
+// The photo dialog is the system's open dialog: the user may make a folder,
+// rename or delete in it as in any other.
+TEST(PreviewFileDialogTest, TheDialogLetsTheUserWorkOnFiles) {
+    QTemporaryDir dir;
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    auto* newFolder = dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+    ASSERT_NE(newFolder, nullptr);
+    EXPECT_TRUE(newFolder->isEnabled());
+    EXPECT_FALSE(dialog.testOption(QFileDialog::ReadOnly));
 }
 
 TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {

@@ -149,6 +149,26 @@ TEST_F(PrivacyPagesTest, OutOfRangeBirthdayPartWarnsAndIsKept) {
     EXPECT_EQ(saved.GetField(PF_COUNTRY), "火星");
 }
 
+// Every mode checks a part leaving the focus: a stored year out of range is
+// told in the view mode too, where the edit is read-only.
+TEST_F(PrivacyPagesTest, AStoredPartOutOfRangeIsToldInTheViewModeToo) {
+    ScriptedMessageBoxes boxes;
+    CPersEditSheet sheet(context(), "个人名片");
+    sheet.SetMode(0);
+    CPersCard card;
+    card.SetField(PF_NAME, "李四");
+    card.SetField(PF_BIRTHDAY, "1800-5-3");
+    sheet.LoadFromCard(card);
+    CPersEditPrivacyDlg* page = openPersPage(sheet);
+    QLineEdit* year = find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarYearId);
+    ASSERT_TRUE(year->isReadOnly());
+    ASSERT_EQ(year->text(), QStringLiteral("1800"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(year, &out);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "公历生日中[年]输入错误(1901-2050), 请修改");
+}
+
 // A day its month lacks is a day in 1-31: no message, stored as typed, and
 // a stored one comes back into the boxes. Only a day past 31 is told, and
 // it is kept all the same.

@@ -28,8 +28,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -161,7 +163,7 @@ TEST_F(RecordPagesTest, RecordsAreListedKeptAndStoredInTheShownOrder) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
+TEST_F(RecordPagesTest, DuplicatesIgnoreCaseAndTheModifiedRowCountsToo) {
     ScriptedMessageBoxes boxes;
     CUnitCard card;
     card.SetField(UF_NAME, "甲公司");
@@ -193,18 +195,26 @@ TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
         later(page, [page] { page->OnModifyRecord(); });
         runModal(script);
     };
-    // Confirming unchanged, or with only the letter case changed, is fine.
+    // The modified row is compared too: confirmed unchanged, or with only
+    // the letter case changed, it is told as a duplicate and stays.
     modify(0, [](QWidget* d) {
         EXPECT_EQ(fromQString(d->windowTitle()), "修改[沟通记录]");
         ModalScript::click(d, IDOK);
     });
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "沟通记录已经存在,不能重复增加!");
     modify(1, enter("会议", "KICK-OFF", ""));
-    EXPECT_EQ(boxes.calls().size(), 1u);
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[2].text, "沟通记录已经存在,不能重复增加!");
+    EXPECT_EQ(rows(page)[1][2], "kick-off");
+    // A real change is taken.
+    modify(1, enter("会议", "KICK-OFF", "纪要"));
+    EXPECT_EQ(boxes.calls().size(), 3u);
     EXPECT_EQ(rows(page)[1][2], "KICK-OFF");
     // Made equal to another row: refused, the row stays.
     modify(1, enter("电话", "Price", "x"));
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    EXPECT_EQ(boxes.calls()[1].text, "沟通记录已经存在,不能重复增加!");
+    ASSERT_EQ(boxes.calls().size(), 4u);
+    EXPECT_EQ(boxes.calls()[3].text, "沟通记录已经存在,不能重复增加!");
     EXPECT_EQ(rows(page)[1][2], "KICK-OFF");
 
     // Without a selection each button says what to select.
@@ -212,11 +222,11 @@ TEST_F(RecordPagesTest, DuplicatesIgnoreCaseButAnUnchangedRecordIsNoDuplicate) {
     page->OnDeleteRecord();
     page->OnModifyRecord();
     page->OnViewRecord();
-    ASSERT_EQ(boxes.calls().size(), 5u);
-    EXPECT_EQ(boxes.calls()[2].text, "请选中需要删除的沟通记录.");
-    EXPECT_EQ(boxes.calls()[3].text, "请选中需要修改的沟通记录.");
-    EXPECT_EQ(boxes.calls()[4].text, "请选中需要查看的沟通记录.");
-    EXPECT_EQ(boxes.calls()[4].caption, "提示");
+    ASSERT_EQ(boxes.calls().size(), 7u);
+    EXPECT_EQ(boxes.calls()[4].text, "请选中需要删除的沟通记录.");
+    EXPECT_EQ(boxes.calls()[5].text, "请选中需要修改的沟通记录.");
+    EXPECT_EQ(boxes.calls()[6].text, "请选中需要查看的沟通记录.");
+    EXPECT_EQ(boxes.calls()[6].caption, "提示");
 }
 
 // Keys of any character, one press each, to the widget that has them.
@@ -252,7 +262,8 @@ TEST_F(RecordPagesTest, RecordDialogLimitsTypingInBytesAndKeepsStoredLineBreaks)
         EXPECT_EQ(dlg.m_strContent.substr(0, 2), "文");
     }
 
-    // A stored record confirmed unchanged through 改 is stored as it was.
+    // A stored record confirmed unchanged through 改 is told as a duplicate
+    // and stored as it was.
     const std::string field =
         joinCommRecords({{"20230110", "会议", "评审", "第一行\r\n第二行\r\n\r\n第四行"}});
     CPersCard card;
@@ -271,7 +282,8 @@ TEST_F(RecordPagesTest, RecordDialogLimitsTypingInBytesAndKeepsStoredLineBreaks)
     CPersCard saved = card;
     sheet.SaveToCard(saved);
     EXPECT_EQ(saved.GetField(PF_CONTACT_RECORDS), field);
-    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "沟通记录已经存在,不能重复增加!");
 }
 
 TEST_F(RecordPagesTest, RecordContentLimitCountsLineBreaksAsStored) {
@@ -450,6 +462,9 @@ TEST_F(RecordPagesTest, DialogKeepsOldDatesAndUnreadableDatesAndStrangeWays) {
 
 TEST_F(RecordPagesTest, DialogShowsTheLongDateWithItsCalendarUnderTheRightEdge) {
     ScriptedMessageBoxes boxes;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     CCommRecordDlg dlg(context(), "修改[沟通记录]", nullptr);
     dlg.m_nMode = 1;
     dlg.m_strDate = "20261205";
@@ -458,7 +473,8 @@ TEST_F(RecordPagesTest, DialogShowsTheLongDateWithItsCalendarUnderTheRightEdge) 
     ModalScript script;
     script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
         auto* date = findByResourceId<QDateEdit>(d, CCommRecordDlg::kDateId);
-        EXPECT_EQ(fromQString(date->text()), "2026年12月5日");
+        // The user's long date: the test sets a Chinese desktop.
+        EXPECT_EQ(fromQString(date->text()), "2026年12月5日星期六");
         // The drop-down button, as the user clicks it.
         QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
         QWidget* popup = date->calendarWidget()->window();
@@ -910,6 +926,33 @@ TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesAndAClashWithinAMinuteFails)
 // into the attachment folder: no cut copy is kept, the user is told which
 // attachment was not stored, and the card keeps the file's own path, so the
 // next OK tries again. Chosen with "+" and its file dialog, as the user does.
+// An outside entry whose text ends in no file name ("\", "." or "..") cannot
+// be copied: that is told as any failed copy, and the full text is kept.
+TEST_F(RecordPagesTest, AnOutsideEntryWithoutAFileNameIsToldAndKept) {
+    for (const char* file : {"C:\\docs\\", "C:\\docs\\..", "C:\\docs\\."}) {
+        SCOPED_TRACE(file);
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        card.SetField(PF_ATTACHMENTS, joinAttachments({{file, "一", "20260101"}}));
+        ScriptedMessageBoxes boxes;
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        open<CPersEditOtherDlg>(sheet);
+        pressOk(sheet);
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text.rfind(
+                      std::string("将当前附件文件[") + file + "]复制到缺省目录[", 0),
+                  0u);
+        EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+        sheet.SaveToCard(card);
+        const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].file, file);
+    }
+}
+
 TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
     const fs::path elsewhere = m_dir / "elsewhere";
     fs::create_directories(elsewhere);

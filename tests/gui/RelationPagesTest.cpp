@@ -23,7 +23,9 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -175,6 +177,25 @@ TEST_F(RelationPagesTest, MyRelationPageShowsStoredChoicesAndLocksByMode) {
         EXPECT_EQ(findByResourceId<QComboBox>(p, CPersEditRelationDlg::kIndustryId)->isEnabled(),
                   mode == 3);
     }
+}
+
+// The school box completes what is typed from its list, as the card pages'
+// other combos do.
+TEST_F(RelationPagesTest, TheSchoolBoxCompletesTypedText) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationDlg>(sheet);
+    auto* school = findByResourceId<QComboBox>(page, CPersEditRelationDlg::kSchoolId);
+    school->setFocus();
+    // Typed as an input method types it: a key press carrying its text.
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, toQString("清"));
+    QApplication::sendEvent(school->lineEdit(), &press);
+    EXPECT_EQ(fromQString(school->currentText()), "清华大学");
+    EXPECT_EQ(fromQString(school->lineEdit()->selectedText()), "华大学");
 }
 
 // Ticked entries come back in the list's order and as listed: a ";" inside
