@@ -639,14 +639,18 @@ private:
     }
 
     void close() {
-        // Joined as the phone and e-mail lists are stored everywhere: a
-        // number written with blanks stays one item, and the mobiles read
-        // back as the same numbers.
-        std::string joined;
-        if (m_emails.Join(kListBlank, joined) > 0)
-            m_card->SetField(PF_EMAIL, joined);
+        // The e-mails and mobiles in the codec's " ;" form, which every
+        // reader splits at the ";". A lone item written with blanks keeps the
+        // list's guard, else the blanks would part it into several numbers.
+        const auto join = [](const CValueList& items) {
+            std::string text;
+            items.Join(items.GetCount() == 1 ? kListBlank : kListCategories, text);
+            return text;
+        };
+        if (m_emails.GetCount() > 0)
+            m_card->SetField(PF_EMAIL, join(m_emails));
         if (m_mobiles.GetCount() > 0)
-            m_card->SetField(PF_MOBILE, joinPhoneNumbers(m_mobiles));
+            m_card->SetField(PF_MOBILE, join(m_mobiles));
         // The office, home and fax numbers are texts as the user types
         // them: one number stays as written, blanks and all.
         static constexpr int kPhoneFields[3] = {PF_PHONE, PF_HOME_PHONE, PF_FAX};

@@ -275,8 +275,9 @@ TEST(VCardImportTest, ExportedCardsComeBack) {
         {PF_PHONE, "020-1"},
         {PF_FAX, "020-2"},
         {PF_HOME_PHONE, "020-3"},
-        {PF_MOBILE, "13800000001 13800000002"},
-        {PF_EMAIL, "a@x.cn b@x.cn"},
+        // Two or more come back in the list's " ;" form.
+        {PF_MOBILE, "13800000001 ;13800000002"},
+        {PF_EMAIL, "a@x.cn ;b@x.cn"},
         {PF_POSITION, "经理"},
         {PF_TITLE, "工程师"},
         {PF_ASSISTANT, "小李"},
