@@ -259,6 +259,19 @@ bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typen
                 if (cellItems.GetAt(i, item))
                     items.Add(item);
         }
+        // The group as its columns wrote it ("010-1  010-3": a blank before
+        // each later column's text, then trimmed) when it reads back as the
+        // cells' numbers; else a number written with blanks would be read
+        // as several, and the list form keeps each whole.
+        if (holdsNumbers<K>(field)) {
+            std::vector<std::string> numbers(static_cast<size_t>(items.GetCount()));
+            for (int i = 0; i < items.GetCount(); ++i)
+                items.GetAt(i, numbers[static_cast<size_t>(i)]);
+            const std::string_view written = card.GetField(field);
+            if (written.find(';') == std::string_view::npos && !written.starts_with('^') &&
+                phoneFieldNumbers(written) == numbers)
+                continue;
+        }
         // A typed text keeps a lone number as typed; the mobile list keeps
         // the list form of one with blanks.
         card.SetField(field, isNumberText<K>(field)   ? joinedNumbers(items)

@@ -694,13 +694,36 @@ TEST_F(CardBuildingTest, ANumberWrittenWithBlanksStaysOneItem) {
     const auto cols =
         columns(0, {{"个人姓名", 0}, {"移动电话", 1}, {"移动电话2", 2}, {"固定电话", 3}});
     ASSERT_EQ(buildImportedCards(t, cols, pers), 1);
-    CValueList mobiles;
-    mobiles.Parse(kListBlank, pers.GetAt(0)->GetField(PF_MOBILE));
-    ASSERT_EQ(mobiles.GetCount(), 2);
-    std::string item;
-    mobiles.GetAt(1, item);
-    EXPECT_EQ(item, "139 1234 5678");
+    // The columns' texts joined by a blank read back as the two numbers, so
+    // they are stored so.
+    EXPECT_EQ(pers.GetAt(0)->GetField(PF_MOBILE), "+86 138 0013 8000 139 1234 5678");
+    EXPECT_EQ(phoneFieldNumbers(pers.GetAt(0)->GetField(PF_MOBILE)),
+              (std::vector<std::string>{"+86 138 0013 8000", "139 1234 5678"}));
     EXPECT_EQ(pers.GetAt(0)->GetField(PF_PHONE), "010 6552 9988"); // as typed
+}
+
+// A group is its columns' texts, a blank before each later one, trimmed,
+// wherever that reads back as the cells' numbers: an empty middle leaves two
+// blanks. Where it would not (a fixed-line number may hold blanks), the
+// list form keeps the numbers apart.
+TEST_F(CardBuildingTest, AGroupKeepsItsColumnsTextWhereItReadsBack) {
+    ImportTable t;
+    t.titles = {"名", "a", "b", "c"};
+    t.addRow({"甲", "13800000001", "", "13900000003"});
+    t.addRow({"乙", "010-1", "", "010-3"});
+    t.addRow({"丙", "", "13900000003", ""});
+    const auto cols = columns(0, {{"个人姓名", 0},
+                                  {"移动电话", 1},
+                                  {"移动电话2", 2},
+                                  {"移动电话3", 3},
+                                  {"固定电话", 1},
+                                  {"固定电话2", 2},
+                                  {"固定电话3", 3}});
+    ASSERT_EQ(buildImportedCards(t, cols, pers), 3);
+    EXPECT_EQ(pers.GetAt(0)->GetField(PF_MOBILE), "13800000001  13900000003");
+    EXPECT_EQ(pers.GetAt(0)->GetField(PF_PHONE), "13800000001  13900000003");
+    EXPECT_EQ(pers.GetAt(1)->GetField(PF_PHONE), "010-1 ;010-3");
+    EXPECT_EQ(pers.GetAt(2)->GetField(PF_MOBILE), "13900000003");
 }
 
 // An IM cell as a spreadsheet, our earlier export or the current one wrote
