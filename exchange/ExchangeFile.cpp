@@ -8,27 +8,6 @@
 
 namespace {
 
-template <class Card>
-void keepPlainAttachments(Card& card, int field) {
-    const std::string_view stored = card.GetField(field);
-    if (stored.empty())
-        return;
-    CValueList items;
-    items.Parse(kListRecords, stored);
-    CValueList kept;
-    for (int i = 0; i < items.GetCount(); ++i) {
-        ValueFields f;
-        const int n = items.GetFields(i, f);
-        const std::string name = plainFileName(f[0]);
-        if (name.empty())
-            continue;
-        kept.AddFields(0, {name, n > 1 ? f[1] : "", n > 2 ? f[2] : ""});
-    }
-    std::string out;
-    kept.Join(kListRecords, out);
-    card.SetField(field, out);
-}
-
 // A card without a usable ID gets one now, as the store read would give it,
 // so that a relation made before the next start can refer to it.
 template <class Card>
@@ -137,30 +116,12 @@ int convertExchangeRelations(CPersCardList& cards, std::string_view ownerName,
     return changed;
 }
 
-std::string plainFileName(std::string_view name) {
-    const std::string text = gbk::trim(name);
-    // The last component after "/", "\" or ":", found by characters: a
-    // trail byte 0x5C is no separator, and a lead byte without its trail
-    // byte hides no separator after it.
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); i += filenames::charLength(text, i)) {
-        if (text[i] == '/' || text[i] == '\\' || text[i] == ':')
-            start = i + 1;
-    }
-    std::string base = text.substr(start);
-    return filenames::isPlainName(base) ? base : std::string();
-}
-
 void prepareImportedCard(CPersCard& card, std::unordered_set<std::string>& usedIds) {
     renewCollidingId(card, PF_CARD_ID, 0, usedIds);
-    if (!card.GetField(PF_PHOTO).empty())
-        card.SetField(PF_PHOTO, plainFileName(card.GetField(PF_PHOTO)));
-    keepPlainAttachments(card, PF_ATTACHMENTS);
 }
 
 void prepareImportedCard(CUnitCard& card, std::unordered_set<std::string>& usedIds) {
     renewCollidingId(card, UF_CARD_ID, 1, usedIds);
-    keepPlainAttachments(card, UF_ATTACHMENTS);
 }
 
 std::unordered_set<std::string> cardIdsOf(const CPersCardList& cards) {

@@ -50,16 +50,12 @@ int convertExchangeRelations(CPersCardList& cards, std::string_view ownerName,
 
 // What an imported card keeps before it joins the live collection: a card
 // without a card ID (or with an overlong one), or with one that a live card
-// (or an earlier imported one) already has, gets a new one, and its photo
-// and attachment entries keep only plain file names (any folder part
-// dropped, entries that are no plain name removed). usedIds holds the IDs
-// in use and takes the card's.
+// (or an earlier imported one) already has, gets a new one. Its photo and
+// attachment entries stay as read: the panes check each name when it is
+// opened. usedIds holds the IDs in use and takes the card's.
 void prepareImportedCard(CPersCard& card, std::unordered_set<std::string>& usedIds);
 void prepareImportedCard(CUnitCard& card, std::unordered_set<std::string>& usedIds);
 
 // The card IDs of a collection, the own card's included.
 std::unordered_set<std::string> cardIdsOf(const CPersCardList& cards);
 std::unordered_set<std::string> cardIdsOf(const CUnitCardList& cards);
-
-// The last component of a stored file name, or "" when none is plain.
-std::string plainFileName(std::string_view name);

@@ -66,8 +66,8 @@ struct ImportAddReport {
 // The one way imported cards join the live collection: each named card (and
 // the own card when included, without its own-card mark) gets the folder
 // (none for "(未知?)"), today as entry and modified date and the source,
-// keeps what an imported card may keep (prepareImportedCard: a card ID of
-// its own that no card in target has, plain attachment names), is cut to
+// gets a card ID of its own that no card in target has (prepareImportedCard),
+// its photo and attachments as read, is cut to
 // what the store can hold with that ID, and a copy goes into target.
 // Returns the number added; report takes the cut cards.
 int addImportedCards(CPersCardList& from, bool includeOwnCard, const std::string& folder,

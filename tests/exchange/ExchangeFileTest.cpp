@@ -131,23 +131,9 @@ TEST_F(ExchangeFileTest, RelationConversionAddsAFullRelationItem) {
     EXPECT_EQ("", cards.GetAt(2)->GetField(PF_HIS_RELATIONS));
 }
 
-TEST_F(ExchangeFileTest, ImportedCardsGetFreeIdsAndPlainFileNames) {
-    struct Case {
-        const char* stored;
-        const char* kept;
-    } names[] = {
-        {"photo.jpg", "photo.jpg"},
-        {"C:\\Users\\x\\photo.jpg", "photo.jpg"},
-        {"../../etc/passwd", "passwd"},
-        {"..", ""},
-        {"dir/", ""},
-        {"\xB1\x5C.jpg", "\xB1\x5C.jpg"}, // trail byte 0x5C is no separator
-        {"\x81/evil.jpg", "evil.jpg"},    // nor does a stray lead byte hide one
-        {"a\xF0\x07.jpg", ""},            // nor a control byte
-    };
-    for (const Case& c : names)
-        EXPECT_EQ(c.kept, plainFileName(c.stored)) << c.stored;
-
+// An imported card gets an ID no card has; its photo and attachment entries
+// stay as the file wrote them (the panes judge each name when it is opened).
+TEST_F(ExchangeFileTest, ImportedCardsGetFreeIdsAndKeepTheirFileNames) {
     CPersCardList live;
     CPersCard a = pers("a");
     a.SetField(PF_CARD_ID, "11-AAAAA");
@@ -166,14 +152,8 @@ TEST_F(ExchangeFileTest, ImportedCardsGetFreeIdsAndPlainFileNames) {
     prepareImportedCard(in, used);
     EXPECT_NE("11-AAAAA", in.GetField(PF_CARD_ID));
     EXPECT_EQ(8u, in.GetField(PF_CARD_ID).size());
-    EXPECT_EQ("x.png", in.GetField(PF_PHOTO));
-    CValueList kept;
-    kept.Parse(kListRecords, in.GetField(PF_ATTACHMENTS));
-    ASSERT_EQ(1, kept.GetCount());
-    ValueFields f;
-    kept.GetFields(0, f);
-    EXPECT_EQ("secret.doc", f[0]);
-    EXPECT_EQ("d", f[1]);
+    EXPECT_EQ("/tmp/evil/../x.png", in.GetField(PF_PHOTO));
+    EXPECT_EQ(text, in.GetField(PF_ATTACHMENTS));
 
     // A second card with the same ID as the first import is renumbered too.
     CPersCard again = pers("c");

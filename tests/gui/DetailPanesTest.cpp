@@ -1942,3 +1942,25 @@ TEST_F(AttachmentFiles, PhotoIsReadOffTheWindowThreadForTheLatestCardOnly) {
     EXPECT_EQ(fromQString(view.toolTip()), "显示照片,点击后显示大图 (40x60,quick.png)");
     EXPECT_TRUE(boxes.calls().empty());
 }
+
+// A card's photo or attachment name that is no plain name (an imported file
+// keeps its names as written) opens nothing outside its folder.
+TEST(PanePathsNames, ANameThatIsNoPlainNameOpensNothingBesideItsFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "photos");
+    fs::create_directories(dir / "mydata");
+    writeFile(dir / "x.png");
+    writeFile(dir / "photos" / "in.png");
+    writeFile(dir / "mydata" / "in.txt");
+    const fs::path photos = dir / "photos", attachments = dir / "mydata";
+    for (const char* name : {"../x.png", "a/../../x.png", "..", ".", "", "..\\x.png"}) {
+        EXPECT_NE(panepaths::resolvePhoto(photos, attachments, name).verdict,
+                  panepaths::Verdict::Open)
+            << name;
+        EXPECT_NE(panepaths::resolveAttachment(attachments, photos, name, false).verdict,
+                  panepaths::Verdict::Open)
+            << name;
+    }
+    EXPECT_EQ(panepaths::resolvePhoto(photos, attachments, "in.png").verdict,
+              panepaths::Verdict::Open);
+}

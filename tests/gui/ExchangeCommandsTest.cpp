@@ -336,9 +336,9 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
     EXPECT_EQ("李四", field(li2, PF_NAME));
     EXPECT_EQ("", field(li2, PF_MY_RELATION));
     EXPECT_EQ("2", field(li2, PF_SOURCE));
-    // The card ID was taken: a new one. The photo keeps its plain name.
+    // The card ID was taken: a new one. The photo name stays as read.
     EXPECT_NE("LI-SIIDX", field(li2, PF_CARD_ID));
-    EXPECT_EQ("x.png", field(li2, PF_PHOTO));
+    EXPECT_EQ("../../x.png", field(li2, PF_PHOTO));
     CValueList circle;
     circle.Parse(kListRecords, li2->GetField(PF_HIS_RELATIONS));
     ValueFields f;
