@@ -80,6 +80,10 @@ void CGfxHeaderCtrl::EnableDrag(bool enable) {
 }
 
 bool CGfxHeaderCtrl::onDivider(int x) const {
+    return dividerColumn(x) >= 0;
+}
+
+int CGfxHeaderCtrl::dividerColumn(int x) const {
     const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
     for (int v = 0; v < count(); ++v) {
         const int logical = logicalIndex(v);
@@ -87,14 +91,19 @@ bool CGfxHeaderCtrl::onDivider(int x) const {
             continue;
         const int right = sectionViewportPosition(logical) + sectionSize(logical);
         if (std::abs(x - right) <= grip)
-            return true;
+            return logical;
     }
-    return false;
+    return -1;
 }
 
 void CGfxHeaderCtrl::mousePressEvent(QMouseEvent* event) {
     m_candidate = false;
     const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        const int divided = dividerColumn(pos.x());
+        if (divided >= 0 && sectionResizeMode(divided) != Fixed)
+            emit dividerDragStarted();
+    }
     if (m_dragEnabled && event->button() == Qt::LeftButton && logicalIndexAt(pos) >= 0 &&
         !onDivider(pos.x())) {
         m_candidate = true;
@@ -136,6 +145,8 @@ void CGfxHeaderCtrl::mouseReleaseEvent(QMouseEvent* event) {
     endDrag();
     // Dropped on itself or just after itself: nothing moves. The first
     // column stays first, and a column dropped before it lands after it.
+    if (drop != from && drop != from + 1)
+        emit columnDropped();
     if (from > 0 && drop != from && drop != from + 1) {
         drop = std::max(drop, 1);
         moveSection(from, drop > from ? drop - 1 : drop);

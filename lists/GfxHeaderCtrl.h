@@ -50,6 +50,12 @@ public:
     // columns had when the drag started.
     int DropPositionAt(int x) const;
 
+signals:
+    // The user starts dragging the divider of a column whose width may change.
+    void dividerDragStarted();
+    // A column was dropped at another place (the list's move operation runs).
+    void columnDropped();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -62,6 +68,8 @@ private:
     void dragTo(QPoint pos);
     void endDrag();
     bool onDivider(int x) const;
+    // The column whose right divider is at x, -1 for none.
+    int dividerColumn(int x) const;
 
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);

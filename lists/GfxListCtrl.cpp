@@ -896,6 +896,16 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
             [this](QPoint pos) { ShowHeaderMenu(pos); });
     connect(m_header, &QHeaderView::sectionClicked, this,
             [this](int column) { OnColumnClick(column); });
+    // A divider drag and a column dropped elsewhere give the list the focus,
+    // which ends an open cell editor.
+    const auto takeFocus = [this] {
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+    };
+    connect(m_header, &CGfxHeaderCtrl::dividerDragStarted, this, takeFocus);
+    connect(m_header, &CGfxHeaderCtrl::columnDropped, this, takeFocus);
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
     // A selected row's highlight reaches past the last column: repaint whole rows.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_style & GLS_FULLWIDTHROWS)
@@ -980,10 +990,9 @@ CGfxListCtrl& CGfxListCtrl::SetHeaderImageList(const CImageList* images) {
 
 void CGfxListCtrl::ModifyGfxStyle(uint32_t remove, uint32_t add, int) {
     m_style = (m_style & ~remove) | add;
-    setVerticalScrollBarPolicy((m_style & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn
-                                                             : Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy((m_style & GLS_OWNSCROLLBARS) ? Qt::ScrollBarAlwaysOn
-                                                               : Qt::ScrollBarAsNeeded);
+    const bool own = (m_style & GLS_OWNSCROLLBARS) && !m_reportList;
+    setVerticalScrollBarPolicy(own ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(own ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     applyScrollBarRule(true);
     applyScrollBarRule(false);
     viewport()->update();
@@ -992,7 +1001,7 @@ void CGfxListCtrl::ModifyGfxStyle(uint32_t remove, uint32_t add, int) {
 void CGfxListCtrl::applyScrollBarRule(bool vertical) {
     auto* bar =
         static_cast<CRuleScrollBar*>(vertical ? verticalScrollBar() : horizontalScrollBar());
-    const bool byRule = (m_style & GLS_OWNSCROLLBARS) != 0;
+    const bool byRule = (m_style & GLS_OWNSCROLLBARS) && !m_reportList;
     if (bar->m_byRule != byRule) {
         bar->m_byRule = byRule;
         bar->update();
@@ -1724,7 +1733,14 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        stepCurrentColumn(key == Qt::Key_Left ? -1 : 1);
+        // A report list view scrolls sideways; the general list moves its
+        // current column.
+        if (m_reportList)
+            horizontalScrollBar()->triggerAction(key == Qt::Key_Left
+                                                     ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd);
+        else
+            stepCurrentColumn(key == Qt::Key_Left ? -1 : 1);
         event->accept();
         return;
     }
@@ -1743,13 +1759,21 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    // The list view copies nothing by a key: its menus copy.
     if (event->matches(QKeySequence::Copy)) {
-        if (!SelectedRows().empty())
-            CopyRowsToClipboard(true);
         event->accept();
         return;
     }
     CRowTableView::keyPressEvent(event);
+}
+
+bool CGfxListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    // A click on a scroll bar gives the list the focus, which ends an open
+    // cell editor.
+    if (event->type() == QEvent::MouseButtonPress && !m_reportList &&
+        (watched == verticalScrollBar() || watched == horizontalScrollBar()) && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    return CRowTableView::eventFilter(watched, event);
 }
 
 void CGfxListCtrl::stepCurrentColumn(int step) {

@@ -284,6 +284,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -294,6 +295,9 @@ protected:
     virtual void OnColumnClick(int column);
     // A report list paints nothing into an empty list.
     bool m_showEmptyText = true;
+    // A report list keeps the list view's own scroll bars, Left and Right
+    // keys and scroll-bar clicks: none of the general list's handling.
+    bool m_reportList = false;
 
 private:
     friend class CGfxCellDelegate;

@@ -10,6 +10,7 @@
 
 CReportListCtrl::CReportListCtrl(QWidget* parent) : CGfxListCtrl(parent) {
     m_showEmptyText = false;
+    m_reportList = true;
 }
 
 void CReportListCtrl::OnColumnClick(int column) {

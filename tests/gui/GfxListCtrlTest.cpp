@@ -43,6 +43,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -307,6 +308,52 @@ TEST(GfxList, ReportListCopiesACellOfTheFirstSelectedRow) {
 
     EXPECT_TRUE(list.CopyRows());
     EXPECT_EQ(clipboardText(), "#1\ta1\t\n#2\ta2\tb2");
+}
+
+// Ctrl+C in a list copies nothing: the lists copy from their menus.
+TEST(GfxList, CtrlCInAListCopiesNothing) {
+    for (const bool report : {false, true}) {
+        SCOPED_TRACE(report);
+        std::unique_ptr<CGfxListCtrl> list =
+            report ? std::make_unique<CReportListCtrl>() : std::make_unique<CGfxListCtrl>();
+        setUp(*list, 2, {{"a0", "b0"}, {"a1", "b1"}});
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+        list->SelectRow(1);
+        list->setFocus();
+        QApplication::clipboard()->setText("before");
+        QTest::keyClick(list.get(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), "before");
+    }
+}
+
+// A report list has the list view's own scroll bars (shown as needed, even
+// with the style word's own-bars bit), and Left and Right scroll it
+// sideways instead of moving a current column.
+TEST(GfxList, AReportListKeepsTheListViewsScrollBarsAndArrowKeys) {
+    CReportListCtrl report;
+    CGfxListCtrl general;
+    for (CGfxListCtrl* list : {static_cast<CGfxListCtrl*>(&report), &general}) {
+        list->resize(200, 150);
+        std::vector<std::vector<std::string>> rows(2, {"a", "b", "c", "d", "e", "f"});
+        setUp(*list, 6, rows);
+        list->ModifyGfxStyle(0, GLS_OWNSCROLLBARS);
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    }
+    EXPECT_EQ(report.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_FALSE(report.verticalScrollBar()->isVisible()); // two rows fit
+    EXPECT_TRUE(general.verticalScrollBar()->isVisible());
+
+    report.SelectRow(0);
+    report.setFocus();
+    const int column = report.CurrentColumn();
+    ASSERT_GT(report.horizontalScrollBar()->maximum(), 0);
+    QTest::keyClick(&report, Qt::Key_Right);
+    EXPECT_EQ(report.CurrentColumn(), column);
+    EXPECT_GT(report.horizontalScrollBar()->value(), 0);
+    QTest::keyClick(&report, Qt::Key_Left);
+    EXPECT_EQ(report.horizontalScrollBar()->value(), 0);
 }
 
 TEST(GfxList, ReportListLeavesColumnClicksToItsOwner) {
@@ -1431,7 +1478,7 @@ TEST(GfxTip, LongCellsShowTheirBeginningCutBetweenCharacters) {
             EXPECT_EQ(fromQString(list.CellTip().Text()), c.shown);
         }
         list.SelectRow(0);
-        QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+        ASSERT_TRUE(list.CopyRowsToClipboard(true));
         EXPECT_EQ(clipboardText(), "#0\t" + c.text);
     }
 }
