@@ -16,7 +16,7 @@
 inline constexpr char kPhotoFileFilter[] =
     "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico);;All Files (*)";
 
-// A plain name (filenames::isPlainName) without ":".
+// A plain name (filenames::isPlainName): one name inside the photo folder.
 bool isPlainFileName(std::string_view gbkName);
 
 // The full path of a stored photo name, when it is plain and the file (if it
@@ -25,7 +25,8 @@ std::optional<std::filesystem::path> resolveInFolder(const std::filesystem::path
                                                      std::string_view gbkName);
 
 // The name a chosen picture is copied under: card name, "_", time and extension,
-// with every byte that a file name cannot hold replaced.
+// with each separator and control character replaced (filenames::plainNameFromGbk)
+// and a card name cut short when the whole would not fit in a file name.
 std::string photoCopyName(std::string_view cardName, std::string_view timeText,
                           std::string_view extension);
 

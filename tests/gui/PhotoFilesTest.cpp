@@ -62,13 +62,17 @@ TEST(PhotoFilesTest, OnlyPlainNamesResolveInsideTheFolder) {
     const fs::path folder = fs::path(dir.path().toStdString()) / "mypic";
     fs::create_directories(folder);
     for (const char* bad : {"", ".", "..", "../x.jpg", "..\\x.jpg", "sub/x.jpg", "/etc/passwd",
-                            "c:x.jpg", "a\nb.jpg", "\x81/x.jpg", "\xF0\x07.jpg"})
+                            "a\nb.jpg", "\x81/x.jpg", "\xF0\x07.jpg"})
         EXPECT_FALSE(resolveInFolder(folder, bad).has_value()) << bad;
     // Before the paths are built there is no folder, not the working folder.
     EXPECT_FALSE(resolveInFolder({}, "x.jpg").has_value());
     const auto good = resolveInFolder(folder, "张三_2401011230.jpg");
     ASSERT_TRUE(good.has_value());
     EXPECT_EQ(good->parent_path(), folder);
+    // What Linux takes in a file name is a name here, ":" and "*" too.
+    const auto marked = resolveInFolder(folder, "a:b*?_2401011230.jpg");
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_EQ(marked->filename(), "a:b*?_2401011230.jpg");
 
     // A link inside the folder that leads out of it is refused too.
     std::ofstream(fs::path(dir.path().toStdString()) / "secret.txt") << "x";
@@ -84,15 +88,31 @@ TEST(PhotoFilesTest, CopyNameIsAPlainNameWhateverTheCardName) {
     };
     const Case cases[] = {
         {"张三", "jpg", "张三_2401011230.jpg"},
-        {"../../etc/x", "jpg", "_._.._etc_x_2401011230.jpg"},
-        {"a\\b:c*d", "png", "a_b_c_d_2401011230.png"},
-        {"王五", "j/../pg", "王五_2401011230.jpg"},
+        // Only what would leave the folder or hide a control character goes.
+        {"../../etc/x", "jpg", ".._.._etc_x_2401011230.jpg"},
+        {"a\\b:c*d", "png", "a_b:c*d_2401011230.png"},
+        {"a?b\"c<d>e|f", "jpg", "a?b\"c<d>e|f_2401011230.jpg"},
+        {"李\t四\x7F", "jpg", "李_四__2401011230.jpg"},
+        {".hidden", "gif", ".hidden_2401011230.gif"},
+        {"..", "jpg", ".._2401011230.jpg"},
+        {"王五", "JPEG", "王五_2401011230.JPEG"},
+        {"王五", "jp g", "王五_2401011230.jp g"},
     };
     for (const Case& c : cases) {
         const std::string name = photoCopyName(c.name, "2401011230", c.ext);
         EXPECT_EQ(name, c.expected);
         EXPECT_TRUE(isPlainFileName(name)) << name;
     }
+    // A card name is cut only where the whole file name would pass the 255
+    // bytes Linux takes, and then at a whole character.
+    const std::string ascii(200, 'a');
+    EXPECT_EQ(photoCopyName(ascii, "2401011230", "jpg"), ascii + "_2401011230.jpg");
+    std::string wide;
+    for (int i = 0; i < 128; ++i)
+        wide += "张";
+    const std::string cut = photoCopyName(wide, "2401011230", "jpg");
+    EXPECT_EQ(pathFromGbk(cut).native().size(), 80 * 3 + 15) << cut;
+    EXPECT_EQ(cut, wide.substr(0, 160) + "_2401011230.jpg");
     // A card name of any bytes (a GBK CSV row): the copy is one file of the
     // photo folder, and its name holds no control character, whatever the
     // conversion makes of a stray lead byte.
