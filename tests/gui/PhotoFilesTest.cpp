@@ -411,7 +411,8 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
     const Case cases[] = {
         {{}, "old.png", nullptr},
         {{ChooseNew}, "*", nullptr},
-        {{ChooseText}, "old.png", "无法读取图片文件["},
+        // A file that cannot be drawn leaves the frame empty, and OK the photo.
+        {{ChooseText}, "", nullptr},
         {{Remove}, "", nullptr},
         {{Remove, Restore}, "old.png", nullptr},
         {{TargetTaken, ChooseNew}, "old.png", "将当前图片文件复制为["},
@@ -525,8 +526,8 @@ private:
 };
 
 // What phones and cameras write is taken by "+"; what is no picture file is
-// refused at once, with the file and the reason.
-TEST(PhotoFilesTest, PlusTakesCameraPhotosAndRefusesPipesAndDevicesAtOnce) {
+// left undrawn at once, without a word, as a picture that cannot be drawn is.
+TEST(PhotoFilesTest, PlusTakesCameraPhotosAndLeavesPipesAndDevicesUndrawnAtOnce) {
     QTemporaryDir dir;
     const fs::path base(dir.path().toStdString());
     {
@@ -576,9 +577,8 @@ TEST(PhotoFilesTest, PlusTakesCameraPhotosAndRefusesPipesAndDevicesAtOnce) {
         }
         EXPECT_LT(took, 1000) << "refused at once, not after waiting on the file";
         EXPECT_FALSE(page.pictureShown());
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text, "无法读取图片文件[" + (base / c.name).string() +
-                                             "],照片保持不变!\n原因: " + c.reason);
+        EXPECT_EQ(page.photoState(), CPersEditNamecardDlg::PhotoChosen);
+        EXPECT_TRUE(boxes.calls().empty()) << c.reason;
     }
 }
 
@@ -588,10 +588,11 @@ std::string fileBytes(const fs::path& file) {
 }
 
 // A photo file that another program changes while "+" reads it (a camera
-// sync, an editor saving) is refused as a damaged picture is, rather than
-// shown half decoded; one that changes after it was shown is stored on OK
-// as it was shown, not as the file is by then.
-TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
+// sync, an editor saving) is left undrawn as a damaged picture is, rather
+// than shown half decoded, and OK then empties the photo; one that changes
+// after it was shown is stored on OK as it was shown, not as the file is by
+// then.
+TEST(PhotoFilesTest, APhotoChangedWhileReadIsLeftUndrawnAndOkStoresWhatWasShown) {
     QTemporaryDir dir;
     const fs::path base(dir.path().toStdString());
     const fs::path file = base / "IMG_0002.JPG";
@@ -634,7 +635,7 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
         SCOPED_TRACE(c.what);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << shown;
         fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
-        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "old.png");
         CPersEditNamecardDlg& page = *sheet->namecardPage();
         bool changed = false;
         page.photoReadSeen = [&](std::uint64_t, std::uint64_t) {
@@ -646,10 +647,12 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
         chooseWithPlus(page, file);
         EXPECT_TRUE(changed);
         EXPECT_FALSE(page.pictureShown());
-        EXPECT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls().empty() ? std::string() : boxes.calls()[0].text,
-                  "无法读取图片文件[" + file.string() +
-                      "],照片保持不变!\n原因: 文件在读取时被其它程序改动");
+        findByResourceId<QPushButton>(sheet.get(), IDOK)->click();
+        ASSERT_EQ(sheet->result(), QDialog::Accepted);
+        CPersCard card;
+        sheet->SaveToCard(card);
+        EXPECT_EQ(card.GetField(PF_PHOTO), "");
+        EXPECT_TRUE(boxes.calls().empty());
     }
     {
         SCOPED_TRACE("rewritten after it was shown");
