@@ -259,9 +259,9 @@ void CPersEditNamecardDlg::OnInitPage() {
         insertAtTopIfMissing(m_department, m_context.cardField(0, i, PF_DEPARTMENT));
         insertAtTopIfMissing(m_title, m_context.cardField(0, i, PF_TITLE));
     }
-    selectOrInsert(m_position, field(PF_POSITION));
-    selectOrInsert(m_department, field(PF_DEPARTMENT));
-    selectOrInsert(m_title, field(PF_TITLE));
+    selectOwnValue(m_position, field(PF_POSITION));
+    selectOwnValue(m_department, field(PF_DEPARTMENT));
+    selectOwnValue(m_title, field(PF_TITLE));
 
     const std::string& sex = field(PF_SEX);
     m_sex->setCurrentIndex(sex == "1" ? 1 : sex == "2" ? 2 : 0);
