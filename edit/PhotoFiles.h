@@ -12,9 +12,10 @@
 #include <string_view>
 
 // The open dialog's filters for a card photo (GBK): the photo files, then
-// all files, which reach every other picture the reader takes.
+// all files, which reach every other picture the reader takes. Each shows
+// its name (the last brackets hold the patterns and are not shown).
 inline constexpr char kPhotoFileFilter[] =
-    "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico);;All Files (*)";
+    "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico);;All Files (*.*) (*)";
 
 // A plain name (filenames::isPlainName): one name inside the photo folder.
 bool isPlainFileName(std::string_view gbkName);

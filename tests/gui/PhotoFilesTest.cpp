@@ -195,6 +195,12 @@ TEST(PreviewFileDialogTest, PhotoFilterOffersItsKindsAndAllFilesTheRest) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(fromQString(filters[0]),
               "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)");
+    // The file-type box shows the two filters by their names alone.
+    const auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(fromQString(types->itemText(0)), "照片文件(*.jpg,*.bmp;*.gif;*.ico)");
+    EXPECT_EQ(fromQString(types->itemText(1)), "All Files (*.*)");
     auto patternsOf = [](const QString& f) {
         const qsizetype open = f.lastIndexOf('(');
         return f.mid(open + 1, f.lastIndexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
