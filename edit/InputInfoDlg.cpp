@@ -117,6 +117,7 @@ CInputTypedInfoDlg::CInputTypedInfoDlg(std::string caption, int mode, QWidget* p
     setResourceId(m_contentLabel, IDC_INPUT_CONTENT_LABEL);
     m_typeList = new QComboBox(this);
     setResourceId(m_typeList, IDC_INPUT_TYPE);
+    takeDesktopComboKeys(m_typeList);
     auto* equals = new QLabel(QStringLiteral("="), this);
     setResourceId(equals, IDC_INPUT_EQUALS);
     m_contentBox = new QComboBox(this);
@@ -124,6 +125,7 @@ CInputTypedInfoDlg::CInputTypedInfoDlg(std::string caption, int mode, QWidget* p
     m_contentBox->setEditable(true);
     m_contentBox->setInsertPolicy(QComboBox::NoInsert);
     installAutoComplete(m_contentBox);
+    takeDesktopComboKeys(m_contentBox);
     m_contentBox->setMinimumWidth(200);
     grid->addWidget(m_typeLabel, 0, 0);
     grid->addWidget(m_contentLabel, 0, 2);

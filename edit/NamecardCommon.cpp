@@ -90,6 +90,15 @@ void selectOrInsert(QComboBox* combo, std::string_view text) {
     combo->setCurrentIndex(index);
 }
 
+void selectOwnValue(QComboBox* combo, std::string_view text) {
+    int index = findNoCase(combo, text);
+    if (index < 0) {
+        combo->insertItem(0, toQString(text));
+        index = 0;
+    }
+    combo->setCurrentIndex(index);
+}
+
 void lockControls(QWidget* page, std::initializer_list<int> ids) {
     for (const int id : ids) {
         QWidget* w = findByResourceId<QWidget>(page, id);

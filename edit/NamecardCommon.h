@@ -27,6 +27,10 @@ void insertAtTopIfMissing(QComboBox* combo, std::string_view text);
 // Shows text: selects the equal item, inserting it at the top when missing; an
 // empty text empties the edit part.
 void selectOrInsert(QComboBox* combo, std::string_view text);
+// The page's own value when the page opens: the equal item selected, or the
+// value inserted at the top and selected; an empty value too, which gives the
+// list an empty choice at the top.
+void selectOwnValue(QComboBox* combo, std::string_view text);
 
 // Disables buttons and combo boxes, makes edits read-only, by resource id.
 void lockControls(QWidget* page, std::initializer_list<int> ids);

@@ -259,9 +259,9 @@ void CPersEditNamecardDlg::OnInitPage() {
         insertAtTopIfMissing(m_department, m_context.cardField(0, i, PF_DEPARTMENT));
         insertAtTopIfMissing(m_title, m_context.cardField(0, i, PF_TITLE));
     }
-    selectOrInsert(m_position, field(PF_POSITION));
-    selectOrInsert(m_department, field(PF_DEPARTMENT));
-    selectOrInsert(m_title, field(PF_TITLE));
+    selectOwnValue(m_position, field(PF_POSITION));
+    selectOwnValue(m_department, field(PF_DEPARTMENT));
+    selectOwnValue(m_title, field(PF_TITLE));
 
     const std::string& sex = field(PF_SEX);
     m_sex->setCurrentIndex(sex == "1" ? 1 : sex == "2" ? 2 : 0);
@@ -333,8 +333,10 @@ void CPersEditNamecardDlg::StoreControls() {
         const auto stored = resolveInFolder(folder, field(PF_PHOTO));
         if (stored && gbk::equalsNoCase(gbkFromPath(*stored), gbkFromPath(m_chosenPath)))
             break;
-        if (m_photo.isNull())
-            break; // an unreadable choice never replaces the photo
+        if (!pictureShown()) {
+            field(PF_PHOTO).clear();
+            break;
+        }
         const std::string name =
             photoCopyName(gbk::trim(field(PF_NAME)), getDateText(4), m_chosenExt);
         const fs::path target = folder / pathFromGbk(name);
@@ -504,12 +506,8 @@ bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
         });
     if (run == TaskResult::Cancelled)
         return false;
-    if (picture.isNull()) {
-        showMessageBox("无法读取图片文件[" + gbkFromPath(file) +
-                           "],照片保持不变!\n原因: " + picture.refusal,
-                       "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
-        return false;
-    }
+    // What cannot be drawn (no picture, damaged, no regular file, too large,
+    // changed while read) leaves the frame empty, as a failed paint does.
     forgetPhotoRead();
     m_photoState = PhotoChosen;
     m_chosenPath = file;
@@ -519,7 +517,7 @@ bool CPersEditNamecardDlg::choosePhotoFile(const fs::path& file) {
     m_photo = std::move(picture.image);
     m_chosenBytes = std::move(picture.bytes);
     m_photoView->update();
-    return true;
+    return pictureShown();
 }
 
 void CPersEditNamecardDlg::removePhoto() {

@@ -26,8 +26,9 @@ public:
 
     void StoreControls() override;
 
-    // The user chose a picture file; false (with a message) when it cannot
-    // be read, and the photo stays as it was.
+    // The user chose a picture file: it becomes the photo to store. False
+    // when it cannot be drawn (the frame stays empty, and OK then empties the
+    // photo), and when the user cancelled its reading (nothing changes).
     bool choosePhotoFile(const std::filesystem::path& file);
     void removePhoto();
     void restorePhoto();

@@ -1,7 +1,6 @@
 #include "edit/PhotoFiles.h"
 
 #include "Pallix/src/GbkText.h"
-#include "edit/EditCommon.h"
 #include "platform/FileNames.h"
 
 #include <QString>
@@ -10,13 +9,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kMaxNameBytes = 96;
+// The longest file name Linux takes, in bytes of the name as the file
+// system holds it (where a name of that many characters would fit elsewhere).
+constexpr size_t kMaxNameBytes = 255;
 
 } // namespace
 
 bool isPlainFileName(std::string_view gbkName) {
-    // With ":" it is a drive's path of the system an older store came from.
-    return filenames::isPlainName(gbkName) && gbkName.find(':') == std::string_view::npos;
+    return filenames::isPlainName(gbkName);
 }
 
 std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view gbkName) {
@@ -36,22 +36,24 @@ std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view
 
 std::string photoCopyName(std::string_view cardName, std::string_view timeText,
                           std::string_view extension) {
-    std::string stem =
-        filenames::plainNameFromGbk(gbk::safePrefix(cardName, kMaxNameBytes), ":*?\"<>|");
-    if (!stem.empty() && stem.front() == '.')
-        stem.front() = '_';
-    std::string ext;
-    for (const char c : extension) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-            ext += c;
-    }
-    std::string result = stem;
-    result += '_';
-    result += timeText;
-    result += '.';
-    result += ext;
-    // The joined name is judged again, as the file system reads it.
-    return isPlainFileName(result) ? result : filenames::plainNameFromGbk(result, ":");
+    std::string tail = "_";
+    tail += timeText;
+    tail += '.';
+    tail += extension;
+    const auto made = [&](std::string_view name) {
+        return filenames::plainNameFromGbk(std::string(name) + tail);
+    };
+    const auto fits = [](const std::string& name) {
+        return pathFromGbk(name).native().size() <= kMaxNameBytes;
+    };
+    std::string name = made(cardName);
+    if (fits(name))
+        return name;
+    // Too long a card name is cut at a whole character, as much as fits.
+    std::string_view prefix = gbk::safePrefix(cardName, kMaxNameBytes);
+    while (!prefix.empty() && !fits(name = made(prefix)))
+        prefix = gbk::safePrefix(prefix, prefix.size() - 1);
+    return prefix.empty() ? made("") : name;
 }
 
 QRect fitPictureRect(const QRect& frame, const QSize& picture) {

@@ -12,11 +12,12 @@
 #include <string_view>
 
 // The open dialog's filters for a card photo (GBK): the photo files, then
-// all files, which reach every other picture the reader takes.
+// all files, which reach every other picture the reader takes. Each shows
+// its name (the last brackets hold the patterns and are not shown).
 inline constexpr char kPhotoFileFilter[] =
-    "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico);;All Files (*)";
+    "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico);;All Files (*.*) (*)";
 
-// A plain name (filenames::isPlainName) without ":".
+// A plain name (filenames::isPlainName): one name inside the photo folder.
 bool isPlainFileName(std::string_view gbkName);
 
 // The full path of a stored photo name, when it is plain and the file (if it
@@ -25,7 +26,8 @@ std::optional<std::filesystem::path> resolveInFolder(const std::filesystem::path
                                                      std::string_view gbkName);
 
 // The name a chosen picture is copied under: card name, "_", time and extension,
-// with every byte that a file name cannot hold replaced.
+// with each separator and control character replaced (filenames::plainNameFromGbk)
+// and a card name cut short when the whole would not fit in a file name.
 std::string photoCopyName(std::string_view cardName, std::string_view timeText,
                           std::string_view extension);
 

@@ -86,6 +86,8 @@ CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
+    // The filter box shows each filter's name only, its patterns kept apart.
+    setOption(QFileDialog::HideNameFilterDetails, true);
     setNameFilter(filter);
 
     // Below the standard part: the check box, indented, and the frame under

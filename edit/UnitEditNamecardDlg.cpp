@@ -170,9 +170,9 @@ void CUnitEditNamecardDlg::OnInitPage() {
     }
     for (int i = 0, n = m_context.cardCount(1); i < n; ++i)
         insertAtTopIfMissing(m_parent, m_context.cardField(1, i, UF_PARENT));
-    selectOrInsert(m_parent, field(UF_PARENT));
-    selectOrInsert(m_department, field(UF_DEPARTMENT));
-    selectOrInsert(m_position, field(UF_POSITION));
+    selectOwnValue(m_parent, field(UF_PARENT));
+    selectOwnValue(m_department, field(UF_DEPARTMENT));
+    selectOwnValue(m_position, field(UF_POSITION));
 
     m_emails->load(field(UF_EMAIL));
     m_ims->load(field(UF_IM));

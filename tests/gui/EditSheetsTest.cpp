@@ -836,6 +836,61 @@ TEST_F(EditSheetsTest, NamecardListsShowTipsAndCombosCompleteToTheItem) {
     EXPECT_EQ(fromQString(position->lineEdit()->selectedText()), "席顾问");
 }
 
+// The card's own department, position, title and parent company are shown
+// selected in their boxes when the page opens: a value the box lacks goes on
+// top, an empty one too, so that the list offers the empty choice first.
+TEST_F(EditSheetsTest, OwnComboValuesAreSelectedAndAnEmptyOneIsTheTopChoice) {
+    ScriptedMessageBoxes boxes;
+    CPersCard person;
+    person.SetField(PF_NAME, "吴十");
+    person.SetField(PF_POSITION, "经理");
+    person.SetField(PF_TITLE, "特级讲师");
+    CPersEditSheet pers(context(), "修改个人名片");
+    pers.SetMode(2);
+    pers.LoadFromCard(person);
+    pers.show();
+    CUnitCard company;
+    company.SetField(UF_NAME, "乙公司");
+    company.SetField(UF_DEPARTMENT, "研发部");
+    CUnitEditSheet unit(context(), "修改单位名片");
+    unit.SetMode(2);
+    unit.LoadFromCard(company);
+    unit.show();
+    const struct {
+        QWidget* sheet;
+        int id;
+        const char* shown;
+        int index; // of the shown item
+    } cases[] = {
+        {&pers, IDC_PN_DEPARTMENT, "", 0},
+        {&pers, IDC_PN_POSITION, "经理", -2}, // a built-in item, where it stands
+        {&pers, IDC_PN_TITLE, "特级讲师", 0},
+        {&unit, IDC_UN_PARENT, "", 0},
+        {&unit, IDC_UN_DEPARTMENT, "研发部", 0},
+        {&unit, IDC_UN_POSITION, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* box = findByResourceId<QComboBox>(c.sheet, c.id);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(fromQString(box->currentText()), c.shown);
+        if (c.index >= 0)
+            EXPECT_EQ(box->currentIndex(), c.index);
+        else
+            EXPECT_GT(box->currentIndex(), 0);
+        EXPECT_EQ(box->findText(toQString(c.shown), Qt::MatchExactly), box->currentIndex());
+        int empties = 0;
+        for (int i = 0; i < box->count(); ++i)
+            empties += box->itemText(i).isEmpty();
+        EXPECT_EQ(empties, c.shown[0] == 0 ? 1 : 0);
+    }
+    pressOk(pers);
+    CPersCard saved = person;
+    pers.SaveToCard(saved);
+    for (int f : {PF_DEPARTMENT, PF_POSITION, PF_TITLE})
+        EXPECT_EQ(saved.GetField(f), person.GetField(f)) << f;
+}
+
 // The sample cards of a new store open like any other card: each contact
 // item stays whole in its list and a save keeps the field as it was.
 TEST_F(EditSheetsTest, SampleCardsKeepTheirContactItems) {

@@ -9,12 +9,14 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -294,6 +296,39 @@ TEST(InputTypedInfoDlgTest, TypesComeFromTheImListAndPrefilledValuesAreSelected)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.m_strType, c.selected);
         EXPECT_EQ(dialog.m_strContent, "me@host");
+    }
+}
+
+// The type list and the content box take what a desktop drop-down takes: the
+// wheel over them changes nothing, Space opens no list (in the content box it
+// types a blank).
+TEST(InputTypedInfoDlgTest, WheelAndSpaceChangeNothingInTheBoxes) {
+    CInputTypedInfoDlg dialog("增加[即时通信]", 0, nullptr);
+    dialog.m_nMode = 2;
+    dialog.m_typeChoices = kImTypes;
+    dialog.m_strType = "MSN";
+    dialog.m_strContent = "me@host";
+    dialog.show();
+    auto* content = findByResourceId<QComboBox>(&dialog, IDC_INPUT_CONTENT);
+    content->addItem(QStringLiteral("other@host"));
+    for (int id : {IDC_INPUT_TYPE, IDC_INPUT_CONTENT}) {
+        SCOPED_TRACE(id);
+        auto* box = findByResourceId<QComboBox>(&dialog, id);
+        ASSERT_NE(box, nullptr);
+        const QString before = box->currentText();
+        QWidget* target = box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        box->setFocus();
+        for (int delta : {-120, 120, 120}) {
+            const QPointF at = QPointF(box->rect().center());
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        EXPECT_EQ(box->currentText(), before);
+        QTest::keyClick(target, Qt::Key_Space);
+        EXPECT_FALSE(box->view()->isVisible());
+        box->hidePopup();
+        EXPECT_EQ(box->currentText(), box->isEditable() ? before + " " : before);
     }
 }
 

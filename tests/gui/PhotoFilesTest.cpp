@@ -63,13 +63,17 @@ TEST(PhotoFilesTest, OnlyPlainNamesResolveInsideTheFolder) {
     const fs::path folder = fs::path(dir.path().toStdString()) / "mypic";
     fs::create_directories(folder);
     for (const char* bad : {"", ".", "..", "../x.jpg", "..\\x.jpg", "sub/x.jpg", "/etc/passwd",
-                            "c:x.jpg", "a\nb.jpg", "\x81/x.jpg", "\xF0\x07.jpg"})
+                            "a\nb.jpg", "\x81/x.jpg", "\xF0\x07.jpg"})
         EXPECT_FALSE(resolveInFolder(folder, bad).has_value()) << bad;
     // Before the paths are built there is no folder, not the working folder.
     EXPECT_FALSE(resolveInFolder({}, "x.jpg").has_value());
     const auto good = resolveInFolder(folder, "张三_2401011230.jpg");
     ASSERT_TRUE(good.has_value());
     EXPECT_EQ(good->parent_path(), folder);
+    // What Linux takes in a file name is a name here, ":" and "*" too.
+    const auto marked = resolveInFolder(folder, "a:b*?_2401011230.jpg");
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_EQ(marked->filename(), "a:b*?_2401011230.jpg");
 
     // A link inside the folder that leads out of it is refused too.
     std::ofstream(fs::path(dir.path().toStdString()) / "secret.txt") << "x";
@@ -85,15 +89,31 @@ TEST(PhotoFilesTest, CopyNameIsAPlainNameWhateverTheCardName) {
     };
     const Case cases[] = {
         {"张三", "jpg", "张三_2401011230.jpg"},
-        {"../../etc/x", "jpg", "_._.._etc_x_2401011230.jpg"},
-        {"a\\b:c*d", "png", "a_b_c_d_2401011230.png"},
-        {"王五", "j/../pg", "王五_2401011230.jpg"},
+        // Only what would leave the folder or hide a control character goes.
+        {"../../etc/x", "jpg", ".._.._etc_x_2401011230.jpg"},
+        {"a\\b:c*d", "png", "a_b:c*d_2401011230.png"},
+        {"a?b\"c<d>e|f", "jpg", "a?b\"c<d>e|f_2401011230.jpg"},
+        {"李\t四\x7F", "jpg", "李_四__2401011230.jpg"},
+        {".hidden", "gif", ".hidden_2401011230.gif"},
+        {"..", "jpg", ".._2401011230.jpg"},
+        {"王五", "JPEG", "王五_2401011230.JPEG"},
+        {"王五", "jp g", "王五_2401011230.jp g"},
     };
     for (const Case& c : cases) {
         const std::string name = photoCopyName(c.name, "2401011230", c.ext);
         EXPECT_EQ(name, c.expected);
         EXPECT_TRUE(isPlainFileName(name)) << name;
     }
+    // A card name is cut only where the whole file name would pass the 255
+    // bytes Linux takes, and then at a whole character.
+    const std::string ascii(200, 'a');
+    EXPECT_EQ(photoCopyName(ascii, "2401011230", "jpg"), ascii + "_2401011230.jpg");
+    std::string wide;
+    for (int i = 0; i < 128; ++i)
+        wide += "张";
+    const std::string cut = photoCopyName(wide, "2401011230", "jpg");
+    EXPECT_EQ(pathFromGbk(cut).native().size(), 80 * 3 + 15) << cut;
+    EXPECT_EQ(cut, wide.substr(0, 160) + "_2401011230.jpg");
     // A card name of any bytes (a GBK CSV row): the copy is one file of the
     // photo folder, and its name holds no control character, whatever the
     // conversion makes of a stray lead byte.
@@ -176,6 +196,12 @@ TEST(PreviewFileDialogTest, PhotoFilterOffersItsKindsAndAllFilesTheRest) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(fromQString(filters[0]),
               "照片文件(*.jpg,*.bmp;*.gif;*.ico) (*.jpg *.bmp *.gif *.ico)");
+    // The file-type box shows the two filters by their names alone.
+    const auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(fromQString(types->itemText(0)), "照片文件(*.jpg,*.bmp;*.gif;*.ico)");
+    EXPECT_EQ(fromQString(types->itemText(1)), "All Files (*.*)");
     auto patternsOf = [](const QString& f) {
         const qsizetype open = f.lastIndexOf('(');
         return f.mid(open + 1, f.lastIndexOf(')') - open - 1).split(' ', Qt::SkipEmptyParts);
@@ -405,7 +431,8 @@ TEST(PhotoFilesTest, PageStoresThePhotoByItsState) {
     const Case cases[] = {
         {{}, "old.png", nullptr},
         {{ChooseNew}, "*", nullptr},
-        {{ChooseText}, "old.png", "无法读取图片文件["},
+        // A file that cannot be drawn leaves the frame empty, and OK the photo.
+        {{ChooseText}, "", nullptr},
         {{Remove}, "", nullptr},
         {{Remove, Restore}, "old.png", nullptr},
         {{TargetTaken, ChooseNew}, "old.png", "将当前图片文件复制为["},
@@ -519,8 +546,8 @@ private:
 };
 
 // What phones and cameras write is taken by "+"; what is no picture file is
-// refused at once, with the file and the reason.
-TEST(PhotoFilesTest, PlusTakesCameraPhotosAndRefusesPipesAndDevicesAtOnce) {
+// left undrawn at once, without a word, as a picture that cannot be drawn is.
+TEST(PhotoFilesTest, PlusTakesCameraPhotosAndLeavesPipesAndDevicesUndrawnAtOnce) {
     QTemporaryDir dir;
     const fs::path base(dir.path().toStdString());
     {
@@ -570,9 +597,8 @@ TEST(PhotoFilesTest, PlusTakesCameraPhotosAndRefusesPipesAndDevicesAtOnce) {
         }
         EXPECT_LT(took, 1000) << "refused at once, not after waiting on the file";
         EXPECT_FALSE(page.pictureShown());
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls()[0].text, "无法读取图片文件[" + (base / c.name).string() +
-                                             "],照片保持不变!\n原因: " + c.reason);
+        EXPECT_EQ(page.photoState(), CPersEditNamecardDlg::PhotoChosen);
+        EXPECT_TRUE(boxes.calls().empty()) << c.reason;
     }
 }
 
@@ -582,10 +608,11 @@ std::string fileBytes(const fs::path& file) {
 }
 
 // A photo file that another program changes while "+" reads it (a camera
-// sync, an editor saving) is refused as a damaged picture is, rather than
-// shown half decoded; one that changes after it was shown is stored on OK
-// as it was shown, not as the file is by then.
-TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
+// sync, an editor saving) is left undrawn as a damaged picture is, rather
+// than shown half decoded, and OK then empties the photo; one that changes
+// after it was shown is stored on OK as it was shown, not as the file is by
+// then.
+TEST(PhotoFilesTest, APhotoChangedWhileReadIsLeftUndrawnAndOkStoresWhatWasShown) {
     QTemporaryDir dir;
     const fs::path base(dir.path().toStdString());
     const fs::path file = base / "IMG_0002.JPG";
@@ -628,7 +655,7 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
         SCOPED_TRACE(c.what);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << shown;
         fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
-        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "");
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(session, "old.png");
         CPersEditNamecardDlg& page = *sheet->namecardPage();
         bool changed = false;
         page.photoReadSeen = [&](std::uint64_t, std::uint64_t) {
@@ -640,10 +667,12 @@ TEST(PhotoFilesTest, APhotoChangedWhileReadIsRefusedAndOkStoresWhatWasShown) {
         chooseWithPlus(page, file);
         EXPECT_TRUE(changed);
         EXPECT_FALSE(page.pictureShown());
-        EXPECT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(boxes.calls().empty() ? std::string() : boxes.calls()[0].text,
-                  "无法读取图片文件[" + file.string() +
-                      "],照片保持不变!\n原因: 文件在读取时被其它程序改动");
+        findByResourceId<QPushButton>(sheet.get(), IDOK)->click();
+        ASSERT_EQ(sheet->result(), QDialog::Accepted);
+        CPersCard card;
+        sheet->SaveToCard(card);
+        EXPECT_EQ(card.GetField(PF_PHOTO), "");
+        EXPECT_TRUE(boxes.calls().empty());
     }
     {
         SCOPED_TRACE("rewritten after it was shown");
