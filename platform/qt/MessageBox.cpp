@@ -3,6 +3,7 @@
 #include "platform/qt/GbkQt.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -54,6 +55,9 @@ int showReal(const Call& call, QWidget* parent) {
                     QMessageBox::NoButton, parent);
     for (int answer : answersOf(call.buttons)) {
         QPushButton* button = box.addButton(standardOf(answer));
+        // A box's buttons carry their texts only, whatever the desktop's
+        // theme puts on the buttons of dialogs.
+        button->setIcon(QIcon());
         button->setText(labelOf(answer, call.buttons));
         if (answer == call.defaultButton)
             box.setDefaultButton(button);

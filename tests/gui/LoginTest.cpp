@@ -275,6 +275,8 @@ TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
     // Nothing was asked: only the help box, with the note.
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "帮助");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::None);
+    EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
     EXPECT_EQ(boxes.calls()[0].text,
               "  第1次运行本软件或系统文件Velmoran.VD2读取出错时,系统将弹出本窗口,"
               "并自动创建新系统文件Velmoran.VD2.\r\n"
