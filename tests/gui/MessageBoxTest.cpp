@@ -1,7 +1,7 @@
 // The program's message box as it is really shown: its buttons carry their
 // texts only, whatever pictures the style would put on a dialog's buttons.
-#include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/GbkQt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
