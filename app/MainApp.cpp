@@ -284,7 +284,10 @@ int CMainApp::LoadSettings() {
 }
 
 int CMainApp::SaveSettings() {
-    return m_session.SaveSettings();
+    // A failed write has asked whether to retry; given up, the caller goes
+    // on as after a success.
+    m_session.SaveSettings();
+    return 1;
 }
 
 int CMainApp::OpenCardStore() {
@@ -295,7 +298,11 @@ int CMainApp::OpenCardStore() {
 }
 
 int CMainApp::SaveCardStore(StoreSaveMoment moment) {
-    return m_session.Save(moment);
+    // A failed save has asked whether to retry; given up, its callers go on
+    // as after a success (the exit ends, the save command saves the
+    // settings), and the cards stay in memory for the next save.
+    m_session.Save(moment);
+    return 1;
 }
 
 int CMainApp::ChangeLocalUser() {
@@ -382,11 +389,10 @@ bool CMainApp::CreateMainFrame() {
     };
     host.saveAtSessionEnd = [this] { SaveCardStore(StoreSaveMoment::AtExit); };
     host.saveAll = [this] {
-        const bool saved = SaveCardStore(StoreSaveMoment::WhileRunning) > 0;
+        SaveCardStore(StoreSaveMoment::WhileRunning);
         SaveSettings();
-        return saved;
     };
-    host.saveStore = [this] { return SaveCardStore(StoreSaveMoment::WhileRunning) > 0; };
+    host.saveStore = [this] { SaveCardStore(StoreSaveMoment::WhileRunning); };
     host.changeLocalUser = [this] { ChangeLocalUser(); };
     host.regionSettings = [this] {
         CSettingsStore& store = m_session.settingsStore();

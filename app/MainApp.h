@@ -51,15 +51,15 @@ public:
     // The application's own commands (about, print set-up); false for others.
     bool OnCommand(int id);
 
-    // Settings in Velmoran.INI and Velmoran.SYS. The load always gives 1; a
-    // failed save is reported and may be retried: 1, or the failure's code.
+    // Settings in Velmoran.INI and Velmoran.SYS; both always give 1. A failed
+    // save asks whether to retry.
     virtual int LoadSettings();
     virtual int SaveSettings();
     // Opens the store through the login, or sets up a new one; 1 when a user
     // is logged in, 0 when the user chose to quit.
     virtual int OpenCardStore();
-    // Writes the whole store, asking whether to retry a failed save; 1, or
-    // the failure's code when the user gave up.
+    // Writes the whole store, asking whether to retry a failed save; 1 in
+    // every case, a save the user gave up included.
     virtual int SaveCardStore(StoreSaveMoment moment);
     // The File command that changes the local user name and password; 1 when
     // changed (and written to the store).

@@ -62,7 +62,8 @@ CNewUserDlg::CNewUserDlg(const std::string& caption, QWidget* parent, CCardFileH
     connect(ownPers, &QPushButton::clicked, this, &CNewUserDlg::editOwnPersCard);
     connect(ownUnit, &QPushButton::clicked, this, &CNewUserDlg::editOwnUnitCard);
     connect(help, &QPushButton::clicked, this, [this] {
-        showMessageBox(m_strNote, "帮助", msgbox::Icon::Information, msgbox::Buttons::Ok, 0, this);
+        // A plain box: its caption and OK, no icon.
+        showMessageBox(m_strNote, "帮助", msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);
     });
 
     auto* form = new QFormLayout;

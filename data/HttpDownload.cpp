@@ -1,7 +1,9 @@
 #include "data/DataHelpers.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/FileErrorText.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
 #include "platform/HttpClient.h"
 
 #include <algorithm>
@@ -36,6 +38,20 @@ struct Transfer {
     // The bytes written reached the Content-Length: the body is not read on.
     bool complete = false;
 };
+
+// The messages are GBK: a path in them is converted, and a file error is
+// told in the program's own words (the system's are English, or UTF-8 in a
+// Chinese session).
+std::string localFileFailed(const std::filesystem::path& file) {
+    return format("创建本地文件失败(%s)", gbkFromPath(file).c_str());
+}
+
+std::string fileWriteFailed(int error) {
+    std::string reason = fileErrorText(error);
+    if (reason.empty())
+        reason = format("错误码%d", error);
+    return format("软件运行发生异常(%s)", reason.c_str());
+}
 
 // The body is read 4096 bytes at a time, and the read that brings the bytes
 // written to the Content-Length is the last: a body that runs on past it (a
@@ -77,7 +93,7 @@ bool startBody(Transfer& t, const http::Head& head) {
     t.file.emplace(t.localFile,
                    AtomicFile::Options{.newFileMode = 0644, .keepExistingMode = false});
     if (!t.file->isOpen()) {
-        t.failure = Failure{-3040, format("创建本地文件失败(%s)", t.localFile.c_str())};
+        t.failure = Failure{-3040, localFileFailed(t.localFile)};
         return false;
     }
     return true;
@@ -88,7 +104,7 @@ bool takeBody(Transfer& t, const char* data, size_t n) {
     const auto take = static_cast<size_t>(
         std::min(static_cast<long long>(n), std::max(0LL, lastReadEnd - t.written)));
     if (!t.file->write(data, take)) {
-        t.failure = Failure{-3000, format("软件运行发生异常(%s)", std::strerror(t.file->error()))};
+        t.failure = Failure{-3000, fileWriteFailed(t.file->error())};
         return false;
     }
     t.written += static_cast<long long>(take);
@@ -189,9 +205,8 @@ long long download(const std::string& host, const std::string& path,
                                    t.written, t.expected)});
     if (!t.file->commit()) {
         if (t.file->failedStep() == AtomicFile::Step::Rename)
-            return fail(errorText, {-3040, format("创建本地文件失败(%s)", localFile.c_str())});
-        return fail(errorText,
-                    {-3000, format("软件运行发生异常(%s)", std::strerror(t.file->error()))});
+            return fail(errorText, {-3040, localFileFailed(localFile)});
+        return fail(errorText, {-3000, fileWriteFailed(t.file->error())});
     }
     return t.written;
 }

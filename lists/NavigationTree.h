@@ -52,8 +52,8 @@ struct NavigationHost {
     // outlives a crash; with cardsRewritten also the cards whose folder the
     // command rewrote, so that they are found under their folder again: the
     // cards first, then the folders. Without it only the folders are
-    // written, in one step. False when the cards did not reach the store.
-    std::function<bool(bool cardsRewritten)> foldersChanged;
+    // written, in one step.
+    std::function<void(bool cardsRewritten)> foldersChanged;
     // A command for the main frame (the option lists and region dialogs).
     std::function<void(int command)> sendCommand;
     // After a tree's command changed the tree (and with it maybe the cards):

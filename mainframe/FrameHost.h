@@ -38,12 +38,11 @@ struct FrameHost {
     std::function<void()> about;
     // File > Print set-up: the application's page set-up.
     std::function<void()> printSetup;
-    // File > Save: the store, then the settings; false when the cards did not
-    // reach the store.
-    std::function<bool()> saveAll;
-    // The store alone, for a folder command that refiled cards; false when
-    // the cards did not reach it.
-    std::function<bool()> saveStore;
+    // File > Save: the store, then the settings. A failed save has asked
+    // its own question; the command goes on as after a success.
+    std::function<void()> saveAll;
+    // The store alone, for a folder command that refiled cards.
+    std::function<void()> saveStore;
     std::function<void()> changeLocalUser;
     // The splash over the building of the workspace.
     WorkspaceSplash buildSplash;

@@ -997,7 +997,7 @@ void CMainFrame::buildNavigationHost() {
             return dlg.m_strValue;
         };
     n.foldersChanged = [this](bool cardsRewritten) {
-        return saveFolders(cardsRewritten, CardFolderSections);
+        saveFolders(cardsRewritten, CardFolderSections);
     };
     n.sendCommand = [this](int command) { OnCmdMsg(command); };
     n.showSelectedNode = [this](int page) { showSelectedNode(page); };
@@ -1164,20 +1164,20 @@ void CMainFrame::writeFolderTreesBack() {
         sms->RebuildFolderList();
 }
 
-bool CMainFrame::saveAll() {
+void CMainFrame::saveAll() {
     // Its retry question waits for the user: no timer may write meanwhile.
     auto guard = busy();
-    return m_host->saveAll();
+    m_host->saveAll();
 }
 
-bool CMainFrame::saveFolders(bool cardsRewritten, unsigned sections) {
+void CMainFrame::saveFolders(bool cardsRewritten, unsigned sections) {
     // The retry questions wait for the user: no timer may write meanwhile.
     auto guard = busy();
     // The cards first, then their folders.
-    const bool saved = !cardsRewritten || !m_host->saveStore || m_host->saveStore();
+    if (cardsRewritten && m_host->saveStore)
+        m_host->saveStore();
     if (m_host->files.saveFolders)
         m_host->files.saveFolders(sections);
-    return saved;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -141,12 +141,12 @@ private:
     void writeSearchHistory();
     // The folder trees back into the folder lists, which the settings save writes.
     void writeFolderTreesBack();
-    // File > Save; false when the cards did not reach the store.
-    bool saveAll();
+    // File > Save.
+    void saveAll();
     // After a folder tree's command: the given folder sections of the
     // settings on disk now (no other setting), and the cards first when the
-    // command rewrote their folders; false when they did not reach the store.
-    bool saveFolders(bool cardsRewritten, unsigned sections);
+    // command rewrote their folders.
+    void saveFolders(bool cardsRewritten, unsigned sections);
     bool editFocusedControl(int id);
     void moveFocusToPane(bool forward);
     void backup(const frametimers::BackupJob& job, const std::string& when);

@@ -3,6 +3,8 @@
 #include "platform/qt/GbkQt.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -49,17 +51,41 @@ QMessageBox::Icon qtIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A Yes/No question is left only by one of its answers, as the system's
+// own box: Escape and the close box do nothing.
+class AnswersOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::Close && watched == parent()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 int showReal(const Call& call, QWidget* parent) {
     QMessageBox box(qtIcon(call.icon), toQString(call.caption), toQString(call.text),
                     QMessageBox::NoButton, parent);
     for (int answer : answersOf(call.buttons)) {
         QPushButton* button = box.addButton(standardOf(answer));
+        // A box's buttons carry their texts only, whatever the desktop's
+        // theme puts on the buttons of dialogs.
+        button->setIcon(QIcon());
         button->setText(labelOf(answer, call.buttons));
         if (answer == call.defaultButton)
             box.setDefaultButton(button);
     }
     if (call.topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (call.buttons == Buttons::YesNo)
+        box.installEventFilter(new AnswersOnly(&box));
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (int answer : answersOf(call.buttons))

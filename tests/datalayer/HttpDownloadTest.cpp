@@ -1,5 +1,6 @@
 #include "data/DataHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -294,12 +295,13 @@ TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
     EXPECT_EQ(1u, entries());
 }
 
+// The message is GBK: a folder named in Chinese reads as it is named.
 TEST_F(HttpDownloadTest, MissingLocalFolderGives3040) {
     CannedServer server(ok("Content-Length: 3\r\n", "abc"));
     std::string error;
-    const fs::path target = m_dir / "missing" / "f.dat";
+    const fs::path target = m_dir.path() / pathFromGbk("缺失的文件夹") / "f.dat";
     EXPECT_EQ(-3040, downloadHttpFile(server.host(), "/f.dat", target, error));
-    EXPECT_EQ("创建本地文件失败(" + target.string() + ")", error);
+    EXPECT_EQ("创建本地文件失败(" + gbkFromPath(m_dir.path()) + "/缺失的文件夹/f.dat)", error);
 }
 
 TEST_F(HttpDownloadTest, DiskFullPartWayLeavesTheOldFile) {
@@ -311,7 +313,7 @@ TEST_F(HttpDownloadTest, DiskFullPartWayLeavesTheOldFile) {
         const AtomicFileFailAfter full(50000);
         EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/files/new.dat", m_target, error));
     }
-    EXPECT_EQ("软件运行发生异常(" + std::string(std::strerror(ENOSPC)) + ")", error);
+    EXPECT_EQ("软件运行发生异常(磁盘空间不足)", error);
     EXPECT_EQ("old", readTarget());
     EXPECT_EQ(1u, entries());
 }

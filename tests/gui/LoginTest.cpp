@@ -275,6 +275,8 @@ TEST_F(LoginTest, FirstRunSetsUpANewStoreWithSampleAndOwnCards) {
     // Nothing was asked: only the help box, with the note.
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].caption, "帮助");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::None);
+    EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
     EXPECT_EQ(boxes.calls()[0].text,
               "  第1次运行本软件或系统文件Velmoran.VD2读取出错时,系统将弹出本窗口,"
               "并自动创建新系统文件Velmoran.VD2.\r\n"
@@ -1100,7 +1102,15 @@ TEST_F(LoginTest, QuittingTheSetUpSaysGoodbye) {
     EXPECT_FALSE(fs::exists(store()));
 }
 
-TEST_F(LoginTest, FailedSaveAsksToRetryAndReportsTheFailureWhenGivenUp) {
+// The code a failed save's question names.
+static int savedCodeIn(const std::string& text) {
+    const std::string lead = "save2File(.)=";
+    const std::size_t at = text.find(lead);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + lead.size());
+}
+
+// Given up, a failed save returns as a success: its caller goes on.
+TEST_F(LoginTest, FailedSaveAsksToRetryAndReturnsAsASuccessWhenGivenUp) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
     persCards().Add(card);
@@ -1108,9 +1118,10 @@ TEST_F(LoginTest, FailedSaveAsksToRetryAndReportsTheFailureWhenGivenUp) {
     fs::create_directory(store());
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdYes);
-    const int result = save();
-    EXPECT_LT(result, 0);
+    EXPECT_EQ(save(), 1);
     ASSERT_EQ(boxes.calls().size(), 2u);
+    const int result = savedCodeIn(boxes.calls()[0].text);
+    EXPECT_LT(result, 0);
     for (const auto& call : boxes.calls()) {
         EXPECT_EQ(
             call.text,
@@ -1132,19 +1143,42 @@ TEST_F(LoginTest, FullDiskSaveSaysTheDiskIsFull) {
     card.SetField(PF_NAME, "张三");
     persCards().Add(card);
     ScriptedMessageBoxes boxes;
-    int result = 0;
     {
         AtomicFileFailAfter full(100);
-        result = save();
+        EXPECT_EQ(save(), 1);
     }
-    EXPECT_LT(result, 0);
     ASSERT_EQ(boxes.calls().size(), 1u);
+    const int result = savedCodeIn(boxes.calls()[0].text);
+    EXPECT_LT(result, 0);
     EXPECT_EQ(boxes.calls()[0].text,
               "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=" + std::to_string(result) +
                   ".\n磁盘空间不足,请先在该磁盘上腾出空间(如删除不需要的文件),再继续保存! "
                   "请慎重选择:\n1.已腾出磁盘空间,需要继续保存,请选择是(Y).\n2.需要退出本软件"
                   "(本次修改或新增的名片数据将会丢失),请选择否(N)");
     EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
+}
+
+// A settings file that cannot be written asks as the store does; given up,
+// the save returns as a success and its caller goes on.
+TEST_F(LoginTest, FailedSettingsSaveAsksToRetryAndReturnsAsASuccessWhenGivenUp) {
+    settings().LoginName = "li";
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes);
+    {
+        AtomicFileFailAfter full(0);
+        EXPECT_EQ(m_app.SaveSettings(), 1);
+    }
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    for (const auto& call : boxes.calls()) {
+        EXPECT_EQ(call.text.rfind("保存系统设置到文件[", 0), 0u) << call.text;
+        EXPECT_EQ(call.caption, "请选择");
+        EXPECT_EQ(call.defaultButton, msgbox::IdNo);
+    }
+    EXPECT_FALSE(fs::exists(folder() / "Velmoran.INI"));
+    // Written once the disk takes it.
+    EXPECT_EQ(m_app.SaveSettings(), 1);
+    EXPECT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(profile::getString(folder() / "Velmoran.INI", "General", "LoginName", ""), "li");
 }
 
 TEST_F(LoginTest, NewAndChangedUserRefuseIncompleteInput) {

@@ -1,0 +1,115 @@
+// The program's message box as it is really shown: its buttons carry their
+// texts only, whatever pictures the style would put on a dialog's buttons.
+#include "platform/qt/MessageBox.h"
+#include "platform/qt/GbkQt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A style that asks for pictures on the buttons of dialogs, as desktop
+// themes do.
+class ButtonIconsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+TEST(MessageBoxTest, ButtonsShowTheirTextsWithoutPictures) {
+    const msgbox::Responder old = msgbox::setResponder({});
+    // The application's style, with pictures asked for; put back after.
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new ButtonIconsStyle(QStyleFactory::create(styleName)));
+    for (const msgbox::Buttons buttons :
+         {msgbox::Buttons::Ok, msgbox::Buttons::YesNo, msgbox::Buttons::RetryCancel}) {
+        std::vector<bool> pictures;
+        bool seen = false;
+        QTimer player;
+        QObject::connect(&player, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || seen)
+                return;
+            seen = true;
+            for (QAbstractButton* button : box->buttons())
+                pictures.push_back(!button->icon().isNull());
+            box->reject();
+        });
+        player.start(10);
+        showMessageBox("保存失败", "请选择", msgbox::Icon::Question, buttons, 0, nullptr);
+        player.stop();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(pictures, std::vector<bool>(pictures.size(), false));
+        EXPECT_FALSE(pictures.empty());
+    }
+    QApplication::setStyle(QStyleFactory::create(styleName));
+    msgbox::setResponder(old);
+}
+
+// A Yes/No question is left by one of its answers only: Escape and the close
+// box leave it open. A box with a cancelling button still takes Escape.
+TEST(MessageBoxTest, AYesNoQuestionIgnoresEscapeAndTheCloseBox) {
+    const msgbox::Responder old = msgbox::setResponder({});
+    const struct {
+        msgbox::Buttons buttons;
+        int answer; // what Escape gives; 0: the box stays open
+    } cases[] = {
+        {msgbox::Buttons::YesNo, 0},
+        {msgbox::Buttons::OkCancel, msgbox::IdCancel},
+        {msgbox::Buttons::YesNoCancel, msgbox::IdCancel},
+        {msgbox::Buttons::Ok, msgbox::IdOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.buttons));
+        bool stayed = false;
+        int step = 0;
+        QTimer player;
+        QObject::connect(&player, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (step == 0) {
+                ++step;
+                QWidget* focus = box->focusWidget();
+                QTest::keyClick(focus ? focus : box, Qt::Key_Escape);
+            } else if (step == 1) {
+                ++step;
+                box->close();
+            } else if (step == 2) {
+                ++step;
+                stayed = true;
+                // Answered by its No button.
+                for (QAbstractButton* button : box->buttons())
+                    if (box->standardButton(button) == QMessageBox::No)
+                        button->click();
+            }
+        });
+        player.start(10);
+        const int answer = showMessageBox("保存失败", "请选择", msgbox::Icon::Question, c.buttons,
+                                          msgbox::IdYes, nullptr);
+        player.stop();
+        if (c.answer == 0) {
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(answer, msgbox::IdNo);
+        } else {
+            EXPECT_FALSE(stayed);
+            EXPECT_EQ(answer, c.answer);
+        }
+    }
+    msgbox::setResponder(old);
+}
+
+} // namespace
