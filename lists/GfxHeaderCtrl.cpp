@@ -52,6 +52,14 @@ CGfxHeaderCtrl::CGfxHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setTextElideMode(Qt::ElideRight);
     connect(this, &QHeaderView::sectionMoved, this, &CGfxHeaderCtrl::onSectionMoved);
     connect(this, &QHeaderView::sectionResized, this, &CGfxHeaderCtrl::onSectionResized);
+    // A click moves the arrow only through the list's sort: the header view's
+    // own flip on a click is taken back at once.
+    connect(this, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder) {
+        const bool arrow = m_sortColumn >= 0 && !(ColumnFlags(m_sortColumn) & gfxcol::kNoArrow);
+        const Qt::SortOrder order = m_ascending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        if (section != (arrow ? m_sortColumn : -1) || sortIndicatorOrder() != order)
+            updateArrow();
+    });
 }
 
 int CGfxHeaderCtrl::SetSortColumn(int column, bool ascending) {

@@ -1380,9 +1380,13 @@ void CGfxListCtrl::SortByColumn(int column, bool ascending) {
     const uint32_t flags = ColumnFlags(column);
     CGfxListSorter sorter(*this, column, flags & gfxcol::kNumeric, flags & gfxcol::kCurrency);
     sorter.Sort(ascending);
+    // The first selected row wholly in view, up or down only.
     const int first = FirstSelectedRow();
-    if (first >= 0)
+    if (first >= 0) {
+        const int sideways = horizontalScrollBar()->value();
         scrollTo(m_model->index(first, std::max(CurrentColumn(), 0)), EnsureVisible);
+        horizontalScrollBar()->setValue(sideways);
+    }
 }
 
 void CGfxListCtrl::ReorderRows(const std::vector<int>& oldRowOfNewRow) {

@@ -188,6 +188,49 @@ TEST(GfxSort, HeaderClicksSortByTheColumnsKindAndRowsKeepTheirData) {
     EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A real click on the title of a column that does not sort leaves the arrow
+// where it was; a sort brings the selected row into view up or down only.
+TEST(GfxSort, AClickOnAnUnsortedTitleLeavesTheArrowAndASortScrollsOnlyUpOrDown) {
+    CGfxListCtrl list;
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 40; ++r)
+        rows.push_back({std::to_string(r % 7), "x", "y", "z", "w"});
+    setUp(list, 5, rows);
+    list.ColumnManager()->definitions()[3].dwdata &= ~gfxcol::kSortable;
+    list.ApplyColumns();
+    list.resize(160, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    QWidget* hv = header->viewport();
+    auto centre = [&](int column) {
+        return QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                      header->height() / 2);
+    };
+    QTest::mouseClick(hv, Qt::LeftButton, Qt::NoModifier, centre(1));
+    ASSERT_EQ(header->SortColumn(), 1);
+    ASSERT_EQ(header->sortIndicatorSection(), 1);
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    QTest::mouseClick(hv, Qt::LeftButton, Qt::NoModifier, centre(3));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), order);
+
+    // The last row selected, the view scrolled to the far right and the top:
+    // the sort brings the row into view and keeps the sideways scroll.
+    list.SelectRow(list.GetRowCount() - 1);
+    list.verticalScrollBar()->setValue(0);
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    const int sideways = list.horizontalScrollBar()->value();
+    ASSERT_GT(sideways, 0);
+    list.SortByColumn(2, true);
+    EXPECT_EQ(list.horizontalScrollBar()->value(), sideways);
+    const int row = list.FirstSelectedRow();
+    const QRect rect = list.visualRect(list.model()->index(row, 1));
+    EXPECT_GE(rect.top(), 0);
+    EXPECT_LE(rect.bottom(), list.viewport()->height());
+}
+
 TEST(GfxSort, TheSelectionFollowsItsRows) {
     CGfxListCtrl list;
     setUp(list, 1, {{"b"}, {"c"}, {"a"}});
