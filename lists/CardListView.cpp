@@ -191,6 +191,7 @@ CCardListView::CCardListView(const ListViewTraits& traits, QWidget* parent)
     for (const ListColumn& c : m_traits.fields.columns)
         m_grid->setColumnWidth(col++, c.width);
     m_grid->verticalHeader()->setFixedWidth(60);
+    m_grid->SetRightHeaderWidth(14);
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->setSortingEnabled(true);

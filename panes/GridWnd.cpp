@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTimer>
 #include <algorithm>
 
@@ -31,8 +33,71 @@ void CGridWndBase::SetCornerText(const QString& text) {
     m_corner->setText(text);
 }
 
+namespace {
+
+// The header column at a grid's right: an empty header cell beside the title
+// row and beside each row, following the rows as they scroll.
+class CRightHeaderCells : public QWidget {
+public:
+    explicit CRightHeaderCells(CGridWndBase* grid) : QWidget(grid), m_grid(grid) {
+        setObjectName(QStringLiteral("rightHeader"));
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const int top = m_grid->viewport()->y() - y();
+        cell(p, QRect(0, 0, width(), top));
+        p.setClipRect(QRect(0, top, width(), height() - top));
+        const int rows = m_grid->model() ? m_grid->model()->rowCount() : 0;
+        for (int row = std::max(m_grid->rowAt(0), 0); row < rows; ++row) {
+            const int at = top + m_grid->rowViewportPosition(row);
+            if (at >= height())
+                break;
+            cell(p, QRect(0, at, width(), m_grid->rowHeight(row)));
+        }
+    }
+
+private:
+    void cell(QPainter& p, const QRect& r) {
+        if (r.isEmpty())
+            return;
+        QStyleOptionHeader option;
+        option.initFrom(this);
+        option.rect = r;
+        option.orientation = Qt::Vertical;
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &option, &p, this);
+    }
+
+    CGridWndBase* m_grid;
+};
+
+} // namespace
+
+void CGridWndBase::SetRightHeaderWidth(int width) {
+    m_rightWidth = std::max(width, 0);
+    if (m_rightWidth > 0 && !m_rightHeader)
+        m_rightHeader = new CRightHeaderCells(this);
+    if (m_rightHeader)
+        m_rightHeader->setVisible(m_rightWidth > 0);
+    updateGeometries();
+}
+
 void CGridWndBase::updateGeometries() {
     QTableView::updateGeometries();
+    if (m_rightWidth > 0) {
+        // The rows end where the right header column begins.
+        const QMargins margins = viewportMargins();
+        if (margins.right() != m_rightWidth)
+            setViewportMargins(margins.left(), margins.top(), m_rightWidth, margins.bottom());
+        const QRect rows = viewport()->geometry();
+        m_rightHeader->setGeometry(rows.right() + 1, frameWidth(), m_rightWidth,
+                                   rows.bottom() + 1 - frameWidth());
+        m_rightHeader->update();
+    }
     int w = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
     int h = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
     m_corner->setGeometry(frameWidth(), frameWidth(), std::max(w, 1), std::max(h, 1));

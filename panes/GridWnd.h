@@ -65,6 +65,10 @@ public:
     void CopySelectedRows();
     void SetCornerText(const QString& text);
     QString CornerText() const { return m_corner->text(); }
+    // A header column of this width at the right of the rows, an empty
+    // header cell beside each row and beside the title row; 0 for none.
+    void SetRightHeaderWidth(int width);
+    QWidget* RightHeader() const { return m_rightHeader; }
 
 signals:
     // Posted: the owner handles it after the grid has finished the event.
@@ -82,6 +86,8 @@ protected:
 private:
     bool m_inDoubleClick = false;
     QLabel* m_corner;
+    int m_rightWidth = 0;
+    QWidget* m_rightHeader = nullptr;
 };
 
 class CMyExtGridWnd : public CGridWndBase {

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBox>
 #include <QWindow>
@@ -125,6 +126,25 @@ TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
     // The counts are of the whole collections, recycle bin included.
     EXPECT_EQ(fromQString(frame->statusPaneText(3)), "个人=5 单位=2");
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/4(0)");
+}
+
+// Both card lists have a header column of 14 pixels at the right of their
+// rows, beside the title row and every row, between the rows and the
+// scroll bar.
+TEST_F(CardListsTest, AHeaderColumnOf14PixelsStandsRightOfTheRows) {
+    for (CMyExtGridWnd* grid : {list->grid(), frame->workspace()->unitListView()->grid()}) {
+        QWidget* right = grid->RightHeader();
+        ASSERT_NE(right, nullptr);
+        EXPECT_TRUE(right->isVisibleTo(grid));
+        EXPECT_EQ(right->width(), 14);
+        const QRect rows = grid->viewport()->geometry();
+        EXPECT_EQ(right->x(), rows.right() + 1);
+        EXPECT_EQ(right->y(), grid->frameWidth());
+        EXPECT_EQ(right->geometry().bottom(), rows.bottom());
+        if (grid->verticalScrollBar()->isVisible()) {
+            EXPECT_LE(right->geometry().right(), grid->verticalScrollBar()->geometry().left());
+        }
+    }
 }
 
 // An important card's row is pure red on every theme, light or dark.
