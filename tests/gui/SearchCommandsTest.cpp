@@ -52,6 +52,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -696,6 +697,40 @@ TEST(AdvancedFindKeyword, ADefaultInTheHistorySelectsItsItem) {
         EXPECT_EQ(current, c.current);
         EXPECT_EQ(text, c.text);
     }
+}
+
+// The wheel over either box changes nothing, and Space opens no field-range
+// list: the keyword and the range stay what the dialog showed.
+TEST(AdvancedFindBoxes, TheWheelAndSpaceChangeNeitherBox) {
+    CAdvancedFindDlg dlg;
+    dlg.m_strDefaultKeyword = "li";
+    dlg.m_history = {"li", "Zhang", "wang"};
+    ModalScript script;
+    script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* d) {
+        auto* keyword = findByResourceId<CAutoCompleteCombo>(d, CAdvancedFindDlg::kKeyword);
+        auto* range = findByResourceId<QComboBox>(d, CAdvancedFindDlg::kFieldRange);
+        for (QComboBox* box : {static_cast<QComboBox*>(keyword), range}) {
+            const int index = box->currentIndex();
+            const QString text = box->currentText();
+            for (int delta : {-120, 120}) {
+                const QPointF at = QPointF(box->rect().center());
+                QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &wheel);
+                EXPECT_EQ(box->currentIndex(), index) << delta;
+                EXPECT_EQ(box->currentText(), text) << delta;
+            }
+        }
+        range->setFocus();
+        QTest::keyClick(range, Qt::Key_Space);
+        EXPECT_FALSE(range->view()->isVisible());
+        EXPECT_EQ(range->currentText(), toQString("名片信息"));
+        ModalScript::click(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), QDialog::Accepted);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(dlg.m_strKeyword, "li");
+    EXPECT_EQ(dlg.m_nScope, 1);
 }
 
 TEST(AdvancedFindScopes, FieldRangesGiveTheirScopes) {
