@@ -1,6 +1,7 @@
 #pragma once
 // The search box on the main toolbar: an editable combo whose drop-down
-// items are one pixel lower than the style would make them.
+// items are one pixel lower than the style would make them. Its text line
+// leaves Ctrl+A and Ctrl+U to the frame's keys (select all and no rows).
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QPointer>
@@ -14,6 +15,7 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* event) override;
 
 private:
     void wrapStyleDelegate();

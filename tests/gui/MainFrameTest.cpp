@@ -864,6 +864,27 @@ TEST_F(MainFrameTest, AcceleratorKeys) {
     EXPECT_EQ(ws->currentIndex(), 1);
 }
 
+// Ctrl+A and Ctrl+U are the frame's keys also while the search box has the
+// focus: they select all and no rows of the list, and the typed text stays.
+TEST_F(MainFrameTest, TheSearchBoxLeavesCtrlAAndCtrlUToTheList) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CMyExtGridWnd* grid = frame->workspace()->persListView()->grid();
+    QLineEdit* edit = frame->searchBox()->lineEdit();
+    frame->searchBox()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 3);
+    EXPECT_FALSE(edit->hasSelectedText());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+    // The text line's other keys stay its own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("bc"));
+}
+
 TEST_F(MainFrameTest, CardSmsAndExchangeCommandsCarryAStatusPromptAndATooltip) {
     // Every item of the two card menus and of the SMS menu, and the VMX and
     // vCard exchange items.
