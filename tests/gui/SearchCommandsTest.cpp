@@ -221,7 +221,10 @@ TEST_F(SearchCommandsTest, ASearchNeverFindsTheLetterTheLastSearchLeft) {
     QComboBox* box = frame->searchBox();
     auto quickSearch = [&](const char* typed) {
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        // Ctrl+A is the frame's select-all of the list: the text is selected
+        // from its end back to its start.
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
         QApplication::processEvents();
@@ -344,11 +347,13 @@ TEST_F(SearchCommandsTest, EnterSearchesTheTermTypedNotAHistoryEntryItBegins) {
     const int shorter = pers({{PF_NAME, "乙"}, {PF_MOBILE, "13899990000"}});
     open();
     QComboBox* box = frame->searchBox();
-    // Click into the box, select all, erase, type and press Enter.
+    // Click into the box, select the text from its end back to its start
+    // (Ctrl+A selects the list's rows), erase, type and press Enter.
     auto search = [&](const char* typed) {
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, typed);
         ScriptedMessageBoxes boxes;
