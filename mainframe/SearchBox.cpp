@@ -47,6 +47,12 @@ CSearchBox::CSearchBox(QWidget* parent) : QComboBox(parent), m_lower(new LowerIt
 }
 
 bool CSearchBox::event(QEvent* event) {
+    // The wheel over the box leaves the keyword as typed; the history is
+    // chosen from the drop-down list.
+    if (event->type() == QEvent::Wheel) {
+        event->accept();
+        return true;
+    }
     // The frame's keys come before the text line's own: Ctrl+A selects every
     // row of the list and Ctrl+U none, also while the box has the focus.
     if (event->type() == QEvent::ShortcutOverride) {

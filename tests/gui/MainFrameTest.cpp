@@ -34,6 +34,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -883,6 +884,24 @@ TEST_F(MainFrameTest, TheSearchBoxLeavesCtrlAAndCtrlUToTheList) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_EQ(edit->text(), QStringLiteral("bc"));
+}
+
+// The wheel over the search box, on its text or on its arrow, leaves the
+// typed keyword: no history entry takes its place.
+TEST_F(MainFrameTest, TheWheelOverTheSearchBoxKeepsTheKeyword) {
+    QComboBox* box = frame->searchBox();
+    box->addItem(QStringLiteral("北京"));
+    box->addItem(QStringLiteral("上海"));
+    box->setEditText(QStringLiteral("abc"));
+    for (QWidget* over : {static_cast<QWidget*>(box->lineEdit()), static_cast<QWidget*>(box)}) {
+        for (int delta : {-120, 120, -120}) {
+            const QPointF at(over == box ? box->width() - 4 : 4, over->height() / 2);
+            QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &wheel);
+            EXPECT_EQ(box->currentText(), QStringLiteral("abc")) << delta;
+        }
+    }
 }
 
 TEST_F(MainFrameTest, CardSmsAndExchangeCommandsCarryAStatusPromptAndATooltip) {
