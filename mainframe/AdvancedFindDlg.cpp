@@ -65,6 +65,8 @@ CAdvancedFindDlg::CAdvancedFindDlg(QWidget* parent)
     setResourceId(m_all, kAllCards);
     setResourceId(m_current, kCurrentCards);
     m_keyword->setMinimumWidth(240);
+    takeDesktopComboKeys(m_keyword);
+    takeDesktopComboKeys(m_range);
 
     auto* group = new QGroupBox(toQString("查找范围:"), this);
     auto* cardsRow = new QHBoxLayout;

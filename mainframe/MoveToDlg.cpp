@@ -38,6 +38,25 @@ void setIcons(QTreeWidgetItem* item, const QIcon& icon) {
         setIcons(item->child(i), icon);
 }
 
+// A tree of one selected node: a click or Space with Ctrl held selects the
+// node as without it, and a click beside the nodes changes nothing; once a
+// node is selected, one stays selected.
+class SingleNodeTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        if (!index.isValid())
+            return QItemSelectionModel::NoUpdate;
+        QItemSelectionModel::SelectionFlags flags = QTreeWidget::selectionCommand(index, event);
+        if (flags.testFlag(QItemSelectionModel::Deselect) && index.isValid())
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        return flags;
+    }
+};
+
 QTreeWidgetItem* addChild(QTreeWidgetItem* parent, const std::string& text) {
     auto* item = new QTreeWidgetItem(parent);
     item->setText(0, toQString(text));
@@ -46,7 +65,7 @@ QTreeWidgetItem* addChild(QTreeWidgetItem* parent, const std::string& text) {
 } // namespace
 
 CMoveToDlg::CMoveToDlg(QWidget* parent, MoveToSources sources)
-    : QDialog(parent), m_sources(sources), m_tree(new QTreeWidget(this)),
+    : QDialog(parent), m_sources(sources), m_tree(new SingleNodeTree(this)),
       m_ok(new QPushButton(toQString("移  动"), this)) {
     setResourceId(this, kDialogId);
     setWindowTitle(toQString("移动或复制到以下位置："));
@@ -66,8 +85,8 @@ CMoveToDlg::CMoveToDlg(QWidget* parent, MoveToSources sources)
     resize(420, 360);
     connect(m_ok, &QPushButton::clicked, this, &CMoveToDlg::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // OK follows the selection, not the current item: a Ctrl+click that
-    // clears the selection leaves the current item where it was.
+    // OK follows the selection, not the current item: at first the tree
+    // has a current item and no selection.
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         QTreeWidgetItem* item = selectedNode();
         m_ok->setEnabled(item && item->parent());

@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -43,6 +44,24 @@ CSearchBox::CSearchBox(QWidget* parent) : QComboBox(parent), m_lower(new LowerIt
     setEditable(true);
     m_styleDelegate = view()->itemDelegate();
     wrapStyleDelegate();
+}
+
+bool CSearchBox::event(QEvent* event) {
+    // The wheel over the box leaves the keyword as typed; the history is
+    // chosen from the drop-down list.
+    if (event->type() == QEvent::Wheel) {
+        event->accept();
+        return true;
+    }
+    // The frame's keys come before the text line's own: Ctrl+A selects every
+    // row of the list and Ctrl+U none, also while the box has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_A || key->key() == Qt::Key_U) &&
+            key->modifiers() == Qt::ControlModifier)
+            return true;
+    }
+    return QComboBox::event(event);
 }
 
 void CSearchBox::changeEvent(QEvent* e) {

@@ -1,6 +1,8 @@
 #pragma once
 // The search box on the main toolbar: an editable combo whose drop-down
-// items are one pixel lower than the style would make them.
+// items are one pixel lower than the style would make them. Its text line
+// leaves Ctrl+A and Ctrl+U to the frame's keys (select all and no rows), and
+// the wheel over it changes nothing.
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QPointer>
@@ -14,6 +16,7 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* event) override;
 
 private:
     void wrapStyleDelegate();

@@ -862,16 +862,18 @@ TEST_F(MoveToDlgTest, ResultsByKindCountAndNames) {
     }
 }
 
-// OK follows the selection: a Ctrl+click on the chosen folder clears the
-// selection (the current item stays on it), OK goes off, and the next
-// folder clicked is the one returned.
-TEST_F(MoveToDlgTest, OkFollowsTheSelectionNotTheCurrentItem) {
+// OK follows the selection, and once a folder is chosen one stays chosen: a
+// Ctrl+click or Ctrl+Space on it and a click beside the nodes keep it, as
+// in a tree of one selected node; the next folder clicked is the one returned.
+TEST_F(MoveToDlgTest, OkFollowsTheSelectionWhichNoClickClears) {
     persFolders.Add("供应商");
     CMoveToDlg dlg(nullptr, sources());
     dlg.SetMode(1, 2);
     dlg.show();
     QTreeWidget* tree = dlg.tree();
     auto* ok = findByResourceId<QPushButton>(&dlg, 1);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_FALSE(ok->isEnabled());
     QTreeWidgetItem* clients =
         tree->findItems(toQString("客户"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
     QTreeWidgetItem* suppliers =
@@ -880,13 +882,18 @@ TEST_F(MoveToDlgTest, OkFollowsTheSelectionNotTheCurrentItem) {
     const QPoint at = tree->visualItemRect(clients).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(ok->isEnabled());
+    const QList<QTreeWidgetItem*> chosen{clients};
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    ASSERT_TRUE(tree->selectedItems().isEmpty());
-    EXPECT_EQ(tree->currentItem(), clients);
-    EXPECT_FALSE(ok->isEnabled());
-    QTest::keyClick(ok, Qt::Key_Space);
-    EXPECT_EQ(dlg.result(), 0);
-    EXPECT_EQ(dlg.m_nResultKind, 0);
+    EXPECT_EQ(tree->selectedItems(), chosen);
+    EXPECT_TRUE(ok->isEnabled());
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems(), chosen);
+    // Below the last node.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(at.x(), tree->viewport()->height() - 4));
+    EXPECT_EQ(tree->selectedItems(), chosen);
+    EXPECT_TRUE(ok->isEnabled());
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       tree->visualItemRect(suppliers).center());

@@ -34,6 +34,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -862,6 +863,45 @@ TEST_F(MainFrameTest, AcceleratorKeys) {
 
     QTest::keyClick(grid, Qt::Key_F10);
     EXPECT_EQ(ws->currentIndex(), 1);
+}
+
+// Ctrl+A and Ctrl+U are the frame's keys also while the search box has the
+// focus: they select all and no rows of the list, and the typed text stays.
+TEST_F(MainFrameTest, TheSearchBoxLeavesCtrlAAndCtrlUToTheList) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CMyExtGridWnd* grid = frame->workspace()->persListView()->grid();
+    QLineEdit* edit = frame->searchBox()->lineEdit();
+    frame->searchBox()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 3);
+    EXPECT_FALSE(edit->hasSelectedText());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRowCount(), 0);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+    // The text line's other keys stay its own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("bc"));
+}
+
+// The wheel over the search box, on its text or on its arrow, leaves the
+// typed keyword: no history entry takes its place.
+TEST_F(MainFrameTest, TheWheelOverTheSearchBoxKeepsTheKeyword) {
+    QComboBox* box = frame->searchBox();
+    box->addItem(QStringLiteral("北京"));
+    box->addItem(QStringLiteral("上海"));
+    box->setEditText(QStringLiteral("abc"));
+    for (QWidget* over : {static_cast<QWidget*>(box->lineEdit()), static_cast<QWidget*>(box)}) {
+        for (int delta : {-120, 120, -120}) {
+            const QPointF at(over == box ? box->width() - 4 : 4, over->height() / 2);
+            QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &wheel);
+            EXPECT_EQ(box->currentText(), QStringLiteral("abc")) << delta;
+        }
+    }
 }
 
 TEST_F(MainFrameTest, CardSmsAndExchangeCommandsCarryAStatusPromptAndATooltip) {

@@ -52,6 +52,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -220,7 +221,10 @@ TEST_F(SearchCommandsTest, ASearchNeverFindsTheLetterTheLastSearchLeft) {
     QComboBox* box = frame->searchBox();
     auto quickSearch = [&](const char* typed) {
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        // Ctrl+A is the frame's select-all of the list: the text is selected
+        // from its end back to its start.
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
         QApplication::processEvents();
@@ -343,11 +347,13 @@ TEST_F(SearchCommandsTest, EnterSearchesTheTermTypedNotAHistoryEntryItBegins) {
     const int shorter = pers({{PF_NAME, "乙"}, {PF_MOBILE, "13899990000"}});
     open();
     QComboBox* box = frame->searchBox();
-    // Click into the box, select all, erase, type and press Enter.
+    // Click into the box, select the text from its end back to its start
+    // (Ctrl+A selects the list's rows), erase, type and press Enter.
     auto search = [&](const char* typed) {
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, typed);
         ScriptedMessageBoxes boxes;
@@ -696,6 +702,40 @@ TEST(AdvancedFindKeyword, ADefaultInTheHistorySelectsItsItem) {
         EXPECT_EQ(current, c.current);
         EXPECT_EQ(text, c.text);
     }
+}
+
+// The wheel over either box changes nothing, and Space opens no field-range
+// list: the keyword and the range stay what the dialog showed.
+TEST(AdvancedFindBoxes, TheWheelAndSpaceChangeNeitherBox) {
+    CAdvancedFindDlg dlg;
+    dlg.m_strDefaultKeyword = "li";
+    dlg.m_history = {"li", "Zhang", "wang"};
+    ModalScript script;
+    script.on(CAdvancedFindDlg::kDialogId, [&](QWidget* d) {
+        auto* keyword = findByResourceId<CAutoCompleteCombo>(d, CAdvancedFindDlg::kKeyword);
+        auto* range = findByResourceId<QComboBox>(d, CAdvancedFindDlg::kFieldRange);
+        for (QComboBox* box : {static_cast<QComboBox*>(keyword), range}) {
+            const int index = box->currentIndex();
+            const QString text = box->currentText();
+            for (int delta : {-120, 120}) {
+                const QPointF at = QPointF(box->rect().center());
+                QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &wheel);
+                EXPECT_EQ(box->currentIndex(), index) << delta;
+                EXPECT_EQ(box->currentText(), text) << delta;
+            }
+        }
+        range->setFocus();
+        QTest::keyClick(range, Qt::Key_Space);
+        EXPECT_FALSE(range->view()->isVisible());
+        EXPECT_EQ(range->currentText(), toQString("名片信息"));
+        ModalScript::click(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), QDialog::Accepted);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(dlg.m_strKeyword, "li");
+    EXPECT_EQ(dlg.m_nScope, 1);
 }
 
 TEST(AdvancedFindScopes, FieldRangesGiveTheirScopes) {
