@@ -1205,6 +1205,61 @@ TEST_F(ExchangeCommandsTest, VCardExportWritesATypedNumberWithBlanksOnOneLine) {
     EXPECT_EQ("010 8888 9999", field(again.GetAt(0), PF_HOME_PHONE));
 }
 
+// One file per card: a card whose file cannot be opened (a name longer than
+// a file name may be) is told at once, and the cards after it are written
+// after the box, each into its own file; the closing message counts them.
+TEST_F(ExchangeCommandsTest, VCardOneFilePerCardTellsEachFailedCardBeforeTheNext) {
+    const int bad1 = pers({{PF_NAME, std::string(300, 'x')}});
+    const int good1 = pers({{PF_NAME, "甲"}});
+    const int bad2 = pers({{PF_NAME, std::string(300, 'y')}});
+    const int good2 = pers({{PF_NAME, "乙"}});
+    open();
+    ws->setCurrentIndex(0);
+    select(0, {bad1, good1, bad2, good2});
+    // The walk goes down the selected rows: the good cards before each bad one.
+    std::vector<int> order;
+    for (int r = 0; r < view(0).model()->rowCount(); ++r)
+        order.push_back(view(0).model()->numberOfRow(r));
+    std::vector<int> goodBefore;
+    int good = 0;
+    for (int n : order) {
+        if (n == bad1 || n == bad2)
+            goodBefore.push_back(good);
+        else
+            ++good;
+    }
+    ASSERT_EQ(2u, goodBefore.size());
+    ASSERT_LT(goodBefore.front(), 2) << "a good card must follow a bad one";
+
+    const auto vcfFiles = [this] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(dir))
+            n += entry.path().extension() == ".VCF";
+        return n;
+    };
+    std::vector<std::string> texts;
+    std::vector<int> filesAtFailure;
+    const msgbox::Responder previous = msgbox::setResponder([&](const msgbox::Call& call) {
+        texts.push_back(call.text);
+        if (call.text.find("导出名片失败") != std::string::npos)
+            filesAtFailure.push_back(vcfFiles());
+        return msgbox::IdOk;
+    });
+    ModalScript script;
+    script.on(CCardExportSheet::kDialogId, wizardTo("cards", [](CCardExportSheet& s) {
+                  findByResourceId<QAbstractButton>(&s.fileFields, 1176)->click();
+              }));
+    script.on(CCardImportSheet::kDialogId, confirmOk);
+    triggerAction(*frame, ID_EXPORT_VCARD);
+    runModal(script);
+    msgbox::setResponder(previous);
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(3u, texts.size());
+    EXPECT_EQ(goodBefore, filesAtFailure);
+    EXPECT_NE(std::string::npos, texts[2].find("名片导出成功: 个人名片=[2]")) << texts[2];
+    EXPECT_EQ(2, vcfFiles());
+}
+
 // Numbers typed the way the boxes' tips say (Enter between them, a blank
 // before one added after the shown ones; a line break parts two numbers as
 // a blank does, when each side is one) go out one entry each in the
