@@ -547,6 +547,35 @@ TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
     EXPECT_EQ(gbkFromPath(fs::temp_directory_path() / "cards.TXT"), sheet.exportPath);
 }
 
+// The file name holds 512 GBK bytes and the custom separator one, as typed:
+// 300 Han characters leave 256 in the name, and no Han character goes into
+// the separator, whose one ASCII character is taken.
+TEST(CardExportSheetTest, TheNameAndSeparatorBoxesHoldGbkBytes) {
+    ScriptedMessageBoxes boxes;
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    sheet.exportFormat = kExportTXT;
+    sheet.show();
+    QApplication::processEvents();
+    sheet.next();
+    sheet.next();
+    auto* name = findByResourceId<QLineEdit>(&sheet.fileFields, 1290);
+    name->setFocus();
+    const auto typeHan = [](QWidget* box, int count) {
+        for (int i = 0; i < count; ++i)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(QChar(0x4E2D)),
+                                Qt::NoModifier);
+    };
+    typeHan(name, 300);
+    EXPECT_EQ(256, name->text().size());
+    findByResourceId<QAbstractButton>(&sheet.fileFields, 1297)->click();
+    auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    separator->setFocus();
+    typeHan(separator, 1);
+    EXPECT_EQ(QString(), separator->text());
+    QTest::keyClicks(separator, QStringLiteral("||"));
+    EXPECT_EQ(QStringLiteral("|"), separator->text());
+}
+
 // The title bar names the step shown, going forward and back; the pages
 // carry no title of their own, and the VMX options hold their one check box.
 TEST(CardExportSheetTest, TheTitleBarNamesEachStep) {
