@@ -532,8 +532,6 @@ void CCardExportSetFileFieldPage::onSeparator(int choice) {
     separatorChoice = choice;
     customSeparatorText.clear();
     showValues();
-    if (choice == 30)
-        m_customSeparator->setFocus();
 }
 
 void CCardExportSetFileFieldPage::onBrowse() {

@@ -549,7 +549,8 @@ TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
 
 // The file name holds 512 GBK bytes and the custom separator one, as typed:
 // 300 Han characters leave 256 in the name, and no Han character goes into
-// the separator, whose one ASCII character is taken.
+// the separator, whose one ASCII character is taken. Choosing the custom
+// separator leaves the focus on its radio button.
 TEST(CardExportSheetTest, TheNameAndSeparatorBoxesHoldGbkBytes) {
     ScriptedMessageBoxes boxes;
     CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
@@ -567,8 +568,16 @@ TEST(CardExportSheetTest, TheNameAndSeparatorBoxesHoldGbkBytes) {
     };
     typeHan(name, 300);
     EXPECT_EQ(256, name->text().size());
-    findByResourceId<QAbstractButton>(&sheet.fileFields, 1297)->click();
+    // Choosing the custom separator makes its box editable; the focus stays
+    // on the radio button clicked.
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* custom = findByResourceId<QAbstractButton>(&sheet.fileFields, 1297);
+    QTest::mouseClick(custom, Qt::LeftButton);
     auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    EXPECT_TRUE(custom->isChecked());
+    EXPECT_FALSE(separator->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), custom);
     separator->setFocus();
     typeHan(separator, 1);
     EXPECT_EQ(QString(), separator->text());
