@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
 #include "data/UnitCard.h"
+#include "edit/EditCommon.h"
 #include "edit/PhotoFiles.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
@@ -384,7 +385,7 @@ CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet
     auto* nameLayout = new QGridLayout(nameGroup);
     m_fileName = new QLineEdit(nameGroup);
     setResourceId(m_fileName, 1290);
-    m_fileName->setMaxLength(512);
+    limitGbkBytes(m_fileName, 512);
     auto* browse = new QPushButton("...", nameGroup);
     setResourceId(browse, 1301);
     browse->setFixedWidth(32);
@@ -436,7 +437,7 @@ CCardExportSetFileFieldPage::CCardExportSetFileFieldPage(CCardExportSheet& sheet
     }
     m_customSeparator = new QLineEdit(this);
     setResourceId(m_customSeparator, 1298);
-    m_customSeparator->setMaxLength(1);
+    limitGbkBytes(m_customSeparator, 1);
     m_customSeparator->setFixedWidth(40);
     custom->addWidget(m_customSeparator);
     custom->addStretch();
@@ -531,8 +532,6 @@ void CCardExportSetFileFieldPage::onSeparator(int choice) {
     separatorChoice = choice;
     customSeparatorText.clear();
     showValues();
-    if (choice == 30)
-        m_customSeparator->setFocus();
 }
 
 void CCardExportSetFileFieldPage::onBrowse() {

@@ -243,7 +243,6 @@ bool CImportSetFilePage::validatePage() {
     takeControls();
     if (m_formatCode == kImportTxtCustom && !isValidImportSeparator(m_separatorText)) {
         tell("请输入分隔符", this);
-        m_separator->setFocus();
         return false;
     }
     return true;

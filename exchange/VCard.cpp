@@ -967,7 +967,8 @@ std::filesystem::path vcardCardFile(const std::filesystem::path& stem, std::stri
 }
 
 VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersCardList& cards,
-                                 bool includeOwnCard, bool oneFilePerCard) {
+                                 bool includeOwnCard, bool oneFilePerCard,
+                                 const VCardFailureHandler& onFailure) {
     VCardExportResult result;
     const std::string gbkPath = exactPathText(path);
     const CPersCard* own = cards.GetOwnCard();
@@ -1016,6 +1017,8 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
         if (!file.isOpen()) {
             result.cannotOpen.push_back(name);
             result.errorText = file.errorText();
+            if (onFailure)
+                onFailure({name, true, result.errorText});
             return;
         }
         std::string record;
@@ -1025,6 +1028,8 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
         } else {
             result.writeFailed.push_back(name);
             result.errorText = file.errorText();
+            if (onFailure)
+                onFailure({name, false, result.errorText});
         }
     };
     if (withOwn)

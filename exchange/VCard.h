@@ -42,12 +42,24 @@ struct VCardExportResult {
     std::string errorText;
 };
 
+// One card's file of the one-file-per-card mode that failed: its path
+// (exactPathText), whether it could not be opened (else a write or the close
+// failed) and the system's text.
+struct VCardFileFailure {
+    std::string path;
+    bool cannotOpen = false;
+    std::string errorText;
+};
+using VCardFailureHandler = std::function<void(const VCardFileFailure&)>;
+
 // Writes the own card (when includeOwnCard and it has a name) and every card
 // of the collection, into the file or, with oneFilePerCard, each into its
 // own file beside it (the file's name without its last four characters is
-// the stem).
+// the stem). In that mode a card whose file fails is handed to onFailure at
+// once, before the next card is written, so the user hears of it in turn.
 VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersCardList& cards,
-                                 bool includeOwnCard, bool oneFilePerCard);
+                                 bool includeOwnCard, bool oneFilePerCard,
+                                 const VCardFailureHandler& onFailure = {});
 
 struct VCardReadStats {
     int cards = 0;    // records added

@@ -450,16 +450,28 @@ struct CExchangeCommands::Impl {
             return;
         }
         const bool perCard = sheet->fileFields.oneFilePerCard != 0;
-        const VCardExportResult r = exportCardsVCF(sheet->exportFile, pers, own, perCard);
-        for (const std::string& name : r.cannotOpen)
-            tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", name.c_str()),
-                 msgbox::Icon::Critical, parent());
-        for (const std::string& name : r.writeFailed)
-            tell(gbk::format("写文件[%s]时出错: %s", name.c_str(),
-                             gbk::fromUtf8(r.errorText).c_str()),
-                 msgbox::Icon::Critical, parent(), "错误");
-        if (!perCard && (!r.cannotOpen.empty() || !r.writeFailed.empty()))
-            return;
+        auto failed = [this](const VCardFileFailure& f) {
+            if (f.cannotOpen)
+                tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", f.path.c_str()),
+                     msgbox::Icon::Critical, parent());
+            else
+                tell(gbk::format("写文件[%s]时出错: %s", f.path.c_str(),
+                                 gbk::fromUtf8(f.errorText).c_str()),
+                     msgbox::Icon::Critical, parent(), "错误");
+        };
+        // One file per card: each failed card is told before the next card
+        // is written.
+        const VCardExportResult r =
+            exportCardsVCF(sheet->exportFile, pers, own, perCard,
+                           perCard ? VCardFailureHandler(failed) : VCardFailureHandler());
+        if (!perCard) {
+            if (!r.cannotOpen.empty())
+                failed({r.cannotOpen.front(), true, r.errorText});
+            else if (!r.writeFailed.empty())
+                failed({r.writeFailed.front(), false, r.errorText});
+            if (!r.cannotOpen.empty() || !r.writeFailed.empty())
+                return;
+        }
         tell(gbk::format(perCard ? "名片导出成功: 个人名片=[%d]\n名片文件=[%s...]!"
                                  : "名片导出成功: 个人名片=[%d]\n名片文件=[%s]!",
                          r.written, sheet->exportPath.c_str()),

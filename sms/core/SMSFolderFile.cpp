@@ -72,8 +72,11 @@ SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view byt
     AtomicFile file(folder.file());
     if (!file.isOpen())
         return job == FileJob::Rewrite ? writeFailure(folder) : openFailure(folder);
+    // A failed rewrite is told by the save's own text alone; only an append
+    // that broke off names its cause (it stands for the file-error box).
     if (!file.write(bytes) || !file.commit())
-        return writeFailure(folder, fileErrorLine(file.error()));
+        return writeFailure(folder,
+                            job == FileJob::Rewrite ? std::string() : fileErrorLine(file.error()));
     return {};
 }
 

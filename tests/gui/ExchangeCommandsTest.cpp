@@ -547,6 +547,44 @@ TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
     EXPECT_EQ(gbkFromPath(fs::temp_directory_path() / "cards.TXT"), sheet.exportPath);
 }
 
+// The file name holds 512 GBK bytes and the custom separator one, as typed:
+// 300 Han characters leave 256 in the name, and no Han character goes into
+// the separator, whose one ASCII character is taken. Choosing the custom
+// separator leaves the focus on its radio button.
+TEST(CardExportSheetTest, TheNameAndSeparatorBoxesHoldGbkBytes) {
+    ScriptedMessageBoxes boxes;
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    sheet.exportFormat = kExportTXT;
+    sheet.show();
+    QApplication::processEvents();
+    sheet.next();
+    sheet.next();
+    auto* name = findByResourceId<QLineEdit>(&sheet.fileFields, 1290);
+    name->setFocus();
+    const auto typeHan = [](QWidget* box, int count) {
+        for (int i = 0; i < count; ++i)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(QChar(0x4E2D)),
+                                Qt::NoModifier);
+    };
+    typeHan(name, 300);
+    EXPECT_EQ(256, name->text().size());
+    // Choosing the custom separator makes its box editable; the focus stays
+    // on the radio button clicked.
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* custom = findByResourceId<QAbstractButton>(&sheet.fileFields, 1297);
+    QTest::mouseClick(custom, Qt::LeftButton);
+    auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    EXPECT_TRUE(custom->isChecked());
+    EXPECT_FALSE(separator->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), custom);
+    separator->setFocus();
+    typeHan(separator, 1);
+    EXPECT_EQ(QString(), separator->text());
+    QTest::keyClicks(separator, QStringLiteral("||"));
+    EXPECT_EQ(QStringLiteral("|"), separator->text());
+}
+
 // The title bar names the step shown, going forward and back; the pages
 // carry no title of their own, and the VMX options hold their one check box.
 TEST(CardExportSheetTest, TheTitleBarNamesEachStep) {
@@ -1203,6 +1241,61 @@ TEST_F(ExchangeCommandsTest, VCardExportWritesATypedNumberWithBlanksOnOneLine) {
     EXPECT_EQ("010 6123 4567", field(again.GetAt(0), PF_PHONE));
     EXPECT_EQ("010 6123 4568", field(again.GetAt(0), PF_FAX));
     EXPECT_EQ("010 8888 9999", field(again.GetAt(0), PF_HOME_PHONE));
+}
+
+// One file per card: a card whose file cannot be opened (a name longer than
+// a file name may be) is told at once, and the cards after it are written
+// after the box, each into its own file; the closing message counts them.
+TEST_F(ExchangeCommandsTest, VCardOneFilePerCardTellsEachFailedCardBeforeTheNext) {
+    const int bad1 = pers({{PF_NAME, std::string(300, 'x')}});
+    const int good1 = pers({{PF_NAME, "甲"}});
+    const int bad2 = pers({{PF_NAME, std::string(300, 'y')}});
+    const int good2 = pers({{PF_NAME, "乙"}});
+    open();
+    ws->setCurrentIndex(0);
+    select(0, {bad1, good1, bad2, good2});
+    // The walk goes down the selected rows: the good cards before each bad one.
+    std::vector<int> order;
+    for (int r = 0; r < view(0).model()->rowCount(); ++r)
+        order.push_back(view(0).model()->numberOfRow(r));
+    std::vector<int> goodBefore;
+    int good = 0;
+    for (int n : order) {
+        if (n == bad1 || n == bad2)
+            goodBefore.push_back(good);
+        else
+            ++good;
+    }
+    ASSERT_EQ(2u, goodBefore.size());
+    ASSERT_LT(goodBefore.front(), 2) << "a good card must follow a bad one";
+
+    const auto vcfFiles = [this] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(dir))
+            n += entry.path().extension() == ".VCF";
+        return n;
+    };
+    std::vector<std::string> texts;
+    std::vector<int> filesAtFailure;
+    const msgbox::Responder previous = msgbox::setResponder([&](const msgbox::Call& call) {
+        texts.push_back(call.text);
+        if (call.text.find("导出名片失败") != std::string::npos)
+            filesAtFailure.push_back(vcfFiles());
+        return msgbox::IdOk;
+    });
+    ModalScript script;
+    script.on(CCardExportSheet::kDialogId, wizardTo("cards", [](CCardExportSheet& s) {
+                  findByResourceId<QAbstractButton>(&s.fileFields, 1176)->click();
+              }));
+    script.on(CCardImportSheet::kDialogId, confirmOk);
+    triggerAction(*frame, ID_EXPORT_VCARD);
+    runModal(script);
+    msgbox::setResponder(previous);
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(3u, texts.size());
+    EXPECT_EQ(goodBefore, filesAtFailure);
+    EXPECT_NE(std::string::npos, texts[2].find("名片导出成功: 个人名片=[2]")) << texts[2];
+    EXPECT_EQ(2, vcfFiles());
 }
 
 // Numbers typed the way the boxes' tips say (Enter between them, a blank

@@ -392,6 +392,24 @@ TEST_F(ImportWizardTest, ButtonsShowAsTheSystemShowsAWizard) {
     expectRow(kFirst, "first again");
 }
 
+// An empty custom separator is refused with the box alone: the focus stays
+// where the user left it (下一步), the separator box does not take it.
+TEST_F(ImportWizardTest, AnEmptySeparatorIsRefusedWithoutMovingTheFocus) {
+    open("甲\t1\r\n", 0);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    click(IDC_IMPORT_TXT_CUSTOM);
+    QAbstractButton* next = sheet->button(QWizard::NextButton);
+    next->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), next);
+    ScriptedMessageBoxes boxes;
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "请输入分隔符");
+    EXPECT_EQ(sheet->currentId(), CImportPersSheet::FilePage);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
 TEST_F(ImportWizardTest, TxtChoicesStartOverAtTheCommaOnEachVisit) {
     open("甲\t1\r\n", 0);
     EXPECT_TRUE(radio(IDC_IMPORT_TXT_COMMA)->isChecked());

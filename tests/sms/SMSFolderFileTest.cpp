@@ -110,7 +110,9 @@ TEST_F(SmsFolderFileTest, AFailedAppendOrSaveLeavesTheFileAsItWas) {
         EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName +
                       "}时出错!\n原因: 磁盘空间不足",
                   appended.message);
-        EXPECT_FALSE(saveSMSFolderFile(list, outbox).ok());
+        // A failed rewrite is told with the save's own text alone.
+        EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!",
+                  saveSMSFolderFile(list, outbox).message);
     }
     EXPECT_EQ(before, readWholeFile(outbox.file()));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
