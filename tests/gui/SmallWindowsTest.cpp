@@ -271,6 +271,22 @@ TEST(SplashWndTest, PausePaints) {
     EXPECT_GT(splash.paints, 0);
 }
 
+// The status line is drawn in the theme's text face, whatever face the
+// program gives its dialogs.
+TEST(SplashWndTest, TheStatusLineIsInTheThemesFace) {
+    const QFont before = QApplication::font();
+    QFont dialogs = dialogFont();
+    dialogs.setPointSize(17);
+    QApplication::setFont(dialogs);
+    CSplashWnd splash(nullptr, IDB_SPLASH);
+    QApplication::setFont(before);
+    ASSERT_TRUE(splash.IsCreated());
+    const QFont theme = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    EXPECT_EQ(splash.font().families(), theme.families());
+    EXPECT_EQ(splash.font().family(), theme.family());
+    EXPECT_EQ(splash.font().pointSizeF(), theme.pointSizeF());
+}
+
 TEST(SplashWndTest, MissingPictureShowsNoWindow) {
     CSplashWnd splash(nullptr, 4242);
     EXPECT_FALSE(splash.IsCreated());
