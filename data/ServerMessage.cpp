@@ -177,6 +177,8 @@ FetchResult fetchServerMessage(const std::string& host, const std::string& path,
     request.host = host;
     request.path = path;
     request.userAgent = "Velmoran";
+    // No accept types: the request names none.
+    request.headers = {"Accept:"};
     request.maxRedirects = kMaxRedirects;
     request.redirectProtocols = "http,https";
     http::Limits limits;

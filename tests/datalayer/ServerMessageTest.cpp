@@ -164,6 +164,11 @@ TEST_F(ServerFetch, GetsTheReplyAndItsStatus) {
     EXPECT_EQ("mid=7&mtitle=Hello", r.body);
     ASSERT_EQ(1u, m_server.requests().size());
     EXPECT_EQ("GET /autoupdate.asp?uid=00&rnum=0 HTTP/1.1", m_server.requests()[0]);
+    // The program's name as the agent, no referer, no accept types.
+    const std::string head = m_server.heads()[0];
+    EXPECT_NE(head.find("\r\nUser-Agent: Velmoran"), std::string::npos) << head;
+    EXPECT_EQ(head.find("\r\nReferer:"), std::string::npos) << head;
+    EXPECT_EQ(head.find("\r\nAccept:"), std::string::npos) << head;
 
     m_server.setReply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     r = fetchServerMessage(m_server.host(), "/autoupdate.asp?x=1");
