@@ -57,6 +57,9 @@ CMessagePopupDlg::CMessagePopupDlg()
     m_content = new CTextBox(this);
     setResourceId(m_content, kContentBox);
     m_content->setReadOnly(true);
+    // A multi-line box that scrolls with the caret, without scroll bars.
+    m_content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Black text on the dialog's own ground, not on a white field.
     QPalette ground = m_content->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,14 @@ TEST(ServerNoticeLook, CaptionCloseBoxAndLavenderContent) {
     popup.resize(popup.size());
     const QImage shot = content->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(224, 224, 255));
+    // A long text scrolls inside the box, which shows no scroll bar.
+    content->setPlainText(QString(40, u'x').append(u'\n').repeated(40));
+    popup.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(content->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(content->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(content->horizontalScrollBar()->isVisible());
+    popup.hide();
 }
 
 TEST(ServerNoticeExit, AReplyAfterThePullIsGoneIsDropped) {
