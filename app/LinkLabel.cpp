@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -30,10 +29,11 @@ bool isOpenableAddress(const QUrl& url) {
 
 } // namespace
 
+// A text on the dialog, as a label is: the keyboard never stops on it.
 CLinkLabel::CLinkLabel(QWidget* parent) : QLabel(parent) {
     setCursor(Qt::ArrowCursor);
     setTextFormat(Qt::PlainText);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus);
     refresh();
 }
 
@@ -142,16 +142,14 @@ bool CLinkLabel::Open() {
     return false;
 }
 
-void CLinkLabel::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter)
+// The link opens as the left button goes down on it. The second press of a
+// double click is a double click, not another click: one opening.
+void CLinkLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
         Open();
-    else
-        QLabel::keyPressEvent(event);
+    QLabel::mousePressEvent(event);
 }
 
-void CLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Open();
-    QLabel::mouseReleaseEvent(event);
+void CLinkLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
 }

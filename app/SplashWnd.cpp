@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -18,6 +19,9 @@ CSplashWnd::CSplashWnd(QWidget* parent, int bitmapId)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(toQString(m_text));
     setCursor(Qt::WaitCursor);
+    // The status line is in the desktop theme's text face, not in the face
+    // the program gives its dialogs.
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     if (m_picture.isNull())
         return;
     setFixedSize(m_picture.size());

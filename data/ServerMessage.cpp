@@ -24,6 +24,18 @@ int dayOfMonth(std::time_t t) {
     return tm.tm_mday;
 }
 
+// A reply value loses the white space the C library knows (blank, tab, line
+// feed, vertical tab, form feed, carriage return) at both ends. GBK trail
+// bytes lie above 0x3F, so none of them is taken for one.
+std::string trimSpace(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const size_t b = text.find_first_not_of(kSpace);
+    if (b == std::string_view::npos)
+        return {};
+    const size_t e = text.find_last_not_of(kSpace);
+    return std::string(text.substr(b, e - b + 1));
+}
+
 // The leading integer of a text, 0 when it does not begin with one.
 long leadingInteger(const std::string& text) {
     return std::strtol(text.c_str(), nullptr, 10);
@@ -39,7 +51,7 @@ std::string replyValue(std::string_view body, std::string_view key) {
         return {};
     const size_t begin = at + pattern.size();
     const size_t end = body.find('&', begin);
-    return gbk::trim(
+    return trimSpace(
         body.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
 }
 
@@ -55,6 +67,15 @@ Message parseReply(std::string_view body) {
     m.maction = replyValue(body, "maction");
     m.murl = replyValue(body, "murl");
     return m;
+}
+
+std::string bodyText(std::string_view raw) {
+    std::string text;
+    for (size_t at = 0; at < raw.size(); at += kReadChunk) {
+        const std::string_view chunk = raw.substr(at, kReadChunk);
+        text.append(chunk.substr(0, chunk.find('\0')));
+    }
+    return text;
 }
 
 std::string homePage(const std::string& host) {
@@ -77,7 +98,7 @@ bool isUpgradeNotice(std::string_view mtype, std::string* version) {
     if (mtype.substr(0, kUpgradePrefix.size()) != kUpgradePrefix)
         return false;
     if (version)
-        *version = gbk::trim(mtype.substr(kUpgradePrefix.size()));
+        *version = trimSpace(mtype.substr(kUpgradePrefix.size()));
     return true;
 }
 
@@ -151,19 +172,23 @@ FetchResult fetchServerMessage(const std::string& host, const std::string& path,
         r.error = noConnection;
         return r;
     }
-    std::string body;
+    std::string raw;
     http::Request request;
     request.host = host;
     request.path = path;
     request.userAgent = "Velmoran";
+    // No accept types: the request names none.
+    request.headers = {"Accept:"};
+    request.maxRedirects = kMaxRedirects;
+    request.redirectProtocols = "http,https";
     http::Limits limits;
     limits.maxBodyBytes = static_cast<long long>(std::min<size_t>(maxBytes, LLONG_MAX));
     // A pull that hangs must not outlive its turn.
     limits.connectMs = 20000;
     limits.totalMs = 60000;
     http::Handlers handlers;
-    handlers.onBody = [&body](const char* data, size_t n) {
-        body.append(data, n);
+    handlers.onBody = [&raw](const char* data, size_t n) {
+        raw.append(data, n);
         return true;
     };
     const http::Result x = http::perform(request, limits, handlers);
@@ -172,8 +197,8 @@ FetchResult fetchServerMessage(const std::string& host, const std::string& path,
         return r;
     }
     r.status = static_cast<int>(x.responseCode);
-    if (x.tooLarge) {
-        r.status = 0;
+    if (x.tooLarge && x.responseCode == 200) {
+        // The answer came, its body is not kept.
         r.error = format("软件运行发生异常(%s)", "reply too large");
         return r;
     }
@@ -186,7 +211,7 @@ FetchResult fetchServerMessage(const std::string& host, const std::string& path,
         return r;
     }
     if (x.responseCode == 200)
-        r.body = std::move(body);
+        r.body = bodyText(raw);
     else if (x.responseCode == 404)
         r.error = format("文件不存在(%s-[404])", path.c_str());
     else if (x.responseCode == 0)

@@ -21,6 +21,12 @@ struct Message {
 std::string replyValue(std::string_view body, std::string_view key);
 Message parseReply(std::string_view body);
 
+// The body as the reply's reader puts it together: read in pieces of
+// kReadChunk bytes, each appended as a text, so a NUL ends what its piece
+// adds.
+inline constexpr size_t kReadChunk = 4096;
+std::string bodyText(std::string_view raw);
+
 // "/autoupdate.asp?uid=...&stime=...&cver=6.0-20110325&rnum=N".
 std::string requestPath(const std::array<char, 8>& fileId, std::time_t startTime, int pullCount);
 
@@ -68,8 +74,13 @@ struct FetchResult {
     std::string error; // the reason of a failure, never shown
 };
 
-// Replies above this are refused: a notice is a few hundred bytes.
+// A notice is a few hundred bytes: a longer body is not held. Its status 200
+// still counts as a pull, with nothing in it to show.
 inline constexpr size_t kMaxReplyBytes = 64 * 1024;
+// Redirects are followed to any web address, as a browser would; only the
+// web's protocols, so a reply cannot turn the pull to a file or another
+// service, and a loop of redirects ends.
+inline constexpr int kMaxRedirects = 10;
 
 // The GET of host ("name" or "name:port") and path, on the calling thread,
 // with time limits so that no pull hangs. Safe to run on a worker.

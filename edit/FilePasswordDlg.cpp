@@ -1,6 +1,7 @@
 #include "edit/FilePasswordDlg.h"
 
 #include "Pallix/src/GbkText.h"
+#include "edit/EditCommon.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -24,7 +25,8 @@ CFilePasswordDlg::CFilePasswordDlg(std::string caption, QWidget* parent)
         auto* e = new QLineEdit(this);
         setResourceId(e, id);
         e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(kMaxChars);
+        // Ten bytes of the password's GBK text, as the key is made from.
+        limitGbkBytes(e, kMaxChars);
         return e;
     };
     m_password = edit(kPasswordId);

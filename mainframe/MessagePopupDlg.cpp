@@ -29,10 +29,11 @@ const char* const CMessagePopupDlg::kDefaultCaption = "Velmoran消息";
 const char* const CMessagePopupDlg::kDefaultTitle = "Velmoran";
 const char* const CMessagePopupDlg::kDefaultContent = "欢迎使用Velmoran!";
 
-// A small popup with a caption and a close box only: the window manager
-// adds no minimise or maximise button.
+// A window of its own with a caption and a close box only: no owner (so the
+// task bar lists it while it is up), no minimise or maximise button, and
+// above the other windows whenever it shows.
 CMessagePopupDlg::CMessagePopupDlg()
-    : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+    : QDialog(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setResourceId(this, IDD_MESSAGE_POPUP);
     setModal(false);
@@ -45,6 +46,7 @@ CMessagePopupDlg::CMessagePopupDlg()
     m_title = new QPushButton(toQString("标题"), this);
     setResourceId(m_title, kTitleLink);
     m_title->setFlat(true);
+    m_title->setCursor(Qt::PointingHandCursor);
     QFont bold = m_title->font();
     bold.setWeight(QFont::Bold);
     bold.setUnderline(true);
@@ -55,6 +57,9 @@ CMessagePopupDlg::CMessagePopupDlg()
     m_content = new CTextBox(this);
     setResourceId(m_content, kContentBox);
     m_content->setReadOnly(true);
+    // A multi-line box that scrolls with the caret, without scroll bars.
+    m_content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Black text on the dialog's own ground, not on a white field.
     QPalette ground = m_content->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -72,8 +77,7 @@ CMessagePopupDlg::CMessagePopupDlg()
     m_more->setFont(underlined);
     m_more->setStyleSheet(QStringLiteral("QPushButton { color: blue; border: none;"
                                          " background: rgb(224,224,255); }"
-                                         "QPushButton:hover { color: red; }"
-                                         "QPushButton:disabled { color: gray; }"));
+                                         "QPushButton:hover { color: red; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
@@ -113,25 +117,15 @@ void CMessagePopupDlg::SetMoreText(const std::string& text) {
 }
 
 void CMessagePopupDlg::SetLinkUrl(const std::string& address) {
-    // The address comes from the network: only a web address is opened, and
-    // the user sees where a link goes before clicking it.
+    // The address comes from the network: only a web address is ever handed
+    // to the desktop to open; a click on any other does nothing.
     const QUrl url(toQString(address).trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     const bool web = url.isValid() && !url.host().isEmpty() &&
                      (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
     m_url = web ? url : QUrl();
-    const QString tip = web               ? url.toDisplayString()
-                        : address.empty() ? QString()
-                                          : toQString("(无效链接)");
-    for (QPushButton* link : {m_title, m_more}) {
-        link->setToolTip(tip);
-        link->setStatusTip(tip);
+    for (QPushButton* link : {m_title, m_more})
         link->setProperty("visited", false);
-    }
-    m_more->setEnabled(web);
-    // Without an address there is no link at all; a refused one shows grey.
-    m_more->setHidden(address.empty());
-    m_title->setCursor(web ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void CMessagePopupDlg::openLink(QPushButton* link) {
@@ -174,11 +168,12 @@ void CMessagePopupDlg::ShowPopup() {
     m_area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     for (QPushButton* link : {m_title, m_more})
         link->setProperty("visited", false);
-    // Wholly beyond the bottom-right corner, then up without taking the focus.
+    // Wholly beyond the bottom-right corner, then shown on top of the other
+    // windows and made the active one.
     move(m_area.left() + m_area.width(), m_area.top() + m_area.height());
-    setAttribute(Qt::WA_ShowWithoutActivating);
     show();
     raise();
+    activateWindow();
     m_step = 0;
     m_slidingIn = true;
     m_slideIn.start();

@@ -57,16 +57,26 @@ bool refuse(QLineEdit* edit, const std::string& text) {
     return false;
 }
 
-// An unsigned number in lo..hi from an edit, or a refusal.
+// An unsigned number in lo..hi from an edit, or a refusal. Read as the
+// dialogs' data exchange reads one: blanks and tabs around it, a "+" before
+// it; a number too long to hold is out of range, not "no number"; a text
+// that reads as 0 without starting with "0" ("+0", "+") is no number.
 bool readUnsigned(QLineEdit* edit, unsigned lo, unsigned hi, unsigned& out) {
-    const QString text = edit->text().trimmed();
-    bool ok = !text.isEmpty();
-    for (QChar c : text)
-        ok = ok && c.isDigit() && c.unicode() < 128;
-    if (!ok)
+    QString text = edit->text();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!text.isEmpty() && blank(text.front()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    const qsizetype sign = text.startsWith(u'+') ? 1 : 0;
+    const bool digits =
+        sign < text.size() && std::all_of(text.begin() + sign, text.end(),
+                                          [](QChar c) { return c >= u'0' && c <= u'9'; });
+    bool fits = false;
+    const qulonglong value = digits ? text.mid(sign).toULongLong(&fits) : 0;
+    if (!digits || (fits && value == 0 && !text.startsWith(u'0')))
         return refuse(edit, "请输入一个整数.");
-    const qulonglong value = text.toULongLong(&ok);
-    if (!ok || value < lo || value > hi)
+    if (!fits || value < lo || value > hi)
         return refuse(edit, gbk::format("请输入一个介于%u和%u之间的整数.", lo, hi));
     out = static_cast<unsigned>(value);
     return true;

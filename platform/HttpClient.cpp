@@ -156,8 +156,14 @@ Result perform(const Request& request, const Limits& limits, const Handlers& han
     const std::string url = "http://" + request.host + request.path;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-    if (request.maxRedirects > 0) {
+    // The request itself is always plain http; a redirect may reach only the
+    // protocols its caller names, and libcurl checks every hop against both.
+    const bool redirects = request.maxRedirects > 0;
+    const std::string protocols = redirects && !request.redirectProtocols.empty()
+                                      ? "http," + request.redirectProtocols
+                                      : std::string("http");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols.c_str());
+    if (redirects) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
         if (!request.redirectProtocols.empty())

@@ -44,6 +44,31 @@ TEST(ServerReply, KeysAreFoundByTheirFirstOccurrence) {
     EXPECT_EQ("", replyValue("\x81mid=5", "mid"));
 }
 
+// Every white space the C library knows goes at both ends, form feed and
+// vertical tab included; a GBK character whose trail byte is a letter stays.
+TEST(ServerReply, ValuesLoseEveryKindOfWhiteSpaceAtTheirEnds) {
+    EXPECT_EQ("Hello", replyValue("mtitle=\f\v Hello\t\v\f\r\n", "mtitle"));
+    EXPECT_EQ("a \f b", replyValue("mtitle=\va \f b\f", "mtitle"));
+    EXPECT_EQ("", replyValue("mtitle=\f\v", "mtitle"));
+    std::string version;
+    ASSERT_TRUE(isUpgradeNotice("软件升级:\f6.1\v", &version));
+    EXPECT_EQ("6.1", version);
+}
+
+// The reader appends each 4096-byte piece as a text: a NUL ends what its
+// piece adds, and the next piece goes on.
+TEST(ServerReply, TheBodyIsPutTogetherAsTextPieceByPiece) {
+    const std::string head = "mid=7&mtitle=A";
+    std::string raw = head + std::string(1, '\0') + "lost";
+    raw.resize(kReadChunk, 'x');
+    raw += "&mcontent=B";
+    raw += std::string(1, '\0');
+    raw += "gone";
+    EXPECT_EQ(head + "&mcontent=B", bodyText(raw));
+    EXPECT_EQ("abc", bodyText("abc"));
+    EXPECT_EQ("", bodyText(std::string(3, '\0')));
+}
+
 TEST(ServerReply, RequestCarriesFileIdStartTimeVersionAndCount) {
     const std::array<char, 8> id = {'\x01', '\xAB', 'x', '\0', '\xFF', '9', ' ', '\x10'};
     EXPECT_EQ("/autoupdate.asp?uid=01AB7800FF392010&stime=20260305143000&cver=6.0-20110325&rnum=2",
@@ -139,6 +164,11 @@ TEST_F(ServerFetch, GetsTheReplyAndItsStatus) {
     EXPECT_EQ("mid=7&mtitle=Hello", r.body);
     ASSERT_EQ(1u, m_server.requests().size());
     EXPECT_EQ("GET /autoupdate.asp?uid=00&rnum=0 HTTP/1.1", m_server.requests()[0]);
+    // The program's name as the agent, no referer, no accept types.
+    const std::string head = m_server.heads()[0];
+    EXPECT_NE(head.find("\r\nUser-Agent: Velmoran"), std::string::npos) << head;
+    EXPECT_EQ(head.find("\r\nReferer:"), std::string::npos) << head;
+    EXPECT_EQ(head.find("\r\nAccept:"), std::string::npos) << head;
 
     m_server.setReply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     r = fetchServerMessage(m_server.host(), "/autoupdate.asp?x=1");
@@ -150,10 +180,40 @@ TEST_F(ServerFetch, GetsTheReplyAndItsStatus) {
     EXPECT_EQ("服务器内部异常(500)", r.error);
 }
 
+// A redirect is followed to another address, as far as it stays on the web.
+TEST_F(ServerFetch, RedirectsAreFollowedOnTheWebOnly) {
+    LoopbackHttp other;
+    other.setReply(LoopbackHttp::ok("mid=9"));
+    m_server.setReply("HTTP/1.1 302 Found\r\nLocation: http://" + other.host() +
+                      "/moved?x=1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    FetchResult r = fetchServerMessage(m_server.host(), "/autoupdate.asp?rnum=0");
+    EXPECT_EQ(200, r.status) << r.error;
+    EXPECT_EQ("mid=9", r.body);
+    ASSERT_EQ(1u, other.requests().size());
+    EXPECT_EQ("GET /moved?x=1 HTTP/1.1", other.requests()[0]);
+
+    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/a", "dict://127.0.0.1/"}) {
+        m_server.setReply(std::string("HTTP/1.1 302 Found\r\nLocation: ") + target +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        r = fetchServerMessage(m_server.host(), "/a");
+        EXPECT_NE(200, r.status) << target;
+        EXPECT_TRUE(r.body.empty()) << target;
+    }
+
+    // A loop of redirects ends.
+    const size_t before = m_server.requests().size();
+    m_server.setReply("HTTP/1.1 302 Found\r\nLocation: /a\r\nContent-Length: 0\r\n"
+                      "Connection: close\r\n\r\n");
+    r = fetchServerMessage(m_server.host(), "/a");
+    EXPECT_NE(200, r.status);
+    EXPECT_EQ(size_t(kMaxRedirects + 1), m_server.requests().size() - before);
+}
+
+// A long body is not held; its status 200 still says the pull was answered.
 TEST_F(ServerFetch, OversizedRepliesAndBadHostsAreRefused) {
     m_server.setReply(LoopbackHttp::ok(std::string(kMaxReplyBytes + 1, 'x')));
     FetchResult r = fetchServerMessage(m_server.host(), "/a");
-    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(200, r.status);
     EXPECT_TRUE(r.body.empty());
     EXPECT_FALSE(r.error.empty());
 

@@ -255,6 +255,45 @@ TEST(OptionsSheetTest, StoredMinutesOutOfRangeShowAsStoredAndAreRefusedAtOk) {
     }
 }
 
+// The minutes are read as the dialogs' data exchange reads an unsigned
+// number: blanks and tabs around it and a "+" before it are taken.
+TEST(OptionsSheetTest, MinutesAreReadAsTheDataExchangeReadsThem) {
+    const std::string noNumber = "请输入一个整数.";
+    const std::string outOfRange = "请输入一个介于1和1440之间的整数.";
+    const struct {
+        const char* typed;
+        std::string refusal; // empty: accepted as 15
+    } cases[] = {
+        {"+15", ""},        {" 15\t", ""},        {"015", ""},
+        {"+", noNumber},    {"+0", noNumber},     {"-15", noNumber},
+        {"1 5", noNumber},  {"", noNumber},       {"0", outOfRange},
+        {"00", outOfRange}, {"1441", outOfRange}, {"99999999999999999999", outOfRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CSheetOptions sheet("选项");
+        sheet.m_pageCardinfo.m_days = 3;
+        sheet.m_pageCardinfo.m_minutes = 30;
+        ScriptedMessageBoxes boxes;
+        runSheet(sheet, [&] {
+            sheet.tabs()->setCurrentIndex(1);
+            child<QLineEdit>(&sheet, IDC_OPT_MINUTES)->setText(QString::fromLatin1(c.typed));
+            sheet.accept();
+            if (sheet.isVisible()) {
+                child<QLineEdit>(&sheet, IDC_OPT_MINUTES)->setText("15");
+                sheet.accept();
+            }
+        });
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(boxes.calls().empty());
+        } else {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+        }
+        EXPECT_EQ(sheet.m_pageCardinfo.m_minutes, 15u);
+    }
+}
+
 // ---- option lists ----
 
 class OptionListsTest : public ::testing::Test {

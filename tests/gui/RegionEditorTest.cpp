@@ -200,6 +200,26 @@ TEST_F(RegionEditorTest, RenameDeleteAndMoves) {
     EXPECT_EQ(*regions.GetLevel2List("日本"), (std::vector<std::string>{"Tokyo"}));
 }
 
+// A move puts a new copy of the item in place: it comes folded, as every
+// new item does, with its sub-items in their order.
+TEST_F(RegionEditorTest, AMovedItemComesFolded) {
+    auto dlg = open();
+    dlg->show();
+    at(*dlg, {0})->setExpanded(true);
+    at(*dlg, {0, 1})->setExpanded(true);
+    dlg->tree()->setCurrentItem(at(*dlg, {0, 1}));
+    dlg->OnMoveUp();
+    EXPECT_EQ(outline(*dlg), "中国(广东省(广州,深圳),北京市),Japan(Tokyo)");
+    EXPECT_TRUE(at(*dlg, {0})->isExpanded());
+    EXPECT_FALSE(at(*dlg, {0, 0})->isExpanded());
+    at(*dlg, {0})->setExpanded(false);
+    dlg->tree()->setCurrentItem(at(*dlg, {0}));
+    dlg->OnMoveDown();
+    EXPECT_EQ(outline(*dlg), "Japan(Tokyo),中国(广东省(广州,深圳),北京市)");
+    EXPECT_FALSE(at(*dlg, {1})->isExpanded());
+    EXPECT_FALSE(at(*dlg, {1, 0})->isExpanded());
+}
+
 TEST_F(RegionEditorTest, CancelLeavesTheRegionTree) {
     auto dlg = open();
     dlg->tree()->setCurrentItem(at(*dlg, {0}));

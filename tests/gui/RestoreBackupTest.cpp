@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -373,6 +374,24 @@ TEST(FilePasswordTest, EmptyAndMismatchedPasswordsKeepItOpen) {
         EXPECT_EQ(call.parent, &dlg);
     }
     EXPECT_EQ(dlg.m_strPassword, "Secret");
+}
+
+// The password and its confirmation hold ten bytes of GBK: five Han
+// characters, or ten letters.
+TEST(FilePasswordTest, FieldsHoldTenBytes) {
+    CFilePasswordDlg dlg("请输入文件保护密码:");
+    dlg.show();
+    for (int id : {CFilePasswordDlg::kPasswordId, CFilePasswordDlg::kConfirmId}) {
+        auto* edit = findByResourceId<QLineEdit>(&dlg, id);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        for (QChar c : toQString("一二三四五六"))
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        EXPECT_EQ(fromQString(edit->text()), "一二三四五") << id;
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("abcdefghijkl"));
+        EXPECT_EQ(edit->text(), QStringLiteral("abcdefghij")) << id;
+    }
 }
 
 } // namespace

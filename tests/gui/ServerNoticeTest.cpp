@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -88,7 +89,6 @@ TEST_F(ServerNoticeTest, ANoticeWithoutAnAddressLinksToTheHostsHomePage) {
         opened.push_back(url);
         return true;
     });
-    EXPECT_TRUE(link(1016)->isHidden());
     link(1018)->click();
     EXPECT_TRUE(opened.empty());
 
@@ -110,7 +110,14 @@ TEST_F(ServerNoticeTest, ReplyTextsArriveAsGbkAndLinksOnlyOpenTheWeb) {
     EXPECT_EQ(fromQString(popup.windowTitle()), "新闻");
     EXPECT_EQ(fromQString(findByResourceId<QPlainTextEdit>(&popup, 1015)->toPlainText()), "内容");
     EXPECT_TRUE(popup.linkUrl().isEmpty());
-    EXPECT_FALSE(link(1016)->isEnabled());
+    // The links look and stand as ever, with no tip of their own; a click
+    // on a refused address opens nothing.
+    for (int id : {1016, 1018}) {
+        EXPECT_TRUE(link(id)->isEnabled()) << id;
+        EXPECT_TRUE(link(id)->isVisible()) << id;
+        EXPECT_TRUE(link(id)->toolTip().isEmpty()) << id;
+        EXPECT_TRUE(link(id)->statusTip().isEmpty()) << id;
+    }
 
     std::vector<QUrl> opened;
     auto old = shellopen::setOpener([&](const QUrl& url) {
@@ -118,9 +125,10 @@ TEST_F(ServerNoticeTest, ReplyTextsArriveAsGbkAndLinksOnlyOpenTheWeb) {
         return true;
     });
     link(1018)->click();
+    link(1016)->click();
     EXPECT_TRUE(opened.empty());
     popup.SetLinkUrl("https://example.org/notes?id=3");
-    EXPECT_EQ(link(1018)->toolTip(), "https://example.org/notes?id=3");
+    EXPECT_TRUE(link(1018)->toolTip().isEmpty());
     link(1018)->click();
     shellopen::setOpener(old);
     ASSERT_EQ(opened.size(), 1u);
@@ -148,11 +156,15 @@ TEST_F(ServerNoticeTest, SeenMessagesFollowTheirRuleAndTheCloseBoxWaitsForTheSli
     EXPECT_TRUE(popup.isVisible());
 }
 
-// The popup is a captioned window with a close box alone, in an 11-point
-// font; its text is black on the dialog's lavender, as are the links' grounds.
+// The popup is a captioned window of its own (no tool window, no owner) with
+// a close box alone, in an 11-point font; its text is black on the dialog's
+// lavender, as are the links' grounds.
 TEST(ServerNoticeLook, CaptionCloseBoxAndLavenderContent) {
     CMessagePopupDlg popup;
     const Qt::WindowFlags flags = popup.windowFlags();
+    EXPECT_EQ(popup.windowType(), Qt::Window);
+    EXPECT_EQ(popup.parentWidget(), nullptr);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -168,6 +180,14 @@ TEST(ServerNoticeLook, CaptionCloseBoxAndLavenderContent) {
     popup.resize(popup.size());
     const QImage shot = content->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(224, 224, 255));
+    // A long text scrolls inside the box, which shows no scroll bar.
+    content->setPlainText(QString(40, u'x').append(u'\n').repeated(40));
+    popup.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(content->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(content->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(content->horizontalScrollBar()->isVisible());
+    popup.hide();
 }
 
 TEST(ServerNoticeExit, AReplyAfterThePullIsGoneIsDropped) {
@@ -196,7 +216,7 @@ TEST(ServerNoticeHost, WithoutAHostANoticeWithoutAnAddressShowsNoLink) {
     message.mtitle = "Hello";
     ASSERT_TRUE(popup.ShowMessage(message, 1301648400));
     EXPECT_TRUE(popup.linkUrl().isEmpty());
-    EXPECT_TRUE(findByResourceId<QPushButton>(&popup, 1016)->isHidden());
+    EXPECT_TRUE(findByResourceId<QPushButton>(&popup, 1016)->isVisible());
     std::vector<QUrl> opened;
     auto old = shellopen::setOpener([&](const QUrl& url) {
         opened.push_back(url);
@@ -205,6 +225,34 @@ TEST(ServerNoticeHost, WithoutAHostANoticeWithoutAnAddressShowsNoLink) {
     findByResourceId<QPushButton>(&popup, 1018)->click();
     shellopen::setOpener(old);
     EXPECT_TRUE(opened.empty());
+}
+
+// The notice comes up on top and takes the activation, as a window the user
+// is meant to read; it is neither moved nor sized by showing it.
+TEST(ServerNoticeShow, ThePopupComesUpActiveWithoutMovingOrSizing) {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    waitFor([&] { return other.isActiveWindow(); }, 5000);
+    CMessagePopupDlg popup;
+    const QSize size = popup.size();
+    popup.ShowPopup();
+    EXPECT_FALSE(popup.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(waitFor([&] { return popup.isActiveWindow(); }, 5000));
+    EXPECT_EQ(popup.size(), size);
+    popup.hide();
+}
+
+// A reply too long to hold still counts as an answered pull.
+TEST_F(ServerNoticeTest, ALongReplyCountsAsAPullAndShowsNothing) {
+    server.setReply(LoopbackHttp::ok("mid=5&" + std::string(servermsg::kMaxReplyBytes, 'x')));
+    EXPECT_EQ(pullOnce(), -1);
+    EXPECT_FALSE(popup.isVisible());
+    server.setReply(LoopbackHttp::ok(""));
+    pullOnce();
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("&rnum=1 "), std::string::npos) << requests[1];
 }
 
 TEST(ServerNoticeHost, NoHostNoPull) {

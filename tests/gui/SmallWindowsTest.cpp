@@ -15,10 +15,12 @@
 #include "res/ResPictures.h"
 #include "res/resource.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -158,6 +160,46 @@ TEST(LinkLabelTest, ClickOpensWebAddressAndMarksVisited) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// A link is a text: it opens as the left button goes down on it, whatever
+// the release; the second press of a double click opens nothing more; the
+// keyboard never stops on it (Tab in the about box goes from 关  闭 to the
+// notes).
+TEST(LinkLabelTest, ThePressOpensOnceAndTheKeyboardPassesBy) {
+    UrlCatcher catcher;
+    ScriptedMessageBoxes boxes;
+    CLinkLabel label;
+    label.SetUrl("https://example.org/");
+    label.resize(120, 20);
+    auto send = [&](QEvent::Type type, QPoint at) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, label.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&label, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(5, 5));
+    EXPECT_EQ(catcher.opened.size(), 1);
+    send(QEvent::MouseButtonRelease, QPoint(500, 500));
+    EXPECT_EQ(catcher.opened.size(), 1);
+    send(QEvent::MouseButtonPress, QPoint(5, 5));
+    send(QEvent::MouseButtonRelease, QPoint(5, 5));
+    send(QEvent::MouseButtonDblClick, QPoint(5, 5));
+    send(QEvent::MouseButtonRelease, QPoint(5, 5));
+    EXPECT_EQ(catcher.opened.size(), 2);
+    send(QEvent::MouseButtonPress, QPoint(5, 5));
+    EXPECT_EQ(catcher.opened.size(), 3);
+    EXPECT_EQ(label.focusPolicy(), Qt::NoFocus);
+
+    CAboutDlg about("about", nullptr);
+    about.show();
+    about.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&about));
+    auto* close = findByResourceId<QPushButton>(&about, IDCANCEL);
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), findByResourceId<QWidget>(&about, IDC_ABOUT_NOTES));
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST(LinkLabelTest, AddressesOtherThanWebOrMailAreRefusedWithWarning) {
     UrlCatcher catcher;
     for (const char* address :
@@ -227,6 +269,22 @@ TEST(SplashWndTest, PausePaints) {
     splash.update();
     splash.Pause(50);
     EXPECT_GT(splash.paints, 0);
+}
+
+// The status line is drawn in the theme's text face, whatever face the
+// program gives its dialogs.
+TEST(SplashWndTest, TheStatusLineIsInTheThemesFace) {
+    const QFont before = QApplication::font();
+    QFont dialogs = dialogFont();
+    dialogs.setPointSize(17);
+    QApplication::setFont(dialogs);
+    CSplashWnd splash(nullptr, IDB_SPLASH);
+    QApplication::setFont(before);
+    ASSERT_TRUE(splash.IsCreated());
+    const QFont theme = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    EXPECT_EQ(splash.font().families(), theme.families());
+    EXPECT_EQ(splash.font().family(), theme.family());
+    EXPECT_EQ(splash.font().pointSizeF(), theme.pointSizeF());
 }
 
 TEST(SplashWndTest, MissingPictureShowsNoWindow) {

@@ -45,6 +45,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requests;
     }
+    // The whole heads of the requests (request line and header lines).
+    std::vector<std::string> heads() const {
+        std::lock_guard lock(m_mutex);
+        return m_heads;
+    }
 
 private:
     void run() {
@@ -64,6 +69,7 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 m_requests.push_back(request.substr(0, request.find("\r\n")));
+                m_heads.push_back(request.substr(0, request.find("\r\n\r\n")));
                 reply = m_reply;
             }
             for (size_t done = 0; done < reply.size();) {
@@ -79,6 +85,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_reply = ok("");
     std::vector<std::string> m_requests;
+    std::vector<std::string> m_heads;
     std::atomic<bool> m_stop{false};
     int m_listener = -1;
     int m_port = 0;
