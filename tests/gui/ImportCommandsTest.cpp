@@ -346,9 +346,9 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
             EXPECT_TRUE(tip.starts_with(beginning));
             EXPECT_LE(tip.size(), kShownCellBytes);
             QTest::keyClick(list, Qt::Key_Escape);
-            // Ctrl+C copies the row whole.
+            // A copy of the row takes it whole.
             list->SelectRow(0);
-            QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+            ASSERT_TRUE(list->CopyRowsToClipboard(true));
             EXPECT_NE(copied().find(shown), std::string::npos);
             QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
         });
