@@ -426,13 +426,11 @@ void CMainFrame::buildStatusBar() {
 }
 
 void CMainFrame::setTrayAvailable(bool available) {
-    m_trayAvailable = available;
-    if (m_tray)
-        m_tray->setVisible(available);
+    m_trayProbe = [available] { return available; };
 }
 
 void CMainFrame::buildTray() {
-    m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    m_trayProbe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     m_tray = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY));
     m_trayMenu = std::make_unique<QMenu>();
     m_trayMenu->setTitle(QStringLiteral("APPTASKBAR"));
@@ -452,8 +450,9 @@ void CMainFrame::buildTray() {
                 if (reason == QSystemTrayIcon::DoubleClick)
                     OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
-    if (m_trayAvailable)
-        m_tray->show();
+    // Shown even without a notification area: the icon goes into one that
+    // comes later.
+    m_tray->show();
 }
 
 void CMainFrame::buildHandlers() {
@@ -854,7 +853,7 @@ std::string CMainFrame::netName() const {
 }
 
 bool CMainFrame::trayShown() const {
-    return m_trayAvailable && m_tray && m_tray->isVisible();
+    return m_tray && m_tray->isVisible() && trayAvailable();
 }
 
 void CMainFrame::balloon(const std::string& text) {
@@ -902,6 +901,12 @@ void CMainFrame::OnTimer(int id) {
     std::string when = frametimers::displayTime(stamp);
     switch (id) {
     case frametimers::Status:
+        // A notification area that went away with the window hidden in it
+        // leaves nothing to bring it back: it comes back minimised.
+        if (m_settings.windowState == 1 && !isVisible() && !trayShown()) {
+            m_settings.windowState = 2;
+            showMinimized();
+        }
         UpdateCommandUI();
         UpdateStatusBar();
         m_panes[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));

@@ -168,6 +168,37 @@ TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
               std::string::npos);
 }
 
+// The notification area may go away while the program runs (its panel
+// ends): a window hidden there would have nothing left to bring it back.
+// The next status tick brings it back minimised, and the close box then
+// minimises without hiding.
+TEST_F(MainFrameTest, AWindowHiddenInANotificationAreaThatWentAwayComesBack) {
+    settings.operateOnClose = 2;
+    EXPECT_FALSE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(settings.windowState, 1);
+    frame->OnTimer(frametimers::Status);
+    EXPECT_FALSE(frame->isVisible());
+
+    frame->setTrayAvailable(false);
+    frame->OnTimer(frametimers::Status);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_EQ(settings.windowState, 2);
+    frame->showNormal();
+    EXPECT_FALSE(frame->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+
+    // An area that comes back takes the icon, and the window hides there again.
+    frame->setTrayAvailable(true);
+    frame->showNormal();
+    EXPECT_FALSE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(settings.windowState, 1);
+}
+
 // A window hidden by the close box while maximised comes back restored, in
 // front and not kept on top.
 TEST_F(MainFrameTest, TheTrayBringsTheWindowBackRestored) {
