@@ -107,6 +107,9 @@ public:
 
     // Ends the program as File > Exit would, without questions (SIGTERM).
     void closeForShutdown();
+    // The bars have no menu listing them: the command toolbar is never
+    // shown, and the bars are shown or hidden from the View menu only.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

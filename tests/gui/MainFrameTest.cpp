@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -197,6 +199,30 @@ TEST_F(MainFrameTest, AWindowHiddenInANotificationAreaThatWentAwayComesBack) {
     EXPECT_FALSE(frame->close());
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(settings.windowState, 1);
+}
+
+// A right click on the bars brings up no list of bars: the command toolbar
+// is never shown, and the menu bar is hidden by nothing.
+TEST_F(MainFrameTest, TheBarsHaveNoMenuOfTheirOwn) {
+    for (int id : {IDW_MAIN_TOOLBAR, IDW_MENU_BAR}) {
+        SCOPED_TRACE(id);
+        auto* bar = findByResourceId<QToolBar>(frame.get(), id);
+        ASSERT_NE(bar, nullptr);
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    shown << a->text();
+                menu->close();
+            }
+        });
+        const QPoint at(bar->width() - 4, bar->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &event);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(',').toStdString();
+    }
+    EXPECT_FALSE(findByResourceId<QToolBar>(frame.get(), IDR_COMMAND_TOOLBAR)->isVisible());
 }
 
 // A window hidden by the close box while maximised comes back restored, in
