@@ -30,12 +30,15 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -253,6 +256,26 @@ TEST_F(MainFrameTest, TheTrayShowsTheWindowOnADoubleClickOnly) {
     emit frame->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(settings.windowState, 2);
+}
+
+// The wheel over the page tabs or the detail tabs turns no page: pages
+// change by a click or a key only.
+TEST_F(MainFrameTest, TheWheelOverTheTabsTurnsNoPage) {
+    CMainWorkspaceWnd* ws = frame->workspace();
+    ws->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QTabBar* bars[] = {ws->tabBar(), ws->detailTabs(0)->tabBar()};
+    for (QTabBar* bar : bars) {
+        SCOPED_TRACE(bar == ws->tabBar() ? "pages" : "details");
+        const int before = bar->currentIndex();
+        const QPointF at = bar->tabRect(before).center();
+        for (int delta : {-120, 120}) {
+            QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &wheel);
+            EXPECT_EQ(bar->currentIndex(), before);
+        }
+    }
 }
 
 TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
