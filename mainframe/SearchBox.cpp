@@ -3,6 +3,8 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -63,4 +65,16 @@ void CSearchBox::changeEvent(QEvent* e) {
 void CSearchBox::wrapStyleDelegate() {
     m_lower->setInner(m_styleDelegate);
     view()->setItemDelegate(m_lower);
+}
+
+void CSearchBox::wheelEvent(QWheelEvent* e) {
+    e->ignore();
+}
+
+void CSearchBox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F4 && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
 }

@@ -14,6 +14,10 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    // The wheel brings up no history item over what was typed, and F4
+    // opens nothing: the box opens with its arrow.
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void wrapStyleDelegate();

@@ -550,6 +550,30 @@ TEST_F(MainFrameTest, TheMenuBarDocksOnEverySideAndComesBackThere) {
     next.close();
 }
 
+// The search box is typed into or opened with its arrow: the wheel over it
+// brings up no history item, and F4 opens nothing.
+TEST_F(MainFrameTest, TheSearchBoxTakesNoWheelAndNoF4) {
+    QComboBox* box = frame->searchBox();
+    box->addItem(toQString("北京"));
+    box->addItem(toQString("上海"));
+    box->setCurrentIndex(-1);
+    box->lineEdit()->setText(toQString("广州"));
+    frame->activateWindow();
+    box->setFocus();
+    QCoreApplication::processEvents();
+    const QPointF at = box->rect().center();
+    for (int delta : {-120, 120}) {
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(fromQString(box->currentText()), "广州") << delta;
+    }
+    QTest::keyClick(box, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(box->view()->isVisible());
+    box->hidePopup();
+}
+
 TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
     const std::pair<int, const char*> skins[] = {
         {ID_THEME_STUDIO2010, "Visual Studio 2010风格"},
