@@ -427,6 +427,8 @@ void CMainFrame::buildStatusBar() {
 
 void CMainFrame::setTrayAvailable(bool available) {
     m_trayProbe = [available] { return available; };
+    if (available && m_tray)
+        m_tray->show();
 }
 
 void CMainFrame::buildTray() {
@@ -450,9 +452,10 @@ void CMainFrame::buildTray() {
                 if (reason == QSystemTrayIcon::DoubleClick)
                     OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
-    // Shown even without a notification area: the icon goes into one that
-    // comes later.
-    m_tray->show();
+    // Without a notification area now, the status tick shows the icon when
+    // one comes.
+    if (trayAvailable())
+        m_tray->show();
 }
 
 void CMainFrame::buildHandlers() {
@@ -907,6 +910,9 @@ void CMainFrame::OnTimer(int id) {
             m_settings.windowState = 2;
             showMinimized();
         }
+        // A notification area that came after the start takes the icon.
+        if (m_tray && !m_tray->isVisible() && trayAvailable())
+            m_tray->show();
         UpdateCommandUI();
         UpdateStatusBar();
         m_panes[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));

@@ -196,8 +196,16 @@ TEST_F(MainFrameTest, AWindowHiddenInANotificationAreaThatWentAwayComesBack) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->isVisible());
 
-    // An area that comes back takes the icon, and the window hides there again.
+    // An area that comes (back) takes the icon at the next tick, and the
+    // window hides there again.
+    frame->trayIcon()->hide();
+    frame->setTrayAvailable(false);
+    frame->OnTimer(frametimers::Status);
+    EXPECT_FALSE(frame->trayIcon()->isVisible());
     frame->setTrayAvailable(true);
+    frame->trayIcon()->hide();
+    frame->OnTimer(frametimers::Status);
+    EXPECT_TRUE(frame->trayIcon()->isVisible());
     frame->showNormal();
     EXPECT_FALSE(frame->close());
     EXPECT_FALSE(frame->isVisible());
