@@ -297,13 +297,12 @@ struct CardCommandImpl {
         }
     }
 
-    // A card saved from a new-card sheet joins the collection at the top of the list.
+    // A card saved from a new-card sheet joins the collection at the top of
+    // the list. One the store cannot hold is cut, and named, by the write
+    // that meets it, as any card is: until then it keeps all the user typed.
     Card* addToList(const Card& card) {
-        auto fitted = std::make_unique<Card>(card);
-        K::List::PrepareForAdd(*fitted);
-        tellCut(cutToStore(*fitted));
         auto guard = host().busy();
-        const int number = list().AddPrepared(std::move(fitted));
+        const int number = list().Add(card, -1);
         Card* stored = list().FindByUID(number);
         if (!stored)
             return nullptr;
@@ -397,13 +396,8 @@ struct CardCommandImpl {
         sheet.LoadFromCard(*list().GetOwnCard());
         if (sheet.DoModal() != QDialog::Accepted)
             return;
-        std::string cut;
-        {
-            auto guard = host().busy();
-            sheet.SaveToCard(*list().GetOwnCard());
-            cut = cutToStore(*list().GetOwnCard());
-        }
-        tellCut(cut);
+        auto guard = host().busy();
+        sheet.SaveToCard(*list().GetOwnCard());
     }
 
     void edit() {
@@ -424,16 +418,13 @@ struct CardCommandImpl {
         card = list().FindByUID(number);
         if (!card)
             return;
-        std::string cut;
         {
             auto guard = host().busy();
             sheet.SaveToCard(*card);
             card->SetField(K::fSearchKey, makeSearchKey(card->GetField(K::fName)));
-            cut = cutToStore(*card);
         }
         view().UpdateRow(row);
         const Card edited = *card;
-        tellCut(cut);
         offerOther(edited, K::offerOnEdit);
         if constexpr (K::page == 1)
             offerRename(oldName, std::string(edited.GetField(K::fName)));

@@ -4,6 +4,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "edit/CardImportSheet.h"
 #include "edit/FilePasswordDlg.h"
@@ -211,11 +212,20 @@ struct CExchangeCommands::Impl {
             header = *host.storeHeader;
         else
             initFileHeader(header);
+        // A card an edit made too large for a record waits for the store's
+        // next write to be cut; the file gets it cut now, as that write
+        // will cut it, and never fails for it.
+        if (ownPers == 0)
+            pers.ResetOwnCard();
+        if (ownUnit == 0)
+            units.ResetOwnCard();
+        const std::vector<ShortenedCard> cut = shortenCardsToFitStore(pers, units);
         const CardStoreSaveResult result =
             writeExchangeFile(header, pers, units, sheet->exportFile, request);
         if (result.ok())
             tell(gbk::format("名片导出成功: 个人名片=%d,单位名片=%d\n名片文件=[%s]", persCount,
-                             unitCount, sheet->exportPath.c_str()),
+                             unitCount, sheet->exportPath.c_str()) +
+                     shortenedCardsNote(cut, "导出"),
                  msgbox::Icon::None, parent());
         else
             tell(gbk::format("名片导出失败(%d)\n名片文件=[%s]", result.number(),

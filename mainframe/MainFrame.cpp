@@ -426,13 +426,13 @@ void CMainFrame::buildStatusBar() {
 }
 
 void CMainFrame::setTrayAvailable(bool available) {
-    m_trayAvailable = available;
-    if (m_tray)
-        m_tray->setVisible(available);
+    m_trayProbe = [available] { return available; };
+    if (available && m_tray)
+        m_tray->show();
 }
 
 void CMainFrame::buildTray() {
-    m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    m_trayProbe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     m_tray = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY));
     m_trayMenu = std::make_unique<QMenu>();
     m_trayMenu->setTitle(QStringLiteral("APPTASKBAR"));
@@ -452,7 +452,9 @@ void CMainFrame::buildTray() {
                 if (reason == QSystemTrayIcon::DoubleClick)
                     OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
-    if (m_trayAvailable)
+    // Without a notification area now, the status tick shows the icon when
+    // one comes.
+    if (trayAvailable())
         m_tray->show();
 }
 
@@ -854,7 +856,7 @@ std::string CMainFrame::netName() const {
 }
 
 bool CMainFrame::trayShown() const {
-    return m_trayAvailable && m_tray && m_tray->isVisible();
+    return m_tray && m_tray->isVisible() && trayAvailable();
 }
 
 void CMainFrame::balloon(const std::string& text) {
@@ -902,6 +904,15 @@ void CMainFrame::OnTimer(int id) {
     std::string when = frametimers::displayTime(stamp);
     switch (id) {
     case frametimers::Status:
+        // A notification area that went away with the window hidden in it
+        // leaves nothing to bring it back: it comes back minimised.
+        if (m_settings.windowState == 1 && !isVisible() && !trayShown()) {
+            m_settings.windowState = 2;
+            showMinimized();
+        }
+        // A notification area that came after the start takes the icon.
+        if (m_tray && !m_tray->isVisible() && trayAvailable())
+            m_tray->show();
         UpdateCommandUI();
         UpdateStatusBar();
         m_panes[3]->setText(toQString(frametimers::cardCountsText(persCount(), unitCount())));

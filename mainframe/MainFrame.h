@@ -81,11 +81,13 @@ public:
     int timerInterval(int id) const;
     QComboBox* searchBox() const override { return m_searchBox; }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
-    bool trayAvailable() const { return m_trayAvailable; }
+    // Whether the desktop has a notification area now: one may come or go
+    // while the program runs.
+    bool trayAvailable() const { return m_trayProbe && m_trayProbe(); }
     // A notification area exists and the icon stands in it: only then can the
     // window hide there and come back.
     bool trayShown() const;
-    // For tests and desktops without a notification area.
+    // For tests: the notification area there is, whatever the desktop says.
     void setTrayAvailable(bool available);
     const frametimers::BackupState& backupState() const { return m_backups; }
     int currentTheme() const { return m_theme; }
@@ -105,6 +107,9 @@ public:
 
     // Ends the program as File > Exit would, without questions (SIGTERM).
     void closeForShutdown();
+    // The bars have no menu listing them: the command toolbar is never
+    // shown, and the bars are shown or hidden from the View menu only.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,7 +185,7 @@ private:
     QLabel* m_panes[4] = {};
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;
-    bool m_trayAvailable = false;
+    std::function<bool()> m_trayProbe;
     std::map<int, QTimer*> m_timers;
     frametimers::BackupState m_backups;
     int m_busyDepth = 0;

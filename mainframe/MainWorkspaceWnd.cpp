@@ -15,6 +15,7 @@
 #include "res/resource.h"
 
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -68,6 +69,15 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent, const WorkspaceSplash& spl
     if (splash.close)
         splash.close();
     setCurrentIndex(PersPage);
+    tabBar()->installEventFilter(this);
+    for (QTabWidget* tabs : m_detailTabs)
+        tabs->tabBar()->installEventFilter(this);
+}
+
+bool CMainWorkspaceWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && qobject_cast<QTabBar*>(watched))
+        return true;
+    return QTabWidget::eventFilter(watched, event);
 }
 
 QWidget* CMainWorkspaceWnd::buildCardPage(int page) {

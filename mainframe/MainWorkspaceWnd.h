@@ -92,6 +92,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The wheel over the page and detail tabs turns no page.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildCardPage(int page);

@@ -83,3 +83,11 @@ void CSearchBox::wrapStyleDelegate() {
     m_lower->setInner(m_styleDelegate);
     view()->setItemDelegate(m_lower);
 }
+
+void CSearchBox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F4 && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}

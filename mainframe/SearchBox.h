@@ -17,6 +17,8 @@ public:
 protected:
     void changeEvent(QEvent* e) override;
     bool event(QEvent* event) override;
+    // F4 opens nothing: the box opens with its arrow.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void wrapStyleDelegate();

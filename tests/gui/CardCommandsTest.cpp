@@ -1140,50 +1140,116 @@ TEST_F(CardCommandsTest, ACommunicationRecordIsRefusedOnlyWhenTheSameRecordIsThe
     EXPECT_EQ(boxes.calls()[0].text, "该沟通记录已经存在,不能重复增加!");
 }
 
-// A change that makes a card too large for the store (a longer name in the
-// sheet of 修改, one more communication record) cuts its longest text as an
-// import does and names the card: it never refuses a save.
-TEST_F(CardCommandsTest, ChangesThatOutgrowTheStoreCutTheCardAndNameIt) {
+// One more communication record that makes a card too large for the store
+// cuts its longest text as an import does and names the card: it never
+// refuses a save.
+TEST_F(CardCommandsTest, ACommRecordThatOutgrowsTheStoreCutsTheCardAndNamesIt) {
+    CPersCard card;
+    card.SetField(PF_NAME, "甲");
+    card.SetField(PF_CARD_ID, "aM-m6PCy");
+    card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+    const size_t room = card.GetField(PF_NOTES).size();
+    const int p = session.persCards().Add(card, -1);
+    session.persCards().FindByUID(p)->SetMark(1);
+    ASSERT_EQ(kMaxStorablePackedSize, session.persCards().FindByUID(p)->PackedSize());
+    open();
+    commands->askCommRecord = [](const std::string&, QWidget*) {
+        return std::optional<CommRecord>(CommRecord{"20240102", "会议", "报价单", ""});
+    };
+    select(0, {p});
+    ScriptedMessageBoxes boxes;
+    triggerAction(*frame, ID_ADD_PERS_COMM_RECORD);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    const CPersCard* changed = session.persCards().FindByUID(p);
+    EXPECT_EQ(boxes.calls()[0].text,
+              gbk::format("名片[甲](备注截去末尾%zu字节)的内容超过了单张名片的存储上限, "
+                          "已将其中最长的文字截短后保存.",
+                          room - changed->GetField(PF_NOTES).size()));
+    EXPECT_TRUE(changed->FitsInStore());
+    EXPECT_GT(changed->GetField(PF_NOTES).size(), room - 100);
+}
+
+// The sheet commands show the sheet and their own questions only. A card the
+// sheet made too large for the store keeps every byte the user gave until
+// the write that meets it cuts and names it, as a write does with any card.
+TEST_F(CardCommandsTest, SheetCommandsKeepACardTooLargeForTheStoreWhole) {
     const struct Case {
         int command;
-        const char* name; // after the change
-    } cases[] = {{ID_EDIT_PERS_CARD, "甲乙丙丁"}, {ID_ADD_PERS_COMM_RECORD, "甲"}};
+        int page;
+        int sheet;
+        int nameControl;
+        bool own;
+        const char* question; // the command's own, answered No
+    } cases[] = {
+        {ID_EDIT_PERS_CARD, 0, IDD_PERS_EDIT_SHEET, IDC_PN_NAME, false, nullptr},
+        {ID_ADD_PERS_CARD_COPY, 0, IDD_PERS_EDIT_SHEET, IDC_PN_NAME, false, nullptr},
+        {ID_EDIT_MY_PERS_CARD, 0, IDD_PERS_EDIT_SHEET, IDC_PN_NAME, true, nullptr},
+        {ID_EDIT_UNIT_CARD, 1, IDD_UNIT_EDIT_SHEET, IDC_UN_NAME, false,
+         "该单位名片名称已改变([甲]-->[甲乙丙丁]),需要修改对应个人名片的单位名称吗?(Y/N)"},
+    };
+    const std::string longer = "甲乙丙丁";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         frame.reset();
         session.persCards().RemoveAll();
-        CPersCard card;
-        card.SetField(PF_NAME, "甲");
-        card.SetField(PF_CARD_ID, "aM-m6PCy");
-        card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
-        const size_t room = card.GetField(PF_NOTES).size();
-        const int p = session.persCards().Add(card, -1);
-        session.persCards().FindByUID(p)->SetMark(1);
-        ASSERT_EQ(kMaxStorablePackedSize, session.persCards().FindByUID(p)->PackedSize());
-        open();
-        commands->askCommRecord = [](const std::string&, QWidget*) {
-            return std::optional<CommRecord>(CommRecord{"20240102", "会议", "报价单", ""});
-        };
-        select(0, {p});
-        ScriptedMessageBoxes boxes;
-        if (c.command == ID_EDIT_PERS_CARD) {
-            ModalScript script;
-            script.on(IDD_PERS_EDIT_SHEET,
-                      [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "甲乙丙丁"); });
-            triggerAction(*frame, c.command);
-            runModal(script);
+        session.unitCards().RemoveAll();
+        std::string notes;
+        int model = 0;
+        if (c.page == 0) {
+            CPersCard card;
+            card.SetField(PF_NAME, "甲");
+            card.SetField(PF_CARD_ID, "aM-m6PCy");
+            card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+            notes = card.GetField(PF_NOTES);
+            if (c.own)
+                *session.persCards().GetOwnCard() = card;
+            else
+                session.persCards()
+                    .FindByUID(model = session.persCards().Add(card, -1))
+                    ->SetMark(1);
         } else {
-            triggerAction(*frame, c.command);
+            CUnitCard card;
+            card.SetField(UF_NAME, "甲");
+            card.SetField(UF_CARD_ID, "aM-m6PCy");
+            card = cardAtStoreLimit<CUnitCardList>(card, UF_NOTES);
+            notes = card.GetField(UF_NOTES);
+            model = session.unitCards().Add(card, -1);
+            session.unitCards().FindByUID(model)->SetMark(1);
         }
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        const CPersCard* changed = session.persCards().FindByUID(p);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  gbk::format("名片[%s](备注截去末尾%zu字节)的内容超过了单张名片的存储上限, "
-                              "已将其中最长的文字截短后保存.",
-                              c.name, room - changed->GetField(PF_NOTES).size()));
-        EXPECT_EQ(field(changed, PF_NAME), c.name);
-        EXPECT_TRUE(changed->FitsInStore());
-        EXPECT_GT(changed->GetField(PF_NOTES).size(), room - 100);
+        open();
+        ws->setCurrentIndex(c.page);
+        if (model)
+            select(c.page, {model});
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdNo);
+        ModalScript script;
+        script.on(c.sheet, [&](QWidget* s) { typeAndOk(s, c.nameControl, longer.c_str()); });
+        triggerAction(*frame, c.command);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        std::vector<std::string> told;
+        for (const auto& call : boxes.calls())
+            told.push_back(call.text);
+        EXPECT_EQ(told,
+                  c.question ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+        std::string name, kept;
+        bool fits = true;
+        if (c.page == 0) {
+            const CPersCard* card =
+                c.own ? session.persCards().GetOwnCard()
+                      : session.persCards().GetAt(session.persCards().GetCount() - 1);
+            name = field(card, PF_NAME);
+            kept = field(card, PF_NOTES);
+            fits = card->FitsInStore();
+        } else {
+            const CUnitCard* card = session.unitCards().FindByUID(model);
+            name = field(card, UF_NAME);
+            kept = field(card, UF_NOTES);
+            fits = card->FitsInStore();
+        }
+        EXPECT_EQ(name, longer);
+        EXPECT_TRUE(kept == notes) << kept.size() << " of " << notes.size() << " bytes kept";
+        EXPECT_FALSE(fits);
     }
 }
 

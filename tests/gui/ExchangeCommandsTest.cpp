@@ -349,6 +349,38 @@ TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelat
     EXPECT_EQ("OW-NERID", f[4]);
 }
 
+// A card an edit made too large for a record (the store's next write cuts
+// it) never stops an export: the file gets it cut as the store would, and
+// the box names it.
+TEST_F(ExchangeCommandsTest, VmxExportCutsACardTooLargeForARecordAndNamesIt) {
+    CPersCard own;
+    own.SetField(PF_NAME, "我");
+    own.SetField(PF_NOTES, std::string(70000, 'x'));
+    session.persCards().SetOwnCard(own);
+    ASSERT_FALSE(session.persCards().GetOwnCard()->FitsInStore());
+    open();
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdYes); // nothing selected: the own cards only
+    ModalScript script;
+    script.on(CCardExportSheet::kDialogId,
+              wizardTo(gbkFromPath(dir / "big"), [](CCardExportSheet& s) {
+                  findByResourceId<QAbstractButton>(&s.fileFields, 1288)->click();
+              }));
+    script.on(CCardImportSheet::kDialogId, confirmOk);
+    triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
+    runModal(script);
+    ASSERT_EQ(2u, boxes.calls().size());
+    const std::string& told = boxes.calls()[1].text;
+    EXPECT_EQ(told.rfind("名片导出成功: 个人名片=1,单位名片=0", 0), 0u) << told;
+    EXPECT_NE(told.find("\n名片[我](备注截去末尾"), std::string::npos) << told;
+    EXPECT_NE(told.find("的内容超过了单张名片的存储上限, 已将其中最长的文字截短后导出."),
+              std::string::npos)
+        << told;
+    // The card in memory is left to the store's own write.
+    EXPECT_FALSE(session.persCards().GetOwnCard()->FitsInStore());
+    ASSERT_TRUE(fs::exists(dir / "big.VMX"));
+}
+
 TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
     pers({{PF_NAME, "甲"}});
     open();

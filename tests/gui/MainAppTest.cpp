@@ -960,6 +960,50 @@ TEST_F(MainAppStoreTest, ACardCutByABackupIsToldWithTheFileWritten) {
     app.ExitInstance();
 }
 
+// The sheet of 修改自己个人名片 may leave the own card too large for the
+// store: nothing is said then, and the card stays whole in memory. The save
+// command cuts it, names it in its box, and the store holds the new name.
+TEST_F(MainAppStoreTest, ACardTheSheetMadeTooLargeIsCutAndNamedByTheSave) {
+    StoreApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    CPersCard own = *app.session().persCards().GetOwnCard();
+    own.SetField(PF_NAME, "甲");
+    own.SetField(PF_CARD_ID, "aM-m6PCy");
+    own.SetField(PF_NOTES, std::string(static_cast<size_t>(kMaxStorablePackedSize), 'x'));
+    own.ShortenToFitStore();
+    *app.session().persCards().GetOwnCard() = own;
+    ASSERT_TRUE(app.session().persCards().GetOwnCard()->FitsInStore());
+
+    ModalScript sheet;
+    sheet.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) {
+        ModalScript::type(s, IDC_PN_NAME, "甲乙丙丁");
+        ModalScript::click(s, IDOK);
+    });
+    ASSERT_TRUE(triggerAction(*frame, ID_EDIT_MY_PERS_CARD));
+    runModal(sheet);
+    ASSERT_TRUE(sheet.finished());
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_FALSE(app.session().persCards().GetOwnCard()->FitsInStore());
+
+    ASSERT_TRUE(triggerAction(*frame, ID_FILE_SAVE));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    const std::string& box = boxes.calls()[0].text;
+    EXPECT_EQ(box.rfind("保存名片记录到系统文件[Velmoran.VD2]:\n名片[甲乙丙丁](备注截去末尾", 0),
+              0u)
+        << box;
+    EXPECT_NE(box.find("的内容超过了单张名片的存储上限, 已将其中最长的文字截短后保存."),
+              std::string::npos)
+        << box;
+    CPersCardList pers;
+    CUnitCardList units;
+    ASSERT_TRUE(app.readStored(folder() / "Velmoran.VD2", pers, units));
+    EXPECT_EQ(std::string(pers.GetOwnCard()->GetField(PF_NAME)), "甲乙丙丁");
+    EXPECT_EQ(pers.GetCount(), 2);
+    app.ExitInstance();
+}
+
 // The settings dialogs change the settings in memory; the save command
 // writes them (and the exit would), a folder command does not. An SMS
 // registration lives in the store's header and is written with the store.

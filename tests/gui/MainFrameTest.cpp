@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -29,7 +30,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -169,6 +173,69 @@ TEST_F(MainFrameTest, WithoutNotificationAreaNothingIsHiddenAway) {
               std::string::npos);
 }
 
+// The notification area may go away while the program runs (its panel
+// ends): a window hidden there would have nothing left to bring it back.
+// The next status tick brings it back minimised, and the close box then
+// minimises without hiding.
+TEST_F(MainFrameTest, AWindowHiddenInANotificationAreaThatWentAwayComesBack) {
+    settings.operateOnClose = 2;
+    EXPECT_FALSE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(settings.windowState, 1);
+    frame->OnTimer(frametimers::Status);
+    EXPECT_FALSE(frame->isVisible());
+
+    frame->setTrayAvailable(false);
+    frame->OnTimer(frametimers::Status);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_EQ(settings.windowState, 2);
+    frame->showNormal();
+    EXPECT_FALSE(frame->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+
+    // An area that comes (back) takes the icon at the next tick, and the
+    // window hides there again.
+    frame->trayIcon()->hide();
+    frame->setTrayAvailable(false);
+    frame->OnTimer(frametimers::Status);
+    EXPECT_FALSE(frame->trayIcon()->isVisible());
+    frame->setTrayAvailable(true);
+    frame->trayIcon()->hide();
+    frame->OnTimer(frametimers::Status);
+    EXPECT_TRUE(frame->trayIcon()->isVisible());
+    frame->showNormal();
+    EXPECT_FALSE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(settings.windowState, 1);
+}
+
+// A right click on the bars brings up no list of bars: the command toolbar
+// is never shown, and the menu bar is hidden by nothing.
+TEST_F(MainFrameTest, TheBarsHaveNoMenuOfTheirOwn) {
+    for (int id : {IDW_MAIN_TOOLBAR, IDW_MENU_BAR}) {
+        SCOPED_TRACE(id);
+        auto* bar = findByResourceId<QToolBar>(frame.get(), id);
+        ASSERT_NE(bar, nullptr);
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    shown << a->text();
+                menu->close();
+            }
+        });
+        const QPoint at(bar->width() - 4, bar->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &event);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(',').toStdString();
+    }
+    EXPECT_FALSE(findByResourceId<QToolBar>(frame.get(), IDR_COMMAND_TOOLBAR)->isVisible());
+}
+
 // A window hidden by the close box while maximised comes back restored, in
 // front and not kept on top.
 TEST_F(MainFrameTest, TheTrayBringsTheWindowBackRestored) {
@@ -197,6 +264,26 @@ TEST_F(MainFrameTest, TheTrayShowsTheWindowOnADoubleClickOnly) {
     emit frame->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(settings.windowState, 2);
+}
+
+// The wheel over the page tabs or the detail tabs turns no page: pages
+// change by a click or a key only.
+TEST_F(MainFrameTest, TheWheelOverTheTabsTurnsNoPage) {
+    CMainWorkspaceWnd* ws = frame->workspace();
+    ws->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QTabBar* bars[] = {ws->tabBar(), ws->detailTabs(0)->tabBar()};
+    for (QTabBar* bar : bars) {
+        SCOPED_TRACE(bar == ws->tabBar() ? "pages" : "details");
+        const int before = bar->currentIndex();
+        const QPointF at = bar->tabRect(before).center();
+        for (int delta : {-120, 120}) {
+            QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &wheel);
+            EXPECT_EQ(bar->currentIndex(), before);
+        }
+    }
 }
 
 TEST_F(MainFrameTest, PagesStatusBarAndPanes) {
@@ -469,6 +556,30 @@ TEST_F(MainFrameTest, TheMenuBarDocksOnEverySideAndComesBackThere) {
     // The bars go back to their first places for the tests after this one.
     EXPECT_TRUE(next.toolBarBreak(oldToolbar));
     next.close();
+}
+
+// The search box is typed into or opened with its arrow: the wheel over it
+// brings up no history item, and F4 opens nothing.
+TEST_F(MainFrameTest, TheSearchBoxTakesNoWheelAndNoF4) {
+    QComboBox* box = frame->searchBox();
+    box->addItem(toQString("北京"));
+    box->addItem(toQString("上海"));
+    box->setCurrentIndex(-1);
+    box->lineEdit()->setText(toQString("广州"));
+    frame->activateWindow();
+    box->setFocus();
+    QCoreApplication::processEvents();
+    const QPointF at = box->rect().center();
+    for (int delta : {-120, 120}) {
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(fromQString(box->currentText()), "广州") << delta;
+    }
+    QTest::keyClick(box, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(box->view()->isVisible());
+    box->hidePopup();
 }
 
 TEST_F(MainFrameTest, SkinCommandsAndTheSearchBoxAsTheFrameBuildsThem) {
