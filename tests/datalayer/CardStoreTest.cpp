@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -466,6 +470,65 @@ TEST_F(CardStoreTest, AFailedWriteShowsTheFrameworkBoxBeforeItsCode) {
               save2File(m_header, pers, units, m_dir / "no" / "such.vd2", {.errorReport = &box})
                   .number());
     EXPECT_TRUE(box.texts.empty());
+}
+
+// Memory that runs out while the records' buffers are made: the buffer
+// code, and the file saved before stays as it was. The save runs in a fresh
+// process of this program (a heap that no earlier test left free blocks in)
+// whose address space is bounded just above what it holds already.
+constexpr char kLowMemoryStore[] = "VELMORAN_LOW_MEMORY_STORE";
+
+TEST(CardStoreLowMemory, SaveInAFreshProcess) {
+    const char* path = std::getenv(kLowMemoryStore);
+    if (!path)
+        GTEST_SKIP() << "run by BuffersThatCannotBeHadGiveTheBufferCode";
+    // Every large block from pages of its own, given back when freed.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+    CPersCardList pers;
+    CUnitCardList units;
+    for (int i = 0; i < 4; ++i) {
+        CPersCard card = person("大卡片" + std::to_string(i));
+        card.SetField(PF_NOTES, std::string(60000, 'x'));
+        pers.Add(card, -1);
+    }
+    const CCardFileHeader header = userHeader("tester", "secret");
+    const fs::path store = path;
+    // Once whole, so that the cipher library has set itself up.
+    ASSERT_GT(outcomeOf(save2File(header, pers, units, store.string() + ".first")), 0);
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::getpagesize());
+    const rlimit bound{bytes + 16 * 1024, RLIM_INFINITY};
+    const rlimit unbounded{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_AS, &bound));
+    const int code = save2File(header, pers, units, store).number();
+    ::setrlimit(RLIMIT_AS, &unbounded);
+    EXPECT_EQ(-1402, code);
+}
+
+TEST_F(CardStoreTest, BuffersThatCannotBeHadGiveTheBufferCode) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("旧卡"), -1);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path)), 0);
+    const Bytes old = readBytes(m_path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(kLowMemoryStore, m_path.c_str(), 1);
+        ::execl("/proc/self/exe", "data_tests", "--gtest_filter=CardStoreLowMemory.*",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(old, readBytes(m_path));
 }
 
 TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
