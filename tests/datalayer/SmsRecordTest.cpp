@@ -259,11 +259,17 @@ TEST(SmsListTest, FileThatDoesNotOpenForWritingIsNotRead) {
         ::_exit(127);
     }
     const fs::path exe = "/proc/" + std::to_string(child) + "/exe";
-    for (int i = 0; i < 400; ++i) {
+    bool running = false;
+    for (int i = 0; i < 400 && !running; ++i) {
         std::error_code ec;
-        if (fs::read_symlink(exe, ec) == busy)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        running = fs::read_symlink(exe, ec) == busy;
+        if (!running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!running) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        GTEST_SKIP() << "no program runs from the temporary folder here";
     }
     CSMSList list;
     list.Add(makeRecord({"1", "", "", "", "", "", "", ""}));
