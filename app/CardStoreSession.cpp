@@ -16,6 +16,7 @@
 #include "platform/RegularFile.h"
 #include "platform/qt/BackgroundTask.h"
 #include "platform/qt/MessageBox.h"
+#include "res/ErrorBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
 
@@ -417,9 +418,6 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
                 deriveSessionKey(header, login.m_strPassword);
                 if (report.unreadable() > 0)
                     keepDamagedStore(report.unreadable(), read);
-                if (!report.shortened.empty())
-                    tip(format("读取系统文件[%s]:", kStoreName) +
-                        shortenedCardsNote(report.shortened, "读入"));
             }
         }
         // Starting over leaves the folder as it is: the old store is kept
@@ -597,7 +595,11 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
             notKept = kept.error != 0 ? kept.error : EIO;
         }
     }
-    m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
+    // A file error is told by the framework's box first; the callers'
+    // messages follow it.
+    CErrorBox errorBox;
+    const CardStoreSaveOptions options{.errorReport = &errorBox};
+    m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path, options);
     m_lastWriteNote = aside;
     if (m_lastWrite.code == SaveCode::RecordTooLarge) {
         // One card the store cannot hold never holds back the others: it is
@@ -605,7 +607,7 @@ int CCardStoreSession::WriteTo(const fs::path& path) {
         // the way its moment allows (a box, a balloon).
         const std::vector<ShortenedCard> cut = shortenCardsToFitStore(m_persCards, m_unitCards);
         if (!cut.empty()) {
-            m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path);
+            m_lastWrite = save2File(m_header, m_persCards, m_unitCards, path, options);
             if (!m_lastWriteNote.empty())
                 m_lastWriteNote += "\n";
             m_lastWriteNote += (path == store ? format("保存名片记录到系统文件[%s]:", kStoreName)

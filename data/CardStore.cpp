@@ -7,6 +7,7 @@
 #include "data/CardList.h"
 #include "data/CardStoreConversions.h"
 #include "data/DataHelpers.h"
+#include "data/FileErrorText.h"
 #include "data/StoreKeys.h"
 #include "data/StoreWorkers.h"
 #include "platform/AtomicFile.h"
@@ -119,8 +120,7 @@ struct PendingRecord {
 // collection, so that the calling thread only hands it over.
 struct ReadyCard {
     Outcome outcome = Outcome::Skipped;
-    bool own = false;      // replaces the collection's own card
-    std::string shortened; // what was cut to what a record holds
+    bool own = false; // replaces the collection's own card
     std::unique_ptr<CPersCard> pers;
     std::unique_ptr<CUnitCard> unit;
 };
@@ -166,19 +166,16 @@ Outcome decodeCard(Card& card, const unsigned char* record, int length, int name
 
 // Renews a missing or overlong card ID and tells whether the card replaces
 // the collection's own card. Every other card is made ready for its
-// collection here, on the worker, as the collection's Add would. A card
-// written at the store's limit without an ID no longer fits with the one it
-// gets here: its longest texts are cut as an import cuts them, or it would
-// refuse every later save.
+// collection here, on the worker, as the collection's Add would. The card
+// keeps every text it was stored with: one that outgrew a record with its
+// new ID is cut by the next save, which names it, never by a read.
 template <class Card>
-bool finishCard(Card& card, bool ownFlag, int markerField, int idField, int nameField, int idKind,
-                std::string& shortened) {
+bool finishCard(Card& card, bool ownFlag, int markerField, int idField, int nameField, int idKind) {
     if (needsNewCardID(card.GetField(idField)))
         card.SetField(idField, makeCardID(card.GetField(nameField), 0, idKind));
     const bool own = ownFlag && card.GetField(markerField) == kOwnCardMarker;
     if (!own)
         CCardList<Card>::PrepareForAdd(card);
-    shortened = card.ShortenToFitStore();
     return own;
 }
 
@@ -220,8 +217,7 @@ void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
             if (out.outcome != Outcome::Personal)
                 continue;
             cardstore::convertPersonal(card, ctx.majorVersion, ctx.fileType);
-            out.own =
-                finishCard(card, ownFlag, PF_MY_RELATION, PF_CARD_ID, PF_NAME, 0, out.shortened);
+            out.own = finishCard(card, ownFlag, PF_MY_RELATION, PF_CARD_ID, PF_NAME, 0);
             out.pers = std::make_unique<CPersCard>(card);
         } else if (kind == 2) {
             CUnitCard& card = batch.unitScratch;
@@ -229,8 +225,7 @@ void prepareBatch(ReadBatch& batch, const ReadContext& ctx) {
             if (out.outcome != Outcome::Company)
                 continue;
             cardstore::convertCompany(card, ctx.majorVersion);
-            out.own =
-                finishCard(card, ownFlag, UF_MY_RELATION, UF_CARD_ID, UF_NAME, 1, out.shortened);
+            out.own = finishCard(card, ownFlag, UF_MY_RELATION, UF_CARD_ID, UF_NAME, 1);
             out.unit = std::make_unique<CUnitCard>(card);
         }
     }
@@ -296,31 +291,15 @@ int countTrailingRecords(ByteSource& source) {
     }
 }
 
-// What a read placed into one collection, so that a stopped read can take
-// it back: the cards numbered above the highest number the collection had
-// given before, and its own card as it was before the read replaced it.
+// Hands a ready card to its collection: the own card replaces the
+// collection's, every other one is appended with the next number.
 template <class List, class Card>
-struct PlacedCards {
-    List& list;
-    int lastUIDBefore = list.GetMaxUID();
-    std::optional<Card> ownBefore{};
-
-    void place(std::unique_ptr<Card> card, bool own) {
-        if (own) {
-            if (!ownBefore)
-                ownBefore = *list.GetOwnCard();
-            list.SetOwnCard(*card);
-        } else {
-            list.AddPrepared(std::move(card));
-        }
-    }
-    void takeBack() {
-        for (int number = list.GetMaxUID(); number > lastUIDBefore; --number)
-            list.RemoveByUID(number);
-        if (ownBefore)
-            *list.GetOwnCard() = *ownBefore;
-    }
-};
+void place(List& list, std::unique_ptr<Card> card, bool own) {
+    if (own)
+        list.SetOwnCard(*card);
+    else
+        list.AddPrepared(std::move(card));
+}
 
 Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitList,
                                   ByteSource& source, long long fileSize,
@@ -336,9 +315,10 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
     if (source.read(headerBytes, static_cast<size_t>(headerLength)) !=
         static_cast<size_t>(headerLength))
         return ReadCode::ShortHeader;
-    // A longest record that the file cannot hold is a damaged or forged header.
-    if (header.maxRecordLength < 0 || header.maxRecordLength > 0xFFFF ||
-        header.maxRecordLength > fileSize - headerLength)
+    // The length is 16 bits on disk, so the buffers never pass 65,635 bytes;
+    // a record longer than the header says is refused where it stands. A
+    // header made in memory with a length no file can give has no buffer.
+    if (header.maxRecordLength < 0 || header.maxRecordLength > 0xFFFF)
         return ReadCode::NoBuffer;
 
     ReadContext ctx;
@@ -353,17 +333,6 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
 
     int recordsLeft = std::max(0, header.recordCount);
     int loaded = 0;
-    PlacedCards<CPersCardList, CPersCard> placedPers{persList};
-    PlacedCards<CUnitCardList, CUnitCard> placedUnits{unitList};
-    // False when the caller asked to stop: what was placed is then taken back.
-    // Batches still on the workers are dropped or awaited by ~StoreWorkers.
-    const auto goOn = [&] {
-        if (!progress || progress())
-            return true;
-        placedPers.takeBack();
-        placedUnits.takeBack();
-        return false;
-    };
     std::deque<std::unique_ptr<ReadBatch>> inFlight;
     std::vector<std::unique_ptr<ReadBatch>> spare;
     StoreWorkers workers(StoreWorkers::threadsFor(fileSize));
@@ -389,21 +358,15 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
         inFlight.pop_front();
         batch->done.get();
         for (ReadyCard& card : batch->cards) {
-            if (!goOn())
-                return ReadCode::Cancelled;
+            if (progress)
+                progress();
             switch (card.outcome) {
             case Outcome::Personal:
-                if (!card.shortened.empty())
-                    report.shortened.push_back(
-                        {gbk::trim(card.pers->GetField(PF_NAME)), std::move(card.shortened)});
-                placedPers.place(std::move(card.pers), card.own);
+                place(persList, std::move(card.pers), card.own);
                 ++loaded;
                 break;
             case Outcome::Company:
-                if (!card.shortened.empty())
-                    report.shortened.push_back(
-                        {gbk::trim(card.unit->GetField(UF_NAME)), std::move(card.shortened)});
-                placedUnits.place(std::move(card.unit), card.own);
+                place(unitList, std::move(card.unit), card.own);
                 ++loaded;
                 break;
             case Outcome::Undecipherable: ++report.undecipherable; break;
@@ -414,8 +377,12 @@ Result<int, ReadCode> readRecords(CPersCardList& persList, CUnitCardList& unitLi
             case Outcome::Skipped: ++report.skipped; break;
             }
         }
-        if (batch->endCode != ReadCode::Ok)
-            return goOn() ? batch->endCode : ReadCode::Cancelled;
+        if (batch->endCode != ReadCode::Ok) {
+            // The step of the record the read stopped on.
+            if (progress)
+                progress();
+            return batch->endCode;
+        }
         spare.push_back(std::move(batch));
     }
     report.beyondCount = countTrailingRecords(source);
@@ -619,9 +586,12 @@ CardStoreSaveResult writeStore(const CCardFileHeader& header, const CPersCardLis
 
     AtomicFile file(path);
     replaced = file.target();
-    auto failed = [&file](SaveCode code) {
+    auto failed = [&file, &options, &path](SaveCode code) {
         CardStoreSaveResult result(code, file.errorText());
         result.systemError = file.error();
+        if (code == SaveCode::WriteFailed && options.errorReport)
+            options.errorReport->ReportError(
+                frameworkFileErrorText(FileAction::Write, path, file.error()));
         return result;
     };
     if (!file.isOpen())
@@ -675,9 +645,12 @@ CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persL
     try {
         result = writeStore(header, persList, unitList, path, options, replaced);
     } catch (const std::bad_alloc&) {
-        result = CardStoreSaveResult(SaveCode::WriteFailed, "out of memory");
+        // The records' buffers are what a save allocates.
+        result = CardStoreSaveResult(SaveCode::NoBuffer, "out of memory");
     } catch (const std::exception& e) {
         result = CardStoreSaveResult(SaveCode::WriteFailed, e.what());
+        if (options.errorReport)
+            options.errorReport->ReportError(gbk::fromUtf8(e.what()));
     }
     // A failure is the moment a full disk matters most: what killed saves
     // of this file left beside it goes too.
@@ -758,7 +731,7 @@ CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitLis
     // Written while it was read (saved over in place, cut, or only touched),
     // the file may have given records of two versions of it; a record it
     // ended inside is then no sign of damage.
-    if (result.code != ReadCode::Cancelled && changedSince(::fileno(raw), opened))
+    if (changedSince(::fileno(raw), opened))
         result.code = ReadCode::ChangedWhileRead;
     return result;
 }

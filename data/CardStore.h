@@ -7,6 +7,7 @@
 #include "data/CardFileHeader.h"
 #include "data/CardRecord.h"
 #include "data/Status.h"
+#include "platform/ErrorReport.h"
 
 #include <chrono>
 #include <filesystem>
@@ -22,8 +23,7 @@ class CUnitCardList;
 
 // Stepped once per record, on the calling thread.
 using CardStoreProgress = std::function<void()>;
-// The same for a read; a step that answers false stops it.
-using CardStoreReadProgress = std::function<bool()>;
+using CardStoreReadProgress = CardStoreProgress;
 
 // The numbers are the ones the messages show.
 enum class SaveCode : int {
@@ -46,7 +46,6 @@ enum class ReadCode : int {
     // its times moved): what was read may mix two versions of it, whether
     // the read stopped or not. Reading it again may well succeed.
     ChangedWhileRead = -1307,
-    Cancelled = -1310, // a progress step asked to stop; the user's own wish, never shown
 };
 
 // Record head byte 0: kind * 16 + flags; flag bit 0 marks the user's own card.
@@ -82,10 +81,6 @@ struct CardStoreReadReport {
     // record the header announces: a header that says fewer than the file
     // holds. They are not read.
     int beyondCount = 0;
-    // The cards written at the limit of a record without a card ID: the ID
-    // the read gives them made them too long, and their longest texts were
-    // cut.
-    std::vector<ShortenedCard> shortened;
 
     // Records with a body that could not be made into a card.
     int unreadable() const { return undecipherable + refused; }
@@ -114,10 +109,15 @@ struct CardStoreSaveOptions {
     std::optional<std::span<const int>> unitFields{};
     // Replaces the header's password tag and session key.
     std::optional<std::string_view> password{};
+    // Shows the framework's box for a failure while writing (WriteFailed)
+    // before the code goes back to the caller; none shows nothing.
+    IErrorReport* errorReport = nullptr;
 };
 
-// Writes the whole store and returns its length, or why not. The file is
-// replaced only when everything was written: on any failure the old file
+// Writes the whole store and returns its length, or why not: CannotCreate,
+// NoBuffer when the record buffers cannot be had, WriteFailed after the
+// framework's box (options.errorReport) for a file error or another
+// failure. The file is replaced only when everything was written: on any failure the old file
 // stays as it was, and temporary files that earlier, interrupted saves of
 // the same file left beside it are removed.
 CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persList,
@@ -145,11 +145,10 @@ int removeStaleSaveFiles(const std::filesystem::path& folder,
 // Appends the cards of the file to the collections and returns how many were
 // loaded, or why the read stopped (cards loaded before a failure stay).
 // header is the one readFileHeader decoded from the same file, with its
-// sessionKey set. A progress step that answers false ends the read
-// Cancelled with the collections as they were before the call: the cards it
-// added are taken back and the own cards it replaced are put back. A file
-// that another program wrote meanwhile (its size or a time moved) ends
-// ChangedWhileRead, also when the read stopped on a record it cut.
+// sessionKey set. progress is stepped once per announced record, the
+// skipped ones included. A file that another program wrote meanwhile (its
+// size or a time moved) ends ChangedWhileRead, also when the read stopped on
+// a record it cut.
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,
                                  const std::filesystem::path& path, CCardFileHeader header,
                                  const CardStoreReadProgress& progress = {});

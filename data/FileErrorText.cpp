@@ -1,6 +1,10 @@
 #include "data/FileErrorText.h"
 
+#include "Pallix/src/GbkText.h"
+#include "platform/GbkPath.h"
+
 #include <cerrno>
+#include <cstring>
 
 std::string fileErrorText(int error) {
     switch (error) {
@@ -29,4 +33,26 @@ std::string fileErrorText(int error) {
 std::string fileErrorLine(int error) {
     std::string reason = fileErrorText(error);
     return reason.empty() ? reason : "\n原因: " + reason;
+}
+
+std::string frameworkFileErrorText(FileAction action, const std::filesystem::path& file,
+                                   int error) {
+    const char* done = "访问";
+    switch (action) {
+    case FileAction::Read: done = "读取"; break;
+    case FileAction::Write: done = "写入"; break;
+    case FileAction::Remove: done = "删除"; break;
+    case FileAction::Rename: done = "重命名"; break;
+    }
+    std::string reason = fileErrorText(error);
+    if (reason.empty() && error != 0)
+        reason = gbk::fromUtf8(std::strerror(error));
+    std::string text = gbk::format("%s文件[%s]时出错", done, gbkFromPath(file).c_str());
+    if (!reason.empty())
+        text += ": " + reason;
+    return text + ".";
+}
+
+std::string outOfMemoryText() {
+    return "内存不足.";
 }

@@ -15,6 +15,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 const std::array<const char*, g_smsFieldCount> g_smsFieldCaptions = {
@@ -83,7 +86,8 @@ void setError(std::string* errorText, std::string text) {
 
 // Replaces the file as a whole, so a crash or a full disk never leaves half
 // a file behind. The messages are the user's own: a new file is private.
-int replaceFileAtomically(const fs::path& path, std::string_view data, std::string* errorText) {
+int replaceFileAtomically(const fs::path& path, std::string_view data, std::string* errorText,
+                          IErrorReport* report) {
     AtomicFile file(path);
     if (!file.isOpen()) {
         setError(errorText, systemError("无法创建文件", file.error()));
@@ -91,8 +95,23 @@ int replaceFileAtomically(const fs::path& path, std::string_view data, std::stri
     }
     if (!file.write(data) || !file.commit()) {
         setError(errorText, systemError("写入文件时出错", file.error()));
+        if (report)
+            report->ReportError(frameworkFileErrorText(FileAction::Write, path, file.error()));
         return CSMSList::kWriteError;
     }
+    return 0;
+}
+
+// 0 when the file opens for reading and writing, else the system's error.
+// Only a regular file is opened: anything else is refused by the read.
+int openForReadWrite(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return 0;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno ? errno : EIO;
+    ::close(fd);
     return 0;
 }
 
@@ -293,7 +312,7 @@ const CSMSRecord* CSMSList::GetAt(int position) const {
     return m_records[static_cast<size_t>(position)].get();
 }
 
-int CSMSList::SaveToFile(const fs::path& path, std::string* errorText) const {
+int CSMSList::SaveToFile(const fs::path& path, std::string* errorText, IErrorReport* report) const {
     if (m_records.empty()) {
         return 0;
     }
@@ -304,7 +323,7 @@ int CSMSList::SaveToFile(const fs::path& path, std::string* errorText) const {
         data += line;
         data += "\r\n";
     }
-    if (const int rc = replaceFileAtomically(path, data, errorText); rc < 0) {
+    if (const int rc = replaceFileAtomically(path, data, errorText, report); rc < 0) {
         return rc;
     }
     return static_cast<int>(data.size());
@@ -339,7 +358,12 @@ SmsFileRead readSMSFile(const fs::path& path) {
 }
 
 int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
-    // Read-only: a folder file on a read-only medium must still open.
+    // A folder's file is the one its messages are written back to: one that
+    // does not open for writing is not shown as if it could take them.
+    if (const int error = openForReadWrite(path); error != 0) {
+        setError(errorText, systemError("无法打开文件", error));
+        return kOpenError;
+    }
     const SmsFileRead read = readSMSFile(path);
     if (!read.ok()) {
         setError(errorText, read.reason);

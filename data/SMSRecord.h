@@ -1,6 +1,8 @@
 #pragma once
 // One SMS message and a list of them, as kept in the SMS folder files: one
 // message per line, eight comma-separated fields, GBK text, CR LF line ends.
+#include "platform/ErrorReport.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -107,11 +109,14 @@ public:
     int GetMaxNumber() const { return m_maxNumber; }
 
     // Replaces the file with the list's lines. Bytes written; 0 for an empty
-    // list (the file is left alone); kCreateError or kWriteError with a
+    // list (the file is left alone); kCreateError, or kWriteError after the
+    // framework's box for the file error (report, none for no box); the
     // reason in errorText.
-    int SaveToFile(const std::filesystem::path& path, std::string* errorText = nullptr) const;
-    // Appends the file's messages (read by readSMSFile). The number added, or
-    // kOpenError with the reason in errorText.
+    int SaveToFile(const std::filesystem::path& path, std::string* errorText = nullptr,
+                   IErrorReport* report = nullptr) const;
+    // Appends the file's messages (read by readSMSFile). The file must open
+    // for writing too. The number added, or kOpenError with the reason in
+    // errorText.
     int LoadFromFile(const std::filesystem::path& path, std::string* errorText = nullptr);
 
 private:

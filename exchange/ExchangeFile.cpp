@@ -53,6 +53,7 @@ CardStoreSaveResult writeExchangeFile(const CCardFileHeader& storeHeader, const 
     options.persFields = request.persTags;
     options.unitFields = request.unitTags;
     options.password = request.password;
+    options.errorReport = request.errorReport;
     return save2File(header, pers, units, path, options);
 }
 

@@ -22,6 +22,8 @@ struct ExchangeExportRequest {
     ExportTags persTags;
     ExportTags unitTags;
     std::string password;
+    // The framework's box for a failed write; none shows nothing.
+    IErrorReport* errorReport = nullptr;
 };
 
 // Writes the exchange file from the open store's header: its user tag and

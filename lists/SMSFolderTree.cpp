@@ -12,6 +12,7 @@
 #include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ErrorBox.h"
 #include "res/ImageList.h"
 #include "res/ResImages.h"
 #include "res/resource.h"
@@ -377,9 +378,10 @@ void CSMSFolderTree::OnRenameFolder() {
         if (!renameWholeFile(oldFile, newFile, ec)) {
             item->setText(0, toQString(oldText));
             foldersChanged();
+            CErrorBox(this).ReportError(
+                frameworkFileErrorText(FileAction::Rename, oldFile, ec.value()));
             tell(gbk::format("将对应的旧文件名[%s]修改为新文件名[%s]时出错!", oldName.c_str(),
-                             newName.c_str()) +
-                     fileErrorLine(ec.value()),
+                             newName.c_str()),
                  this, msgbox::Icon::Warning);
             return;
         }

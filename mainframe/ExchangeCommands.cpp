@@ -28,6 +28,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
+#include "res/ErrorBox.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -45,7 +46,6 @@
 #include <cstdint>
 #include <future>
 #include <span>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -207,6 +207,8 @@ struct CExchangeCommands::Impl {
         request.persTags = std::span<const int>(sheet->cardFields.persTags);
         request.unitTags = std::span<const int>(sheet->cardFields.unitTags);
         request.password = password;
+        CErrorBox errorBox(parent());
+        request.errorReport = &errorBox;
         CCardFileHeader header;
         if (host.storeHeader)
             header = *host.storeHeader;
@@ -289,7 +291,6 @@ struct CExchangeCommands::Impl {
                 if (self.exchangeRecordSeen)
                     self.exchangeRecordSeen();
                 done.fetch_add(1, std::memory_order_relaxed);
-                return true;
             });
         });
         while (reading.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
@@ -302,8 +303,6 @@ struct CExchangeCommands::Impl {
             progress.setPos(shownBar, std::min(announced, done.load()));
             progress.hide();
         }
-        if (read.code == ReadCode::Cancelled)
-            return 0;
         const CardStoreReadReport& damage = read.report;
         if (!read.ok()) {
             tell(gbk::format("读取文件[%s]readFileData失败,错误代码=[%d]!", shown.c_str(),
@@ -341,15 +340,7 @@ struct CExchangeCommands::Impl {
         const int unitAdded =
             addImportedCards(units, confirm.unitPage().m_bIncludeOwnCard == 1,
                              confirm.m_strUnitFolder, kSourceExchangeImport, *data().unit, &added);
-        // A card the read cut (the ID it gave outgrew the record) is named
-        // once, also when the import cut it again.
-        std::vector<ShortenedCard> cut = damage.shortened;
-        std::unordered_set<std::string> named;
-        for (const ShortenedCard& card : cut)
-            named.insert(card.name);
-        for (const ShortenedCard& card : added.shortened)
-            if (named.insert(card.name).second)
-                cut.push_back(card);
+        const std::vector<ShortenedCard>& cut = added.shortened;
         tell(gbk::format("VMX格式名片导入: 文件名=[%s],个人名片=[%d],单位名片=[%d]!", shown.c_str(),
                          persAdded, unitAdded) +
                  kShownAfterRefresh + unreadNote(damage, header.recordCount) +

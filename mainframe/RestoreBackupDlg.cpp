@@ -234,7 +234,6 @@ int CRestoreBackupDlg::readBackup(const Chosen& chosen, CPersCardList& pers, CUn
     const CardStoreReadResult read = readFileData(pers, unit, chosen.path, chosen.header, [this] {
         if (m_ctx.stepProgress)
             m_ctx.stepProgress();
-        return true;
     });
     if (m_ctx.endProgress)
         m_ctx.endProgress();

@@ -21,6 +21,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/CommandIds.h"
+#include "res/ErrorBox.h"
 #include "res/ResStrings.h"
 #include "res/resource.h"
 #include "sms/SMSNoticeDlg.h"
@@ -268,10 +269,12 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
         rows.push_back(selection.rows[i]);
         numbers.insert(selection.numbers[i]);
     }
+    CErrorBox errorBox(m_host.dialogParent());
     if (target) {
-        const SmsFileResult kept = appendSMSRecords2FolderFile(taken, *target);
+        const SmsFileResult kept = appendSMSRecords2FolderFile(taken, *target, &errorBox);
         if (!kept.ok()) {
-            tell(kept.message, m_host.dialogParent(), msgbox::Icon::Warning);
+            if (!kept.message.empty())
+                tell(kept.message, m_host.dialogParent(), msgbox::Icon::Warning);
             return;
         }
     }
@@ -279,8 +282,8 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
     view->RemoveRows(rows);
     view->ShowRowCount();
     const SmsFileResult saved =
-        saveSMSFolderFile(*m_data.sms, ws.smsFolderTree()->folderRef(source));
-    if (!saved.ok())
+        saveSMSFolderFile(*m_data.sms, ws.smsFolderTree()->folderRef(source), &errorBox);
+    if (!saved.message.empty())
         tell(saved.message, m_host.dialogParent(), msgbox::Icon::Warning);
 }
 
@@ -459,9 +462,10 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
                 m_data.sms->Add(*r, -1);
         }
     }
+    CErrorBox errorBox(m_host.dialogParent());
     const SmsFileResult saved =
-        saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch));
-    if (!saved.ok())
+        saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch), &errorBox);
+    if (!saved.message.empty())
         tell(saved.message, m_host.dialogParent(), msgbox::Icon::Warning);
     ws.setCurrentIndex(CMainWorkspaceWnd::SMSPage);
     // The result is in the collection already: no reload of the folder.

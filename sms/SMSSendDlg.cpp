@@ -16,6 +16,7 @@
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/TextBox.h"
 #include "res/CommandIds.h"
+#include "res/ErrorBox.h"
 #include "sms/SMSCompose.h"
 #include "sms/core/SMSFolderFile.h"
 
@@ -797,9 +798,10 @@ void CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
             m_ctx.view->ShowRowCount();
         }
     }
+    CErrorBox errorBox(this);
     const SmsFileResult written =
-        appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder));
-    if (!written.ok())
+        appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder), &errorBox);
+    if (!written.message.empty())
         warn(written.message, this);
 }
 

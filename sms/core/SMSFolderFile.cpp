@@ -51,40 +51,29 @@ namespace {
 
 SmsFileResult openFailure(const SmsFolderRef& folder) {
     return {gbk::format("打开文件夹{%s}对应的文件{%s}时出错!", folder.name.c_str(),
-                        folder.fileName.c_str())};
+                        folder.fileName.c_str()),
+            true};
 }
 
-// reason: the cause's line ("\n原因: ..."), for a write that broke off:
-// it stands for the system's own file-error box, which names the cause.
-SmsFileResult writeFailure(const SmsFolderRef& folder, const std::string& reason = {}) {
+SmsFileResult writeFailure(const SmsFolderRef& folder) {
     return {gbk::format("保存文件夹{%s}中短信到文件{%s}时出错!", folder.name.c_str(),
-                        folder.fileName.c_str()) +
-            reason};
+                        folder.fileName.c_str()),
+            true};
 }
 
-enum class FileJob { Append, Rewrite };
-
-// Puts the bytes in the folder's place as a whole: a kill or a full disk at
-// any moment leaves the file's old content or its new one, never a part.
-// A rewrite that cannot even start is a failed save, as the user asked for
-// one; an append that cannot start is a file that could not be opened.
-SmsFileResult replaceFolderFile(const SmsFolderRef& folder, std::string_view bytes, FileJob job) {
-    AtomicFile file(folder.file());
-    if (!file.isOpen())
-        return job == FileJob::Rewrite ? writeFailure(folder) : openFailure(folder);
-    // A failed rewrite is told by the save's own text alone; only an append
-    // that broke off names its cause (it stands for the file-error box).
-    if (!file.write(bytes) || !file.commit())
-        return writeFailure(folder,
-                            job == FileJob::Rewrite ? std::string() : fileErrorLine(file.error()));
-    return {};
+// A file error the framework's box tells by itself; nothing follows it.
+SmsFileResult fileError(IErrorReport* report, FileAction action, const fs::path& file, int error) {
+    if (report)
+        report->ReportError(frameworkFileErrorText(action, file, error));
+    return {{}, true};
 }
 
 // Appends by copying the old content and the new lines to a new file that
 // replaces the old one: an append cut short can never leave half a line.
 // The old content streams through a small buffer, so a folder file of any
 // size takes another message.
-SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes) {
+SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes,
+                          IErrorReport* report) {
     const fs::path path = folder.file();
     RegularFile old(path);
     const bool missing =
@@ -107,20 +96,20 @@ SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes) {
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                return writeFailure(folder, fileErrorLine(errno));
+                return fileError(report, FileAction::Read, path, errno);
             if (got == 0)
                 break;
             if (!file.write(buffer.data(), static_cast<size_t>(got)))
-                return writeFailure(folder, fileErrorLine(file.error()));
+                return fileError(report, FileAction::Write, path, file.error());
             last = buffer[static_cast<size_t>(got) - 1];
         }
     }
     // A line cut by an older program stays a line of its own: the next
     // message is never glued onto it.
     if (last != '\n' && !bytes.empty() && !file.write("\r\n"))
-        return writeFailure(folder, fileErrorLine(file.error()));
+        return fileError(report, FileAction::Write, path, file.error());
     if (!file.write(bytes) || !file.commit())
-        return writeFailure(folder, fileErrorLine(file.error()));
+        return fileError(report, FileAction::Write, path, file.error());
     return {};
 }
 
@@ -133,42 +122,41 @@ void appendLine(std::string& out, const CSMSRecord& record) {
 
 } // namespace
 
-SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef& folder) {
+SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef& folder,
+                                   IErrorReport* report) {
     std::string bytes;
     appendLine(bytes, record);
-    return appendBytes(folder, bytes);
+    return appendBytes(folder, bytes, report);
 }
 
-SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder) {
+SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder,
+                                       IErrorReport* report) {
     std::vector<const CSMSRecord*> records;
     records.reserve(static_cast<size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i)
         records.push_back(list.GetAt(i));
-    return appendSMSRecords2FolderFile(records, folder);
+    return appendSMSRecords2FolderFile(records, folder, report);
 }
 
 SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& records,
-                                          const SmsFolderRef& folder) {
+                                          const SmsFolderRef& folder, IErrorReport* report) {
     std::string bytes;
     for (const CSMSRecord* r : records)
         if (r)
             appendLine(bytes, *r);
     // An empty list still creates the folder's file, as every append does.
-    return appendBytes(folder, bytes);
+    return appendBytes(folder, bytes, report);
 }
 
-SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder) {
+SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder,
+                                IErrorReport* report) {
     const fs::path path = folder.file();
     if (list.GetCount() == 0) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-            return {gbk::format("删除文件夹{%s}对应的文件{%s}时出错!", folder.name.c_str(),
-                                folder.fileName.c_str()) +
-                    fileErrorLine(errno)};
+            return fileError(report, FileAction::Remove, path, errno);
         return {};
     }
-    std::string bytes;
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (const CSMSRecord* r = list.GetAt(i))
-            appendLine(bytes, *r);
-    return replaceFolderFile(folder, bytes, FileJob::Rewrite);
+    if (list.SaveToFile(path, nullptr, report) < 0)
+        return writeFailure(folder);
+    return {};
 }

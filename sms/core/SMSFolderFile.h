@@ -2,10 +2,11 @@
 // The SMS folders' files: every SMS folder (drafts, outbox, recycle bin, last
 // search and each folder of the user's) keeps its messages in one file of the
 // mysms folder, "<file name>.sys", whose name follows from the folder's text.
-// Reading, appending, replacing and deleting them. Plain C++: the functions
-// return the user's message on failure and show nothing; the windows decide
-// what to show.
+// Reading, appending, replacing and deleting them. Plain C++: a file error
+// goes to the framework's error box handed in (report, none for no box); the
+// program's own message is returned, and the windows show it after.
 #include "data/SMSRecord.h"
+#include "platform/ErrorReport.h"
 
 #include <array>
 #include <filesystem>
@@ -44,25 +45,31 @@ std::filesystem::path smsFolderFilePath(const std::filesystem::path& smsFolder,
 // with the reason in errorText.
 int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText = nullptr);
 
-// The outcome of a write: empty message when it worked, else the text to
-// show the user (GBK), with the reason in Chinese when there is one.
+// The outcome of a write. failed: it did not happen; message: the
+// program's own text to show then (GBK), empty when the framework's box
+// already said all there is.
 struct SmsFileResult {
     std::string message;
-    bool ok() const { return message.empty(); }
+    bool failed = false;
+    bool ok() const { return !failed; }
 };
 
 // Appends one message, creating the file when needed. Every write replaces
 // the file as a whole, so a failure, a kill or a crash at any moment leaves
 // the file's old content or its new one, never a cut line.
-SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef& folder);
+SmsFileResult appendSMS2FolderFile(const CSMSRecord& record, const SmsFolderRef& folder,
+                                   IErrorReport* report = nullptr);
 // Appends every message of the list in order; all or nothing likewise. An
 // empty list creates a missing file and leaves one that is there.
-SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder);
+SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef& folder,
+                                       IErrorReport* report = nullptr);
 // The same for messages another list holds (null entries are passed over):
 // a move or delete writes them before it takes them from the folder shown.
 SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& records,
-                                          const SmsFolderRef& folder);
-// Replaces the file by the list's lines (through a temporary file, so a
-// failure keeps the old file); an empty list deletes the file. A missing file
-// of an empty folder is no error.
-SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder);
+                                          const SmsFolderRef& folder,
+                                          IErrorReport* report = nullptr);
+// Replaces the file by the list's lines (CSMSList::SaveToFile, through a
+// temporary file, so a failure keeps the old file); an empty list deletes the
+// file. A missing file of an empty folder is no error.
+SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder,
+                                IErrorReport* report = nullptr);

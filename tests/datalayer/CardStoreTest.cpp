@@ -5,22 +5,30 @@
 #include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
+#include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
+#include "tests/support/RecordedErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -440,6 +448,89 @@ TEST_F(CardStoreTest, ProgressStepsPerRecord) {
     EXPECT_EQ(8, steps); // including the two nameless own cards passed over
 }
 
+// A write that breaks off shows the framework's box for the file error
+// before the code goes back to the caller; a file that cannot be created
+// gives its code without one.
+TEST_F(CardStoreTest, AFailedWriteShowsTheFrameworkBoxBeforeItsCode) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("旧卡"), -1);
+    RecordedErrors box;
+    {
+        AtomicFileFailAfter full(100);
+        const CardStoreSaveResult failed =
+            save2File(m_header, pers, units, m_path, {.errorReport = &box});
+        EXPECT_EQ(-1409, failed.number());
+    }
+    EXPECT_EQ(
+        std::vector<std::string>{"写入文件[" + gbkFromPath(m_path) + "]时出错: 磁盘空间不足."},
+        box.texts);
+    box.texts.clear();
+    EXPECT_EQ(-1401,
+              save2File(m_header, pers, units, m_dir / "no" / "such.vd2", {.errorReport = &box})
+                  .number());
+    EXPECT_TRUE(box.texts.empty());
+}
+
+// Memory that runs out while the records' buffers are made: the buffer
+// code, and the file saved before stays as it was. The save runs in a fresh
+// process of this program (a heap that no earlier test left free blocks in)
+// whose address space is bounded just above what it holds already.
+constexpr char kLowMemoryStore[] = "VELMORAN_LOW_MEMORY_STORE";
+
+TEST(CardStoreLowMemory, SaveInAFreshProcess) {
+    const char* path = std::getenv(kLowMemoryStore);
+    if (!path)
+        GTEST_SKIP() << "run by BuffersThatCannotBeHadGiveTheBufferCode";
+    // Every large block from pages of its own, given back when freed.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+    CPersCardList pers;
+    CUnitCardList units;
+    for (int i = 0; i < 4; ++i) {
+        CPersCard card = person("大卡片" + std::to_string(i));
+        card.SetField(PF_NOTES, std::string(60000, 'x'));
+        pers.Add(card, -1);
+    }
+    const CCardFileHeader header = userHeader("tester", "secret");
+    const fs::path store = path;
+    // Once whole, so that the cipher library has set itself up.
+    ASSERT_GT(outcomeOf(save2File(header, pers, units, store.string() + ".first")), 0);
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::getpagesize());
+    const rlimit bound{bytes + 16 * 1024, RLIM_INFINITY};
+    const rlimit unbounded{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_AS, &bound));
+    const int code = save2File(header, pers, units, store).number();
+    ::setrlimit(RLIMIT_AS, &unbounded);
+    EXPECT_EQ(-1402, code);
+}
+
+TEST_F(CardStoreTest, BuffersThatCannotBeHadGiveTheBufferCode) {
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.Add(person("旧卡"), -1);
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path)), 0);
+    const Bytes old = readBytes(m_path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(kLowMemoryStore, m_path.c_str(), 1);
+        ::execl("/proc/self/exe", "data_tests", "--gtest_filter=CardStoreLowMemory.*",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(old, readBytes(m_path));
+}
+
 TEST_F(CardStoreTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     CPersCardList pers;
     CUnitCardList units;
@@ -539,11 +630,10 @@ TEST_F(CardStoreTest, ThreadedSaveFailingPartWayLeavesTheOldFile) {
     EXPECT_EQ(std::vector<fs::path>{"Velmoran.VD2"}, folderEntries());
 }
 
-// A read stopped by its progress ends Cancelled and leaves the collections as
-// they were: on a file large enough for the workers (batches still being
-// deciphered when it stops) and on a small one read on this thread alone,
-// stopped at its first step, in the middle and at its last.
-TEST_F(CardStoreTest, StoppedReadEndsCancelledAndTakesBackWhatItAdded) {
+// The progress only counts: one step per announced record, skipped ones
+// included, on a file large enough for the workers and on a small one. A
+// step that answers false (a bar that was closed) stops nothing.
+TEST_F(CardStoreTest, ProgressStepsEveryRecordAndNeverStopsTheRead) {
     CPersCardList many;
     CUnitCardList units;
     addManyCards(many, 6000, 200);
@@ -559,44 +649,46 @@ TEST_F(CardStoreTest, StoppedReadEndsCancelledAndTakesBackWhatItAdded) {
     const struct {
         const fs::path* file;
         int records; // the cards and the two own cards
-        int stopAt;  // the step that answers false
-    } cases[] = {
-        {&m_path, 6003, 1}, {&m_path, 6003, 3000}, {&m_path, 6003, 6003},
-        {&small, 6, 1},     {&small, 6, 5},
-    };
+    } cases[] = {{&m_path, 6003}, {&small, 6}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file->filename().string() + " stopped at " + std::to_string(c.stopAt));
+        SCOPED_TRACE(c.file->filename().string());
         CCardFileHeader h;
         ASSERT_TRUE(readFileHeader(h, *c.file).ok());
         h.sessionKey = m_header.sessionKey;
-        // Collections that already hold cards, as a restore's would.
         CPersCardList pers;
         CUnitCardList backUnits;
         pers.Add(person("早有的卡"), -1);
-        pers.SetOwnCard(person("原来的我"));
-        backUnits.SetOwnCard(company("原来的单位"));
         int steps = 0;
-        const CardStoreReadResult read =
-            readFileData(pers, backUnits, *c.file, h, [&] { return ++steps < c.stopAt; });
-        EXPECT_EQ(ReadCode::Cancelled, read.code);
-        EXPECT_EQ(c.stopAt, steps); // nothing asked after the stop
-        ASSERT_EQ(1, pers.GetCount());
-        EXPECT_EQ("早有的卡", pers.GetAt(0)->GetField(PF_NAME));
-        EXPECT_EQ(0, backUnits.GetCount());
-        EXPECT_EQ("原来的我", pers.GetOwnCard()->GetField(PF_NAME));
-        EXPECT_EQ("原来的单位", backUnits.GetOwnCard()->GetField(UF_NAME));
-        // The collections go on as before: the next card joins as usual.
-        pers.Add(person("后来的卡"), -1);
-        EXPECT_EQ(2, pers.GetCount());
-
-        // The same file read through, for comparison.
-        CPersCardList all;
-        CUnitCardList allUnits;
-        steps = 0;
-        EXPECT_EQ(c.records - 1, // the nameless own company card is passed over
-                  outcomeOf(readFileData(all, allUnits, *c.file, h, [&] { return ++steps > 0; })));
+        const CardStoreReadResult read = readFileData(pers, backUnits, *c.file, h, [&] {
+            ++steps;
+            return false;
+        });
+        // The nameless own company card is passed over, but stepped.
+        EXPECT_EQ(c.records - 1, outcomeOf(read));
         EXPECT_EQ(c.records, steps);
+        EXPECT_EQ(c.records - 2, pers.GetCount()); // the own cards and the company go elsewhere
+        EXPECT_EQ("早有的卡", pers.GetAt(0)->GetField(PF_NAME));
     }
+}
+
+// A card an earlier build wrote at the very limit of a record without a card
+// ID outgrows the record with the ID the read gives it. The read keeps every
+// byte of it; cutting is the next save's business.
+TEST_F(CardStoreTest, ReadKeepsACardThatOutgrowsItsRecordWhole) {
+    CPersCard card;
+    card.SetField(PF_NAME, "长备注");
+    card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+    ASSERT_EQ(kMaxStorablePackedSize, card.PackedSize());
+    CPersCardList pers;
+    CUnitCardList units;
+    pers.AddPrepared(std::make_unique<CPersCard>(card));
+    ASSERT_GT(outcomeOf(save2File(m_header, pers, units, m_path, {.ownPers = 0, .ownUnit = 0})), 0);
+    CPersCardList back;
+    CUnitCardList noUnits;
+    ASSERT_EQ(1, load(m_path, back, noUnits));
+    EXPECT_EQ(card.GetField(PF_NOTES), back.GetAt(0)->GetField(PF_NOTES));
+    EXPECT_EQ(8u, back.GetAt(0)->GetField(PF_CARD_ID).size());
+    EXPECT_FALSE(back.GetAt(0)->FitsInStore());
 }
 
 TEST_F(CardStoreTest, StaleTemporaryFilesOfKilledSavesAreRemoved) {
@@ -804,7 +896,9 @@ TEST(CardStoreFixtureTest, DamagedFilesEndWithACode) {
         {"v3_more_records_announced.vd2", 1024, -1305, 3},
         {"v3_absurd_record_length.vd2", 1024, -1306, 2},
         {"v3_tiny_record_length.vd2", 1024, -1306, 2},
-        {"v3_huge_max_record_length.vd2", 1024, -1304, 0},
+        // A longest record the file cannot hold is only a bound for the buffers:
+        // the records are read as they stand.
+        {"v3_huge_max_record_length.vd2", 1024, 6, 3},
         {"v3_huge_record_count.vd2", 1024, -1305, 3},
     };
     for (const auto& c : cases) {

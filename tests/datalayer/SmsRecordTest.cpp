@@ -1,12 +1,21 @@
 #include "data/SMSRecord.h"
+#include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
+#include "tests/support/RecordedErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -234,13 +243,50 @@ TEST(SmsListTest, LoadSkipsBlankLinesAndTakesBareLineEnds) {
     EXPECT_EQ(3, list.GetAt(2)->GetUID());
 }
 
-TEST(SmsListTest, ReadOnlyFileLoads) {
+// A folder's file opens for writing as well as reading, since its messages
+// are written back to it: one that does not is not read, and the list stays
+// as it was. A program running from the file keeps everyone from writing it,
+// root included; the permission bits bind all but root.
+TEST(SmsListTest, FileThatDoesNotOpenForWritingIsNotRead) {
     TempDir dir;
-    const fs::path file = dir.path() / "ro.sms";
-    writeWholeFile(file, "1,a,x\r\n");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path busy = dir.path() / "busy.sys";
+    fs::copy_file("/bin/sleep", busy);
+    fs::permissions(busy, fs::perms::owner_all, fs::perm_options::add);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(busy.c_str(), "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const fs::path exe = "/proc/" + std::to_string(child) + "/exe";
+    bool running = false;
+    for (int i = 0; i < 400 && !running; ++i) {
+        std::error_code ec;
+        running = fs::read_symlink(exe, ec) == busy;
+        if (!running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!running) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        GTEST_SKIP() << "no program runs from the temporary folder here";
+    }
     CSMSList list;
-    EXPECT_EQ(1, list.LoadFromFile(file));
+    list.Add(makeRecord({"1", "", "", "", "", "", "", ""}));
+    std::string error;
+    EXPECT_EQ(CSMSList::kOpenError, list.LoadFromFile(busy, &error));
+    EXPECT_EQ("无法打开文件(文件正被使用)", error);
+    EXPECT_EQ(1, list.GetCount());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    const fs::path readOnly = dir.path() / "ro.sms";
+    writeWholeFile(readOnly, "1,a,x\r\n");
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(CSMSList::kOpenError, list.LoadFromFile(readOnly));
+    }
 }
 
 TEST(SmsListTest, FileErrors) {
@@ -254,8 +300,20 @@ TEST(SmsListTest, FileErrors) {
 
     list.Add(makeRecord({"1", "", "", "", "", "", "", ""}));
     error.clear();
-    EXPECT_EQ(CSMSList::kCreateError, list.SaveToFile(dir.path() / "no" / "such.sms", &error));
+    RecordedErrors box;
+    EXPECT_EQ(CSMSList::kCreateError,
+              list.SaveToFile(dir.path() / "no" / "such.sms", &error, &box));
     EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(box.texts.empty());
+    // A write that breaks off shows the framework's box before its code.
+    const fs::path file = dir.path() / "full.sms";
+    {
+        AtomicFileFailAfter full(3);
+        EXPECT_EQ(CSMSList::kWriteError, list.SaveToFile(file, nullptr, &box));
+    }
+    EXPECT_EQ(std::vector<std::string>{"写入文件[" + gbkFromPath(file) + "]时出错: 磁盘空间不足."},
+              box.texts);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(SmsListTest, SaveReplacesWholeFileAndKeepsEmptyListsAway) {

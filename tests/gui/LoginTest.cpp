@@ -16,6 +16,7 @@
 #include "edit/EditResource.h"
 #include "lists/GfxListCtrl.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SystemUser.h"
 #include "platform/qt/GbkQt.h"
@@ -418,8 +419,9 @@ TEST_F(LoginTest, OldStoreOpensAndIsSavedUnderTheCurrentRule) {
 }
 
 // An earlier build wrote cards at the very limit of a record without a card
-// ID; the ID the start gives them would refuse every save. They are cut as
-// an import cuts them, the user hears which, and the store saves.
+// ID; the ID the start gives them makes them too long for a record. The
+// start keeps them whole and says nothing; the save cuts them as an import
+// cuts them, names them, and the store saves.
 TEST_F(LoginTest, CardAtTheLimitWithoutAnIdStillSavesAfterTheStart) {
     CCardFileHeader header;
     header.userTag = userTag("tester");
@@ -443,16 +445,19 @@ TEST_F(LoginTest, CardAtTheLimitWithoutAnIdStillSavesAfterTheStart) {
     script.on(IDD_LOGIN, login("tester", "secret"));
     ASSERT_EQ(open(script), 1);
     ASSERT_EQ(persCards().GetCount(), 2);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(persCards().GetAt(0)->GetField(PF_NOTES), card.GetField(PF_NOTES));
+    EXPECT_EQ(persCards().GetAt(0)->GetField(PF_CARD_ID).size(), 8u);
+    EXPECT_FALSE(persCards().GetAt(0)->FitsInStore());
+    ASSERT_EQ(save(), 1);
+    ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(
         texts(boxes),
         std::vector<std::string>{gbk::format(
-            "读取系统文件[Velmoran.VD2]:\n名片[长备注](备注截去末尾%zu字节)的内容"
-            "超过了单张名片的存储上限, 已将其中最长的文字截短后读入.",
+            "保存名片记录到系统文件[Velmoran.VD2]:\n名片[长备注](备注截去末尾%zu字节)的内容"
+            "超过了单张名片的存储上限, 已将其中最长的文字截短后保存.",
             card.GetField(PF_NOTES).size() - persCards().GetAt(0)->GetField(PF_NOTES).size())});
-    EXPECT_EQ(persCards().GetAt(0)->GetField(PF_CARD_ID).size(), 8u);
     EXPECT_TRUE(persCards().GetAt(0)->FitsInStore());
-    ASSERT_EQ(save(), 1);
-    EXPECT_EQ(boxes.calls().size(), 1u);
     const StoreContents saved = readStore(store(), "tester", "secret");
     EXPECT_EQ(saved.persNames, (std::vector<std::string>{"长备注", "短卡片"}));
 }
@@ -527,8 +532,6 @@ TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {
          "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1306,未知错误."},
         {readAll(kFixtures / "v3_more_records_announced.vd2"), "secret",
          "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1305,未知错误."},
-        {readAll(kFixtures / "v3_huge_max_record_length.vd2"), "secret",
-         "读取系统文件[Velmoran.VD2]错误: readFileData(.)=-1304,未知错误."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -1147,15 +1150,20 @@ TEST_F(LoginTest, FullDiskSaveSaysTheDiskIsFull) {
         AtomicFileFailAfter full(100);
         EXPECT_EQ(save(), 1);
     }
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    const int result = savedCodeIn(boxes.calls()[0].text);
+    // The framework's box for the file error comes first.
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    const int result = savedCodeIn(boxes.calls()[1].text);
     EXPECT_LT(result, 0);
-    EXPECT_EQ(boxes.calls()[0].text,
+    EXPECT_EQ(boxes.calls()[0].text, "写入文件[" + gbkFromPath(store()) + "]时出错: 磁盘空间不足.");
+    EXPECT_EQ(boxes.calls()[0].caption, "Velmoran");
+    EXPECT_EQ(boxes.calls()[0].icon, msgbox::Icon::Warning);
+    EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
+    EXPECT_EQ(boxes.calls()[1].text,
               "保存名片记录到系统文件[Velmoran.VD2]错误: save2File(.)=" + std::to_string(result) +
                   ".\n磁盘空间不足,请先在该磁盘上腾出空间(如删除不需要的文件),再继续保存! "
                   "请慎重选择:\n1.已腾出磁盘空间,需要继续保存,请选择是(Y).\n2.需要退出本软件"
                   "(本次修改或新增的名片数据将会丢失),请选择否(N)");
-    EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
+    EXPECT_EQ(boxes.calls()[1].defaultButton, msgbox::IdNo);
 }
 
 // A settings file that cannot be written asks as the store does; given up,
@@ -1283,12 +1291,14 @@ TEST_F(LoginTest, ChangedPasswordIsInTheStoreAtOnceOrNotAtAll) {
     const CCardFileHeader before = m_app.session().header();
     {
         ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdOk);
         boxes.answer(msgbox::IdNo);
         AtomicFileFailAfter full(0);
         EXPECT_EQ(change("new-pw", "zhao", "third"), 0);
-        ASSERT_EQ(boxes.calls().size(), 2u);
-        EXPECT_EQ(boxes.calls()[0].text.rfind("保存名片记录到系统文件[Velmoran.VD2]错误", 0), 0u);
-        EXPECT_EQ(boxes.calls()[1].text.rfind("修改本地用户名或本地密码失败", 0), 0u);
+        ASSERT_EQ(boxes.calls().size(), 3u);
+        EXPECT_EQ(boxes.calls()[0].text.rfind("写入文件[", 0), 0u);
+        EXPECT_EQ(boxes.calls()[1].text.rfind("保存名片记录到系统文件[Velmoran.VD2]错误", 0), 0u);
+        EXPECT_EQ(boxes.calls()[2].text.rfind("修改本地用户名或本地密码失败", 0), 0u);
     }
     EXPECT_EQ(m_app.session().header().passwordTag, before.passwordTag);
     EXPECT_EQ(m_app.session().header().sessionKey, before.sessionKey);

@@ -21,6 +21,7 @@
 #include "mainframe/MoveToDlg.h"
 #include "mainframe/SMSCommands.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -51,8 +52,13 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -325,6 +331,57 @@ TEST(SmsFolderTree, RenameMovesTheFileAndNeverOverwritesAnotherFoldersMessages) 
     page.select(page.folder("大客户"));
     ASSERT_EQ(1, page.list.GetCount());
     EXPECT_EQ("mine", content(page.list, 0));
+}
+
+// Makes the folder refuse every change of its entries, root included where
+// the file system can mark it immutable, or lets it change again. False when
+// it cannot be done here.
+bool lockFolder(const std::filesystem::path& dir, bool lock) {
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_write,
+                                     lock ? std::filesystem::perm_options::remove
+                                          : std::filesystem::perm_options::add);
+        return true;
+    }
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// A file that cannot take its new name: the framework's box for the file
+// error, then the folder's own message; folder and file stay as they were.
+TEST(SmsFolderTree, ARenameTheFileRefusesShowsTheFileErrorThenItsOwnMessage) {
+    SmsPage page;
+    page.fill(page.folder("客户"), {message("13800000000", "mine")});
+    const auto oldFile = page.tree.folderRef(page.folder("客户")).file();
+    page.tree.setCurrentItem(page.folder("客户"));
+    if (!lockFolder(page.dir.path(), true))
+        GTEST_SKIP() << "the folder cannot be made to refuse a rename here";
+    ScriptedMessageBoxes boxes;
+    page.names = {std::string("大客户")};
+    page.tree.OnRenameFolder();
+    ASSERT_TRUE(lockFolder(page.dir.path(), false));
+    ASSERT_EQ(2u, boxes.calls().size());
+    EXPECT_EQ("重命名文件[" + gbkFromPath(oldFile) + "]时出错: 没有访问权限.",
+              boxes.calls()[0].text);
+    EXPECT_EQ("Velmoran", boxes.calls()[0].caption);
+    EXPECT_EQ(msgbox::Icon::Warning, boxes.calls()[0].icon);
+    EXPECT_EQ("将对应的旧文件名[" + makeSMSFileName("客户") + "]修改为新文件名[" +
+                  makeSMSFileName("大客户") + "]时出错!",
+              boxes.calls()[1].text);
+    EXPECT_EQ("提示", boxes.calls()[1].caption);
+    EXPECT_EQ(msgbox::Icon::Warning, boxes.calls()[1].icon);
+    EXPECT_TRUE(page.folder("客户"));
+    EXPECT_FALSE(page.folder("大客户"));
+    EXPECT_NE(std::string::npos, readWholeFile(oldFile).find("mine"));
 }
 
 // Each command's input dialog and boxes: caption, icon, buttons.
@@ -1016,10 +1073,13 @@ TEST(SmsCompose, ADraftTheFileCannotTakeIsShownAndTold) {
         QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
                           Qt::LeftButton);
     }
+    // The framework's box for the file error, and nothing after it.
     ASSERT_EQ(1u, boxes.calls().size());
-    EXPECT_EQ("保存文件夹{[草稿箱]}中短信到文件{" + f.tree.systemFolderRef(SmsDrafts).fileName +
-                  "}时出错!\n原因: 磁盘空间不足",
+    EXPECT_EQ("写入文件[" + gbkFromPath(f.tree.systemFolderRef(SmsDrafts).file()) +
+                  "]时出错: 磁盘空间不足.",
               boxes.calls()[0].text);
+    EXPECT_EQ("Velmoran", boxes.calls()[0].caption);
+    EXPECT_EQ(msgbox::Icon::Warning, boxes.calls()[0].icon);
     ASSERT_EQ(1, f.list.GetCount());
     EXPECT_EQ("kept in the list", content(f.list, 0));
     EXPECT_EQ(QDialog::Accepted, dlg.result());

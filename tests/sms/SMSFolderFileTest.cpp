@@ -2,6 +2,8 @@
 #include "sms/core/SMSFolderFile.h"
 #include "data/DataHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/GbkPath.h"
+#include "tests/support/RecordedErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -105,14 +107,21 @@ TEST_F(SmsFolderFileTest, AFailedAppendOrSaveLeavesTheFileAsItWas) {
         list.Add(message("2", "new"));
     {
         AtomicFileFailAfter full(before.size() + 10);
-        const SmsFileResult appended = appendSMSList2FolderFile(list, outbox);
-        // A write that broke off names its cause, told in Chinese.
-        EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName +
-                      "}时出错!\n原因: 磁盘空间不足",
-                  appended.message);
-        // A failed rewrite is told with the save's own text alone.
+        // A write that broke off is the framework's box alone for an
+        // append; a save's own message follows that box.
+        const std::string fileError =
+            "写入文件[" + gbkFromPath(outbox.file()) + "]时出错: 磁盘空间不足.";
+        RecordedErrors box;
+        const SmsFileResult appended = appendSMSList2FolderFile(list, outbox, &box);
+        EXPECT_FALSE(appended.ok());
+        EXPECT_EQ("", appended.message);
+        EXPECT_EQ(std::vector<std::string>{fileError}, box.texts);
+        box.texts.clear();
+        const SmsFileResult saved = saveSMSFolderFile(list, outbox, &box);
+        EXPECT_FALSE(saved.ok());
         EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!",
-                  saveSMSFolderFile(list, outbox).message);
+                  saved.message);
+        EXPECT_EQ(std::vector<std::string>{fileError}, box.texts);
     }
     EXPECT_EQ(before, readWholeFile(outbox.file()));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
