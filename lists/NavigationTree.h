@@ -139,14 +139,23 @@ protected:
     void runMenuCommand(const std::function<void()>& command);
 
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
 
     const NavigationHost* m_host = nullptr;
     CCardListView* m_view = nullptr;
     CImageList m_images;
 
 private:
+    // A left press on an item's picture or text waits for the release: a
+    // click there, a drag (which changes nothing) once the mouse moves off.
+    QTreeWidgetItem* m_pressedItem = nullptr;
+    QPoint m_pressPos;
+    bool m_dragging = false;
     bool m_keepTab = false;
     bool m_refreshed = false;
     // The item whose cards the list shows, as the last filter left it.

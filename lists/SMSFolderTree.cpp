@@ -6,6 +6,7 @@
 #include "data/FolderPathList.h"
 #include "data/SMSRecord.h"
 #include "lists/SMSListView.h"
+#include "lists/TreeBranches.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
@@ -208,7 +209,18 @@ void CSMSFolderTree::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    // The +/- box is part of its folder: a click there shows the folder
+    // too, before the box opens or closes it.
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(pos);
+    if (item && item != currentItem() && pos.x() < visualItemRect(item).left())
+        setCurrentItem(item);
     QTreeWidget::mousePressEvent(event);
+}
+
+void CSMSFolderTree::drawBranches(QPainter* painter, const QRect& rect,
+                                  const QModelIndex& index) const {
+    drawTreeBranches(painter, rect, index, *this, false);
 }
 
 void CSMSFolderTree::focusInEvent(QFocusEvent* event) {

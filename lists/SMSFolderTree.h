@@ -85,6 +85,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
     void keyPressEvent(QKeyEvent* event) override;
     // A key's release, once however long the key was held.
     void OnKeyUp();

@@ -225,6 +225,27 @@ TEST(SmsFolderTree, FillsSystemFoldersThenTheUsersAndLoadsOnSelection) {
     EXPECT_FALSE(std::filesystem::exists(page.tree.folderRef(page.folder("朋友")).file()));
 }
 
+// The +/- box of a folder with sub-folders is part of the folder: a click on
+// it shows the folder and selects it, then opens it.
+TEST(SmsFolderTree, AClickOnAFoldersBoxShowsTheFolder) {
+    SmsPage page;
+    page.folders.Add("家.亲戚");
+    page.tree.FillTree();
+    QTreeWidgetItem* home = page.folder("家");
+    ASSERT_NE(home, nullptr);
+    page.fill(home, {message("13800000000", "在家", "20100101")});
+    page.tree.resize(240, 300);
+    page.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.tree));
+    const QRect row = page.tree.visualItemRect(home);
+    QTest::mouseClick(page.tree.viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() - page.tree.indentation() / 2, row.center().y()));
+    EXPECT_EQ(page.tree.currentItem(), home);
+    EXPECT_EQ(page.tree.shownItem(), home);
+    EXPECT_EQ(page.list.GetCount(), 1);
+    EXPECT_TRUE(home->isExpanded());
+}
+
 TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheList) {
     SmsPage page;
     page.fill(page.folder("客户"), {message("13800000000", "a")});
@@ -2028,7 +2049,7 @@ TEST_F(SmsFolderTruthTest, ADragAcrossTheTreeShowsTheFolderItEndsOn) {
     EXPECT_EQ(Texts({"draft 1"}), onDisk(tree->systemFolderRef(SmsRecycleBin)));
 }
 
-TEST_F(SmsFolderTruthTest, TheExpandArrowOpensAFolderWithoutShowingIt) {
+TEST_F(SmsFolderTruthTest, TheExpandArrowShowsTheFolderItOpens) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
     ASSERT_EQ(3, view->model()->rowCount());
     QTreeWidgetItem* clientsItem = tree->topLevelFolder("客户");
@@ -2037,12 +2058,13 @@ TEST_F(SmsFolderTruthTest, TheExpandArrowOpensAFolderWithoutShowingIt) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
     ASSERT_TRUE(clientsItem->isExpanded());
-    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->currentItem());
-    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), listed());
+    EXPECT_EQ(clientsItem, tree->currentItem());
+    EXPECT_EQ(clientsItem, tree->shownItem());
+    EXPECT_EQ(Texts({"client"}), listed());
 
     deleteTopRow();
-    EXPECT_EQ(Texts({"sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
-    EXPECT_EQ(Texts({"client"}), onDisk(clients()));
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts{}, onDisk(clients()));
 }
 
 TEST_F(SmsFolderTruthTest, FocusAndKeysShowTheFolderTheyMakeCurrent) {
