@@ -6,7 +6,6 @@
 #include "platform/qt/KeyUp.h"
 #include "res/ResImages.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -20,7 +19,8 @@ const NavigationFields& navigationFields(int pageKind) {
     return pageKind == 1 ? unit : pers;
 }
 
-CNavigationTree::CNavigationTree(QWidget* parent) : QTreeWidget(parent) {
+CNavigationTree::CNavigationTree(QWidget* parent)
+    : QTreeWidget(parent), m_mouse(*this, [this](QTreeWidgetItem* item) { OnClick(item); }) {
     new CKeyUpWatch(this, [this] { OnKeyUp(); });
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -139,75 +139,23 @@ void CNavigationTree::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (event->button() != Qt::LeftButton) {
+    if (!m_mouse.press(event))
         QTreeWidget::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    setFocus(Qt::MouseFocusReason);
-    const QPoint pos = event->position().toPoint();
-    QTreeWidgetItem* item = itemAt(pos);
-    m_pressedItem = nullptr;
-    m_dragging = false;
-    if (!item)
-        return;
-    if (pos.x() >= visualItemRect(item).left()) {
-        m_pressedItem = item;
-        m_pressPos = pos;
-        return;
-    }
-    // Left of the picture (the +/- box and the lines) the click counts at
-    // once, and the box then opens or closes the folder.
-    const bool onBox =
-        pos.x() >= visualItemRect(item).left() - indentation() &&
-        (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
-    OnClick(item);
-    if (onBox)
-        item->setExpanded(!item->isExpanded());
 }
 
 void CNavigationTree::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) {
-        // A drag starts once the mouse leaves the press's neighbourhood; no
-        // window takes it, so it changes nothing, the selection included.
-        if (m_pressedItem && (event->position().toPoint() - m_pressPos).manhattanLength() >=
-                                 QApplication::startDragDistance())
-            m_dragging = true;
-        event->accept();
-        return;
-    }
-    QTreeWidget::mouseMoveEvent(event);
+    if (!m_mouse.move(event))
+        QTreeWidget::mouseMoveEvent(event);
 }
 
 void CNavigationTree::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_mouse.release(event))
         QTreeWidget::mouseReleaseEvent(event);
-        return;
-    }
-    event->accept();
-    QTreeWidgetItem* pressed = m_pressedItem;
-    m_pressedItem = nullptr;
-    if (pressed && !m_dragging)
-        OnClick(itemAt(event->position().toPoint()));
-    m_dragging = false;
 }
 
 void CNavigationTree::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_mouse.doubleClick(event))
         event->accept();
-        return;
-    }
-    const QPoint pos = event->position().toPoint();
-    QTreeWidgetItem* item = itemAt(pos);
-    if (item && pos.x() < visualItemRect(item).left()) {
-        // On the box the second press counts as a press of its own.
-        mousePressEvent(event);
-        return;
-    }
-    // The first click has acted; the second opens or closes the folder.
-    event->accept();
-    if (item && item->childCount() > 0)
-        item->setExpanded(!item->isExpanded());
 }
 
 void CNavigationTree::drawBranches(QPainter* painter, const QRect& rect,

@@ -6,6 +6,7 @@
 // selected item), once however long the key was held; selecting an item from
 // code runs no filter.
 #include "data/CardList.h"
+#include "lists/TreeMouse.h"
 #include "res/ImageList.h"
 
 #include <QMenu>
@@ -151,11 +152,7 @@ protected:
     CImageList m_images;
 
 private:
-    // A left press on an item's picture or text waits for the release: a
-    // click there, a drag (which changes nothing) once the mouse moves off.
-    QTreeWidgetItem* m_pressedItem = nullptr;
-    QPoint m_pressPos;
-    bool m_dragging = false;
+    CTreeMouse m_mouse;
     bool m_keepTab = false;
     bool m_refreshed = false;
     // The item whose cards the list shows, as the last filter left it.
