@@ -6,8 +6,7 @@
 
 namespace {
 bool hasBox(const QTreeWidgetItem* item) {
-    return item->childCount() > 0 ||
-           item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+    return item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
 }
 } // namespace
 
