@@ -25,6 +25,8 @@ CNavigationTree::CNavigationTree(QWidget* parent)
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setItemDelegate(new CHotTrackDelegate(this));
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));

@@ -38,6 +38,8 @@ CSMSFolderTree::CSMSFolderTree(QWidget* parent)
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setItemDelegate(new CHotTrackDelegate(this));
     setIndentation(16);
     CImageList images;
     if (CreateImageListFromBitmap(images, IDB_TREE_IMAGES, kStripMaskColour, 16))

@@ -75,3 +75,14 @@ void drawTreeBranches(QPainter* painter, const QRect& rect, const QModelIndex& i
     }
     painter->restore();
 }
+
+void CHotTrackDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                        const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!(option->state & QStyle::State_MouseOver))
+        return;
+    option->state &= ~QStyle::State_MouseOver;
+    option->font.setUnderline(true);
+    if (!(option->state & QStyle::State_Selected))
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Highlight));
+}

@@ -5,9 +5,20 @@
 // top level on.
 #include <QModelIndex>
 #include <QRect>
+#include <QStyledItemDelegate>
 
 class QPainter;
 class QTreeView;
 
 void drawTreeBranches(QPainter* painter, const QRect& rect, const QModelIndex& index,
                       const QTreeView& view, bool lines);
+
+// Hot tracking: the item under the mouse has its text underlined, in the
+// highlight colour unless it is the selected one; no hover background.
+class CHotTrackDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};

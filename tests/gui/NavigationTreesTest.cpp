@@ -928,6 +928,39 @@ TEST_F(NavigationTreesTest, TreesDrawTheirOwnLinesAndBoxesInEveryStyle) {
     }
 }
 
+// Hot tracking: the folder under the mouse has its text underlined in the
+// highlight colour; the others are drawn as ever.
+TEST_F(NavigationTreesTest, TheFolderUnderTheMouseIsUnderlined) {
+    for (const char* path : {"Alpha", "Beta"})
+        persFolders.Add(path);
+    auto cards = make<CFolderTree>();
+    CSMSFolderTree sms;
+    sms.FillTree();
+    for (QTreeWidget* tree :
+         {static_cast<QTreeWidget*>(cards.get()), static_cast<QTreeWidget*>(&sms)}) {
+        tree->resize(240, 300);
+        tree->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree));
+        const QColor hot = tree->palette().color(QPalette::Highlight);
+        QTreeWidgetItem* over = tree->topLevelItem(1);
+        QTreeWidgetItem* other = tree->topLevelItem(2);
+        QTest::mouseMove(tree->viewport(), tree->visualItemRect(over).center());
+        QApplication::processEvents();
+        const QImage image = tree->viewport()->grab().toImage();
+        const auto hotPixels = [&](QTreeWidgetItem* item) {
+            const QRect r = tree->visualItemRect(item);
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left() + 20; x <= r.right(); ++x)
+                    n += image.pixelColor(x, y) == hot;
+            return n;
+        };
+        EXPECT_GT(hotPixels(over), 10);
+        EXPECT_EQ(hotPixels(other), 0);
+        tree->hide();
+    }
+}
+
 // ---- regions ----
 
 class RegionTreeTest : public NavigationTreesTest {
