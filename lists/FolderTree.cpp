@@ -159,21 +159,21 @@ std::unique_ptr<QMenu> CFolderTree::buildContextMenu() {
 }
 
 void CFolderTree::OnCommand(int id) {
-    runMenuCommand([this, id] {
-        switch (id) {
-        case ID_EXPAND_ALL: OnExpandAll(); break;
-        case ID_COLLAPSE_ALL: OnCollapseAll(); break;
-        case ID_NEW_ROOT_FOLDER: OnNewRootFolder(); break;
-        case ID_NEW_SUB_FOLDER: OnNewSubFolder(); break;
-        case ID_NEW_SIBLING_FOLDER: OnNewSiblingFolder(); break;
-        case ID_DELETE_FOLDER: OnDeleteFolder(); break;
-        case ID_RENAME_FOLDER: OnRenameFolder(); break;
-        case ID_MOVE_TO_ROOT: OnMoveToRoot(); break;
-        case ID_MOVE_UP: OnMoveUp(); break;
-        case ID_MOVE_DOWN: OnMoveDown(); break;
-        default: break;
-        }
-    });
+    // The list keeps what it shows: the folder's cards follow at the next
+    // folder selection.
+    switch (id) {
+    case ID_EXPAND_ALL: OnExpandAll(); break;
+    case ID_COLLAPSE_ALL: OnCollapseAll(); break;
+    case ID_NEW_ROOT_FOLDER: OnNewRootFolder(); break;
+    case ID_NEW_SUB_FOLDER: OnNewSubFolder(); break;
+    case ID_NEW_SIBLING_FOLDER: OnNewSiblingFolder(); break;
+    case ID_DELETE_FOLDER: OnDeleteFolder(); break;
+    case ID_RENAME_FOLDER: OnRenameFolder(); break;
+    case ID_MOVE_TO_ROOT: OnMoveToRoot(); break;
+    case ID_MOVE_UP: OnMoveUp(); break;
+    case ID_MOVE_DOWN: OnMoveDown(); break;
+    default: break;
+    }
 }
 
 void CFolderTree::tell(const std::string& text) const {
@@ -287,6 +287,8 @@ void CFolderTree::OnDeleteFolder() {
     if (showMessageBox(gbk::format(pattern, path.c_str()), "请选择", msgbox::Icon::Question,
                        msgbox::Buttons::YesNo, msgbox::IdYes, this) != msgbox::IdYes)
         return;
+    // The selection moves on as the tree control moves it; no filter runs.
+    setCurrentItem(selectionAfterRemoving(item));
     delete item;
     foldersChanged();
 }
@@ -335,6 +337,17 @@ void CFolderTree::OnRenameFolder() {
     foldersChanged(rewritten, &before);
 }
 
+QTreeWidgetItem* CFolderTree::selectionAfterRemoving(QTreeWidgetItem* item) const {
+    QTreeWidgetItem* parent = item->parent();
+    QTreeWidgetItem* level = parent ? parent : invisibleRootItem();
+    const int index = level->indexOfChild(item);
+    if (index + 1 < level->childCount())
+        return level->child(index + 1);
+    if (parent)
+        return parent;
+    return index > 0 ? level->child(index - 1) : nullptr;
+}
+
 void CFolderTree::moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index) {
     QTreeWidgetItem* oldParent = item->parent();
     if (oldParent)
@@ -345,6 +358,13 @@ void CFolderTree::moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, in
         newParent->insertChild(index, item);
     else
         insertTopLevelItem(index, item);
+    // The folder comes back as a new item: it and its sub-folders closed.
+    const auto collapse = [](auto&& self, QTreeWidgetItem* folder) -> void {
+        folder->setExpanded(false);
+        for (int i = 0; i < folder->childCount(); ++i)
+            self(self, folder->child(i));
+    };
+    collapse(collapse, item);
 }
 
 void CFolderTree::OnMoveToRoot() {
@@ -372,8 +392,10 @@ void CFolderTree::OnMoveToRoot() {
         }
     });
     QTreeWidgetItem* top = topAncestor(item);
+    // The folder leaves its place as if deleted there, and the selection
+    // with it; the new top-level folder is not selected.
+    setCurrentItem(selectionAfterRemoving(item));
     moveItem(item, nullptr, indexOfTopLevelItem(top) + 1);
-    setCurrentItem(item);
     foldersChanged(rewritten, &before);
 }
 

@@ -75,6 +75,9 @@ private:
     // Moves item to another parent (nullptr: the top level) after the item
     // given (nullptr: first), keeping its sub-folders.
     void moveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index);
+    // Where the selection goes when the selected item is deleted: the next
+    // folder, else the parent, else the one before.
+    QTreeWidgetItem* selectionAfterRemoving(QTreeWidgetItem* item) const;
     // Moves the children of from under to, joining folders of equal names.
     QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const std::string& name) const;
 };

@@ -1501,10 +1501,15 @@ bool CGfxListCtrl::EnsureColumnVisible(int column) {
 bool CGfxListCtrl::bringCellIntoView(int row, int column) {
     if (row < 0 || row >= GetRowCount())
         return false;
-    // The row into view (up or down only), then the column (sideways).
-    const int sideways = horizontalScrollBar()->value();
-    scrollTo(m_model->index(row, 0));
-    horizontalScrollBar()->setValue(sideways);
+    // The row into view (up or down only; a row partly in view stays where
+    // it is), then the column (sideways).
+    const int top = rowViewportPosition(row);
+    const bool partlyVisible = top + rowHeight(row) > 0 && top < viewport()->height();
+    if (!partlyVisible) {
+        const int sideways = horizontalScrollBar()->value();
+        scrollTo(m_model->index(row, 0));
+        horizontalScrollBar()->setValue(sideways);
+    }
     EnsureColumnVisible(column);
     return column >= 0 && column < GetColumnCount() && m_header->sectionSize(column) > 4;
 }
@@ -1523,7 +1528,12 @@ bool CGfxListCtrl::openEditor(int row, int column, PendingEdit edit) {
     }
     m_pending = std::move(edit);
     const QModelIndex index = m_model->index(row, column);
+    // The cell is in view as far as it needs to be: the current cell moving
+    // to it scrolls nothing more.
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    setAutoScroll(autoScrolls);
     QTableView::edit(index);
     return indexWidget(index) != nullptr || state() == EditingState;
 }

@@ -1,6 +1,7 @@
 #include "lists/NavigationTree.h"
 
 #include "lists/CardListView.h"
+#include "lists/TreeBranches.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/KeyUp.h"
 #include "res/ResImages.h"
@@ -18,11 +19,14 @@ const NavigationFields& navigationFields(int pageKind) {
     return pageKind == 1 ? unit : pers;
 }
 
-CNavigationTree::CNavigationTree(QWidget* parent) : QTreeWidget(parent) {
+CNavigationTree::CNavigationTree(QWidget* parent)
+    : QTreeWidget(parent), m_mouse(*this, [this](QTreeWidgetItem* item) { OnClick(item); }) {
     new CKeyUpWatch(this, [this] { OnKeyUp(); });
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setItemDelegate(new CHotTrackDelegate(this));
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
@@ -137,13 +141,28 @@ void CNavigationTree::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    if (!m_mouse.press(event))
+        QTreeWidget::mousePressEvent(event);
+}
+
+void CNavigationTree::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_mouse.move(event))
+        QTreeWidget::mouseMoveEvent(event);
 }
 
 void CNavigationTree::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
-        OnClick(itemAt(event->position().toPoint()));
+    if (!m_mouse.release(event))
+        QTreeWidget::mouseReleaseEvent(event);
+}
+
+void CNavigationTree::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!m_mouse.doubleClick(event))
+        event->accept();
+}
+
+void CNavigationTree::drawBranches(QPainter* painter, const QRect& rect,
+                                   const QModelIndex& index) const {
+    drawTreeBranches(painter, rect, index, *this, true);
 }
 
 void CNavigationTree::contextMenuEvent(QContextMenuEvent* event) {

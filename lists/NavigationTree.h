@@ -6,6 +6,7 @@
 // selected item), once however long the key was held; selecting an item from
 // code runs no filter.
 #include "data/CardList.h"
+#include "lists/TreeMouse.h"
 #include "res/ImageList.h"
 
 #include <QMenu>
@@ -139,14 +140,19 @@ protected:
     void runMenuCommand(const std::function<void()>& command);
 
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
 
     const NavigationHost* m_host = nullptr;
     CCardListView* m_view = nullptr;
     CImageList m_images;
 
 private:
+    CTreeMouse m_mouse;
     bool m_keepTab = false;
     bool m_refreshed = false;
     // The item whose cards the list shows, as the last filter left it.

@@ -6,6 +6,7 @@
 #include "data/FolderPathList.h"
 #include "data/SMSRecord.h"
 #include "lists/SMSListView.h"
+#include "lists/TreeBranches.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/AtomicFile.h"
 #include "platform/qt/GbkQt.h"
@@ -33,20 +34,21 @@ void tell(const std::string& text, QWidget* parent, msgbox::Icon icon = msgbox::
 }
 } // namespace
 
-CSMSFolderTree::CSMSFolderTree(QWidget* parent) : QTreeWidget(parent) {
+CSMSFolderTree::CSMSFolderTree(QWidget* parent)
+    : QTreeWidget(parent), m_mouse(*this, [this](QTreeWidgetItem* item) { OnClick(item); }) {
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setItemDelegate(new CHotTrackDelegate(this));
     setIndentation(16);
     CImageList images;
     if (CreateImageListFromBitmap(images, IDB_TREE_IMAGES, kStripMaskColour, 16))
         for (int i = 0; i < images.count() && i < static_cast<int>(m_icons.size()); ++i)
             m_icons[static_cast<size_t>(i)] = QIcon(QPixmap::fromImage(images.images[i]));
-    // Whatever makes another folder current (a click, a drag over the tree,
-    // a key) shows that folder: the list never holds one folder's messages
-    // while the tree points at another.
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { onCurrentChanged(current); });
+    // A folder is shown by a click and by a key's release, never by the
+    // tree's own change of the current item: the commands write to the
+    // folder shown, recorded when it was loaded.
     new CKeyUpWatch(this, [this] { OnKeyUp(); });
 }
 
@@ -145,11 +147,10 @@ QTreeWidgetItem* CSMSFolderTree::topLevelFolder(const std::string& text) const {
 bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     if (!item || !m_host.list)
         return false;
-    if (item != currentItem()) {
-        m_loading = true;
+    // Selected first, so the status bar that the list's refresh updates
+    // already names it.
+    if (item != currentItem())
         setCurrentItem(item);
-        m_loading = false;
-    }
     const std::string text = fromQString(item->text(0));
     m_shown = QPersistentModelIndex();
     m_host.list->RemoveAll();
@@ -174,9 +175,7 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
 }
 
 void CSMSFolderTree::setShownFolder(QTreeWidgetItem* item) {
-    m_loading = true;
     setCurrentItem(item);
-    m_loading = false;
     m_shown = item ? QPersistentModelIndex(indexFromItem(item)) : QPersistentModelIndex();
 }
 
@@ -190,26 +189,36 @@ void CSMSFolderTree::showNothing() {
     }
 }
 
-void CSMSFolderTree::onCurrentChanged(QTreeWidgetItem* current) {
-    if (m_loading)
-        return;
-    m_loadedThisKey = true;
-    if (current)
-        LoadFolder(current);
-    else
-        showNothing();
+void CSMSFolderTree::OnClick(QTreeWidgetItem* item) {
+    if (item && item != currentItem())
+        LoadFolder(item);
 }
 
 void CSMSFolderTree::mousePressEvent(QMouseEvent* event) {
     // Only the left button chooses a folder; the right one opens the menu on
-    // the folder shown, without choosing another. The folder is loaded when
-    // it becomes current, not here: a press on an expand arrow or the start
-    // of a drag does not decide which folder ends up current.
-    if (event->button() != Qt::LeftButton) {
+    // the folder selected, without choosing another.
+    if (!m_mouse.press(event))
         event->accept();
-        return;
-    }
-    QTreeWidget::mousePressEvent(event);
+}
+
+void CSMSFolderTree::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_mouse.move(event))
+        QTreeWidget::mouseMoveEvent(event);
+}
+
+void CSMSFolderTree::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_mouse.release(event))
+        QTreeWidget::mouseReleaseEvent(event);
+}
+
+void CSMSFolderTree::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!m_mouse.doubleClick(event))
+        event->accept();
+}
+
+void CSMSFolderTree::drawBranches(QPainter* painter, const QRect& rect,
+                                  const QModelIndex& index) const {
+    drawTreeBranches(painter, rect, index, *this, false);
 }
 
 void CSMSFolderTree::focusInEvent(QFocusEvent* event) {
@@ -217,25 +226,15 @@ void CSMSFolderTree::focusInEvent(QFocusEvent* event) {
     // one; no folder is chosen that way: the list stays empty until the user
     // picks a folder (an arrow key from here picks the first).
     const bool none = currentItem() == nullptr;
-    m_loading = none;
     QTreeWidget::focusInEvent(event);
     if (none && currentItem())
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    m_loading = false;
-}
-
-void CSMSFolderTree::keyPressEvent(QKeyEvent* event) {
-    if (!event->isAutoRepeat())
-        m_loadedThisKey = false;
-    QTreeWidget::keyPressEvent(event);
 }
 
 void CSMSFolderTree::OnKeyUp() {
-    // Any key released on a folder reloads it, unless the key just moved to
-    // that folder and loaded it already.
-    if (QTreeWidgetItem* item = currentItem(); item && !m_loadedThisKey)
+    // Any key released on a folder loads it, the one shown included.
+    if (QTreeWidgetItem* item = currentItem())
         LoadFolder(item);
-    m_loadedThisKey = false;
 }
 
 std::unique_ptr<QMenu> CSMSFolderTree::buildContextMenu() {
@@ -312,11 +311,9 @@ void CSMSFolderTree::OnDeleteFolder() {
     // The folder's file stays: adding the folder again brings its messages back.
     // No folder is shown afterwards, so that no command files the list shown
     // under another folder's name.
-    m_loading = true;
     delete item;
     setCurrentItem(nullptr);
     clearSelection();
-    m_loading = false;
     showNothing();
     foldersChanged();
 }

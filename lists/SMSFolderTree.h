@@ -4,6 +4,7 @@
 // collection and refreshes the SMS list; its menu adds, deletes and renames
 // user folders. The SMS commands and the compose dialog ask it which folder
 // is shown and which file belongs to a folder.
+#include "lists/TreeMouse.h"
 #include "sms/core/SMSFolderFile.h"
 
 #include <QIcon>
@@ -84,8 +85,15 @@ public:
     std::unique_ptr<QMenu> buildContextMenu();
 
 protected:
+    // What a click on the item does: another folder than the selected one
+    // is loaded and selected.
+    void OnClick(QTreeWidgetItem* item);
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
     // A key's release, once however long the key was held.
     void OnKeyUp();
     void focusInEvent(QFocusEvent* event) override;
@@ -96,14 +104,12 @@ private:
     void foldersChanged();
     // The user folders the tree shows now (leaf paths), the list left as it is.
     CFolderPathList treePaths() const;
-    void onCurrentChanged(QTreeWidgetItem* current);
     void showNothing();
 
     Host m_host;
     QPersistentModelIndex m_shown; // follows the item through inserts and deletes
-    bool m_loadedThisKey = false;  // the key that is down already loaded a folder
-    bool m_loading = false;        // the current item is being set from here
     std::array<QTreeWidgetItem*, 4> m_system{};
     std::array<std::string, 4> m_systemFileNames;
     std::array<QIcon, 12> m_icons;
+    CTreeMouse m_mouse;
 };

@@ -1032,11 +1032,7 @@ void CMainFrame::buildSmsPage() {
     treeHost.view = view;
     treeHost.smsFolder = m_host->sms.smsFolder;
     treeHost.folders = m_host->sms.smsFolders;
-    treeHost.foldersChanged = [this] {
-        saveFolders(false, SmsFolderSection);
-        // A folder renamed while it is shown: the status bar names it now.
-        UpdateStatusBar();
-    };
+    treeHost.foldersChanged = [this] { saveFolders(false, SmsFolderSection); };
     treeHost.askName = [this](const std::string& caption, const std::string& label,
                               const std::string& value) -> std::optional<std::string> {
         CInputInfoDlg dialog(caption, this);

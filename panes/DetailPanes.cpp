@@ -350,8 +350,7 @@ void CDetailInfoPane::resizeEvent(QResizeEvent* event) {
     const QRect right(s + 2, 0, std::max(w - s - 2, 0), h);
     m_edit->setGeometry(right);
     placeGrid(m_values, right);
-    m_values->horizontalHeader()->resizeSection(
-        0, std::max(right.width() - 2 * m_values->frameWidth(), 0));
+    m_values->horizontalHeader()->resizeSection(0, right.width());
 }
 
 CDlgPersDetailInfo::CDlgPersDetailInfo(QWidget* parent) : CDetailInfoPane(145, 0, parent) {

@@ -366,8 +366,8 @@ TEST(DetailInfoPane, RightHeaderColumnAndColumnWidthsInAWidePane) {
     EXPECT_EQ(columns->sectionSize(2), 300);
     EXPECT_LT(columns->sectionPosition(2) + columns->sectionSize(2), grid->viewport()->width());
     const int rightPart = 1200 - 2 * 1200 / 3 - 2;
-    EXPECT_EQ(pane.valueGrid()->horizontalHeader()->sectionSize(0),
-              rightPart - 2 * pane.valueGrid()->frameWidth());
+    // The value column is as wide as the right part itself, frame included.
+    EXPECT_EQ(pane.valueGrid()->horizontalHeader()->sectionSize(0), rightPart);
     EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("valuesRightHeader"))->isVisible(), false);
 }
 

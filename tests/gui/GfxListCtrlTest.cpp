@@ -1286,6 +1286,35 @@ TEST(GfxEdit, ACellIsInViewAndWideEnoughBeforeTheOwnerIsAskedForChoices) {
     EXPECT_EQ(editorOf<QComboBox>(list), nullptr);
 }
 
+// A row partly in view is in view enough: the editor opens over it with the
+// list where it was; a row wholly out of view is scrolled in.
+TEST(GfxEdit, ARowPartlyInViewIsEditedWhereItIs) {
+    CGfxListCtrl list;
+    setUp(list, 2, std::vector<std::vector<std::string>>(20, {"a", "b"}),
+          {gfxcol::kEdit, gfxcol::kEdit});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const int rowHeight = list.rowHeight(0);
+    list.resize(200, list.height() - list.viewport()->height() + 3 * rowHeight + rowHeight / 2);
+    QApplication::processEvents();
+    const int height = list.viewport()->height();
+    int cut = -1;
+    for (int r = 0; r < list.GetRowCount() && cut < 0; ++r) {
+        const int top = list.rowViewportPosition(r);
+        if (top < height && top + list.rowHeight(r) > height)
+            cut = r;
+    }
+    ASSERT_GT(cut, 0) << "no row stands half out of the list";
+    QScrollBar* bar = list.verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    EXPECT_TRUE(list.EditCellText(cut, 1, false));
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_NE(editorOf<QLineEdit>(list), nullptr);
+    QTest::keyClick(editorOf<QLineEdit>(list), Qt::Key_Escape);
+    EXPECT_TRUE(list.EditCellText(cut + 3, 1, false));
+    EXPECT_GT(bar->value(), 0);
+}
+
 // A click on a cell of the row that has the focus opens the cell's editor,
 // whether that row is selected or not and whatever key is held; a click on
 // another row only makes it the focused one.

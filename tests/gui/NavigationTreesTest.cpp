@@ -8,6 +8,7 @@
 #include "lists/FolderTree.h"
 #include "lists/RegionTree.h"
 #include "lists/RelationTree.h"
+#include "lists/SMSFolderTree.h"
 #include "lists/SysFolderTree.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/KeyUp.h"
@@ -17,6 +18,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -388,8 +392,10 @@ TEST_F(FolderTreeTest, MoveToRootRebasesTheCards) {
     EXPECT_EQ(folderOf(abcd), "C.D");
     EXPECT_EQ(folderOf(ab), "A.B");
     EXPECT_EQ(outline(*tree), "[未知?],A(B),C,AB,客户(北京)");
-    EXPECT_EQ(tree->GetSelectedFolderPath(), "C");
+    // The selection goes where the folder's deletion would take it.
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "A.B");
 
+    tree->setCurrentItem(find(*tree, {"C"}));
     tree->OnMoveToRoot();
     EXPECT_EQ(lastBox(), "文件夹[C]已为根文件夹,不能左移.");
 }
@@ -411,8 +417,8 @@ TEST_F(FolderTreeTest, MoveToRootBesideAFolderOfTheSameNameMergesAtTheNextFill) 
     EXPECT_EQ(boxes.calls().size(), boxesBefore);
     EXPECT_EQ(folderOf(moved), "A.E");
     EXPECT_EQ(outline(*tree), "[未知?],A(B(C)),AB,客户(北京),A(E)");
-    EXPECT_EQ(tree->GetSelectedFolderPath(), "A");
-    tree->OnClick(tree->currentItem());
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "客户");
+    tree->OnClick(tree->topLevelItem(tree->topLevelItemCount() - 1));
     EXPECT_EQ(shown(), (std::set<std::string>{"a", "ab", "abc", "abcd", "moved"}));
 
     tree->FillTree();
@@ -754,6 +760,204 @@ TEST_F(NavigationTreesTest, AHeldArrowKeyFiltersOnceAtItsRelease) {
         SCOPED_TRACE("regions");
         auto tree = make<CountingTree<CRegionTree>>();
         held(*tree, tree->topLevelItem(0));
+    }
+}
+
+namespace {
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+// A folder dragged off its place and let go over another changes nothing:
+// neither folder is selected or listed. A click on a folder's +/- box
+// selects and lists it, and opens or closes it.
+TEST_F(NavigationTreesTest, ADragChangesNothingAndTheBoxCountsAsAClick) {
+    for (const char* path : {"A.B", "C", "D"})
+        persFolders.Add(path);
+    auto tree = make<CountingTree<CFolderTree>>();
+    tree->resize(300, 300);
+    tree->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+    QWidget* viewport = tree->viewport();
+    QTreeWidgetItem* c = find(*tree, {"C"});
+    QTreeWidgetItem* d = find(*tree, {"D"});
+    tree->setCurrentItem(d);
+    const QPoint from = tree->visualItemRect(c).center();
+    const QPoint to = tree->visualItemRect(find(*tree, {"[未知?]"})).center();
+    sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(viewport, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_EQ(tree->filters, 0);
+    EXPECT_EQ(tree->currentItem(), d);
+
+    // A click without moving is a click: the folder under it.
+    sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, from, Qt::NoButton);
+    EXPECT_EQ(tree->filters, 1);
+    EXPECT_EQ(tree->last, c);
+    EXPECT_EQ(tree->currentItem(), c);
+
+    QTreeWidgetItem* a = find(*tree, {"A"});
+    ASSERT_FALSE(a->isExpanded());
+    const QRect row = tree->visualItemRect(a);
+    QTest::mouseClick(viewport, Qt::LeftButton, {},
+                      QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+    EXPECT_EQ(tree->filters, 2);
+    EXPECT_EQ(tree->last, a);
+    EXPECT_EQ(tree->currentItem(), a);
+    EXPECT_TRUE(a->isExpanded());
+}
+
+// The folder commands change the tree and leave the list as it is: no
+// command filters. Moving a folder up or down selects the moved folder;
+// moving it to the top level selects what its deletion would (the next
+// folder, else its parent). A moved folder and its sub-folders come back
+// closed.
+TEST_F(NavigationTreesTest, FolderCommandsFilterNothing) {
+    for (const char* path : {"A.B.X", "A.C", "E"})
+        persFolders.Add(path);
+    auto tree = make<CountingTree<CFolderTree>>();
+    host.foldersChanged = [](bool) { return true; };
+    boxes.answer(msgbox::IdYes);
+    struct Step {
+        std::initializer_list<const char*> item;
+        int command;
+        const char* name;
+        const char* outline;
+        const char* selected; // the path selected afterwards
+    };
+    using T = CFolderTree;
+    const Step steps[] = {
+        {{"A", "C"}, T::ID_MOVE_UP, nullptr, "[未知?],A(C,B(X)),E", "A.C"},
+        {{"A", "B"}, T::ID_MOVE_UP, nullptr, "[未知?],A(B(X),C),E", "A.B"},
+        {{"E"}, T::ID_MOVE_UP, nullptr, "[未知?],E,A(B(X),C)", "E"},
+        {{"E"}, T::ID_MOVE_DOWN, nullptr, "[未知?],A(B(X),C),E", "E"},
+        {{"A", "B"}, T::ID_MOVE_TO_ROOT, nullptr, "[未知?],A(C),B(X),E", "A.C"},
+        {{"A", "C"}, T::ID_MOVE_TO_ROOT, nullptr, "[未知?],A,C,B(X),E", "A"},
+        {{"B"}, T::ID_RENAME_FOLDER, "F", "[未知?],A,C,F(X),E", "F"},
+        {{"F"}, T::ID_NEW_SUB_FOLDER, "G", "[未知?],A,C,F(X,G),E", "F"},
+        {{"C"}, T::ID_DELETE_FOLDER, nullptr, "[未知?],A,F(X,G),E", "F"},
+        {{"E"}, T::ID_DELETE_FOLDER, nullptr, "[未知?],A,F(X,G)", "F"},
+        {{"F", "G"}, T::ID_DELETE_FOLDER, nullptr, "[未知?],A,F(X)", "F"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.outline);
+        tree->expandAll();
+        tree->setCurrentItem(find(*tree, step.item));
+        names.clear();
+        if (step.name)
+            names.push_back(step.name);
+        tree->OnCommand(step.command);
+        EXPECT_EQ(tree->filters, 0);
+        EXPECT_EQ(outline(*tree), step.outline);
+        EXPECT_EQ(tree->GetSelectedFolderPath(), step.selected);
+    }
+    tree->expandAll();
+    tree->setCurrentItem(find(*tree, {"F"}));
+    tree->OnCommand(T::ID_MOVE_UP);
+    EXPECT_EQ(outline(*tree), "[未知?],F(X),A");
+    QTreeWidgetItem* f = find(*tree, {"F"});
+    EXPECT_FALSE(f->isExpanded());
+    EXPECT_EQ(tree->GetSelectedFolderPath(), "F");
+    EXPECT_EQ(tree->filters, 0);
+}
+
+// The branch area is drawn by the trees themselves, whatever the style: the
+// card folders with dotted lines from the top level on, the SMS folders
+// without lines; both with a box before each folder that has sub-folders.
+TEST_F(NavigationTreesTest, TreesDrawTheirOwnLinesAndBoxesInEveryStyle) {
+    for (const char* path : {"A.B", "C"})
+        persFolders.Add(path);
+    CFolderPathList smsFolders;
+    smsFolders.Add("家.亲戚");
+    const QColor grey(128, 128, 128);
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
+        ASSERT_NE(style, nullptr) << styleName;
+        auto cards = make<CFolderTree>();
+        CSMSFolderTree sms;
+        CSMSFolderTree::Host smsHost;
+        smsHost.folders = &smsFolders;
+        sms.setHost(smsHost);
+        sms.FillTree();
+        const struct {
+            QTreeWidget* tree;
+            bool lines;
+            QTreeWidgetItem* leaf;   // a top-level folder between two others
+            QTreeWidgetItem* parent; // a top-level folder with a sub-folder
+        } trees[] = {
+            {cards.get(), true, find(*cards, {"C"}), find(*cards, {"A"})},
+            {&sms, false, sms.topLevelItem(1), sms.topLevelFolder("家")},
+        };
+        for (const auto& t : trees) {
+            SCOPED_TRACE(std::string(styleName) + (t.lines ? " card folders" : " SMS folders"));
+            t.tree->setStyle(style.get());
+            t.tree->resize(240, 300);
+            t.tree->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(t.tree));
+            const QImage image = t.tree->viewport()->grab().toImage();
+            const int cx = t.tree->indentation() / 2;
+            const QRect leaf = t.tree->visualItemRect(t.leaf);
+            int dots = 0, other = 0;
+            const QColor base = t.tree->palette().color(QPalette::Base);
+            for (int y = leaf.top(); y <= leaf.bottom(); ++y)
+                for (int x = 0; x < leaf.left(); ++x) {
+                    const QColor at = image.pixelColor(x, y);
+                    if (x == cx && at == grey)
+                        ++dots;
+                    else if (at != base)
+                        ++other;
+                }
+            EXPECT_EQ(dots > 0, t.lines);
+            if (!t.lines) {
+                EXPECT_EQ(other, 0);
+            }
+            const QRect parent = t.tree->visualItemRect(t.parent);
+            const int cy = parent.top() + parent.height() / 2;
+            EXPECT_EQ(image.pixelColor(cx - 4, cy), grey) << "the box's left side";
+            EXPECT_EQ(image.pixelColor(cx, cy), QColor(Qt::black)) << "the box's sign";
+            EXPECT_EQ(image.pixelColor(cx, cy - 2), QColor(Qt::black)) << "a plus: closed";
+            t.tree->hide();
+            t.tree->setStyle(nullptr);
+        }
+    }
+}
+
+// Hot tracking: the folder under the mouse has its text underlined in the
+// highlight colour; the others are drawn as ever.
+TEST_F(NavigationTreesTest, TheFolderUnderTheMouseIsUnderlined) {
+    for (const char* path : {"Alpha", "Beta"})
+        persFolders.Add(path);
+    auto cards = make<CFolderTree>();
+    CSMSFolderTree sms;
+    sms.FillTree();
+    for (QTreeWidget* tree :
+         {static_cast<QTreeWidget*>(cards.get()), static_cast<QTreeWidget*>(&sms)}) {
+        tree->resize(240, 300);
+        tree->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree));
+        const QColor hot = tree->palette().color(QPalette::Highlight);
+        QTreeWidgetItem* over = tree->topLevelItem(1);
+        QTreeWidgetItem* other = tree->topLevelItem(2);
+        QTest::mouseMove(tree->viewport(), tree->visualItemRect(over).center());
+        QApplication::processEvents();
+        const QImage image = tree->viewport()->grab().toImage();
+        const auto hotPixels = [&](QTreeWidgetItem* item) {
+            const QRect r = tree->visualItemRect(item);
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left() + 20; x <= r.right(); ++x)
+                    n += image.pixelColor(x, y) == hot;
+            return n;
+        };
+        EXPECT_GT(hotPixels(over), 10);
+        EXPECT_EQ(hotPixels(other), 0);
+        tree->hide();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/GbkPath.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
@@ -41,6 +42,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -229,6 +231,56 @@ TEST(SmsFolderTree, FillsSystemFoldersThenTheUsersAndLoadsOnSelection) {
     page.select(page.folder("朋友"));
     EXPECT_EQ(0, page.list.GetCount());
     EXPECT_FALSE(std::filesystem::exists(page.tree.folderRef(page.folder("朋友")).file()));
+}
+
+// The +/- box of a folder with sub-folders is part of the folder: a click on
+// it shows the folder and selects it, then opens it.
+TEST(SmsFolderTree, AClickOnAFoldersBoxShowsTheFolder) {
+    SmsPage page;
+    page.folders.Add("家.亲戚");
+    page.tree.FillTree();
+    QTreeWidgetItem* home = page.folder("家");
+    ASSERT_NE(home, nullptr);
+    page.fill(home, {message("13800000000", "在家", "20100101")});
+    page.tree.resize(240, 300);
+    page.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.tree));
+    const QRect row = page.tree.visualItemRect(home);
+    QTest::mouseClick(page.tree.viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() - page.tree.indentation() / 2, row.center().y()));
+    EXPECT_EQ(page.tree.currentItem(), home);
+    EXPECT_EQ(page.tree.shownItem(), home);
+    EXPECT_EQ(page.list.GetCount(), 1);
+    EXPECT_TRUE(home->isExpanded());
+}
+
+// A held arrow key walks the folders and shows one, where it stops: the
+// list keeps the folder it showed until the key goes up.
+TEST(SmsFolderTree, AHeldArrowKeyShowsTheFolderWhereItStops) {
+    SmsPage page;
+    page.fill(page.tree.systemItem(SmsDrafts), {message("13800000000", "草稿")});
+    page.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.tree));
+    QTest::mouseClick(page.tree.viewport(), Qt::LeftButton, {},
+                      page.tree.visualItemRect(page.tree.systemItem(SmsDrafts)).center());
+    ASSERT_EQ(page.tree.systemItem(SmsDrafts), page.tree.shownItem());
+    page.tree.setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&page.tree, &down);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&page.tree, &up);
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&page.tree, &again);
+    }
+    EXPECT_EQ(page.folder("客户"), page.tree.currentItem());
+    EXPECT_EQ(page.tree.systemItem(SmsDrafts), page.tree.shownItem());
+    EXPECT_EQ(1, page.list.GetCount());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&page.tree, &up);
+    QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
+    EXPECT_EQ(page.folder("客户"), page.tree.shownItem());
+    EXPECT_EQ(0, page.list.GetCount());
 }
 
 TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheList) {
@@ -1826,7 +1878,9 @@ TEST_F(SmsCommandsTest, LastSearchIsOnlyForLooking) {
     CSMSList found;
     found.Add(message("13800000000", "found"), -1);
     ASSERT_TRUE(saveSMSFolderFile(found, tree->systemFolderRef(SmsLastSearch)).ok());
-    tree->setCurrentItem(tree->systemItem(SmsLastSearch));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->systemItem(SmsLastSearch)).center());
+    ASSERT_EQ(tree->systemItem(SmsLastSearch), tree->shownItem());
     selectRows({0});
     ScriptedMessageBoxes boxes;
     triggerAction(*frame, ID_DELETE_SMS);
@@ -2017,9 +2071,9 @@ TEST_F(SmsCardCommandsTest, MessagesOfACardAreThoseToItsNumbersAndBack) {
     EXPECT_EQ(noneFound, boxes.calls().size());
 }
 
-// Whatever makes a folder current in the real tree (a drag across it, an
-// expand arrow, the keyboard, the focus coming in), the list shows that
-// folder, and delete, drafts and sent messages write to the folder shown.
+// A click (on the folder or its expand box) and a key's release show a
+// folder; a drag and the focus coming in show none. Delete, drafts and sent
+// messages write to the folder shown.
 class SmsFolderTruthTest : public SmsCommandsTest {
 protected:
     void SetUp() override {
@@ -2072,23 +2126,27 @@ protected:
     }
 };
 
-TEST_F(SmsFolderTruthTest, ADragAcrossTheTreeShowsTheFolderItEndsOn) {
+// A folder dragged across the tree is shown where it was: no window takes
+// the drag, and it chooses no folder.
+TEST_F(SmsFolderTruthTest, ADragAcrossTheTreeChangesNothing) {
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
+    ASSERT_EQ(3, view->model()->rowCount());
     QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
     QTest::mouseMove(tree->viewport(), centre(tree->systemItem(SmsDrafts)));
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
-    ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
-    EXPECT_EQ(tree->systemItem(SmsDrafts), tree->shownItem());
-    EXPECT_EQ(2, view->model()->rowCount());
+    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->currentItem());
+    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->shownItem());
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), listed());
 
     deleteTopRow();
     saveDraft("draft 3");
-    EXPECT_EQ(2, view->model()->rowCount());
-    EXPECT_EQ(Texts({"draft 2", "draft 3"}), onDisk(tree->systemFolderRef(SmsDrafts)));
-    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
-    EXPECT_EQ(Texts({"draft 1"}), onDisk(tree->systemFolderRef(SmsRecycleBin)));
+    EXPECT_EQ(Texts({"sent 2", "sent 3"}), listed());
+    EXPECT_EQ(Texts({"draft 1", "draft 2", "draft 3"}), onDisk(tree->systemFolderRef(SmsDrafts)));
+    EXPECT_EQ(Texts({"sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts({"sent 1"}), onDisk(tree->systemFolderRef(SmsRecycleBin)));
 }
 
-TEST_F(SmsFolderTruthTest, TheExpandArrowOpensAFolderWithoutShowingIt) {
+TEST_F(SmsFolderTruthTest, TheExpandArrowShowsTheFolderItOpens) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
     ASSERT_EQ(3, view->model()->rowCount());
     QTreeWidgetItem* clientsItem = tree->topLevelFolder("客户");
@@ -2097,12 +2155,13 @@ TEST_F(SmsFolderTruthTest, TheExpandArrowOpensAFolderWithoutShowingIt) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
     ASSERT_TRUE(clientsItem->isExpanded());
-    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->currentItem());
-    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), listed());
+    EXPECT_EQ(clientsItem, tree->currentItem());
+    EXPECT_EQ(clientsItem, tree->shownItem());
+    EXPECT_EQ(Texts({"client"}), listed());
 
     deleteTopRow();
-    EXPECT_EQ(Texts({"sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
-    EXPECT_EQ(Texts({"client"}), onDisk(clients()));
+    EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
+    EXPECT_EQ(Texts{}, onDisk(clients()));
 }
 
 TEST_F(SmsFolderTruthTest, FocusAndKeysShowTheFolderTheyMakeCurrent) {
@@ -2128,11 +2187,15 @@ TEST_F(SmsFolderTruthTest, FocusAndKeysShowTheFolderTheyMakeCurrent) {
     EXPECT_EQ(Texts({"draft 1", "draft 2"}), onDisk(tree->systemFolderRef(SmsDrafts)));
     EXPECT_EQ(Texts({"draft 3"}), onDisk(tree->systemFolderRef(SmsRecycleBin)));
 
-    // The arrow key moves to the outbox and shows it.
+    // The arrow key moves to the outbox and shows it when it goes up.
     QTest::keyPress(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->currentItem());
+    EXPECT_EQ(tree->systemItem(SmsDrafts), tree->shownItem());
+    EXPECT_EQ(2, view->model()->rowCount());
+    QTest::keyRelease(tree, Qt::Key_Down);
+    QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
     EXPECT_EQ(tree->systemItem(SmsOutbox), tree->shownItem());
     EXPECT_EQ(3, view->model()->rowCount());
-    QTest::keyRelease(tree, Qt::Key_Down);
     deleteTopRow();
     EXPECT_EQ(Texts({"sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
     EXPECT_EQ(Texts({"draft 1", "draft 2"}), onDisk(tree->systemFolderRef(SmsDrafts)));
@@ -2170,19 +2233,15 @@ TEST_F(SmsFolderTruthTest, ASentMessageGoesToTheOutboxListOnlyWhenTheOutboxIsSho
         triggerAction(*frame, ID_SEND_NEW_SMS);
     };
 
-    // A press on the outbox dragged onto the drafts: the drafts are shown.
-    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
-    QTest::mouseMove(tree->viewport(), centre(tree->systemItem(SmsDrafts)));
-    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
+    // With the drafts shown, a sent message goes to the outbox file only.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
     send("sent 4");
     EXPECT_EQ(Texts({"draft 1", "draft 2"}), listed());
     EXPECT_EQ(Texts({"sent 1", "sent 2", "sent 3", "sent 4"}),
               onDisk(tree->systemFolderRef(SmsOutbox)));
 
-    // Dragged back onto the outbox, the next message joins its list.
-    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsDrafts)));
-    QTest::mouseMove(tree->viewport(), centre(tree->systemItem(SmsOutbox)));
-    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
+    // With the outbox shown, the next message joins its list.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre(tree->systemItem(SmsOutbox)));
     send("sent 5");
     EXPECT_EQ(Texts({"sent 5", "sent 1", "sent 2", "sent 3", "sent 4"}), listed());
     deleteTopRow();

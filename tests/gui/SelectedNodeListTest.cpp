@@ -1,7 +1,8 @@
-// After a command changes a navigation tree, the list shows the cards of the
-// node that is selected afterwards, and the status bar names that node: tree
-// commands from the tree's own menu, each on a window of its own as the user
-// left it. A restore empties the list and an import leaves it as it was; the
+// After a command changes a navigation tree: the user folder commands and
+// the SMS folder rename leave the list and the status bar as they were; the
+// other tree commands have the list show the cards of the node selected
+// afterwards, and the status bar name that node. Each on a window of its own
+// as the user left it. A restore empties the list and an import leaves it as it was; the
 // next fill shows their cards.
 #include "app/CardStoreSession.h"
 #include "app/StoreFrameHost.h"
@@ -282,37 +283,44 @@ struct NodeCase {
 TEST(SelectedNodeListTest, AfterATreeOrStoreCommandTheListShowsTheSelectedNode) {
     using W = CMainWorkspaceWnd;
     const NodeCase cases[] = {
-        // The tree selects the folder before the deleted one.
+        // The folder commands leave the list and the status bar as they
+        // were; the next folder chosen is listed as ever. The tree selects
+        // the folder before the deleted one (the last at its level).
         {"删除文件夹",
          0,
          W::FolderTree,
          "朋友",
          fromMenu(CFolderTree::ID_DELETE_FOLDER),
-         "文件夹:同事",
-         {"张三"}},
+         "文件夹:朋友",
+         {"孙八", "李四", "王五"},
+         std::vector<std::string>{"张三"}},
         {"修改文件夹",
          0,
          W::FolderTree,
          "朋友",
          fromMenu(CFolderTree::ID_RENAME_FOLDER, "好友"),
-         "文件夹:好友",
+         "文件夹:朋友",
          {"孙八", "李四", "王五"}},
+        // The moved folder leaves its place and the selection goes on to the
+        // next folder there, else the parent.
         {"左移为根文件夹",
          0,
          W::FolderTree,
          "朋友.老同学",
          fromMenu(CFolderTree::ID_MOVE_TO_ROOT),
-         "文件夹:老同学",
-         {"王五"}},
+         "文件夹:朋友.老同学",
+         {"王五"},
+         std::vector<std::string>{"孙八"}},
         // Onto the top-level 同事: the two stand side by side until the tree
-        // is next filled; the moved one is selected and lists both.
+        // is next filled; 孙八 has left 朋友.
         {"左移合并",
          0,
          W::FolderTree,
          "朋友.同事",
          fromMenu(CFolderTree::ID_MOVE_TO_ROOT),
-         "文件夹:同事",
-         {"孙八", "张三"}},
+         "文件夹:朋友.同事",
+         {"孙八"},
+         std::vector<std::string>{"李四", "王五"}},
         // 赵六's folder 客户 now exists: he is no longer unknown.
         {"新增根文件夹",
          0,
@@ -320,7 +328,8 @@ TEST(SelectedNodeListTest, AfterATreeOrStoreCommandTheListShowsTheSelectedNode) 
          "[未知?]",
          fromMenu(CFolderTree::ID_NEW_ROOT_FOLDER, "客户"),
          "文件夹:[未知?]",
-         {}},
+         {"赵六"},
+         std::vector<std::string>{}},
         {"新增子文件夹",
          0,
          W::FolderTree,
@@ -368,12 +377,14 @@ TEST(SelectedNodeListTest, AfterATreeOrStoreCommandTheListShowsTheSelectedNode) 
          "文件夹:朋友",
          {"孙八", "李四", "王五"},
          std::vector<std::string>{"周九", "孙八", "李四", "王五"}},
+        // The status bar names the folder under its new name from the next
+        // time it is written.
         {"短信: 修改文件夹",
          2,
          0,
          "朋友",
          fromMenu(CSMSFolderTree::kRenameFolder, "同学"),
-         "文件夹:同学",
+         "文件夹:朋友",
          {"一", "二"}},
         {"短信: 新增文件夹",
          2,
