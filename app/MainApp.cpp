@@ -23,6 +23,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MenuOptions.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/OwnerModal.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/SingleInstance.h"
 #include "res/ResImages.h"
@@ -133,6 +134,7 @@ int CMainApp::InitInstance() {
     // Every window, the tray icon among them, starts from the program's icon.
     QApplication::setWindowIcon(LoadResIcon(IDI_APPTRAY));
     m_menuOptions = std::make_unique<CMenuOptions>();
+    m_ownerModal = std::make_unique<COwnerModalDialogs>();
 
     m_collator = std::make_unique<CTextCollator>();
     m_progress = std::make_unique<CStartupProgressDlg>();

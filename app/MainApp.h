@@ -15,6 +15,7 @@
 #include <string>
 
 class CMenuOptions;
+class COwnerModalDialogs;
 class CSingleInstance;
 class CSplashWnd;
 class CStartupProgressDlg;
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QTranslator> m_qtTranslation;
     std::unique_ptr<CMenuOptions> m_menuOptions;
+    std::unique_ptr<COwnerModalDialogs> m_ownerModal;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_frontWindow;
 };
