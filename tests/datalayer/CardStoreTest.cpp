@@ -510,7 +510,19 @@ TEST(CardStoreLowMemory, SaveInAFreshProcess) {
     EXPECT_EQ(-1402, code);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORAN_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORAN_SANITIZED_ALLOCATOR 1
+#endif
+
 TEST_F(CardStoreTest, BuffersThatCannotBeHadGiveTheBufferCode) {
+#ifdef VELMORAN_SANITIZED_ALLOCATOR
+    GTEST_SKIP() << "a sanitizer's allocator maps its own memory past any address-space limit";
+#endif
     CPersCardList pers;
     CUnitCardList units;
     pers.Add(person("旧卡"), -1);
