@@ -201,6 +201,44 @@ std::string joinedNumbers(const CValueList& items) {
     return joinPhoneNumbers(numbers);
 }
 
+// The items of an e-mail or web list as every window reads it (a blank, or
+// ";" where the text holds one, parts them), or the accounts of an IM field.
+template <class K>
+std::vector<std::string> groupItems(int field, std::string_view text) {
+    if (field == K::Card::Schema().imField)
+        return imFieldAccounts(text);
+    std::vector<std::string> items;
+    readValueListItems(kListBlank, text, [&items](std::string_view item) {
+        if (!item.empty())
+            items.emplace_back(item);
+    });
+    return items;
+}
+
+// An e-mail, web or IM group: its columns' texts joined by blanks, as card
+// holds them, wherever that reads back as the items of the cells one after
+// the other ("a@x.com b@y.com" in one cell is two addresses, "MSN =a" one
+// account); else, as when one cell is written "a;b" and the next "c", the
+// list form of those items.
+template <class K>
+void keepOrListItems(const ImportRecord& record, const std::vector<int>& columns, int field,
+                     typename K::Card& card) {
+    const auto targets = K::targets();
+    std::vector<std::string> items;
+    for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
+        if (targets[r].field != field || targets[r].rule != ImportTarget::Group || columns[r] < 0)
+            continue;
+        for (std::string& item : groupItems<K>(field, record.cell(columns[r])))
+            items.push_back(std::move(item));
+    }
+    if (groupItems<K>(field, card.GetField(field)) == items)
+        return;
+    CValueList list;
+    for (const std::string& item : items)
+        list.Add(item);
+    card.SetField(field, joined(list));
+}
+
 // Fills card from one table row; false when the row has no name.
 template <class K>
 bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typename K::Card& card,
@@ -231,12 +269,16 @@ bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typen
         }
     }
     // Each group is one blank-separated list; a missing first item leaves
-    // no leading blank. A group with a blank inside an item is stored in
-    // the list form that keeps each item whole.
+    // no leading blank. A group whose text would read as other items than
+    // its cells hold is stored in the list form that keeps each item whole.
     for (const ImportTarget& t : targets)
         if (t.rule == ImportTarget::Group && t.item == 1)
             card.SetField(t.field, gbk::trim(card.GetField(t.field)));
     for (const int field : spaced) {
+        if (!holdsNumbers<K>(field)) {
+            keepOrListItems<K>(record, columns, field, card);
+            continue;
+        }
         CValueList items, cellItems;
         std::string item;
         for (size_t r = 0; r < targets.size() && r < columns.size(); ++r) {
@@ -244,12 +286,6 @@ bool fillCard(const ImportRecord& record, const std::vector<int>& columns, typen
                 columns[r] < 0)
                 continue;
             const std::string_view cell = record.cell(columns[r]);
-            // "MSN =a QQ =b" holds two accounts, each with its blank.
-            if (field == K::Card::Schema().imField) {
-                for (const std::string& account : imFieldAccounts(cell))
-                    items.Add(account);
-                continue;
-            }
             if (cell.find(';') == std::string_view::npos) {
                 items.Add(cell);
                 continue;

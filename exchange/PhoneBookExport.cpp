@@ -56,6 +56,17 @@ std::vector<std::string> numbersOf(const CardFieldStore& card, int field) {
     return numbers;
 }
 
+// The same for the fixed columns of a smartphone line: a number that dials
+// nothing ("未知" before a mobile) keeps its place as an empty column, so
+// the numbers after it stay in their own columns.
+std::vector<std::string> numberPlacesOf(const CardFieldStore& card, int field) {
+    std::vector<std::string> places;
+    readPhoneFieldNumbers(card.GetField(field), [&places](std::string_view number) {
+        places.push_back(dialNumber(number));
+    });
+    return places;
+}
+
 int appendXIM(std::string& out, const CardFieldStore& card, const PhoneFields& f, int firstNumber,
               int nameLimit) {
     const std::string_view name = card.GetField(f.name);
@@ -126,10 +137,10 @@ int appendXMP(std::string& out, const CardFieldStore& card, const PhoneFields& f
         if (!list.empty())
             cell(list[0]);
     };
-    three(numbersOf(card, f.mobile));
-    first(numbersOf(card, f.homeOrService));
-    first(numbersOf(card, f.phone));
-    first(numbersOf(card, f.fax));
+    three(numberPlacesOf(card, f.mobile));
+    first(numberPlacesOf(card, f.homeOrService));
+    first(numberPlacesOf(card, f.phone));
+    first(numberPlacesOf(card, f.fax));
     three(items(card.GetField(f.email)));
     first(items(card.GetField(f.website)));
     out += ',';

@@ -23,29 +23,12 @@ std::string_view trimCell(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-// A mobile, e-mail, IM or web list whose items are joined by blanks (or
-// TABs, or line breaks): in a cell it would read as one number written in
-// groups.
-bool isAmbiguousList(std::string_view text) {
-    return text.find(';') == std::string_view::npos &&
-           text.find_first_of(" \t\r\n") != std::string_view::npos;
-}
-
-// The same items parted by "; ", which the import splits only at ";".
-std::string unambiguousList(std::string_view text) {
-    CValueList items;
-    items.Parse(kListBlank, text);
-    std::string out(text);
-    if (items.GetCount() > 1 && items.Join(kListSemicolon, out) > 0)
-        out = shownListText(out);
-    return out;
-}
-
 // A list field's cell: its items as the user reads them, never the codec's
 // trailing " ;". A typed phone text (office, fax, home, service...) and the
 // mobile list give their numbers as every window shows them, parted by "; ",
 // so a blank inside one number stays with it, whatever list code the field
-// has.
+// has. An e-mail or web list joined by blanks is written as stored: its
+// items hold no blank, and the import reads each one back.
 std::string listCell(std::string_view text, const CardSchema& schema, int field) {
     if (std::ranges::count(schema.numberTextFields, field) > 0 || field == schema.mobileField)
         return shownPhoneText(text);
@@ -53,9 +36,7 @@ std::string listCell(std::string_view text, const CardSchema& schema, int field)
         return shownAccountsText(text);
     if (text.find(';') != std::string_view::npos)
         return shownListText(text);
-    if (!isAmbiguousList(text))
-        return std::string(text);
-    return unambiguousList(text);
+    return std::string(text);
 }
 
 bool chosen(int tag, const ExportTags& tags) {

@@ -83,6 +83,50 @@ void roundTrip(const List& written, int kind, const std::filesystem::path& path)
         }
 }
 
+// E-mail and web lists are written as the card holds them, blank-joined,
+// and come back so; only the codec's " ;" form is written as the windows
+// show it, "; ".
+TEST(CsvRoundTripTest, EmailAndWebListsAreWrittenAsStored) {
+    const struct Case {
+        const char* stored;
+        const char* csvCell;
+        const char* txtCell; // with the blank as separator
+    } cases[] = {
+        {"a@x.cn b@y.cn", "\"a@x.cn b@y.cn\"", "a@x.cn\\20b@y.cn"},
+        {"a@x.cn", "a@x.cn", "a@x.cn"},
+        {"a@x.cn ;b@y.cn", "\"a@x.cn; b@y.cn\"", "a@x.cn;\\20b@y.cn"},
+    };
+    const std::vector<int> tags{1, 13, 14}; // 姓名, 电子邮件, 网址
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CPersCard card;
+        card.SetField(PF_NAME, "x");
+        card.SetField(PF_EMAIL, c.stored);
+        card.SetField(PF_WEBSITE, c.stored);
+        std::string csv;
+        textexport::appendCSV(csv, card, CPersCard::Schema(), -1, tags);
+        EXPECT_EQ(std::string("x,") + c.csvCell + "," + c.csvCell + "\r\n", csv);
+        std::string txt;
+        textexport::appendTXT(txt, card, CPersCard::Schema(), -1, ' ', tags);
+        EXPECT_EQ(std::string("x ") + c.txtCell + " " + c.txtCell + "\r\n", txt);
+
+        // Read back, each address is an item again, and a blank-joined list
+        // is the same bytes.
+        const ImportTable table =
+            parseImportText("姓名,电子邮件,网址\r\n" + csv, {kImportCsv, ',', true});
+        const std::vector<std::string> values = proposeImportColumns(0, table.titles);
+        CPersCardList read;
+        ASSERT_EQ(buildImportedCards(table, resolveImportColumns(values, table.titles), read), 1);
+        for (int field : {PF_EMAIL, PF_WEBSITE}) {
+            const std::string_view got = read.GetAt(0)->GetField(field);
+            EXPECT_EQ(valueListItems(kListBlank, got), valueListItems(kListBlank, c.stored));
+            if (std::string_view(c.stored).find(';') == std::string_view::npos) {
+                EXPECT_EQ(got, c.stored);
+            }
+        }
+    }
+}
+
 TEST(CsvRoundTripTest, PersonalCardsComeBackFieldForField) {
     std::mt19937 rng(24);
     CPersCardList cards;

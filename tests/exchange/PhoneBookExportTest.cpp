@@ -182,6 +182,50 @@ TEST(PhoneBookExportTest, MobileNumbersAreReadAsTheListsReadThem) {
     EXPECT_EQ("x,,,,,+862187654321,+861065000025,+85221234567,,,,,,\r\n", xmp);
 }
 
+// A number of a field that dials nothing gives no SIM/UIM line, and an
+// empty smartphone column in its place: the numbers after it keep theirs.
+TEST(PhoneBookExportTest, ANumberWithoutDigitsKeepsItsSmartphoneColumnEmpty) {
+    const struct Case {
+        const char* field;
+        const char* mobileColumns; // 移动电话1 to 3
+        const char* firstColumn;   // 家庭电话, 固定电话 and 传真
+        const char* xim;
+    } cases[] = {
+        {"未知;13800000001", ",13800000001,", "", "x,13800000001\r\n"},
+        {"无;13800000001;13800000002", ",13800000001,13800000002", "",
+         "x,13800000001\r\nx,13800000002\r\n"},
+        {"13800000001;未知;13800000002", "13800000001,,13800000002", "13800000001",
+         "x,13800000001\r\nx,13800000002\r\n"},
+        {"未知", ",,", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const CPersCard card = pers({{PF_NAME, "x"},
+                                     {PF_MOBILE, c.field},
+                                     {PF_HOME_PHONE, c.field},
+                                     {PF_PHONE, c.field},
+                                     {PF_FAX, c.field}});
+        std::string xmp;
+        appendPersCardXMP(xmp, card, -1, 12);
+        const std::string first = c.firstColumn;
+        EXPECT_EQ("x,," + std::string(c.mobileColumns) + "," + first + "," + first + "," + first +
+                      ",,,,,,\r\n",
+                  xmp);
+        std::string xim;
+        appendPersCardXIM(xim, pers({{PF_NAME, "x"}, {PF_MOBILE, c.field}}), -1, 12);
+        EXPECT_EQ(c.xim, xim);
+        CUnitCard unit;
+        unit.SetField(UF_NAME, "x");
+        for (int field : {UF_MOBILE, UF_SERVICE_PHONE, UF_PHONE, UF_FAX})
+            unit.SetField(field, c.field);
+        xmp.clear();
+        appendUnitCardXMP(xmp, unit, -1, 12);
+        EXPECT_EQ("x,," + std::string(c.mobileColumns) + "," + first + "," + first + "," + first +
+                      ",,,,,,\r\n",
+                  xmp);
+    }
+}
+
 // Phones read both files as CSV: a value holding a comma, a quote or a line
 // break is quoted with inner quotes doubled, after the name cut; any other
 // value, blanks included, is written as before.

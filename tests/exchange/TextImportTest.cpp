@@ -726,6 +726,61 @@ TEST_F(CardBuildingTest, AGroupKeepsItsColumnsTextWhereItReadsBack) {
     EXPECT_EQ(pers.GetAt(2)->GetField(PF_MOBILE), "13900000003");
 }
 
+// An e-mail or web group is its columns' texts joined by blanks, as the
+// cells stand, wherever that reads back as the cells' items: two addresses
+// in one cell parted by a blank are two items, not one with a blank inside.
+// Only a text that would read otherwise ("a;b" before a later column's
+// "c" reads as "a" and "b c") takes the list form of the items.
+TEST_F(CardBuildingTest, AnEmailOrWebGroupKeepsItsCellsWhereTheyReadBack) {
+    using Items = std::vector<std::string>;
+    struct Case {
+        std::vector<std::string> cells; // 电子邮件, 电子邮件2, 电子邮件3
+        std::string_view field;
+        Items items;
+    };
+    const Case cases[] = {
+        {{"a@x.com b@y.com", "", "c@z.com"},
+         "a@x.com b@y.com  c@z.com",
+         {"a@x.com", "b@y.com", "c@z.com"}},
+        {{"a@x.com", "b@y.com c@z.com", ""},
+         "a@x.com b@y.com c@z.com",
+         {"a@x.com", "b@y.com", "c@z.com"}},
+        {{"a@x.com;b@y.com", "", ""}, "a@x.com;b@y.com", {"a@x.com", "b@y.com"}},
+        {{"a@x.com; b@y.com", "", ""}, "a@x.com; b@y.com", {"a@x.com", "b@y.com"}},
+        {{"a@x.com;b@y.com", "c@z.com", ""},
+         "a@x.com b@y.com c@z.com",
+         {"a@x.com", "b@y.com", "c@z.com"}},
+    };
+    ImportTable t;
+    t.titles = {"名", "a", "b", "c"};
+    for (const Case& c : cases)
+        t.addRow({"甲", c.cells[0], c.cells[1], c.cells[2]});
+    ASSERT_EQ(buildImportedCards(t,
+                                 columns(0, {{"个人姓名", 0},
+                                             {"电子邮件", 1},
+                                             {"电子邮件2", 2},
+                                             {"电子邮件3", 3},
+                                             {"网站", 1},
+                                             {"网站2", 2},
+                                             {"网站3", 3}}),
+                                 pers),
+              static_cast<int>(std::size(cases)));
+    ASSERT_EQ(
+        buildImportedCards(
+            t, columns(1, {{"单位名称", 0}, {"电子邮件", 1}, {"电子邮件2", 2}, {"电子邮件3", 3}}),
+            unit),
+        static_cast<int>(std::size(cases)));
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        for (std::string_view field :
+             {pers.GetAt(i)->GetField(PF_EMAIL), pers.GetAt(i)->GetField(PF_WEBSITE),
+              unit.GetAt(i)->GetField(UF_EMAIL)}) {
+            EXPECT_EQ(field, c.field) << c.cells[0];
+            EXPECT_EQ(valueListItems(kListBlank, field), c.items) << c.cells[0];
+        }
+    }
+}
+
 // An IM cell as a spreadsheet, our earlier export or the current one wrote
 // it gives the same accounts, each whole with the blank before its "=".
 TEST_F(CardBuildingTest, AnImCellGivesItsAccountsWhole) {
