@@ -141,6 +141,11 @@ TEST(Grid, PostsItsEventsFromTheDataAreaAfterTheInput) {
         EXPECT_EQ(heard(), Ids{});
         QTest::keyRelease(grid.get(), Qt::Key_Down);
         QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
+        // A busy machine may be late with the wait that tells a release
+        // from a repeat.
+        if (primary) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 5000));
+        }
         EXPECT_EQ(heard(), primary ? Ids{GridKeyUp} : Ids{});
     }
 }

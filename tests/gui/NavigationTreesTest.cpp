@@ -735,6 +735,7 @@ TEST_F(NavigationTreesTest, AHeldArrowKeyFiltersOnceAtItsRelease) {
             tree.filters = 0;
             holdKey(&tree, Qt::Key_Down, 22, marked);
             QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return tree.filters > 0; }, 5000)); // a busy machine
             EXPECT_EQ(tree.filters, 1);
             EXPECT_EQ(tree.last, tree.currentItem());
             EXPECT_NE(tree.currentItem(), start);

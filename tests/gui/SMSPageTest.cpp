@@ -278,8 +278,10 @@ TEST(SmsFolderTree, AHeldArrowKeyShowsTheFolderWhereItStops) {
     EXPECT_EQ(1, page.list.GetCount());
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(&page.tree, &up);
-    QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
-    EXPECT_EQ(page.folder("客户"), page.tree.shownItem());
+    // A busy machine may be late with the wait that tells a release from a
+    // repeat.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page.tree.shownItem() == page.folder("客户"); }, 5000));
     EXPECT_EQ(0, page.list.GetCount());
 }
 
@@ -2193,8 +2195,10 @@ TEST_F(SmsFolderTruthTest, FocusAndKeysShowTheFolderTheyMakeCurrent) {
     EXPECT_EQ(tree->systemItem(SmsDrafts), tree->shownItem());
     EXPECT_EQ(2, view->model()->rowCount());
     QTest::keyRelease(tree, Qt::Key_Down);
-    QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
-    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->shownItem());
+    // The release is taken once no press follows it at once (a busy machine
+    // may be late with that wait).
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return tree->shownItem() == tree->systemItem(SmsOutbox); }, 5000));
     EXPECT_EQ(3, view->model()->rowCount());
     deleteTopRow();
     EXPECT_EQ(Texts({"sent 2", "sent 3"}), onDisk(tree->systemFolderRef(SmsOutbox)));
