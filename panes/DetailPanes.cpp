@@ -70,16 +70,7 @@ private:
         const QRect vp = m_grid->viewport()->geometry();
         return {0, vp.top(), width(), vp.height()};
     }
-    void paintSection(QPainter& p, const QRect& r) {
-        if (r.isEmpty())
-            return;
-        QStyleOptionHeader option;
-        option.initFrom(this);
-        option.rect = r;
-        option.orientation = Qt::Vertical;
-        option.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &option, &p, this);
-    }
+    void paintSection(QPainter& p, const QRect& r) { paintEmptyHeaderCell(this, p, r); }
 
     CGridWndBase* m_grid;
 };

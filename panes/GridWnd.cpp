@@ -61,21 +61,23 @@ protected:
     }
 
 private:
-    void cell(QPainter& p, const QRect& r) {
-        if (r.isEmpty())
-            return;
-        QStyleOptionHeader option;
-        option.initFrom(this);
-        option.rect = r;
-        option.orientation = Qt::Vertical;
-        option.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &option, &p, this);
-    }
+    void cell(QPainter& p, const QRect& r) { paintEmptyHeaderCell(this, p, r); }
 
     CGridWndBase* m_grid;
 };
 
 } // namespace
+
+void paintEmptyHeaderCell(QWidget* widget, QPainter& painter, const QRect& rect) {
+    if (rect.isEmpty())
+        return;
+    QStyleOptionHeader option;
+    option.initFrom(widget);
+    option.rect = rect;
+    option.orientation = Qt::Vertical;
+    option.position = QStyleOptionHeader::Middle;
+    widget->style()->drawControl(QStyle::CE_Header, &option, &painter, widget);
+}
 
 void CGridWndBase::SetRightHeaderWidth(int width) {
     m_rightWidth = std::max(width, 0);

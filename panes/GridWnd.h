@@ -5,6 +5,7 @@
 // reach the owner later, through a queued signal, never inside the view's own
 // input handling.
 #include <QLabel>
+#include <QPainter>
 #include <QTableView>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ enum GridEvent {
 
 // The whole text of a data cell, in GBK.
 std::string gridCellText(const QModelIndex& index);
+
+// An empty header cell of a grid's header column, drawn by widget's style.
+void paintEmptyHeaderCell(QWidget* widget, QPainter& painter, const QRect& rect);
 
 // A table of rows, as every list of cards, messages and backups is: Home and
 // End go to the first and the last row (with Shift selecting to there), not
