@@ -6,6 +6,7 @@
 #include "data/FolderPathList.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
+#include "lists/AutoCompleteCombo.h"
 #include "lists/CardListModel.h"
 #include "lists/GfxColumnManager.h"
 #include "lists/GfxListCtrl.h"
@@ -273,6 +274,7 @@ void CCardImportPage::buildControls() {
     setResourceId(m_scope, kScope);
     for (const auto& [text, scope] : m_kind.scopes)
         m_scope->addItem(toQString(text));
+    takeDesktopComboKeys(m_scope);
     search->addWidget(m_scope);
     m_keyword = new QComboBox(this);
     setResourceId(m_keyword, kKeyword);
@@ -282,6 +284,7 @@ void CCardImportPage::buildControls() {
     // Its list is the keywords searched: a term typed is searched as typed,
     // never completed to a longer one of them.
     m_keyword->setCompleter(nullptr);
+    takeDesktopComboKeys(m_keyword);
     search->addWidget(m_keyword, 1);
     auto* searchButton = new QPushButton(toQString("搜索"), this);
     setResourceId(searchButton, kSearch);
