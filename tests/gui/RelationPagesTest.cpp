@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +197,47 @@ TEST_F(RelationPagesTest, TheSchoolBoxCompletesTypedText) {
     QApplication::sendEvent(school->lineEdit(), &press);
     EXPECT_EQ(fromQString(school->currentText()), "清华大学");
     EXPECT_EQ(fromQString(school->lineEdit()->selectedText()), "华大学");
+}
+
+// The industry, education and school boxes take no wheel turn and open on
+// no Space.
+TEST_F(RelationPagesTest, TheWheelAndSpaceLeaveTheIndustryAndSchoolBoxes) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_INDUSTRY, "银行");
+    card.SetField(PF_EDUCATION, "大专");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationDlg>(sheet);
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    for (int id : {CPersEditRelationDlg::kIndustryId, CPersEditRelationDlg::kEducationId,
+                   CPersEditRelationDlg::kSchoolId}) {
+        SCOPED_TRACE(id);
+        auto* box = findByResourceId<QComboBox>(page, id);
+        ASSERT_NE(box, nullptr);
+        if (box->count() < 3)
+            box->addItems({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+        box->setCurrentIndex(1);
+        const QString before = box->currentText();
+        QWidget* target = box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        box->setFocus();
+        for (int delta : {-120, 120, -120}) {
+            const QPointF at = QPointF(box->rect().center());
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        EXPECT_EQ(box->currentIndex(), 1);
+        QTest::keyClick(target, Qt::Key_Space);
+        EXPECT_FALSE(box->view()->isVisible());
+        box->hidePopup();
+        if (!box->isEditable()) {
+            EXPECT_EQ(box->currentText(), before);
+        }
+    }
 }
 
 // Ticked entries come back in the list's order and as listed: a ";" inside
