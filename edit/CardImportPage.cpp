@@ -46,6 +46,15 @@ void addColumns(CGfxColumnManager& columns, std::span<const CardColumnInfo> tabl
         columns.AddColumn(c.id, c.title, std::nullopt, 0, c.width, c.flags);
 }
 
+// The initials tabs change by a click or a key, not by the wheel passing over.
+class NoWheel : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
+};
+
 void tell(const std::string& text, QWidget* parent) {
     showMessageBox(text, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, parent);
 }
@@ -314,6 +323,7 @@ void CCardImportPage::buildControls() {
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDrawBase(false);
+    m_tabs->installEventFilter(new NoWheel(m_tabs));
     right->addWidget(m_tabs);
     middle->addLayout(right, 3);
     layout->addLayout(middle, 1);

@@ -318,6 +318,28 @@ TEST_F(CardImportSheetTest, SearchBoxesTakeNoWheelAndNoSpace) {
     }
 }
 
+// The wheel over the initials tabs leaves the chosen tab and the rows alone.
+TEST_F(CardImportSheetTest, TheWheelOverTheInitialsTabsChangesNothing) {
+    pers({{PF_NAME, "甲"}, {PF_SEARCH_KEY, "J"}});
+    pers({{PF_NAME, "乙"}, {PF_SEARCH_KEY, "Y"}});
+    CCardImportSheet sheet("选择", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetMode(12);
+    sheet.show();
+    CPersImportPage& page = sheet.persPage();
+    QTabBar* tabs = page.tabs();
+    tabs->setCurrentIndex(2);
+    const std::vector<int> rows = rowsOf(page);
+    for (int delta : {-120, -120, 120, 120, 120}) {
+        const QPointF at = QPointF(tabs->tabRect(2).center());
+        QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &wheel);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+    }
+    EXPECT_EQ(rowsOf(page), rows);
+}
+
 TEST_F(CardImportSheetTest, DeletingThreeRowsAfterNoToTheFirstQuestionAsksNoMore) {
     for (const char* name : {"甲", "乙", "丙", "丁"})
         pers({{PF_NAME, name}});
