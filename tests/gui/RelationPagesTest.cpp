@@ -240,6 +240,47 @@ TEST_F(RelationPagesTest, TheWheelAndSpaceLeaveTheIndustryAndSchoolBoxes) {
     }
 }
 
+// In the multi-select list each click toggles the entry clicked, a double
+// click toggling it twice; a drag over the entries and Ctrl+A tick nothing.
+TEST_F(RelationPagesTest, MultiSelectTogglesOnlyTheEntryClicked) {
+    m_session.settingsStore().list(VL::Relation2Own).items = {"甲", "乙", "丙", "丁"};
+    CMultiSelectDlg dlg(context());
+    dlg.m_nKind = 0;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    CTipListBox* list = dlg.listBox();
+    ASSERT_EQ(list->count(), 4);
+    QWidget* viewport = list->viewport();
+    auto at = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+    auto ticked = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < list->count(); ++r)
+            if (list->item(r)->isSelected())
+                rows.push_back(r);
+        return rows;
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at(0));
+    for (int row : {1, 2}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(row)),
+                         viewport->mapToGlobal(QPointF(at(row))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2));
+    EXPECT_EQ(ticked(), (std::vector<int>{0}));
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(3));
+    EXPECT_EQ(ticked(), (std::vector<int>{0})) << "a double click is two clicks";
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(3));
+    EXPECT_EQ(ticked(), (std::vector<int>{0, 3}));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    EXPECT_EQ(ticked(), (std::vector<int>{3}));
+
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ticked(), (std::vector<int>{3}));
+}
+
 // Ticked entries come back in the list's order and as listed: a ";" inside
 // an entry is escaped, a leading wide blank (part of the entry) is kept, so
 // the next opening finds each entry again; ticking nothing empties the field.
