@@ -56,11 +56,20 @@ protected:
         case QEvent::MouseMove:
             return watched == m_list->viewport() &&
                    (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
-        case QEvent::MouseButtonDblClick:
-            // The second press of the double click has toggled the entry
-            // back already; the view would toggle it once more.
-            return watched == m_list->viewport() &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonDblClick: {
+            // The second press of a double click comes as this event alone;
+            // the view would take it for no click at all.
+            if (watched != m_list->viewport())
+                return false;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            if (QListWidgetItem* item = m_list->itemAt(mouse->position().toPoint())) {
+                m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+                item->setSelected(!item->isSelected());
+            }
+            return true;
+        }
         default: return false;
         }
     }

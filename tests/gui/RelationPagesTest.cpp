@@ -270,7 +270,14 @@ TEST_F(RelationPagesTest, MultiSelectTogglesOnlyTheEntryClicked) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2));
     EXPECT_EQ(ticked(), (std::vector<int>{0}));
 
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(3));
+    // A double click as the window system gives it to the list: a press, a
+    // release, the double-click event and a release.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(3));
+    QMouseEvent again(QEvent::MouseButtonDblClick, QPointF(at(3)),
+                      viewport->mapToGlobal(QPointF(at(3))), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &again);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(3));
     EXPECT_EQ(ticked(), (std::vector<int>{0})) << "a double click is two clicks";
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at(3));
     EXPECT_EQ(ticked(), (std::vector<int>{0, 3}));
