@@ -6,6 +6,7 @@
 #include "data/FolderPathList.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
+#include "lists/AutoCompleteCombo.h"
 #include "lists/CardListModel.h"
 #include "lists/GfxColumnManager.h"
 #include "lists/GfxListCtrl.h"
@@ -44,6 +45,15 @@ void addColumns(CGfxColumnManager& columns, std::span<const CardColumnInfo> tabl
     for (const CardColumnInfo& c : table)
         columns.AddColumn(c.id, c.title, std::nullopt, 0, c.width, c.flags);
 }
+
+// The initials tabs change by a click or a key, not by the wheel passing over.
+class NoWheel : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
+};
 
 void tell(const std::string& text, QWidget* parent) {
     showMessageBox(text, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, parent);
@@ -273,6 +283,7 @@ void CCardImportPage::buildControls() {
     setResourceId(m_scope, kScope);
     for (const auto& [text, scope] : m_kind.scopes)
         m_scope->addItem(toQString(text));
+    takeDesktopComboKeys(m_scope);
     search->addWidget(m_scope);
     m_keyword = new QComboBox(this);
     setResourceId(m_keyword, kKeyword);
@@ -282,6 +293,7 @@ void CCardImportPage::buildControls() {
     // Its list is the keywords searched: a term typed is searched as typed,
     // never completed to a longer one of them.
     m_keyword->setCompleter(nullptr);
+    takeDesktopComboKeys(m_keyword);
     search->addWidget(m_keyword, 1);
     auto* searchButton = new QPushButton(toQString("搜索"), this);
     setResourceId(searchButton, kSearch);
@@ -311,6 +323,7 @@ void CCardImportPage::buildControls() {
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDrawBase(false);
+    m_tabs->installEventFilter(new NoWheel(m_tabs));
     right->addWidget(m_tabs);
     middle->addLayout(right, 3);
     layout->addLayout(middle, 1);

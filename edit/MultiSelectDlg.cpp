@@ -8,6 +8,8 @@
 #include "platform/qt/ResourceId.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -35,6 +37,47 @@ std::optional<VL> listOfKind(int kind) {
     }
 }
 
+// Each click toggles the entry under it, and only that entry: a double
+// click is two clicks, a drag over the entries ticks nothing more, and no
+// key ticks them all.
+class ClickToggles : public QObject {
+public:
+    explicit ClickToggles(CTipListBox* list) : QObject(list), m_list(list) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return watched == m_list &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll);
+        case QEvent::MouseMove:
+            return watched == m_list->viewport() &&
+                   (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
+        case QEvent::MouseButtonDblClick: {
+            // The second press of a double click comes as this event alone;
+            // the view would take it for no click at all.
+            if (watched != m_list->viewport())
+                return false;
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            if (QListWidgetItem* item = m_list->itemAt(mouse->position().toPoint())) {
+                m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+                item->setSelected(!item->isSelected());
+            }
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    CTipListBox* m_list;
+};
+
 } // namespace
 
 CMultiSelectDlg::CMultiSelectDlg(EditContext context, QWidget* parent)
@@ -43,6 +86,7 @@ CMultiSelectDlg::CMultiSelectDlg(EditContext context, QWidget* parent)
     setWindowTitle(toQString("请选择"));
     setResourceId(m_list, kListId);
     m_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    new ClickToggles(m_list);
     // Sorted in the program's text order when filled (start), not by code point.
     auto* ok = new QPushButton(toQString("确  定"), this);
     setResourceId(ok, 1);

@@ -94,6 +94,9 @@ CPersEditRelationDlg::CPersEditRelationDlg(const EditContext& context, QWidget* 
     m_school->setEditable(true);
     m_school->setInsertPolicy(QComboBox::NoInsert);
     installAutoComplete(m_school);
+    // The wheel and Space leave all three boxes as they are.
+    for (QComboBox* box : {m_industry, m_education, m_school})
+        takeDesktopComboKeys(box);
     m_school->setToolTip(toQString("最高学历毕业院所"));
     m_educationHistory = textEdit(this, kEducationHistoryId, 1024);
     m_educationHistory->setToolTip(toQString("其它教育培训机构,多个时用空格或回车分隔"));

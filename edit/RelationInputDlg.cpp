@@ -6,6 +6,7 @@
 #include "edit/CardImportSheet.h"
 #include "edit/EditCommon.h"
 #include "edit/NamecardControls.h"
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -54,6 +55,8 @@ CRelationInputDlg::CRelationInputDlg(EditContext context, const CardPickSource* 
     for (const char* t : {kRelationPerson, kRelationCompany, kRelationMale, kRelationFemale})
         m_type->addItem(toQString(t));
     setResourceId(m_relation, kRelationId);
+    takeDesktopComboKeys(m_type);
+    takeDesktopComboKeys(m_relation);
     setResourceId(m_uid, kUidId);
     m_uid->setReadOnly(true);
     QPushButton* pickPers = namecard::button(this, kPickPersId, "选个人");
@@ -119,13 +122,11 @@ void CRelationInputDlg::showEvent(QShowEvent* event) {
         *s = gbk::trim(*s);
     if (m_nMode == 1) {
         fillRelations(m_strType);
-        // A record without a type shows none chosen: OK asks for one.
-        if (m_strType.empty())
-            m_type->setCurrentIndex(-1);
-        else
-            selectMatchOrInsert(m_type, m_strType);
-        if (!m_strRelation.empty())
-            selectMatchOrInsert(m_relation, m_strRelation);
+        // The record's values, each put at the top of its list when the list
+        // lacks it: an empty type shows as an empty first entry, which OK
+        // refuses.
+        selectMatchOrInsert(m_type, m_strType);
+        selectMatchOrInsert(m_relation, m_strRelation);
     } else {
         m_strName.clear();
         m_strUID.clear();

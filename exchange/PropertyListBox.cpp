@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -496,13 +497,33 @@ bool CPropertyListBox::nearSplit(int x) const {
     return GetCount() > 0 && std::abs(x - SplitPosition()) <= kSplitGrip;
 }
 
-int CPropertyListBox::splitPlace(int x) const {
-    // The line stays 10 pixels clear of either edge.
-    return std::clamp(x, 10, std::max(viewport()->width() - 10, 10));
+QRect CPropertyListBox::pointerBounds() const {
+    // The list's whole rectangle, frame included, 10 pixels in from its left
+    // and right edges, on the screen.
+    const QRect whole(mapToGlobal(QPoint(0, 0)), size());
+    QRect bounds = whole.adjusted(10, 0, -10, 0);
+    if (bounds.width() < 1)
+        bounds = QRect(whole.center().x(), whole.top(), 1, whole.height());
+    return bounds;
+}
+
+QPoint CPropertyListBox::holdPointer(const QPoint& global) const {
+    // While the line is dragged the pointer stays within the bounds: one that
+    // went past them is put back at their edge, where the line then stands.
+    const QRect bounds = pointerBounds();
+    const QPoint held(std::clamp(global.x(), bounds.left(), bounds.right()),
+                      std::clamp(global.y(), bounds.top(), bounds.bottom()));
+    if (held != global && QCursor::pos() != held)
+        QCursor::setPos(held);
+    return held;
+}
+
+int CPropertyListBox::splitPlace(const QPoint& global) const {
+    return viewport()->mapFromGlobal(holdPointer(global)).x();
 }
 
 void CPropertyListBox::moveSplit(int x) {
-    m_split = splitPlace(x);
+    m_split = x;
     // The "..." button follows the value part.
     updateEditorGeometries();
     viewport()->update();
@@ -542,11 +563,14 @@ void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
         return;
     }
     // The line moves instead of the row being chosen.
+    viewport()->setCursor(Qt::SizeHorCursor);
     hideValueEditor();
     m_draggingSplit = true;
-    m_dragX = splitPlace(x);
+    // The line starts where the button went down; a pointer outside the
+    // bounds is brought in, and its move takes the line along.
+    m_dragX = x;
     viewport()->update();
-    viewport()->setCursor(Qt::SizeHorCursor);
+    holdPointer(event->globalPosition().toPoint());
     event->accept();
 }
 
@@ -554,7 +578,7 @@ void CPropertyListBox::mouseMoveEvent(QMouseEvent* event) {
     const int x = event->position().toPoint().x();
     if (m_draggingSplit) {
         // Only the line moves; the rows follow it when it is let go.
-        m_dragX = splitPlace(x);
+        m_dragX = splitPlace(event->globalPosition().toPoint());
         viewport()->update();
         event->accept();
         return;
@@ -574,7 +598,8 @@ void CPropertyListBox::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_draggingSplit = false;
-    moveSplit(event->position().toPoint().x());
+    // The pointer is free again once the line is let go.
+    moveSplit(splitPlace(event->globalPosition().toPoint()));
     viewport()->unsetCursor();
     event->accept();
 }

@@ -89,7 +89,9 @@ private:
     QStyle* dropDownStyle();
     bool nearSplit(int x) const;
     void hideValueEditor();
-    int splitPlace(int x) const;
+    QRect pointerBounds() const;
+    QPoint holdPointer(const QPoint& global) const;
+    int splitPlace(const QPoint& global) const;
     int splitFor(int rowWidth) const;
     int placeSplit(int rowWidth) const;
     void moveSplit(int x);

@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
@@ -271,6 +272,72 @@ TEST_F(CardImportSheetTest, TheSelectedFolderShowsTheSecondImage) {
         EXPECT_EQ(icon.pixmap(16, QIcon::Normal).toImage(), strip.icon(1).pixmap(16).toImage());
         EXPECT_EQ(icon.pixmap(16, QIcon::Selected).toImage(), strip.icon(2).pixmap(16).toImage());
     }
+}
+
+// The scope and keyword boxes of both pages take no wheel turn and open on
+// no Space: the scope stays as chosen and the keyword list stays closed.
+TEST_F(CardImportSheetTest, SearchBoxesTakeNoWheelAndNoSpace) {
+    pers({{PF_NAME, "甲"}});
+    unit({{UF_NAME, "乙"}});
+    CCardImportSheet sheet("选择", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetUnitCardList(&unitCards);
+    sheet.SetMode(2);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    for (int page = 0; page < 2; ++page) {
+        sheet.tabs()->setCurrentIndex(page);
+        QApplication::processEvents();
+        QWidget* shown = sheet.tabs()->currentWidget();
+        for (int id : {kScope, kKeyword}) {
+            SCOPED_TRACE(testing::Message() << page << " " << id);
+            auto* box = findByResourceId<QComboBox>(shown, id);
+            ASSERT_NE(box, nullptr);
+            if (box->count() < 3)
+                box->addItems({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+            box->setCurrentIndex(1);
+            const QString before = box->currentText();
+            QWidget* target = box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box;
+            box->setFocus();
+            for (int delta : {-120, 120, -120}) {
+                const QPointF at = QPointF(box->rect().center());
+                QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(target, &wheel);
+            }
+            EXPECT_EQ(box->currentIndex(), 1);
+            QTest::keyClick(target, Qt::Key_Space);
+            EXPECT_FALSE(box->view()->isVisible());
+            box->hidePopup();
+            if (box->isEditable())
+                EXPECT_EQ(box->currentText(), before + " ") << "Space types a blank";
+            else
+                EXPECT_EQ(box->currentText(), before);
+        }
+    }
+}
+
+// The wheel over the initials tabs leaves the chosen tab and the rows alone.
+TEST_F(CardImportSheetTest, TheWheelOverTheInitialsTabsChangesNothing) {
+    pers({{PF_NAME, "甲"}, {PF_SEARCH_KEY, "J"}});
+    pers({{PF_NAME, "乙"}, {PF_SEARCH_KEY, "Y"}});
+    CCardImportSheet sheet("选择", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetMode(12);
+    sheet.show();
+    CPersImportPage& page = sheet.persPage();
+    QTabBar* tabs = page.tabs();
+    tabs->setCurrentIndex(2);
+    const std::vector<int> rows = rowsOf(page);
+    for (int delta : {-120, -120, 120, 120, 120}) {
+        const QPointF at = QPointF(tabs->tabRect(2).center());
+        QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &wheel);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+    }
+    EXPECT_EQ(rowsOf(page), rows);
 }
 
 TEST_F(CardImportSheetTest, DeletingThreeRowsAfterNoToTheFirstQuestionAsksNoMore) {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -913,6 +914,54 @@ TEST(PropertySplit, DragsFromAnyRowAndHidesTheOpenDropDown) {
     EXPECT_EQ(list.currentIndex().row(), 1);
     EXPECT_EQ(list.SplitPosition(), split + 64);
     EXPECT_EQ(openEditors(), 1);
+}
+
+// While the line is dragged the pointer is held within the list's rectangle,
+// frame included, narrowed by 10 pixels at the left and the right; the line
+// stops where the pointer is held, and the pointer is free once let go.
+TEST(PropertySplit, HoldsThePointerWithinTheListWhileTheLineIsDragged) {
+    CImportFieldItem name{"姓名", "", CImportFieldItem::DropDown, "姓名|"};
+    CImportFieldItem note{"备注", "", CImportFieldItem::Edit, ""};
+    CPropertyListBox list;
+    showRows(list, {&name, &note});
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    QWidget* viewport = list.viewport();
+    const int y = list.visualRect(list.model()->index(0, 0)).center().y();
+    auto moveTo = [&](QPoint global) {
+        QMouseEvent move(QEvent::MouseMove, viewport->mapFromGlobal(QPointF(global)),
+                         QPointF(global), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    auto release = [&](QPoint global) {
+        QMouseEvent up(QEvent::MouseButtonRelease, viewport->mapFromGlobal(QPointF(global)),
+                       QPointF(global), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+    };
+    const QPoint leftEdge = list.mapToGlobal(QPoint(10, 0));
+    const QPoint rightEdge = list.mapToGlobal(QPoint(list.width() - 11, list.height() - 1));
+
+    // Dragged out past the left and below: the pointer stays 10 pixels in
+    // and on the list's last line.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(list.SplitPosition() + 2, y));
+    moveTo(list.mapToGlobal(QPoint(-40, list.height() + 30)));
+    EXPECT_EQ(QCursor::pos(), QPoint(leftEdge.x(), rightEdge.y()));
+    release(list.mapToGlobal(QPoint(-40, list.height() + 30)));
+    EXPECT_EQ(list.SplitPosition(), viewport->mapFromGlobal(leftEdge).x());
+
+    // Out past the right and above: 10 pixels in from the right edge.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(list.SplitPosition() - 3, y));
+    moveTo(list.mapToGlobal(QPoint(list.width() + 50, -20)));
+    EXPECT_EQ(QCursor::pos(), QPoint(rightEdge.x(), leftEdge.y()));
+    release(list.mapToGlobal(QPoint(list.width() + 50, -20)));
+    EXPECT_EQ(list.SplitPosition(), viewport->mapFromGlobal(rightEdge).x());
+
+    // Let go, the pointer moves freely.
+    const QPoint free = list.mapToGlobal(QPoint(-40, -40));
+    QCursor::setPos(free);
+    QApplication::processEvents();
+    moveTo(list.mapToGlobal(QPoint(-60, -60)));
+    EXPECT_EQ(QCursor::pos(), free);
 }
 
 // A row chosen before the list is shown, as the field page does, leaves the

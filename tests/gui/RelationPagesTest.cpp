@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +197,95 @@ TEST_F(RelationPagesTest, TheSchoolBoxCompletesTypedText) {
     QApplication::sendEvent(school->lineEdit(), &press);
     EXPECT_EQ(fromQString(school->currentText()), "清华大学");
     EXPECT_EQ(fromQString(school->lineEdit()->selectedText()), "华大学");
+}
+
+// The industry, education and school boxes take no wheel turn and open on
+// no Space.
+TEST_F(RelationPagesTest, TheWheelAndSpaceLeaveTheIndustryAndSchoolBoxes) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_INDUSTRY, "银行");
+    card.SetField(PF_EDUCATION, "大专");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditRelationDlg>(sheet);
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    for (int id : {CPersEditRelationDlg::kIndustryId, CPersEditRelationDlg::kEducationId,
+                   CPersEditRelationDlg::kSchoolId}) {
+        SCOPED_TRACE(id);
+        auto* box = findByResourceId<QComboBox>(page, id);
+        ASSERT_NE(box, nullptr);
+        if (box->count() < 3)
+            box->addItems({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+        box->setCurrentIndex(1);
+        const QString before = box->currentText();
+        QWidget* target = box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        box->setFocus();
+        for (int delta : {-120, 120, -120}) {
+            const QPointF at = QPointF(box->rect().center());
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        EXPECT_EQ(box->currentIndex(), 1);
+        QTest::keyClick(target, Qt::Key_Space);
+        EXPECT_FALSE(box->view()->isVisible());
+        box->hidePopup();
+        if (!box->isEditable()) {
+            EXPECT_EQ(box->currentText(), before);
+        }
+    }
+}
+
+// In the multi-select list each click toggles the entry clicked, a double
+// click toggling it twice; a drag over the entries and Ctrl+A tick nothing.
+TEST_F(RelationPagesTest, MultiSelectTogglesOnlyTheEntryClicked) {
+    m_session.settingsStore().list(VL::Relation2Own).items = {"甲", "乙", "丙", "丁"};
+    CMultiSelectDlg dlg(context());
+    dlg.m_nKind = 0;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    CTipListBox* list = dlg.listBox();
+    ASSERT_EQ(list->count(), 4);
+    QWidget* viewport = list->viewport();
+    auto at = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+    auto ticked = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < list->count(); ++r)
+            if (list->item(r)->isSelected())
+                rows.push_back(r);
+        return rows;
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at(0));
+    for (int row : {1, 2}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(row)),
+                         viewport->mapToGlobal(QPointF(at(row))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2));
+    EXPECT_EQ(ticked(), (std::vector<int>{0}));
+
+    // A double click as the window system gives it to the list: a press, a
+    // release, the double-click event and a release.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(3));
+    QMouseEvent again(QEvent::MouseButtonDblClick, QPointF(at(3)),
+                      viewport->mapToGlobal(QPointF(at(3))), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &again);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(3));
+    EXPECT_EQ(ticked(), (std::vector<int>{0})) << "a double click is two clicks";
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(3));
+    EXPECT_EQ(ticked(), (std::vector<int>{0, 3}));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    EXPECT_EQ(ticked(), (std::vector<int>{3}));
+
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ticked(), (std::vector<int>{3}));
 }
 
 // Ticked entries come back in the list's order and as listed: a ";" inside
@@ -409,14 +499,16 @@ TEST_F(RelationPagesTest, EntryDialogRefusesMarksAndForgetsARenamedPick) {
 }
 
 // A record opened for change shows its type and relation, a value the lists
-// lack inserted at their top; a record without a type shows none chosen and
-// OK asks for one.
+// lack inserted at their top and chosen, an empty one too; OK asks for a type.
 TEST_F(RelationPagesTest, ModifyShowsTheRecordsValuesAndRefusesAnEmptyType) {
     const struct {
         const char* type;
         const char* relation;
+        bool typeListed, relationListed;
         const char* refusal; // nullptr: accepted
-    } cases[] = {{"", "朋友", "类型不能为空."}, {"外星人", "邻居们", nullptr}};
+    } cases[] = {{"", "朋友", false, false, "类型不能为空."},
+                 {"外星人", "邻居们", false, false, nullptr},
+                 {"男", "", true, false, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         ScriptedMessageBoxes boxes;
@@ -425,25 +517,38 @@ TEST_F(RelationPagesTest, ModifyShowsTheRecordsValuesAndRefusesAnEmptyType) {
         dlg.m_strName = "王五";
         dlg.m_strType = c.type;
         dlg.m_strRelation = c.relation;
-        std::string shownType;
+        QStringList typeTexts, relationTexts;
         int typeIndex = -2, relationIndex = -2;
         ModalScript script;
         script.on(CRelationInputDlg::kDialogId, [&](QWidget* d) {
             auto* types = findByResourceId<QComboBox>(d, CRelationInputDlg::kTypeId);
             auto* relations = findByResourceId<QComboBox>(d, CRelationInputDlg::kRelationId);
-            shownType = fromQString(types->currentText());
+            for (int i = 0; i < types->count(); ++i)
+                typeTexts << types->itemText(i);
+            for (int i = 0; i < relations->count(); ++i)
+                relationTexts << relations->itemText(i);
             typeIndex = types->currentIndex();
             relationIndex = relations->currentIndex();
-            EXPECT_EQ(fromQString(relations->currentText()), c.relation);
             ModalScript::click(d, IDOK);
             if (d->isVisible())
                 static_cast<QDialog*>(d)->reject();
         });
         QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
         runModal(script);
-        EXPECT_EQ(shownType, c.type);
-        EXPECT_EQ(typeIndex, *c.type ? 0 : -1);
-        EXPECT_EQ(relationIndex, 0);
+        const QStringList fixedTypes = {toQString("个人"), toQString("单位"), toQString("男"),
+                                        toQString("女")};
+        ASSERT_EQ(typeTexts.size(), 4 + (c.typeListed ? 0 : 1));
+        ASSERT_GE(typeIndex, 0);
+        EXPECT_EQ(typeTexts[typeIndex], toQString(c.type));
+        if (!c.typeListed) {
+            EXPECT_EQ(typeIndex, 0);
+            EXPECT_EQ(typeTexts.mid(1), fixedTypes);
+        }
+        ASSERT_GE(relationIndex, 0);
+        EXPECT_EQ(relationTexts[relationIndex], toQString(c.relation));
+        if (!c.relationListed) {
+            EXPECT_EQ(relationIndex, 0);
+        }
         if (c.refusal) {
             ASSERT_EQ(boxes.calls().size(), 1u);
             EXPECT_EQ(boxes.calls()[0].text, c.refusal);
@@ -452,8 +557,46 @@ TEST_F(RelationPagesTest, ModifyShowsTheRecordsValuesAndRefusesAnEmptyType) {
             EXPECT_TRUE(boxes.calls().empty());
             EXPECT_EQ(dlg.result(), QDialog::Accepted);
             EXPECT_EQ(dlg.m_strType, c.type);
+            EXPECT_EQ(dlg.m_strRelation, c.relation);
         }
     }
+}
+
+// The type and relation lists take no wheel turn and open on no Space.
+TEST_F(RelationPagesTest, TheWheelAndSpaceLeaveTheEntryDialogsLists) {
+    ScriptedMessageBoxes boxes;
+    CRelationInputDlg dlg(context(), &m_picker, nullptr);
+    dlg.m_nMode = 1;
+    dlg.m_strName = "王五";
+    dlg.m_strType = "单位";
+    dlg.m_strRelation = "甲";
+    ModalScript script;
+    script.on(CRelationInputDlg::kDialogId, [&](QWidget* d) {
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        for (int id : {CRelationInputDlg::kTypeId, CRelationInputDlg::kRelationId}) {
+            SCOPED_TRACE(id);
+            auto* box = findByResourceId<QComboBox>(d, id);
+            if (box->count() < 3)
+                box->addItems({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")});
+            box->setCurrentIndex(1);
+            box->setFocus();
+            for (int delta : {-120, 120, -120}) {
+                const QPointF at = QPointF(box->rect().center());
+                QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &wheel);
+            }
+            EXPECT_EQ(box->currentIndex(), 1);
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_FALSE(box->view()->isVisible());
+            box->hidePopup();
+            EXPECT_EQ(box->currentIndex(), 1);
+        }
+        static_cast<QDialog*>(d)->reject();
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
 }
 
 TEST_F(RelationPagesTest, ViewFollowsTheUidAmongNamesakes) {
