@@ -97,7 +97,9 @@ public:
     void setHeaderImage(int c, int image) {
         if (c < 0 || size_t(c) >= m_columns.size())
             return;
+        // The header finds the image by the item's text.
         m_columns[size_t(c)].headerImage = image;
+        m_columns[size_t(c)].text = std::to_string(image) + "_";
         emit headerDataChanged(Qt::Horizontal, c, c);
     }
 
@@ -294,15 +296,8 @@ QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     const Column& column = m_columns[size_t(section)];
-    const CImageList* images = m_list->HeaderImageList();
-    const bool imageItem = column.headerImage >= 0;
     switch (role) {
-    case Qt::DisplayRole: return imageItem ? QVariant() : QVariant(toQString(column.text));
-    case Qt::DecorationRole:
-        // A missing image leaves the item empty.
-        if (imageItem && images && column.headerImage < images->count())
-            return QPixmap::fromImage(images->images[column.headerImage]);
-        return {};
+    case Qt::DisplayRole: return toQString(column.text);
     case Qt::TextAlignmentRole: {
         const Qt::Alignment h = column.align == 1   ? Qt::AlignRight
                                 : column.align == 2 ? Qt::AlignHCenter
@@ -984,6 +979,7 @@ uint32_t CGfxListCtrl::GetItemState(int row) const {
 
 CGfxListCtrl& CGfxListCtrl::SetHeaderImageList(const CImageList* images) {
     m_headerImages = images;
+    m_header->SetImageList(images);
     m_header->viewport()->update();
     return *this;
 }
@@ -1264,6 +1260,7 @@ QRect CGfxListCtrl::GetCellRect(int row, int column, QRect rect) const {
 
 void CGfxListCtrl::SetHeaderItemImage(int column, int image) {
     m_model->setHeaderImage(column, image);
+    m_header->SetOwnerDrawn(column);
 }
 
 std::vector<int> CGfxListCtrl::SelectedRows() const {

@@ -209,12 +209,12 @@ TEST(GfxSort, AClickOnAnUnsortedTitleLeavesTheArrowAndASortScrollsOnlyUpOrDown) 
     };
     QTest::mouseClick(hv, Qt::LeftButton, Qt::NoModifier, centre(1));
     ASSERT_EQ(header->SortColumn(), 1);
-    ASSERT_EQ(header->sortIndicatorSection(), 1);
-    const Qt::SortOrder order = header->sortIndicatorOrder();
+    const bool order = header->SortAscending();
     list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
     QTest::mouseClick(hv, Qt::LeftButton, Qt::NoModifier, centre(3));
-    EXPECT_EQ(header->sortIndicatorSection(), 1);
-    EXPECT_EQ(header->sortIndicatorOrder(), order);
+    EXPECT_EQ(header->SortColumn(), 1);
+    EXPECT_EQ(header->SortAscending(), order);
+    EXPECT_FALSE(header->IsOwnerDrawn(3)) << "the unsorted title took the sorted look";
 
     // The last row selected, the view scrolled to the far right and the top:
     // the sort brings the row into view and keeps the sideways scroll.
@@ -432,9 +432,9 @@ TEST(GfxList, ColumnIdsBeyond31KeepTheirOwnFlags) {
     list.ColumnManager()->definitions()[1].dwdata |= gfxcol::kNoArrow;
     list.ApplyColumns();
     list.SortByColumn(2, true);
-    EXPECT_TRUE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    EXPECT_TRUE(list.GetHeaderCtrl()->ShowsArrow());
     list.SortByColumn(1, true);
-    EXPECT_FALSE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    EXPECT_FALSE(list.GetHeaderCtrl()->ShowsArrow());
     EXPECT_EQ(list.GetHeaderCtrl()->SortColumn(), 1);
 }
 
@@ -561,11 +561,12 @@ TEST(GfxList, ImageCellsAndHeaderImagesComeFromTheImageLists) {
     // Without GLS_IMAGECELLS the cell shows its text.
     list.ModifyGfxStyle(GLS_IMAGECELLS, 0);
     EXPECT_EQ(model->index(0, 1).data().toString(), "2");
-    // Header images replace the text; a missing one leaves the item empty.
-    EXPECT_EQ(pixel(model->headerData(1, Qt::Horizontal, Qt::DecorationRole)), qRgb(0, 255, 0));
-    EXPECT_FALSE(model->headerData(1, Qt::Horizontal).isValid());
-    EXPECT_FALSE(model->headerData(2, Qt::Horizontal, Qt::DecorationRole).isValid());
-    EXPECT_FALSE(model->headerData(2, Qt::Horizontal).isValid());
+    // Header image items carry the image's number as "%d_" and are drawn
+    // by the header (GfxHeader.OwnerDrawnItems...).
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "1_");
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "12_");
+    EXPECT_TRUE(list.GetHeaderCtrl()->IsOwnerDrawn(1));
+    EXPECT_FALSE(list.GetHeaderCtrl()->IsOwnerDrawn(0));
 }
 
 TEST(GfxList, RowsDrawTheirStateImageAndSmallIconACutRowHalfBlended) {
@@ -1869,13 +1870,88 @@ TEST(GfxHeader, ASortedColumnWithoutArrowKeepsTheArrowsRoomFree) {
     ASSERT_GT(inkInArrowRoom(1), 0);
     clickHeader(2);
     ASSERT_EQ(header->SortColumn(), 2);
-    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_FALSE(header->ShowsArrow());
     EXPECT_EQ(inkInArrowRoom(2), 0) << "the text runs into the arrow's room";
     // Sorting another column gives the whole width back.
     clickHeader(1);
     ASSERT_EQ(header->SortColumn(), 1);
-    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_TRUE(header->ShowsArrow());
     EXPECT_GT(inkInArrowRoom(2), 0);
+}
+
+TEST(GfxHeader, OwnerDrawnItemsAreButtonFaceWithMarginsLineArrowsAndCentredImages) {
+    CImageList images;
+    images.imageSize = QSize(16, 16);
+    for (int i = 0; i < 10; ++i) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(qRgb(0, 20 * i, 200));
+        images.images.push_back(image);
+    }
+    CGfxListCtrl list;
+    list.resize(600, 200);
+    setUp(list, 4, {{"a", "b", "c", "d"}});
+    list.SetHeaderImageList(&images);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    for (int c = 1; c <= 4; ++c)
+        header->resizeSection(c, 120);
+    list.SetHeaderItemImage(3, 2);
+    list.SetHeaderItemImage(4, 12); // beyond the ten images: drawn empty
+    const QPalette pal = header->palette();
+    const QColor face(pal.color(QPalette::Button).rgb());
+    const QColor H(pal.color(QPalette::Light).rgb());
+    const QColor S(pal.color(QPalette::Dark).rgb());
+    const int o = 2 * header->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const int B = header->height();
+    auto leftOf = [&](int c) { return header->sectionViewportPosition(c); };
+    auto rightOf = [&](int c) { return leftOf(c) + header->sectionSize(c); };
+    QImage shot;
+    auto grab = [&] { shot = header->viewport()->grab().toImage(); };
+    auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        list.SortByColumn(1, ascending);
+        grab();
+        const int R = rightOf(1);
+        // The whole item is the button face: no gradient, no style frame.
+        EXPECT_EQ(at(leftOf(1) + 1, 1), face);
+        EXPECT_EQ(at(leftOf(1) + 1, B - 2), face);
+        EXPECT_EQ(at(R - 1, B / 2), face);
+        // The text starts o pixels in.
+        int firstInk = -1;
+        for (int x = leftOf(1); x < R - 4 * o && firstInk < 0; ++x)
+            for (int y = 0; y < B; ++y)
+                if (at(x, y) != face) {
+                    firstInk = x;
+                    break;
+                }
+        EXPECT_GE(firstInk, leftOf(1) + o);
+        EXPECT_LE(firstInk, leftOf(1) + o + 2);
+        // The arrow: lines in the highlight and shadow colours.
+        if (ascending) {
+            EXPECT_EQ(at(R - 2 * o, o - 1), H);
+            EXPECT_EQ(at(R - 3 * o / 2, B - o), H);
+            EXPECT_EQ(at(R - 5 * o / 2 - 1, B - o - 1), S);
+        } else {
+            EXPECT_EQ(at(R - 3 * o / 2, o - 1), H);
+            EXPECT_EQ(at(R - 2 * o - 1, B - o), S);
+            EXPECT_EQ(at(R - 5 * o / 2 - 1, o - 1), S);
+        }
+    }
+    // The image item: its image centred, no text; a missing image, nothing.
+    const QColor blue(0, 40, 200);
+    int imageLeft = -1;
+    for (int x = leftOf(3); x < rightOf(3) && imageLeft < 0; ++x)
+        if (at(x, B / 2) == blue)
+            imageLeft = x;
+    EXPECT_EQ(imageLeft, leftOf(3) + (120 - 16) / 2);
+    for (int x = leftOf(4); x < rightOf(4); ++x)
+        for (int y = 0; y < B; ++y)
+            ASSERT_EQ(at(x, y), face) << x << "," << y;
+    // An item the header does not draw keeps the style's look.
+    EXPECT_FALSE(header->IsOwnerDrawn(2));
 }
 
 TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
@@ -1896,6 +1972,23 @@ TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
     };
     std::vector<int> clicked;
     QObject::connect(header, &QHeaderView::sectionClicked, [&](int c) { clicked.push_back(c); });
+
+    // The first move with the button held starts the drag, however short;
+    // over the dragged column itself no marker shows yet.
+    QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QMouseEvent nudge(QEvent::MouseMove, QPointF(centreOf(2) + QPoint(1, 0)),
+                      hv->mapToGlobal(QPointF(centreOf(2) + QPoint(1, 0))), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &nudge);
+    ASSERT_TRUE(header->IsDragging());
+    EXPECT_EQ(header->DropPosition(), 2);
+    EXPECT_TRUE(header->MarkerRect().isNull());
+    // Released over the column it was pressed on, nothing moves and the
+    // press is still its click.
+    QTest::mouseRelease(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2) + QPoint(1, 0));
+    EXPECT_FALSE(header->IsDragging());
+    EXPECT_EQ(clicked, std::vector<int>{2});
+    clicked.clear();
 
     // Column at position 2 dropped over position 3: nothing moves.
     QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2));
