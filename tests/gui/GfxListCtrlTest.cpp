@@ -1233,6 +1233,127 @@ TEST(GfxEdit, TheTextEditorWidensAndPassesADoubleClickToTheOwner) {
     EXPECT_EQ(doubleClicks, (std::vector<int>{0}));
 }
 
+// The combo editor draws itself: the window colour, a raised button as wide
+// as a scroll-bar arrow at the right, the cell's text at the top left in the
+// editor's text colour even when no choice has it.
+TEST(GfxEdit, TheComboEditorDrawsItsButtonAndItsTextInTheTextColour) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    showForEditing(list, owner, {{"xyz"}}, gfxcol::kDropList);
+    list.GetHeaderCtrl()->resizeSection(1, 120);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), -1);
+    const QImage shot = combo->grab().toImage();
+    const QPalette pal = combo->palette();
+    auto rgb = [](const QColor& c) { return c.rgb(); };
+    const int bw = combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int w = shot.width(), h = shot.height();
+    // Raised: highlight along the top and left, shadow along the bottom and right.
+    EXPECT_EQ(shot.pixel(w - bw / 2, 0), rgb(pal.color(QPalette::Light)));
+    EXPECT_EQ(shot.pixel(w - bw, h / 2), rgb(pal.color(QPalette::Light)));
+    EXPECT_EQ(shot.pixel(w - 1, h / 2), rgb(pal.color(QPalette::Dark)));
+    EXPECT_EQ(shot.pixel(w - bw / 2, h - 1), rgb(pal.color(QPalette::Dark)));
+    EXPECT_EQ(shot.pixel(w - bw + 2, 2), rgb(pal.color(QPalette::Button)));
+    EXPECT_EQ(shot.pixel(w - bw - 2, h - 1), rgb(pal.color(QPalette::Base)));
+    // The text in the text colour, not a placeholder's grey.
+    int inText = 0;
+    for (int x = 0; x < w - bw; ++x)
+        for (int y = 0; y < h; ++y)
+            inText += shot.pixel(x, y) == rgb(pal.color(QPalette::Text));
+    EXPECT_GT(inText, 0);
+}
+
+// Only the editor's own keys act in a list-only combo: the wheel, Space,
+// F4, Alt+Down, Home, End and the page keys change nothing and open
+// nothing; Ctrl does not stop the letter search.
+TEST(GfxEdit, AListOnlyComboTakesOnlyItsOwnKeys) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    owner.choices = {"Apple", "Banana", "Cherry"};
+    showForEditing(list, owner, {{"Banana"}}, gfxcol::kDropList);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), 1);
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier}, {Qt::Key_F4, Qt::NoModifier},
+                {Qt::Key_Down, Qt::AltModifier}, {Qt::Key_Home, Qt::NoModifier},
+                {Qt::Key_End, Qt::NoModifier},   {Qt::Key_PageDown, Qt::NoModifier},
+                {Qt::Key_PageUp, Qt::NoModifier}};
+    for (const auto& k : keys) {
+        QTest::keyClick(combo, Qt::Key(k.key), k.modifiers);
+        EXPECT_EQ(combo->currentIndex(), 1) << k.key;
+        bool open = combo->view()->isVisible();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open = open || (qobject_cast<QListWidget*>(w) && w->isVisible());
+        EXPECT_FALSE(open) << k.key;
+        EXPECT_EQ(editorOf<QComboBox>(list), combo) << k.key;
+    }
+    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &wheel);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    // Ctrl+C: the key going down still searches.
+    QTest::keyClick(combo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+// Completing changes the text only; Backspace or Delete keeps the next
+// change from completing even when it changed nothing itself. The text part
+// has the editor's id plus one.
+TEST(GfxEdit, EditableComboCompletionChangesOnlyTheText) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    showForEditing(list, owner, {{""}}, gfxcol::kDropDown);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(findByResourceId<QLineEdit>(list.viewport(), gfxids::kCellEditor + 1),
+              combo->lineEdit());
+    QTest::keyClicks(combo, "b");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    combo->lineEdit()->clear();
+    // Delete in an empty text changes nothing, but the next letter does not complete.
+    QTest::keyClick(combo, Qt::Key_Delete);
+    QTest::keyClicks(combo, "b");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("b"));
+    QTest::keyClicks(combo, "e");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+}
+
+// The text editor widens after a typed character, measured in the list's
+// font; a long text it opens with does not widen it.
+TEST(GfxEdit, TheTextEditorWidensAfterATypedCharacterInTheListsFont) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    const std::string longText(30, 'm');
+    setUp(list, 2, {{longText, "b"}}, {gfxcol::kEdit});
+    list.GetHeaderCtrl()->resizeSection(1, 60);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    auto* edit = editorOf<QLineEdit>(list);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->width(), 60 - 12);
+    QFont big = list.font();
+    big.setPointSize(big.pointSize() * 3);
+    edit->setFont(big);
+    QTest::keyClick(edit, Qt::Key_End);
+    EXPECT_EQ(edit->width(), 60 - 12);
+    QTest::keyClick(edit, 'm');
+    const int needed = list.fontMetrics().horizontalAdvance(edit->text()) + 5;
+    EXPECT_EQ(edit->geometry().right(),
+              std::max(list.viewport()->width() - 1, edit->geometry().left() + needed - 1));
+}
+
 // The text editor lies over its cell one pixel below the row's top, two
 // above its bottom, 6 pixels in from each side; the combo from 6 pixels in
 // out to the cell's right edge.
