@@ -324,9 +324,12 @@ void CGfxHeaderCtrl::drawItem(QPainter* painter, const QRect& item, int logical)
     if (option.state & QStyle::State_Sunken)
         r.adjust(1, 2, 1, 0);
     if (m_images && text.endsWith(QLatin1Char('_'))) {
-        bool ok = false;
-        const int n = text.left(text.size() - 1).toInt(&ok);
-        if (ok && n >= 0 && n < m_images->count()) {
+        // The number is read as the C library reads one: leading digits,
+        // 0 when there are none.
+        int n = 0;
+        for (qsizetype i = 0; i < text.size() && text[i].isDigit() && n < 100000; ++i)
+            n = n * 10 + text[i].digitValue();
+        if (n < m_images->count()) {
             const QImage& image = m_images->images[n];
             if (r.width() - 1 >= image.width())
                 painter->drawImage(QPoint(r.left() + (r.width() - 1 - image.width()) / 2,

@@ -904,7 +904,8 @@ protected:
                     if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
                         return true;
                 }
-            } else if (!(key->modifiers() & Qt::ControlModifier)) {
+            } else {
+                // Ctrl does not keep the arrows from leaving the text editor.
                 const int code = moveCode(editor, key->key());
                 if (code >= 0) {
                     const int row = editor->property("gfxRow").toInt();

@@ -1354,6 +1354,31 @@ TEST(GfxEdit, TheTextEditorWidensAfterATypedCharacterInTheListsFont) {
               std::max(list.viewport()->width() - 1, edit->geometry().left() + needed - 1));
 }
 
+// Up and Down always leave the text editor, Left and Right at its ends,
+// with Ctrl held as well.
+TEST(GfxEdit, CtrlWithAnArrowStillLeavesTheTextEditor) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a", "b"}, {"c", "d"}, {"e", "f"}}, {gfxcol::kEdit, gfxcol::kEdit});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    list.SetCurrentColumn(1);
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    auto* edit = editorOf<QLineEdit>(list);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(editorOf<QLineEdit>(list), nullptr);
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    ASSERT_TRUE(list.EditCellText(1, 1, false));
+    edit = editorOf<QLineEdit>(list);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(editorOf<QLineEdit>(list), nullptr);
+    EXPECT_EQ(list.CurrentColumn(), 2);
+}
+
 // The text editor lies over its cell one pixel below the row's top, two
 // above its bottom, 6 pixels in from each side; the combo from 6 pixels in
 // out to the cell's right edge.
