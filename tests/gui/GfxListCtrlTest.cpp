@@ -2098,6 +2098,24 @@ TEST(GfxHeader, OwnerDrawnItemsAreButtonFaceWithMarginsLineArrowsAndCentredImage
             ASSERT_EQ(at(x, y), face) << x << "," << y;
     // An item the header does not draw keeps the style's look.
     EXPECT_FALSE(header->IsOwnerDrawn(2));
+
+    // Pressed, the item's rectangle loses one pixel at the left and two at
+    // the top: its text, centred in it, moves one pixel right and one down.
+    auto firstInkOf = [&](int c) {
+        for (int x = leftOf(c); x < rightOf(c) - 4 * o; ++x)
+            for (int y = 0; y < B; ++y)
+                if (at(x, y) != face)
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    grab();
+    const QPoint still = firstInkOf(1);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(leftOf(1) + 60, B / 2));
+    grab();
+    EXPECT_EQ(firstInkOf(1), still + QPoint(1, 1));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(leftOf(1) + 60, B / 2));
 }
 
 TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
