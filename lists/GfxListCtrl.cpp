@@ -444,21 +444,12 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent*) override {}
     void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
-    // The keys are the editor's own (the list's delegate); none of the combo
-    // box's.
-    // An editable combo's keys go on to its text part, with that part's
-    // filters; the combo box's own keys (F4, Alt+Down, Page Up and Down)
-    // do nothing.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (QLineEdit* edit = lineEdit();
-            edit && event->key() != Qt::Key_F4 && event->key() != Qt::Key_PageUp &&
-            event->key() != Qt::Key_PageDown && !(event->modifiers() & Qt::AltModifier))
-            QCoreApplication::sendEvent(edit, event);
-    }
-    void keyReleaseEvent(QKeyEvent* event) override {
-        if (QLineEdit* edit = lineEdit())
-            QCoreApplication::sendEvent(edit, event);
-    }
+    // The keys are the editor's own (the list's delegate), none of the combo
+    // box's (F4, Alt+Down, the page keys). An editable combo's keys go on to
+    // its text part, through that part's filters; a key the part leaves
+    // comes back here and ends.
+    void keyPressEvent(QKeyEvent* event) override { forward(event); }
+    void keyReleaseEvent(QKeyEvent* event) override { forward(event); }
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
     void contextMenuEvent(QContextMenuEvent*) override {}
 
@@ -511,9 +502,20 @@ protected:
     }
 
 private:
+    void forward(QKeyEvent* event) {
+        QLineEdit* edit = lineEdit();
+        if (!edit || m_forwarding)
+            return;
+        m_forwarding = true;
+        QCoreApplication::sendEvent(edit, event);
+        m_forwarding = false;
+        event->accept();
+    }
+
     CGfxListCtrl* m_list;
     QPointer<QListWidget> m_dropDown;
     QString m_shown;
+    bool m_forwarding = false;
 };
 
 // Completion of an editable combo editor: each change the user makes to the

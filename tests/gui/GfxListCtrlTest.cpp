@@ -1326,6 +1326,13 @@ TEST(GfxEdit, EditableComboCompletionChangesOnlyTheText) {
     EXPECT_EQ(combo->currentText(), QStringLiteral("b"));
     QTest::keyClicks(combo, "e");
     EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    // Keys the text part does not take end there: F4 opens nothing.
+    for (const Qt::Key key : {Qt::Key_F4, Qt::Key_F5, Qt::Key_PageDown, Qt::Key_Insert}) {
+        QTest::keyClick(combo, key);
+        QTest::keyClick(combo->lineEdit(), key);
+    }
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(editorOf<QComboBox>(list), combo);
 }
 
 // The text editor widens after a typed character, measured in the list's
