@@ -1,6 +1,7 @@
 #include "lists/GfxHeaderCtrl.h"
 
 #include "lists/GfxColumnManager.h"
+#include "res/ImageList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -47,19 +48,12 @@ CGfxHeaderCtrl::CGfxHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, pa
     setHighlightSections(false);
     setMinimumSectionSize(0);
     setStretchLastSection(false);
+    // The sorted column's arrow is drawn with the item, never the style's.
     setSortIndicatorShown(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextElideMode(Qt::ElideRight);
     connect(this, &QHeaderView::sectionMoved, this, &CGfxHeaderCtrl::onSectionMoved);
     connect(this, &QHeaderView::sectionResized, this, &CGfxHeaderCtrl::onSectionResized);
-    // A click moves the arrow only through the list's sort: the header view's
-    // own flip on a click is taken back at once.
-    connect(this, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder) {
-        const bool arrow = m_sortColumn >= 0 && !(ColumnFlags(m_sortColumn) & gfxcol::kNoArrow);
-        const Qt::SortOrder order = m_ascending ? Qt::DescendingOrder : Qt::AscendingOrder;
-        if (section != (arrow ? m_sortColumn : -1) || sortIndicatorOrder() != order)
-            updateArrow();
-    });
 }
 
 int CGfxHeaderCtrl::SetSortColumn(int column, bool ascending) {
@@ -68,6 +62,7 @@ int CGfxHeaderCtrl::SetSortColumn(int column, bool ascending) {
     m_ascending = ascending;
     const uint32_t bit = positionBit(visualIndex(column));
     m_ascendingAt = ascending ? m_ascendingAt | bit : m_ascendingAt & ~bit;
+    SetOwnerDrawn(column);
     updateArrow();
     return previous;
 }
@@ -79,6 +74,28 @@ bool CGfxHeaderCtrl::IsSortAscending(int column) const {
 void CGfxHeaderCtrl::ClearSortColumn() {
     m_sortColumn = -1;
     updateArrow();
+}
+
+bool CGfxHeaderCtrl::ShowsArrow() const {
+    return m_sortColumn >= 0 && !(ColumnFlags(m_sortColumn) & gfxcol::kNoArrow);
+}
+
+void CGfxHeaderCtrl::SetOwnerDrawn(int column) {
+    if (column < 0)
+        return;
+    if (size_t(column) >= m_ownerDrawn.size())
+        m_ownerDrawn.resize(size_t(column) + 1, false);
+    m_ownerDrawn[size_t(column)] = true;
+    viewport()->update();
+}
+
+bool CGfxHeaderCtrl::IsOwnerDrawn(int column) const {
+    return column >= 0 && size_t(column) < m_ownerDrawn.size() && m_ownerDrawn[size_t(column)];
+}
+
+void CGfxHeaderCtrl::SetImageList(const CImageList* images) {
+    m_images = images;
+    viewport()->update();
 }
 
 void CGfxHeaderCtrl::EnableDrag(bool enable) {
@@ -130,8 +147,8 @@ void CGfxHeaderCtrl::mouseMoveEvent(QMouseEvent* event) {
         QHeaderView::mouseMoveEvent(event);
         return;
     }
-    if (m_candidate && !m_dragging &&
-        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+    // The first move with the button held starts the drag.
+    if (m_candidate && !m_dragging) {
         m_candidate = false;
         startDrag();
     }
@@ -150,20 +167,29 @@ void CGfxHeaderCtrl::mouseReleaseEvent(QMouseEvent* event) {
     }
     const int from = m_draggedPos;
     int drop = m_dropPos;
+    // Released over the item it was pressed on, the press still ends as a
+    // click of that item when nothing moves.
+    const QPoint pos = event->position().toPoint();
+    const bool overPressed =
+        from >= 0 && from < count() && logicalIndexAt(pos) == logicalIndex(from);
     endDrag();
+    const bool moves = drop != from && drop != from + 1;
     // Dropped on itself or just after itself: nothing moves. The first
     // column stays first, and a column dropped before it lands after it.
-    if (drop != from && drop != from + 1)
+    if (moves)
         emit columnDropped();
-    if (from > 0 && drop != from && drop != from + 1) {
+    if (from > 0 && moves) {
         drop = std::max(drop, 1);
         moveSection(from, drop > from ? drop - 1 : drop);
     }
-    // The press ends without a click, so the drag does not sort.
-    QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1),
-                        event->globalPosition(), event->button(), event->buttons(),
-                        event->modifiers());
-    QHeaderView::mouseReleaseEvent(&outside);
+    if (!moves && overPressed) {
+        QHeaderView::mouseReleaseEvent(event);
+    } else {
+        QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1),
+                            event->globalPosition(), event->button(), event->buttons(),
+                            event->modifiers());
+        QHeaderView::mouseReleaseEvent(&outside);
+    }
     viewport()->update();
 }
 
@@ -176,6 +202,8 @@ void CGfxHeaderCtrl::startDrag() {
         m_savedWidths.push_back(isSectionHidden(logical) ? 0 : sectionSize(logical));
     }
     m_markerRect = QRect();
+    for (int c = 0; c < count(); ++c)
+        SetOwnerDrawn(c);
     if (auto* view = qobject_cast<QAbstractItemView*>(parentWidget())) {
         if (!m_frame)
             m_frame = new CDragFrame(view->viewport());
@@ -201,7 +229,8 @@ QRect CGfxHeaderCtrl::DragFrame() const {
 
 void CGfxHeaderCtrl::dragTo(QPoint pos) {
     const int drop = DropPositionAt(pos.x() + offset());
-    if (drop != m_dropPos || m_markerRect.isNull()) {
+    // The marker is drawn when the drop position changes, not before.
+    if (drop != m_dropPos) {
         m_dropPos = drop;
         int x = 0;
         for (int v = 0; v < drop && size_t(v) < m_savedWidths.size(); ++v)
@@ -261,28 +290,105 @@ void CGfxHeaderCtrl::paintEvent(QPaintEvent* event) {
 }
 
 void CGfxHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logical) const {
-    QStyleOptionHeaderV2 option;
-    initStyleOption(&option);
-    initStyleOptionForIndex(&option, logical);
-    // The sorted text column that shows no arrow keeps the arrow's room
-    // (three times o, o being two blanks) free of text all the same, so its
-    // text does not jump when the sorting moves to another column. An image
-    // stays centred in the whole item.
-    if (logical != m_sortColumn || !(ColumnFlags(logical) & gfxcol::kNoArrow) ||
-        !option.icon.isNull()) {
+    if (!IsOwnerDrawn(logical)) {
         QHeaderView::paintSection(painter, rect, logical);
         return;
     }
-    option.rect = rect;
     painter->save();
-    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
-    QStyleOptionHeaderV2 label = option;
-    const int o = 2 * fontMetrics().horizontalAdvance(QLatin1Char(' '));
-    label.rect =
-        style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(0, 0, -3 * o, 0);
-    if (label.rect.width() > 0)
-        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    painter->setClipRect(rect, Qt::IntersectClip);
+    drawItem(painter, rect, logical);
     painter->restore();
+}
+
+// An item the header draws itself: the button face, the text o pixels in
+// from each side (o being two blanks; the sorted column leaves three times
+// o more at the right for its arrow) or an image centred, and the arrow as
+// lines in the highlight and shadow colours.
+void CGfxHeaderCtrl::drawItem(QPainter* painter, const QRect& item, int logical) const {
+    const QPalette& pal = palette();
+    painter->fillRect(item, pal.color(QPalette::Button));
+    const int o = 2 * fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const QAbstractItemModel* m = model();
+    const QString text =
+        m ? m->headerData(logical, Qt::Horizontal).toString().left(255) : QString();
+    const Qt::Alignment given =
+        m ? Qt::Alignment(m->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole).toInt())
+          : Qt::Alignment();
+    const Qt::Alignment horizontal = (given & Qt::AlignHCenter) ? Qt::AlignHCenter
+                                     : (given & Qt::AlignRight) ? Qt::AlignRight
+                                                                : Qt::AlignLeft;
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logical);
+    QRect r = item.adjusted(0, 0, 1, 1); // right and bottom one past the item, as a RECT
+    if (option.state & QStyle::State_Sunken)
+        r.adjust(1, 2, 1, 0);
+    if (m_images && text.endsWith(QLatin1Char('_'))) {
+        // The number is read as the C library reads one: leading digits,
+        // 0 when there are none.
+        int n = 0;
+        for (qsizetype i = 0; i < text.size() && text[i].isDigit() && n < 100000; ++i)
+            n = n * 10 + text[i].digitValue();
+        if (n < m_images->count()) {
+            const QImage& image = m_images->images[n];
+            if (r.width() - 1 >= image.width())
+                painter->drawImage(QPoint(r.left() + (r.width() - 1 - image.width()) / 2,
+                                          r.top() + (r.height() - 1 - image.height()) / 2),
+                                   image);
+        }
+    } else {
+        if (logical == m_sortColumn)
+            r.setRight(r.right() - 3 * o);
+        r.adjust(o, 0, -o, 0);
+        if (r.width() > 1 && r.height() > 1) {
+            const QRect box(r.left(), r.top(), r.width() - 1, r.height() - 1);
+            painter->setPen(pal.color(QPalette::ButtonText));
+            painter->setFont(font());
+            painter->drawText(box, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine,
+                              fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
+        }
+    }
+    if (logical != m_sortColumn || !ShowsArrow())
+        return;
+    const int R = item.right() + 1;
+    const int B = item.bottom() + 1;
+    const int T = item.top();
+    const QColor H = pal.color(QPalette::Light);
+    const QColor S = pal.color(QPalette::Dark);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    // Each segment runs up to its end point, the end point itself left out.
+    auto line = [&](const QColor& colour, std::initializer_list<QPoint> points) {
+        painter->setPen(QPen(colour, 0));
+        const QPoint* p = points.begin();
+        for (size_t i = 1; i < points.size(); ++i) {
+            int x = p[i - 1].x(), y = p[i - 1].y();
+            const int x1 = p[i].x(), y1 = p[i].y();
+            const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+            const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+            int err = dx + dy;
+            while (x != x1 || y != y1) {
+                painter->drawPoint(x, y);
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y += sy;
+                }
+            }
+        }
+    };
+    if (m_ascending) {
+        line(H, {QPoint(R - 2 * o, T + o - 1), QPoint(R - 3 * o / 2, B - o),
+                 QPoint(R - 5 * o / 2 - 2, B - o)});
+        line(S, {QPoint(R - 5 * o / 2 - 1, B - o - 1), QPoint(R - 2 * o, T + o - 2)});
+    } else {
+        line(H, {QPoint(R - 3 * o / 2, T + o - 1), QPoint(R - 2 * o - 1, B - o + 1)});
+        line(S, {QPoint(R - 2 * o - 1, B - o), QPoint(R - 5 * o / 2 - 1, T + o - 1),
+                 QPoint(R - 3 * o / 2, T + o - 1)});
+    }
 }
 
 void CGfxHeaderCtrl::SetColumns(std::vector<int> ids, std::vector<uint32_t> flags) {
@@ -291,6 +397,7 @@ void CGfxHeaderCtrl::SetColumns(std::vector<int> ids, std::vector<uint32_t> flag
     m_ids = std::move(ids);
     m_flags = std::move(flags);
     m_sortColumn = -1;
+    m_ownerDrawn.assign(m_ids.size(), false);
     for (size_t i = 0; i < m_ids.size(); ++i) {
         if (m_flags[i] & gfxcol::kSortable)
             m_ascendingAt |= positionBit(m_ids[i]);
@@ -299,6 +406,7 @@ void CGfxHeaderCtrl::SetColumns(std::vector<int> ids, std::vector<uint32_t> flag
         setSectionResizeMode(static_cast<int>(i),
                              (m_flags[i] & gfxcol::kFixedWidth) ? Fixed : Interactive);
     }
+    SetOwnerDrawn(m_sortColumn);
     updateArrow();
 }
 
@@ -311,11 +419,7 @@ uint32_t CGfxHeaderCtrl::ColumnFlags(int column) const {
 }
 
 void CGfxHeaderCtrl::updateArrow() {
-    const bool arrow = m_sortColumn >= 0 && !(ColumnFlags(m_sortColumn) & gfxcol::kNoArrow);
-    setSortIndicatorShown(arrow);
-    // The styles draw "descending" as the arrow pointing up.
-    setSortIndicator(arrow ? m_sortColumn : -1,
-                     m_ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    viewport()->update();
 }
 
 void CGfxHeaderCtrl::onSectionMoved(int, int, int) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct CImageList;
+
 class CGfxHeaderCtrl : public QHeaderView {
     Q_OBJECT
 public:
@@ -22,7 +24,17 @@ public:
     // The direction last recorded at the column's position (or preset there).
     bool IsSortAscending(int column) const;
     int SortColumn() const { return m_sortColumn; }
+    bool SortAscending() const { return m_ascending; }
     void ClearSortColumn();
+    // Whether the sorted column shows its arrow (none with flag 0x80).
+    bool ShowsArrow() const;
+
+    // Items the header draws itself (the sorted column, image items, every
+    // item once a drag has started); the others keep the style's look.
+    void SetOwnerDrawn(int column);
+    bool IsOwnerDrawn(int column) const;
+    // Image items carry the text "%d_": the number picks the image.
+    void SetImageList(const CImageList* images);
 
     void EnableDrag(bool enable);
     bool DragEnabled() const { return m_dragEnabled; }
@@ -74,6 +86,7 @@ private:
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void updateArrow();
+    void drawItem(QPainter* painter, const QRect& rect, int logical) const;
 
     std::vector<int> m_ids;
     std::vector<uint32_t> m_flags;
@@ -93,4 +106,6 @@ private:
     std::vector<int> m_savedWidths; // by visual position
     QRect m_markerRect;
     QPointer<QWidget> m_frame;
+    std::vector<bool> m_ownerDrawn; // by logical column
+    const CImageList* m_images = nullptr;
 };

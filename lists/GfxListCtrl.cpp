@@ -97,7 +97,9 @@ public:
     void setHeaderImage(int c, int image) {
         if (c < 0 || size_t(c) >= m_columns.size())
             return;
+        // The header finds the image by the item's text.
         m_columns[size_t(c)].headerImage = image;
+        m_columns[size_t(c)].text = std::to_string(image) + "_";
         emit headerDataChanged(Qt::Horizontal, c, c);
     }
 
@@ -294,15 +296,8 @@ QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     const Column& column = m_columns[size_t(section)];
-    const CImageList* images = m_list->HeaderImageList();
-    const bool imageItem = column.headerImage >= 0;
     switch (role) {
-    case Qt::DisplayRole: return imageItem ? QVariant() : QVariant(toQString(column.text));
-    case Qt::DecorationRole:
-        // A missing image leaves the item empty.
-        if (imageItem && images && column.headerImage < images->count())
-            return QPixmap::fromImage(images->images[column.headerImage]);
-        return {};
+    case Qt::DisplayRole: return toQString(column.text);
     case Qt::TextAlignmentRole: {
         const Qt::Alignment h = column.align == 1   ? Qt::AlignRight
                                 : column.align == 2 ? Qt::AlignHCenter
@@ -344,12 +339,37 @@ private:
     QWidget* m_editor;
 };
 
+// The combo editor draws itself: the window colour, at the right a button as
+// wide as a scroll-bar arrow with the arrow bitmap in its middle, raised (or
+// sunken while the drop-down is open), and in list-only mode the text shown
+// at the top left in the editor's text colour. An editable combo's text part
+// takes the rest of the width. Only the button opens the drop-down; the
+// wheel and the combo box's own keys do nothing.
 class CGfxInplaceCombo : public QComboBox {
 public:
     static constexpr int kMaxDropDownHeight = 100;
 
     explicit CGfxInplaceCombo(CGfxListCtrl* list, QWidget* parent)
-        : QComboBox(parent), m_list(list) {}
+        : QComboBox(parent), m_list(list) {
+        connect(this, &QComboBox::currentIndexChanged, this, [this](int at) {
+            if (at >= 0)
+                m_shown = itemText(at);
+            update();
+        });
+    }
+
+    int buttonWidth() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+    QRect buttonRect() const {
+        const int w = std::min(buttonWidth(), width());
+        return QRect(width() - w, 0, w, height());
+    }
+    // The text of the list-only combo: the current choice, else the cell's.
+    void setShownText(const QString& text) {
+        m_shown = text;
+        update();
+    }
+    QString shownText() const { return m_shown; }
+    QColor textColour() const { return palette().color(QPalette::Text); }
 
     void showPopup() override {
         if (m_dropDown) {
@@ -378,8 +398,7 @@ public:
         box->setGeometry(QRect(mapToGlobal(QPoint(0, height())),
                                QSize(width(), std::min(rows, kMaxDropDownHeight))));
         // The entry of the text shown, found without regard to case.
-        const QString text =
-            isEditable() || currentIndex() >= 0 ? currentText() : placeholderText();
+        const QString text = isEditable() ? currentText() : m_shown;
         const QList<QListWidgetItem*> shown = box->findItems(text, Qt::MatchFixedString);
         if (!shown.isEmpty())
             box->setCurrentItem(shown.front());
@@ -397,10 +416,12 @@ public:
         connect(box, &QObject::destroyed, this, [this] {
             m_dropDown = nullptr;
             setFocus();
+            update();
         });
         m_dropDown = box;
         box->show();
         box->setFocus();
+        update();
     }
 
     void hidePopup() override {
@@ -408,26 +429,137 @@ public:
             m_dropDown->close();
     }
 
-    // Only the button opens the drop-down; a press elsewhere closes it.
-    void mousePressEvent(QMouseEvent* event) override {
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        const QRect button =
-            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
-        if (event->button() == Qt::LeftButton && !button.contains(event->position().toPoint())) {
-            hidePopup();
-            if (isEditable())
-                QComboBox::mousePressEvent(event);
-            return;
-        }
-        QComboBox::mousePressEvent(event);
-    }
-
     QListWidget* dropDown() const { return m_dropDown; }
 
+protected:
+    // Only the button opens the drop-down; a press elsewhere closes it.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            if (buttonRect().contains(event->position().toPoint()) && count() > 0)
+                showPopup();
+            else
+                hidePopup();
+        }
+        update(buttonRect());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    // The keys are the editor's own (the list's delegate), none of the combo
+    // box's (F4, Alt+Down, the page keys). An editable combo's keys go on to
+    // its text part, through that part's filters; a key the part leaves
+    // comes back here and ends.
+    void keyPressEvent(QKeyEvent* event) override { forward(event); }
+    void keyReleaseEvent(QKeyEvent* event) override { forward(event); }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void contextMenuEvent(QContextMenuEvent*) override {}
+
+    bool event(QEvent* event) override {
+        const bool done = QComboBox::event(event);
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::LayoutRequest:
+            if (QLineEdit* edit = lineEdit())
+                edit->setGeometry(0, 0, std::max(width() - buttonWidth(), 0), height());
+            break;
+        default: break;
+        }
+        return done;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QPalette& pal = palette();
+        p.fillRect(rect(), pal.color(QPalette::Base));
+        const QRect button = buttonRect();
+        p.fillRect(button, pal.color(QPalette::Button));
+        // The arrow bitmap: a small triangle pointing down, centred.
+        const int aw = 7, ah = 4;
+        const int ax = button.left() + (button.width() - aw) / 2;
+        const int ay = button.top() + (button.height() - ah) / 2;
+        p.setPen(pal.color(QPalette::ButtonText));
+        for (int i = 0; i < ah; ++i)
+            p.drawLine(ax + i, ay + i, ax + aw - 1 - i, ay + i);
+        const bool open = m_dropDown && m_dropDown->isVisible();
+        const QColor topLeft = pal.color(open ? QPalette::Dark : QPalette::Light);
+        const QColor bottomRight = pal.color(open ? QPalette::Light : QPalette::Dark);
+        p.setPen(topLeft);
+        p.drawLine(button.topLeft(), button.topRight());
+        p.drawLine(button.topLeft(), button.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(button.bottomLeft(), button.bottomRight());
+        p.drawLine(button.topRight(), button.bottomRight());
+        if (!isEditable()) {
+            const QRect text(0, 0, std::max(width() - buttonWidth(), 0), height());
+            p.setClipRect(text);
+            p.setFont(font());
+            p.setPen(textColour());
+            p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_shown);
+        }
+    }
+
 private:
+    void forward(QKeyEvent* event) {
+        QLineEdit* edit = lineEdit();
+        if (!edit || m_forwarding)
+            return;
+        m_forwarding = true;
+        QCoreApplication::sendEvent(edit, event);
+        m_forwarding = false;
+        event->accept();
+    }
+
     CGfxListCtrl* m_list;
     QPointer<QListWidget> m_dropDown;
+    QString m_shown;
+    bool m_forwarding = false;
+};
+
+// Completion of an editable combo editor: each change the user makes to the
+// text completes it from the choices, except the change that follows
+// Backspace or Delete. The choice is not taken by it; only the text changes.
+class CGfxComboCompleter : public QObject {
+public:
+    explicit CGfxComboCompleter(QComboBox* combo) : QObject(combo), m_combo(combo) {
+        combo->setCompleter(nullptr);
+        QLineEdit* edit = combo->lineEdit();
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, &CGfxComboCompleter::complete);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+                m_suppress = true;
+        }
+        return false;
+    }
+
+private:
+    void complete(const QString& typed) {
+        if (m_suppress) {
+            m_suppress = false;
+            return;
+        }
+        const int at = findCompletion(*m_combo, typed);
+        if (at < 0)
+            return;
+        const QString item = m_combo->itemText(at);
+        if (item == typed)
+            return;
+        QLineEdit* edit = m_combo->lineEdit();
+        edit->setText(item);
+        edit->setSelection(static_cast<int>(typed.size()),
+                           static_cast<int>(item.size() - typed.size()));
+    }
+
+    QComboBox* m_combo;
+    bool m_suppress = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -610,10 +742,13 @@ public:
             combo->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& choice : pending.choices)
                 combo->addItem(toQString(choice));
-            installAutoComplete(combo);
+            if (combo->isEditable())
+                new CGfxComboCompleter(combo);
             editor = combo;
         }
         setResourceId(editor, gfxids::kCellEditor);
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
+            setResourceId(combo->lineEdit(), gfxids::kCellEditor + 1);
         editor->setFont(pending.answered ? m_list->AnsweredFont(pending.info) : m_list->font());
         if (pending.answered && (pending.info.flags & GFX_TEXTCOLOUR)) {
             QPalette palette = editor->palette();
@@ -631,11 +766,6 @@ public:
         if (!line)
             if (auto* combo = qobject_cast<QComboBox*>(editor))
                 line = combo->lineEdit();
-        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            // The text editor grows to the right as the text needs room.
-            QObject::connect(edit, &QLineEdit::textChanged, edit,
-                             [edit, list = m_list] { widen(edit, list); });
-        }
         if (line) {
             line->setContextMenuPolicy(Qt::CustomContextMenu);
             QObject::connect(line, &QWidget::customContextMenuRequested, line, [line](QPoint pos) {
@@ -662,13 +792,17 @@ public:
             } else {
                 edit->selectAll();
             }
-        } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        } else if (auto* combo = static_cast<CGfxInplaceCombo*>(qobject_cast<QComboBox*>(editor))) {
             const int at = combo->findText(initial, Qt::MatchExactly | Qt::MatchCaseSensitive);
             combo->setCurrentIndex(initial.isEmpty() ? -1 : at);
-            if (combo->isEditable())
-                combo->setEditText(initial);
-            else if (at < 0)
-                combo->setPlaceholderText(initial);
+            combo->setShownText(initial);
+            if (QLineEdit* edit = combo->lineEdit()) {
+                edit->setText(initial);
+                // The caret lands where the user clicked.
+                if (editor->property("gfxClickThrough").toBool())
+                    edit->setCursorPosition(
+                        edit->cursorPositionAt(edit->mapFromGlobal(QCursor::pos())));
+            }
         }
     }
 
@@ -695,16 +829,16 @@ public:
         const int top = m_list->rowViewportPosition(index.row()) + 1;
         const int bottom = top - 1 + m_list->rowHeight(index.row()) - 2;
         editor->setGeometry(QRect(left, top, std::max(right - left, 0), bottom - top));
-        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        if (auto* edit = qobject_cast<QLineEdit*>(editor);
+            edit && edit->property("gfxWidened").toBool())
             widen(edit, m_list);
     }
 
-    // Needed: the text's width and 5 pixels. When that exceeds the editor,
-    // its right edge goes to the list's right edge, or further when even
-    // that is not enough.
+    // Needed: the text's width in the list's font and 5 pixels. When that
+    // exceeds the editor, its right edge goes to the list's right edge, or
+    // further when even that is not enough.
     static void widen(QLineEdit* edit, const CGfxListCtrl* list) {
-        const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 5 +
-                           edit->textMargins().left() + edit->textMargins().right();
+        const int needed = list->fontMetrics().horizontalAdvance(edit->text()) + 5;
         if (needed <= edit->width())
             return;
         QRect r = edit->geometry();
@@ -747,12 +881,33 @@ protected:
                 emit closeEditor(editor, SubmitModelCache);
                 return true;
             }
-            if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                if (auto* combo = qobject_cast<QComboBox*>(editor);
-                    combo && !combo->isEditable() && firstLetterSearch(*combo, *key))
+            const bool alt = key->modifiers() & Qt::AltModifier;
+            if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+                // Up and Down step through the choices in both modes.
+                if (!alt && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+                    const int to = combo->currentIndex() + (key->key() == Qt::Key_Up ? -1 : 1);
+                    if (to >= 0 && to < combo->count())
+                        combo->setCurrentIndex(to);
                     return true;
-            }
-            if (!(key->modifiers() & Qt::ControlModifier)) {
+                }
+                if (!combo->isEditable()) {
+                    const int code = alt ? -1 : moveCode(editor, key->key());
+                    if (code >= 0) {
+                        const int row = editor->property("gfxRow").toInt();
+                        const int column = editor->property("gfxColumn").toInt();
+                        emit commitData(editor);
+                        emit closeEditor(editor, NoHint);
+                        m_list->OnCellNavigate(code, row, column);
+                        return true;
+                    }
+                    if (!alt)
+                        firstLetterSearch(*combo, *key);
+                    // Tab ends the edit; no other key does anything here.
+                    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+                        return true;
+                }
+            } else {
+                // Ctrl does not keep the arrows from leaving the text editor.
                 const int code = moveCode(editor, key->key());
                 if (code >= 0) {
                     const int row = editor->property("gfxRow").toInt();
@@ -762,6 +917,16 @@ protected:
                     m_list->OnCellNavigate(code, row, column);
                     return true;
                 }
+            }
+            // A character typed in the text editor: the editor takes it and
+            // then widens when the text needs more room.
+            auto* edit = qobject_cast<QLineEdit*>(editor);
+            if (edit && object == edit && !key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+                key->key() != Qt::Key_Backtab) {
+                static_cast<QObject*>(edit)->event(event);
+                edit->setProperty("gfxWidened", true);
+                widen(edit, m_list);
+                return true;
             }
         }
         return QStyledItemDelegate::eventFilter(editor ? editor : object, event);
@@ -784,6 +949,7 @@ private:
     // key going down (its capital letter or its digit) and then for the
     // character it types, so A without Shift, with Apple and apple to choose
     // from, stops at Apple and then at apple. Qt's own search ignores case.
+    // With Ctrl held only the key going down searches: it types no letter.
     static bool firstLetterSearch(QComboBox& combo, const QKeyEvent& key) {
         auto searchable = [](QChar c) {
             return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
@@ -984,6 +1150,7 @@ uint32_t CGfxListCtrl::GetItemState(int row) const {
 
 CGfxListCtrl& CGfxListCtrl::SetHeaderImageList(const CImageList* images) {
     m_headerImages = images;
+    m_header->SetImageList(images);
     m_header->viewport()->update();
     return *this;
 }
@@ -1264,6 +1431,7 @@ QRect CGfxListCtrl::GetCellRect(int row, int column, QRect rect) const {
 
 void CGfxListCtrl::SetHeaderItemImage(int column, int image) {
     m_model->setHeaderImage(column, image);
+    m_header->SetOwnerDrawn(column);
 }
 
 std::vector<int> CGfxListCtrl::SelectedRows() const {

@@ -209,12 +209,12 @@ TEST(GfxSort, AClickOnAnUnsortedTitleLeavesTheArrowAndASortScrollsOnlyUpOrDown) 
     };
     QTest::mouseClick(hv, Qt::LeftButton, Qt::NoModifier, centre(1));
     ASSERT_EQ(header->SortColumn(), 1);
-    ASSERT_EQ(header->sortIndicatorSection(), 1);
-    const Qt::SortOrder order = header->sortIndicatorOrder();
+    const bool order = header->SortAscending();
     list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
     QTest::mouseClick(hv, Qt::LeftButton, Qt::NoModifier, centre(3));
-    EXPECT_EQ(header->sortIndicatorSection(), 1);
-    EXPECT_EQ(header->sortIndicatorOrder(), order);
+    EXPECT_EQ(header->SortColumn(), 1);
+    EXPECT_EQ(header->SortAscending(), order);
+    EXPECT_FALSE(header->IsOwnerDrawn(3)) << "the unsorted title took the sorted look";
 
     // The last row selected, the view scrolled to the far right and the top:
     // the sort brings the row into view and keeps the sideways scroll.
@@ -432,9 +432,9 @@ TEST(GfxList, ColumnIdsBeyond31KeepTheirOwnFlags) {
     list.ColumnManager()->definitions()[1].dwdata |= gfxcol::kNoArrow;
     list.ApplyColumns();
     list.SortByColumn(2, true);
-    EXPECT_TRUE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    EXPECT_TRUE(list.GetHeaderCtrl()->ShowsArrow());
     list.SortByColumn(1, true);
-    EXPECT_FALSE(list.GetHeaderCtrl()->isSortIndicatorShown());
+    EXPECT_FALSE(list.GetHeaderCtrl()->ShowsArrow());
     EXPECT_EQ(list.GetHeaderCtrl()->SortColumn(), 1);
 }
 
@@ -561,11 +561,12 @@ TEST(GfxList, ImageCellsAndHeaderImagesComeFromTheImageLists) {
     // Without GLS_IMAGECELLS the cell shows its text.
     list.ModifyGfxStyle(GLS_IMAGECELLS, 0);
     EXPECT_EQ(model->index(0, 1).data().toString(), "2");
-    // Header images replace the text; a missing one leaves the item empty.
-    EXPECT_EQ(pixel(model->headerData(1, Qt::Horizontal, Qt::DecorationRole)), qRgb(0, 255, 0));
-    EXPECT_FALSE(model->headerData(1, Qt::Horizontal).isValid());
-    EXPECT_FALSE(model->headerData(2, Qt::Horizontal, Qt::DecorationRole).isValid());
-    EXPECT_FALSE(model->headerData(2, Qt::Horizontal).isValid());
+    // Header image items carry the image's number as "%d_" and are drawn
+    // by the header (GfxHeader.OwnerDrawnItems...).
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "1_");
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "12_");
+    EXPECT_TRUE(list.GetHeaderCtrl()->IsOwnerDrawn(1));
+    EXPECT_FALSE(list.GetHeaderCtrl()->IsOwnerDrawn(0));
 }
 
 TEST(GfxList, RowsDrawTheirStateImageAndSmallIconACutRowHalfBlended) {
@@ -1230,6 +1231,159 @@ TEST(GfxEdit, TheTextEditorWidensAndPassesADoubleClickToTheOwner) {
     QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QApplication::processEvents();
     EXPECT_EQ(doubleClicks, (std::vector<int>{0}));
+}
+
+// The combo editor draws itself: the window colour, a raised button as wide
+// as a scroll-bar arrow at the right, the cell's text at the top left in the
+// editor's text colour even when no choice has it.
+TEST(GfxEdit, TheComboEditorDrawsItsButtonAndItsTextInTheTextColour) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    showForEditing(list, owner, {{"xyz"}}, gfxcol::kDropList);
+    list.GetHeaderCtrl()->resizeSection(1, 120);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), -1);
+    const QImage shot = combo->grab().toImage();
+    const QPalette pal = combo->palette();
+    auto rgb = [](const QColor& c) { return c.rgb(); };
+    const int bw = combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int w = shot.width(), h = shot.height();
+    // Raised: highlight along the top and left, shadow along the bottom and right.
+    EXPECT_EQ(shot.pixel(w - bw / 2, 0), rgb(pal.color(QPalette::Light)));
+    EXPECT_EQ(shot.pixel(w - bw, h / 2), rgb(pal.color(QPalette::Light)));
+    EXPECT_EQ(shot.pixel(w - 1, h / 2), rgb(pal.color(QPalette::Dark)));
+    EXPECT_EQ(shot.pixel(w - bw / 2, h - 1), rgb(pal.color(QPalette::Dark)));
+    EXPECT_EQ(shot.pixel(w - bw + 2, 2), rgb(pal.color(QPalette::Button)));
+    EXPECT_EQ(shot.pixel(w - bw - 2, h - 1), rgb(pal.color(QPalette::Base)));
+    // The text in the text colour, not a placeholder's grey.
+    int inText = 0;
+    for (int x = 0; x < w - bw; ++x)
+        for (int y = 0; y < h; ++y)
+            inText += shot.pixel(x, y) == rgb(pal.color(QPalette::Text));
+    EXPECT_GT(inText, 0);
+}
+
+// Only the editor's own keys act in a list-only combo: the wheel, Space,
+// F4, Alt+Down, Home, End and the page keys change nothing and open
+// nothing; Ctrl does not stop the letter search.
+TEST(GfxEdit, AListOnlyComboTakesOnlyItsOwnKeys) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    owner.choices = {"Apple", "Banana", "Cherry"};
+    showForEditing(list, owner, {{"Banana"}}, gfxcol::kDropList);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, false, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentIndex(), 1);
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier}, {Qt::Key_F4, Qt::NoModifier},
+                {Qt::Key_Down, Qt::AltModifier}, {Qt::Key_Home, Qt::NoModifier},
+                {Qt::Key_End, Qt::NoModifier},   {Qt::Key_PageDown, Qt::NoModifier},
+                {Qt::Key_PageUp, Qt::NoModifier}};
+    for (const auto& k : keys) {
+        QTest::keyClick(combo, Qt::Key(k.key), k.modifiers);
+        EXPECT_EQ(combo->currentIndex(), 1) << k.key;
+        bool open = combo->view()->isVisible();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open = open || (qobject_cast<QListWidget*>(w) && w->isVisible());
+        EXPECT_FALSE(open) << k.key;
+        EXPECT_EQ(editorOf<QComboBox>(list), combo) << k.key;
+    }
+    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &wheel);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    // Ctrl+C: the key going down still searches.
+    QTest::keyClick(combo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+// Completing changes the text only; Backspace or Delete keeps the next
+// change from completing even when it changed nothing itself. The text part
+// has the editor's id plus one.
+TEST(GfxEdit, EditableComboCompletionChangesOnlyTheText) {
+    CGfxListCtrl list;
+    EditOwner owner;
+    showForEditing(list, owner, {{""}}, gfxcol::kDropDown);
+    ASSERT_TRUE(list.EditCellCombo(0, 1, true, false));
+    auto* combo = editorOf<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(findByResourceId<QLineEdit>(list.viewport(), gfxids::kCellEditor + 1),
+              combo->lineEdit());
+    QTest::keyClicks(combo, "b");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    combo->lineEdit()->clear();
+    // Delete in an empty text changes nothing, but the next letter does not complete.
+    QTest::keyClick(combo, Qt::Key_Delete);
+    QTest::keyClicks(combo, "b");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("b"));
+    QTest::keyClicks(combo, "e");
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    // Keys the text part does not take end there: F4 opens nothing.
+    for (const Qt::Key key : {Qt::Key_F4, Qt::Key_F5, Qt::Key_PageDown, Qt::Key_Insert}) {
+        QTest::keyClick(combo, key);
+        QTest::keyClick(combo->lineEdit(), key);
+    }
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Beta"));
+    EXPECT_EQ(editorOf<QComboBox>(list), combo);
+}
+
+// The text editor widens after a typed character, measured in the list's
+// font; a long text it opens with does not widen it.
+TEST(GfxEdit, TheTextEditorWidensAfterATypedCharacterInTheListsFont) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    const std::string longText(30, 'm');
+    setUp(list, 2, {{longText, "b"}}, {gfxcol::kEdit});
+    list.GetHeaderCtrl()->resizeSection(1, 60);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    auto* edit = editorOf<QLineEdit>(list);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->width(), 60 - 12);
+    QFont big = list.font();
+    big.setPointSize(big.pointSize() * 3);
+    edit->setFont(big);
+    QTest::keyClick(edit, Qt::Key_End);
+    EXPECT_EQ(edit->width(), 60 - 12);
+    QTest::keyClick(edit, 'm');
+    const int needed = list.fontMetrics().horizontalAdvance(edit->text()) + 5;
+    EXPECT_EQ(edit->geometry().right(),
+              std::max(list.viewport()->width() - 1, edit->geometry().left() + needed - 1));
+}
+
+// Up and Down always leave the text editor, Left and Right at its ends,
+// with Ctrl held as well.
+TEST(GfxEdit, CtrlWithAnArrowStillLeavesTheTextEditor) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a", "b"}, {"c", "d"}, {"e", "f"}}, {gfxcol::kEdit, gfxcol::kEdit});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    list.SetCurrentColumn(1);
+    ASSERT_TRUE(list.EditCellText(0, 1, false));
+    auto* edit = editorOf<QLineEdit>(list);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(editorOf<QLineEdit>(list), nullptr);
+    EXPECT_EQ(list.currentIndex().row(), 1);
+    ASSERT_TRUE(list.EditCellText(1, 1, false));
+    edit = editorOf<QLineEdit>(list);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(editorOf<QLineEdit>(list), nullptr);
+    EXPECT_EQ(list.CurrentColumn(), 2);
 }
 
 // The text editor lies over its cell one pixel below the row's top, two
@@ -1898,13 +2052,106 @@ TEST(GfxHeader, ASortedColumnWithoutArrowKeepsTheArrowsRoomFree) {
     ASSERT_GT(inkInArrowRoom(1), 0);
     clickHeader(2);
     ASSERT_EQ(header->SortColumn(), 2);
-    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_FALSE(header->ShowsArrow());
     EXPECT_EQ(inkInArrowRoom(2), 0) << "the text runs into the arrow's room";
     // Sorting another column gives the whole width back.
     clickHeader(1);
     ASSERT_EQ(header->SortColumn(), 1);
-    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_TRUE(header->ShowsArrow());
     EXPECT_GT(inkInArrowRoom(2), 0);
+}
+
+TEST(GfxHeader, OwnerDrawnItemsAreButtonFaceWithMarginsLineArrowsAndCentredImages) {
+    CImageList images;
+    images.imageSize = QSize(16, 16);
+    for (int i = 0; i < 10; ++i) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(qRgb(0, 20 * i, 200));
+        images.images.push_back(image);
+    }
+    CGfxListCtrl list;
+    list.resize(600, 200);
+    setUp(list, 4, {{"a", "b", "c", "d"}});
+    list.SetHeaderImageList(&images);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    for (int c = 1; c <= 4; ++c)
+        header->resizeSection(c, 120);
+    list.SetHeaderItemImage(3, 2);
+    list.SetHeaderItemImage(4, 12); // beyond the ten images: drawn empty
+    const QPalette pal = header->palette();
+    const QColor face(pal.color(QPalette::Button).rgb());
+    const QColor H(pal.color(QPalette::Light).rgb());
+    const QColor S(pal.color(QPalette::Dark).rgb());
+    const int o = 2 * header->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const int B = header->height();
+    auto leftOf = [&](int c) { return header->sectionViewportPosition(c); };
+    auto rightOf = [&](int c) { return leftOf(c) + header->sectionSize(c); };
+    QImage shot;
+    auto grab = [&] { shot = header->viewport()->grab().toImage(); };
+    auto at = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        list.SortByColumn(1, ascending);
+        grab();
+        const int R = rightOf(1);
+        // The whole item is the button face: no gradient, no style frame.
+        EXPECT_EQ(at(leftOf(1) + 1, 1), face);
+        EXPECT_EQ(at(leftOf(1) + 1, B - 2), face);
+        EXPECT_EQ(at(R - 1, B / 2), face);
+        // The text starts o pixels in.
+        int firstInk = -1;
+        for (int x = leftOf(1); x < R - 4 * o && firstInk < 0; ++x)
+            for (int y = 0; y < B; ++y)
+                if (at(x, y) != face) {
+                    firstInk = x;
+                    break;
+                }
+        EXPECT_GE(firstInk, leftOf(1) + o);
+        EXPECT_LE(firstInk, leftOf(1) + o + 2);
+        // The arrow: lines in the highlight and shadow colours.
+        if (ascending) {
+            EXPECT_EQ(at(R - 2 * o, o - 1), H);
+            EXPECT_EQ(at(R - 3 * o / 2, B - o), H);
+            EXPECT_EQ(at(R - 5 * o / 2 - 1, B - o - 1), S);
+        } else {
+            EXPECT_EQ(at(R - 3 * o / 2, o - 1), H);
+            EXPECT_EQ(at(R - 2 * o - 1, B - o), S);
+            EXPECT_EQ(at(R - 5 * o / 2 - 1, o - 1), S);
+        }
+    }
+    // The image item: its image centred, no text; a missing image, nothing.
+    const QColor blue(0, 40, 200);
+    int imageLeft = -1;
+    for (int x = leftOf(3); x < rightOf(3) && imageLeft < 0; ++x)
+        if (at(x, B / 2) == blue)
+            imageLeft = x;
+    EXPECT_EQ(imageLeft, leftOf(3) + (120 - 16) / 2);
+    for (int x = leftOf(4); x < rightOf(4); ++x)
+        for (int y = 0; y < B; ++y)
+            ASSERT_EQ(at(x, y), face) << x << "," << y;
+    // An item the header does not draw keeps the style's look.
+    EXPECT_FALSE(header->IsOwnerDrawn(2));
+
+    // Pressed, the item's rectangle loses one pixel at the left and two at
+    // the top: its text, centred in it, moves one pixel right and one down.
+    auto firstInkOf = [&](int c) {
+        for (int x = leftOf(c); x < rightOf(c) - 4 * o; ++x)
+            for (int y = 0; y < B; ++y)
+                if (at(x, y) != face)
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    grab();
+    const QPoint still = firstInkOf(1);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(leftOf(1) + 60, B / 2));
+    grab();
+    EXPECT_EQ(firstInkOf(1), still + QPoint(1, 1));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(leftOf(1) + 60, B / 2));
 }
 
 TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
@@ -1925,6 +2172,23 @@ TEST(GfxHeader, ADragShowsTheDropMarkerAndMovesOnlyPastTheNextColumn) {
     };
     std::vector<int> clicked;
     QObject::connect(header, &QHeaderView::sectionClicked, [&](int c) { clicked.push_back(c); });
+
+    // The first move with the button held starts the drag, however short;
+    // over the dragged column itself no marker shows yet.
+    QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QMouseEvent nudge(QEvent::MouseMove, QPointF(centreOf(2) + QPoint(1, 0)),
+                      hv->mapToGlobal(QPointF(centreOf(2) + QPoint(1, 0))), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &nudge);
+    ASSERT_TRUE(header->IsDragging());
+    EXPECT_EQ(header->DropPosition(), 2);
+    EXPECT_TRUE(header->MarkerRect().isNull());
+    // Released over the column it was pressed on, nothing moves and the
+    // press is still its click.
+    QTest::mouseRelease(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2) + QPoint(1, 0));
+    EXPECT_FALSE(header->IsDragging());
+    EXPECT_EQ(clicked, std::vector<int>{2});
+    clicked.clear();
 
     // Column at position 2 dropped over position 3: nothing moves.
     QTest::mousePress(hv, Qt::LeftButton, Qt::NoModifier, centreOf(2));
