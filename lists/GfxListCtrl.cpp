@@ -1898,7 +1898,5 @@ void CGfxListCtrl::showCellTip(QPoint pos) {
         if (m_smallImages)
             offset += 16;
     }
-    const QVariant font = m_model->index(row, column).data(Qt::FontRole);
-    m_tip->Show(cell, GetShownCellText(row, column), offset - 1,
-                font.isValid() ? font.value<QFont>() : this->font());
+    m_tip->Show(cell, GetShownCellText(row, column), offset - 1);
 }

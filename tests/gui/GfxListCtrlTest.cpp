@@ -1541,11 +1541,12 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     hover(list.viewport(), cell.center());
     CGfxListTip& tip = list.CellTip();
     ASSERT_TRUE(tip.IsVisible());
-    // The tip's text starts one pixel before the cell's, 5 pixels in; the
-    // tip covers the cell from one pixel above it.
+    // The tip starts one pixel before the cell's text, 5 pixels in, and its
+    // text inside its frame where the cell's stands; it covers the cell from
+    // one pixel above it.
     const QRect shown = tip.Window()->geometry();
     const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
-    EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
+    EXPECT_EQ(shown.left(), cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
     EXPECT_EQ(shown.top(), cellTopLeft.y() - 1);
     EXPECT_EQ(shown.height(), cell.height() + 1);
     EXPECT_GE(shown.width(), list.fontMetrics().horizontalAdvance(toQString(longText)));
@@ -1645,8 +1646,78 @@ TEST(GfxTip, NoTipWhileTheProgramHasNoActiveWindow) {
     list.GetHeaderCtrl()->resizeSection(1, 40);
     QApplication::setActiveWindow(nullptr);
     CGfxListTip tip(list.viewport());
-    EXPECT_FALSE(
-        tip.Show(list.GetCellRect(0, 1), QStringLiteral("someone@example.com"), 3, list.font()));
+    EXPECT_FALSE(tip.Show(list.GetCellRect(0, 1), QStringLiteral("someone@example.com"), 3));
+}
+
+// The tip of a bold cell and of a plain one alike: measured and drawn in the
+// list's own font, from the cell's left plus the offset, the text's width
+// and 3 wide, the text at the top left inside the frame. It is a window of
+// its own that holds the mouse: a move within the cell keeps it, a press on
+// it hides it and is the click of the cell beneath.
+TEST(GfxTip, TheTipIsMeasuredInTheListsFontAndHoldsTheMouse) {
+    const std::string longText = "someone.with.a.long.name@example.com";
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold cell" : "plain cell");
+        QWidget window;
+        CGfxListCtrl list(&window);
+        list.resize(400, 200);
+        setUp(list, 2, {{"x", "y"}, {longText, "short"}});
+        list.SetCellInfoCallback([bold](CGfxExInfo& info) {
+            info.flags = bold ? GFX_BOLD : 0;
+            return info.kind == NTEX_ITEMINFO && bold;
+        });
+        window.resize(420, 220);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        list.setFocus();
+        const QRect cell = list.visualRect(list.model()->index(1, 1));
+        hover(list.viewport(), cell.center());
+        CGfxListTip& tip = list.CellTip();
+        ASSERT_TRUE(tip.IsVisible());
+        QWidget* shown = tip.Window();
+        EXPECT_EQ(shown->parentWidget(), nullptr);
+        const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
+        const QRect geometry = shown->geometry();
+        EXPECT_EQ(geometry.left(), cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
+        EXPECT_EQ(geometry.width(), list.fontMetrics().horizontalAdvance(toQString(longText)) + 3);
+        EXPECT_EQ(shown->font(), list.font());
+        // The text's ink starts in the frame's first rows: it stands at the
+        // top, not in the middle.
+        const QImage image = shown->grab().toImage();
+        const QRgb ground = QApplication::palette().color(QPalette::ToolTipBase).rgb();
+        int top = -1;
+        for (int y = 1; y < image.height() - 1 && top < 0; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                if ((image.pixel(x, y) | 0xFF000000u) != (ground | 0xFF000000u)) {
+                    top = y;
+                    break;
+                }
+        ASSERT_GE(top, 1);
+        EXPECT_LE(top, 1 + list.fontMetrics().ascent() - list.fontMetrics().capHeight());
+        EXPECT_EQ(QWidget::mouseGrabber(), shown);
+        // A move within the cell, given to the tip, keeps it.
+        auto toTip = [&](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+            const QPoint global = list.viewport()->mapToGlobal(at);
+            QMouseEvent e(type, QPointF(shown->mapFromGlobal(global)), QPointF(global), button,
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(shown, &e);
+        };
+        toTip(QEvent::MouseMove, cell.center() + QPoint(20, 0), Qt::NoButton);
+        EXPECT_TRUE(tip.IsVisible());
+        // A press on the tip hides it and selects the row beneath.
+        list.clearSelection();
+        toTip(QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+        EXPECT_FALSE(tip.IsVisible());
+        EXPECT_NE(QWidget::mouseGrabber(), shown);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list.FirstSelectedRow() == 1; }, 1000));
+        // A move off the cell, given to the tip, hides it.
+        hover(list.viewport(), cell.center());
+        ASSERT_TRUE(tip.IsVisible());
+        toTip(QEvent::MouseMove, list.GetCellRect(0, 2).center(), Qt::NoButton);
+        EXPECT_FALSE(tip.IsVisible());
+    }
 }
 
 TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {
