@@ -112,6 +112,28 @@ private:
         QCoreApplication::postEvent(
             under, new QMouseEvent(m.type(), QPointF(under->mapFromGlobal(global)),
                                    m.globalPosition(), m.button(), m.buttons(), m.modifiers()));
+        if (m.type() == QEvent::MouseButtonPress)
+            holdUntilReleased(under);
+    }
+
+    // The window system gave the press to the tip, so the release would go
+    // nowhere: the window that now has the press holds the mouse, as it
+    // would had the press been its own, until every button is up.
+    static void holdUntilReleased(QWidget* receiver) {
+        receiver->grabMouse();
+        auto* watch = new QTimer(receiver);
+        watch->setInterval(50);
+        QPointer<QWidget> held(receiver);
+        // Once no button is down any more: the release has reached the
+        // window, or a menu that opened took it.
+        QObject::connect(watch, &QTimer::timeout, watch, [held, watch] {
+            if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                return;
+            if (held && mouseGrabber() == held)
+                held->releaseMouse();
+            watch->deleteLater();
+        });
+        watch->start();
     }
 
     QPointer<QWidget> m_list;

@@ -1709,9 +1709,12 @@ TEST(GfxTip, TheTipIsMeasuredInTheListsFontAndHoldsTheMouse) {
         list.clearSelection();
         toTip(QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
         EXPECT_FALSE(tip.IsVisible());
-        EXPECT_NE(QWidget::mouseGrabber(), shown);
+        // The list holds the mouse until the button is up, so the release
+        // the window system sends is the list's too.
+        EXPECT_EQ(QWidget::mouseGrabber(), list.viewport());
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return list.FirstSelectedRow() == 1; }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QWidget::mouseGrabber(); }, 1000));
         // A move off the cell, given to the tip, hides it.
         hover(list.viewport(), cell.center());
         ASSERT_TRUE(tip.IsVisible());
