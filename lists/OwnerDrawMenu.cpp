@@ -369,7 +369,7 @@ void COwnerDrawMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& opt
     const QRect textArea(QPoint(cell.right() + 2, r.top()), r.bottomRight());
     painter.fillRect(hasImage || checked ? textArea : r, colour(selected ? Highlight : MenuGround));
     if (hasImage) {
-        const QRect frame = cell.adjusted(0, 0, -1, -1);
+        const QRect& frame = cell;
         if (selected && !disabled) {
             painter.setPen(colour(ButtonHighlight));
             painter.drawLine(frame.topLeft(), frame.topRight());

@@ -400,6 +400,14 @@ TEST(OwnerDrawMenu, AToolbarGivesItsCommandsImagesOutsideTheHighlight) {
             EXPECT_EQ(image.pixel(centre), highlight);
         }
         EXPECT_EQ(image.pixel(r.left() + r.height() + 2, r.center().y()), highlight) << id;
+        if (id == gfxids::kEditCut) {
+            // Selected and enabled: the cell's edge raised, out to its last pixels.
+            const QRgb light = menu.colour(COwnerDrawMenu::ButtonHighlight).rgb();
+            const QRgb dark = menu.colour(COwnerDrawMenu::ButtonShadow).rgb();
+            EXPECT_EQ(image.pixel(r.left(), r.center().y()), light);
+            EXPECT_EQ(image.pixel(r.left() + r.height() - 1, r.center().y()), dark);
+            EXPECT_EQ(image.pixel(centre.x(), r.bottom()), dark);
+        }
     }
 }
 
