@@ -263,6 +263,11 @@ public:
     // Used by the column manager.
     void SetColumns(const std::vector<CGfxColumnDef>& shown);
 
+    // Draws row r as the list view's owner-drawn row: background and
+    // highlight, the row's images, each cell overlapping clip (viewport
+    // coordinates), grid lines, the line under the row and the focus frame.
+    void DrawItem(QPainter& painter, int r, const QRect& clip) const;
+
     static const char* EmptyListText();
     // Where the focused row's dotted frame is drawn (viewport coordinates);
     // empty without a focused row.

@@ -1,24 +1,26 @@
 #pragma once
 // The tip of a list cell or list box entry whose text does not fit: a small
-// window with the whole text, laid exactly over the clipped text while the
-// pointer stays on that cell. Each list owns one. The tip takes no input:
-// a click lands on the cell beneath, keys stay with the list, and the list
-// hides the tip when the pointer leaves the cell, a button goes down, a key
-// goes down, the list scrolls or the program loses the focus. The pointer
-// can leave without the list hearing of it (the tip itself is under the
-// pointer when the list hears the pointer go), so the shown tip also looks
-// for itself, every few moments, whether the pointer is still on its cell.
-#include <QFont>
+// window of its own (no parent, no owner) with the whole text, laid over the
+// clipped text while the pointer stays on that cell. Each list owns one.
+// The shown tip holds the mouse: moves within the cell keep it up; a move
+// off the cell or a button press hides it and goes on to the window under
+// the pointer, so a click on the tip is the cell's click. Keys stay with the
+// list, which hides the tip when one goes down, when it scrolls or when the
+// program loses the focus. Where the window system does not hand the tip
+// the mouse, the shown tip also looks for itself, every few moments,
+// whether the pointer is still on its cell.
 #include <QPointer>
 #include <QRect>
 #include <QString>
 
+class QFont;
 class QWidget;
 class CGfxListTipWnd;
 
 class CGfxListTip {
 public:
-    // parent: the widget whose coordinates the cells are given in.
+    // parent: the widget whose coordinates the cells are given in; the tip
+    // measures and draws in its font.
     explicit CGfxListTip(QWidget* parent);
     ~CGfxListTip();
     CGfxListTip(const CGfxListTip&) = delete;
@@ -30,11 +32,12 @@ public:
     // starting offset pixels into the cell, when the text is clipped and a
     // window of the program has the focus. Nothing while it is shown: it has
     // to hide first. Returns whether it is shown now.
-    bool Show(const QRect& cell, const QString& text, int offset, const QFont& font);
+    bool Show(const QRect& cell, const QString& text, int offset);
     void Hide();
     bool IsVisible() const;
-    // The cell the shown tip belongs to; moves inside it keep the tip up.
-    QRect StayArea() const { return m_cell; }
+    // Where moves keep the shown tip up, in the parent's coordinates: the
+    // cell, one pixel wider and two higher.
+    QRect StayArea() const { return m_stay; }
     // The text the tip was last shown with.
     QString Text() const;
     // Whether the pointer is on that cell, with no other window (a dialog
@@ -49,4 +52,5 @@ private:
     QPointer<QWidget> m_parent;
     QPointer<CGfxListTipWnd> m_window;
     QRect m_cell;
+    QRect m_stay;
 };

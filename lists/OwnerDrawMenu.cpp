@@ -4,6 +4,7 @@
 #include "lists/GfxListIds.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
+#include "res/ResImages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -159,8 +160,13 @@ COwnerDrawMenu::COwnerDrawMenu(QWidget* owner)
                  palette.color(QPalette::Light),
                  palette.color(QPalette::Dark)};
     m_menuFont = QApplication::font("QMenu");
-    m_boldFont = m_menuFont;
+    CreateBoldFont();
+}
+
+bool COwnerDrawMenu::CreateBoldFont() {
+    m_boldFont = normalFont();
     m_boldFont.setWeight(QFont::Bold);
+    return true;
 }
 
 COwnerDrawMenu::~COwnerDrawMenu() {
@@ -180,36 +186,79 @@ void COwnerDrawMenu::AppendSeparator() {
     m_menu->addSeparator();
 }
 
+QMenu* COwnerDrawMenu::AppendSubmenu(std::string_view gbkText) {
+    auto* submenu = new OwnerDrawQMenu(*this, m_menu.get());
+    submenu->setTitle(toQString(gbkText));
+    m_menu->addMenu(submenu);
+    return submenu;
+}
+
 void COwnerDrawMenu::SetDefaultItem(int id) {
     m_menu->setDefaultAction(Item(id));
 }
 
 bool COwnerDrawMenu::LoadToolbar(int resourceId) {
-    (void)resourceId;
-    return false;
+    const QByteArray toolbar = LoadResToolbar(resourceId);
+    if (toolbar.isEmpty())
+        return false;
+    return LoadToolbar(std::span(reinterpret_cast<const uint8_t*>(toolbar.constData()),
+                                 static_cast<size_t>(toolbar.size())),
+                       LoadResBitmap(resourceId));
 }
 
-bool COwnerDrawMenu::LoadToolbar(const QImage& strip, QSize imageSize,
-                                 std::span<const int> commands) {
-    CImageList images;
-    if (imageSize.isEmpty() ||
-        !CreateImageListFromBitmap(images, strip, qRgb(192, 192, 192), imageSize.width()))
+bool COwnerDrawMenu::LoadToolbar(std::span<const uint8_t> toolbar, const QImage& bitmap) {
+    auto word = [&](size_t i) { return int(toolbar[2 * i]) | int(toolbar[2 * i + 1]) << 8; };
+    if (toolbar.size() < 8)
         return false;
+    const QSize imageSize(word(1), word(2));
+    const int count = word(3);
+    if (toolbar.size() < 8 + 2 * size_t(count) || imageSize.isEmpty() || bitmap.isNull())
+        return false;
+    // The images hold 16 colours, those of the standard palette.
+    static const QList<QRgb> kColours = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    const QImage reduced = bitmap.convertToFormat(QImage::Format_RGB32)
+                               .convertToFormat(QImage::Format_Indexed8, kColours,
+                                                Qt::ThresholdDither | Qt::AvoidDither)
+                               .convertToFormat(QImage::Format_RGB32);
+    CImageList images;
+    if (!CreateImageListFromBitmap(images, reduced, qRgb(192, 192, 192), imageSize.width()))
+        return false;
+    // Room for as many images as the toolbar has items, no more.
+    while (images.count() > count)
+        images.images.removeLast();
     m_imageSize = imageSize;
     m_images = std::move(images);
+    m_imageBackground = colour(ButtonFace);
     int image = 0;
-    for (int id : commands) {
-        if (id != 0)
+    for (int i = 0; i < count; ++i) {
+        if (const int id = word(4 + size_t(i)); id != 0)
             MapToolbarId(image++, id);
     }
     return true;
 }
 
 void COwnerDrawMenu::ConvertToOwnerDraw() {
-    const QList<QAction*> actions = m_menu->actions();
+    convertMenu(*m_menu, 0);
+}
+
+bool COwnerDrawMenu::convertMenu(QMenu& menu, int depth) {
+    const QList<QAction*> actions = menu.actions();
     bool converted = false;
     for (qsizetype i = actions.size() - 1; i >= 0; --i) {
         QAction* action = actions[i];
+        if (QMenu* submenu = action->menu()) {
+            convertMenu(*submenu, depth + 1);
+            if (!m_recordOf.count(action)) {
+                m_recordOf[action] = &AddItemRecord(fromQString(action->text()),
+                                                    depth == 0 ? kSubmenuCode : kDeepSubmenuCode);
+                converted = true;
+            }
+            continue;
+        }
         if (m_recordOf.count(action))
             continue;
         const int id = action->isSeparator() ? kSeparatorCode : action->data().toInt();
@@ -219,18 +268,26 @@ void COwnerDrawMenu::ConvertToOwnerDraw() {
             &AddItemRecord(action->isSeparator() ? std::string() : fromQString(action->text()), id);
         converted = true;
     }
-    if (converted && !dynamic_cast<OwnerDrawStyle*>(m_menu->style())) {
-        auto* style = new OwnerDrawStyle(*this, static_cast<const OwnerDrawQMenu&>(*m_menu));
-        style->setParent(m_menu.get());
-        m_menu->setStyle(style);
+    auto* drawn = dynamic_cast<OwnerDrawQMenu*>(&menu);
+    if (converted && drawn && !dynamic_cast<OwnerDrawStyle*>(menu.style())) {
+        auto* style = new OwnerDrawStyle(*this, *drawn);
+        style->setParent(drawn);
+        drawn->setStyle(style);
     }
+    return converted;
 }
 
 void COwnerDrawMenu::UpdateMenuState(const std::function<bool(int id)>& enabled) {
-    const QList<QAction*> actions = m_menu->actions();
+    updateMenu(*m_menu, enabled);
+}
+
+void COwnerDrawMenu::updateMenu(QMenu& menu, const std::function<bool(int id)>& enabled) {
+    const QList<QAction*> actions = menu.actions();
     for (qsizetype i = actions.size() - 1; i >= 0; --i) {
         QAction* action = actions[i];
-        if (!action->isSeparator() && action->data().toInt() != 0)
+        if (QMenu* submenu = action->menu())
+            updateMenu(*submenu, enabled);
+        else if (!action->isSeparator() && action->data().toInt() != 0)
             action->setEnabled(enabled(action->data().toInt()));
     }
 }
@@ -240,12 +297,14 @@ QSize COwnerDrawMenu::MeasureItem(const ItemRecord& record) const {
         return {10, kSeparatorHeight};
     if (record.text.empty())
         return {100, m_imageSize.height() + 5};
-    // The whole text as one line with tabs at every eight average character
-    // widths, in the normal font even for the bold default item; "&" counts
-    // as a character.
-    const QFontMetrics metrics(m_menuFont);
+    // The normal font even for the bold default item; "&" counts as a
+    // character. A command's text is one line with tabs at every eight
+    // average character widths, a submenu's one centred line.
+    const QFontMetrics metrics(normalFont());
     const int stop = 8 * metrics.averageCharWidth();
-    const QStringList parts = toQString(record.text).split(QLatin1Char('\t'));
+    const QString text = toQString(record.text);
+    const QStringList parts =
+        record.id == kSubmenuCode ? QStringList{text} : text.split(QLatin1Char('\t'));
     int textWidth = 0;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
@@ -276,7 +335,7 @@ void COwnerDrawMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& opt
     const bool checked = option.checkType != QStyleOptionMenuItem::NotCheckable && option.checked;
     painter.save();
     painter.setFont(option.menuItemType == QStyleOptionMenuItem::DefaultItem ? m_boldFont
-                                                                             : m_menuFont);
+                                                                             : normalFont());
     if (record.id == kSeparatorCode) {
         painter.fillRect(r, colour(MenuGround));
         painter.setPen(colour(ButtonShadow));
@@ -286,12 +345,31 @@ void COwnerDrawMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& opt
         painter.restore();
         return;
     }
+    if (record.id == kSubmenuCode) {
+        // An item of the menu itself that opens a submenu: its text centred
+        // on the menu colour, pressed in while selected.
+        painter.fillRect(r, colour(MenuGround));
+        if (selected && !disabled) {
+            const QRect& frame = r;
+            painter.setPen(colour(ButtonShadow));
+            painter.drawLine(frame.topLeft(), frame.topRight());
+            painter.drawLine(frame.topLeft(), frame.bottomLeft());
+            painter.setPen(colour(ButtonHighlight));
+            painter.drawLine(frame.bottomLeft(), frame.bottomRight());
+            painter.drawLine(frame.topRight(), frame.bottomRight());
+        }
+        painter.setPen(colour(disabled ? GrayText : MenuText));
+        painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                         toQString(record.text));
+        painter.restore();
+        return;
+    }
     const bool hasImage = record.image >= 0 && record.image < m_images.count();
     const QRect cell(r.left(), r.top(), r.height(), r.height());
     const QRect textArea(QPoint(cell.right() + 2, r.top()), r.bottomRight());
     painter.fillRect(hasImage || checked ? textArea : r, colour(selected ? Highlight : MenuGround));
     if (hasImage) {
-        const QRect frame = cell.adjusted(0, 0, -1, -1);
+        const QRect& frame = cell;
         if (selected && !disabled) {
             painter.setPen(colour(ButtonHighlight));
             painter.drawLine(frame.topLeft(), frame.topRight());
@@ -307,9 +385,18 @@ void COwnerDrawMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& opt
         const QPoint at(cell.left() + (cell.width() - image.width()) / 2,
                         cell.top() + (cell.height() - image.height()) / 2);
         QPixmap pixmap = QPixmap::fromImage(image);
-        if (disabled)
+        if (disabled) {
             pixmap = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+        } else if (m_imageBackground.isValid()) {
+            // The image list's background shows where the image is transparent.
+            painter.fillRect(QRect(at, image.size()), m_imageBackground);
+        }
         painter.drawPixmap(at, pixmap);
+    } else if (checked && m_checkMarks.count() > 0) {
+        const QImage& mark = m_checkMarks.images[0];
+        painter.drawImage(QPoint(cell.left() + (cell.width() - mark.width()) / 2,
+                                 cell.top() + (cell.height() - mark.height()) / 2 - 2),
+                          mark);
     }
     QRect textRect = textArea.adjusted(2, 0, -15, 0);
     textRect.setTop(textRect.top() + (textArea.height() - painter.fontMetrics().height()) / 2);
@@ -354,9 +441,17 @@ const COwnerDrawMenu::ItemRecord* COwnerDrawMenu::Record(const QAction* action) 
 }
 
 QAction* COwnerDrawMenu::Item(int id) const {
-    for (QAction* action : m_menu->actions()) {
-        if (!action->isSeparator() && action->data().toInt() == id)
+    return findItem(*m_menu, id);
+}
+
+QAction* COwnerDrawMenu::findItem(const QMenu& menu, int id) const {
+    for (QAction* action : menu.actions()) {
+        if (QMenu* submenu = action->menu()) {
+            if (QAction* found = findItem(*submenu, id))
+                return found;
+        } else if (!action->isSeparator() && action->data().toInt() == id) {
             return action;
+        }
     }
     return nullptr;
 }

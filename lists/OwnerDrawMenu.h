@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,8 +30,12 @@ public:
     // The image cell's size until a toolbar sets it, and a separator's height.
     static constexpr int kImageSize = 20;
     static constexpr int kSeparatorHeight = 6;
-    // Record code of a separator, and the longest record text in bytes.
+    // Record codes: a separator, an item opening a submenu in the menu
+    // itself, one opening a submenu deeper down; the longest record text in
+    // bytes.
     static constexpr int kSeparatorCode = -3;
+    static constexpr int kSubmenuCode = -4;
+    static constexpr int kDeepSubmenuCode = -2;
     static constexpr size_t kMaxRecordText = 127;
 
     struct ItemRecord {
@@ -63,21 +68,32 @@ public:
     // id is the command the item sends; the action's objectName is the id.
     QAction* AppendItem(int id, std::string_view gbkText, bool enabled = true);
     void AppendSeparator();
+    // An item opening a submenu, which is drawn here as well once converted.
+    QMenu* AppendSubmenu(std::string_view gbkText);
     // The default item is drawn in bold.
     void SetDefaultItem(int id);
 
-    // The images of a toolbar resource. The resources hold no toolbar for
-    // the menus, so a resource id finds none (false) and items stay imageless.
+    // The images of the toolbar resource of that id and its bitmap of the
+    // same id. The resources hold no toolbar for the menus, so the menus'
+    // id finds none (false) and items stay imageless.
     bool LoadToolbar(int resourceId);
-    // A toolbar's strip, cut into images of imageSize; the commands in button
-    // order, 0 for a gap that takes no image.
-    bool LoadToolbar(const QImage& strip, QSize imageSize, std::span<const int> commands);
-    // Gives every item not yet drawn here a record and draws it from then on;
-    // a second call adds nothing.
+    // A toolbar resource's bytes (see LoadResToolbar) and its bitmap strip:
+    // the images take the toolbar's size, 16 colours, RGB(192,192,192)
+    // transparent and the button face behind; each command, in order, takes
+    // the next image, a gap (0) none. False for a layout too short for its
+    // count or a strip without an image.
+    bool LoadToolbar(std::span<const uint8_t> toolbar, const QImage& bitmap);
+    // Gives every item not yet drawn here a record and draws it from then on,
+    // submenus first; a second call adds nothing.
     void ConvertToOwnerDraw();
-    // Every command item is enabled as the owner's routing says; a command
-    // the owner does not handle (false) is grayed.
+    // Every command item, in submenus too, is enabled as the owner's routing
+    // says; a command the owner does not handle (false) is grayed.
     void UpdateMenuState(const std::function<bool(int id)>& enabled);
+    // The bold font made anew from the normal font (the replacement font
+    // when set, else the menu font); true when made.
+    bool CreateBoldFont();
+    // The image drawn for a checked item without an image of its own.
+    CImageList& CheckMarks() { return m_checkMarks; }
 
     // The measure and the drawing of one converted item.
     QSize MeasureItem(const ItemRecord& record) const;
@@ -91,6 +107,10 @@ public:
     const ItemRecord* Record(const QAction* action) const;
     const QColor& colour(Colour which) const { return m_colours[which]; }
     const QFont& menuFont() const { return m_menuFont; }
+    // The font items are measured and drawn in: the replacement font when
+    // set, else the menu font.
+    const QFont& normalFont() const { return m_replacementFont ? *m_replacementFont : m_menuFont; }
+    const QFont& boldFont() const { return m_boldFont; }
 
     QAction* Item(int id) const;
     QMenu& menu() { return *m_menu; }
@@ -100,13 +120,19 @@ public:
 private:
     void DrawItemText(QPainter& painter, const QRect& rect, const QString& text,
                       const QColor& colour) const;
+    bool convertMenu(QMenu& menu, int depth);
+    void updateMenu(QMenu& menu, const std::function<bool(int id)>& enabled);
+    QAction* findItem(const QMenu& menu, int id) const;
 
     std::unique_ptr<QMenu> m_menu;
     std::array<QColor, kColours> m_colours;
     QFont m_menuFont;
+    std::optional<QFont> m_replacementFont; // nothing sets it
     QFont m_boldFont;
     QSize m_imageSize{kImageSize, kImageSize};
     CImageList m_images;
+    QColor m_imageBackground;
+    CImageList m_checkMarks; // nothing fills it
     std::vector<std::unique_ptr<ItemRecord>> m_records;
     std::unordered_map<const QAction*, const ItemRecord*> m_recordOf;
     std::vector<std::pair<int, int>> m_toolbarIds; // (image, command)

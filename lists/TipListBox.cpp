@@ -131,5 +131,5 @@ void CTipListBox::showTip(QPoint pos) {
     cell.setBottom(cell.bottom() + 2);
     const int offset = visualItemRect(it).left() +
                        style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    m_tip->Show(cell, it->text(), offset, font());
+    m_tip->Show(cell, it->text(), offset);
 }

@@ -10,6 +10,21 @@ QIcon CImageList::icon(int index) const {
     return QIcon(QPixmap::fromImage(images[index]));
 }
 
+void CImageList::SetOverlayImage(int image, int overlay) {
+    if (overlay < 1 || overlay > 15)
+        return;
+    while (overlays.size() < overlay)
+        overlays.append(-1);
+    overlays[overlay - 1] = image;
+}
+
+const QImage* CImageList::OverlayImage(int overlay) const {
+    if (overlay < 1 || overlay > overlays.size())
+        return nullptr;
+    const int image = overlays[overlay - 1];
+    return image >= 0 && image < count() ? &images[image] : nullptr;
+}
+
 int CreateImageListFromBitmap(CImageList& list, const QImage& strip, QRgb maskColour,
                               int imageWidth) {
     if (strip.isNull() || imageWidth <= 0 || strip.width() < imageWidth)

@@ -11,8 +11,15 @@ struct CImageList {
     QSize imageSize;
     QList<QImage> images;
 
+    // Overlay n (from 1) is the image overlays[n - 1], -1 for none: a row
+    // whose state carries overlay n draws that image over its own.
+    QList<int> overlays;
+
     int count() const { return static_cast<int>(images.size()); }
     QIcon icon(int index) const;
+    void SetOverlayImage(int image, int overlay);
+    // The image of an overlay, null for none.
+    const QImage* OverlayImage(int overlay) const;
 };
 
 // 1 on success, 0 when the strip is missing or narrower than one image.

@@ -371,6 +371,12 @@ QImage LoadResBitmap(int id) {
     }
 }
 
+QByteArray LoadResToolbar(int) {
+    // The program's command pictures are drawn by commandIcon; no toolbar
+    // resource maps commands to bitmap strips.
+    return {};
+}
+
 QIcon LoadResIcon(int id) {
     // The window and the tray show the same card picture.
     if (id != IDI_MAINFRAME && id != IDI_APPTRAY)

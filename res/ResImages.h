@@ -2,6 +2,7 @@
 // The program's own pictures, drawn in code: the logo, the splash picture,
 // the exit banner, the tree image strips and the application icon; the
 // splitter handle bitmaps are embedded files.
+#include <QByteArray>
 #include <QColor>
 #include <QCursor>
 #include <QIcon>
@@ -14,6 +15,10 @@ inline constexpr QRgb kStripMaskColour = qRgb(255, 0, 255);
 
 // A null image for an id the program has no bitmap for.
 QImage LoadResBitmap(int id);
+// The bytes of a toolbar resource: version, image width, image height and
+// item count, then the items' command ids (0 for a gap), 16 bits each, low
+// byte first. Empty for an id the program has no toolbar for.
+QByteArray LoadResToolbar(int id);
 QIcon LoadResIcon(int id);
 QCursor LoadResCursor(int id);
 

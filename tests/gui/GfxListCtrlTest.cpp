@@ -1724,11 +1724,12 @@ TEST(GfxTip, LiesOverTheClippedTextWhileThePointerStaysOnItsCell) {
     hover(list.viewport(), cell.center());
     CGfxListTip& tip = list.CellTip();
     ASSERT_TRUE(tip.IsVisible());
-    // The tip's text starts one pixel before the cell's, 5 pixels in; the
-    // tip covers the cell from one pixel above it.
+    // The tip starts one pixel before the cell's text, 5 pixels in, and its
+    // text inside its frame where the cell's stands; it covers the cell from
+    // one pixel above it.
     const QRect shown = tip.Window()->geometry();
     const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
-    EXPECT_EQ(shown.left() + 1, cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
+    EXPECT_EQ(shown.left(), cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
     EXPECT_EQ(shown.top(), cellTopLeft.y() - 1);
     EXPECT_EQ(shown.height(), cell.height() + 1);
     EXPECT_GE(shown.width(), list.fontMetrics().horizontalAdvance(toQString(longText)));
@@ -1828,8 +1829,81 @@ TEST(GfxTip, NoTipWhileTheProgramHasNoActiveWindow) {
     list.GetHeaderCtrl()->resizeSection(1, 40);
     QApplication::setActiveWindow(nullptr);
     CGfxListTip tip(list.viewport());
-    EXPECT_FALSE(
-        tip.Show(list.GetCellRect(0, 1), QStringLiteral("someone@example.com"), 3, list.font()));
+    EXPECT_FALSE(tip.Show(list.GetCellRect(0, 1), QStringLiteral("someone@example.com"), 3));
+}
+
+// The tip of a bold cell and of a plain one alike: measured and drawn in the
+// list's own font, from the cell's left plus the offset, the text's width
+// and 3 wide, the text at the top left inside the frame. It is a window of
+// its own that holds the mouse: a move within the cell keeps it, a press on
+// it hides it and is the click of the cell beneath.
+TEST(GfxTip, TheTipIsMeasuredInTheListsFontAndHoldsTheMouse) {
+    const std::string longText = "someone.with.a.long.name@example.com";
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold cell" : "plain cell");
+        QWidget window;
+        CGfxListCtrl list(&window);
+        list.resize(400, 200);
+        setUp(list, 2, {{"x", "y"}, {longText, "short"}});
+        list.SetCellInfoCallback([bold](CGfxExInfo& info) {
+            info.flags = bold ? GFX_BOLD : 0;
+            return info.kind == NTEX_ITEMINFO && bold;
+        });
+        window.resize(420, 220);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        list.setFocus();
+        const QRect cell = list.visualRect(list.model()->index(1, 1));
+        hover(list.viewport(), cell.center());
+        CGfxListTip& tip = list.CellTip();
+        ASSERT_TRUE(tip.IsVisible());
+        QWidget* shown = tip.Window();
+        EXPECT_EQ(shown->parentWidget(), nullptr);
+        const QPoint cellTopLeft = list.viewport()->mapToGlobal(cell.topLeft());
+        const QRect geometry = shown->geometry();
+        EXPECT_EQ(geometry.left(), cellTopLeft.x() + CGfxListCtrl::kTextInset - 1);
+        EXPECT_EQ(geometry.width(), list.fontMetrics().horizontalAdvance(toQString(longText)) + 3);
+        EXPECT_EQ(shown->font(), list.font());
+        // The text's ink starts in the frame's first rows: it stands at the
+        // top, not in the middle.
+        const QImage image = shown->grab().toImage();
+        const QRgb ground = QApplication::palette().color(QPalette::ToolTipBase).rgb();
+        int top = -1;
+        for (int y = 1; y < image.height() - 1 && top < 0; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                if ((image.pixel(x, y) | 0xFF000000u) != (ground | 0xFF000000u)) {
+                    top = y;
+                    break;
+                }
+        ASSERT_GE(top, 1);
+        EXPECT_LE(top, 1 + list.fontMetrics().ascent() - list.fontMetrics().capHeight());
+        EXPECT_EQ(QWidget::mouseGrabber(), shown);
+        // A move within the cell, given to the tip, keeps it.
+        auto toTip = [&](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+            const QPoint global = list.viewport()->mapToGlobal(at);
+            QMouseEvent e(type, QPointF(shown->mapFromGlobal(global)), QPointF(global), button,
+                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(shown, &e);
+        };
+        toTip(QEvent::MouseMove, cell.center() + QPoint(20, 0), Qt::NoButton);
+        EXPECT_TRUE(tip.IsVisible());
+        // A press on the tip hides it and selects the row beneath.
+        list.clearSelection();
+        toTip(QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+        EXPECT_FALSE(tip.IsVisible());
+        // The list holds the mouse until the button is up, so the release
+        // the window system sends is the list's too.
+        EXPECT_EQ(QWidget::mouseGrabber(), list.viewport());
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list.FirstSelectedRow() == 1; }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QWidget::mouseGrabber(); }, 1000));
+        // A move off the cell, given to the tip, hides it.
+        hover(list.viewport(), cell.center());
+        ASSERT_TRUE(tip.IsVisible());
+        toTip(QEvent::MouseMove, list.GetCellRect(0, 2).center(), Qt::NoButton);
+        EXPECT_FALSE(tip.IsVisible());
+    }
 }
 
 TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {
@@ -1846,13 +1920,148 @@ TEST(GfxList, TheFocusedRowWearsAFrameAcrossTheWholeRow) {
     // GLS_FULLWIDTHROWS: out to the right edge, past the columns.
     EXPECT_EQ(frame.right(), list.viewport()->width() - 1);
     const QImage image = list.viewport()->grab().toImage();
-    const QColor text = list.palette().color(QPalette::Text);
+    // Black dots, whatever the colours of the theme.
+    const QColor text(Qt::black);
     int dots = 0;
     for (int x = frame.left(); x < frame.right(); ++x)
         dots += image.pixelColor(x, frame.top()) == text;
     // Dotted: about every other pixel of the top edge.
     EXPECT_GT(dots, frame.width() / 4);
     EXPECT_LT(dots, frame.width() * 3 / 4);
+}
+
+// Rows are drawn a row at a time, as the list view's owner-drawn rows: the
+// owner's separator asked once a row with the row's rectangle; with row
+// ex-info the answered text colour stays in the first column; an image cell
+// of the first column draws image 0 for an empty text; the current cell's
+// fill and the grid lines at their places; a drop-highlighted row
+// highlighted like a selected one out to the edge; text in the button-text
+// colour; a row's overlay image over its icon.
+TEST(GfxList, RowsAreDrawnWholeAsTheListViewDrawsThem) {
+    const QColor base(255, 255, 255), highlight(0, 0, 200), highlightText(255, 255, 254),
+        buttonText(0, 128, 0), text(200, 0, 200), orange(255, 128, 0), grid(192, 192, 192);
+    auto filled = [](std::initializer_list<QRgb> colours) {
+        CImageList images;
+        images.imageSize = QSize(16, 16);
+        for (QRgb colour : colours) {
+            QImage image(16, 16, QImage::Format_ARGB32);
+            image.fill(colour);
+            images.images.push_back(image);
+        }
+        return images;
+    };
+    CImageList icons = filled({qRgb(255, 0, 0), qRgba(0, 0, 0, 0)});
+    // Overlay 1: a yellow corner over the icon.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            icons.images[1].setPixel(x, y, qRgb(255, 255, 0));
+    icons.SetOverlayImage(1, 1);
+    const CImageList cellImages = filled({qRgb(0, 200, 0)});
+    CGfxListCtrl list;
+    list.resize(300, 150);
+    QPalette pal = list.palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, base);
+        pal.setColor(group, QPalette::Highlight, highlight);
+        pal.setColor(group, QPalette::HighlightedText, highlightText);
+        pal.setColor(group, QPalette::ButtonText, buttonText);
+        pal.setColor(group, QPalette::Text, text);
+    }
+    list.setPalette(pal);
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "C0", std::nullopt, 0, 60, gfxcol::kImage);
+    columns.AddColumn(1, "C1", std::nullopt, 0, 60, 0);
+    columns.AddColumn(2, "C2", std::nullopt, 0, 60, 0);
+    const int order[] = {0, 1, 2};
+    columns.SetColumnOrder(order);
+    ASSERT_TRUE(list.ApplyColumns());
+    for (int r = 0; r < 4; ++r) {
+        list.InsertRow(r, r);
+        list.SetItemText(r, 0, r == 1 ? "" : "W");
+        list.SetItemText(r, 1, "WWW");
+        list.SetItemText(r, 2, "WWW");
+    }
+    list.SetSmallImageList(&icons).SetCellImageList(&cellImages);
+    list.SetItemImage(1, 0);
+    list.SetItemImage(3, 0);
+    list.SetItemState(3, 0x100, LVIS_OVERLAYMASK);
+    list.SetItemState(2, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    std::vector<std::pair<int, QRect>> separators;
+    list.SetCellInfoCallback([&](CGfxExInfo& info) {
+        if (info.kind == NTEX_SEPARATOR) {
+            separators.emplace_back(info.row, static_cast<CGfxExDrawInfo&>(info).rect);
+            return false;
+        }
+        if (info.kind != NTEX_ITEMINFO || info.row != 3)
+            return false;
+        info.flags = GFX_TEXTCOLOUR;
+        info.textColour = orange;
+        return true;
+    });
+    list.ModifyGfxStyle(0, GLS_OWNERSEPARATOR | GLS_ROWEXINFO);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.SelectRow(0);
+    list.SetCurrentColumn(2);
+    const int width = list.viewport()->width();
+    auto draw = [&] {
+        separators.clear();
+        return list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto has = [](const QImage& image, const QRect& area, const QColor& colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) == colour.rgb())
+                    return true;
+        return false;
+    };
+    QImage image = draw();
+    const int h = list.rowHeight(0);
+    auto cell = [&](int row, int column) {
+        return QRect(list.columnViewportPosition(column), list.rowViewportPosition(row),
+                     list.columnWidth(column), h);
+    };
+    auto pixel = [&](int x, int y) { return QColor(image.pixel(x, y)); };
+    const int y1 = list.rowViewportPosition(1);
+    // Image cells: the first column's empty text is image 0 (after the 16
+    // pixels of the row's icon and 2 of inset).
+    EXPECT_EQ(pixel(16 + 2 + 3, y1 + 5), QColor(0, 200, 0));
+    // The overlay over the icon of row 3, none over row 1's.
+    EXPECT_EQ(pixel(1, list.rowViewportPosition(3) + 1), QColor(255, 255, 0));
+    EXPECT_EQ(pixel(1, y1 + 1), QColor(255, 0, 0));
+    // The separator: asked once a row, with the row's rectangle out to the edge.
+    ASSERT_EQ(separators.size(), 4u);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(separators[size_t(r)].first, r);
+        EXPECT_EQ(separators[size_t(r)].second, QRect(0, list.rowViewportPosition(r), width, h));
+    }
+    // Grid lines: the first column's two pixels inside its text's end, the
+    // others on their cells' last pixel; the line under the row stops one
+    // pixel short of the row's right end.
+    EXPECT_EQ(pixel(cell(1, 0).right() - 2, y1 + 5), grid);
+    EXPECT_EQ(pixel(cell(1, 0).right(), y1 + 5), base);
+    EXPECT_EQ(pixel(cell(1, 1).right(), y1 + 5), grid);
+    EXPECT_EQ(pixel(cell(1, 1).center().x(), y1 + h - 1), grid);
+    EXPECT_EQ(pixel(width - 2, y1 + h - 1), grid);
+    EXPECT_EQ(pixel(width - 1, y1 + h - 1), base);
+    // The current cell of the selected, focused row: its fill starts one
+    // pixel left of the cell, over the grid line; its text in button text.
+    const QRect current = cell(0, 2);
+    EXPECT_EQ(pixel(current.left() - 1, current.top() + 5), base);
+    EXPECT_EQ(pixel(cell(0, 1).center().x(), current.top() + 5), highlight);
+    EXPECT_TRUE(has(image, current.adjusted(1, 1, -1, -2), buttonText));
+    EXPECT_TRUE(has(image, cell(0, 1), highlightText));
+    // A drop-highlighted row: highlighted out to the edge.
+    EXPECT_EQ(pixel(width - 5, list.rowViewportPosition(2) + 5), highlight);
+    // Other rows' text: button text, never the text colour.
+    EXPECT_TRUE(has(image, cell(1, 1), buttonText));
+    EXPECT_FALSE(has(image, cell(1, 1), text));
+    // Row ex-info: the answered colour in the first column only.
+    list.ModifyGfxStyle(GLS_IMAGECELLS, 0);
+    image = draw();
+    EXPECT_TRUE(has(image, cell(3, 0), orange));
+    EXPECT_FALSE(has(image, cell(3, 1), orange));
+    EXPECT_TRUE(has(image, cell(3, 1), buttonText));
 }
 
 // A cell's rectangle is the cell's, its bottom one pixel up; a column of 4
@@ -1998,19 +2207,16 @@ TEST(GfxList, CellTextsStandTwoPixelsInFirstAndSixInTheOthers) {
         {2, 60 - 6 - metrics.horizontalAdvance(QStringLiteral("ab")), QStringLiteral("ab")},
         {3, 6, metrics.elidedText(longText, Qt::ElideRight, 40 - 12)},
     };
+    RecordingDevice device(list.viewport()->size(), 96);
+    QPainter painter(&device);
+    list.DrawItem(painter, 0, list.viewport()->rect());
+    painter.end();
+    ASSERT_EQ(device.engine().texts.size(), 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        const QModelIndex index = list.model()->index(0, c.column);
-        QStyleOptionViewItem option;
-        option.initFrom(&list);
-        option.rect = list.visualRect(index);
-        RecordingDevice device(list.viewport()->size(), 96);
-        QPainter painter(&device);
-        list.itemDelegate()->paint(&painter, option, index);
-        painter.end();
-        ASSERT_EQ(device.engine().texts.size(), 1);
-        EXPECT_EQ(device.engine().texts[0], c.text);
-        EXPECT_NEAR(device.engine().positions[0].x(), option.rect.left() + c.left, 0.5);
+        const QRect cell = list.visualRect(list.model()->index(0, c.column));
+        EXPECT_EQ(device.engine().texts[c.column], c.text);
+        EXPECT_NEAR(device.engine().positions[c.column].x(), cell.left() + c.left, 0.5);
     }
     EXPECT_TRUE(cases[3].text.endsWith(QChar(0x2026)));
 }

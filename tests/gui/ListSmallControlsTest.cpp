@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -334,14 +335,42 @@ TEST(OwnerDrawMenu, DrawsTheHighlightAndTheEmbossedGrayText) {
     EXPECT_TRUE(pixelsOf(image, text, menu.colour(COwnerDrawMenu::MenuGround)).isValid());
 }
 
-// A toolbar maps its commands to the images of its strip, gaps taking none;
-// an item with an image keeps its cell out of the highlight.
+namespace {
+// A toolbar resource's bytes: version 1, the image size, the items.
+std::vector<uint8_t> toolbarBytes(QSize size, std::initializer_list<int> ids) {
+    std::vector<uint8_t> bytes;
+    auto word = [&](int v) {
+        bytes.push_back(uint8_t(v & 0xFF));
+        bytes.push_back(uint8_t((v >> 8) & 0xFF));
+    };
+    word(1);
+    word(size.width());
+    word(size.height());
+    word(static_cast<int>(ids.size()));
+    for (int id : ids)
+        word(id);
+    return bytes;
+}
+} // namespace
+
+// A toolbar resource gives the image size and maps its commands, in order,
+// to the images of its strip, gaps taking none; the images keep 16 colours,
+// silver is transparent and shows the button face; an item with an image
+// keeps its cell out of the highlight.
 TEST(OwnerDrawMenu, AToolbarGivesItsCommandsImagesOutsideTheHighlight) {
-    QImage strip(32, 16, QImage::Format_RGB32);
+    QImage strip(72, 24, QImage::Format_RGB32);
     strip.fill(Qt::green);
+    // The second image: silver with a middle in a colour not of the 16.
+    QPainter(&strip).fillRect(QRect(24, 0, 24, 24), QColor(192, 192, 192));
+    QPainter(&strip).fillRect(QRect(24 + 8, 8, 8, 8), QColor(250, 10, 10));
     COwnerDrawMenu menu;
-    const int commands[] = {gfxids::kEditUndo, 0, gfxids::kEditCut};
-    ASSERT_TRUE(menu.LoadToolbar(strip, QSize(16, 16), commands));
+    // Too short for its count: refused.
+    std::vector<uint8_t> bytes = toolbarBytes(QSize(24, 24), {gfxids::kEditUndo, 0});
+    bytes.pop_back();
+    EXPECT_FALSE(menu.LoadToolbar(bytes, strip));
+    EXPECT_FALSE(menu.LoadToolbar(toolbarBytes(QSize(24, 24), {gfxids::kEditUndo}), QImage()));
+    bytes = toolbarBytes(QSize(24, 24), {gfxids::kEditUndo, 0, gfxids::kEditCut});
+    ASSERT_TRUE(menu.LoadToolbar(bytes, strip));
     EXPECT_EQ(menu.FindImage(gfxids::kEditUndo), 0);
     EXPECT_EQ(menu.FindImage(gfxids::kEditCut), 1);
     EXPECT_EQ(menu.FindImage(gfxids::kEditCopy), -1);
@@ -352,6 +381,9 @@ TEST(OwnerDrawMenu, AToolbarGivesItsCommandsImagesOutsideTheHighlight) {
     EXPECT_EQ(menu.Record(menu.Item(gfxids::kEditCopy))->image, -1);
 
     layOut(menu);
+    // The toolbar's image height and 5.
+    const int height = std::max(29, QFontMetrics(QApplication::font("QMenu")).height());
+    EXPECT_EQ(menu.menu().actionGeometry(menu.Item(gfxids::kEditCopy)).height(), height);
     const QRgb highlight = menu.colour(COwnerDrawMenu::Highlight).rgb();
     for (int id : {gfxids::kEditCut, gfxids::kEditCopy}) {
         QAction* item = menu.Item(id);
@@ -360,9 +392,93 @@ TEST(OwnerDrawMenu, AToolbarGivesItsCommandsImagesOutsideTheHighlight) {
         const QRect r = menu.menu().actionGeometry(item);
         // The image, centred in the square cell as high as the item.
         const QPoint centre(r.left() + r.height() / 2, r.center().y());
-        EXPECT_EQ(image.pixel(centre), id == gfxids::kEditCut ? qRgb(0, 255, 0) : highlight) << id;
+        const int x0 = r.left() + (r.height() - 24) / 2, y0 = r.top() + (r.height() - 24) / 2;
+        if (id == gfxids::kEditCut) {
+            EXPECT_EQ(image.pixel(x0 + 2, y0 + 2), menu.colour(COwnerDrawMenu::ButtonFace).rgb());
+            EXPECT_EQ(image.pixelColor(x0 + 12, y0 + 12), QColor(255, 0, 0));
+        } else {
+            EXPECT_EQ(image.pixel(centre), highlight);
+        }
         EXPECT_EQ(image.pixel(r.left() + r.height() + 2, r.center().y()), highlight) << id;
+        if (id == gfxids::kEditCut) {
+            // Selected and enabled: the cell's edge raised, out to its last pixels.
+            const QRgb light = menu.colour(COwnerDrawMenu::ButtonHighlight).rgb();
+            const QRgb dark = menu.colour(COwnerDrawMenu::ButtonShadow).rgb();
+            EXPECT_EQ(image.pixel(r.left(), r.center().y()), light);
+            EXPECT_EQ(image.pixel(r.left() + r.height() - 1, r.center().y()), dark);
+            EXPECT_EQ(image.pixel(centre.x(), r.bottom()), dark);
+        }
     }
+}
+
+// Submenus are converted first and drawn here too: an item of the menu that
+// opens one is a -4 record (centred text, pressed in when selected), one
+// deeper down a -2 record; their commands are grayed by the owner's routing.
+TEST(OwnerDrawMenu, SubmenusAreConvertedAndUpdatedWithTheirMenu) {
+    COwnerDrawMenu menu;
+    menu.AppendItem(gfxids::kEditUndo, "撤销&U");
+    QMenu* more = menu.AppendSubmenu("更多");
+    more->addAction(toQString("剪切&T"))->setData(gfxids::kEditCut);
+    QMenu* deeper = more->addMenu(toQString("再深"));
+    deeper->addAction(toQString("拷贝&C"))->setData(gfxids::kEditCopy);
+    menu.ConvertToOwnerDraw();
+    EXPECT_EQ(menu.Record(more->menuAction())->id, COwnerDrawMenu::kSubmenuCode);
+    EXPECT_EQ(menu.Record(more->menuAction())->text, "更多");
+    EXPECT_EQ(menu.Record(deeper->menuAction())->id, COwnerDrawMenu::kDeepSubmenuCode);
+    ASSERT_NE(menu.Record(menu.Item(gfxids::kEditCut)), nullptr);
+    EXPECT_EQ(menu.Record(menu.Item(gfxids::kEditCopy))->text, "拷贝&C");
+    const auto* before = menu.Record(menu.Item(gfxids::kEditCut));
+    menu.ConvertToOwnerDraw();
+    EXPECT_EQ(menu.Record(menu.Item(gfxids::kEditCut)), before);
+    menu.UpdateMenuState([](int id) { return id == gfxids::kEditUndo; });
+    EXPECT_TRUE(menu.Item(gfxids::kEditUndo)->isEnabled());
+    EXPECT_FALSE(menu.Item(gfxids::kEditCut)->isEnabled());
+    EXPECT_FALSE(menu.Item(gfxids::kEditCopy)->isEnabled());
+    EXPECT_TRUE(more->menuAction()->isEnabled());
+
+    // The submenu's own items are drawn here: 25 high (or the font's height).
+    const int height = std::max(25, QFontMetrics(QApplication::font("QMenu")).height());
+    more->ensurePolished();
+    more->adjustSize();
+    EXPECT_EQ(more->actionGeometry(menu.Item(gfxids::kEditCut)).height(), height);
+    // The -4 item selected: pressed in, shadow above, highlight below, on
+    // the menu colour with its text in the middle.
+    layOut(menu);
+    menu.menu().setActiveAction(more->menuAction());
+    const QImage image = menu.menu().grab().toImage();
+    const QRect r = menu.menu().actionGeometry(more->menuAction());
+    EXPECT_EQ(image.pixel(r.left() + 5, r.top()), menu.colour(COwnerDrawMenu::ButtonShadow).rgb());
+    EXPECT_EQ(image.pixel(r.left() + 5, r.bottom()),
+              menu.colour(COwnerDrawMenu::ButtonHighlight).rgb());
+    EXPECT_EQ(image.pixel(r.left() + 3, r.center().y()),
+              menu.colour(COwnerDrawMenu::MenuGround).rgb());
+    const QRect text = pixelsOf(image, r, menu.colour(COwnerDrawMenu::MenuText));
+    ASSERT_TRUE(text.isValid());
+    EXPECT_NEAR(text.center().x(), r.center().x(), 2);
+}
+
+// The bold font is made from the normal font; a checked item without an
+// image shows the first check mark, two pixels above the cell's middle.
+TEST(OwnerDrawMenu, BoldFontAndCheckMarks) {
+    COwnerDrawMenu menu;
+    EXPECT_TRUE(menu.CreateBoldFont());
+    EXPECT_TRUE(menu.boldFont().bold());
+    EXPECT_EQ(menu.boldFont().family(), menu.normalFont().family());
+    EXPECT_EQ(menu.boldFont().pointSizeF(), menu.normalFont().pointSizeF());
+    QImage mark(8, 8, QImage::Format_RGB32);
+    mark.fill(QColor(0, 0, 255));
+    menu.CheckMarks().imageSize = mark.size();
+    menu.CheckMarks().images.push_back(mark);
+    QAction* item = menu.AppendItem(gfxids::kEditCopy, "拷贝&C");
+    item->setCheckable(true);
+    item->setChecked(true);
+    menu.ConvertToOwnerDraw();
+    const QImage image = layOut(menu);
+    const QRect r = menu.menu().actionGeometry(item);
+    const QRect blue = pixelsOf(image, r, QColor(0, 0, 255));
+    ASSERT_TRUE(blue.isValid());
+    EXPECT_EQ(blue.left(), r.left() + (r.height() - 8) / 2);
+    EXPECT_EQ(blue.top(), r.top() + (r.height() - 8) / 2 - 2);
 }
 
 // A skin change replaces the program's style while a menu is up and before
