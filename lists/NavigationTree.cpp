@@ -148,6 +148,9 @@ void CNavigationTree::mouseReleaseEvent(QMouseEvent* event) {
 
 void CNavigationTree::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
+    // The menu answers the right button only; the Menu key opens nothing.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return;
     if (std::unique_ptr<QMenu> menu = buildContextMenu())
         menu->exec(event->globalPos());
 }
