@@ -759,36 +759,6 @@ TEST_F(NavigationTreesTest, AHeldArrowKeyFiltersOnceAtItsRelease) {
     }
 }
 
-// The trees' menus answer the right button; the Menu key opens none.
-TEST_F(NavigationTreesTest, TheMenuKeyOpensNoTreeMenu) {
-    regions.AddLevel1("中国");
-    persFolders.Add("A");
-    std::vector<std::unique_ptr<CNavigationTree>> trees;
-    trees.push_back(make<CRegionTree>());
-    trees.push_back(make<CRelationTree>());
-    trees.push_back(make<CFolderTree>());
-    for (auto& tree : trees) {
-        SCOPED_TRACE(tree->metaObject()->className());
-        tree->show();
-        tree->setCurrentItem(tree->topLevelItem(0));
-        QWidget* viewport = tree->viewport();
-        const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
-        for (auto reason : {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
-            bool opened = false;
-            QTimer::singleShot(50, [&opened] {
-                if (QWidget* popup = QApplication::activePopupWidget()) {
-                    opened = true;
-                    popup->close();
-                }
-            });
-            QContextMenuEvent event(reason, at, viewport->mapToGlobal(at));
-            QApplication::sendEvent(viewport, &event);
-            QTest::qWait(100);
-            EXPECT_EQ(opened, reason == QContextMenuEvent::Mouse) << "reason " << int(reason);
-        }
-    }
-}
-
 // ---- regions ----
 
 class RegionTreeTest : public NavigationTreesTest {
@@ -879,3 +849,33 @@ TEST_F(RegionTreeTest, CountryModeNeedsTheCountry) {
 }
 
 } // namespace
+
+// The trees' menus answer the right button; the Menu key opens none.
+TEST_F(NavigationTreesTest, TheMenuKeyOpensNoTreeMenu) {
+    regions.AddLevel1("中国");
+    persFolders.Add("A");
+    std::vector<std::unique_ptr<CNavigationTree>> trees;
+    trees.push_back(make<CRegionTree>());
+    trees.push_back(make<CRelationTree>());
+    trees.push_back(make<CFolderTree>());
+    for (auto& tree : trees) {
+        SCOPED_TRACE(tree->metaObject()->className());
+        tree->show();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QWidget* viewport = tree->viewport();
+        const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+        for (auto reason : {QContextMenuEvent::Keyboard, QContextMenuEvent::Mouse}) {
+            bool opened = false;
+            QTimer::singleShot(50, [&opened] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    opened = true;
+                    popup->close();
+                }
+            });
+            QContextMenuEvent event(reason, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &event);
+            QTest::qWait(100);
+            EXPECT_EQ(opened, reason == QContextMenuEvent::Mouse) << "reason " << int(reason);
+        }
+    }
+}
