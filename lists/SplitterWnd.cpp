@@ -325,6 +325,9 @@ void CCollapsibleSplitterWnd::ReverseMode() {
 CMyExtTabWnd::CMyExtTabWnd(QWidget* parent) : QTabBar(parent) {
     setExpanding(false);
     setDrawBase(true);
+    // The strip is worked with the mouse; it takes no focus, so no key
+    // turns its tabs.
+    setFocusPolicy(Qt::NoFocus);
     connect(this, &QTabBar::currentChanged, this, [this](int) { post(); });
 }
 

@@ -719,6 +719,29 @@ TEST(CollapsibleSplitter, TheTabStripAnswersTheLeftButtonOnly) {
     EXPECT_EQ(events, 2);
 }
 
+// The tab strip takes no focus: the Tab key passes it by and no arrow key
+// turns its tabs.
+TEST(CollapsibleSplitter, TheTabStripTakesNoFocus) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* tabs = new CMyExtTabWnd(&window);
+    tabs->move(0, 40);
+    auto* after = new QLineEdit(&window);
+    after->move(0, 80);
+    for (const char* text : {"@", "?", "AB"})
+        tabs->addTab(toQString(text));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), tabs);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_NE(QApplication::focusWidget(), tabs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
 TEST(CollapsibleSplitter, LoadsItsFourArrowsAndStopsAtTheFirstMissing) {
     using S = CCollapsibleSplitterWnd;
     S splitter(2);
