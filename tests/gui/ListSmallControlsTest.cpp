@@ -614,6 +614,45 @@ TEST(CollapsibleSplitter, TheReleaseOnTheArrowToggles) {
     }
 }
 
+// Mode 2: a click on the arrow gives the left pane the whole width, a
+// second one restores the division. A right click, on the bar or on the
+// splitter's border, turns the arrow round: the next collapse hides the
+// left pane.
+TEST(CollapsibleSplitter, TheArrowCollapsesAndARightClickTurnsItRound) {
+    using S = CCollapsibleSplitterWnd;
+    S splitter(2);
+    splitter.LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN, IDB_HANDLE_UP);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(400, 200);
+    splitter.setSizes({200, 189});
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    QSplitterHandle* handle = splitter.handle(1);
+    const QList<int> division = splitter.sizes();
+    const auto clickArrow = [&] {
+        const int first = splitter.sizes().value(0);
+        const QPoint arrow = handle->mapFrom(&splitter, QPoint(first + 5, splitter.height() / 2));
+        QTest::mouseClick(handle, Qt::LeftButton, {}, arrow);
+    };
+    EXPECT_EQ(splitter.handleSlot(), S::HandleRight);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes().value(1), 0);
+    EXPECT_EQ(splitter.handleSlot(), S::HandleLeft);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes(), division);
+
+    QTest::mouseClick(handle, Qt::RightButton, {}, QPoint(4, 10));
+    EXPECT_EQ(splitter.mode(), 1);
+    EXPECT_EQ(splitter.handleSlot(), S::HandleLeft);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes().value(0), 0);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes(), division);
+    QTest::mouseClick(&splitter, Qt::RightButton, {}, QPoint(100, 0));
+    EXPECT_EQ(splitter.mode(), 2);
+}
+
 // The splitters draw their own frames and bars: the page splitter a frame of
 // 2 pixels in the theme's background and flat bars; the collapsible one a
 // border of 1, a sunken frame around each pane and gaps of 9.
