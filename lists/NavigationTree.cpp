@@ -6,6 +6,7 @@
 #include "platform/qt/KeyUp.h"
 #include "res/ResImages.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -166,7 +167,31 @@ void CNavigationTree::drawBranches(QPainter* painter, const QRect& rect,
 }
 
 void CNavigationTree::contextMenuEvent(QContextMenuEvent* event) {
+    // The right click opens the menu (viewportEvent); the window system's
+    // request, at the press or by the Menu key, opens nothing.
     event->accept();
-    if (std::unique_ptr<QMenu> menu = buildContextMenu())
-        menu->exec(event->globalPos());
+}
+
+bool CNavigationTree::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QPoint at = mouse->position().toPoint();
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_rightPressAt = at;
+            } else {
+                // Released after a drag of the right button: no click.
+                const bool click = m_rightPressAt && (at - *m_rightPressAt).manhattanLength() <
+                                                         QApplication::startDragDistance();
+                m_rightPressAt.reset();
+                if (click) {
+                    if (std::unique_ptr<QMenu> menu = buildContextMenu())
+                        menu->exec(mouse->globalPosition().toPoint());
+                }
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
 }

@@ -162,6 +162,14 @@ private:
     // One icon per image pair, shared by every item that shows it: a tree of
     // tens of thousands of folders holds two pixmaps, not two per folder.
     mutable std::map<std::pair<int, int>, QIcon> m_icons;
+
+protected:
+    // The menu comes with the right button's release where it went down (a
+    // right click), not with its press nor with the Menu key.
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    std::optional<QPoint> m_rightPressAt;
 };
 
 // Whether the state letters hold the letter (anywhere).

@@ -186,18 +186,18 @@ void CRegionTree::OnManage() {
 }
 
 void CRegionTree::OnCommand(int id) {
-    runMenuCommand([this, id] {
-        switch (id) {
-        case ID_EXPAND_ALL: OnExpandAll(); break;
-        case ID_COLLAPSE_ALL: OnCollapseAll(); break;
-        case ID_SHOW_COUNTRIES: SetDisplayMode(1); break;
-        case ID_SHOW_PROVINCES_CITIES: SetDisplayMode(0); break;
-        case ID_SHOW_PROVINCES: SetDisplayMode(2); break;
-        case ID_REFRESH: OnRefresh(); break;
-        case ID_MANAGE: OnManage(); break;
-        default: break;
-        }
-    });
+    // A new fill of the tree leaves the cards' marks and the list alone: the
+    // list shows the last chosen region until something else fills it.
+    switch (id) {
+    case ID_EXPAND_ALL: OnExpandAll(); break;
+    case ID_COLLAPSE_ALL: OnCollapseAll(); break;
+    case ID_SHOW_COUNTRIES: SetDisplayMode(1); break;
+    case ID_SHOW_PROVINCES_CITIES: SetDisplayMode(0); break;
+    case ID_SHOW_PROVINCES: SetDisplayMode(2); break;
+    case ID_REFRESH: OnRefresh(); break;
+    case ID_MANAGE: OnManage(); break;
+    default: break;
+    }
 }
 
 std::unique_ptr<QMenu> CRegionTree::buildContextMenu() {

@@ -145,8 +145,9 @@ std::unique_ptr<QMenu> CRelationTree::buildContextMenu() {
     auto add = [&](int id, const char* text, void (CRelationTree::*handler)()) {
         QAction* a = menu->addAction(toQString(text));
         a->setObjectName(QString::number(id));
-        connect(a, &QAction::triggered, this,
-                [this, handler] { runMenuCommand([this, handler] { (this->*handler)(); }); });
+        // The refresh fills the tree only: the list keeps the cards of the
+        // choice last made until something else fills it.
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     add(ID_EXPAND_ALL, "展开所有", &CRelationTree::OnExpandAll);
     add(ID_COLLAPSE_ALL, "折叠所有", &CRelationTree::OnCollapseAll);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -35,6 +36,12 @@ protected:
         QSplitterHandle::mouseReleaseEvent(e);
     }
 
+    // The bar is one flat fill in the theme's bar colour, no grip.
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+    }
+
 private:
     int pick(QPoint p) const { return orientation() == Qt::Horizontal ? p.x() : p.y(); }
     bool m_pressed = false;
@@ -56,19 +63,23 @@ public:
         connect(&m_hoverTimer, &QTimer::timeout, this, [this] { checkHover(); });
     }
 
-    // The handle: 8 x 50 across the middle of a vertical bar, 50 x 8 along
-    // a horizontal one.
+    // The handle: 8 x 50 across the middle of a vertical bar, 2 pixels
+    // right of the first column; 50 x 8 along a horizontal one, 2 pixels
+    // below the first row (the splitter's 1-pixel border included).
     QRect arrowRect() const {
-        if (m_owner->mode() == 0)
+        if (m_owner->mode() == 0 || m_owner->count() < 1)
             return {};
-        if (orientation() == Qt::Horizontal)
-            return {0, height() / 2 - 25, kBarWidth, kHandleLength};
-        return {width() / 2 - 25, 0, kHandleLength, kBarWidth};
+        const int first = m_owner->sizes().value(0);
+        QRect r = orientation() == Qt::Horizontal
+                      ? QRect(first + 2, m_owner->height() / 2 - 25, kBarWidth, kHandleLength)
+                      : QRect(m_owner->width() / 2 - 25, first + 2, kHandleLength, kBarWidth);
+        return r.translated(-pos());
     }
 
 protected:
-    void paintEvent(QPaintEvent* e) override {
-        QSplitterHandle::paintEvent(e);
+    // The bar shows the splitter under it (its panes' frames); only the
+    // arrow is drawn here.
+    void paintEvent(QPaintEvent*) override {
         QRect r = arrowRect();
         const QPixmap& bitmap = m_owner->handleBitmap(m_owner->handleSlot());
         // Without its bitmap the handle shows no arrow.
@@ -78,12 +89,13 @@ protected:
         const int frame = m_hover ? 1 : 0;
         p.drawPixmap(r.topLeft(), bitmap, QRect(QPoint(frame * r.width(), 0), r.size()));
     }
+    // What the button does is decided where it is: pressed off the arrow
+    // the bar is dragged, released on the arrow the pane toggles (a drag
+    // under way ends there first).
     void mousePressEvent(QMouseEvent* e) override {
-        m_onHandleAtPress = arrowRect().contains(e->position().toPoint());
-        // While the left button is down the handle is not lit.
         if (e->button() == Qt::LeftButton)
             m_pressed = true;
-        if (!m_onHandleAtPress)
+        if (!arrowRect().contains(e->position().toPoint()))
             QSplitterHandle::mousePressEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -91,7 +103,7 @@ protected:
         setCursor(over ? Qt::ArrowCursor
                        : (orientation() == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
         m_hoverTimer.start();
-        if (!m_onHandleAtPress)
+        if (!over)
             QSplitterHandle::mouseMoveEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -100,16 +112,11 @@ protected:
             update();
             return;
         }
-        if (e->button() == Qt::LeftButton)
-            m_pressed = false;
-        bool onHandle = arrowRect().contains(e->position().toPoint());
-        bool pressedOnHandle = m_onHandleAtPress;
-        m_onHandleAtPress = false;
-        if (!pressedOnHandle) {
-            QSplitterHandle::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton)
             return;
-        }
-        // Pressed on the handle and released elsewhere: neither drag nor toggle.
+        m_pressed = false;
+        const bool onHandle = arrowRect().contains(e->position().toPoint());
+        QSplitterHandle::mouseReleaseEvent(e);
         if (onHandle)
             m_owner->Toggle();
         update();
@@ -134,14 +141,28 @@ private:
     CCollapsibleSplitterWnd* m_owner;
     bool m_hover = false;
     bool m_pressed = false;
-    bool m_onHandleAtPress = false;
     QTimer m_hoverTimer;
 };
 } // namespace
 
 CMyExtSplitterWnd::CMyExtSplitterWnd(Qt::Orientation orientation, QWidget* parent)
     : QSplitter(orientation, parent) {
-    setChildrenCollapsible(false);
+    // Only the left and top edge keep a pane from the bar; dragged towards
+    // the right or bottom edge the bar goes on, and a pane it leaves less
+    // than its minimum is no longer shown.
+    setChildrenCollapsible(true);
+    setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+}
+
+void CMyExtSplitterWnd::paintEvent(QPaintEvent*) {
+    // The frame around the panes in the theme's background.
+    QPainter p(this);
+    const QRect r = rect();
+    const QColor ground = palette().color(QPalette::Window);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), kBorder), ground);
+    p.fillRect(QRect(r.left(), r.bottom() - kBorder + 1, r.width(), kBorder), ground);
+    p.fillRect(QRect(r.left(), r.top(), kBorder, r.height()), ground);
+    p.fillRect(QRect(r.right() - kBorder + 1, r.top(), kBorder, r.height()), ground);
 }
 
 QSplitterHandle* CMyExtSplitterWnd::createHandle() {
@@ -206,8 +227,39 @@ void CMyExtSplitterWnd::showPane(int recalc) {
 CCollapsibleSplitterWnd::CCollapsibleSplitterWnd(int mode, QWidget* parent)
     : QSplitter(mode >= 3 ? Qt::Vertical : Qt::Horizontal, parent),
       m_mode(mode >= 0 && mode <= 4 ? mode : 0) {
-    setHandleWidth(8);
+    // Bars 8 wide in gaps of 9, a border of 1 around the panes.
+    setHandleWidth(kGap);
+    setContentsMargins(1, 1, 1, 1);
     setChildrenCollapsible(true);
+}
+
+void CCollapsibleSplitterWnd::paintEvent(QPaintEvent*) {
+    if (m_mode == 0)
+        return;
+    // A sunken frame around each pane: shadow at the top and left,
+    // highlight at the bottom and right. The bars show it through.
+    QPainter p(this);
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    for (int i = 0; i < count(); ++i) {
+        const QWidget* pane = widget(i);
+        if (pane->isHidden() || pane->width() <= 0 || pane->height() <= 0)
+            continue;
+        const QRect f = pane->geometry().adjusted(-1, -1, 1, 1);
+        p.fillRect(QRect(f.left(), f.top(), f.width(), 1), shadow);
+        p.fillRect(QRect(f.left(), f.top(), 1, f.height()), shadow);
+        p.fillRect(QRect(f.left(), f.bottom(), f.width(), 1), light);
+        p.fillRect(QRect(f.right(), f.top(), 1, f.height()), light);
+    }
+}
+
+void CCollapsibleSplitterWnd::mouseReleaseEvent(QMouseEvent* e) {
+    QSplitter::mouseReleaseEvent(e);
+    if (e->button() == Qt::RightButton) {
+        ReverseMode();
+        if (handle(1))
+            handle(1)->update();
+    }
 }
 
 QSplitterHandle* CCollapsibleSplitterWnd::createHandle() {
@@ -273,11 +325,26 @@ void CCollapsibleSplitterWnd::ReverseMode() {
 CMyExtTabWnd::CMyExtTabWnd(QWidget* parent) : QTabBar(parent) {
     setExpanding(false);
     setDrawBase(true);
+    // The strip is worked with the mouse; it takes no focus, so no key
+    // turns its tabs.
+    setFocusPolicy(Qt::NoFocus);
     connect(this, &QTabBar::currentChanged, this, [this](int) { post(); });
-    connect(this, &QTabBar::tabBarClicked, this, [this](int index) {
+}
+
+void CMyExtTabWnd::mousePressEvent(QMouseEvent* e) {
+    // A left click on the tab already selected selects it again; other
+    // buttons select nothing.
+    if (e->button() == Qt::LeftButton) {
+        const int index = tabAt(e->position().toPoint());
         if (index >= 0 && index == currentIndex())
             post();
-    });
+    }
+    QTabBar::mousePressEvent(e);
+}
+
+void CMyExtTabWnd::wheelEvent(QWheelEvent* e) {
+    // The wheel does not turn the tabs.
+    e->ignore();
 }
 
 void CMyExtTabWnd::SelectTab(int index) {

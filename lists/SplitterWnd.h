@@ -13,6 +13,8 @@ class CMyExtSplitterWnd : public QSplitter {
     Q_OBJECT
 public:
     static constexpr int kMinimumFromEdge = 100;
+    // The frame between the splitter's edge and its panes.
+    static constexpr int kBorder = 2;
 
     explicit CMyExtSplitterWnd(Qt::Orientation orientation, QWidget* parent = nullptr);
 
@@ -24,6 +26,7 @@ public:
 
 protected:
     QSplitterHandle* createHandle() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void hidePane(int index);
@@ -62,8 +65,13 @@ public:
     // The arrow the handle shows: where the pane goes on the next click.
     HandleSlot handleSlot() const;
 
+    // The room between two panes; the bar in it is 8 wide.
+    static constexpr int kGap = 9;
+
 protected:
     QSplitterHandle* createHandle() override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int m_mode;
@@ -83,6 +91,10 @@ public:
 
 signals:
     void tabEvent(int id);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void post();

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -673,6 +674,229 @@ TEST(CollapsibleSplitter, TheHandleIsLitUnderThePointerButNotWhileTheButtonIsDow
     QTRY_VERIFY(!lit());
 }
 
+namespace {
+void moveWithButton(QWidget* widget, QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+// Where the left button goes up decides: on the arrow the pane toggles,
+// wherever the button went down; pressed off the arrow the bar is dragged.
+TEST(CollapsibleSplitter, TheReleaseOnTheArrowToggles) {
+    struct Case {
+        const char* what;
+        bool pressOnArrow;
+        int moveBy; // along the bar, from the arrow's middle, before the release
+        bool releaseOnArrow;
+        bool collapsed;
+        bool dragged;
+    };
+    const Case cases[] = {
+        {"a click on the arrow", true, 0, true, true, false},
+        {"pressed on the bar, released on the arrow", false, 0, true, true, false},
+        {"pressed on the arrow, released on the bar", true, 0, false, false, false},
+        {"pressed on the bar, dragged", false, 40, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCollapsibleSplitterWnd splitter(2);
+        splitter.LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN,
+                                   IDB_HANDLE_UP);
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(400, 200);
+        splitter.setSizes({200, 190});
+        splitter.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+        QSplitterHandle* handle = splitter.handle(1);
+        const QList<int> before = splitter.sizes();
+        const QPoint arrow(handle->width() / 2, handle->height() / 2);
+        const QPoint bar(handle->width() / 2, 10);
+        QTest::mousePress(handle, Qt::LeftButton, {}, c.pressOnArrow ? arrow : bar);
+        if (c.moveBy) {
+            moveWithButton(handle, bar + QPoint(c.moveBy / 2, 0));
+            moveWithButton(handle, bar + QPoint(c.moveBy, 0));
+        }
+        const QPoint up = c.releaseOnArrow ? arrow : bar + QPoint(c.moveBy, 0);
+        if (!c.moveBy)
+            moveWithButton(handle, up);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, up);
+        EXPECT_EQ(splitter.isCollapsed(), c.collapsed);
+        if (!c.collapsed) {
+            EXPECT_EQ(splitter.sizes() != before, c.dragged) << splitter.sizes().value(0);
+        }
+    }
+}
+
+// Mode 2: a click on the arrow gives the left pane the whole width, a
+// second one restores the division. A right click, on the bar or on the
+// splitter's border, turns the arrow round: the next collapse hides the
+// left pane.
+TEST(CollapsibleSplitter, TheArrowCollapsesAndARightClickTurnsItRound) {
+    using S = CCollapsibleSplitterWnd;
+    S splitter(2);
+    splitter.LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN, IDB_HANDLE_UP);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(400, 200);
+    splitter.setSizes({200, 189});
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    QSplitterHandle* handle = splitter.handle(1);
+    const QList<int> division = splitter.sizes();
+    const auto clickArrow = [&] {
+        const int first = splitter.sizes().value(0);
+        const QPoint arrow = handle->mapFrom(&splitter, QPoint(first + 5, splitter.height() / 2));
+        QTest::mouseClick(handle, Qt::LeftButton, {}, arrow);
+    };
+    EXPECT_EQ(splitter.handleSlot(), S::HandleRight);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes().value(1), 0);
+    EXPECT_EQ(splitter.handleSlot(), S::HandleLeft);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes(), division);
+
+    QTest::mouseClick(handle, Qt::RightButton, {}, QPoint(4, 10));
+    EXPECT_EQ(splitter.mode(), 1);
+    EXPECT_EQ(splitter.handleSlot(), S::HandleLeft);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes().value(0), 0);
+    clickArrow();
+    EXPECT_EQ(splitter.sizes(), division);
+    QTest::mouseClick(&splitter, Qt::RightButton, {}, QPoint(100, 0));
+    EXPECT_EQ(splitter.mode(), 2);
+}
+
+// The splitters draw their own frames and bars: the page splitter a frame of
+// 2 pixels in the theme's background and flat bars; the collapsible one a
+// border of 1, a sunken frame around each pane and gaps of 9.
+TEST(CollapsibleSplitter, TheSplittersDrawTheirFramesAndBars) {
+    QWidget window;
+    window.resize(420, 220);
+    auto* page = new CMyExtSplitterWnd(Qt::Horizontal, &window);
+    page->setGeometry(0, 0, 200, 220);
+    page->addWidget(new QWidget);
+    page->addWidget(new QWidget);
+    auto* detail = new CCollapsibleSplitterWnd(2, &window);
+    detail->setGeometry(210, 0, 210, 220);
+    detail->LoadHandleBitmaps(IDB_HANDLE_LEFT, IDB_HANDLE_RIGHT, IDB_HANDLE_DOWN, IDB_HANDLE_UP);
+    detail->addWidget(new QWidget);
+    detail->addWidget(new QWidget);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_EQ(page->widget(0)->pos(), QPoint(2, 2));
+    EXPECT_EQ(page->widget(1)->geometry().bottom(), page->height() - 3);
+    const QImage bar = page->handle(1)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor face = page->palette().color(QPalette::Button);
+    int other = 0;
+    for (int y = 0; y < bar.height(); ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            other += bar.pixel(x, y) != face.rgb();
+    EXPECT_EQ(other, 0) << "the bar is one flat fill";
+
+    EXPECT_EQ(detail->widget(0)->pos(), QPoint(1, 1));
+    EXPECT_EQ(detail->widget(1)->x() - detail->widget(0)->geometry().right() - 1, 9);
+    const QImage drawn = detail->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor shadow = detail->palette().color(QPalette::Dark);
+    const QColor light = detail->palette().color(QPalette::Light);
+    const int y = 20; // above the arrow
+    const int leftRight = detail->widget(0)->geometry().right() + 1;
+    const int rightLeft = detail->widget(1)->x() - 1;
+    EXPECT_EQ(drawn.pixel(0, y), shadow.rgb());
+    EXPECT_EQ(drawn.pixel(5, 0), shadow.rgb());
+    EXPECT_EQ(drawn.pixel(leftRight, y), light.rgb());
+    EXPECT_EQ(drawn.pixel(rightLeft, y), shadow.rgb());
+    EXPECT_EQ(drawn.pixel(drawn.width() - 1, y), light.rgb());
+    EXPECT_EQ(drawn.pixel(5, drawn.height() - 1), light.rgb());
+}
+
+// The page splitter's bar stops 100 pixels from the left edge; towards the
+// right edge nothing stops it, the pane's minimum included.
+TEST(CollapsibleSplitter, OnlyTheLeftAndTopEdgeStopThePageSplittersBar) {
+    CMyExtSplitterWnd splitter(Qt::Horizontal);
+    splitter.addWidget(new QWidget);
+    auto* right = new QWidget;
+    right->setMinimumWidth(150);
+    splitter.addWidget(right);
+    splitter.resize(600, 300);
+    splitter.setSizes({300, 290});
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    QSplitterHandle* handle = splitter.handle(1);
+    const QPoint middle = handle->rect().center();
+    const auto dragTo = [&](int x) {
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        const QPoint to = handle->mapFrom(&splitter, QPoint(x, middle.y()));
+        moveWithButton(handle, to);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    };
+    dragTo(590);
+    EXPECT_GT(handle->x(), 600 - 20);
+    dragTo(10);
+    EXPECT_GE(handle->x(), 100 - middle.x());
+    EXPECT_LE(handle->x(), 100);
+}
+
+// The tab strip posts its event for each selection by the left button, the
+// selected tab included; the right button and the wheel select nothing.
+TEST(CollapsibleSplitter, TheTabStripAnswersTheLeftButtonOnly) {
+    CMyExtTabWnd tabs;
+    for (const char* text : {"@", "?", "AB"})
+        tabs.addTab(toQString(text));
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    QApplication::processEvents();
+    int events = 0;
+    QObject::connect(&tabs, &CMyExtTabWnd::tabEvent, [&events](int id) {
+        EXPECT_EQ(id, 32794);
+        ++events;
+    });
+    const QPoint first = tabs.tabRect(0).center();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, first);
+    QApplication::processEvents();
+    EXPECT_EQ(events, 1) << "the tab already selected";
+    QTest::mouseClick(&tabs, Qt::RightButton, {}, first);
+    QTest::mouseClick(&tabs, Qt::RightButton, {}, tabs.tabRect(1).center());
+    QApplication::processEvents();
+    EXPECT_EQ(events, 1) << "right clicks";
+    QWheelEvent wheel(QPointF(first), tabs.mapToGlobal(QPointF(first)), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&tabs, &wheel);
+    QApplication::processEvents();
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_EQ(events, 1) << "the wheel";
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(2).center());
+    QApplication::processEvents();
+    EXPECT_EQ(tabs.currentIndex(), 2);
+    EXPECT_EQ(events, 2);
+}
+
+// The tab strip takes no focus: the Tab key passes it by and no arrow key
+// turns its tabs.
+TEST(CollapsibleSplitter, TheTabStripTakesNoFocus) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* tabs = new CMyExtTabWnd(&window);
+    tabs->move(0, 40);
+    auto* after = new QLineEdit(&window);
+    after->move(0, 80);
+    for (const char* text : {"@", "?", "AB"})
+        tabs->addTab(toQString(text));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), tabs);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_NE(QApplication::focusWidget(), tabs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
 TEST(CollapsibleSplitter, LoadsItsFourArrowsAndStopsAtTheFirstMissing) {
     using S = CCollapsibleSplitterWnd;
     S splitter(2);
@@ -726,8 +950,12 @@ TEST(CollapsibleSplitter, TheHandleShowsTheFrameOfItsArrow) {
         if (c.collapsed)
             splitter.Toggle();
         QSplitterHandle* handle = splitter.handle(1);
-        const QRect r = c.mode <= 2 ? QRect(0, handle->height() / 2 - 25, 8, 50)
-                                    : QRect(handle->width() / 2 - 25, 0, 50, 8);
+        // 2 pixels past the first pane's size (the splitter's border of 1
+        // before it), across the middle of the splitter.
+        const int first = splitter.sizes().value(0);
+        const QRect r = (c.mode <= 2 ? QRect(first + 2, splitter.height() / 2 - 25, 8, 50)
+                                     : QRect(splitter.width() / 2 - 25, first + 2, 50, 8))
+                            .translated(-handle->pos());
         if (c.hover) {
             QCursor::setPos(handle->mapToGlobal(r.center()));
             hover(handle, r.center());

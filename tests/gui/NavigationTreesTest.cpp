@@ -16,12 +16,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -1052,3 +1054,58 @@ TEST_F(RegionTreeTest, CountryModeNeedsTheCountry) {
 }
 
 } // namespace
+
+// A tree's menu opens when the right button goes up where it went down (a
+// right click); not at the press, where the window system asks for it on
+// this platform, not after a drag of the right button, not by the Menu key.
+TEST_F(NavigationTreesTest, TheTreeMenuOpensAtARightClickOnly) {
+    regions.AddLevel1("中国");
+    persFolders.Add("A");
+    std::vector<std::unique_ptr<CNavigationTree>> trees;
+    trees.push_back(make<CRegionTree>());
+    trees.push_back(make<CRelationTree>());
+    trees.push_back(make<CFolderTree>());
+    for (auto& tree : trees) {
+        SCOPED_TRACE(tree->metaObject()->className());
+        tree->resize(300, 200);
+        tree->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QWidget* viewport = tree->viewport();
+        const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+        bool opened = false;
+        const auto watch = [&opened] {
+            opened = false;
+            QTimer::singleShot(50, [&opened] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    opened = true;
+                    popup->close();
+                }
+            });
+        };
+        const auto settle = [] { QTest::qWait(100); };
+
+        watch();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &asked);
+        settle();
+        EXPECT_FALSE(opened) << "at the press";
+        watch();
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        settle();
+        EXPECT_TRUE(opened) << "at the release";
+
+        watch();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at + QPoint(0, 40));
+        settle();
+        EXPECT_FALSE(opened) << "after a drag";
+
+        watch();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &key);
+        settle();
+        EXPECT_FALSE(opened) << "the Menu key";
+    }
+}

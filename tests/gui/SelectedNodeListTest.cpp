@@ -24,6 +24,7 @@
 #include "lists/FolderTree.h"
 #include "lists/GfxListCtrl.h"
 #include "lists/RegionTree.h"
+#include "lists/RelationTree.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SMSListView.h"
 #include "mainframe/FrameHost.h"
@@ -351,14 +352,30 @@ TEST(SelectedNodeListTest, AfterATreeOrStoreCommandTheListShowsTheSelectedNode) 
          fromMenu(CFolderTree::ID_MOVE_DOWN),
          "文件夹:朋友.老同学",
          {"王五"}},
-        // A new display mode fills the tree anew: no region is selected.
+        // A new display mode or a refresh fills the region tree anew and
+        // the relation tree's refresh fills it anew: no node is selected
+        // then, and the list keeps the cards of the node last chosen.
         {"显示省份",
          0,
          W::RegionTree,
          "广东省.深圳",
          fromMenu(CRegionTree::ID_SHOW_PROVINCES),
-         "地区分类:",
-         {}},
+         "地区分类:广东省.深圳",
+         {"张三"}},
+        {"地区: 刷新",
+         0,
+         W::RegionTree,
+         "广东省.深圳",
+         fromMenu(CRegionTree::ID_REFRESH),
+         "地区分类:广东省.深圳",
+         {"张三"}},
+        {"人脉: 刷新",
+         0,
+         W::RelationTree,
+         "我的关系.[空]",
+         fromMenu(CRelationTree::ID_REFRESH),
+         "我的人脉:我的关系.[空]",
+         {"孙八", "张三", "李四", "王五", "赵六", "钱七"}},
         // The restored cards show when the list is next filled.
         {"恢复备份",
          0,
