@@ -19,6 +19,7 @@
 #include "platform/RegularFile.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/AppProfile.h"
+#include "platform/qt/ContextMenuOnRelease.h"
 #include "platform/qt/DataFolder.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MenuOptions.h"
@@ -135,6 +136,7 @@ int CMainApp::InitInstance() {
     QApplication::setWindowIcon(LoadResIcon(IDI_APPTRAY));
     m_menuOptions = std::make_unique<CMenuOptions>();
     m_ownerModal = std::make_unique<COwnerModalDialogs>();
+    m_menuOnRelease = std::make_unique<CContextMenuOnRelease>();
 
     m_collator = std::make_unique<CTextCollator>();
     m_progress = std::make_unique<CStartupProgressDlg>();

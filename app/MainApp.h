@@ -16,6 +16,7 @@
 
 class CMenuOptions;
 class COwnerModalDialogs;
+class CContextMenuOnRelease;
 class CSingleInstance;
 class CSplashWnd;
 class CStartupProgressDlg;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslation;
     std::unique_ptr<CMenuOptions> m_menuOptions;
     std::unique_ptr<COwnerModalDialogs> m_ownerModal;
+    std::unique_ptr<CContextMenuOnRelease> m_menuOnRelease;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_frontWindow;
 };
