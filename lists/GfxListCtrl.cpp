@@ -908,7 +908,7 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
     horizontalScrollBar()->installEventFilter(this);
     // A selected row's highlight reaches past the last column: repaint whole rows.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_style & GLS_FULLWIDTHROWS)
+        if (FullWidthRows())
             viewport()->update();
     });
     // The focus frame spans the whole row, beyond the cells Qt repaints.
@@ -1690,7 +1690,7 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
         return;
     const int last = m_header->logicalIndex(GetColumnCount() - 1);
     const int x = m_header->sectionViewportPosition(last) + m_header->sectionSize(last);
-    const bool fullWidth = (m_style & GLS_FULLWIDTHROWS) && x < viewport()->width();
+    const bool fullWidth = FullWidthRows() && x < viewport()->width();
     if (fullWidth) {
         // Rows reach the right edge when the columns end before it.
         const int first = rowAt(0);
@@ -1714,6 +1714,12 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
     }
 }
 
+bool CGfxListCtrl::FullWidthRows() const {
+    // A report list never learns its client width: its rows end with the
+    // last column whatever the style word says.
+    return (m_style & GLS_FULLWIDTHROWS) && !m_reportList;
+}
+
 QRect CGfxListCtrl::FocusFrameRect() const {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || GetColumnCount() == 0)
@@ -1722,7 +1728,7 @@ QRect CGfxListCtrl::FocusFrameRect() const {
     const int last = m_header->logicalIndex(GetColumnCount() - 1);
     const int left = m_header->sectionViewportPosition(first);
     int right = m_header->sectionViewportPosition(last) + m_header->sectionSize(last);
-    if ((m_style & GLS_FULLWIDTHROWS) && right < viewport()->width())
+    if (FullWidthRows() && right < viewport()->width())
         right = viewport()->width();
     // The bottom one pixel up, clear of the grid line.
     return QRect(left, rowViewportPosition(current.row()), right - left,

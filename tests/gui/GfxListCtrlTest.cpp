@@ -399,6 +399,32 @@ TEST(GfxList, AReportListKeepsTheListViewsScrollBarsAndArrowKeys) {
     EXPECT_EQ(report.horizontalScrollBar()->value(), 0);
 }
 
+// A report list never learns its client width, so its rows, their
+// highlight, grid line and focus frame end with the last column; the general
+// list's reach the right edge.
+TEST(GfxList, AReportListsRowsEndWithTheLastColumn) {
+    CReportListCtrl report;
+    CGfxListCtrl general;
+    for (CGfxListCtrl* list : {static_cast<CGfxListCtrl*>(&report), &general}) {
+        list->resize(400, 150);
+        setUp(*list, 2, {{"a", "b"}, {"c", "d"}});
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        list->setFocus();
+        list->SelectRow(0);
+    }
+    const QColor highlight = general.palette().color(QPalette::Active, QPalette::Highlight);
+    const auto highlightedAtRightEdge = [&](CGfxListCtrl& list) {
+        const QImage image = list.viewport()->grab().toImage();
+        const int y = list.rowViewportPosition(0) + list.rowHeight(0) / 2;
+        return image.pixelColor(list.viewport()->width() - 10, y) == highlight;
+    };
+    EXPECT_TRUE(highlightedAtRightEdge(general));
+    EXPECT_FALSE(highlightedAtRightEdge(report));
+    EXPECT_EQ(general.FocusFrameRect().right(), general.viewport()->width() - 1);
+    EXPECT_EQ(report.FocusFrameRect().right(), 60 + 60 - 1);
+}
+
 TEST(GfxList, ReportListLeavesColumnClicksToItsOwner) {
     CReportListCtrl list;
     setUp(list, 1, {{"b"}, {"a"}});
