@@ -91,6 +91,11 @@ void CTipListBox::mousePressEvent(QMouseEvent* event) {
 void CTipListBox::keyPressEvent(QKeyEvent* event) {
     // The selection may move under the tip: it goes, and the key is the list's.
     m_tip->Hide();
+    // Copying and selecting all are the menu's: the keys do neither.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return;
+    }
     QListWidget::keyPressEvent(event);
 }
 

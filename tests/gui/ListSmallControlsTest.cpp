@@ -443,6 +443,25 @@ TEST(TipListBox, CopiesSelectedEntriesJoinedByOneBlank) {
     EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "13800000000 a@x.cn");
 }
 
+// The list box copies and selects through its menu only: Ctrl+C copies
+// nothing and Ctrl+A selects nothing.
+TEST(TipListBox, CtrlCAndCtrlADoNothing) {
+    CTipListBox list;
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const char* text : {"a", "b", "c"})
+        list.addItem(text);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.setFocus();
+    list.setCurrentRow(1);
+    list.item(1)->setSelected(true);
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "before");
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list.selectedItems().size(), 1);
+}
+
 TEST(ListTip, OnlyClippedTextGetsATip) {
     QFont font;
     const QString text = "someone@example.com";
