@@ -95,6 +95,8 @@ CPersEditRelationDlg::CPersEditRelationDlg(const EditContext& context, QWidget* 
     m_school->setInsertPolicy(QComboBox::NoInsert);
     installAutoComplete(m_school);
     m_school->setToolTip(toQString("最高学历毕业院所"));
+    for (QComboBox* box : {m_industry, m_education, m_school})
+        takeDesktopComboKeys(box);
     m_educationHistory = textEdit(this, kEducationHistoryId, 1024);
     m_educationHistory->setToolTip(toQString("其它教育培训机构,多个时用空格或回车分隔"));
 

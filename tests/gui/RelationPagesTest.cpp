@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,6 +197,42 @@ TEST_F(RelationPagesTest, TheSchoolBoxCompletesTypedText) {
     QApplication::sendEvent(school->lineEdit(), &press);
     EXPECT_EQ(fromQString(school->currentText()), "清华大学");
     EXPECT_EQ(fromQString(school->lineEdit()->selectedText()), "华大学");
+}
+
+// The page's boxes take what a box of the desktop takes: the wheel over
+// them changes nothing, and Space neither opens a drop-down list nor the
+// school box's list (it types a blank there).
+TEST_F(RelationPagesTest, TheWheelAndSpaceLeaveTheRelationBoxesAsTheyAre) {
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    sheet.show();
+    auto* page = open<CPersEditRelationDlg>(sheet);
+    for (const int id : {CPersEditRelationDlg::kIndustryId, CPersEditRelationDlg::kEducationId,
+                         CPersEditRelationDlg::kSchoolId}) {
+        SCOPED_TRACE(id);
+        auto* box = findByResourceId<QComboBox>(page, id);
+        ASSERT_NE(box, nullptr);
+        if (box->count() < 3)
+            box->addItems({QStringLiteral("x"), QStringLiteral("y")});
+        box->setCurrentIndex(1);
+        const QString before = box->currentText();
+        box->setFocus();
+        QWidget* target = box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        for (int delta : {-120, 120}) {
+            const QPointF at = QPointF(box->rect().center());
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+            EXPECT_EQ(box->currentText(), before);
+        }
+        QTest::keyClick(target, Qt::Key_Space);
+        EXPECT_FALSE(box->view()->isVisible());
+        box->hidePopup();
+    }
 }
 
 // Ticked entries come back in the list's order and as listed: a ";" inside
