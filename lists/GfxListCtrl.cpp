@@ -1808,6 +1808,12 @@ void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     m_pressFocusRow = -1;
     m_clickPending = false;
     if (event->button() != Qt::LeftButton) {
+        // The right button away from the rows clears the selection at the
+        // press, before a menu opens and takes the release.
+        if (event->button() == Qt::RightButton &&
+            !indexAt(event->position().toPoint()).isValid() &&
+            !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+            clearSelection();
         QTableView::mousePressEvent(event);
         return;
     }

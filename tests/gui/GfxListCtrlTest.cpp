@@ -353,6 +353,36 @@ TEST(GfxList, ReportListCopiesACellOfTheFirstSelectedRow) {
     EXPECT_EQ(clipboardText(), "#1\ta1\t\n#2\ta2\tb2");
 }
 
+// The right button presses as the list view's does: on a row that is not
+// selected it selects that row alone, on a selected row it keeps the
+// selection, and below the rows it clears the selection, so the copy menu
+// that follows grays its items. All of it at the press: the menu opens
+// before the release, which goes to the menu.
+TEST(GfxList, TheRightButtonSelectsAsTheListViewDoes) {
+    CReportListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a0", "b0"}, {"a1", "b1"}, {"a2", "b2"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto rightPress = [&](QPoint at) {
+        QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        const std::vector<int> atPress = list.SelectedRows();
+        QTest::mouseRelease(list.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        EXPECT_EQ(list.SelectedRows(), atPress);
+    };
+    list.SelectRow(0);
+    list.SelectRow(2, false);
+    rightPress(list.GetCellRect(2, 1).center());
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2}));
+    rightPress(list.GetCellRect(1, 1).center());
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{1}));
+    rightPress(QPoint(5, 190));
+    EXPECT_TRUE(list.SelectedRows().empty());
+    COwnerDrawMenu menu(&list);
+    list.BuildCopyMenu(menu);
+    EXPECT_FALSE(menu.Item(gfxids::kEditCopy)->isEnabled());
+}
+
 // Ctrl+C in a list copies nothing: the lists copy from their menus.
 TEST(GfxList, CtrlCInAListCopiesNothing) {
     for (const bool report : {false, true}) {
