@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,27 @@ QListWidgetItem* item(const std::string& name, int data) {
     return it;
 }
 
+// A list box copies nothing and selects nothing by a key of its own: Ctrl+C
+// and Ctrl+A are not its keys.
+class ListBoxKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll);
+    }
+};
+
+QListWidget* listBox(QWidget* parent, int id) {
+    auto* list = named(new QListWidget(parent), id);
+    list->installEventFilter(new ListBoxKeys(list));
+    return list;
+}
+
 } // namespace
 
 // --- column order -----------------------------------------------------------
@@ -50,8 +72,8 @@ CGfxColumnOrderDlg::CGfxColumnOrderDlg(QWidget* parent, CGfxColumnManager* manag
     : QDialog(parent), m_manager(manager) {
     setResourceId(this, gfxids::kOrderDialog);
     setWindowTitle(toQString("定制列和显示次序"));
-    m_hidden = named(new QListWidget(this), gfxids::kHiddenList);
-    m_shown = named(new QListWidget(this), gfxids::kShownList);
+    m_hidden = listBox(this, gfxids::kHiddenList);
+    m_shown = listBox(this, gfxids::kShownList);
     m_hidden->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_shown->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_ok = button(this, gfxids::kOk, "确定");
@@ -190,7 +212,7 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
       m_working(std::make_unique<CGfxColumnManager>(*manager)) {
     setResourceId(this, gfxids::kFormatDialog);
     setWindowTitle(toQString("定制列显示格式"));
-    m_columns = named(new QListWidget(this), gfxids::kShownList);
+    m_columns = listBox(this, gfxids::kShownList);
     m_format = named(new QComboBox(this), gfxids::kFormatCombo);
     m_format->setEnabled(false);
     m_editorKind = named(new QLabel(this), gfxids::kEditorKind);

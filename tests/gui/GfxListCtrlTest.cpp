@@ -2090,6 +2090,30 @@ TEST(GfxColumnDialogs, OrderDialogAddsSeveralEntriesInReverse) {
     EXPECT_EQ(columns.order(), (std::vector<int>{0, 5, 1, 3}));
 }
 
+// The dialogs' list boxes neither copy nor select all by a key.
+TEST(GfxColumnDialogs, ListBoxesTakeNeitherCtrlCNorCtrlA) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnOrderDlg order(nullptr, &columns);
+    CGfxColumnFormatDlg format(nullptr, &columns);
+    for (QDialog* dialog : {static_cast<QDialog*>(&order), static_cast<QDialog*>(&format)}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    }
+    auto* hidden = findByResourceId<QListWidget>(&order, gfxids::kHiddenList);
+    auto* formatList = findByResourceId<QListWidget>(&format, gfxids::kShownList);
+    for (QListWidget* list : {hidden, formatList}) {
+        list->activateWindow();
+        list->setFocus();
+        list->setCurrentRow(0);
+        const int selected = static_cast<int>(list->selectedItems().size());
+        QApplication::clipboard()->setText("before");
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), "before");
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(list->selectedItems().size(), selected);
+    }
+}
+
 TEST(GfxColumnDialogs, OrderDialogRefusesAnEmptyList) {
     CGfxColumnManager columns = fiveColumns();
     CGfxColumnOrderDlg dialog(nullptr, &columns);
