@@ -104,6 +104,15 @@ void CTipListBox::mouseMoveEvent(QMouseEvent* event) {
     if (m_tip->IsVisible() && !m_tip->StayArea().contains(pos))
         m_tip->Hide();
     showTip(pos);
+    if (selectionMode() == MultiSelection && (event->buttons() & Qt::LeftButton)) {
+        // A multiple-selection list box moves only its caret while the
+        // button is held: the press toggled its entry, the way selects none.
+        const QModelIndex index = indexAt(pos);
+        if (index.isValid())
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        event->accept();
+        return;
+    }
     QListWidget::mouseMoveEvent(event);
 }
 

@@ -443,6 +443,31 @@ TEST(TipListBox, CopiesSelectedEntriesJoinedByOneBlank) {
     EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "13800000000 a@x.cn");
 }
 
+// In a multiple-selection list a press toggles its entry; moving with the
+// button held only moves the caret, it selects nothing on the way.
+TEST(TipListBox, DraggingInAMultipleSelectionListTogglesOnlyThePressedEntry) {
+    CTipListBox list;
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const char* text : {"a", "b", "c", "d"})
+        list.addItem(text);
+    list.resize(200, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QPoint first = list.visualItemRect(list.item(0)).center();
+    const QPoint third = list.visualItemRect(list.item(2)).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    for (int y = first.y() + 2; y <= third.y(); y += 2) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(first.x(), y),
+                         list.viewport()->mapToGlobal(QPointF(first.x(), y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &move);
+    }
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.selectedItems().front(), list.item(0));
+    EXPECT_EQ(list.currentRow(), 2);
+}
+
 // The list box copies and selects through its menu only: Ctrl+C copies
 // nothing and Ctrl+A selects nothing.
 TEST(TipListBox, CtrlCAndCtrlADoNothing) {
