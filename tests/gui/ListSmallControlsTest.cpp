@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -87,6 +88,26 @@ TEST(AutoCompleteCombo, CompletesTypedTextButNotAfterBackspace) {
     QApplication::sendEvent(edit, &commit);
     EXPECT_EQ(combo.currentIndex(), 4);
     EXPECT_EQ(combo.Text(), "bell");
+}
+
+// An input method's commit is typing: after a Backspace the next text the
+// input method hands over completes again, as a key typed would.
+TEST(AutoCompleteCombo, AnInputMethodsCommitCompletesAfterBackspace) {
+    CAutoCompleteCombo combo;
+    combo.SetItems({"董事会", "经理室"});
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    QLineEdit* edit = combo.lineEdit();
+    edit->setFocus();
+    combo.SetText("x");
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(combo.Text(), "");
+    QInputMethodEvent commit;
+    commit.setCommitString(toQString("经"));
+    QApplication::sendEvent(edit, &commit);
+    EXPECT_EQ(combo.Text(), "经理室");
+    EXPECT_EQ(edit->selectedText(), toQString("理室"));
 }
 
 TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
