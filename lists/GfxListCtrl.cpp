@@ -1810,8 +1810,7 @@ void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         // The right button away from the rows clears the selection at the
         // press, before a menu opens and takes the release.
-        if (event->button() == Qt::RightButton &&
-            !indexAt(event->position().toPoint()).isValid() &&
+        if (event->button() == Qt::RightButton && !indexAt(event->position().toPoint()).isValid() &&
             !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
             clearSelection();
         QTableView::mousePressEvent(event);

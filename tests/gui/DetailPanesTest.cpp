@@ -28,9 +28,9 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
