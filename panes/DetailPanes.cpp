@@ -13,13 +13,9 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace {
