@@ -2114,6 +2114,31 @@ TEST(GfxColumnDialogs, ListBoxesTakeNeitherCtrlCNorCtrlA) {
     }
 }
 
+// A click below the entries of a list box changes nothing: the selection
+// and the buttons that follow it stay. A double click there is a double
+// click in the list: the selected entries move over.
+TEST(GfxColumnDialogs, AClickBelowTheEntriesKeepsTheSelection) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnOrderDlg dialog(nullptr, &columns);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* hidden = findByResourceId<QListWidget>(&dialog, gfxids::kHiddenList);
+    auto* add = findByResourceId<QPushButton>(&dialog, gfxids::kAddButton);
+    QTest::mouseClick(hidden->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      hidden->visualItemRect(hidden->item(1)).center());
+    ASSERT_EQ(hidden->selectedItems().size(), 1);
+    ASSERT_TRUE(add->isEnabled());
+    const QPoint below(5, hidden->viewport()->height() - 3);
+    ASSERT_EQ(hidden->itemAt(below), nullptr);
+    QTest::mouseClick(hidden->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    EXPECT_EQ(hidden->selectedItems().size(), 1);
+    EXPECT_TRUE(add->isEnabled());
+    QTest::mouseDClick(hidden->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    EXPECT_EQ(texts(hidden), (QStringList{"B", "D", "E"}));
+    EXPECT_EQ(texts(findByResourceId<QListWidget>(&dialog, gfxids::kShownList)),
+              (QStringList{"A", "C"}));
+}
+
 TEST(GfxColumnDialogs, OrderDialogRefusesAnEmptyList) {
     CGfxColumnManager columns = fiveColumns();
     CGfxColumnOrderDlg dialog(nullptr, &columns);
