@@ -2,6 +2,7 @@
 
 #include "platform/qt/GbkQt.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -40,6 +41,11 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             m_complete = key != Qt::Key_Backspace && key != Qt::Key_Delete;
+        } else if (event->type() == QEvent::InputMethod &&
+                   !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()) {
+            // What an input method commits was typed: its keys went to the
+            // input method, not to this box.
+            m_complete = true;
         }
         return false;
     }

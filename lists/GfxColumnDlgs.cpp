@@ -13,13 +13,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -42,6 +45,51 @@ QListWidgetItem* item(const std::string& name, int data) {
     return it;
 }
 
+// A list box as the dialogs have it: Ctrl+C and Ctrl+A are not its keys, a
+// click below its entries changes nothing, and a double click there is a
+// double click in the list all the same (told through doubleClicked).
+class ListBoxHabits : public QObject {
+public:
+    explicit ListBoxHabits(QListWidget* list) : QObject(list), m_list(list) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+    std::function<void()> doubleClicked;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_list && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll);
+        }
+        if (watched != m_list->viewport())
+            return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || m_list->itemAt(mouse->position().toPoint()))
+            return false;
+        if (type == QEvent::MouseButtonPress)
+            m_list->setFocus(Qt::MouseFocusReason);
+        if (type == QEvent::MouseButtonDblClick && doubleClicked)
+            doubleClicked();
+        return true;
+    }
+
+private:
+    QListWidget* m_list;
+};
+
+QListWidget* listBox(QWidget* parent, int id, ListBoxHabits** habits = nullptr) {
+    auto* list = named(new QListWidget(parent), id);
+    auto* made = new ListBoxHabits(list);
+    if (habits)
+        *habits = made;
+    return list;
+}
+
 } // namespace
 
 // --- column order -----------------------------------------------------------
@@ -50,8 +98,10 @@ CGfxColumnOrderDlg::CGfxColumnOrderDlg(QWidget* parent, CGfxColumnManager* manag
     : QDialog(parent), m_manager(manager) {
     setResourceId(this, gfxids::kOrderDialog);
     setWindowTitle(toQString("定制列和显示次序"));
-    m_hidden = named(new QListWidget(this), gfxids::kHiddenList);
-    m_shown = named(new QListWidget(this), gfxids::kShownList);
+    ListBoxHabits* hiddenHabits = nullptr;
+    ListBoxHabits* shownHabits = nullptr;
+    m_hidden = listBox(this, gfxids::kHiddenList, &hiddenHabits);
+    m_shown = listBox(this, gfxids::kShownList, &shownHabits);
     m_hidden->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_shown->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_ok = button(this, gfxids::kOk, "确定");
@@ -106,6 +156,8 @@ CGfxColumnOrderDlg::CGfxColumnOrderDlg(QWidget* parent, CGfxColumnManager* manag
     connect(m_remove, &QPushButton::clicked, this, &CGfxColumnOrderDlg::removeSelected);
     connect(m_hidden, &QListWidget::itemDoubleClicked, this, &CGfxColumnOrderDlg::addSelected);
     connect(m_shown, &QListWidget::itemDoubleClicked, this, &CGfxColumnOrderDlg::removeSelected);
+    hiddenHabits->doubleClicked = [this] { addSelected(); };
+    shownHabits->doubleClicked = [this] { removeSelected(); };
     connect(m_up, &QPushButton::clicked, this, [this] { move(-1); });
     connect(m_down, &QPushButton::clicked, this, [this] { move(1); });
     connect(m_hidden, &QListWidget::itemSelectionChanged, this,
@@ -190,7 +242,7 @@ CGfxColumnFormatDlg::CGfxColumnFormatDlg(QWidget* parent, CGfxColumnManager* man
       m_working(std::make_unique<CGfxColumnManager>(*manager)) {
     setResourceId(this, gfxids::kFormatDialog);
     setWindowTitle(toQString("定制列显示格式"));
-    m_columns = named(new QListWidget(this), gfxids::kShownList);
+    m_columns = listBox(this, gfxids::kShownList);
     m_format = named(new QComboBox(this), gfxids::kFormatCombo);
     m_format->setEnabled(false);
     m_editorKind = named(new QLabel(this), gfxids::kEditorKind);

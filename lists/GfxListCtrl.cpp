@@ -924,7 +924,7 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
     horizontalScrollBar()->installEventFilter(this);
     // A selected row's highlight reaches past the last column: repaint whole rows.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_style & GLS_FULLWIDTHROWS)
+        if (FullWidthRows())
             viewport()->update();
     });
     // The focus frame spans the whole row, beyond the cells Qt repaints.
@@ -1774,7 +1774,7 @@ void CGfxListCtrl::DrawItem(QPainter& painter, int r, const QRect& clip) const {
     int rowRight = rowLeft;
     for (int pos = 0; pos < columns; ++pos)
         rowRight += m_header->sectionSize(m_header->logicalIndex(pos));
-    if ((m_style & GLS_FULLWIDTHROWS) && rowRight < viewport()->width())
+    if (FullWidthRows() && rowRight < viewport()->width())
         rowRight = viewport()->width();
     auto rect = [](int l, int t, int rr, int b) { return QRect(l, t, rr - l, b - t); };
 
@@ -1946,6 +1946,12 @@ void CGfxListCtrl::DrawItem(QPainter& painter, int r, const QRect& clip) const {
     painter.restore();
 }
 
+bool CGfxListCtrl::FullWidthRows() const {
+    // A report list never learns its client width: its rows end with the
+    // last column whatever the style word says.
+    return (m_style & GLS_FULLWIDTHROWS) && !m_reportList;
+}
+
 QRect CGfxListCtrl::FocusFrameRect() const {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || GetColumnCount() == 0)
@@ -1954,7 +1960,7 @@ QRect CGfxListCtrl::FocusFrameRect() const {
     const int last = m_header->logicalIndex(GetColumnCount() - 1);
     const int left = m_header->sectionViewportPosition(first);
     int right = m_header->sectionViewportPosition(last) + m_header->sectionSize(last);
-    if ((m_style & GLS_FULLWIDTHROWS) && right < viewport()->width())
+    if (FullWidthRows() && right < viewport()->width())
         right = viewport()->width();
     // The bottom one pixel up, clear of the grid line.
     return QRect(left, rowViewportPosition(current.row()), right - left,
@@ -2034,6 +2040,11 @@ void CGfxListCtrl::mousePressEvent(QMouseEvent* event) {
     m_pressFocusRow = -1;
     m_clickPending = false;
     if (event->button() != Qt::LeftButton) {
+        // The right button away from the rows clears the selection at the
+        // press, before a menu opens and takes the release.
+        if (event->button() == Qt::RightButton && !indexAt(event->position().toPoint()).isValid() &&
+            !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+            clearSelection();
         QTableView::mousePressEvent(event);
         return;
     }

@@ -305,6 +305,8 @@ protected:
     bool m_reportList = false;
 
 private:
+    // Rows, their highlight and focus frame reach the right edge.
+    bool FullWidthRows() const;
     friend class CGfxCellDelegate;
     struct PendingEdit {
         int kind = 0; // 0 text, 1 list-only combo, 2 editable combo

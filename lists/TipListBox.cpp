@@ -91,6 +91,11 @@ void CTipListBox::mousePressEvent(QMouseEvent* event) {
 void CTipListBox::keyPressEvent(QKeyEvent* event) {
     // The selection may move under the tip: it goes, and the key is the list's.
     m_tip->Hide();
+    // Copying and selecting all are the menu's: the keys do neither.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return;
+    }
     QListWidget::keyPressEvent(event);
 }
 
@@ -99,6 +104,15 @@ void CTipListBox::mouseMoveEvent(QMouseEvent* event) {
     if (m_tip->IsVisible() && !m_tip->StayArea().contains(pos))
         m_tip->Hide();
     showTip(pos);
+    if (selectionMode() == MultiSelection && (event->buttons() & Qt::LeftButton)) {
+        // A multiple-selection list box moves only its caret while the
+        // button is held: the press toggled its entry, the way selects none.
+        const QModelIndex index = indexAt(pos);
+        if (index.isValid())
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        event->accept();
+        return;
+    }
     QListWidget::mouseMoveEvent(event);
 }
 

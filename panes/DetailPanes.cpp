@@ -13,67 +13,15 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace {
 
 constexpr int kLeftHeaderWidth = 40;
 constexpr int kRightHeaderWidth = 14;
-
-// The header column at a grid's right: an empty header cell beside each row
-// and one beside the title row, following the grid's rows as they scroll.
-class CRightHeaderColumn : public QWidget {
-public:
-    CRightHeaderColumn(CGridWndBase* grid, QWidget* parent) : QWidget(parent), m_grid(grid) {
-        setObjectName(grid->objectName() + QStringLiteral("RightHeader"));
-        auto repaint = [this] { update(); };
-        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-        connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, repaint);
-        connect(grid->model(), &QAbstractItemModel::rowsInserted, this, repaint);
-        connect(grid->model(), &QAbstractItemModel::rowsRemoved, this, repaint);
-        connect(grid->model(), &QAbstractItemModel::modelReset, this, repaint);
-    }
-
-    // Where row's header cell is, in this column; empty when scrolled away.
-    QRect cellRect(int row) const {
-        const QRect area = rowArea();
-        const QRect cell(0, area.top() + m_grid->rowViewportPosition(row), width(),
-                         m_grid->rowHeight(row));
-        return cell.intersected(area);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QRect area = rowArea();
-        paintSection(p, QRect(0, m_grid->frameWidth(), width(), area.top() - m_grid->frameWidth()));
-        p.setClipRect(area);
-        for (int row = m_grid->rowAt(0); row >= 0 && row < m_grid->model()->rowCount(); ++row) {
-            const QRect cell = cellRect(row);
-            if (cell.isEmpty())
-                break;
-            paintSection(p, QRect(0, area.top() + m_grid->rowViewportPosition(row), width(),
-                                  m_grid->rowHeight(row)));
-        }
-    }
-
-private:
-    // The part beside the grid's rows: the height of its viewport.
-    QRect rowArea() const {
-        const QRect vp = m_grid->viewport()->geometry();
-        return {0, vp.top(), width(), vp.height()};
-    }
-    void paintSection(QPainter& p, const QRect& r) { paintEmptyHeaderCell(this, p, r); }
-
-    CGridWndBase* m_grid;
-};
 
 const PaneHost& noHost() {
     static const PaneHost none;
@@ -127,7 +75,7 @@ Grid* CDetailPane::makeGrid(const char* name, std::initializer_list<Column> colu
         grid->horizontalHeader()->resizeSection(c++, col.width);
     clampSections(grid->horizontalHeader(), std::move(limits));
     grid->verticalHeader()->setFixedWidth(kLeftHeaderWidth);
-    m_rightHeaders.emplace_back(grid, new CRightHeaderColumn(grid, this));
+    grid->SetRightHeaderWidth(kRightHeaderWidth);
     grid->setWordWrap(false);
     grid->setToolTip(toQString(tip));
     connect(grid, &CGridWndBase::gridEvent, this, [this](int id) { onCommand(id); });
@@ -135,21 +83,7 @@ Grid* CDetailPane::makeGrid(const char* name, std::initializer_list<Column> colu
 }
 
 void CDetailPane::placeGrid(CGridWndBase* grid, const QRect& rect) {
-    QWidget* right = nullptr;
-    for (auto [g, column] : m_rightHeaders)
-        if (g == grid)
-            right = column;
-    // A grid without row headers has none at its right either.
-    if (right && grid->verticalHeader()->isHidden())
-        right->hide();
-    if (!right || grid->verticalHeader()->isHidden()) {
-        grid->setGeometry(rect);
-        return;
-    }
-    const int w = std::min(kRightHeaderWidth, rect.width());
-    grid->setGeometry(rect.adjusted(0, 0, -w, 0));
-    right->setGeometry(rect.right() - w + 1, rect.top(), w, rect.height());
-    right->setVisible(grid->isVisibleTo(this));
+    grid->setGeometry(rect);
 }
 
 QStandardItemModel* CDetailPane::modelOf(const CGridWndBase* grid) {
@@ -217,7 +151,9 @@ CDetailInfoPane::CDetailInfoPane(int resourceId, int page, QWidget* parent)
         "显示详细信息,请使用鼠标右键菜单!");
     m_values = makeGrid<CMyExtGridWnd2>("values", {{"属性内容列表(鼠标右键菜单)", 500, 0, 0}},
                                         "显示属性内容列表,请使用鼠标右键菜单!");
+    // The value grid has no header columns, at the left or the right.
     m_values->verticalHeader()->hide();
+    m_values->SetRightHeaderWidth(0);
     m_edit = new CTextBox(this);
     setResourceId(m_edit, 1000);
     m_edit->setReadOnly(true);

@@ -59,8 +59,6 @@ protected:
 
 private:
     const PaneHost* m_host = nullptr;
-    // The grids with a header column at their right, and that column.
-    std::vector<std::pair<CGridWndBase*, QWidget*>> m_rightHeaders;
 };
 
 // The details of a card: numbered attributes at the left, the value of the

@@ -73,6 +73,9 @@ void paintEmptyHeaderCell(QWidget* widget, QPainter& painter, const QRect& rect)
         return;
     QStyleOptionHeader option;
     option.initFrom(widget);
+    // Raised as the header view's own sections: styles draw a flat fill for
+    // a section that is neither raised nor sunken.
+    option.state |= QStyle::State_Raised;
     option.rect = rect;
     option.orientation = Qt::Vertical;
     option.position = QStyleOptionHeader::Middle;
@@ -90,11 +93,13 @@ void CGridWndBase::SetRightHeaderWidth(int width) {
 
 void CGridWndBase::updateGeometries() {
     QTableView::updateGeometries();
-    if (m_rightWidth > 0) {
+    if (m_rightHeader) {
         // The rows end where the right header column begins.
         const QMargins margins = viewportMargins();
         if (margins.right() != m_rightWidth)
             setViewportMargins(margins.left(), margins.top(), m_rightWidth, margins.bottom());
+    }
+    if (m_rightWidth > 0) {
         const QRect rows = viewport()->geometry();
         m_rightHeader->setGeometry(rows.right() + 1, frameWidth(), m_rightWidth,
                                    rows.bottom() + 1 - frameWidth());

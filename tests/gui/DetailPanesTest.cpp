@@ -27,13 +27,17 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <semaphore>
 
 #include <sys/stat.h>
@@ -341,8 +345,10 @@ TEST(DetailInfoPane, ManyValuesAreReadOnlyWhenTheirAttributeIsSelected) {
 }
 
 // The attribute grid has its 14-pixel header column at the right, beside
-// each row; its value column keeps its width however wide the pane is. The
-// value grid has no header column, and its one column is the right part's width.
+// each row, between the rows and the scroll bar, drawn as raised header
+// cells like the row headers at the left; its value column keeps its width
+// however wide the pane is. The value grid has no header column, and its one
+// column is the right part's width.
 TEST(DetailInfoPane, RightHeaderColumnAndColumnWidthsInAWidePane) {
     CPersCard card;
     card.SetField(PF_NAME, "张三");
@@ -353,13 +359,31 @@ TEST(DetailInfoPane, RightHeaderColumnAndColumnWidthsInAWidePane) {
     pane.ShowCard(&card);
     QApplication::processEvents();
     CMyExtGridWnd* grid = pane.attributeGrid();
-    auto* right = pane.findChild<QWidget*>(QStringLiteral("attributesRightHeader"));
+    QWidget* right = grid->RightHeader();
     ASSERT_NE(right, nullptr);
     EXPECT_TRUE(right->isVisible());
     EXPECT_EQ(right->width(), 14);
-    EXPECT_EQ(right->x(), grid->geometry().right() + 1);
-    EXPECT_EQ(right->geometry().right(), 2 * 1200 / 3 - 1);
-    EXPECT_EQ(right->height(), grid->height());
+    const QRect rows = grid->viewport()->geometry();
+    EXPECT_EQ(right->x(), rows.right() + 1);
+    EXPECT_EQ(right->y(), grid->frameWidth());
+    EXPECT_EQ(right->geometry().bottom(), rows.bottom());
+    EXPECT_EQ(grid->geometry().right(), 2 * 1200 / 3 - 1);
+    if (grid->verticalScrollBar()->isVisible()) {
+        EXPECT_LE(right->geometry().right(), grid->verticalScrollBar()->geometry().left());
+    }
+    // Each cell beside a row is raised: light at its top left, dark at its
+    // bottom right, as the row header's cells are.
+    {
+        std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+        QStyle* before = QApplication::style();
+        right->setStyle(windows.get());
+        const QImage image = right->grab().toImage();
+        const int top = rows.top() - right->y() + grid->rowViewportPosition(0);
+        const int bottom = top + grid->rowHeight(0) - 1;
+        EXPECT_NE(image.pixelColor(0, top + 1), image.pixelColor(7, (top + bottom) / 2));
+        EXPECT_NE(image.pixelColor(13, bottom), image.pixelColor(7, (top + bottom) / 2));
+        right->setStyle(before);
+    }
     const QHeaderView* columns = grid->horizontalHeader();
     EXPECT_EQ(columns->sectionSize(0), 50);
     EXPECT_EQ(columns->sectionSize(1), 100);
@@ -368,7 +392,14 @@ TEST(DetailInfoPane, RightHeaderColumnAndColumnWidthsInAWidePane) {
     const int rightPart = 1200 - 2 * 1200 / 3 - 2;
     // The value column is as wide as the right part itself, frame included.
     EXPECT_EQ(pane.valueGrid()->horizontalHeader()->sectionSize(0), rightPart);
-    EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("valuesRightHeader"))->isVisible(), false);
+    QWidget* valuesRight = pane.valueGrid()->RightHeader();
+    EXPECT_TRUE(valuesRight == nullptr || !valuesRight->isVisible());
+    // Its rows reach its right edge.
+    const QRect valueRows = pane.valueGrid()->viewport()->geometry();
+    EXPECT_EQ(valueRows.right(), pane.valueGrid()->width() - 1 - pane.valueGrid()->frameWidth() -
+                                     (pane.valueGrid()->verticalScrollBar()->isVisible()
+                                          ? pane.valueGrid()->verticalScrollBar()->width()
+                                          : 0));
 }
 
 // ------------------------------------------------------------ contact actions

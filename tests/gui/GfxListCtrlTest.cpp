@@ -353,6 +353,36 @@ TEST(GfxList, ReportListCopiesACellOfTheFirstSelectedRow) {
     EXPECT_EQ(clipboardText(), "#1\ta1\t\n#2\ta2\tb2");
 }
 
+// The right button presses as the list view's does: on a row that is not
+// selected it selects that row alone, on a selected row it keeps the
+// selection, and below the rows it clears the selection, so the copy menu
+// that follows grays its items. All of it at the press: the menu opens
+// before the release, which goes to the menu.
+TEST(GfxList, TheRightButtonSelectsAsTheListViewDoes) {
+    CReportListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a0", "b0"}, {"a1", "b1"}, {"a2", "b2"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto rightPress = [&](QPoint at) {
+        QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        const std::vector<int> atPress = list.SelectedRows();
+        QTest::mouseRelease(list.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        EXPECT_EQ(list.SelectedRows(), atPress);
+    };
+    list.SelectRow(0);
+    list.SelectRow(2, false);
+    rightPress(list.GetCellRect(2, 1).center());
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2}));
+    rightPress(list.GetCellRect(1, 1).center());
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{1}));
+    rightPress(QPoint(5, 190));
+    EXPECT_TRUE(list.SelectedRows().empty());
+    COwnerDrawMenu menu(&list);
+    list.BuildCopyMenu(menu);
+    EXPECT_FALSE(menu.Item(gfxids::kEditCopy)->isEnabled());
+}
+
 // Ctrl+C in a list copies nothing: the lists copy from their menus.
 TEST(GfxList, CtrlCInAListCopiesNothing) {
     for (const bool report : {false, true}) {
@@ -397,6 +427,32 @@ TEST(GfxList, AReportListKeepsTheListViewsScrollBarsAndArrowKeys) {
     EXPECT_GT(report.horizontalScrollBar()->value(), 0);
     QTest::keyClick(&report, Qt::Key_Left);
     EXPECT_EQ(report.horizontalScrollBar()->value(), 0);
+}
+
+// A report list never learns its client width, so its rows, their
+// highlight, grid line and focus frame end with the last column; the general
+// list's reach the right edge.
+TEST(GfxList, AReportListsRowsEndWithTheLastColumn) {
+    CReportListCtrl report;
+    CGfxListCtrl general;
+    for (CGfxListCtrl* list : {static_cast<CGfxListCtrl*>(&report), &general}) {
+        list->resize(400, 150);
+        setUp(*list, 2, {{"a", "b"}, {"c", "d"}});
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        list->setFocus();
+        list->SelectRow(0);
+    }
+    const QColor highlight = general.palette().color(QPalette::Active, QPalette::Highlight);
+    const auto highlightedAtRightEdge = [&](CGfxListCtrl& list) {
+        const QImage image = list.viewport()->grab().toImage();
+        const int y = list.rowViewportPosition(0) + list.rowHeight(0) / 2;
+        return image.pixelColor(list.viewport()->width() - 10, y) == highlight;
+    };
+    EXPECT_TRUE(highlightedAtRightEdge(general));
+    EXPECT_FALSE(highlightedAtRightEdge(report));
+    EXPECT_EQ(general.FocusFrameRect().right(), general.viewport()->width() - 1);
+    EXPECT_EQ(report.FocusFrameRect().right(), 60 + 60 - 1);
 }
 
 TEST(GfxList, ReportListLeavesColumnClicksToItsOwner) {
@@ -2531,6 +2587,55 @@ TEST(GfxColumnDialogs, OrderDialogAddsSeveralEntriesInReverse) {
     ok->click();
     // The nameless column dropped out; the hidden first column leads.
     EXPECT_EQ(columns.order(), (std::vector<int>{0, 5, 1, 3}));
+}
+
+// The dialogs' list boxes neither copy nor select all by a key.
+TEST(GfxColumnDialogs, ListBoxesTakeNeitherCtrlCNorCtrlA) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnOrderDlg order(nullptr, &columns);
+    CGfxColumnFormatDlg format(nullptr, &columns);
+    for (QDialog* dialog : {static_cast<QDialog*>(&order), static_cast<QDialog*>(&format)}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    }
+    auto* hidden = findByResourceId<QListWidget>(&order, gfxids::kHiddenList);
+    auto* formatList = findByResourceId<QListWidget>(&format, gfxids::kShownList);
+    for (QListWidget* list : {hidden, formatList}) {
+        list->activateWindow();
+        list->setFocus();
+        list->setCurrentRow(0);
+        const int selected = static_cast<int>(list->selectedItems().size());
+        QApplication::clipboard()->setText("before");
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), "before");
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(list->selectedItems().size(), selected);
+    }
+}
+
+// A click below the entries of a list box changes nothing: the selection
+// and the buttons that follow it stay. A double click there is a double
+// click in the list: the selected entries move over.
+TEST(GfxColumnDialogs, AClickBelowTheEntriesKeepsTheSelection) {
+    CGfxColumnManager columns = fiveColumns();
+    CGfxColumnOrderDlg dialog(nullptr, &columns);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* hidden = findByResourceId<QListWidget>(&dialog, gfxids::kHiddenList);
+    auto* add = findByResourceId<QPushButton>(&dialog, gfxids::kAddButton);
+    QTest::mouseClick(hidden->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      hidden->visualItemRect(hidden->item(1)).center());
+    ASSERT_EQ(hidden->selectedItems().size(), 1);
+    ASSERT_TRUE(add->isEnabled());
+    const QPoint below(5, hidden->viewport()->height() - 3);
+    ASSERT_EQ(hidden->itemAt(below), nullptr);
+    QTest::mouseClick(hidden->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    EXPECT_EQ(hidden->selectedItems().size(), 1);
+    EXPECT_TRUE(add->isEnabled());
+    QTest::mouseDClick(hidden->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    EXPECT_EQ(texts(hidden), (QStringList{"B", "D", "E"}));
+    EXPECT_EQ(texts(findByResourceId<QListWidget>(&dialog, gfxids::kShownList)),
+              (QStringList{"A", "C"}));
 }
 
 TEST(GfxColumnDialogs, OrderDialogRefusesAnEmptyList) {

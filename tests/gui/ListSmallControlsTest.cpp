@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -89,6 +90,26 @@ TEST(AutoCompleteCombo, CompletesTypedTextButNotAfterBackspace) {
     QApplication::sendEvent(edit, &commit);
     EXPECT_EQ(combo.currentIndex(), 4);
     EXPECT_EQ(combo.Text(), "bell");
+}
+
+// An input method's commit is typing: after a Backspace the next text the
+// input method hands over completes again, as a key typed would.
+TEST(AutoCompleteCombo, AnInputMethodsCommitCompletesAfterBackspace) {
+    CAutoCompleteCombo combo;
+    combo.SetItems({"董事会", "经理室"});
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    QLineEdit* edit = combo.lineEdit();
+    edit->setFocus();
+    combo.SetText("x");
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(combo.Text(), "");
+    QInputMethodEvent commit;
+    commit.setCommitString(toQString("经"));
+    QApplication::sendEvent(edit, &commit);
+    EXPECT_EQ(combo.Text(), "经理室");
+    EXPECT_EQ(edit->selectedText(), toQString("理室"));
 }
 
 TEST(TipListBox, ALongEntryShowsWholeOverItsLine) {
@@ -558,6 +579,50 @@ TEST(TipListBox, CopiesSelectedEntriesJoinedByOneBlank) {
     list.item(3)->setSelected(true);
     list.OnCommand(gfxids::kListCopy);
     EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "13800000000 a@x.cn");
+}
+
+// In a multiple-selection list a press toggles its entry; moving with the
+// button held only moves the caret, it selects nothing on the way.
+TEST(TipListBox, DraggingInAMultipleSelectionListTogglesOnlyThePressedEntry) {
+    CTipListBox list;
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const char* text : {"a", "b", "c", "d"})
+        list.addItem(text);
+    list.resize(200, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QPoint first = list.visualItemRect(list.item(0)).center();
+    const QPoint third = list.visualItemRect(list.item(2)).center();
+    QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    for (int y = first.y() + 2; y <= third.y(); y += 2) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(first.x(), y),
+                         list.viewport()->mapToGlobal(QPointF(first.x(), y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &move);
+    }
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.selectedItems().front(), list.item(0));
+    EXPECT_EQ(list.currentRow(), 2);
+}
+
+// The list box copies and selects through its menu only: Ctrl+C copies
+// nothing and Ctrl+A selects nothing.
+TEST(TipListBox, CtrlCAndCtrlADoNothing) {
+    CTipListBox list;
+    list.setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const char* text : {"a", "b", "c"})
+        list.addItem(text);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.setFocus();
+    list.setCurrentRow(1);
+    list.item(1)->setSelected(true);
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(fromQString(QApplication::clipboard()->text()), "before");
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list.selectedItems().size(), 1);
 }
 
 TEST(ListTip, OnlyClippedTextGetsATip) {
