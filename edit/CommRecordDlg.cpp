@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "edit/EditCommon.h"
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -61,6 +62,7 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     new RightAlignedPopup(m_date, m_date->calendarWidget()->window());
     m_date->setMinimumDate(QDate(100, 1, 1));
     setResourceId(m_way, kWayId);
+    takeDesktopComboKeys(m_way);
     setResourceId(m_subject, kSubjectId);
     limitGbkBytes(m_subject, kMaxSubject);
     setResourceId(m_content, kContentId);

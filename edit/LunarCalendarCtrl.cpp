@@ -1,5 +1,6 @@
 #include "edit/LunarCalendarCtrl.h"
 
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ResImages.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include <QWheelEvent>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 // The grid in client coordinates: six rows of seven cells under the title
@@ -91,6 +94,12 @@ void CYearBox::keyPressEvent(QKeyEvent* event) {
     default: break;
     }
     QSpinBox::keyPressEvent(event);
+}
+
+void CYearBox::contextMenuEvent(QContextMenuEvent* event) {
+    // The edit's own menu: no entry steps the year.
+    const std::unique_ptr<QMenu> menu(lineEdit()->createStandardContextMenu());
+    menu->exec(event->globalPos());
 }
 
 void CYearBox::fixup(QString& text) const {
@@ -244,6 +253,7 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent) {
     setResourceId(m_year, kYearId);
     m_month = new QComboBox(this);
     setResourceId(m_month, kMonthId);
+    takeDesktopComboKeys(m_month);
     for (int m = 1; m <= 12; ++m)
         m_month->addItem(toQString(lunarMonthText(m, false)));
     m_today = new QPushButton(toQString("今天"), this);

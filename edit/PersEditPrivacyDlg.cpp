@@ -9,6 +9,7 @@
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/NamecardControls.h"
 #include "edit/RegionBoxes.h"
+#include "lists/AutoCompleteCombo.h"
 #include "lists/ReportListCtrl.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -55,6 +56,7 @@ QComboBox* dropDown(QWidget* parent, int id, const char* tip) {
     auto* box = new QComboBox(parent);
     setResourceId(box, id);
     box->setToolTip(toQString(tip));
+    takeDesktopComboKeys(box);
     return box;
 }
 

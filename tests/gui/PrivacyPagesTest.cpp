@@ -6,6 +6,7 @@
 #include "data/PrivacyFields.h"
 #include "edit/AnniversaryDlg.h"
 #include "edit/CardFieldIds.h"
+#include "edit/CommRecordDlg.h"
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/MultiSelectDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
@@ -20,15 +21,19 @@
 #include "res/ResImages.h"
 #include "res/resource.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -655,6 +660,88 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     EXPECT_EQ(dlg.m_lunarYear, 2023);
     EXPECT_EQ(dlg.m_lunarMonth, 2);
     EXPECT_EQ(dlg.m_lunarDay, 1);
+}
+
+// Sends the wheel both ways and Space to a box, as the user's hand does.
+void wheelAndSpace(QComboBox* box) {
+    QWidget* target = box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box;
+    box->setFocus();
+    for (int delta : {-120, 120}) {
+        const QPointF at = QPointF(box->rect().center());
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+    QTest::keyClick(target, Qt::Key_Space);
+}
+
+// The boxes of the privacy page, the anniversary and record dialogs and the
+// calendar's month list take what a drop-down box of the desktop takes: the
+// wheel over them and Space on a drop-down list change nothing and open
+// nothing.
+TEST_F(PrivacyPagesTest, TheWheelAndSpaceLeaveTheDateAndRecordBoxesAsTheyAre) {
+    session_.settingsStore().list(VL::MsgType).items = {"邮件", "电话", "会议"};
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_COUNTRY, "中国");
+    card.SetField(PF_PROVINCE, "广东");
+    auto sheet = editSheet(card);
+    CPersEditPrivacyDlg* page = openPersPage(*sheet);
+    CAnniversaryDlg anniversary;
+    anniversary.show();
+    CCalendarDlg calendar;
+    calendar.show();
+    CCommRecordDlg record(context(), "增加[沟通记录]", nullptr);
+    record.m_nMode = 2;
+    record.show();
+    const std::pair<QWidget*, int> boxes[] = {
+        {page, CPersEditPrivacyDlg::kCountryId},  {page, CPersEditPrivacyDlg::kProvinceId},
+        {page, CPersEditPrivacyDlg::kCityId},     {page, CPersEditPrivacyDlg::kStarSignId},
+        {page, CPersEditPrivacyDlg::kZodiacId},   {page, CPersEditPrivacyDlg::kMaritalId},
+        {page, CPersEditPrivacyDlg::kBloodId},    {page, CPersEditPrivacyDlg::kEthnicId},
+        {&anniversary, CAnniversaryDlg::kTypeId}, {&calendar, CLunarDatePicker::kMonthId},
+        {&record, CCommRecordDlg::kWayId}};
+    for (const auto& [window, id] : boxes) {
+        SCOPED_TRACE(id);
+        QApplication::setActiveWindow(window->window());
+        auto* box = find<QComboBox>(window, id);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GE(box->count(), 2);
+        box->setCurrentIndex(1);
+        const QString before = box->currentText();
+        wheelAndSpace(box);
+        EXPECT_FALSE(box->view()->isVisible());
+        box->hidePopup();
+        if (box->isEditable())
+            EXPECT_EQ(box->currentText(), before + " ") << "Space types a blank";
+        else
+            EXPECT_EQ(box->currentText(), before);
+    }
+}
+
+// The year box's own menu is an edit's: no entry steps the year.
+TEST_F(PrivacyPagesTest, TheYearBoxMenuStepsNoYear) {
+    CCalendarDlg dlg;
+    dlg.picker()->setDate({2001, 5, 5});
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QSpinBox* year = dlg.picker()->yearBox();
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries << action->text();
+            menu->close();
+        }
+    });
+    const QPoint at = year->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, year->mapToGlobal(at));
+    QApplication::sendEvent(year, &event);
+    ASSERT_FALSE(entries.isEmpty());
+    for (const QString& entry : entries)
+        EXPECT_FALSE(entry.contains(QStringLiteral("Step"))) << entry.toStdString();
+    EXPECT_EQ(year->value(), 2001);
 }
 
 } // namespace
