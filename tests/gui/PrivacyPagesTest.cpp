@@ -24,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -717,6 +718,17 @@ TEST_F(PrivacyPagesTest, TheWheelAndSpaceLeaveTheDateAndRecordBoxesAsTheyAre) {
         else
             EXPECT_EQ(box->currentText(), before);
     }
+    // The record's date picker steps no day under the wheel either.
+    auto* date = find<QDateEdit>(&record, CCommRecordDlg::kDateId);
+    ASSERT_NE(date, nullptr);
+    const QDate day = date->date();
+    for (int delta : {-120, 120, 120}) {
+        const QPointF at = QPointF(date->rect().center());
+        QWheelEvent wheel(at, date->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(date, &wheel);
+    }
+    EXPECT_EQ(date->date(), day);
 }
 
 // The year box's own menu is an edit's: no entry steps the year.
