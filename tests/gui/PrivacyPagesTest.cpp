@@ -647,13 +647,27 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     QTest::keyClick(year, Qt::Key_Tab);
     EXPECT_EQ(year->value(), 1901);
     EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, 1901);
-    // The grooves: the vertical one reaches y 180 (grey at x 96, white at 97),
+    // The picker stands in a raised dialog frame, three pixels wide: white
+    // inside its lightest line above and left, grey inside its darkest line
+    // below and right. Inside the frame (its client area, at 3,3) the
+    // grooves: the vertical one reaches y 180 (grey at x 96, white at 97),
     // the horizontal one stands at y 179 (grey) and 180 (white).
     const QImage drawn = dlg.picker()->grab().toImage();
-    EXPECT_EQ(drawn.pixelColor(96, 180), QColor(128, 128, 128));
-    EXPECT_EQ(drawn.pixelColor(97, 180), QColor(Qt::white));
-    EXPECT_EQ(drawn.pixelColor(200, 179), QColor(128, 128, 128));
-    EXPECT_EQ(drawn.pixelColor(200, 180), QColor(Qt::white));
+    const QPoint c(3, 3);
+    EXPECT_EQ(drawn.size(), QSize(340, 214));
+    EXPECT_EQ(drawn.pixelColor(100, 1), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(1, 100), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(100, 213), QColor(64, 64, 64));
+    EXPECT_EQ(drawn.pixelColor(100, 212), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(338, 100), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(QPoint(96, 180) + c), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(QPoint(97, 180) + c), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(QPoint(200, 179) + c), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(QPoint(200, 180) + c), QColor(Qt::white));
+    // The children stand at their places in the client area.
+    EXPECT_EQ(dlg.picker()->yearBox()->pos(), QPoint(2, 2) + c);
+    EXPECT_EQ(findByResourceId<QPushButton>(dlg.picker(), CLunarDatePicker::kTodayId)->pos(),
+              QPoint(255, 184) + c);
     dlg.hide();
     dlg.picker()->setDate({2023, 3, 22});
     dlg.show();
