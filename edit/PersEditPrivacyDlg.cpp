@@ -224,7 +224,9 @@ void CPersEditPrivacyDlg::buildControls() {
             &CPersEditPrivacyDlg::OnModifyAnniversary);
     connect(m_anniversaryButtons[3], &QPushButton::clicked, this,
             &CPersEditPrivacyDlg::OnViewAnniversary);
-    connect(m_anniversaries, &QAbstractItemView::doubleClicked, this,
+    // A double click below the rows too: the press there has cleared the
+    // selection, so the user is asked to select an anniversary.
+    connect(m_anniversaries, &CGfxListCtrl::itemDoubleClicked, this,
             &CPersEditPrivacyDlg::OnDblClkAnniversaryList);
 }
 
