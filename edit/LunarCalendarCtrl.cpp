@@ -6,6 +6,8 @@
 #include "res/ResImages.h"
 #include "res/resource.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -16,8 +18,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdio>
@@ -47,6 +51,45 @@ QFont pickerFont() {
     f.setWeight(QFont::Normal);
     return f;
 }
+
+// The month list drops a list under its box, as a desktop drop-down list
+// does, not a menu over its chosen entry.
+class DropBelowStyle : public QProxyStyle {
+public:
+    DropBelowStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// The month list: its dropped list reaches down to the given y of its
+// parent, with a scroll bar for the months it cannot hold.
+class MonthList : public QComboBox {
+public:
+    MonthList(QWidget* parent, int listBottom) : QComboBox(parent), m_listBottom(listBottom) {
+        auto* style = new DropBelowStyle;
+        style->setParent(this);
+        setStyle(style);
+    }
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (!popup || popup == window())
+            return;
+        const QPoint below = mapToGlobal(QPoint(0, height()));
+        const int bottom = parentWidget()->mapToGlobal(QPoint(0, m_listBottom)).y();
+        popup->setGeometry(QRect(below, QSize(width(), std::max(bottom - below.y(), 20))));
+        // The list was scrolled for the height it first had.
+        view()->doItemsLayout();
+        view()->scrollTo(view()->currentIndex(), QAbstractItemView::EnsureVisible);
+    }
+
+private:
+    int m_listBottom;
+};
 
 // The selected cell's picture: the image inverted, then ORed with the cell.
 QImage mergedOn(const QImage& image, const QColor& cell) {
@@ -255,7 +298,8 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent) {
     m_calendar = new CLunarCalendarCtrl(this);
     m_year = new CYearBox(this);
     setResourceId(m_year, kYearId);
-    m_month = new QComboBox(this);
+    // The list box spans y 26 to 180 of the client area, its list included.
+    m_month = new MonthList(this, kPickerFrame + 180);
     setResourceId(m_month, kMonthId);
     takeDesktopComboKeys(m_month);
     for (int m = 1; m <= 12; ++m)

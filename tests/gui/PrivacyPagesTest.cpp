@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -743,6 +744,26 @@ TEST_F(PrivacyPagesTest, TheWheelAndSpaceLeaveTheDateAndRecordBoxesAsTheyAre) {
         QApplication::sendEvent(date, &wheel);
     }
     EXPECT_EQ(date->date(), day);
+}
+
+// The month list drops its list below its box, down to y 180 of the
+// picker's client area, with a scroll bar for the months it cannot hold.
+TEST_F(PrivacyPagesTest, TheMonthListDropsBelowItsBox) {
+    CCalendarDlg dlg;
+    dlg.picker()->setDate({2001, 5, 5});
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QComboBox* months = dlg.picker()->monthList();
+    months->showPopup();
+    QWidget* dropped = months->view()->window();
+    ASSERT_NE(dropped, months->window());
+    ASSERT_TRUE(dropped->isVisible());
+    EXPECT_EQ(dropped->geometry().top(), months->mapToGlobal(QPoint(0, months->height())).y());
+    // The client area starts inside the picker's three-pixel frame.
+    EXPECT_EQ(dropped->geometry().bottom(), dlg.picker()->mapToGlobal(QPoint(0, 3 + 179)).y());
+    EXPECT_TRUE(months->view()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(months->view()->currentIndex().row(), 4);
+    months->hidePopup();
 }
 
 // The year box's own menu is an edit's: no entry steps the year.
