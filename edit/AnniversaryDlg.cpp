@@ -41,6 +41,7 @@ CAnniversaryDlg::CAnniversaryDlg(QWidget* parent)
     setResourceId(this, kDialogId);
     setResourceId(m_type, kTypeId);
     takeDesktopComboKeys(m_type);
+    dropListBelow(m_type);
     setResourceId(m_note, kNoteId);
     limitGbkBytes(m_note, 40);
     setResourceId(m_ok, 1);

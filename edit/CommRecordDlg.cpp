@@ -74,6 +74,7 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     m_date->installEventFilter(new NoWheel(m_date));
     setResourceId(m_way, kWayId);
     takeDesktopComboKeys(m_way);
+    dropListBelow(m_way);
     setResourceId(m_subject, kSubjectId);
     limitGbkBytes(m_subject, kMaxSubject);
     setResourceId(m_content, kContentId);

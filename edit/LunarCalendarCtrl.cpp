@@ -7,7 +7,6 @@
 #include "res/resource.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -18,10 +17,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdio>
@@ -52,27 +49,12 @@ QFont pickerFont() {
     return f;
 }
 
-// The month list drops a list under its box, as a desktop drop-down list
-// does, not a menu over its chosen entry.
-class DropBelowStyle : public QProxyStyle {
-public:
-    DropBelowStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 // The month list: its dropped list reaches down to the given y of its
 // parent, with a scroll bar for the months it cannot hold.
 class MonthList : public QComboBox {
 public:
     MonthList(QWidget* parent, int listBottom) : QComboBox(parent), m_listBottom(listBottom) {
-        auto* style = new DropBelowStyle;
-        style->setParent(this);
-        setStyle(style);
+        dropListBelow(this);
     }
     void showPopup() override {
         QComboBox::showPopup();

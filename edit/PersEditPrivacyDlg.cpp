@@ -57,6 +57,7 @@ QComboBox* dropDown(QWidget* parent, int id, const char* tip) {
     setResourceId(box, id);
     box->setToolTip(toQString(tip));
     takeDesktopComboKeys(box);
+    dropListBelow(box);
     return box;
 }
 

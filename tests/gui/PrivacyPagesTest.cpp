@@ -732,6 +732,13 @@ TEST_F(PrivacyPagesTest, TheWheelAndSpaceLeaveTheDateAndRecordBoxesAsTheyAre) {
             EXPECT_EQ(box->currentText(), before + " ") << "Space types a blank";
         else
             EXPECT_EQ(box->currentText(), before);
+        // Its list drops below the box (from its last line on), as a desktop
+        // drop-down list's does, not over it.
+        box->showPopup();
+        QWidget* dropped = box->view()->window();
+        ASSERT_NE(dropped, box->window());
+        EXPECT_GE(dropped->geometry().top(), box->mapToGlobal(QPoint(0, box->height() - 1)).y());
+        box->hidePopup();
     }
     // The record's date picker steps no day under the wheel either.
     auto* date = find<QDateEdit>(&record, CCommRecordDlg::kDateId);
