@@ -108,9 +108,7 @@ int main(int argc, char** argv) {
     for (const Case& c : cases) {
         const QString path = QString::fromStdString(c.file.string());
         const double mb = static_cast<double>(fs::file_size(c.file)) / 1048576.0;
-        const auto answered = [&] {
-            return dialog.previewFrame()->hasPicture() || !dialog.previewFrame()->note().isEmpty();
-        };
+        const auto answered = [&] { return dialog.previewSettled(); };
         // The selection moves onto the file, then the window runs on until
         // the preview is in; the longest single step is how long the window
         // was busy at a time.
@@ -139,10 +137,7 @@ int main(int argc, char** argv) {
         std::printf("%-18s %6.1f MB: window busy at most %6.1f ms (goal < %.0f ms) %s, "
                     "preview in %6.1f ms, peak %4.0f MB above, %s\n",
                     c.what, mb, busy, kWindowGoalMs, busy < kWindowGoalMs ? "ok" : "OVER", shown,
-                    peakMb,
-                    dialog.previewFrame()->hasPicture()
-                        ? "shown"
-                        : gbk::toUtf8(fromQString(dialog.previewFrame()->note())).c_str());
+                    peakMb, dialog.previewFrame()->hasPicture() ? "shown" : "not shown");
     }
     dialog.hide();
 

@@ -5,6 +5,7 @@
 #include "edit/EditCommon.h"
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/RegionBoxes.h"
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -39,6 +40,8 @@ CAnniversaryDlg::CAnniversaryDlg(QWidget* parent)
       m_pick(new QPushButton(toQString("选"), this)) {
     setResourceId(this, kDialogId);
     setResourceId(m_type, kTypeId);
+    takeDesktopComboKeys(m_type);
+    dropListBelow(m_type);
     setResourceId(m_note, kNoteId);
     limitGbkBytes(m_note, 40);
     setResourceId(m_ok, 1);

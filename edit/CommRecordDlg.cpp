@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "edit/EditCommon.h"
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -11,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -44,6 +46,15 @@ protected:
 private:
     QWidget* m_anchor;
 };
+
+// A desktop date picker takes no wheel: turning it over the box changes no day.
+class NoWheel : public QObject {
+public:
+    explicit NoWheel(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
+};
 } // namespace
 
 CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent)
@@ -60,7 +71,10 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     m_date->setDisplayFormat(user.dateFormat(QLocale::LongFormat));
     new RightAlignedPopup(m_date, m_date->calendarWidget()->window());
     m_date->setMinimumDate(QDate(100, 1, 1));
+    m_date->installEventFilter(new NoWheel(m_date));
     setResourceId(m_way, kWayId);
+    takeDesktopComboKeys(m_way);
+    dropListBelow(m_way);
     setResourceId(m_subject, kSubjectId);
     limitGbkBytes(m_subject, kMaxSubject);
     setResourceId(m_content, kContentId);

@@ -107,10 +107,10 @@ CEditNetworkPage::CEditNetworkPage(const NetworkPageKind& kind, const EditContex
     connect(m_buttons[1], &QPushButton::clicked, this, &CEditNetworkPage::OnDeleteRecord);
     connect(m_buttons[2], &QPushButton::clicked, this, &CEditNetworkPage::OnModifyRecord);
     connect(m_buttons[3], &QPushButton::clicked, this, &CEditNetworkPage::OnViewRecord);
-    connect(m_listRecords, &CGfxListCtrl::itemDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            OnDblClkRecordList();
-    });
+    // A double click below the rows too: the press there has cleared the
+    // selection, so the user is asked to select a record.
+    connect(m_listRecords, &CGfxListCtrl::itemDoubleClicked, this,
+            &CEditNetworkPage::OnDblClkRecordList);
     // A title sorts its column as the general list does: the first click
     // descending, then each click the other way.
     connect(m_listRecords, &CGfxListCtrl::columnClicked, this, [this](int column) {

@@ -111,10 +111,9 @@ CEditOtherPage::CEditOtherPage(const OtherPageKind& kind, const EditContext& con
     connect(m_buttons[1], &QPushButton::clicked, this, &CEditOtherPage::OnDeleteAttachment);
     connect(m_buttons[2], &QPushButton::clicked, this, &CEditOtherPage::OnModifyAttachment);
     connect(m_buttons[3], &QPushButton::clicked, this, &CEditOtherPage::OnOpenAttachment);
-    connect(m_listFiles, &CGfxListCtrl::itemDoubleClicked, this, [this](int row) {
-        if (row >= 0)
-            OnDblClkFileList();
-    });
+    // A double click below the rows too: the press there has cleared the
+    // selection, so the user is asked to select an attachment.
+    connect(m_listFiles, &CGfxListCtrl::itemDoubleClicked, this, &CEditOtherPage::OnDblClkFileList);
 }
 
 void CEditOtherPage::OnModeSet() {

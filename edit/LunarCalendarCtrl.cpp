@@ -1,16 +1,19 @@
 #include "edit/LunarCalendarCtrl.h"
 
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 #include "res/ResImages.h"
 #include "res/resource.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +23,7 @@
 #include <QWheelEvent>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 // The grid in client coordinates: six rows of seven cells under the title
@@ -30,6 +34,10 @@ constexpr int kEdge = 2, kWidth = 228, kHeight = 150;
 constexpr int kImageX = 17, kImageY = 2;
 // The picker: its size, the grooves and the today line.
 constexpr int kPickerW = 340, kPickerH = 214, kGrooveY = 179, kGrooveX = 96;
+// The picker's raised dialog frame; what lies inside it is the picker's
+// client area, where its children and drawings are placed.
+constexpr int kPickerFrame = 3;
+constexpr int kPickerClientW = kPickerW - 2 * kPickerFrame;
 const char* const kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六"};
 
 // The picker's face; a system without it takes its nearest Roman face.
@@ -40,6 +48,30 @@ QFont pickerFont() {
     f.setWeight(QFont::Normal);
     return f;
 }
+
+// The month list: its dropped list reaches down to the given y of its
+// parent, with a scroll bar for the months it cannot hold.
+class MonthList : public QComboBox {
+public:
+    MonthList(QWidget* parent, int listBottom) : QComboBox(parent), m_listBottom(listBottom) {
+        dropListBelow(this);
+    }
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (!popup || popup == window())
+            return;
+        const QPoint below = mapToGlobal(QPoint(0, height()));
+        const int bottom = parentWidget()->mapToGlobal(QPoint(0, m_listBottom)).y();
+        popup->setGeometry(QRect(below, QSize(width(), std::max(bottom - below.y(), 20))));
+        // The list was scrolled for the height it first had.
+        view()->doItemsLayout();
+        view()->scrollTo(view()->currentIndex(), QAbstractItemView::EnsureVisible);
+    }
+
+private:
+    int m_listBottom;
+};
 
 // The selected cell's picture: the image inverted, then ORed with the cell.
 QImage mergedOn(const QImage& image, const QColor& cell) {
@@ -91,6 +123,12 @@ void CYearBox::keyPressEvent(QKeyEvent* event) {
     default: break;
     }
     QSpinBox::keyPressEvent(event);
+}
+
+void CYearBox::contextMenuEvent(QContextMenuEvent* event) {
+    // The edit's own menu: no entry steps the year.
+    const std::unique_ptr<QMenu> menu(lineEdit()->createStandardContextMenu());
+    menu->exec(event->globalPos());
 }
 
 void CYearBox::fixup(QString& text) const {
@@ -242,8 +280,10 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent) {
     m_calendar = new CLunarCalendarCtrl(this);
     m_year = new CYearBox(this);
     setResourceId(m_year, kYearId);
-    m_month = new QComboBox(this);
+    // The list box spans y 26 to 180 of the client area, its list included.
+    m_month = new MonthList(this, kPickerFrame + 180);
     setResourceId(m_month, kMonthId);
+    takeDesktopComboKeys(m_month);
     for (int m = 1; m <= 12; ++m)
         m_month->addItem(toQString(lunarMonthText(m, false)));
     m_today = new QPushButton(toQString("今天"), this);
@@ -255,10 +295,11 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent) {
         child->setFont(font());
     setFont(pickerFont());
     setFixedSize(kPickerW, kPickerH);
-    m_year->setGeometry(2, 2, 90, 22);
-    m_month->setGeometry(2, 26, 90, 22);
-    m_calendar->move(kPickerW / 2 - 64, 2);
-    m_today->setGeometry(255, 184, 73, 22);
+    const QPoint client(kPickerFrame, kPickerFrame);
+    m_year->setGeometry(QRect(2, 2, 90, 22).translated(client));
+    m_month->setGeometry(QRect(2, 26, 90, 22).translated(client));
+    m_calendar->move(QPoint(kPickerClientW / 2 - 64, 2) + client);
+    m_today->setGeometry(QRect(255, 184, 73, 22).translated(client));
     syncBoxes();
     connect(m_calendar, &CLunarCalendarCtrl::dateSelected, this, [this] { update(); });
     connect(m_month, &QComboBox::currentIndexChanged, this, &CLunarDatePicker::onMonthChanged);
@@ -309,9 +350,31 @@ void CLunarDatePicker::onToday() {
 
 void CLunarDatePicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // The dialog frame: a raised edge (light and white above and left, dark
+    // grey and grey below and right), then one line of the face colour.
+    const QColor face = palette().color(QPalette::Button);
+    const QRect outer = rect();
+    p.setPen(face.lighter(105));
+    p.drawLine(outer.topLeft(), outer.topRight() - QPoint(1, 0));
+    p.drawLine(outer.topLeft(), outer.bottomLeft() - QPoint(0, 1));
+    p.setPen(QColor(64, 64, 64));
+    p.drawLine(outer.bottomLeft(), outer.bottomRight());
+    p.drawLine(outer.topRight(), outer.bottomRight());
+    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    p.setPen(Qt::white);
+    p.drawLine(inner.topLeft(), inner.topRight() - QPoint(1, 0));
+    p.drawLine(inner.topLeft(), inner.bottomLeft() - QPoint(0, 1));
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(inner.bottomLeft(), inner.bottomRight());
+    p.drawLine(inner.topRight(), inner.bottomRight());
+    p.setPen(face);
+    p.drawRect(outer.adjusted(2, 2, -3, -3));
+    const QRect client = outer.adjusted(kPickerFrame, kPickerFrame, -kPickerFrame, -kPickerFrame);
+    p.setClipRect(client);
+    p.translate(client.topLeft());
     // Two sunken grooves: under the boxes and the calendar, and right of the boxes.
-    p.fillRect(QRect(1, kGrooveY, width(), 1), QColor(128, 128, 128));
-    p.fillRect(QRect(1, kGrooveY + 1, width(), 1), Qt::white);
+    p.fillRect(QRect(1, kGrooveY, client.width(), 1), QColor(128, 128, 128));
+    p.fillRect(QRect(1, kGrooveY + 1, client.width(), 1), Qt::white);
     p.fillRect(QRect(kGrooveX, 1, 1, kGrooveY + 1), QColor(128, 128, 128));
     p.fillRect(QRect(kGrooveX + 1, 1, 1, kGrooveY + 1), Qt::white);
     const SimpleDate d = m_calendar->GetDate();

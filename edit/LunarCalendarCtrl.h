@@ -26,6 +26,7 @@ protected:
     void fixup(QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 class CLunarCalendarCtrl : public QWidget {

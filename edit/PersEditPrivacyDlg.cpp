@@ -9,6 +9,7 @@
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/NamecardControls.h"
 #include "edit/RegionBoxes.h"
+#include "lists/AutoCompleteCombo.h"
 #include "lists/ReportListCtrl.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -55,6 +56,8 @@ QComboBox* dropDown(QWidget* parent, int id, const char* tip) {
     auto* box = new QComboBox(parent);
     setResourceId(box, id);
     box->setToolTip(toQString(tip));
+    takeDesktopComboKeys(box);
+    dropListBelow(box);
     return box;
 }
 
@@ -222,7 +225,9 @@ void CPersEditPrivacyDlg::buildControls() {
             &CPersEditPrivacyDlg::OnModifyAnniversary);
     connect(m_anniversaryButtons[3], &QPushButton::clicked, this,
             &CPersEditPrivacyDlg::OnViewAnniversary);
-    connect(m_anniversaries, &QAbstractItemView::doubleClicked, this,
+    // A double click below the rows too: the press there has cleared the
+    // selection, so the user is asked to select an anniversary.
+    connect(m_anniversaries, &CGfxListCtrl::itemDoubleClicked, this,
             &CPersEditPrivacyDlg::OnDblClkAnniversaryList);
 }
 

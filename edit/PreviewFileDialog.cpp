@@ -54,11 +54,6 @@ QRect CPreviewFrame::pictureRect() const {
     return m_picture.isNull() ? QRect() : fitPictureRect(inside(), m_size);
 }
 
-void CPreviewFrame::setNote(const QString& note) {
-    m_note = note;
-    update();
-}
-
 void CPreviewFrame::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
@@ -72,8 +67,6 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
     painter.drawLine(edge.bottomLeft() + QPoint(1, 0), edge.bottomRight());
     painter.drawLine(edge.topRight() + QPoint(0, 1), edge.bottomRight());
     const QRect inner = inside();
-    if (!m_note.isEmpty())
-        painter.drawText(inner.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m_note);
     if (m_picture.isNull())
         return;
     painter.setClipRect(inner);
@@ -150,7 +143,6 @@ void CPreviewFileDialog::onPreviewToggled(bool on) {
 void CPreviewFileDialog::refreshPreview() {
     const bool last = m_previewOn && !m_previewPath.isEmpty() && m_previewPath == m_readPath;
     m_frame->setPicture(last ? m_readPicture : QImage(), last ? m_readSize : QSize());
-    m_frame->setNote(last ? m_readNote : QString());
     ++m_request;
     if (m_reader)
         m_reader->forget(m_request);
@@ -159,21 +151,19 @@ void CPreviewFileDialog::refreshPreview() {
     if (!m_reader)
         m_reader = std::make_unique<PictureReader>(
             this, previewLimits(), [this](unsigned request, const PictureRead& read) {
-                onPreviewRead(request, read.image, read.size,
-                              toQString(read.tooLarge ? read.refusal + ",不预览" : std::string()));
+                // A file too large to preview shows nothing, as one that is
+                // no picture: the bound keeps the dialog quick, not talkative.
+                onPreviewRead(request, read.image, read.size);
             });
     m_pendingPath = m_previewPath;
     m_reader->read(m_request, std::filesystem::path(m_previewPath.toStdU16String()));
 }
 
-void CPreviewFileDialog::onPreviewRead(unsigned request, const QImage& picture, const QSize& size,
-                                       const QString& note) {
+void CPreviewFileDialog::onPreviewRead(unsigned request, const QImage& picture, const QSize& size) {
     if (request != m_request)
         return;
     m_readPath = m_pendingPath;
     m_readPicture = picture;
     m_readSize = size;
-    m_readNote = note;
     m_frame->setPicture(picture, size);
-    m_frame->setNote(note);
 }

@@ -2,7 +2,8 @@
 // The open-file dialog with a "图像预览" check box and a frame that previews
 // the picture file currently selected. The file is read and decoded on a
 // worker thread, so a large photo never holds the dialog up; a file beyond
-// what a preview reads quickly gets a short note in the frame instead.
+// what a preview reads quickly leaves the frame empty, as any file that is
+// no picture does.
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
@@ -25,9 +26,6 @@ public:
     QRect pictureRect() const;
     // The frame less its one-pixel edge.
     QRect inside() const { return rect().adjusted(1, 1, -1, -1); }
-    // Shown in place of a picture; empty for none.
-    void setNote(const QString& note);
-    const QString& note() const { return m_note; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,7 +33,6 @@ protected:
 private:
     QImage m_picture;
     QSize m_size;
-    QString m_note;
 };
 
 class CPreviewFileDialog : public QFileDialog {
@@ -53,13 +50,16 @@ public:
     bool previewOn() const { return m_previewOn; }
     const QString& previewPath() const { return m_previewPath; }
     const CPreviewFrame* previewFrame() const { return m_frame; }
+    // False while the file to preview is still being read.
+    bool previewSettled() const {
+        return !m_previewOn || m_previewPath.isEmpty() || m_readPath == m_previewPath;
+    }
 
 private:
     void onFileNameChange(const QString& path);
     void onPreviewToggled(bool on);
     void refreshPreview();
-    void onPreviewRead(unsigned request, const QImage& picture, const QSize& size,
-                       const QString& note);
+    void onPreviewRead(unsigned request, const QImage& picture, const QSize& size);
 
     QCheckBox* m_check = nullptr;
     CPreviewFrame* m_frame = nullptr;
@@ -70,7 +70,6 @@ private:
     QString m_readPath;
     QImage m_readPicture;
     QSize m_readSize;
-    QString m_readNote;
     // Only the answer to the latest request is shown.
     unsigned m_request = 0;
     std::unique_ptr<PictureReader> m_reader;

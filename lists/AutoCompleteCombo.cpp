@@ -2,9 +2,12 @@
 
 #include "platform/qt/GbkQt.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace {
 
@@ -134,4 +137,25 @@ private:
 
 void takeDesktopComboKeys(QComboBox* combo) {
     combo->installEventFilter(new DesktopComboKeys(combo));
+}
+
+namespace {
+
+class DropBelowStyle : public QProxyStyle {
+public:
+    DropBelowStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void dropListBelow(QComboBox* combo) {
+    auto* style = new DropBelowStyle;
+    style->setParent(combo);
+    combo->setStyle(style);
 }

@@ -28,3 +28,7 @@ int findCompletion(const QComboBox& combo, const QString& text);
 // typing, the arrow keys, F4 and Alt+Down, the mouse on its arrow. The wheel
 // over it and Space on a drop-down list change nothing and open nothing.
 void takeDesktopComboKeys(QComboBox* combo);
+
+// A drop-down list whose list drops below its box, as on the desktop, not the
+// style's menu over the chosen entry.
+void dropListBelow(QComboBox* combo);

@@ -352,9 +352,10 @@ TEST(PreviewFileDialogTest, PreviewStandsBelowTheStandardPartInASunkenFrame) {
 }
 
 // The preview is read off the window thread, and only as much as a preview
-// needs: a huge file or a picture claiming a poster's pixels gets a note in
-// the frame instead of seconds of reading and decoding.
-TEST(PreviewFileDialogTest, LargeFilesGetANoteAndNothingIsReadOnTheWindowThread) {
+// needs: a huge file or a picture claiming a poster's pixels leaves the frame
+// empty, as a file that is no picture does, with no text in it, instead of
+// seconds of reading and decoding.
+TEST(PreviewFileDialogTest, LargeFilesLeaveTheFrameEmptyAndNothingIsReadOnTheWindowThread) {
     QTemporaryDir dir;
     const QString small = savedPicture(dir, "small.png");
     // A good picture padded past 64 MB, as a damaged copy comes; sparse, so
@@ -367,36 +368,34 @@ TEST(PreviewFileDialogTest, LargeFilesGetANoteAndNothingIsReadOnTheWindowThread)
 
     struct Case {
         QString file;
-        const char* note; // nullptr: the picture is shown
+        bool shown;
     };
-    const Case cases[] = {
-        {small, nullptr},
-        {padded, "文件太大(超过64 MB),不预览"},
-        {poster, "图片太大(10000x10000像素),不预览"},
-        {small, nullptr},
-    };
+    const Case cases[] = {{small, true}, {padded, false}, {poster, false}, {small, true}};
     CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
     dialog.setDirectory(dir.path());
     dialog.show();
-    const CPreviewFrame* frame = dialog.previewFrame();
+    auto* frame = const_cast<CPreviewFrame*>(dialog.previewFrame());
+    // What an empty frame looks like: its sunken edge and nothing inside.
+    const QImage empty = frame->grab().toImage();
     for (const Case& c : cases) {
         emit dialog.currentChanged(c.file);
         // The selection returns at once; the picture comes afterwards.
         EXPECT_FALSE(frame->hasPicture()) << c.file.toStdString();
-        EXPECT_TRUE(frame->note().isEmpty()) << c.file.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return frame->hasPicture() || !frame->note().isEmpty();
-        })) << c.file.toStdString();
-        EXPECT_EQ(frame->hasPicture(), c.note == nullptr) << c.file.toStdString();
-        EXPECT_EQ(fromQString(frame->note()), c.note ? c.note : "") << c.file.toStdString();
+        EXPECT_FALSE(dialog.previewSettled()) << c.file.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.previewSettled(); }))
+            << c.file.toStdString();
+        EXPECT_EQ(frame->hasPicture(), c.shown) << c.file.toStdString();
+        if (!c.shown) {
+            EXPECT_EQ(frame->grab().toImage(), empty) << c.file.toStdString();
+        }
     }
-    // Clearing the box hides the note as it hides a picture.
+    // Ticking the box again after clearing it shows the same empty frame.
     emit dialog.currentChanged(padded);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->note().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.previewSettled(); }));
     findByResourceId<QCheckBox>(&dialog, IDC_PREVIEW_CHECK)->setChecked(false);
-    EXPECT_TRUE(frame->note().isEmpty());
     findByResourceId<QCheckBox>(&dialog, IDC_PREVIEW_CHECK)->setChecked(true);
-    EXPECT_EQ(fromQString(frame->note()), "文件太大(超过64 MB),不预览");
+    EXPECT_TRUE(dialog.previewSettled());
+    EXPECT_EQ(frame->grab().toImage(), empty);
 }
 
 // Runs the window until the page's stored photo is read; false when it

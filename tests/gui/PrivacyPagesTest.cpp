@@ -6,6 +6,7 @@
 #include "data/PrivacyFields.h"
 #include "edit/AnniversaryDlg.h"
 #include "edit/CardFieldIds.h"
+#include "edit/CommRecordDlg.h"
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/MultiSelectDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
@@ -20,15 +21,21 @@
 #include "res/ResImages.h"
 #include "res/resource.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -641,13 +648,27 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     QTest::keyClick(year, Qt::Key_Tab);
     EXPECT_EQ(year->value(), 1901);
     EXPECT_EQ(dlg.picker()->calendar()->GetDate().year, 1901);
-    // The grooves: the vertical one reaches y 180 (grey at x 96, white at 97),
+    // The picker stands in a raised dialog frame, three pixels wide: white
+    // inside its lightest line above and left, grey inside its darkest line
+    // below and right. Inside the frame (its client area, at 3,3) the
+    // grooves: the vertical one reaches y 180 (grey at x 96, white at 97),
     // the horizontal one stands at y 179 (grey) and 180 (white).
     const QImage drawn = dlg.picker()->grab().toImage();
-    EXPECT_EQ(drawn.pixelColor(96, 180), QColor(128, 128, 128));
-    EXPECT_EQ(drawn.pixelColor(97, 180), QColor(Qt::white));
-    EXPECT_EQ(drawn.pixelColor(200, 179), QColor(128, 128, 128));
-    EXPECT_EQ(drawn.pixelColor(200, 180), QColor(Qt::white));
+    const QPoint c(3, 3);
+    EXPECT_EQ(drawn.size(), QSize(340, 214));
+    EXPECT_EQ(drawn.pixelColor(100, 1), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(1, 100), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(100, 213), QColor(64, 64, 64));
+    EXPECT_EQ(drawn.pixelColor(100, 212), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(338, 100), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(QPoint(96, 180) + c), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(QPoint(97, 180) + c), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(QPoint(200, 179) + c), QColor(128, 128, 128));
+    EXPECT_EQ(drawn.pixelColor(QPoint(200, 180) + c), QColor(Qt::white));
+    // The children stand at their places in the client area.
+    EXPECT_EQ(dlg.picker()->yearBox()->pos(), QPoint(2, 2) + c);
+    EXPECT_EQ(findByResourceId<QPushButton>(dlg.picker(), CLunarDatePicker::kTodayId)->pos(),
+              QPoint(255, 184) + c);
     dlg.hide();
     dlg.picker()->setDate({2023, 3, 22});
     dlg.show();
@@ -655,6 +676,126 @@ TEST_F(PrivacyPagesTest, CalendarPickerKeepsDaysInTheMonth) {
     EXPECT_EQ(dlg.m_lunarYear, 2023);
     EXPECT_EQ(dlg.m_lunarMonth, 2);
     EXPECT_EQ(dlg.m_lunarDay, 1);
+}
+
+// Sends the wheel both ways and Space to a box, as the user's hand does.
+void wheelAndSpace(QComboBox* box) {
+    QWidget* target = box->isEditable() ? static_cast<QWidget*>(box->lineEdit()) : box;
+    box->setFocus();
+    for (int delta : {-120, 120}) {
+        const QPointF at = QPointF(box->rect().center());
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+    QTest::keyClick(target, Qt::Key_Space);
+}
+
+// The boxes of the privacy page, the anniversary and record dialogs and the
+// calendar's month list take what a drop-down box of the desktop takes: the
+// wheel over them and Space on a drop-down list change nothing and open
+// nothing.
+TEST_F(PrivacyPagesTest, TheWheelAndSpaceLeaveTheDateAndRecordBoxesAsTheyAre) {
+    session_.settingsStore().list(VL::MsgType).items = {"邮件", "电话", "会议"};
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_COUNTRY, "中国");
+    card.SetField(PF_PROVINCE, "广东");
+    auto sheet = editSheet(card);
+    CPersEditPrivacyDlg* page = openPersPage(*sheet);
+    CAnniversaryDlg anniversary;
+    anniversary.show();
+    CCalendarDlg calendar;
+    calendar.show();
+    CCommRecordDlg record(context(), "增加[沟通记录]", nullptr);
+    record.m_nMode = 2;
+    record.show();
+    const std::pair<QWidget*, int> boxes[] = {
+        {page, CPersEditPrivacyDlg::kCountryId},  {page, CPersEditPrivacyDlg::kProvinceId},
+        {page, CPersEditPrivacyDlg::kCityId},     {page, CPersEditPrivacyDlg::kStarSignId},
+        {page, CPersEditPrivacyDlg::kZodiacId},   {page, CPersEditPrivacyDlg::kMaritalId},
+        {page, CPersEditPrivacyDlg::kBloodId},    {page, CPersEditPrivacyDlg::kEthnicId},
+        {&anniversary, CAnniversaryDlg::kTypeId}, {&calendar, CLunarDatePicker::kMonthId},
+        {&record, CCommRecordDlg::kWayId}};
+    for (const auto& [window, id] : boxes) {
+        SCOPED_TRACE(id);
+        QApplication::setActiveWindow(window->window());
+        auto* box = find<QComboBox>(window, id);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GE(box->count(), 2);
+        box->setCurrentIndex(1);
+        const QString before = box->currentText();
+        wheelAndSpace(box);
+        EXPECT_FALSE(box->view()->isVisible());
+        box->hidePopup();
+        if (box->isEditable())
+            EXPECT_EQ(box->currentText(), before + " ") << "Space types a blank";
+        else
+            EXPECT_EQ(box->currentText(), before);
+        // Its list drops below the box (from its last line on), as a desktop
+        // drop-down list's does, not over it.
+        box->showPopup();
+        QWidget* dropped = box->view()->window();
+        ASSERT_NE(dropped, box->window());
+        EXPECT_GE(dropped->geometry().top(), box->mapToGlobal(QPoint(0, box->height() - 1)).y());
+        box->hidePopup();
+    }
+    // The record's date picker steps no day under the wheel either.
+    auto* date = find<QDateEdit>(&record, CCommRecordDlg::kDateId);
+    ASSERT_NE(date, nullptr);
+    const QDate day = date->date();
+    for (int delta : {-120, 120, 120}) {
+        const QPointF at = QPointF(date->rect().center());
+        QWheelEvent wheel(at, date->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(date, &wheel);
+    }
+    EXPECT_EQ(date->date(), day);
+}
+
+// The month list drops its list below its box, down to y 180 of the
+// picker's client area, with a scroll bar for the months it cannot hold.
+TEST_F(PrivacyPagesTest, TheMonthListDropsBelowItsBox) {
+    CCalendarDlg dlg;
+    dlg.picker()->setDate({2001, 5, 5});
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QComboBox* months = dlg.picker()->monthList();
+    months->showPopup();
+    QWidget* dropped = months->view()->window();
+    ASSERT_NE(dropped, months->window());
+    ASSERT_TRUE(dropped->isVisible());
+    EXPECT_EQ(dropped->geometry().top(), months->mapToGlobal(QPoint(0, months->height())).y());
+    // The client area starts inside the picker's three-pixel frame.
+    EXPECT_EQ(dropped->geometry().bottom(), dlg.picker()->mapToGlobal(QPoint(0, 3 + 179)).y());
+    EXPECT_TRUE(months->view()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(months->view()->currentIndex().row(), 4);
+    months->hidePopup();
+}
+
+// The year box's own menu is an edit's: no entry steps the year.
+TEST_F(PrivacyPagesTest, TheYearBoxMenuStepsNoYear) {
+    CCalendarDlg dlg;
+    dlg.picker()->setDate({2001, 5, 5});
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QSpinBox* year = dlg.picker()->yearBox();
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries << action->text();
+            menu->close();
+        }
+    });
+    const QPoint at = year->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, year->mapToGlobal(at));
+    QApplication::sendEvent(year, &event);
+    ASSERT_FALSE(entries.isEmpty());
+    for (const QString& entry : entries)
+        EXPECT_FALSE(entry.contains(QStringLiteral("Step"))) << entry.toStdString();
+    EXPECT_EQ(year->value(), 2001);
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "ModalScript.h"
 #include "app/CardStoreSession.h"
 #include "data/DataHelpers.h"
+#include "data/PrivacyFields.h"
 #include "data/RecordFields.h"
 #include "edit/CommRecordDlg.h"
 #include "edit/EditNetworkDlg.h"
 #include "edit/EditOtherDlg.h"
 #include "edit/EditResource.h"
 #include "edit/InputInfoDlg.h"
+#include "edit/PersEditPrivacyDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/ReportListCtrl.h"
@@ -21,6 +23,7 @@
 #include "tests/gui/FileDialogPick.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -514,6 +517,61 @@ TEST_F(RecordPagesTest, ViewOnlySheetListsAndViewsButChangesNothing) {
     later(page, [page] { page->OnDblClkRecordList(); });
     runModal(script);
     EXPECT_EQ(rows(page).size(), 1u);
+}
+
+// A double click below the rows of a page's list is a double click of the
+// list all the same: its press clears the selection, and the page asks for a
+// row as its modify, view or open command does without one.
+TEST_F(RecordPagesTest, ADoubleClickBelowTheRowsAsksForARow) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_CONTACT_RECORDS, joinCommRecords({{"20230101", "电话", "a", "b"}}));
+    card.SetField(PF_ATTACHMENTS, joinAttachments({{"a.txt", "说明", "20230101"}}));
+    card.SetField(PF_ANNIVERSARIES, joinAnniversaries({{"20000101", "公历", "x"}}));
+    struct Case {
+        int mode;
+        const char* tab;
+        int listId;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {2, "网络沟通", CPersEditNetworkDlg::kListId, "请选中需要修改的沟通记录."},
+        {0, "网络沟通", CPersEditNetworkDlg::kListId, "请选中需要查看的沟通记录."},
+        {2, "附件备注", CPersEditOtherDlg::kListId, "请选中附件文件记录."},
+        {0, "附件备注", CPersEditOtherDlg::kListId, "请选中附件文件记录."},
+        {2, "生活隐私", CPersEditPrivacyDlg::kAnniversariesId, "请选中需要修改的纪念日."},
+        {3, "生活隐私", CPersEditPrivacyDlg::kAnniversariesId, "请选中需要查看的纪念日."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + " mode " + std::to_string(c.mode));
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(c.mode);
+        sheet.LoadFromCard(card);
+        sheet.show();
+        sheet.tabs()->setCurrentWidget(sheet.pageByCaption(c.tab));
+        auto* list = findByResourceId<CReportListCtrl>(&sheet, c.listId);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetRowCount(), 1);
+        list->SelectRow(0, false);
+        const QPoint below(20, list->visualRect(list->model()->index(0, 1)).bottom() + 20);
+        ASSERT_FALSE(list->indexAt(below).isValid());
+        ScriptedMessageBoxes boxes;
+        // A dialog opened for a row would be a fault: it is closed and named.
+        QTimer::singleShot(500, list, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "opened: " << fromQString(w->windowTitle());
+                w->close();
+            }
+        });
+        // The double click's first click, then its second.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        EXPECT_TRUE(list->SelectedRows().empty());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.asked);
+        EXPECT_EQ(boxes.calls()[0].caption, "提示");
+        EXPECT_EQ(list->GetRowCount(), 1);
+    }
 }
 
 // ---- attachments
