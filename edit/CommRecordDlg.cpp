@@ -48,9 +48,9 @@ private:
 };
 
 // A desktop date picker takes no wheel: turning it over the box changes no day.
-class NoWheel : public QObject {
+class DatePickerNoWheel : public QObject {
 public:
-    explicit NoWheel(QObject* parent) : QObject(parent) {}
+    explicit DatePickerNoWheel(QObject* parent) : QObject(parent) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
@@ -71,7 +71,7 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     m_date->setDisplayFormat(user.dateFormat(QLocale::LongFormat));
     new RightAlignedPopup(m_date, m_date->calendarWidget()->window());
     m_date->setMinimumDate(QDate(100, 1, 1));
-    m_date->installEventFilter(new NoWheel(m_date));
+    m_date->installEventFilter(new DatePickerNoWheel(m_date));
     setResourceId(m_way, kWayId);
     takeDesktopComboKeys(m_way);
     dropListBelow(m_way);

@@ -48,7 +48,8 @@ TEST(ContextMenuOnRelease, TheMenuComesAtTheReleaseOfTheRightButton) {
         EXPECT_EQ(widget.at, pos);
 
         // The Menu key's request is not held.
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), widget.mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              widget.mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(&widget, &key);
         EXPECT_EQ(widget.requests, 2);
     }
