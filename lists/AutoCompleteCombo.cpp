@@ -137,6 +137,9 @@ private:
 
 void takeDesktopComboKeys(QComboBox* combo) {
     combo->installEventFilter(new DesktopComboKeys(combo));
+    // A drop-down list of the desktop opens below its box, not over it.
+    if (!combo->isEditable() && combo->style() == QApplication::style())
+        dropListBelow(combo);
 }
 
 namespace {

@@ -1037,3 +1037,23 @@ TEST(CollapsibleSplitter, TheHandleShowsTheFrameOfItsArrow) {
             << "mode " << c.mode << " collapsed " << c.collapsed << " hover " << c.hover;
     }
 }
+
+// A drop-down list that takes the desktop's keys opens below its box, with
+// its chosen entry in the list, not as a list laid over the box.
+TEST(DesktopComboKeys, TheListDropsBelowTheBox) {
+    QWidget window;
+    auto* box = new QComboBox(&window);
+    box->addItems({QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
+    box->setCurrentIndex(2);
+    box->setGeometry(10, 10, 120, 24);
+    takeDesktopComboKeys(box);
+    window.resize(200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QWidget* dropped = box->view()->window();
+    ASSERT_TRUE(dropped->isVisible());
+    // Its frame may overlap the box's bottom edge by a pixel.
+    EXPECT_GE(dropped->geometry().top(), box->mapToGlobal(QPoint(0, box->height() - 1)).y());
+    box->hidePopup();
+}
