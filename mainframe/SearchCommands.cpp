@@ -300,7 +300,7 @@ struct SearchImpl {
         const std::string shortened = target->ShortenToFitStore();
         // A source the merge passed over gave nothing to the target: deleting
         // it would lose its data, so it stays and is named.
-        std::vector<int> gone, kept;
+        std::vector<int> gone, goneNumbers, kept;
         for (size_t k = numbers.size(); k-- > 0;) {
             const Card* copy = copies.FindByUID(numbers[k]);
             if (!copy)
@@ -310,20 +310,25 @@ struct SearchImpl {
                 continue;
             }
             gone.push_back(rows[k]);
+            goneNumbers.push_back(numbers[k]);
             list().RemoveByUID(numbers[k]);
         }
         CCardListView& v = view();
+        // Panes that showed a merged card would show a card no longer in the
+        // store: they show the target instead, its row current. Otherwise the
+        // panes and the current row stay as they were.
+        const bool shownGone = std::find(goneNumbers.begin(), goneNumbers.end(),
+                                         v.shownCardNumber()) != goneNumbers.end();
         v.RemoveRows(gone);
         for (int r = 0; r < v.model()->rowCount(); ++r) {
             if (v.model()->numberOfRow(r) != targetNumber)
                 continue;
             v.UpdateRow(r);
-            // The merged card's row stays selected: it is the current one, and
-            // the panes show it, as after a click on it.
-            v.grid()->selectionModel()->setCurrentIndex(v.model()->index(r, 0),
-                                                        QItemSelectionModel::NoUpdate);
-            if (v.shownCardNumber() != targetNumber)
+            if (shownGone) {
+                v.grid()->selectionModel()->setCurrentIndex(v.model()->index(r, 0),
+                                                            QItemSelectionModel::NoUpdate);
                 v.ShowCardDetails(v.model()->cardIndexOfRow(r));
+            }
             break;
         }
         v.ShowRowCount();

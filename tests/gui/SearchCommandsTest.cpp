@@ -1447,6 +1447,44 @@ TEST_F(SearchCommandsTest, AfterAMergeTheDetailsPaneShowsTheMergedCard) {
     }
 }
 
+// Panes that show a card the merge leaves alone keep showing it, and the
+// current row stays where it was.
+TEST_F(SearchCommandsTest, AMergeLeavesPanesShowingAnotherCardAlone) {
+    const int first = pers({{PF_NAME, "张三"}, {PF_MOBILE, "13900000001"}});
+    const int second = pers({{PF_NAME, "张三"}, {PF_EMAIL, "z@x.cn"}});
+    const int other = pers({{PF_NAME, "李四"}, {PF_EMAIL, "li@x.cn"}});
+    open();
+    ws->setCurrentIndex(0);
+    QApplication::processEvents();
+    CCardListView& v = view(0);
+    CMyExtGridWnd* grid = v.grid();
+    auto rowOf = [&v](int number) {
+        for (int r = 0; r < v.model()->rowCount(); ++r)
+            if (v.model()->numberOfRow(r) == number)
+                return r;
+        return -1;
+    };
+    grid->clearSelection();
+    for (const int number : {first, second})
+        grid->selectionModel()->select(v.model()->index(rowOf(number), 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->setCurrentIndex(v.model()->index(rowOf(other), 0),
+                                            QItemSelectionModel::NoUpdate);
+    v.ShowCardDetails(v.model()->cardIndexOfRow(rowOf(other)));
+    ASSERT_EQ(v.shownCardNumber(), other);
+
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(CCardImportSheet::kDialogId,
+              [](QWidget* s) { static_cast<CCardImportSheet*>(s)->okButton()->click(); });
+    ASSERT_TRUE(triggerAction(*frame, ID_MERGE_CARDS));
+    runModal(script);
+    QApplication::processEvents();
+    ASSERT_EQ(rowOf(second), -1);
+    EXPECT_EQ(v.shownCardNumber(), other);
+    EXPECT_EQ(grid->currentIndex().row(), rowOf(other));
+}
+
 // A card the merge passes over (no name) gave nothing to the merged card:
 // it stays in the list and the collection, and the message names its row.
 TEST_F(SearchCommandsTest, AMergeKeepsTheCardItPassedOverAndNamesIt) {
