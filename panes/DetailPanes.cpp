@@ -158,13 +158,21 @@ CDetailInfoPane::CDetailInfoPane(int resourceId, int page, QWidget* parent)
     setResourceId(m_edit, 1000);
     m_edit->setReadOnly(true);
     m_edit->setToolTip(toQString("显示属性内容文本,请使用鼠标右键菜单!"));
-    // The edit's own menu in the program's language: copy and select all.
+    // The system edit's own menu, in the program's language; in this
+    // read-only box only copy and select all act.
     m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_edit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        QAction* copy = menu.addAction(toQString("复制"), m_edit, &QPlainTextEdit::copy);
+        menu.setObjectName(QStringLiteral("valueEditMenu"));
+        menu.addAction(toQString("撤消(&U)"))->setEnabled(false);
+        menu.addSeparator();
+        menu.addAction(toQString("剪切(&T)"))->setEnabled(false);
+        QAction* copy = menu.addAction(toQString("复制(&C)"), m_edit, &QPlainTextEdit::copy);
         copy->setEnabled(m_edit->textCursor().hasSelection());
-        menu.addAction(toQString("全选"), m_edit, &QPlainTextEdit::selectAll);
+        menu.addAction(toQString("粘贴(&P)"))->setEnabled(false);
+        menu.addAction(toQString("删除(&D)"))->setEnabled(false);
+        menu.addSeparator();
+        menu.addAction(toQString("全选(&A)"), m_edit, &QPlainTextEdit::selectAll);
         menu.exec(m_edit->mapToGlobal(at));
     });
     QPalette pal = m_edit->palette();

@@ -12,6 +12,7 @@
 #include "panes/PhotoView.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
+#include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
 #include "res/ResStrings.h"
 #include "tests/gui/PaintPhoto.h"
@@ -1994,4 +1995,29 @@ TEST(PanePathsNames, ANameThatIsNoPlainNameOpensNothingBesideItsFolder) {
     }
     EXPECT_EQ(panepaths::resolvePhoto(photos, attachments, "in.png").verdict,
               panepaths::Verdict::Open);
+}
+
+// The value box's menu is the system edit's, in the program's language: in
+// the read-only box only copy (with a selection) and select all act.
+TEST(DetailInfoPane, TheValueBoxMenuIsTheSystemEditsMenu) {
+    CDlgPersDetailInfo pane;
+    pane.resize(900, 300);
+    pane.show();
+    auto* edit = findByResourceId<QPlainTextEdit>(&pane, 1000);
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(QStringLiteral("abc"));
+    edit->selectAll();
+    std::vector<std::pair<std::string, bool>> items;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                items.emplace_back(a->isSeparator() ? "-" : fromQString(a->text()), a->isEnabled());
+            menu->close();
+        }
+    });
+    emit edit->customContextMenuRequested(QPoint(5, 5));
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"撤消(&U)", false}, {"-", true},         {"剪切(&T)", false}, {"复制(&C)", true},
+        {"粘贴(&P)", false}, {"删除(&D)", false}, {"-", true},         {"全选(&A)", true}};
+    EXPECT_EQ(items, expected);
 }
