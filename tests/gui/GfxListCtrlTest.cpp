@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -2332,6 +2333,14 @@ TEST(GfxHeader, OwnerDrawnItemsAreButtonFaceWithMarginsLineArrowsAndCentredImage
         images.images.push_back(image);
     }
     CGfxListCtrl list;
+    // Its own style, colours and face, whatever an earlier window made the
+    // program's.
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    fusion->setParent(&list);
+    list.setStyle(fusion);
+    list.GetHeaderCtrl()->setStyle(fusion);
+    list.setPalette(fusion->standardPalette());
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     list.resize(600, 200);
     setUp(list, 4, {{"a", "b", "c", "d"}});
     list.SetHeaderImageList(&images);
@@ -2342,10 +2351,14 @@ TEST(GfxHeader, OwnerDrawnItemsAreButtonFaceWithMarginsLineArrowsAndCentredImage
         header->resizeSection(c, 120);
     list.SetHeaderItemImage(3, 2);
     list.SetHeaderItemImage(4, 12); // beyond the ten images: drawn empty
+    // The colours of the group the header paints in (a theme may give the
+    // inactive window other ones).
     const QPalette pal = header->palette();
-    const QColor face(pal.color(QPalette::Button).rgb());
-    const QColor H(pal.color(QPalette::Light).rgb());
-    const QColor S(pal.color(QPalette::Dark).rgb());
+    const QPalette::ColorGroup group =
+        header->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QColor face(pal.color(group, QPalette::Button).rgb());
+    const QColor H(pal.color(group, QPalette::Light).rgb());
+    const QColor S(pal.color(group, QPalette::Dark).rgb());
     const int o = 2 * header->fontMetrics().horizontalAdvance(QLatin1Char(' '));
     const int B = header->height();
     auto leftOf = [&](int c) { return header->sectionViewportPosition(c); };

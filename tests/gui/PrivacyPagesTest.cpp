@@ -733,7 +733,9 @@ TEST_F(PrivacyPagesTest, TheWheelAndSpaceLeaveTheDateAndRecordBoxesAsTheyAre) {
         else
             EXPECT_EQ(box->currentText(), before);
         // Its list drops below the box (from its last line on), as a desktop
-        // drop-down list's does, not over it.
+        // drop-down list's does, not over it; room below it on the screen.
+        window->window()->move(0, 0);
+        QApplication::processEvents();
         box->showPopup();
         QWidget* dropped = box->view()->window();
         ASSERT_NE(dropped, box->window());
