@@ -185,10 +185,9 @@ CPersEditRelationItsDlg::CPersEditRelationItsDlg(const EditContext& context, QWi
     connect(m_buttons[2], &QPushButton::clicked, this, &CPersEditRelationItsDlg::OnDelete);
     connect(m_buttons[3], &QPushButton::clicked, this, &CPersEditRelationItsDlg::OnModify);
     connect(m_buttons[4], &QPushButton::clicked, this, &CPersEditRelationItsDlg::OnView);
-    connect(m_list, &CGfxListCtrl::itemDoubleClicked, this, [this](int r) {
-        if (r >= 0)
-            OnDblClkList();
-    });
+    // A double click anywhere in the list, below its rows too, is the
+    // list's: it changes or views the selected item, or asks for one.
+    connect(m_list, &CGfxListCtrl::itemDoubleClicked, this, [this](int) { OnDblClkList(); });
 }
 
 void CPersEditRelationItsDlg::OnModeSet() {

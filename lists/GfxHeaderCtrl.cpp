@@ -5,9 +5,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionHeader>
 #include <QStyleOptionHeaderV2>
 
 namespace {
@@ -262,6 +264,26 @@ void CGfxHeaderCtrl::endDrag() {
 
 void CGfxHeaderCtrl::paintEvent(QPaintEvent* event) {
     QHeaderView::paintEvent(event);
+    // Past the last item the header shows an empty item, as the desktop's
+    // header control does, not a plain fill.
+    int end = 0;
+    for (int v = 0; v < count(); ++v)
+        if (!isSectionHidden(logicalIndex(v)))
+            end = std::max(end,
+                           sectionViewportPosition(logicalIndex(v)) + sectionSize(logicalIndex(v)));
+    if (end < viewport()->width()) {
+        QPainter filler(viewport());
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = QRect(end, 0, viewport()->width() - end, viewport()->height());
+        option.section = -1;
+        option.text.clear();
+        option.icon = QIcon();
+        option.position = QStyleOptionHeader::End;
+        option.sortIndicator = QStyleOptionHeader::None;
+        option.state |= QStyle::State_Raised;
+        style()->drawControl(QStyle::CE_Header, &option, &filler, this);
+    }
     if (!m_dragging)
         return;
     QPainter p(viewport());

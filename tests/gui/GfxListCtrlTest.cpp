@@ -2324,6 +2324,32 @@ TEST(GfxHeader, ASortedColumnWithoutArrowKeepsTheArrowsRoomFree) {
     EXPECT_GT(inkInArrowRoom(2), 0);
 }
 
+// Past the last column the header shows an empty item, drawn as an item
+// without text is, not the plain fill of the header's background.
+TEST(GfxHeader, ThePlacePastTheLastColumnIsAnEmptyItem) {
+    CGfxListCtrl list;
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    fusion->setParent(&list);
+    list.setStyle(fusion);
+    list.GetHeaderCtrl()->setStyle(fusion);
+    list.setPalette(fusion->standardPalette());
+    list.resize(600, 120);
+    setUp(list, 2, {{"a", "b"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    CGfxHeaderCtrl* header = list.GetHeaderCtrl();
+    header->resizeSection(1, 150);
+    header->resizeSection(2, 150);
+    const int end = header->sectionViewportPosition(2) + header->sectionSize(2);
+    ASSERT_LT(end + 40, header->viewport()->width());
+    const QImage shot = header->viewport()->grab().toImage();
+    // A column of the empty place and one of the second item's empty right
+    // part: the same pixels from top to bottom.
+    const int inItem = end - 20, past = end + 20;
+    for (int y = 0; y < shot.height(); ++y)
+        EXPECT_EQ(QColor(shot.pixel(past, y)), QColor(shot.pixel(inItem, y))) << y;
+}
+
 TEST(GfxHeader, OwnerDrawnItemsAreButtonFaceWithMarginsLineArrowsAndCentredImages) {
     CImageList images;
     images.imageSize = QSize(16, 16);

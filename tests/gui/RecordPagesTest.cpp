@@ -11,6 +11,7 @@
 #include "edit/EditResource.h"
 #include "edit/InputInfoDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
+#include "edit/PersEditRelationItsDlg.h"
 #include "edit/PersEditSheet.h"
 #include "edit/UnitEditSheet.h"
 #include "lists/ReportListCtrl.h"
@@ -528,6 +529,7 @@ TEST_F(RecordPagesTest, ADoubleClickBelowTheRowsAsksForARow) {
     card.SetField(PF_CONTACT_RECORDS, joinCommRecords({{"20230101", "电话", "a", "b"}}));
     card.SetField(PF_ATTACHMENTS, joinAttachments({{"a.txt", "说明", "20230101"}}));
     card.SetField(PF_ANNIVERSARIES, joinAnniversaries({{"20000101", "公历", "x"}}));
+    card.SetField(PF_HIS_RELATIONS, "~$}同事 $#周九 $#个人 $# $#");
     struct Case {
         int mode;
         const char* tab;
@@ -541,6 +543,8 @@ TEST_F(RecordPagesTest, ADoubleClickBelowTheRowsAsksForARow) {
         {0, "附件备注", CPersEditOtherDlg::kListId, "请选中附件文件记录."},
         {2, "生活隐私", CPersEditPrivacyDlg::kAnniversariesId, "请选中需要修改的纪念日."},
         {3, "生活隐私", CPersEditPrivacyDlg::kAnniversariesId, "请选中需要查看的纪念日."},
+        {2, "他的人脉", CPersEditRelationItsDlg::kListId, "请选择人脉(不支持多选)."},
+        {0, "他的人脉", CPersEditRelationItsDlg::kListId, "请选择人脉(不支持多选)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tab) + " mode " + std::to_string(c.mode));
