@@ -1,6 +1,7 @@
 #include "exchange/PropertyListBox.h"
 
 #include "exchange/ImportResource.h"
+#include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
@@ -16,11 +17,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
@@ -112,9 +111,7 @@ QString folderOf(const QString& value) {
 // here too, and the wheel scrolls the rows.
 class CPropertyDropDown : public QComboBox {
 public:
-    CPropertyDropDown(QWidget* parent, QStyle* listStyle) : QComboBox(parent) {
-        setStyle(listStyle);
-    }
+    explicit CPropertyDropDown(QWidget* parent) : QComboBox(parent) { dropListBelow(this); }
     static constexpr int kListHeight = 100;
 
     void showPopup() override {
@@ -163,20 +160,6 @@ protected:
         QComboBox::keyPressEvent(event);
     }
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-};
-
-// A drop-down list of the Fusion kind scrolls like a menu, by arrows that
-// show only while it is dropped at its full height; this one is a list
-// with a scroll bar.
-class CPropertyDropDownStyle : public QProxyStyle {
-public:
-    explicit CPropertyDropDownStyle(const QString& key) : QProxyStyle(QStyleFactory::create(key)) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
 };
 
 // One entry per row: its name as the display text, its value as the edited one.
@@ -301,7 +284,7 @@ public:
                     [this, edit] { emit const_cast<Delegate*>(this)->commitData(edit); });
             return edit;
         }
-        auto* combo = new CPropertyDropDown(parent, m_list->dropDownStyle());
+        auto* combo = new CPropertyDropDown(parent);
         setResourceId(combo, IDC_PROPERTY_COMBO);
         for (const std::string& choice : propertyChoices(item->m_choices))
             combo->addItem(toQString(choice));
@@ -456,18 +439,6 @@ QRect CPropertyListBox::ValueRect(int row) const {
     if (at.isValid())
         at.setLeft(at.left() + splitFor(at.width()));
     return at;
-}
-
-QStyle* CPropertyListBox::dropDownStyle() {
-    // A copy of the program's style, made again after a change of skin; an
-    // open drop-down keeps the one it was made with.
-    const QString name = QApplication::style()->name();
-    if (!m_dropDownStyle || m_dropDownStyleName != name) {
-        m_dropDownStyle = new CPropertyDropDownStyle(name);
-        m_dropDownStyle->setParent(this);
-        m_dropDownStyleName = name;
-    }
-    return m_dropDownStyle;
 }
 
 void CPropertyListBox::focusInEvent(QFocusEvent* event) {

@@ -7,7 +7,6 @@
 // straight into them.
 #include <QColor>
 #include <QListView>
-#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -82,11 +81,7 @@ private:
     bool m_draggingSplit = false;
     int m_dragX = 0; // where the dragged line is drawn
     bool m_focusComingIn = false;
-    // The style of the drop-down lists, over the program's own.
-    QPointer<QStyle> m_dropDownStyle;
-    QString m_dropDownStyleName;
 
-    QStyle* dropDownStyle();
     bool nearSplit(int x) const;
     void hideValueEditor();
     QRect pointerBounds() const;

@@ -743,11 +743,7 @@ protected:
                 if (!combo->isEditable()) {
                     const int code = alt ? -1 : moveCode(editor, key->key());
                     if (code >= 0) {
-                        const int row = editor->property("gfxRow").toInt();
-                        const int column = editor->property("gfxColumn").toInt();
-                        emit commitData(editor);
-                        emit closeEditor(editor, NoHint);
-                        m_list->OnCellNavigate(code, row, column);
+                        leaveCell(editor, code);
                         return true;
                     }
                     if (!alt)
@@ -760,11 +756,7 @@ protected:
                 // Ctrl does not keep the arrows from leaving the text editor.
                 const int code = moveCode(editor, key->key());
                 if (code >= 0) {
-                    const int row = editor->property("gfxRow").toInt();
-                    const int column = editor->property("gfxColumn").toInt();
-                    emit commitData(editor);
-                    emit closeEditor(editor, NoHint);
-                    m_list->OnCellNavigate(code, row, column);
+                    leaveCell(editor, code);
                     return true;
                 }
             }
@@ -824,6 +816,16 @@ private:
             }
         }
         return true;
+    }
+
+    // Ends the edit, its text handed over, and moves to the cell the key
+    // names.
+    void leaveCell(QWidget* editor, int code) {
+        const int row = editor->property("gfxRow").toInt();
+        const int column = editor->property("gfxColumn").toInt();
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+        m_list->OnCellNavigate(code, row, column);
     }
 
     // The arrow keys that leave the editor for a neighbouring cell; -1 to
