@@ -466,7 +466,7 @@ void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::pat
 }
 
 bool isAcceptableSensitiveKeyword(std::string_view word) {
-    return !word.empty() && word.size() <= kMaxSensitiveKeywordBytes;
+    return !word.empty();
 }
 
 void capSensitiveKeywords(std::vector<std::string>& words) {

@@ -82,10 +82,9 @@ struct CSettingsStore {
 };
 
 // The sensitive-keyword list comes from a download: a tampered one must not
-// make every send, start and save slow. At most this many words, each of at
-// most this many bytes; longer words are dropped, not cut.
+// make every send, start and save slow. At most this many words (each one
+// value of at most 511 bytes); empty ones are no words.
 inline constexpr size_t kMaxSensitiveKeywords = 10000;
-inline constexpr size_t kMaxSensitiveKeywordBytes = 64;
 bool isAcceptableSensitiveKeyword(std::string_view word);
 void capSensitiveKeywords(std::vector<std::string>& words);
 
