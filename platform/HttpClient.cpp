@@ -114,7 +114,7 @@ struct SlistDeleter {
 
 bool validHostName(std::string_view name) {
     return !name.empty() && name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                   "abcdefghijklmnopqrstuvwxyz0123456789.-") ==
+                                                   "abcdefghijklmnopqrstuvwxyz0123456789.-_") ==
                                 std::string_view::npos;
 }
 

@@ -11,7 +11,8 @@
 
 namespace http {
 
-// A host name as it may stand in a URL: letters, digits, '.' and '-'.
+// A host name as it may stand in a URL: letters, digits, '.', '-' and '_';
+// nothing that could change the URL's host or path.
 bool validHostName(std::string_view name);
 // "name" or "name:port" with a port of one to five digits.
 bool validHost(std::string_view host);
