@@ -5,6 +5,7 @@
 // and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
 #include "data/AppSettings.h"
 #include "data/FolderPathList.h"
+#include "data/ServerMessage.h"
 #include "data/Status.h"
 #include "data/ThreeLevelArray.h"
 
@@ -72,10 +73,9 @@ struct CSettingsStore {
     std::string smsKeywordVer;
     std::string phoneLocationUrl; // "[%1]" stands for the number
     // The maker's host ("name" or "name:port") for the server messages and
-    // web pages: [URL] MessageHost of the defaults file. Empty when the
-    // installation names none: then nothing is pulled or opened, so that no
-    // request goes to a host nobody configured.
-    std::string messageHost;
+    // web pages: [URL] MessageHost of the defaults file, the maker's own host
+    // when the file names none.
+    std::string messageHost = servermsg::kMakerHost;
 
     CChoiceList& list(VL id) { return lists[static_cast<int>(id)]; }
     const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }

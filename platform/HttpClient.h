@@ -94,4 +94,10 @@ struct Handlers {
 // Runs one exchange to its end on the calling thread.
 Result perform(const Request& request, const Limits& limits, const Handlers& handlers);
 
+// Tests keep every exchange off the network: a request the gate refuses ends
+// as a host that does not resolve, before any connection. Returns the old
+// gate; an empty one lets every request through.
+using Gate = std::function<bool(const Request&)>;
+Gate setGate(Gate gate);
+
 } // namespace http
