@@ -43,10 +43,12 @@
 #include "app/StoreFrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/ShutdownSignal.h"
+#include <QDialogButtonBox>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPalette>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -166,6 +168,8 @@ int CMainApp::InitInstance() {
                                   ? "Velmoran已处于登录状态,不允许重复运行!!!"
                                   : "Velmoran已处于运行状态,不允许重复运行!!!",
                               LoadResString(AFX_IDS_APP_TITLE), msgbox::Icon::Warning);
+        // The box first, then the other window.
+        m_instance->askOtherForward();
         m_instance.reset();
         return 0;
     }
@@ -275,7 +279,13 @@ bool CMainApp::OnCommand(int id) {
     switch (id) {
     case ID_APP_ABOUT: OnAppAbout(); return true;
     case ID_FILE_PRINT_SETUP: {
-        QPageSetupDialog dialog(Printer(), m_mainWindow);
+        // The printer is chosen here, its paper and margins under Properties;
+        // OK keeps them for the next print and prints nothing.
+        QPrintDialog dialog(Printer(), m_mainWindow);
+        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(toQString("确定"));
         dialog.exec();
         return true;
     }
@@ -507,8 +517,8 @@ void CMainApp::bringFrontWindowForward() {
     QWidget* window = m_frontWindow ? m_frontWindow.data() : m_mainWindow.data();
     if (!window)
         return;
-    if (window->isMinimized() || !window->isVisible())
-        window->showNormal();
+    // In its normal state: a minimised or maximised window is restored.
+    window->showNormal();
     window->raise();
     window->activateWindow();
 }

@@ -180,11 +180,11 @@ bool isSameOrAncestorPath(std::string_view first, std::string_view second) {
 
 std::string rebasePath(std::string_view path, std::string_view oldPrefix,
                        std::string_view newPrefix) {
-    if (path.empty()) {
-        return std::string(newPrefix);
-    }
     if (oldPrefix.empty()) {
         return pathOf(newPrefix, path);
+    }
+    if (path.empty()) {
+        return std::string(newPrefix);
     }
     if (path.size() < oldPrefix.size() ||
         !gbk::equalsNoCase(path.substr(0, oldPrefix.size()), oldPrefix)) {

@@ -30,6 +30,10 @@ std::string bodyText(std::string_view raw);
 // "/autoupdate.asp?uid=...&stime=...&cver=6.0-20110325&rnum=N".
 std::string requestPath(const std::array<char, 8>& fileId, std::time_t startTime, int pullCount);
 
+// The maker's own web host: the help and home pages, the SMS pages and the
+// notices come from it unless the defaults file names another.
+inline constexpr const char* kMakerHost = "www.halvex.example";
+
 // The maker's home page on host ("http://host/"); empty without a host.
 std::string homePage(const std::string& host);
 

@@ -438,7 +438,9 @@ void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::pat
         const std::string url = readValue(sys, "URL", "QueryMP");
         if (!url.empty())
             store.phoneLocationUrl = url;
-        store.messageHost = readValue(sys, "URL", "MessageHost");
+        // A key that is there but empty turns the maker's host off.
+        store.messageHost = gbk::trim(gbk::safePrefix(
+            getIniString(sys, "URL", "MessageHost", servermsg::kMakerHost), kValueBytes));
         for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
             readListIfEmpty(store, id, sys);
         if (store.regions.JoinLevel1(';').empty())
@@ -466,7 +468,7 @@ void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::pat
 }
 
 bool isAcceptableSensitiveKeyword(std::string_view word) {
-    return !word.empty() && word.size() <= kMaxSensitiveKeywordBytes;
+    return !word.empty();
 }
 
 void capSensitiveKeywords(std::vector<std::string>& words) {

@@ -5,6 +5,7 @@
 // and Velmoran.INI, with defaults from Velmoran.SYS and built-in tables.
 #include "data/AppSettings.h"
 #include "data/FolderPathList.h"
+#include "data/ServerMessage.h"
 #include "data/Status.h"
 #include "data/ThreeLevelArray.h"
 
@@ -72,20 +73,18 @@ struct CSettingsStore {
     std::string smsKeywordVer;
     std::string phoneLocationUrl; // "[%1]" stands for the number
     // The maker's host ("name" or "name:port") for the server messages and
-    // web pages: [URL] MessageHost of the defaults file. Empty when the
-    // installation names none: then nothing is pulled or opened, so that no
-    // request goes to a host nobody configured.
-    std::string messageHost;
+    // web pages: [URL] MessageHost of the defaults file, the maker's own host
+    // when the file names none.
+    std::string messageHost = servermsg::kMakerHost;
 
     CChoiceList& list(VL id) { return lists[static_cast<int>(id)]; }
     const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }
 };
 
 // The sensitive-keyword list comes from a download: a tampered one must not
-// make every send, start and save slow. At most this many words, each of at
-// most this many bytes; longer words are dropped, not cut.
+// make every send, start and save slow. At most this many words (each one
+// value of at most 511 bytes); empty ones are no words.
 inline constexpr size_t kMaxSensitiveKeywords = 10000;
-inline constexpr size_t kMaxSensitiveKeywordBytes = 64;
 bool isAcceptableSensitiveKeyword(std::string_view word);
 void capSensitiveKeywords(std::vector<std::string>& words);
 

@@ -53,16 +53,12 @@ namespace {
 const QString kLimitNoteName = QStringLiteral("limitNote");
 constexpr int kLimitNoteMs = 6000;
 
-// What a limit says when it cut or refused what came in. A Han character
-// takes two bytes, so the box holds about half as many of them as its
-// limit reads.
-enum class LimitCut { Pasted, Typed, Refused };
-QString limitNoteText(int maxBytes, LimitCut cut) {
-    const char* rest = cut == LimitCut::Pasted  ? "超出部分未粘贴."
-                       : cut == LimitCut::Typed ? "超出部分未输入."
-                                                : "本次输入未被接受.";
+// What a limit says when it cut a paste or a drop; a key past the limit is
+// refused without a word. A Han character takes two bytes, so the box holds
+// about half as many of them as its limit reads.
+QString limitNoteText(int maxBytes) {
     return toQString(
-        gbk::format("最多可输入%d个字节(约%d个汉字),%s", maxBytes, maxBytes / 2, rest));
+        gbk::format("最多可输入%d个字节(约%d个汉字),超出部分未粘贴.", maxBytes, maxBytes / 2));
 }
 
 bool isModifierKey(int key) {
@@ -120,13 +116,13 @@ private:
     QTimer m_timer;
 };
 
-void showLimitNote(QWidget* box, int maxBytes, LimitCut cut) {
+void showLimitNote(QWidget* box, int maxBytes) {
     // Only a note carries the name.
     auto* note = static_cast<LimitNote*>(
         box->findChild<QLabel*>(kLimitNoteName, Qt::FindDirectChildrenOnly));
     if (!note)
         note = new LimitNote(box);
-    note->showText(limitNoteText(maxBytes, cut));
+    note->showText(limitNoteText(maxBytes));
 }
 
 } // namespace
@@ -171,11 +167,8 @@ public:
         // An undo puts back a text the box held before.
         if (!m_edit->isUndoAvailable() || m_edit->isRedoAvailable())
             return Acceptable;
-        if (storedBytes(input, false) <= std::max(m_maxBytes, m_bytes))
-            return Acceptable;
         // The edit puts the whole change back.
-        showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Refused);
-        return Invalid;
+        return storedBytes(input, false) <= std::max(m_maxBytes, m_bytes) ? Acceptable : Invalid;
     }
 
     // Also watches a combo box, which hands the keys typed on it to its line.
@@ -235,7 +228,7 @@ private:
             m_edit->insert(text.left(kept));
             startUndoStep(m_edit);
         }
-        showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Pasted);
+        showLimitNote(m_edit, static_cast<int>(m_maxBytes));
         return true;
     }
 
@@ -263,7 +256,7 @@ private:
             drop->setDropAction(cut.isAccepted() ? Qt::CopyAction : cut.dropAction());
             drop->setAccepted(cut.isAccepted());
         }
-        showLimitNote(m_edit, static_cast<int>(m_maxBytes), LimitCut::Pasted);
+        showLimitNote(m_edit, static_cast<int>(m_maxBytes));
         return true;
     }
 
@@ -308,8 +301,8 @@ void limitGbkBytes(QComboBox* combo, int maxBytes) {
 
 void limitGbkBytes(CTextBox* box, int maxBytes) {
     box->setByteLimit(maxBytes, [box, maxBytes](CTextBox::LimitCut cut) {
-        showLimitNote(box, maxBytes,
-                      cut == CTextBox::LimitCut::Pasted ? LimitCut::Pasted : LimitCut::Typed);
+        if (cut == CTextBox::LimitCut::Pasted)
+            showLimitNote(box, maxBytes);
     });
 }
 

@@ -84,13 +84,11 @@ void CFilePasswordDlg::accept() {
     if (m_strPassword.empty()) {
         showMessageBox("[文件密码]不能为空,请输入...", "提示", msgbox::Icon::None,
                        msgbox::Buttons::Ok, 0, this);
-        m_password->setFocus();
         return;
     }
     if (m_strPassword != m_strConfirm) {
         showMessageBox("[文件密码]与[确认密码]不一致,请重新输入...", "提示", msgbox::Icon::None,
                        msgbox::Buttons::Ok, 0, this);
-        m_confirm->setFocus();
         return;
     }
     QDialog::accept();

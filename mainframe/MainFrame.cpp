@@ -38,6 +38,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -163,9 +165,17 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, IDR_MAINFRAME);
 
-    m_workspace = new CMainWorkspaceWnd(this, m_host->buildSplash);
+    // The workspace sits in the sunken client edge of the window.
+    auto* edge = new QFrame(this);
+    edge->setObjectName(QStringLiteral("clientEdge"));
+    edge->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    auto* edgeLayout = new QVBoxLayout(edge);
+    // The layout works inside the frame's edge already.
+    edgeLayout->setContentsMargins(0, 0, 0, 0);
+    m_workspace = new CMainWorkspaceWnd(edge, m_host->buildSplash);
     setResourceId(m_workspace, IDW_WORKSPACE);
-    setCentralWidget(m_workspace);
+    edgeLayout->addWidget(m_workspace);
+    setCentralWidget(edge);
     m_popup = std::make_unique<CMessagePopupDlg>();
     ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
                           [this](int command) {
@@ -208,6 +218,8 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
         };
     buildPaneHost();
     buildNavigationHost();
+    // The trees are filled; the splash goes.
+    m_workspace->EndSplash();
     buildHandlers();
     buildActions();
     buildMenus();
@@ -418,8 +430,8 @@ void CMainFrame::buildStatusBar() {
         m_panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
         m_panes[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    m_panes[1]->setMinimumWidth(160);
-    m_panes[3]->setMinimumWidth(200);
+    m_panes[1]->setFixedWidth(160);
+    m_panes[3]->setFixedWidth(200);
     bar->addPermanentWidget(m_panes[1]);
     bar->addPermanentWidget(m_panes[2]);
     bar->addPermanentWidget(m_panes[3]);

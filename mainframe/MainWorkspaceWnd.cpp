@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 const char* const kTreeCaptions[4] = {"常用操作", "文件夹", "我的人脉", "地区分类"};
@@ -65,9 +66,7 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent, const WorkspaceSplash& spl
     say("正在创建短信窗口...");
     addTab(buildSMSPage(), toQString("短信(F11)"));
     setTabToolTip(SMSPage, toQString("显示短信主界面"));
-    say("初始化结束!!!", 1000);
-    if (splash.close)
-        splash.close();
+    m_splash = splash;
     setCurrentIndex(PersPage);
     tabBar()->installEventFilter(this);
     for (QTabWidget* tabs : m_detailTabs)
@@ -173,6 +172,14 @@ CRegionTree* CMainWorkspaceWnd::regionTree(int page) const {
     return page == PersPage || page == UnitPage
                ? static_cast<CRegionTree*>(m_trees[page][RegionTree])
                : nullptr;
+}
+
+void CMainWorkspaceWnd::EndSplash() {
+    const WorkspaceSplash splash = std::exchange(m_splash, {});
+    if (splash.step)
+        splash.step("初始化结束!!!", 1000);
+    if (splash.close)
+        splash.close();
 }
 
 void CMainWorkspaceWnd::setNavigationHost(const NavigationHost* host) {

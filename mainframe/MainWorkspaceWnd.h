@@ -50,7 +50,11 @@ public:
     static constexpr int kNavigationWidth = 200;
     static constexpr int kPhotoWidth = 100;
 
+    // Builds the pages while the splash shows; the splash stays until
+    // EndSplash, so that the trees are filled under it.
     explicit CMainWorkspaceWnd(QWidget* parent = nullptr, const WorkspaceSplash& splash = {});
+    // Says the last splash text and closes the splash.
+    void EndSplash();
 
     CPersListView* persListView() const { return m_persList; }
     CUnitListView* unitListView() const { return m_unitList; }
@@ -96,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    WorkspaceSplash m_splash;
     QWidget* buildCardPage(int page);
     QWidget* buildSMSPage();
 

@@ -486,8 +486,8 @@ void CSmsCommands::runCommandFor(int command, QWidget* dialog) {
 }
 
 void CSmsCommands::openMakerPage(std::string_view page) {
-    // Only a configured host is asked, as for the help menu's pages; without
-    // one the command does nothing.
+    // The maker's host, as for the help menu's pages; with the host turned
+    // off in the defaults file the command does nothing.
     const std::string home = servermsg::homePage(m_data.messageHost);
     if (home.empty())
         return;

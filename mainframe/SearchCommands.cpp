@@ -227,10 +227,11 @@ struct SearchImpl {
         // window messages through; the bars repaint as they are set.
         const WorkProgress& bars = self.m_data.progress;
         const int n = list().GetCount();
+        // Set before the dialog shows, so its first frame is this search's.
         if (bars) {
-            bars.show(K::sameProgress, parent());
             bars.setRange(WorkProgress::Upper, 0, n);
             bars.setPos(WorkProgress::Upper, 0);
+            bars.show(K::sameProgress, parent());
         }
         cardsearch::SameCardResult result;
         {
@@ -296,8 +297,8 @@ struct SearchImpl {
             tell(gbk::format(K::mergeFailed, merged), msgbox::Icon::Warning);
             return;
         }
-        // The merged texts may outgrow what one store record holds.
-        const std::string shortened = target->ShortenToFitStore();
+        // The merged texts may outgrow what one store record holds: the save
+        // cuts such a card and names it.
         // A source the merge passed over gave nothing to the target: deleting
         // it would lose its data, so it stays and is named.
         std::vector<int> gone, goneNumbers, kept;
@@ -333,11 +334,6 @@ struct SearchImpl {
         }
         v.ShowRowCount();
         host().UpdateStatusBar();
-        if (!shortened.empty())
-            tell(gbk::format("合并后的名片[%s](%s)的内容超过了单张名片的存储上限, "
-                             "已将其中最长的文字截短.",
-                             std::string(target->GetField(K::fName)).c_str(), shortened.c_str()),
-                 msgbox::Icon::Warning);
         if (!kept.empty()) {
             std::string shownRows;
             for (int r = 0; r < v.model()->rowCount(); ++r) {

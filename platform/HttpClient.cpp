@@ -23,6 +23,14 @@ struct Exchange {
     Clock::time_point lastActivity; // for the stall watch
 };
 
+std::mutex g_gateLock;
+Gate g_gate;
+
+bool passesGate(const Request& request) {
+    std::lock_guard lock(g_gateLock);
+    return !g_gate || g_gate(request);
+}
+
 bool startsWithNoCase(std::string_view line, std::string_view head) {
     return line.size() >= head.size() && gbk::equalsNoCase(line.substr(0, head.size()), head);
 }
@@ -114,7 +122,7 @@ struct SlistDeleter {
 
 bool validHostName(std::string_view name) {
     return !name.empty() && name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                   "abcdefghijklmnopqrstuvwxyz0123456789.-") ==
+                                                   "abcdefghijklmnopqrstuvwxyz0123456789.-_") ==
                                 std::string_view::npos;
 }
 
@@ -129,10 +137,21 @@ bool validHost(std::string_view host) {
            port.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+Gate setGate(Gate gate) {
+    std::lock_guard lock(g_gateLock);
+    std::swap(g_gate, gate);
+    return gate;
+}
+
 Result perform(const Request& request, const Limits& limits, const Handlers& handlers) {
     Result r;
     if (!validHost(request.host)) {
         r.badHost = true;
+        return r;
+    }
+    if (!passesGate(request)) {
+        r.transport = Transport::CouldNotResolveHost;
+        r.transportText = "Could not resolve host";
         return r;
     }
     static std::once_flag curlReady;

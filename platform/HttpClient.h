@@ -11,7 +11,8 @@
 
 namespace http {
 
-// A host name as it may stand in a URL: letters, digits, '.' and '-'.
+// A host name as it may stand in a URL: letters, digits, '.', '-' and '_';
+// nothing that could change the URL's host or path.
 bool validHostName(std::string_view name);
 // "name" or "name:port" with a port of one to five digits.
 bool validHost(std::string_view host);
@@ -92,5 +93,11 @@ struct Handlers {
 
 // Runs one exchange to its end on the calling thread.
 Result perform(const Request& request, const Limits& limits, const Handlers& handlers);
+
+// Tests keep every exchange off the network: a request the gate refuses ends
+// as a host that does not resolve, before any connection. Returns the old
+// gate; an empty one lets every request through.
+using Gate = std::function<bool(const Request&)>;
+Gate setGate(Gate gate);
 
 } // namespace http

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardFileHeader.h"
 #include "data/DataHelpers.h"
+#include "data/ServerMessage.h"
 #include "edit/EditCommon.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int kMaxRegBytes = 16;
-constexpr const char* kMakerHost = "www.halvex.example";
 
 QLineEdit* regEdit(QWidget* parent, int id, bool password) {
     auto* e = new QLineEdit(parent);
@@ -125,7 +125,7 @@ int runSMSRegistration(CCardFileHeader& header, QWidget* parent) {
     dlg.m_strInfo = gbk::format(
         "  由于Velmoran只有通过Halvex/短信SP才能将短信发送到移动/联通/电信网络,为识别发送者的身份,"
         "要求Velmoran用户必须在Halvex/短信SP中注册(%s).",
-        kMakerHost);
+        servermsg::kMakerHost);
     dlg.m_strMobile = smsRegMobile(header);
     if (dlg.DoModal() != QDialog::Accepted)
         return IDCANCEL;

@@ -778,7 +778,7 @@ void CSMSSendDlg::onFinished(const SmsResult& result) {
             fileRecord(m_record, SmsOutbox);
         }
     }
-    m_progress->setValue(0);
+    // The bar stays where the request ended; only a cancel's text goes.
     m_progress->setTextVisible(false);
     setBusy(false);
     if (closeAfter)

@@ -3,9 +3,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
@@ -39,78 +41,131 @@ QString CSingleInstance::serverName(const fs::path& dataFolder) {
     return QStringLiteral("velmoran-") + QString::fromLatin1(hash.toHex().left(16));
 }
 
+fs::path CSingleInstance::userLockPath() {
+    // Beside the user's profile: one per user (and per home), as the profile.
+    return fs::path(QFile::encodeName(
+                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                        .toStdString()) /
+           "Halvex" / "velmoran.instance.lock";
+}
+
+bool CSingleInstance::takeLock(const fs::path& file, std::unique_ptr<QLockFile>& lock) {
+    // QLockFile reads a lock that is there to learn whether it is stale; a
+    // lock file it must not open counts as one that cannot be made.
+    if (const RegularFileStatus status = checkBeforeOpen(file, kMaxLockBytes);
+        status != RegularFileStatus::Ok) {
+        m_refusedLocks.push_back({file, status});
+        lock.reset();
+        return false;
+    }
+    lock = std::make_unique<QLockFile>(QString::fromStdString(file.string()));
+    lock->setStaleLockTime(0); // a lock is stale only when its process is gone
+    return lock->tryLock(0);
+}
+
+namespace {
+
+bool heldByOther(const std::unique_ptr<QLockFile>& lock) {
+    return lock && lock->error() == QLockFile::LockFailedError;
+}
+
+fs::path tempLockPath(const QString& name) {
+    return fs::path(QDir::tempPath().toStdString()) / (name + ".lock").toStdString();
+}
+
+} // namespace
+
 CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) {
     std::error_code ec;
     fs::create_directories(dataFolder, ec);
     m_folderError = 0;
     m_refusedLocks.clear();
-    const QString name = serverName(dataFolder);
-    // QLockFile reads a lock that is there to learn whether it is stale; a
-    // lock file it must not open counts as one that cannot be made.
-    const auto tryLock = [this](const fs::path& file, std::unique_ptr<QLockFile>& lock) {
-        if (const RegularFileStatus status = checkBeforeOpen(file, kMaxLockBytes);
-            status != RegularFileStatus::Ok) {
-            m_refusedLocks.push_back({file, status});
-            lock.reset();
-            return false;
+    m_otherName.clear();
+
+    // Any second start of the user's is refused, whatever data folder it
+    // names. A profile folder that cannot take the lock has one in the
+    // temporary folder stand for it; without either, the data folder's lock
+    // still keeps its store to one writer.
+    const fs::path userFile = userLockPath();
+    fs::create_directories(userFile.parent_path(), ec);
+    const QString userName = serverName(userFile);
+    std::unique_ptr<QLockFile> userLock;
+    bool userLocked = takeLock(userFile, userLock);
+    if (!userLocked && !heldByOther(userLock))
+        userLocked = takeLock(tempLockPath(userName), userLock);
+    if (!userLocked && heldByOther(userLock)) {
+        m_otherName = userName;
+    } else {
+        const QString name = serverName(dataFolder);
+        std::unique_ptr<QLockFile> lock;
+        bool locked = takeLock(lockPath(dataFolder), lock);
+        if (!locked && !heldByOther(lock)) {
+            // Only an existing lock means another instance. A folder that
+            // cannot hold the file (full, read-only, not ours) keeps its
+            // reason for the user, and a lock named after the folder in the
+            // temporary folder stands for it, so one instance still runs.
+            if (lock) {
+                m_folderError = folderWriteError(dataFolder);
+                if (m_folderError == 0)
+                    m_folderError = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
+            }
+            locked = takeLock(tempLockPath(name), lock);
+            if (!locked && !heldByOther(lock))
+                return Result::Failed;
         }
-        lock = std::make_unique<QLockFile>(QString::fromStdString(file.string()));
-        lock->setStaleLockTime(0); // a lock is stale only when its process is gone
-        return lock->tryLock(0);
-    };
-    const auto held = [](const std::unique_ptr<QLockFile>& lock) {
-        return lock && lock->error() == QLockFile::LockFailedError;
-    };
-    std::unique_ptr<QLockFile> lock;
-    bool locked = tryLock(lockPath(dataFolder), lock);
-    if (!locked && !held(lock)) {
-        // Only an existing lock means another instance. A folder that cannot
-        // hold the file (full, read-only, not ours) keeps its reason for the
-        // user, and a lock named after the folder in the temporary folder
-        // stands for it, so one instance still runs.
-        if (lock) {
-            m_folderError = folderWriteError(dataFolder);
-            if (m_folderError == 0)
-                m_folderError = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
+        if (locked) {
+            m_lock = std::move(lock);
+            if (userLocked)
+                m_userLock = std::move(userLock);
+            m_lockedAt = std::chrono::system_clock::now();
+            if (m_userLock)
+                listen(userName);
+            listen(name);
+            return Result::Acquired;
         }
-        locked = tryLock(fs::path(QDir::tempPath().toStdString()) / (name + ".lock").toStdString(),
-                         lock);
-        if (!locked && !held(lock))
-            return Result::Failed;
+        m_otherName = name;
     }
-    if (!locked) {
-        // Another process holds the folder: ask it to come forward and learn what it
-        // shows. The wait runs the event loop, so it works within one process too.
-        QLocalSocket socket;
-        QEventLoop loop;
-        QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
-        connect(&socket, &QLocalSocket::connected, &loop, [&socket] {
-            socket.write("raise\n");
-            socket.flush();
-        });
-        connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-            if (socket.canReadLine())
-                loop.quit();
-        });
-        connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
-        socket.connectToServer(name);
-        loop.exec();
+    // Another process holds us off: learn what it shows. The wait runs the
+    // event loop, so it works within one process too.
+    const QByteArray stage = ask(m_otherName, "stage\n");
+    m_otherStage = stage == "login" ? Stage::Login : Stage::Main;
+    return Result::HeldByOther;
+}
+
+void CSingleInstance::askOtherForward() {
+    if (!m_otherName.isEmpty())
+        ask(m_otherName, "raise\n");
+}
+
+QByteArray CSingleInstance::ask(const QString& name, const QByteArray& line) {
+    QLocalSocket socket;
+    QEventLoop loop;
+    QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
+    connect(&socket, &QLocalSocket::connected, &loop, [&socket, &line] {
+        socket.write(line);
+        socket.flush();
+    });
+    connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         if (socket.canReadLine())
-            m_otherStage = socket.readLine().trimmed() == "login" ? Stage::Login : Stage::Main;
-        socket.abort();
-        return Result::HeldByOther;
-    }
-    m_lock = std::move(lock);
-    m_lockedAt = std::chrono::system_clock::now();
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(name)) {
+            loop.quit();
+    });
+    connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    socket.connectToServer(name);
+    loop.exec();
+    const QByteArray answer = socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+    socket.abort();
+    return answer;
+}
+
+void CSingleInstance::listen(const QString& name) {
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name)) {
         // We hold the lock, so a socket left by that name belongs to a dead process.
         QLocalServer::removeServer(name);
-        m_server->listen(name);
+        server->listen(name);
     }
-    connect(m_server, &QLocalServer::newConnection, this, &CSingleInstance::answer);
-    return Result::Acquired;
+    connect(server, &QLocalServer::newConnection, this, [this, server] { answer(server); });
 }
 
 int folderWriteError(const fs::path& folder) {
@@ -129,16 +184,17 @@ int folderWriteError(const fs::path& folder) {
     return error;
 }
 
-void CSingleInstance::answer() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+void CSingleInstance::answer(QLocalServer* server) {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
-            socket->readAll();
+            const QByteArray request = socket->readAll().trimmed();
             socket->write(m_stage == Stage::Login ? "login\n" : "main\n");
             socket->flush();
-            emit raiseRequested();
+            if (request == "raise")
+                emit raiseRequested();
         });
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
-// One running instance per data folder: a lock file in the folder, and a
-// local server through which a second start asks the first to come forward.
+// One running instance per user, whatever its data folder: a lock file beside
+// the user's profile, one in the data folder (a folder shared between users
+// has one writer of its store), and local servers through which a second
+// start learns what the first shows and asks it to come forward.
 #include "platform/RegularFile.h"
 
 #include <QObject>
@@ -24,12 +26,13 @@ public:
 
     enum class Result {
         Acquired,    // this process holds the data folder
-        HeldByOther, // another process does; it was asked to come forward
+        HeldByOther, // another process of this user, or one holding the folder
         Failed,      // no lock could be made at all (see folderError())
     };
 
-    // Takes the data folder for this process. With HeldByOther, otherStage()
-    // tells what that process shows. A folder that cannot take the lock file
+    // Takes the user's instance and the data folder for this process. With
+    // HeldByOther, otherStage() tells what that process shows; it has not
+    // been asked to come forward yet (askOtherForward). A folder that cannot take the lock file
     // (a full disk, no permission, read-only media) is no other instance: a
     // lock in the temporary folder stands for it, and folderError() keeps why
     // the data folder refused (an errno value, 0 when it did not).
@@ -56,18 +59,27 @@ public:
     std::chrono::system_clock::time_point lockedAt() const { return m_lockedAt; }
 
     Stage otherStage() const { return m_otherStage; }
+    // After HeldByOther: asks that process to show its window.
+    void askOtherForward();
     void setStage(Stage stage) { m_stage = stage; }
 
     static QString serverName(const std::filesystem::path& dataFolder);
+    // The lock that stands for the user's running instance.
+    static std::filesystem::path userLockPath();
 
 signals:
     void raiseRequested();
 
 private:
-    void answer();
+    void answer(QLocalServer* server);
+    bool takeLock(const std::filesystem::path& file, std::unique_ptr<QLockFile>& lock);
+    // Sends line to the instance that listens as name; its answer, if any.
+    static QByteArray ask(const QString& name, const QByteArray& line);
+    void listen(const QString& name);
 
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<QLockFile> m_userLock;
+    QString m_otherName; // the server of the instance that holds us off
     Stage m_stage = Stage::Login;
     Stage m_otherStage = Stage::Main;
     int m_folderError = 0;

@@ -76,6 +76,9 @@ TEST(FolderPathListTest, RebasePath) {
         {"A.B", "A", "", "B"},
         {"X.Y", "", "T", "T.X.Y"},
         {"X.Y", "", "", "X.Y"},
+        // Under no old prefix even an empty path is joined as it stands.
+        {"", "", "T", "T."},
+        {"", "", "", ""},
         {"a.B.C", "A", "T.U", "T.U.B.C"},
         {"客户.北京.朝阳", "客户.北京", "伙伴", "伙伴.朝阳"},
         // Paths no caller passes: the empty path, one shorter than the old

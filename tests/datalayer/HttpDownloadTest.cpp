@@ -273,6 +273,25 @@ private:
     LoopbackServer m_server;
 };
 
+// A connection reset in the middle of the body is a failed read (-3000),
+// where a server that ends the body short gives -3041.
+TEST_F(HttpDownloadTest, BodyCutByAResetIsAFailedRead) {
+    std::ofstream(m_target, std::ios::binary) << "old contents";
+    LoopbackServer server([](int s) {
+        char buf[4096];
+        recv(s, buf, sizeof buf, 0);
+        const std::string part = ok("Content-Length: 100\r\n", "0123456789");
+        send(s, part.data(), part.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const linger reset{1, 0};
+        setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    });
+    std::string error;
+    EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/velmoran.sms", m_target, error));
+    EXPECT_EQ(0u, error.find("软件运行发生异常(")) << error;
+    EXPECT_EQ("old contents", readTarget());
+}
+
 TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
     // Two bytes a second once kept a download (and the thread waiting on it)
     // alive for half an hour; below the minimum rate for the set window it

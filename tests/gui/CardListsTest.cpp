@@ -17,7 +17,9 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QFont>
+#include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -126,6 +128,37 @@ TEST_F(CardListsTest, StartListsEveryCardOutsideTheRecycleBinWithItsRowRules) {
     // The counts are of the whole collections, recycle bin included.
     EXPECT_EQ(fromQString(frame->statusPaneText(3)), "个人=5 单位=2");
     EXPECT_EQ(fromQString(frame->statusPaneText(1)), "记录: 0/4(0)");
+}
+
+// The workspace sits in a sunken client edge two pixels wide.
+TEST_F(CardListsTest, TheWorkspaceHasTheSunkenClientEdge) {
+    frame->resize(800, 600);
+    frame->show();
+    QApplication::processEvents();
+    auto* edge = qobject_cast<QFrame*>(frame->centralWidget());
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->frameShape(), QFrame::WinPanel);
+    EXPECT_EQ(edge->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(edge->frameWidth(), 2);
+    EXPECT_EQ(frame->workspace()->parentWidget(), edge);
+    EXPECT_EQ(frame->workspace()->geometry(), edge->rect().adjusted(2, 2, -2, -2));
+}
+
+// The record and count panes keep their widths whatever they show; a longer
+// text is cut at the pane's edge and does not push the path pane.
+TEST_F(CardListsTest, RecordAndCountPanesKeepTheirWidths) {
+    frame->resize(1200, 700);
+    frame->show();
+    auto* record = frame->findChild<QLabel*>(QStringLiteral("pane1"));
+    auto* counts = frame->findChild<QLabel*>(QStringLiteral("pane3"));
+    ASSERT_TRUE(record && counts);
+    for (const QString& text : {QString(), QString(300, QLatin1Char('9'))}) {
+        record->setText(text);
+        counts->setText(text);
+        QApplication::processEvents();
+        EXPECT_EQ(record->width(), 160) << text.size();
+        EXPECT_EQ(counts->width(), 200) << text.size();
+    }
 }
 
 // Both card lists have a header column of 14 pixels at the right of their

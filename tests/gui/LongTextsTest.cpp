@@ -435,19 +435,17 @@ TEST_F(LongTextsTest, ACutPasteOrARefusedKeySaysSoAtTheBox) {
         EXPECT_EQ(fromQString(shownLimitNote(box)), paste.said);
     }
     // One more character in the full address, or in the full name, is
-    // refused, and said so.
+    // refused without a word.
     auto* full = findByResourceId<QPlainTextEdit>(clickTab(sheet, "名片信息"), IDC_PN_ADDRESS);
     QTest::keyClick(full, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(full, Qt::Key_Z);
     EXPECT_EQ(textOf(full), pastes[0].kept);
-    EXPECT_EQ(fromQString(shownLimitNote(full)),
-              "最多可输入512个字节(约256个汉字),超出部分未输入.");
+    EXPECT_EQ(shownLimitNote(full), QString());
     auto* fullName = findByResourceId<QLineEdit>(clickTab(sheet, "名片信息"), IDC_PN_NAME);
     QTest::keyClick(fullName, Qt::Key_End);
     QTest::keyClick(fullName, Qt::Key_Z);
     EXPECT_EQ(textOf(fullName), pastes[2].kept);
-    EXPECT_EQ(fromQString(shownLimitNote(fullName)),
-              "最多可输入128个字节(约64个汉字),本次输入未被接受.");
+    EXPECT_EQ(shownLimitNote(fullName), QString());
 
     clickOk(sheet);
     CPersCard saved;
@@ -537,8 +535,8 @@ TEST_F(LongTextsTest, ACutPasteIsOneUndoStepInTheSheetOpenedByModify) {
 }
 
 // Typing through the input method, dropping text and the menu's paste are
-// cut as the keys' paste is: in their own undo step, said once, and not
-// again at undo or redo.
+// cut as the keys' paste is: in their own undo step; a drop or a paste is
+// said once (typing not at all), and not again at undo or redo.
 TEST_F(LongTextsTest, TypedDroppedAndMenuPastedTextIsCutWithinItsOwnUndoStep) {
     ScriptedMessageBoxes boxesShown;
     const QtWarningsFail warnings;
@@ -568,8 +566,8 @@ TEST_F(LongTextsTest, TypedDroppedAndMenuPastedTextIsCutWithinItsOwnUndoStep) {
              commit.setCommitString(toQString(repeated("输", 10)));
              QApplication::sendEvent(box, &commit);
          },
-         repeated("输", 6) + repeated("路", 250),
-         "最多可输入512个字节(约256个汉字),超出部分未输入."},
+         // Typed: what does not fit is refused without a word.
+         repeated("输", 6) + repeated("路", 250), ""},
         {"drop into lines", IDC_PN_OTHER_TITLES,
          [&dropped](QWidget* box) {
              dropText(qobject_cast<QPlainTextEdit*>(box)->viewport(), dropped);

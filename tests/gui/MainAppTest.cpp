@@ -22,6 +22,7 @@
 #include "lists/FolderTree.h"
 #include "lists/GfxListCtrl.h"
 #include "lists/SMSFolderTree.h"
+#include "lists/SysFolderTree.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
@@ -63,8 +64,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -144,10 +145,17 @@ public:
     std::vector<std::pair<std::string, int>> pauses;
     bool windowUpDuringAPause = false;
     bool frameBuiltDuringAPause = false;
+    // Trees that had items when the splash said its last text.
+    std::vector<bool> treesFilled;
 
 protected:
     void PauseSplash(CSplashWnd& splash, int ms) override {
         pauses.emplace_back(splash.Text(), ms);
+        if (auto* ws = qobject_cast<CMainWorkspaceWnd*>(splash.parentWidget());
+            ws && splash.Text() == "初始化结束!!!")
+            treesFilled = {ws->sysFolderTree(0)->topLevelItemCount() > 0,
+                           ws->sysFolderTree(1)->topLevelItemCount() > 0,
+                           ws->smsFolderTree()->topLevelItemCount() > 0};
         EXPECT_TRUE(splash.isVisible());
         // The workspace owns it, and every step comes while the frame is
         // still being built.
@@ -163,7 +171,8 @@ protected:
 using MainAppTest = DataFolderFixture;
 
 // Each splash text stays for half a second before the next page is built,
-// the last one for a second; the splash is gone before the window shows.
+// the last one for a second, once the trees are filled; the splash is gone
+// before the window shows.
 TEST_F(MainAppTest, SplashTextsPauseAndTheSplashGoesBeforeTheWindowShows) {
     ScriptedMessageBoxes boxes;
     SplashPausesApp app;
@@ -175,6 +184,8 @@ TEST_F(MainAppTest, SplashTextsPauseAndTheSplashGoesBeforeTheWindowShows) {
                                                         {"初始化结束!!!", 1000}}));
     EXPECT_FALSE(app.windowUpDuringAPause);
     EXPECT_FALSE(app.frameBuiltDuringAPause);
+    // The trees are filled while the splash still shows.
+    EXPECT_EQ(app.treesFilled, (std::vector<bool>{true, true, true}));
     EXPECT_TRUE(app.MainWindow()->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<CSplashWnd*>(w), nullptr);
@@ -333,29 +344,44 @@ TEST_F(MainAppTest, ADataFolderThatCannotBeMadeEndsTheStartWithAPlainBox) {
     EXPECT_EQ(app.storeSaved + app.settingsSaved, 0);
 }
 
+// A second start is refused whatever its data folder: the box first, then
+// the running window in its normal state (neither minimised nor maximised).
 TEST_F(MainAppTest, SecondStartIsRefusedAndBringsTheMainWindowForward) {
     CountingApp first;
     ASSERT_EQ(first.InitInstance(), 1);
-    first.MainWindow()->showMinimized();
-
-    ScriptedMessageBoxes boxes;
-    {
-        CountingApp second;
-        EXPECT_EQ(second.InitInstance(), 0);
-        EXPECT_EQ(second.MainWindow(), nullptr);
-        second.ExitInstance();
-        EXPECT_EQ(second.settingsSaved, 0);
+    QTemporaryDir other;
+    for (const QByteArray& data : {m_dir.path().toLocal8Bit(), other.path().toLocal8Bit()}) {
+        first.MainWindow()->showMaximized();
+        qputenv("VELMORAN_DATA_DIR", data);
+        std::vector<msgbox::Call> calls;
+        std::vector<Qt::WindowStates> statesAtBox;
+        auto old = msgbox::setResponder([&](const msgbox::Call& call) {
+            calls.push_back(call);
+            statesAtBox.push_back(first.MainWindow()->windowState());
+            return call.defaultButton;
+        });
+        {
+            CountingApp second;
+            EXPECT_EQ(second.InitInstance(), 0);
+            EXPECT_EQ(second.MainWindow(), nullptr);
+            second.ExitInstance();
+            EXPECT_EQ(second.settingsSaved, 0);
+        }
+        msgbox::setResponder(std::move(old));
+        ASSERT_EQ(calls.size(), 1u) << data.toStdString();
+        EXPECT_EQ(calls[0].text, "Velmoran已处于运行状态,不允许重复运行!!!");
+        EXPECT_EQ(calls[0].caption, "Velmoran");
+        EXPECT_EQ(calls[0].buttons, msgbox::Buttons::Ok);
+        EXPECT_TRUE(calls[0].topmost);
+        EXPECT_EQ(statesAtBox[0], Qt::WindowMaximized) << "the window comes after the box";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(first.MainWindow()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized),
+                  Qt::WindowNoState);
     }
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, "Velmoran已处于运行状态,不允许重复运行!!!");
-    EXPECT_EQ(boxes.calls()[0].caption, "Velmoran");
-    EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::Ok);
-    EXPECT_TRUE(boxes.calls()[0].topmost);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(first.MainWindow()->isMinimized());
+    qputenv("VELMORAN_DATA_DIR", m_dir.path().toLocal8Bit());
     first.ExitInstance();
 
-    // Once the first has gone, the folder is free again.
+    // Once the first has gone, a start runs again.
     CountingApp third;
     EXPECT_EQ(third.InitInstance(), 1);
     third.ExitInstance();
@@ -469,7 +495,8 @@ TEST_F(MainAppTest, AboutBoxCarriesCaptionTitleVersionAndNotes) {
     app.ExitInstance();
 }
 
-TEST_F(MainAppTest, PrintSetUpFromTheFileMenuKeepsItsPrinter) {
+// The set-up is where the printer is chosen: its list of printers is shown.
+TEST_F(MainAppTest, PrintSetUpFromTheFileMenuChoosesThePrinterAndKeepsIt) {
     CountingApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
@@ -477,13 +504,17 @@ TEST_F(MainAppTest, PrintSetUpFromTheFileMenuKeepsItsPrinter) {
     frame->UpdateCommandUI();
     ASSERT_TRUE(frame->action(ID_FILE_PRINT_SETUP)->isEnabled());
     QPrinter* shownOn = nullptr;
-    DialogStep<QPageSetupDialog> step([&](QPageSetupDialog* dialog) {
+    bool printerList = false;
+    DialogStep<QPrintDialog> step([&](QPrintDialog* dialog) {
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        printerList = printers && printers->isVisible() && printers->isEnabled();
         shownOn = dialog->printer();
         dialog->printer()->setPageOrientation(QPageLayout::Landscape);
         dialog->reject();
     });
     frame->action(ID_FILE_PRINT_SETUP)->trigger();
     ASSERT_TRUE(step.acted());
+    EXPECT_TRUE(printerList);
     ASSERT_NE(shownOn, nullptr);
     EXPECT_EQ(shownOn, app.Printer());
     EXPECT_EQ(app.Printer()->pageLayout().orientation(), QPageLayout::Landscape);
@@ -497,20 +528,32 @@ TEST_F(MainAppTest, PrintUsesThePageSetUpChosenBefore) {
     ASSERT_EQ(app.InitInstance(), 1);
     auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
     ASSERT_TRUE(frame);
-    // The user picks A5, landscape and a top margin of 20 mm, and presses OK.
-    DialogStep<QPageSetupDialog> setUp([](QPageSetupDialog* dialog) {
-        auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-        auto* units = dialog->findChild<QComboBox*>(QStringLiteral("unitCombo"));
-        auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
-        auto* top = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
-        ASSERT_TRUE(paper && units && landscape && top);
-        paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
-        units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
-        landscape->click();
-        top->setValue(20);
+    // The user opens the printer's properties, picks A5, landscape and a top
+    // margin of 20 mm there, and presses OK in both.
+    QPrintDialog* setUpDialog = nullptr;
+    DialogStep<QDialog> setUp(
+        [&](QDialog* dialog) { return setUpDialog && dialog->parentWidget() == setUpDialog; },
+        [](QDialog* dialog) {
+            auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            auto* units = dialog->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+            auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
+            auto* top = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("topMargin"));
+            ASSERT_TRUE(paper && units && landscape && top);
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+            units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+            landscape->click();
+            top->setValue(20);
+            dialog->accept();
+        });
+    DialogStep<QPrintDialog> choose([&](QPrintDialog* dialog) {
+        setUpDialog = dialog;
+        auto* properties = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+        ASSERT_TRUE(properties && properties->isEnabled());
+        QTest::mouseClick(properties, Qt::LeftButton);
         dialog->accept();
     });
     ASSERT_TRUE(triggerAction(*frame, ID_FILE_PRINT_SETUP));
+    ASSERT_TRUE(choose.acted());
     ASSERT_TRUE(setUp.acted());
     QPrinter* previewed = nullptr;
     QPageLayout layout;
@@ -1663,10 +1706,10 @@ TEST_F(MainAppStoreTest, EveryCardPickerShowsTheSameFoldersCardsAndColumns) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-// No request leaves the machine for a host the installation did not name: an
-// empty defaults file (as a fresh install has) means no notice pull and no
-// maker's web page; a named host is the one both go to.
-TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
+// The maker's own host is the default: a fresh install (an empty defaults
+// file) pulls its notices there and opens the maker's pages there; an empty
+// MessageHost turns it off, and a named host is the one everything goes to.
+TEST_F(MainAppStoreTest, TheMakersHostIsTheDefaultAndAnEmptyOneTurnsItOff) {
     std::vector<QUrl> opened;
     auto old = shellopen::setOpener([&opened](const QUrl& url) {
         opened.push_back(url);
@@ -1674,9 +1717,42 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
     });
     LoopbackHttp server;
     server.setReply(LoopbackHttp::ok("mid=1&mtitle=hi"));
-    const int pages[] = {ID_HELP_FAQ, ID_VISIT_HOME_PAGE, ID_VISIT_TUTORIAL};
+    const int pages[] = {ID_HELP_FAQ, ID_VISIT_HOME_PAGE, ID_VISIT_TUTORIAL, ID_SMS_NOTICE,
+                         ID_BUY_SMS};
+    const auto openedTexts = [&opened] {
+        std::vector<std::string> texts;
+        for (const QUrl& url : opened)
+            texts.push_back(url.toString().toStdString());
+        return texts;
+    };
     {
         std::ofstream(folder() / "Velmoran.SYS").flush();
+        StoreApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        ASSERT_NE(frame, nullptr);
+        for (int id : pages)
+            triggerAction(*frame, id);
+        EXPECT_EQ(openedTexts(), (std::vector<std::string>{
+                                     "http://www.halvex.example/faq.html",
+                                     "http://www.halvex.example/",
+                                     "http://www.halvex.example/tutorial.html",
+                                     "http://www.halvex.example/aboutsms.htm",
+                                     "http://www.halvex.example/aboutsmsbuy.htm",
+                                 }));
+        // The pull starts (the tests' network gate keeps it on the machine).
+        frame->OnTimer(frametimers::Pull);
+        EXPECT_EQ(frame->serverMessages()->running(), 1);
+        for (int i = 0; i < 500 && frame->serverMessages()->running() > 0; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        EXPECT_TRUE(boxes.calls().empty());
+        app.ExitInstance();
+    }
+    opened.clear();
+    {
+        std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=\r\n";
         StoreApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
@@ -1700,9 +1776,10 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
         ASSERT_NE(frame, nullptr);
         for (int id : pages)
             triggerAction(*frame, id);
-        ASSERT_EQ(opened.size(), 3u);
+        ASSERT_EQ(opened.size(), 5u);
         EXPECT_EQ(opened[0].toString().toStdString(), "http://" + server.host() + "/faq.html");
         EXPECT_EQ(opened[1].toString().toStdString(), "http://" + server.host() + "/");
+        EXPECT_EQ(opened[3].toString().toStdString(), "http://" + server.host() + "/aboutsms.htm");
         frame->OnTimer(frametimers::Pull);
         for (int i = 0; i < 500 && frame->serverMessages()->running() > 0; ++i) {
             QApplication::processEvents();
@@ -1711,16 +1788,16 @@ TEST_F(MainAppStoreTest, OnlyAConfiguredHostIsEverAsked) {
         EXPECT_EQ(server.requests().size(), 1u);
         app.ExitInstance();
     }
-    EXPECT_EQ(server.requests().size(), 1u) << "the first run asked nobody";
+    EXPECT_EQ(server.requests().size(), 1u) << "only the named host is on this machine";
     shellopen::setOpener(std::move(old));
 }
 
 // Qt's own dialogs and menus speak the program's language when Debian's
 // translations are installed, and their absence stops nothing.
 // The sensitive-keyword check of the compose dialog downloads its word list
-// only from the host the installation names: without one it asks nobody,
-// even through a proxy that would carry any request, and uses the kept list.
-TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromAConfiguredHost) {
+// only from the message host: turned off, it asks nobody, even through a
+// proxy that would carry any request, and uses the kept list.
+TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromTheMessageHost) {
     LoopbackHttp server;
     const std::string ini = "[SMSKeyword]\r\nVer=29990101\r\nCount=1\r\nV1=新词\r\n";
     server.setReply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(ini.size()) +
@@ -1744,7 +1821,7 @@ TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromAConfiguredHost) {
         triggerAction(frame, ID_SEND_NEW_SMS);
     };
     {
-        std::ofstream(folder() / "Velmoran.SYS").flush();
+        std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=\r\n";
         StoreApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());

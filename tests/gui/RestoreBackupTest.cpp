@@ -376,6 +376,32 @@ TEST(FilePasswordTest, EmptyAndMismatchedPasswordsKeepItOpen) {
     EXPECT_EQ(dlg.m_strPassword, "Secret");
 }
 
+// A refusal leaves the focus where it was: Enter in the confirmation after
+// an empty password, and in the password after a mismatch.
+TEST(FilePasswordTest, ARefusalLeavesTheFocusWhereItWas) {
+    CFilePasswordDlg dlg("请输入文件保护密码:");
+    ScriptedMessageBoxes boxes;
+    DialogStep<CFilePasswordDlg> step(
+        DialogStep<CFilePasswordDlg>::the(&dlg), [&](CFilePasswordDlg*) {
+            auto* password = findByResourceId<QLineEdit>(&dlg, CFilePasswordDlg::kPasswordId);
+            auto* confirm = findByResourceId<QLineEdit>(&dlg, CFilePasswordDlg::kConfirmId);
+            dlg.activateWindow();
+            confirm->setFocus();
+            QTest::keyClick(confirm, Qt::Key_Return);
+            EXPECT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(QApplication::focusWidget(), confirm);
+            ModalScript::type(&dlg, CFilePasswordDlg::kPasswordId, "a");
+            ModalScript::type(&dlg, CFilePasswordDlg::kConfirmId, "b");
+            password->setFocus();
+            QTest::keyClick(password, Qt::Key_Return);
+            EXPECT_EQ(boxes.calls().size(), 2u);
+            EXPECT_EQ(QApplication::focusWidget(), password);
+            dlg.reject();
+        });
+    dlg.exec();
+    EXPECT_TRUE(step.acted());
+}
+
 // The password and its confirmation hold ten bytes of GBK: five Han
 // characters, or ten letters.
 TEST(FilePasswordTest, FieldsHoldTenBytes) {

@@ -1513,6 +1513,9 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     EXPECT_EQ("9", f.run.balanceCache);
     // The outbox was shown: the dialog closed itself.
     EXPECT_FALSE(dlg.isVisible());
+    // The bar stays where the send's last step left it.
+    auto* bar = findByResourceId<QProgressBar>(&dlg, CSMSSendDlg::IdProgress);
+    EXPECT_GT(bar->value(), bar->minimum());
     EXPECT_EQ("a&b=c+d%e",
               gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
 }

@@ -1296,7 +1296,7 @@ TEST_F(SearchCommandsTest, TheDuplicateSearchBarsFollowTheWalkAndNoMessageGetsTh
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, "[搜索相同名片]单位名片完毕: 相同名片组数=1, 相同名片总数=2.");
     EXPECT_EQ(steps, (std::vector<std::string>{
-                         "show [Velmoran]-正在搜索相同单位名片...", "U range 0-3", "U 0",
+                         "U range 0-3", "U 0", "show [Velmoran]-正在搜索相同单位名片...",
                          // 甲 is compared with the two cards after it and takes the last...
                          "U 1", "L range 0-2", "L 2",
                          // ...乙 with the one after it; the last is in a group already.
@@ -1339,28 +1339,24 @@ TEST_F(SearchCommandsTest, SameCardsShareOneListItem) {
     EXPECT_EQ(shown(1), (std::vector<int>{zhang, same}));
 }
 
-// Two notes that each fit make one that does not: the merged card is cut to
-// fit, named, and the store still saves.
-TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsShortenedAndNamed) {
+// Two notes that each fit make one that does not: the merge keeps both whole
+// and says nothing; the save cuts the card to fit and names it.
+TEST_F(SearchCommandsTest, AMergedCardTooLargeForTheStoreIsCutAndNamedByTheSave) {
     const std::string first(40000, 'a');
     const std::string second(40000, 'b');
     const int a = pers({{PF_NAME, "张三"}, {PF_NOTES, first}});
     const int b = pers({{PF_NAME, "张三"}, {PF_NOTES, second}});
     open();
-    const std::vector<std::string> told = mergeInTheSheet({a, b});
+    EXPECT_EQ(mergeInTheSheet({a, b}), std::vector<std::string>{});
     CPersCardList& cards = session.persCards();
     ASSERT_EQ(cards.GetCount(), 1);
     const CPersCard& merged = *cards.GetAt(0);
-    const size_t joined = first.size() + 2 + second.size();
-    EXPECT_EQ(told, std::vector<std::string>{gbk::format(
-                        "合并后的名片[张三](备注截去末尾%zu字节)的内容超过了单张名片的存储上限, "
-                        "已将其中最长的文字截短.",
-                        joined - merged.GetField(PF_NOTES).size())});
-    EXPECT_TRUE(merged.FitsInStore());
-    // Everything of the first note stays; the second is cut at the end.
-    EXPECT_TRUE(merged.GetField(PF_NOTES).starts_with(first + "\r\n" + "bbb"));
+    EXPECT_EQ(merged.GetField(PF_NOTES), first + "\r\n" + second);
     const TempDir dir;
     EXPECT_GT(session.WriteTo(dir.path() / "Velmoran.VD2"), 0);
+    EXPECT_NE(session.LastWriteNote().find("名片[张三]"), std::string::npos)
+        << session.LastWriteNote();
+    EXPECT_TRUE(cards.GetAt(0)->FitsInStore());
 }
 
 // The merged card keeps each account and mobile whole: "QQ =a" beside

@@ -1,6 +1,7 @@
 // One QApplication for the whole GUI suite; the profile (QSettings) and the
 // standard folders go to Qt's test locations, never the user's own.
 #include "Pallix/src/GbkText.h"
+#include "platform/HttpClient.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/MessageBox.h"
 
@@ -113,6 +114,13 @@ int main(int argc, char** argv) {
     // home this process removes at its end: tests that start the program
     // register the file type without them (tests that check them set their own).
     shell::setToolRunner({});
+    // Tests talk to their own loopback servers only: the maker's hosts that
+    // the program knows by default are never asked.
+    http::setGate([](const http::Request& request) {
+        const std::string_view host = request.host;
+        const std::string_view name = host.substr(0, host.find(':'));
+        return name == "127.0.0.1" || name == "localhost";
+    });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldInput);
     if (ownHome)

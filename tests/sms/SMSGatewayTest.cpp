@@ -384,18 +384,22 @@ TEST(SmsGatewayHosts, DefaultsFileEntriesAreCheckedAndTrimmed) {
     TempDir dir;
     const auto sys = dir / "Velmoran.SYS";
     const std::pair<const char*, const char*> keys[] = {
-        {"Count", "7"},
+        {"Count", "8"},
         {"Host1", "a.example:0"},
         {"Host2", ":81"},
         {"Host3", "b.example"},
         {"Host4", "  c.example :  82 "},
         {"Host5", "d/x.example:80"},
         {"Host7", "e.example:8080"},
+        // An underscore is a name's letter like any other.
+        {"Host8", "sms_gw.example:6003"},
     };
     for (const auto& [k, v] : keys)
         profile::writeString(sys, "Gatrix", k, v);
-    const std::vector<SmsGatewayHost> expect = {
-        {"b.example", "80"}, {"c.example", "82"}, {"e.example", "8080"}};
+    const std::vector<SmsGatewayHost> expect = {{"b.example", "80"},
+                                                {"c.example", "82"},
+                                                {"e.example", "8080"},
+                                                {"sms_gw.example", "6003"}};
     EXPECT_EQ(expect, readGatewayHosts(sys));
     EXPECT_TRUE(readGatewayHosts(dir / "missing.SYS").empty());
 

@@ -119,6 +119,15 @@ TEST_F(SmsKeywordsTest, OnlyKeysNamedV1ToVCountAreWords) {
     EXPECT_EQ((std::vector<std::string>{"b", "c"}), state.words);
 }
 
+// A long word is a word like any other: an SMS text can hold it.
+TEST_F(SmsKeywordsTest, ALongWordIsKeptAndFound) {
+    const std::string longWord = std::string(100, 'k') + "敏感";
+    server.queue(keywordFile("[SMSKeyword]\r\nVer=2\r\nCount=1\r\nV1=" + longWord + "\r\n"));
+    EXPECT_EQ(0, check("ab" + longWord));
+    EXPECT_EQ((std::vector<std::string>{longWord}), state.words);
+    EXPECT_NE(std::string::npos, found.find(longWord)) << found;
+}
+
 // Every HTTP request of the process goes to the given server, whatever host
 // it names, as an installation's proxy setting makes it.
 class ProxyEverything {
@@ -215,7 +224,7 @@ TEST_F(SmsKeywordsTest, ATenThousandWordListIsTakenAndALargerFileRefused) {
     std::string ini = "[SMSKeyword]\r\nVer=2\r\nCount=10000\r\n";
     for (int i = 1; i <= 10000; ++i) {
         std::string word = "w" + std::to_string(i);
-        word.resize(kMaxSensitiveKeywordBytes, 'x');
+        word.resize(64, 'x');
         ini += "V" + std::to_string(i) + "=" + word + "\r\n";
     }
     server.queue(keywordFile(ini));
