@@ -1,6 +1,7 @@
 #include "data/CardMerge.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "data/CardList.h"
 #include "data/CardSearch.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/PhoneBookExport.h"
 #include "exchange/TextImport.h"

@@ -1,6 +1,7 @@
 #include "exchange/VCard.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "platform/GbkPath.h"
 #include "tests/support/TempDir.h"

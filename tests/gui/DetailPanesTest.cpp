@@ -3,6 +3,7 @@
 #include "panes/DetailPanes.h"
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/PhoneNumbers.h"
 #include "data/RecordFields.h"
 #include "data/ValueList.h"
 #include "panes/AttachmentOpen.h"

@@ -44,6 +44,7 @@
 
 #include "Pallix/src/GbkText.h"
 
+#include "data/PhoneNumbers.h"
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include <QAbstractButton>
