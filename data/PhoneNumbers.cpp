@@ -1,7 +1,6 @@
 #include "data/PhoneNumbers.h"
 
 #include "Pallix/src/GbkText.h"
-#include "data/DataHelpers.h"
 
 #include <algorithm>
 
@@ -157,6 +156,17 @@ bool isChinaFixedLine(std::string_view national) {
     return !national.starts_with("400") && !national.starts_with("800");
 }
 
+// Whether the digits after China's country code (and its trunk "0") are a
+// number of China: a fixed line or a mobile.
+bool isChinaNumber(std::string_view national) {
+    return isChinaFixedLine(national) || checkMobileNumber(national) == MobileCheck::Ok;
+}
+
+// Whether a short run is an area code: "0" and two or three digits.
+bool isAreaCode(std::string_view run) {
+    return (run.size() == 3 || run.size() == 4) && run[0] == '0' && run[1] != '0';
+}
+
 } // namespace
 
 size_t phoneNumberMarkAt(std::string_view text, size_t at) {
@@ -258,11 +268,15 @@ std::string dialNumber(std::string_view written) {
     std::string main, extension;
     std::string longer; // main with the run after it; kept to reuse its room
     bool plus = false;
-    int runs = 0;           // in main
-    int depth = 0;          // of brackets at the run
-    int headDepth = 0;      // of brackets at main's first run, or less once closed
-    size_t head = 0;        // digits of main's first run
-    bool afterMark = false; // main's first run comes after an extension mark
+    int runs = 0;               // in main
+    int depth = 0;              // of brackets at the run
+    int headDepth = 0;          // of brackets at main's first run, or less once closed
+    size_t head = 0;            // digits of main's first run
+    bool afterMark = false;     // main's first run comes after an extension mark
+    bool headBracketed = false; // main's first run is in brackets
+    // main begins with China's code written without "+" as "(86)" or "86-":
+    // what follows is read as after "+86".
+    bool chinaCode = false;
     size_t gapBegin = 0;
     for (size_t i = 0; i < text.size();) {
         if (!isDigit(text[i])) {
@@ -289,17 +303,32 @@ std::string dialNumber(std::string_view written) {
             runs = 1;
             head = run.size();
             headDepth = depth;
+            headBracketed = depth > 0;
+            chinaCode = false;
             afterMark = hasExtensionWord(text, gap.data() - text.data(), run.data() - text.data());
         };
         if (runs == 0) {
             restart();
             continue;
         }
-        const RunGap kind = runGap(text, gap.data() - text.data(), run.data() - text.data());
+        const size_t gapAt = gap.data() - text.data();
+        const size_t runAt = run.data() - text.data();
+        const RunGap kind = runGap(text, gapAt, runAt);
+        // China's code written "(86)" or "86-" before the number: whatever
+        // follows is the national number, whole or not.
+        if (runs == 1 && !plus && main == "86" &&
+            ((headBracketed && gap.find(')') != std::string_view::npos) ||
+             hasDash(text, gapAt, runAt))) {
+            chinaCode = true;
+            main += run;
+            ++runs;
+            continue;
+        }
         const bool longRun = run.size() >= kWholeNumberDigits;
         const bool whole = main.size() >= kWholeNumberDigits;
         longer.assign(main);
         longer += run;
+        const bool coded = plus || chinaCode;
         if (!whole) {
             // The trunk "0" written in brackets after a country code.
             if (plus && bracketed && runs == 1 && run == "0")
@@ -308,10 +337,17 @@ std::string dialNumber(std::string_view written) {
                 extension = run;
                 break;
             }
+            // An area code before a whole number after a mark that parts
+            // numbers elsewhere ("010\12345678"): one number.
+            if (kind == RunGap::Parts && runs == 1 && isAreaCode(main) &&
+                isNumberShape(longer, false)) {
+                main.swap(longer), ++runs;
+                continue;
+            }
             // A short run before a whole number: a room, a count, the
             // country code of a mobile written without "+".
             const bool joined = kind == RunGap::Joins &&
-                                (!isNumberShape(run, false) || isNumberShape(longer, plus));
+                                (!isNumberShape(run, false) || isNumberShape(longer, coded));
             if (longRun && !joined)
                 restart();
             else
@@ -321,7 +357,7 @@ std::string dialNumber(std::string_view written) {
         if (bracketed)
             continue;
         if (kind == RunGap::Joins) {
-            if (isNumberShape(longer, plus) || !isNumberShape(main, plus)) {
+            if (isNumberShape(longer, coded) || !isNumberShape(main, coded)) {
                 main.swap(longer), ++runs;
                 continue;
             }
@@ -343,15 +379,16 @@ std::string dialNumber(std::string_view written) {
         if (main.starts_with("860"))
             main.erase(2, 1);
     } else {
-        // China's code before a fixed line, written without "+": "(86)",
-        // "86-" or "0086".
+        // China's code written without "+": "(86)", "86-" or "0086" before
+        // a fixed line or a mobile, and "86" before a fixed line.
         const size_t code = main.starts_with("0086")                          ? 4
                             : head == 2 && runs > 1 && main.starts_with("86") ? 2
                                                                               : 0;
         std::string_view national = std::string_view(main).substr(code);
         if (code > 0 && national.starts_with('0'))
             national.remove_prefix(1);
-        if (code > 0 && isChinaFixedLine(national)) {
+        const bool written = code == 4 || chinaCode;
+        if (code > 0 && (written ? isChinaNumber(national) : isChinaFixedLine(national))) {
             main = "86" + std::string(national);
             plus = true;
         }
@@ -738,22 +775,25 @@ void readPhoneFieldNumbers(std::string_view field,
         folded = foldPhoneText(field);
         text = folded;
     }
-    // A line break in a cell is read as the blank it stands for: it parts
-    // two numbers only when each side is one ("010-12345678" and "转8001" on
-    // two lines are one number).
+    // A line break parts two numbers as ";" does, unless the next line
+    // begins with an extension word: "010-12345678" and "转8001" on two lines
+    // are one number, read as if a blank stood between them.
     if (text.find_first_of("\r\n") != std::string_view::npos) {
-        std::string blanks;
-        blanks.reserve(text.size());
+        std::string lines;
+        lines.reserve(text.size());
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' || text[i] == '\n') {
-                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                    ++i;
-                blanks += ' ';
-            } else {
-                blanks += text[i];
+            if (text[i] != '\r' && text[i] != '\n') {
+                lines += text[i];
+                continue;
             }
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            const size_t next = text.find_first_not_of(" \t", i + 1);
+            const bool extension = next != std::string_view::npos && text[next] != ',' &&
+                                   extensionMarkAt(text, next) > 0;
+            lines += extension ? ' ' : ';';
         }
-        folded = std::move(blanks);
+        folded = std::move(lines);
         text = folded;
     }
     // The guard the codec writes before a first number that begins like one.
@@ -865,16 +905,18 @@ void mergePhoneNumbers(std::string& target, std::string_view source) {
         target = std::string(source);
         return;
     }
+    // Numbers are told apart as the duplicate search tells them apart.
     std::vector<std::string> numbers = phoneFieldNumbers(target);
+    std::vector<std::string> keys;
+    for (const std::string& number : numbers)
+        keys.push_back(sameNumberKey(number));
     const size_t before = numbers.size();
     for (std::string& number : phoneFieldNumbers(source)) {
-        const std::string digits = filterChars(number, 1);
-        const bool present =
-            !digits.empty() && std::any_of(numbers.begin(), numbers.end(), [&](const auto& n) {
-                return filterChars(n, 1) == digits;
-            });
-        if (!present)
-            numbers.push_back(std::move(number));
+        std::string key = sameNumberKey(number);
+        if (!key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end())
+            continue;
+        keys.push_back(std::move(key));
+        numbers.push_back(std::move(number));
     }
     if (numbers.size() != before)
         target = joinPhoneNumbers(numbers);

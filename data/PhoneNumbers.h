@@ -48,9 +48,12 @@ size_t phoneDashAt(std::string_view text, size_t at);
 // "010-12345678-8001" gives "01012345678,8001". A short run before a whole
 // number after a mark or a word ("房号1203,138…"), a note in brackets after it
 // ("(2个号)"), a tail after "/" and the trunk "(0)" after a country code are
-// no part of it. China's code written before a fixed line without "+"
-// ("(86)10-…", "86-10-…", "0086 10 …") dials as "+86", and the trunk "0"
-// after "+86" is dropped: "+86 010-12345678" gives "+861012345678". An
+// no part of it. China's code however written before a fixed line or a
+// mobile ("+86", "0086", "(86)", "(+86)", "86-") dials as "+86", and the
+// trunk "0" after it is dropped: "+86 010-12345678" and "(86)10-12345678"
+// give "+861012345678", "0086 138 0013 8000" gives "+8613800138000", and
+// so does "86 10 …" before a fixed line. An area code before a whole
+// number after another mark is one number with it ("010\12345678"). An
 // extension with no whole number before it ("分机：8001") dials nothing.
 std::string dialNumber(std::string_view number);
 // What two numbers as written are told apart by (the duplicate search): the
@@ -75,9 +78,11 @@ std::vector<std::string> smsMobileNumbers(std::string_view field);
 
 // The numbers of a phone field the user types as text (office, fax, home,
 // service, a company's mobile), the one reader of every window, export and
-// merge: a line break and ";" always part numbers; a blank parts two numbers
-// only when each side is a number by itself ("95588 4006695588"), and is a
-// digit group inside one otherwise ("010 6123 4567", "6123 4567").
+// merge: ";" always parts numbers, and so does a line break unless the next
+// line begins with an extension word ("转8001", "分机 8001", "ext. 8001"); a
+// blank parts two numbers only when each side is a number by itself
+// ("95588 4006695588"), and is a digit group inside one otherwise
+// ("010 6123 4567", "6123 4567").
 std::vector<std::string> phoneFieldNumbers(std::string_view text);
 // The same numbers handed to take one by one, in order, each a view into
 // the text (or its folded copy) valid during the call only: a field of a
@@ -105,6 +110,7 @@ std::string shownPhoneText(std::string_view field,
 void storeShownPhoneText(std::string& field, std::string_view shown,
                          std::string_view separator = kShownPhoneSeparator);
 // Appends the numbers of source that target lacks, both phone texts
-// (phoneFieldNumbers), compared by their digits. Several numbers are kept as
-// joinPhoneNumbers gives them; nothing new leaves target as it was.
+// (phoneFieldNumbers), compared as the duplicate search compares them
+// (sameNumberKey): "+86 138 0013 8000" is "13800138000". Several numbers are
+// kept as joinPhoneNumbers gives them; nothing new leaves target as it was.
 void mergePhoneNumbers(std::string& target, std::string_view source);
