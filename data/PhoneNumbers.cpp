@@ -881,21 +881,9 @@ std::string shownPhoneText(std::string_view field, std::string_view separator) {
 void storeShownPhoneText(std::string& field, std::string_view shown, std::string_view separator) {
     if (shown == shownPhoneText(field, separator))
         return;
-    // In a box of one number a line the lines are what part the numbers,
-    // while a line break typed in a cell is read as a blank.
-    if (separator.find('\n') == std::string_view::npos) {
-        field = joinPhoneNumbers(phoneFieldNumbers(shown));
-        return;
-    }
-    std::vector<std::string> numbers;
-    for (size_t at = 0; at <= shown.size();) {
-        const size_t end = std::min(shown.find('\n', at), shown.size());
-        readPhoneFieldNumbers(shown.substr(at, end - at), [&numbers](std::string_view number) {
-            numbers.emplace_back(number);
-        });
-        at = end + 1;
-    }
-    field = joinPhoneNumbers(numbers);
+    // The lines of a box of one number a line part its numbers as they do
+    // in a cell.
+    field = joinPhoneNumbers(phoneFieldNumbers(shown));
 }
 
 void mergePhoneNumbers(std::string& target, std::string_view source) {

@@ -30,7 +30,8 @@ inline std::vector<NumberRow> loadNumberTable() {
     auto unescaped = [](std::string_view text) {
         std::string out;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'r' || text[i + 1] == 'n')) {
+            if (text[i] == '\\' && i + 1 < text.size() &&
+                (text[i + 1] == 'r' || text[i + 1] == 'n')) {
                 out += text[++i] == 'r' ? '\r' : '\n';
             } else {
                 out += text[i];
