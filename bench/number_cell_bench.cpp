@@ -5,6 +5,7 @@
 // stay linear in the cell. Each time is the fastest of five passes. A number argument sets the
 // cell's size in MB.
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 #include <algorithm>

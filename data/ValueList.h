@@ -73,6 +73,9 @@ private:
     std::vector<std::string> m_items;
 };
 
+// Whether a first item takes the join's guard "^", which the parse drops.
+bool takesListGuard(std::string_view item);
+
 // The pieces of a text under a list code, each trimmed as GetAt gives it.
 std::vector<std::string> valueListItems(int code, std::string_view text);
 // The same items handed to take one by one, in order, without a list of
@@ -95,26 +98,6 @@ std::string imAccountKey(std::string_view account);
 // target as it was.
 void mergeImAccounts(std::string& target, std::string_view source);
 
-// The numbers of a phone field the user types as text (office, fax, home,
-// service, a company's mobile), the one reader of every window, export and
-// merge: a line break and ";" always part numbers; a blank parts two numbers
-// only when each side is a number by itself ("95588 4006695588"), and is a
-// digit group inside one otherwise ("010 6123 4567", "6123 4567").
-std::vector<std::string> phoneFieldNumbers(std::string_view text);
-// The same numbers handed to take one by one, in order, each a view into
-// the text (or its folded copy) valid during the call only: a field of a
-// million numbers is read without a copy of each.
-void readPhoneFieldNumbers(std::string_view text,
-                           const std::function<void(std::string_view)>& take);
-// The field text of numbers that phoneFieldNumbers gives back one by one:
-// a lone number as it is, several parted by blanks when they read back so,
-// else in the codec's " ;" form.
-std::string joinPhoneNumbers(const std::vector<std::string>& numbers);
-// The same of a list field's numbers (a personal mobile list), without a
-// copy of a long list: a lone number with blanks keeps the list's trailing
-// " ;", and more than kBlankJoinedMost numbers always take the " ;" form.
-inline constexpr int kBlankJoinedMost = 64;
-std::string joinPhoneNumbers(const CValueList& numbers);
 // What a window shows of a blank-joined list field: the items of the " ;"
 // form the codec writes joined by "; " (a lone item without the trailing
 // " ;"), any other text as stored.
@@ -130,21 +113,6 @@ std::string_view shownFieldPart(std::string_view field);
 // What a window shows of an IM field: its accounts (imFieldAccounts) parted
 // by "; ", however the field joined them.
 std::string shownAccountsText(std::string_view field);
-// What a window shows of a phone field: its numbers parted by separator
-// ("; " on one line, a line break in a box of several lines).
-inline constexpr std::string_view kShownPhoneSeparator = "; ";
-inline constexpr std::string_view kPhoneLineBreak = "\r\n";
-std::string shownPhoneText(std::string_view field,
-                           std::string_view separator = kShownPhoneSeparator);
-// Takes back the text of a box that showed shownPhoneText(field, separator):
-// a text the user left as shown keeps the stored bytes, any other is read
-// for its numbers and stored as joinPhoneNumbers gives them.
-void storeShownPhoneText(std::string& field, std::string_view shown,
-                         std::string_view separator = kShownPhoneSeparator);
-// Appends the numbers of source that target lacks, both phone texts
-// (phoneFieldNumbers), compared by their digits. Several numbers are kept as
-// joinPhoneNumbers gives them; nothing new leaves target as it was.
-void mergePhoneNumbers(std::string& target, std::string_view source);
 
 // The field group "a $#b $#c" of one item; out is left as it was when every
 // field is blank.

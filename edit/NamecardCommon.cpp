@@ -7,6 +7,7 @@
 #include "edit/ValueListEditor.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 

@@ -1,6 +1,7 @@
 #include "edit/ValueListEditor.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "edit/EditContext.h"
 #include "edit/InputInfoDlg.h"

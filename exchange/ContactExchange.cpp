@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 #include <algorithm>

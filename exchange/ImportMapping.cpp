@@ -5,6 +5,7 @@
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
 #include "data/FileErrorText.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "exchange/ExchangeFile.h"
 

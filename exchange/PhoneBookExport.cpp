@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "exchange/TextExport.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 #include <algorithm>

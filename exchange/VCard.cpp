@@ -5,6 +5,7 @@
 #include "platform/RegularFile.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "exchange/TextEncoding.h"
 #include "exchange/TextExport.h"

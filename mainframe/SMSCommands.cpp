@@ -7,6 +7,7 @@
 #include "data/CardSearch.h"
 #include "data/DataHelpers.h"
 #include "data/FolderPathList.h"
+#include "data/PhoneNumbers.h"
 #include "data/ServerMessage.h"
 #include "data/ValueList.h"
 #include "edit/CardImportPage.h"

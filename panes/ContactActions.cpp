@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ShownField.h"
 #include "data/ValueList.h"
 #include "panes/DetailRows.h"

@@ -4,6 +4,7 @@
 #include "data/CardList.h"
 #include "data/CardRecord.h"
 #include "data/PersCard.h"
+#include "data/PhoneNumbers.h"
 #include "data/ShownField.h"
 #include "data/UnitCard.h"
 #include "data/ValueList.h"

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardFileHeader.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ServerMessage.h"
 #include "edit/EditCommon.h"
 #include "platform/qt/GbkQt.h"

@@ -5,6 +5,7 @@
 #include "data/CardFileHeader.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "edit/CardImportSheet.h"
 #include "edit/EditCommon.h"

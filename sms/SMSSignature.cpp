@@ -2,6 +2,7 @@
 
 #include "data/DataHelpers.h"
 #include "data/PersCard.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "data/CardMerge.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 #include <gtest/gtest.h>
@@ -257,8 +258,7 @@ TEST(CardMergeTest, OnlyNumbersTheTargetLacksAreAdded) {
         {UF_MOBILE, "139 1111 2222", "13911112222", "139 1111 2222"},
         {UF_MOBILE, "139 1111 2222", "13700000000 139-1111-2222", "139 1111 2222 ;13700000000"},
         {UF_PHONE, "8888 ;9999", "9999 ;7777", "8888 ;9999 ;7777"},
-        // A line break in a cell is a blank: "8888 9999" is one number.
-        {UF_PHONE, "8888\r\n9999", "9999 ;7777", "8888 9999 ;9999 ;7777"},
+        {UF_PHONE, "8888\r\n9999", "9999 ;7777", "8888 ;9999 ;7777"},
     };
     for (const Case& c : cases) {
         auto target = makeCard<CUnitCard>({{UF_NAME, "甲"}, {c.field, c.target}});

@@ -1,5 +1,6 @@
 #include "Pallix/src/GbkText.h"
 #include "data/PersCard.h"
+#include "data/PhoneNumbers.h"
 #include "data/UnitCard.h"
 #include "data/ValueList.h"
 

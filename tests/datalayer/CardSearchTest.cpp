@@ -5,6 +5,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "data/DataHelpers.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -155,45 +156,6 @@ TEST(FilterCharsTest, KeepsTheClassBytesInOrder) {
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, filterChars(c.text, c.charClass, c.set))
             << c.text << " class " << c.charClass;
-}
-
-TEST(MobileNumberTest, CodesInOrder) {
-    const struct {
-        const char* text;
-        MobileCheck code;
-    } cases[] = {
-        {"13812345678", MobileCheck::Ok},         {"1381234567", MobileCheck::BadLength},
-        {" 13812345678", MobileCheck::BadLength}, {"1381234567a", MobileCheck::NotDigits},
-        {"138 1234567", MobileCheck::NotDigits},  {"23812345678", MobileCheck::BadFirstDigit},
-        {"a3812345678", MobileCheck::NotDigits},  {"", MobileCheck::BadLength},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.code, checkMobileNumber(c.text)) << c.text;
-}
-
-// The number an SMS goes to: China's country code dropped, and nothing for
-// a number that is no mainland mobile.
-TEST(MobileNumberTest, SmsNumberOfANumberAsWritten) {
-    const struct {
-        const char* written;
-        const char* sms;
-    } cases[] = {
-        {"138-1234-5678", "13812345678"},
-        {"+8613812345678", "13812345678"},
-        {"(+86) 138 1234 5678", "13812345678"},
-        {"0086-13812345678", "13812345678"},
-        {"１３８１２３４５６７８", "13812345678"},
-        {"＋86 138 1234 5678", "13812345678"},
-        {"13812345678,8001", "13812345678"},
-        {"+1 415 555 1234", ""},
-        {"+44 1234 567890", ""},
-        {"86 138 1234 5678", "13812345678"},
-        {"010-12345678", ""},
-        {"12345", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.sms, smsMobileNumber(c.written)) << c.written;
 }
 
 TEST(SearchKeyTest, InitialsAndSyllables) {

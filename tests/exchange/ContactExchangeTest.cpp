@@ -2,6 +2,7 @@
 // contact import, over recording fakes of their automation objects.
 #include "exchange/ContactExchange.h"
 #include "data/CardList.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "tests/support/FakeContactAutomation.h"
 

@@ -1,6 +1,7 @@
 // Our own CSV export read back by the text import: every field the import can
 // fill comes back as it was written, for 1,000 cards of each kind whose values
 // hold commas, quotes, blanks, line breaks and double-byte text.
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/TextExport.h"

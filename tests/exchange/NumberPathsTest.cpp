@@ -1,16 +1,22 @@
 // Numbers as people write them in a spreadsheet cell, imported from a UTF-8
-// CSV as a user imports it, and read the same way by every path that takes
-// numbers: the SIM/UIM and smartphone phone books, vCard, the SMS recipients
-// and the duplicate search.
+// CSV as a user imports it, and the rows of the number reader's table, read
+// the same way by every path that takes numbers: the lists, the SIM/UIM and
+// smartphone phone books, vCard, the SMS recipients, the duplicate search and
+// the merge.
 #include "data/CardList.h"
+#include "data/CardMerge.h"
 #include "data/CardSearch.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/PhoneBookExport.h"
 #include "exchange/TextImport.h"
 #include "exchange/VCard.h"
+#include "tests/support/NumberTable.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +28,7 @@ const std::filesystem::path kFixtures = std::filesystem::path(VELMORAN_TEST_DATA
 
 // The cards of a CSV through the columns the import proposes, with the
 // column "电话" picked for 固定电话 as the user picks it on the field list.
-void importCsv(const char* file, CPersCardList& cards) {
+void importCsv(const std::filesystem::path& file, CPersCardList& cards) {
     const ImportReadResult r = readImportFile(kFixtures / file, {kImportCsv, ',', true});
     ASSERT_TRUE(r.opened) << file;
     auto values = proposeImportColumns(0, r.table.titles);
@@ -158,6 +164,156 @@ TEST(NumberPathsTest, DuplicatesShareTheNumberTheyDial) {
     EXPECT_EQ(byHome.total, 4);
     // 庚 and 辛 share only the extension 8001.
     EXPECT_EQ(marked(), "戊己壬癸");
+}
+
+// A vCard value with its escapes ("\,", "\;", "\\") undone.
+std::string unescapedText(std::string_view value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (gbk::isLeadByte(static_cast<unsigned char>(value[i])) && i + 1 < value.size())
+            out += value[i++];
+        else if (value[i] == '\\' && i + 1 < value.size())
+            ++i;
+        out += value[i];
+    }
+    return out;
+}
+
+std::string joined(const Numbers& numbers, std::string_view separator) {
+    std::string out;
+    for (const std::string& number : numbers) {
+        if (!out.empty())
+            out += separator;
+        out += number;
+    }
+    return out;
+}
+
+// Each row of the reader's table, in a personal card's mobile field and in
+// its office field, goes out on every path as the numbers the reader gives:
+// the list and the pane show them, the SIM/UIM phone book writes each as it
+// dials, the smartphone one the first of them in its columns, vCard each as
+// written, and the SMS recipients are the row's mobiles.
+TEST(NumberPathsTest, EveryPathTakesTheTableNumbers) {
+    const std::vector<NumberRow> rows = loadNumberTable();
+    ASSERT_FALSE(rows.empty());
+    for (const NumberRow& row : rows) {
+        SCOPED_TRACE("table line " + std::to_string(row.line));
+        EXPECT_EQ(joined(row.numbers, "; "), shownPhoneText(row.cell));
+        EXPECT_EQ(joined(row.numbers, "\r\n"), shownPhoneText(row.cell, kPhoneLineBreak));
+        std::string ximLines;
+        for (const std::string& dialled : row.dialled)
+            if (!dialled.empty())
+                ximLines += (dialled.find(',') != std::string::npos ? "x,\"" + dialled + "\""
+                                                                    : "x," + dialled) +
+                            "\r\n";
+        auto quoted = [](const std::string& dialled) {
+            return dialled.find(',') != std::string::npos ? "\"" + dialled + "\"" : dialled;
+        };
+        auto place = [&](size_t i) { return i < row.dialled.size() ? quoted(row.dialled[i]) : ""; };
+        for (const int field : {PF_MOBILE, PF_PHONE}) {
+            SCOPED_TRACE(field == PF_MOBILE ? "mobile" : "office");
+            CPersCard card;
+            card.SetField(PF_NAME, "x");
+            card.SetField(field, row.cell);
+
+            std::string xim;
+            appendPersCardXIM(xim, card, -1, 12);
+            EXPECT_EQ(ximLines, xim);
+
+            // Name, relation, three mobiles, home, office.
+            std::string xmp;
+            appendPersCardXMP(xmp, card, -1, 12);
+            const std::string columns = field == PF_MOBILE
+                                            ? place(0) + "," + place(1) + "," + place(2) + ",,"
+                                            : ",,,," + place(0);
+            EXPECT_TRUE(xmp.starts_with("x,," + columns + ",")) << xmp;
+
+            // vCard writes each number as written, its commas escaped.
+            std::string vcf;
+            appendPersCardVCF(vcf, card);
+            Numbers tel;
+            for (const char* head : {"TEL;TYPE=work,cell,voice,pref:", "TEL;TYPE=work,cell,voice:",
+                                     "TEL;TYPE=work,voice:"})
+                for (std::string& value : linesAfter(vcf, head))
+                    tel.push_back(unescapedText(value));
+            EXPECT_EQ(row.numbers, tel) << vcf;
+
+            if (field == PF_MOBILE) {
+                EXPECT_EQ(row.sms, smsMobileNumbers(card.GetField(PF_MOBILE)));
+            }
+        }
+    }
+}
+
+// The duplicate search pairs a row's cell with a card holding its numbers
+// as the search tells them apart (China's code read as the trunk 0 or as
+// nothing), in the mobile and the home field; the merge of the cell into
+// that card's mobile or office field adds only the numbers it lacks.
+TEST(NumberPathsTest, DuplicatesAndMergeTellTheTableNumbersApart) {
+    for (const NumberRow& row : loadNumberTable()) {
+        SCOPED_TRACE("table line " + std::to_string(row.line));
+        Numbers keys, keyless;
+        for (size_t i = 0; i < row.numbers.size(); ++i)
+            (row.same[i].empty() ? keyless : keys)
+                .push_back(row.same[i].empty() ? row.numbers[i] : row.same[i]);
+        if (keys.empty())
+            continue;
+        const std::string plain = joinPhoneNumbers(keys);
+        for (const int field : {PF_MOBILE, PF_HOME_PHONE, PF_PHONE}) {
+            CPersCardList cards;
+            for (const std::string& text : {plain, row.cell}) {
+                CPersCard card;
+                card.SetField(PF_NAME, "x");
+                card.SetField(field, text);
+                cards.Add(card, -1);
+            }
+            if (field != PF_PHONE) {
+                cardsearch::SameCardCriteria criteria;
+                (field == PF_MOBILE ? criteria.mobile : criteria.homePhone) = true;
+                EXPECT_EQ(2, cardsearch::findSameCards(cards, criteria).total) << plain;
+            }
+            // A home number is appended after a semicolon as typed.
+            if (field == PF_HOME_PHONE)
+                continue;
+
+            CPersCard target = *cards.GetAt(0);
+            CPersCardList sources;
+            sources.Add(*cards.GetAt(1), -1);
+            mergePersCards(target, sources);
+            Numbers merged = keys;
+            merged.insert(merged.end(), keyless.begin(), keyless.end());
+            EXPECT_EQ(merged, phoneFieldNumbers(target.GetField(field))) << plain;
+        }
+    }
+}
+
+// The table's cells in a UTF-8 CSV, each in the 手机 and the 电话 column,
+// import as the cells they are: the imported card reads as the row's numbers.
+TEST(NumberPathsTest, ACsvOfTheTableImportsAsItsNumbers) {
+    const std::vector<NumberRow> rows = loadNumberTable();
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "table.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\xe5\xa7\x93\xe5\x90\x8d,\xe6\x89\x8b\xe6\x9c\xba,\xe7\x94\xb5\xe8\xaf\x9d\r\n";
+        for (const NumberRow& row : rows) {
+            std::string cell;
+            for (const char c : gbk::toUtf8(row.cell))
+                cell += c == '"' ? std::string(2, c) : std::string(1, c);
+            out << "r" << row.line << ",\"" << cell << "\",\"" << cell << "\"\r\n";
+        }
+    }
+    CPersCardList cards;
+    importCsv(file, cards);
+    ASSERT_EQ(cards.GetCount(), static_cast<int>(rows.size()));
+    for (int i = 0; i < cards.GetCount(); ++i) {
+        const NumberRow& row = rows[static_cast<size_t>(i)];
+        SCOPED_TRACE("table line " + std::to_string(row.line));
+        const CPersCard& card = *cards.GetAt(i);
+        EXPECT_EQ(row.numbers, phoneFieldNumbers(card.GetField(PF_MOBILE)));
+        EXPECT_EQ(row.numbers, phoneFieldNumbers(card.GetField(PF_PHONE)));
+    }
 }
 
 } // namespace

@@ -96,16 +96,15 @@ TEST(PhoneBookExportTest, ANumberWrittenWithBlanksStaysOneNumber) {
     EXPECT_EQ("y,,,,,01088889999,01061234567,01061234568,,,,,,\r\n", out);
 }
 
-// Each number of a typed phone text is one entry of its own: ";" parts
-// numbers, and a blank or a line break does when each side is a number.
+// Each number of a typed phone text is one entry of its own: a line break
+// and ";" part numbers, and a blank does when each side is a number.
 TEST(PhoneBookExportTest, EachTypedNumberIsOneEntry) {
     const struct Case {
         const char* typed;
         const char* xim;
     } cases[] = {
         {"8888 ;9999", "x,8888\r\nx,9999\r\n"},
-        // A line break in a cell is a blank: digit groups of one number.
-        {"8888\r\n9999", "x,88889999\r\n"},
+        {"8888\r\n9999", "x,8888\r\nx,9999\r\n"},
         {"010 6123 4567\r\n021 8765 4321", "x,01061234567\r\nx,02187654321\r\n"},
         {"010-1234 5678 ;021-87654321 0755-12345678",
          "x,01012345678\r\nx,02187654321\r\nx,075512345678\r\n"},
@@ -144,7 +143,7 @@ TEST(PhoneBookExportTest, MobileNumbersAreReadAsTheListsReadThem) {
         {"+86 137 0000 1111", {"+8613700001111"}},
         {"+86-137-0000-1111 +86 139 1111 2222", {"+8613700001111", "+8613911112222"}},
         {"(+86) 139 1111 2222", {"+8613911112222"}},
-        {"0086 139 1111 2222", {"008613911112222"}},
+        {"0086 139 1111 2222", {"+8613911112222"}},
         {"+1 415 555 1234", {"+14155551234"}},
         {"+", {}},
     };

@@ -10,6 +10,7 @@
 #include "tests/support/TempDir.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 
 #include <cstdio>
 #include <filesystem>

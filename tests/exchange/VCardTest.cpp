@@ -1,6 +1,7 @@
 #include "exchange/VCard.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "platform/GbkPath.h"
 #include "tests/support/TempDir.h"
@@ -129,7 +130,7 @@ TEST(VCardExportTest, OfficeFaxAndHomeNumbersKeepTheirBlanks) {
         {"010 1111 2222 ;010 3333 4444", {"010 1111 2222", "010 3333 4444"}},
         {"010 6123 4567\r\n021 8765 4321", {"010 6123 4567", "021 8765 4321"}},
         {"8888 ;9999", {"8888", "9999"}},
-        {"8888\r\n9999", {"8888 9999"}}, // a line break in a cell is a blank
+        {"8888\r\n9999", {"8888", "9999"}},
         {"010-12345678 021-87654321", {"010-12345678", "021-87654321"}},
         {"010 61234567 021 87654321", {"010 61234567", "021 87654321"}},
     };

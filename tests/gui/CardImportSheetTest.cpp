@@ -4,6 +4,7 @@
 #include "edit/CardImportSheet.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "edit/EditResource.h"
 #include "edit/PersEditSheet.h"

@@ -3,6 +3,7 @@
 #include "panes/DetailPanes.h"
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
+#include "data/PhoneNumbers.h"
 #include "data/RecordFields.h"
 #include "data/ValueList.h"
 #include "panes/AttachmentOpen.h"
@@ -16,6 +17,7 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/ResStrings.h"
 #include "tests/gui/PaintPhoto.h"
+#include "tests/support/NumberTable.h"
 #include "tests/support/RewriteInPlace.h"
 #include "tests/support/TempDir.h"
 
@@ -249,6 +251,32 @@ TEST(DetailRows, ContactFieldsShowAsStored) {
         rows = rowsOf(c, ";");
         ASSERT_EQ(rows.size(), 2u) << c.field;
         EXPECT_EQ(rows[1].value, ";") << c.field;
+    }
+}
+
+// Each cell of the number reader's table lists in the pane as the row's
+// numbers, in a personal and a company card's mobile and office fields.
+TEST(DetailInfoPane, TheTableCellsListAsTheirNumbers) {
+    for (const NumberRow& row : loadNumberTable()) {
+        if (row.cell.empty())
+            continue;
+        SCOPED_TRACE("table line " + std::to_string(row.line));
+        std::vector<std::vector<detail::AttributeRow>> shown;
+        for (const int field : {PF_MOBILE, PF_PHONE}) {
+            CPersCard card;
+            card.SetField(field, row.cell);
+            shown.push_back(detail::attributeRows(card, {}));
+        }
+        for (const int field : {UF_MOBILE, UF_PHONE}) {
+            CUnitCard card;
+            card.SetField(field, row.cell);
+            shown.push_back(detail::attributeRows(card, {}));
+        }
+        for (std::vector<detail::AttributeRow>& rows : shown) {
+            ASSERT_EQ(rows.size(), 2u);
+            detail::readItems(rows[1]);
+            EXPECT_EQ(row.numbers, rows[1].items) << rows[1].label;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/CardStoreSession.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
+#include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "edit/AnniversaryDlg.h"
 #include "edit/BirthdaySearchDlg.h"
