@@ -30,6 +30,7 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/CardAtStoreLimit.h"
 
@@ -200,6 +201,44 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
     EXPECT_EQ(field(added, PF_CUSTOM_CLASS2), "同事");
     EXPECT_EQ(field(added, PF_CUSTOM_CLASS1), "");
     EXPECT_EQ(field(added, PF_FOLDER), "");
+}
+
+// A click on a root of the relation tree chooses it: the list keeps the
+// cards of the choice before, and a card added then takes no category.
+TEST_F(CardCommandsTest, AClickedRelationRootGivesANewCardNoCategory) {
+    host.navigation.choices = [](const std::string& section) {
+        return section == "PersMyClass" ? std::vector<std::string>{"甲类", "乙类"}
+                                        : std::vector<std::string>{};
+    };
+    pers({{PF_NAME, "甲人"}, {PF_MY_CLASS, "甲类"}});
+    pers({{PF_NAME, "乙人"}, {PF_MY_CLASS, "乙类"}});
+    open();
+    auto* tree = cardnav::relationTree(*ws, 0);
+    QToolBox* nav = ws->navigationPane(0);
+    for (int i = 0; i < nav->count(); ++i)
+        if (nav->widget(i)->isAncestorOf(tree))
+            nav->setCurrentIndex(i);
+    ASSERT_TRUE(tree->isVisible());
+    QTreeWidgetItem* root = treeItemNamed(*tree, toQString("我的分类"));
+    ASSERT_NE(root, nullptr);
+    clickTreeItem(*tree, root->child(1));
+    ASSERT_EQ(tree->currentItem(), root->child(1));
+    ASSERT_EQ(view(0).model()->rowCount(), 1);
+    clickTreeItem(*tree, root);
+    EXPECT_EQ(tree->currentItem(), root);
+    EXPECT_TRUE(tree->currentItem()->isSelected());
+    EXPECT_EQ(view(0).model()->rowCount(), 1);
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "新人"); });
+        triggerAction(*frame, ID_ADD_PERS_CARD);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+    }
+    const CPersCard* added = session.persCards().GetAt(session.persCards().GetCount() - 1);
+    EXPECT_EQ(field(added, PF_NAME), "新人");
+    EXPECT_EQ(field(added, PF_MY_CLASS), "");
 }
 
 struct OfferCase {
