@@ -76,10 +76,24 @@ private:
 } // namespace
 
 int findCompletion(const QComboBox& combo, const QString& text) {
-    for (int i = 0; i < combo.count(); ++i)
-        if (startsWithAsciiNoCase(combo.itemText(i), text))
-            return i;
-    return -1;
+    // A text that already is an item stays that item: a longer item that
+    // begins with it, listed first, must not replace a value typed whole.
+    int prefix = -1;
+    int sameNoCase = -1;
+    for (int i = 0; i < combo.count(); ++i) {
+        const QString item = combo.itemText(i);
+        if (!startsWithAsciiNoCase(item, text))
+            continue;
+        if (item.size() == text.size()) {
+            if (item == text)
+                return i;
+            if (sameNoCase < 0)
+                sameNoCase = i;
+        } else if (prefix < 0) {
+            prefix = i;
+        }
+    }
+    return sameNoCase >= 0 ? sameNoCase : prefix;
 }
 
 void installAutoComplete(QComboBox* combo) {

@@ -21,7 +21,8 @@ public:
 // Gives any editable combo box that completion (the name-card pages, the
 // typed-input dialog and the lists' in-place combos share it).
 void installAutoComplete(QComboBox* combo);
-// The first item that begins with text, ASCII letters ignoring case; -1 for none.
+// The item equal to text (the same first, then ASCII letters ignoring case),
+// else the first item that begins with text ignoring case; -1 for none.
 int findCompletion(const QComboBox& combo, const QString& text);
 
 // A combo box that takes only what a drop-down box of the desktop takes:

@@ -358,10 +358,12 @@ void CGfxColumnFormatDlg::showColumn() {
     if (index < 0) {
         m_name->clear();
         m_width->clear();
+        m_shownWidth.clear();
         return;
     }
     const CGfxColumnDef& def = m_working->definitions()[size_t(index)];
-    m_width->setText(QString::number(def.width / AverageCharWidth()));
+    m_shownWidth = QString::number(def.width / AverageCharWidth());
+    m_width->setText(m_shownWidth);
     m_name->setText(toQString(def.displayName()));
     m_label2->clear();
     const bool image = def.dwdata & gfxcol::kImage;
@@ -393,6 +395,10 @@ void CGfxColumnFormatDlg::setAlignment(int align) {
 }
 
 bool CGfxColumnFormatDlg::takeWidth() {
+    // The field shows the width in whole characters: taking back a number
+    // the user left as it was would round the column's pixels down.
+    if (m_width->text() == m_shownWidth)
+        return true;
     // A sign and digits between blanks are a whole number, however long; a
     // number too long for an int is out of range, not "no number".
     const QString text = m_width->text().trimmed();
@@ -416,6 +422,7 @@ bool CGfxColumnFormatDlg::takeWidth() {
     const int index = selectedDefinition();
     if (index >= 0)
         m_working->definitions()[size_t(index)].width = AverageCharWidth() * chars;
+    m_shownWidth = m_width->text();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // alignment. Both edit the list's column manager only; the list applies the
 // columns again after OK. On Cancel the manager is unchanged.
 #include <QDialog>
+#include <QString>
 #include <memory>
 
 class CGfxColumnManager;
@@ -66,6 +67,7 @@ private:
     QLineEdit* m_label2;
     QLineEdit* m_width;
     bool m_widthReturn = false; // Return was pressed in the width field
+    QString m_shownWidth;       // the width field's text as last shown or taken
     QRadioButton* m_left;
     QRadioButton* m_centre;
     QRadioButton* m_right;

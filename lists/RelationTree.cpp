@@ -113,10 +113,13 @@ void CRelationTree::FilterCards(QTreeWidgetItem* item) {
 }
 
 void CRelationTree::OnClick(QTreeWidgetItem* item) {
-    if (!item || !item->parent())
+    if (!item)
         return;
+    // A root is chosen like any item, so a new card takes no category from
+    // the choice made before; only a choice or "[空]" shows other cards.
     setCurrentItem(item);
-    FilterCards(item);
+    if (item->parent())
+        FilterCards(item);
 }
 
 void CRelationTree::OnKeyUp() {

@@ -31,7 +31,7 @@ public:
     void FillTree() override;
     void FilterCards(QTreeWidgetItem* item) override;
     std::unique_ptr<QMenu> buildContextMenu() override;
-    // Only a choice or "[空]" filters; a root does nothing.
+    // Selects the item; only a choice or "[空]" filters.
     void OnClick(QTreeWidgetItem* item) override;
     void OnKeyUp() override;
 

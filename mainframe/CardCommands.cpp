@@ -217,21 +217,6 @@ struct CardCommandImpl {
     void tell(const std::string& text, msgbox::Icon icon = msgbox::Icon::None) const {
         showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent());
     }
-    // A change that makes a card too large for the store cuts its longest
-    // texts as an import does, or the card would refuse every save; the
-    // words for the user, told once the card is no longer used.
-    static std::string cutToStore(Card& card) {
-        std::string cuts = card.ShortenToFitStore();
-        if (cuts.empty())
-            return {};
-        return shortenedCardsNote({{gbk::trim(card.GetField(K::fName)), std::move(cuts)}}, "保存")
-            .substr(1);
-    }
-    void tellCut(const std::string& words) const {
-        if (!words.empty())
-            tell(words, msgbox::Icon::Warning);
-    }
-
     // The single-card rule: the card of the first selected row.
     Card* singleCard(int* row = nullptr) const {
         CardSelection sel = CardSelection::of(view());
@@ -753,14 +738,13 @@ struct CardCommandImpl {
         records.Add(text);
         std::string joined;
         records.Join(kListRecords, joined);
-        std::string cut;
+        // A record that makes the card too large for the store is kept
+        // whole: the write that meets the card cuts it and names it.
         {
             auto guard = host().busy();
             card->SetField(K::fRecords, joined);
-            cut = cutToStore(*card);
         }
         view().UpdateRow(row);
-        tellCut(cut);
     }
 
     void mail() {

@@ -242,7 +242,11 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     for (int page = 0; page < 2; ++page)
         if (CSysFolderTree* tree = m_workspace->sysFolderTree(page))
             tree->OnClick(tree->allItem());
-    connect(m_workspace, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
+    // The buttons follow the page at once, not at the next status tick.
+    connect(m_workspace, &QTabWidget::currentChanged, this, [this] {
+        UpdateCommandUI();
+        UpdateStatusBar();
+    });
     // The toolbar shows its buttons' states without a menu being opened.
     UpdateCommandUI();
 }
@@ -588,6 +592,18 @@ bool CMainFrame::OnCmdMsg(int id) {
     auto it = m_handlers.find(id);
     if (it == m_handlers.end())
         return false;
+    // A command disabled where the user is now runs nothing, whatever sent
+    // it: a button or item drawn before the state changed, a key, a list.
+    if (it->second.update) {
+        QAction probe;
+        QAction* a = action(id);
+        if (!a)
+            a = &probe;
+        a->setEnabled(true);
+        it->second.update(a);
+        if (!a->isEnabled())
+            return true;
+    }
     it->second.run();
     return true;
 }
@@ -601,12 +617,8 @@ void CMainFrame::OnAccelerator(int id) {
     case ID_NEXT_PANE:
     case ID_PREV_PANE: moveFocusToPane(id == ID_NEXT_PANE); return;
     default:
-        // A key does not run a command whose menu item is disabled.
-        if (QAction* a = action(id)) {
-            UpdateCommandUI();
-            if (!a->isEnabled())
-                return;
-        }
+        // A key does not run a command whose menu item is disabled: the
+        // dispatch asks.
         OnCmdMsg(id);
         return;
     }

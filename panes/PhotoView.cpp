@@ -3,7 +3,6 @@
 #include "data/PersCard.h"
 #include "panes/PanePaths.h"
 #include "platform/AtomicFile.h"
-#include "platform/RegularFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/PictureFile.h"
@@ -92,20 +91,12 @@ void CViewPersDetailPhoto::SetCard(const CPersCard* card) {
     update();
 }
 
-void CViewPersDetailPhoto::reportUnshown(const panepaths::Target& photo) {
+void CViewPersDetailPhoto::reportMissing(const std::string& shown) {
     if (!m_reported.insert({m_cardNumber, m_photoName}).second)
         return;
-    // A photo name that leads to a pipe, a device or a folder is there, but
-    // is no file: say what it is rather than that it is missing.
-    const bool notRegular =
-        photo.verdict == panepaths::Verdict::Invalid && !photo.path.empty() &&
-        checkBeforeOpen(photo.path, UINT64_MAX) == RegularFileStatus::NotRegular;
-    const std::string text = notRegular
-                                 ? regularFileRefusal(RegularFileStatus::NotRegular, photo.shown)
-                                 : "照片文件不存在!\n[" + photo.shown + "]";
     // Never from inside painting: the box would paint over this view again.
     QPointer<CViewPersDetailPhoto> self(this);
-    QTimer::singleShot(0, this, [self, text] {
+    QTimer::singleShot(0, this, [self, text = "照片文件不存在!\n[" + shown + "]"] {
         if (self)
             showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, self);
     });
@@ -117,11 +108,24 @@ PhotoPicture CViewPersDetailPhoto::currentPicture(bool& own) {
     if (m_host && !m_photoName.empty()) {
         const panepaths::Target t =
             panepaths::resolvePhoto(m_host->photoFolder, m_host->attachmentFolder, m_photoName);
-        if (t.verdict == panepaths::Verdict::Open) {
+        switch (t.verdict) {
+        case panepaths::Verdict::Open:
+        case panepaths::Verdict::Refused:
+            // A picture is only decoded here: one the click will not open
+            // (a program's name, a link out of the folder) is still drawn.
             own = true;
             file = t.path;
-        } else {
-            reportUnshown(t);
+            break;
+        case panepaths::Verdict::Invalid:
+            if (!t.path.empty()) {
+                // There, but no file (a folder, a pipe, a device): it cannot
+                // be loaded, so nothing is drawn and nothing is said.
+                forgetRead();
+                return {};
+            }
+            reportMissing(t.shown);
+            break;
+        default: reportMissing(t.shown); break;
         }
     }
     if (!own && m_host && !m_host->dataFolder.empty())
@@ -208,15 +212,34 @@ void CViewPersDetailPhoto::paintEvent(QPaintEvent*) {
         setToolTip(toQString("显示照片(该名片没有照片)"));
 }
 
+void CViewPersDetailPhoto::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+}
+
 void CViewPersDetailPhoto::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !m_shown || !m_host)
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A click is a press and a release on the view: a release elsewhere
+    // after a press here, or one after a press that closed a menu, is none.
+    const bool pressed = std::exchange(m_pressed, false);
+    if (!pressed || !rect().contains(event->position().toPoint()) || !m_shown || !m_host)
         return;
     const panepaths::Target t =
         panepaths::resolvePhoto(m_host->photoFolder, m_host->attachmentFolder, m_photoName);
+    const auto warn = [this](const std::string& text) {
+        showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
+    };
+    if (t.verdict == panepaths::Verdict::Refused) {
+        warn(t.program.empty() ? "出于安全考虑,不能打开照片文件夹以外的照片文件.\n[" + t.shown + "]"
+                               : "出于安全考虑,不能打开该照片文件:它是" + t.program +
+                                     ",打开它会运行其中的程序.\n[" + t.shown + "]");
+        return;
+    }
     if (t.verdict != panepaths::Verdict::Open) {
-        showMessageBox("照片文件[" + t.shown + "]不存在!\n", "提示", msgbox::Icon::Warning,
-                       msgbox::Buttons::Ok, 0, this);
+        warn("照片文件[" + t.shown + "]不存在!\n");
         return;
     }
     // The desktop's opener tells only when it ends whether a program took it.

@@ -1,10 +1,11 @@
 #pragma once
 // The photo of the current personal card beside the detail tabs: scaled down
-// to fit and centred, never enlarged; a click opens the shown photo. A photo
-// that is missing, or that is no file, is reported once per card, after
-// painting, never from it. The picture is read on a thread the view owns: a
-// large photo leaves the window answering, and the view shows its bare
-// background until the picture is in.
+// to fit and centred, never enlarged; a click opens the shown photo unless
+// the desktop would run it or it lies outside the photo folder. A missing
+// photo is reported once per card, after painting, never from it; one that
+// is there but no picture is left undrawn without a word. The picture is
+// read on a thread the view owns: a large photo leaves the window
+// answering, and the view shows its bare background until the picture is in.
 #include "panes/PaneHost.h"
 #include "panes/PanePaths.h"
 #include "platform/qt/PictureFile.h"
@@ -75,6 +76,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -94,12 +96,13 @@ private:
     void onPictureRead(unsigned request, const PictureRead& read);
     // Drops a read still running; a later paint asks again.
     void forgetRead();
-    void reportUnshown(const panepaths::Target& photo);
+    void reportMissing(const std::string& shown);
 
     const PaneHost* m_host = nullptr;
     std::string m_photoName;
     int m_cardNumber = -1;
     bool m_shown = false;
+    bool m_pressed = false; // the left button went down on the view
     QRect m_drawn;
     // Cards (number and photo name) whose missing photo was reported.
     std::set<std::pair<int, std::string>> m_reported;

@@ -11,6 +11,7 @@
 #include "data/ThreeLevelArray.h"
 #include "data/ValueList.h"
 #include "edit/CardImportSheet.h"
+#include "edit/CommRecordDlg.h"
 #include "edit/EditPage.h"
 #include "edit/EditResource.h"
 #include "edit/PersEditSheet.h"
@@ -30,6 +31,7 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/CardAtStoreLimit.h"
 
@@ -200,6 +202,44 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
     EXPECT_EQ(field(added, PF_CUSTOM_CLASS2), "同事");
     EXPECT_EQ(field(added, PF_CUSTOM_CLASS1), "");
     EXPECT_EQ(field(added, PF_FOLDER), "");
+}
+
+// A click on a root of the relation tree chooses it: the list keeps the
+// cards of the choice before, and a card added then takes no category.
+TEST_F(CardCommandsTest, AClickedRelationRootGivesANewCardNoCategory) {
+    host.navigation.choices = [](const std::string& section) {
+        return section == "PersMyClass" ? std::vector<std::string>{"甲类", "乙类"}
+                                        : std::vector<std::string>{};
+    };
+    pers({{PF_NAME, "甲人"}, {PF_MY_CLASS, "甲类"}});
+    pers({{PF_NAME, "乙人"}, {PF_MY_CLASS, "乙类"}});
+    open();
+    auto* tree = cardnav::relationTree(*ws, 0);
+    QToolBox* nav = ws->navigationPane(0);
+    for (int i = 0; i < nav->count(); ++i)
+        if (nav->widget(i)->isAncestorOf(tree))
+            nav->setCurrentIndex(i);
+    ASSERT_TRUE(tree->isVisible());
+    QTreeWidgetItem* root = treeItemNamed(*tree, toQString("我的分类"));
+    ASSERT_NE(root, nullptr);
+    clickTreeItem(*tree, root->child(1));
+    ASSERT_EQ(tree->currentItem(), root->child(1));
+    ASSERT_EQ(view(0).model()->rowCount(), 1);
+    clickTreeItem(*tree, root);
+    EXPECT_EQ(tree->currentItem(), root);
+    EXPECT_TRUE(tree->currentItem()->isSelected());
+    EXPECT_EQ(view(0).model()->rowCount(), 1);
+    {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "新人"); });
+        triggerAction(*frame, ID_ADD_PERS_CARD);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+    }
+    const CPersCard* added = session.persCards().GetAt(session.persCards().GetCount() - 1);
+    EXPECT_EQ(field(added, PF_NAME), "新人");
+    EXPECT_EQ(field(added, PF_MY_CLASS), "");
 }
 
 struct OfferCase {
@@ -1141,32 +1181,64 @@ TEST_F(CardCommandsTest, ACommunicationRecordIsRefusedOnlyWhenTheSameRecordIsThe
 }
 
 // One more communication record that makes a card too large for the store
-// cuts its longest text as an import does and names the card: it never
-// refuses a save.
-TEST_F(CardCommandsTest, ACommRecordThatOutgrowsTheStoreCutsTheCardAndNamesIt) {
-    CPersCard card;
-    card.SetField(PF_NAME, "甲");
-    card.SetField(PF_CARD_ID, "aM-m6PCy");
-    card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
-    const size_t room = card.GetField(PF_NOTES).size();
-    const int p = session.persCards().Add(card, -1);
-    session.persCards().FindByUID(p)->SetMark(1);
-    ASSERT_EQ(kMaxStorablePackedSize, session.persCards().FindByUID(p)->PackedSize());
-    open();
-    commands->askCommRecord = [](const std::string&, QWidget*) {
-        return std::optional<CommRecord>(CommRecord{"20240102", "会议", "报价单", ""});
-    };
-    select(0, {p});
-    ScriptedMessageBoxes boxes;
-    triggerAction(*frame, ID_ADD_PERS_COMM_RECORD);
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    const CPersCard* changed = session.persCards().FindByUID(p);
-    EXPECT_EQ(boxes.calls()[0].text,
-              gbk::format("名片[甲](备注截去末尾%zu字节)的内容超过了单张名片的存储上限, "
-                          "已将其中最长的文字截短后保存.",
-                          room - changed->GetField(PF_NOTES).size()));
-    EXPECT_TRUE(changed->FitsInStore());
-    EXPECT_GT(changed->GetField(PF_NOTES).size(), room - 100);
+// says nothing and keeps the card whole, the new record with it: the write
+// that meets the card cuts it and names it, as it does with any card.
+TEST_F(CardCommandsTest, ACommRecordThatOutgrowsTheStoreKeepsTheCardWhole) {
+    session.settingsStore().list(VL::MsgType).items = {"电话", "会议"};
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        frame.reset();
+        session.persCards().RemoveAll();
+        session.unitCards().RemoveAll();
+        std::string notes;
+        int number = 0;
+        if (page == 0) {
+            CPersCard card;
+            card.SetField(PF_NAME, "甲");
+            card.SetField(PF_CARD_ID, "aM-m6PCy");
+            card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+            notes = card.GetField(PF_NOTES);
+            number = session.persCards().Add(card, -1);
+            session.persCards().FindByUID(number)->SetMark(1);
+        } else {
+            CUnitCard card;
+            card.SetField(UF_NAME, "甲");
+            card.SetField(UF_CARD_ID, "aM-m6PCy");
+            card = cardAtStoreLimit<CUnitCardList>(card, UF_NOTES);
+            notes = card.GetField(UF_NOTES);
+            number = session.unitCards().Add(card, -1);
+            session.unitCards().FindByUID(number)->SetMark(1);
+        }
+        open();
+        ws->setCurrentIndex(page);
+        select(page, {number});
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+            ModalScript::type(d, CCommRecordDlg::kSubjectId, "报价单");
+            ModalScript::click(d, IDOK);
+        });
+        triggerAction(*frame, page == 0 ? ID_ADD_PERS_COMM_RECORD : ID_ADD_UNIT_COMM_RECORD);
+        runModal(script);
+        ASSERT_TRUE(script.finished());
+        EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
+        std::string kept, records;
+        bool fits = true;
+        if (page == 0) {
+            const CPersCard* card = session.persCards().FindByUID(number);
+            kept = field(card, PF_NOTES);
+            records = field(card, PF_CONTACT_RECORDS);
+            fits = card->FitsInStore();
+        } else {
+            const CUnitCard* card = session.unitCards().FindByUID(number);
+            kept = field(card, UF_NOTES);
+            records = field(card, UF_CONTACT_RECORDS);
+            fits = card->FitsInStore();
+        }
+        EXPECT_TRUE(kept == notes) << kept.size() << " of " << notes.size() << " bytes kept";
+        EXPECT_NE(records.find("报价单"), std::string::npos) << records;
+        EXPECT_FALSE(fits);
+    }
 }
 
 // The sheet commands show the sheet and their own questions only. A card the

@@ -11,6 +11,7 @@
 #include "panes/DetailRows.h"
 #include "panes/PanePaths.h"
 #include "panes/PhotoView.h"
+#include "panes/RunnableFile.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -37,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWindow>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -1263,9 +1266,8 @@ TEST_F(AttachmentFiles, PhotoShownClickedAndMissingReportedOnceAfterPainting) {
     EXPECT_EQ(view.drawnRect(), QRect(0, 19, 150, 112));
     EXPECT_EQ(fromQString(view.toolTip()), "显示照片,点击后显示大图 (640x480,me.png)");
     RecordedOpens opens;
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &release);
+    const auto click = [&view] { QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 5)); };
+    click();
     ASSERT_EQ(opens.urls.size(), 1u);
 
     ScriptedMessageBoxes boxes;
@@ -1280,7 +1282,7 @@ TEST_F(AttachmentFiles, PhotoShownClickedAndMissingReportedOnceAfterPainting) {
     EXPECT_EQ(boxes.calls().size(), 1u);
     EXPECT_FALSE(view.isShown());
     EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
-    QApplication::sendEvent(&view, &release);
+    click();
     EXPECT_EQ(opens.urls.size(), 1u);
 
     // No card: nothing to report, nothing to open.
@@ -1290,19 +1292,23 @@ TEST_F(AttachmentFiles, PhotoShownClickedAndMissingReportedOnceAfterPainting) {
     EXPECT_EQ(boxes.calls().size(), 1u);
 }
 
-// A photo name that leads to a pipe, a device or a folder is there but is no
-// file: the shown pane says what it is, once, and not that it is missing.
-TEST_F(AttachmentFiles, PhotoThatIsNoFileIsReportedForWhatItIs) {
+// A photo name that leads to a pipe, a device or a folder is there but can
+// be loaded as no picture: the view draws nothing, not even the default
+// picture, and says nothing; only a photo that is not there is reported.
+TEST_F(AttachmentFiles, PhotoThatIsNoFileIsLeftUndrawnWithoutAWord) {
+    ASSERT_TRUE(installDefaultPhoto(dir.path()));
     ASSERT_EQ(::mkfifo((dir / "mypic" / "pipe.jpg").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir / "mypic" / "zero.jpg");
     fs::create_directories(dir / "mypic" / "folder.jpg");
+    writeFile(dir / "mypic" / "text.jpg");
     const struct {
         const char* name;
-        const char* text; // %s: the photo's path
+        const char* text; // the box, %s: the photo's path; none when empty
     } cases[] = {
-        {"pipe.jpg", "[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
-        {"zero.jpg", "[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
-        {"folder.jpg", "[%s]不是普通文件(可能是设备、管道或文件夹),无法读取!"},
+        {"pipe.jpg", ""},
+        {"zero.jpg", ""},
+        {"folder.jpg", ""},
+        {"text.jpg", ""},
         {"gone.jpg", "照片文件不存在!\n[%s]"},
     };
     CPersCardList cards;
@@ -1320,16 +1326,117 @@ TEST_F(AttachmentFiles, PhotoThatIsNoFileIsReportedForWhatItIs) {
         SCOPED_TRACE(cases[i].name);
         ScriptedMessageBoxes boxes;
         view.SetCard(cards.GetAt(static_cast<int>(i)));
-        view.repaint();
+        paintRead(view);
         QApplication::processEvents();
-        ASSERT_EQ(boxes.calls().size(), 1u);
         const std::string path = inDir("mypic") + "/" + cases[i].name;
-        EXPECT_EQ(boxes.calls()[0].text, gbk::format(cases[i].text, path.c_str()));
+        if (*cases[i].text) {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, gbk::format(cases[i].text, path.c_str()));
+            EXPECT_FALSE(view.drawnRect().isEmpty()) << "the default picture";
+        } else {
+            EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
+            EXPECT_TRUE(view.drawnRect().isEmpty());
+        }
         EXPECT_FALSE(view.isShown());
-        view.repaint();
+        EXPECT_EQ(fromQString(view.toolTip()), "显示照片(该名片没有照片)");
+        paintRead(view);
         QApplication::processEvents();
-        EXPECT_EQ(boxes.calls().size(), 1u) << "once per card";
+        EXPECT_EQ(boxes.calls().size(), *cases[i].text ? 1u : 0u) << "once per card";
     }
+}
+
+// A picture in the photo folder is drawn whatever its name, also a link to a
+// picture elsewhere. A click opens only what lies in the folder and the
+// desktop would not run; the others are refused for what they are.
+TEST_F(AttachmentFiles, EveryPictureThereIsDrawnAndOnlyASafeOneOpens) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const auto save = [&](const fs::path& file) {
+        ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    };
+    save(dir / "elsewhere" / "far.png");
+    fs::create_symlink(dir / "elsewhere" / "far.png", dir / "mypic" / "link.png");
+    save(dir / "mypic" / "photo.sh");
+    save(dir / "mypic" / "me.png");
+    const std::string far = inDir("elsewhere") + "/far.png";
+    const std::string script = inDir("mypic") + "/photo.sh";
+    const struct {
+        const char* name;
+        std::string refusal; // empty: opened
+    } cases[] = {
+        {"me.png", ""},
+        {"link.png", "出于安全考虑,不能打开照片文件夹以外的照片文件.\n[" + far + "]"},
+        {"photo.sh", "出于安全考虑,不能打开该照片文件:它是" +
+                         panepaths::runnableKind(dir / "mypic" / "photo.sh", false) +
+                         ",打开它会运行其中的程序.\n[" + script + "]"},
+    };
+    ASSERT_FALSE(panepaths::runnableKind(dir / "mypic" / "photo.sh", false).empty());
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(150, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPersCard card;
+        card.SetField(PF_PHOTO, c.name);
+        ScriptedMessageBoxes boxes;
+        RecordedOpens opens;
+        view.SetCard(&card);
+        paintRead(view);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
+        EXPECT_TRUE(view.isShown());
+        EXPECT_EQ(view.drawnRect(), QRect(43, 51, 64, 48));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(75, 75));
+        if (c.refusal.empty()) {
+            EXPECT_EQ(opens.urls.size(), 1u);
+            EXPECT_TRUE(boxes.calls().empty());
+            continue;
+        }
+        EXPECT_TRUE(opens.urls.empty());
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+    }
+}
+
+// A click opens the photo only when the button goes down and comes up on
+// it: a press on the photo released over the list beside it, or a press on
+// the list released over the photo, opens nothing.
+TEST_F(AttachmentFiles, APhotoOpensOnlyForAPressAndReleaseOnIt) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "mypic" / "me.png").string())));
+    CPersCard card;
+    card.SetField(PF_PHOTO, "me.png");
+    QWidget window;
+    auto* list = new QListWidget(&window);
+    list->addItem(QStringLiteral("row"));
+    list->setGeometry(0, 0, 150, 150);
+    auto* view = new CViewPersDetailPhoto(&window);
+    view->setHost(&host);
+    view->setGeometry(150, 0, 150, 150);
+    window.resize(300, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->SetCard(&card);
+    paintRead(*view);
+    ASSERT_TRUE(view->isShown());
+    RecordedOpens opens;
+    QWindow* handle = window.windowHandle();
+    const QPoint onPhoto(225, 75);
+    const QPoint onList(75, 75);
+    // Through the window, as the window system delivers the button.
+    QTest::mousePress(handle, Qt::LeftButton, {}, onPhoto);
+    QTest::mouseMove(handle, onList);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, onList);
+    EXPECT_TRUE(opens.urls.empty());
+    QTest::mousePress(handle, Qt::LeftButton, {}, onList);
+    QTest::mouseMove(handle, onPhoto);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, onPhoto);
+    EXPECT_TRUE(opens.urls.empty());
+    QTest::mouseClick(handle, Qt::LeftButton, {}, onPhoto);
+    EXPECT_EQ(opens.urls.size(), 1u);
 }
 
 // A camera photo of 54 megapixels is shown, fitted by its own size and read
@@ -1859,9 +1966,7 @@ TEST_F(AttachmentFiles, APhotoRemovedWhileShownIsToldAtTheClickAndTheNextPaint) 
     fs::remove(dir / "mypic" / "me.png");
     RecordedOpens opens;
     ScriptedMessageBoxes boxes;
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(75, 75), QPointF(75, 75),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &release);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(75, 75));
     const std::string path = inDir("mypic") + "/me.png";
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "照片文件[" + path + "]不存在!\n");

@@ -837,6 +837,57 @@ TEST_F(EditSheetsTest, NamecardListsShowTipsAndCombosCompleteToTheItem) {
     EXPECT_EQ(fromQString(position->lineEdit()->selectedText()), "席顾问");
 }
 
+// A value typed whole stays as typed, though another card's longer value that
+// begins with it stands ahead of it in the list: leaving the box and saving
+// keeps the value the user typed.
+TEST_F(EditSheetsTest, AValueTypedWholeIsNotCompletedToALongerOne) {
+    ScriptedMessageBoxes boxes;
+    for (const char* repeat : {"研发部", "研发部研发部"}) {
+        CPersCard other;
+        other.SetField(PF_NAME, "赵一");
+        other.SetField(PF_DEPARTMENT, repeat);
+        other.SetField(PF_TITLE, "高级工程师高级工程师");
+        m_session.persCards().Add(other, -1);
+    }
+    const struct {
+        int id;
+        int field;
+        const char* typed;
+    } cases[] = {
+        {IDC_PN_TITLE, PF_TITLE, "高级工程师"},
+        {IDC_PN_DEPARTMENT, PF_DEPARTMENT, "研发部"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CPersCard person;
+        person.SetField(PF_NAME, "吴十");
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(person);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        auto* box = findByResourceId<QComboBox>(&sheet, c.id);
+        ASSERT_NE(box, nullptr);
+        const QString typed = toQString(c.typed);
+        ASSERT_LT(box->findText(typed + typed), box->findText(typed));
+        box->setFocus();
+        // One character at a time, as an input method hands them over.
+        for (const QChar ch : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+        EXPECT_EQ(fromQString(box->currentText()), c.typed);
+        EXPECT_FALSE(box->lineEdit()->hasSelectedText());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        pressOk(sheet);
+        CPersCard saved = person;
+        sheet.SaveToCard(saved);
+        EXPECT_EQ(saved.GetField(c.field), c.typed);
+    }
+}
+
 // The card's own department, position, title and parent company are shown
 // selected in their boxes when the page opens: a value the box lacks goes on
 // top, an empty one too, so that the list offers the empty choice first.

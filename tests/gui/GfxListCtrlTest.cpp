@@ -2752,6 +2752,43 @@ TEST(GfxColumnDialogs, FormatDialogEditsAWorkingCopyUntilOk) {
     EXPECT_EQ(columns.order(), (std::vector<int>{0, 1, 7}));
 }
 
+// The width field shows whole characters: a column whose pixels are no whole
+// number of characters keeps them when the user leaves the field as it was,
+// passing through it or choosing only another alignment before OK. A width
+// typed anew still counts in characters.
+TEST(GfxColumnDialogs, FormatDialogKeepsAWidthTheUserLeftAlone) {
+    CGfxColumnManager probe = fiveColumns();
+    const int average = CGfxColumnFormatDlg(nullptr, &probe).AverageCharWidth();
+    const int pixels = 9 * average + 1;
+    for (const char* typed : {"", "9", "10"}) {
+        SCOPED_TRACE(typed);
+        CGfxColumnManager columns = fiveColumns();
+        columns.definition(1)->width = pixels;
+        CGfxColumnFormatDlg dialog(nullptr, &columns);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* width = findByResourceId<QLineEdit>(&dialog, gfxids::kWidthEdit);
+        ASSERT_EQ(width->text(), "9");
+        // Into the field and out of it again by the mouse.
+        QTest::mouseClick(width, Qt::LeftButton, {}, width->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), width);
+        if (typed[0]) {
+            width->selectAll();
+            QTest::keyClicks(width, typed);
+        }
+        auto* centre = findByResourceId<QRadioButton>(&dialog, gfxids::kAlignCentre);
+        QTest::mouseClick(centre, Qt::LeftButton, {}, centre->rect().center());
+        ASSERT_TRUE(centre->isChecked());
+        auto* ok = findByResourceId<QPushButton>(&dialog, gfxids::kOk);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(columns.definition(1)->align, 2);
+        // The same number typed again is no change either.
+        EXPECT_EQ(columns.definition(1)->width, typed == std::string("10") ? 10 * average : pixels);
+    }
+}
+
 // Two etched lines part the fields: one under the second label's row, above
 // the width, and one between the width and the alignment.
 TEST(GfxColumnDialogs, FormatDialogHasItsTwoEtchedLines) {

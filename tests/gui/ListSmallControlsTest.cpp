@@ -92,6 +92,34 @@ TEST(AutoCompleteCombo, CompletesTypedTextButNotAfterBackspace) {
     EXPECT_EQ(combo.Text(), "bell");
 }
 
+// A text equal to an item keeps that item, also when a longer item that
+// begins with it stands first; only a part of an item completes.
+TEST(AutoCompleteCombo, ATextEqualToAnItemKeepsThatItem) {
+    CAutoCompleteCombo combo;
+    combo.SetItems({"高级工程师高级工程师", "高级工程师", "BELLS", "bell"});
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    QLineEdit* edit = combo.lineEdit();
+    const struct {
+        const char* typed;
+        const char* shown;
+        int index;
+    } cases[] = {
+        {"高级工程师", "高级工程师", 1},
+        {"高级", "高级工程师高级工程师", 0},
+        {"BELL", "bell", 3}, // the same letters ignoring case
+        {"bel", "BELLS", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        combo.setCurrentIndex(-1);
+        combo.SetText("");
+        typeText(edit, toQString(c.typed));
+        EXPECT_EQ(combo.Text(), c.shown);
+        EXPECT_EQ(combo.currentIndex(), c.index);
+    }
+}
+
 // An input method's commit is typing: after a Backspace the next text the
 // input method hands over completes again, as a key typed would.
 TEST(AutoCompleteCombo, AnInputMethodsCommitCompletesAfterBackspace) {

@@ -51,6 +51,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
@@ -587,6 +588,48 @@ TEST_F(SearchCommandsTest, QuickLocateWalksTheMatchesWithoutWrapping) {
     EXPECT_FALSE(frame->action(ID_QUICK_LOCATE)->isEnabled());
     EXPECT_FALSE(frame->action(ID_ADVANCED_SEARCH)->isEnabled());
     EXPECT_TRUE(frame->action(ID_QUICK_SEARCH)->isEnabled());
+}
+
+// The toolbar follows the page at once: after F11 定位 and 高级搜索 are dead
+// before any tick, a click on them runs nothing, and after F9 they live
+// again. A command that arrives while it is disabled, from a button drawn
+// before the change, runs nothing either.
+TEST_F(SearchCommandsTest, ToolbarButtonsFollowThePageAtOnce) {
+    pers({{PF_NAME, "甲"}});
+    open();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    auto* bar = frame->findChild<QToolBar*>(resourceName(IDW_MAIN_TOOLBAR));
+    ASSERT_NE(bar, nullptr);
+    auto button = [&](int id) { return bar->widgetForAction(frame->action(id)); };
+    ASSERT_NE(button(ID_QUICK_LOCATE), nullptr);
+    ASSERT_NE(button(ID_ADVANCED_SEARCH), nullptr);
+    ASSERT_TRUE(button(ID_QUICK_LOCATE)->isEnabled());
+    typeKeyword("abc");
+    view(0).grid()->setFocus();
+    ScriptedMessageBoxes boxes;
+    QTest::keyClick(view(0).grid(), Qt::Key_F11);
+    ASSERT_EQ(ws->currentIndex(), 2);
+    for (int id : {ID_QUICK_LOCATE, ID_ADVANCED_SEARCH}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(button(id)->isEnabled());
+        QTest::mouseClick(button(id), Qt::LeftButton, {}, button(id)->rect().center());
+        // A state drawn before the change: the dispatch still refuses.
+        frame->action(id)->setEnabled(true);
+        frame->action(id)->trigger();
+    }
+    EXPECT_EQ(frame->searchBox()->findText(QStringLiteral("abc")), -1);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_TRUE(button(ID_QUICK_SEARCH)->isEnabled());
+
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    ASSERT_EQ(ws->currentIndex(), 0);
+    EXPECT_TRUE(button(ID_QUICK_LOCATE)->isEnabled());
+    EXPECT_TRUE(button(ID_ADVANCED_SEARCH)->isEnabled());
+    QTest::mouseClick(button(ID_QUICK_LOCATE), Qt::LeftButton, {},
+                      button(ID_QUICK_LOCATE)->rect().center());
+    EXPECT_EQ(frame->searchBox()->findText(QStringLiteral("abc")), 0);
 }
 
 TEST_F(SearchCommandsTest, AdvancedSearchUsesTheFieldRangesScope) {
