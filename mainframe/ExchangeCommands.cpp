@@ -70,6 +70,17 @@ std::string unreadNote(const CardStoreReadReport& report, int announced) {
     return note;
 }
 
+// A listed card with the own card's ID is the own card once more: written as
+// the own card, it is not written again among the others.
+bool isOwnCardAgain(const CPersCard& card, const CPersCard& own) {
+    const std::string_view id = own.GetField(PF_CARD_ID);
+    return !id.empty() && card.GetField(PF_CARD_ID) == id;
+}
+bool isOwnCardAgain(const CUnitCard& card, const CUnitCard& own) {
+    const std::string_view id = own.GetField(UF_CARD_ID);
+    return !id.empty() && card.GetField(UF_CARD_ID) == id;
+}
+
 } // namespace
 
 struct CExchangeCommands::Impl {
@@ -131,10 +142,14 @@ struct CExchangeCommands::Impl {
         if (step1.exportOwnPersCard)
             pers.SetOwnCard(*livePers.GetOwnCard());
         std::vector<int> persTaken;
+        const auto ownPersAgain = [&](const CPersCard& card) {
+            return step1.exportOwnPersCard && isOwnCardAgain(card, *livePers.GetOwnCard());
+        };
         if (step1.exportSelectedPersCards)
             for (int number : persSel) {
                 persTaken.push_back(number);
-                if (const CPersCard* card = livePers.FindByUID(number))
+                if (const CPersCard* card = livePers.FindByUID(number);
+                    card && !ownPersAgain(*card))
                     pers.Add(*card);
             }
         if (step1.exportContactsOfSelectedUnits)
@@ -147,16 +162,21 @@ struct CExchangeCommands::Impl {
                     continue;
                 const CPersCard* card = livePers.GetAt(at);
                 if (std::find(persTaken.begin(), persTaken.end(), card->GetUID()) ==
-                    persTaken.end())
+                        persTaken.end() &&
+                    !ownPersAgain(*card))
                     pers.Add(*card);
             }
         if (step1.exportOwnUnitCard)
             units.SetOwnCard(*liveUnit.GetOwnCard());
         std::vector<int> unitTaken;
+        const auto ownUnitAgain = [&](const CUnitCard& card) {
+            return step1.exportOwnUnitCard && isOwnCardAgain(card, *liveUnit.GetOwnCard());
+        };
         if (step1.exportSelectedUnitCards)
             for (int number : unitSel) {
                 unitTaken.push_back(number);
-                if (const CUnitCard* card = liveUnit.FindByUID(number))
+                if (const CUnitCard* card = liveUnit.FindByUID(number);
+                    card && !ownUnitAgain(*card))
                     units.Add(*card);
             }
         if (step1.exportUnitsOfSelectedPersCards)
@@ -169,7 +189,8 @@ struct CExchangeCommands::Impl {
                     continue;
                 const CUnitCard* unit = liveUnit.GetAt(at);
                 if (std::find(unitTaken.begin(), unitTaken.end(), unit->GetUID()) ==
-                    unitTaken.end())
+                        unitTaken.end() &&
+                    !ownUnitAgain(*unit))
                     units.Add(*unit);
             }
 
@@ -410,7 +431,9 @@ struct CExchangeCommands::Impl {
                 pers->SetOwnCard(*data().pers->GetOwnCard());
             if (step1.exportSelectedPersCards)
                 for (int number : selectedNumbers(0))
-                    if (const CPersCard* card = data().pers->FindByUID(number))
+                    if (const CPersCard* card = data().pers->FindByUID(number);
+                        card && !(step1.exportOwnPersCard &&
+                                  isOwnCardAgain(*card, *data().pers->GetOwnCard())))
                         pers->Add(*card);
         }
         if (units) {
@@ -418,7 +441,9 @@ struct CExchangeCommands::Impl {
                 units->SetOwnCard(*data().unit->GetOwnCard());
             if (step1.exportSelectedUnitCards)
                 for (int number : selectedNumbers(1))
-                    if (const CUnitCard* card = data().unit->FindByUID(number))
+                    if (const CUnitCard* card = data().unit->FindByUID(number);
+                        card && !(step1.exportOwnUnitCard &&
+                                  isOwnCardAgain(*card, *data().unit->GetOwnCard())))
                         units->Add(*card);
         }
     }
