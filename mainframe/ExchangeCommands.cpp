@@ -70,15 +70,20 @@ std::string unreadNote(const CardStoreReadReport& report, int announced) {
     return note;
 }
 
-// A listed card with the own card's ID is the own card once more: written as
-// the own card, it is not written again among the others.
-bool isOwnCardAgain(const CPersCard& card, const CPersCard& own) {
-    const std::string_view id = own.GetField(PF_CARD_ID);
-    return !id.empty() && card.GetField(PF_CARD_ID) == id;
-}
-bool isOwnCardAgain(const CUnitCard& card, const CUnitCard& own) {
-    const std::string_view id = own.GetField(UF_CARD_ID);
-    return !id.empty() && card.GetField(UF_CARD_ID) == id;
+// A card to write that carries the own card's ID is the own card once more
+// (its row was selected too): with the own card written as such, it is left
+// out, so that the file holds each card once.
+template <class Card>
+void dropOwnCardAgain(CCardList<Card>& cards, int idField) {
+    const std::string id(cards.GetOwnCard()->GetField(idField));
+    if (id.empty())
+        return;
+    std::vector<int> again;
+    for (int i = 0; i < cards.GetCount(); ++i)
+        if (cards.GetAt(i)->GetField(idField) == id)
+            again.push_back(cards.GetAt(i)->GetUID());
+    for (const int number : again)
+        cards.RemoveByUID(number);
 }
 
 } // namespace
@@ -142,14 +147,10 @@ struct CExchangeCommands::Impl {
         if (step1.exportOwnPersCard)
             pers.SetOwnCard(*livePers.GetOwnCard());
         std::vector<int> persTaken;
-        const auto ownPersAgain = [&](const CPersCard& card) {
-            return step1.exportOwnPersCard && isOwnCardAgain(card, *livePers.GetOwnCard());
-        };
         if (step1.exportSelectedPersCards)
             for (int number : persSel) {
                 persTaken.push_back(number);
-                if (const CPersCard* card = livePers.FindByUID(number);
-                    card && !ownPersAgain(*card))
+                if (const CPersCard* card = livePers.FindByUID(number))
                     pers.Add(*card);
             }
         if (step1.exportContactsOfSelectedUnits)
@@ -162,21 +163,16 @@ struct CExchangeCommands::Impl {
                     continue;
                 const CPersCard* card = livePers.GetAt(at);
                 if (std::find(persTaken.begin(), persTaken.end(), card->GetUID()) ==
-                        persTaken.end() &&
-                    !ownPersAgain(*card))
+                    persTaken.end())
                     pers.Add(*card);
             }
         if (step1.exportOwnUnitCard)
             units.SetOwnCard(*liveUnit.GetOwnCard());
         std::vector<int> unitTaken;
-        const auto ownUnitAgain = [&](const CUnitCard& card) {
-            return step1.exportOwnUnitCard && isOwnCardAgain(card, *liveUnit.GetOwnCard());
-        };
         if (step1.exportSelectedUnitCards)
             for (int number : unitSel) {
                 unitTaken.push_back(number);
-                if (const CUnitCard* card = liveUnit.FindByUID(number);
-                    card && !ownUnitAgain(*card))
+                if (const CUnitCard* card = liveUnit.FindByUID(number))
                     units.Add(*card);
             }
         if (step1.exportUnitsOfSelectedPersCards)
@@ -189,8 +185,7 @@ struct CExchangeCommands::Impl {
                     continue;
                 const CUnitCard* unit = liveUnit.GetAt(at);
                 if (std::find(unitTaken.begin(), unitTaken.end(), unit->GetUID()) ==
-                        unitTaken.end() &&
-                    !ownUnitAgain(*unit))
+                    unitTaken.end())
                     units.Add(*unit);
             }
 
@@ -202,6 +197,10 @@ struct CExchangeCommands::Impl {
             return;
         const int ownPers = confirm.persPage().m_bIncludeOwnCard == 1 ? 1 : 0;
         const int ownUnit = confirm.unitPage().m_bIncludeOwnCard == 1 ? 1 : 0;
+        if (ownPers == 1)
+            dropOwnCardAgain(pers, PF_CARD_ID);
+        if (ownUnit == 1)
+            dropOwnCardAgain(units, UF_CARD_ID);
         const int persCount = pers.GetCount() + ownPers;
         const int unitCount = units.GetCount() + ownUnit;
         if (persCount + unitCount < 1) {
@@ -402,6 +401,10 @@ struct CExchangeCommands::Impl {
             return;
         const int own = (kind == 0 ? confirm.persPage().m_bIncludeOwnCard
                                    : confirm.unitPage().m_bIncludeOwnCard) == 1;
+        if (own && kind == 0)
+            dropOwnCardAgain(pers, PF_CARD_ID);
+        else if (own)
+            dropOwnCardAgain(units, UF_CARD_ID);
         const int count = (kind == 0 ? pers.GetCount() : units.GetCount()) + own;
         if (count <= 0) {
             tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, parent());
@@ -431,9 +434,7 @@ struct CExchangeCommands::Impl {
                 pers->SetOwnCard(*data().pers->GetOwnCard());
             if (step1.exportSelectedPersCards)
                 for (int number : selectedNumbers(0))
-                    if (const CPersCard* card = data().pers->FindByUID(number);
-                        card && !(step1.exportOwnPersCard &&
-                                  isOwnCardAgain(*card, *data().pers->GetOwnCard())))
+                    if (const CPersCard* card = data().pers->FindByUID(number))
                         pers->Add(*card);
         }
         if (units) {
@@ -441,9 +442,7 @@ struct CExchangeCommands::Impl {
                 units->SetOwnCard(*data().unit->GetOwnCard());
             if (step1.exportSelectedUnitCards)
                 for (int number : selectedNumbers(1))
-                    if (const CUnitCard* card = data().unit->FindByUID(number);
-                        card && !(step1.exportOwnUnitCard &&
-                                  isOwnCardAgain(*card, *data().unit->GetOwnCard())))
+                    if (const CUnitCard* card = data().unit->FindByUID(number))
                         units->Add(*card);
         }
     }
@@ -471,6 +470,8 @@ struct CExchangeCommands::Impl {
         if (confirm.DoModal() != QDialog::Accepted)
             return;
         const bool own = confirm.persPage().m_bIncludeOwnCard == 1;
+        if (own)
+            dropOwnCardAgain(pers, PF_CARD_ID);
         if (pers.GetCount() + (own ? 1 : 0) <= 0) {
             tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, parent());
             return;
@@ -611,6 +612,10 @@ struct CExchangeCommands::Impl {
         options.smartphone = smartphone;
         options.ownPers = confirm.persPage().m_bIncludeOwnCard == 1;
         options.ownUnit = confirm.unitPage().m_bIncludeOwnCard == 1;
+        if (options.ownPers)
+            dropOwnCardAgain(pers, PF_CARD_ID);
+        if (options.ownUnit)
+            dropOwnCardAgain(units, UF_CARD_ID);
         const CCardExportSetFileFieldPage& step3 = sheet->fileFields;
         options.headerRow = (smartphone ? step3.xmpHeaderRow : step3.ximHeaderRow) != 0;
         options.sequenceColumn =

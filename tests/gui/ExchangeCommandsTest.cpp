@@ -300,8 +300,11 @@ TEST_F(ExchangeCommandsTest, VmxWritesTheOwnCardOnceWhenItsRowIsSelectedToo) {
     EXPECT_EQ("张三", field(backPers.GetOwnCard(), PF_NAME));
     ASSERT_EQ(1, backPers.GetCount());
     EXPECT_EQ("李四", field(backPers.GetAt(0), PF_NAME));
-    EXPECT_EQ("acme", std::string(backUnits.GetOwnCard()->GetField(UF_NAME)));
-    EXPECT_EQ(0, backUnits.GetCount());
+    // The company page was never opened, so its own card stays out: the
+    // selected card with its ID is written in its place, not lost.
+    EXPECT_EQ("", std::string(backUnits.GetOwnCard()->GetField(UF_NAME)));
+    ASSERT_EQ(1, backUnits.GetCount());
+    EXPECT_EQ("acme", std::string(backUnits.GetAt(0)->GetField(UF_NAME)));
 }
 
 TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelations) {

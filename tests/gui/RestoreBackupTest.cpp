@@ -222,25 +222,26 @@ TEST_F(RestoreTest, AnotherPasswordIsAskedThreeTimesAtMost) {
 // password of four bytes or more gives the same key: the backup opens without
 // a question. A shorter one took in the old user tag too: the backup opens by
 // its password, asked in the file password dialog, for the view and for the
-// restore alike. So does a backup whose header names the password but whose
-// key is another (forged or damaged).
+// restore alike. So does a backup whose password tag is the session's while
+// the session's key is another (a header forged or damaged).
 TEST_F(RestoreTest, ABackupTheLiveKeyCannotOpenOpensByItsPassword) {
+    const auto forgedKey = [] {
+        CCardFileHeader h = headerFor("you", "secret");
+        h.sessionKey = headerFor("you", "another").sessionKey;
+        return h;
+    };
     const struct {
         const char* what;
         const char* password;
         CCardFileHeader backup;
+        CCardFileHeader session;
         bool asked;
     } cases[] = {
-        {"two letters, user renamed", "ab", headerFor("me", "ab"), true},
-        {"one letter, user renamed", "x", headerFor("me", "x"), true},
-        {"six letters, user renamed", "secret", headerFor("me", "secret"), false},
-        {"key not of the password", "secret",
-         [] {
-             CCardFileHeader h = headerFor("you", "secret");
-             h.sessionKey = headerFor("you", "another").sessionKey;
-             return h;
-         }(),
-         true},
+        {"two letters, user renamed", "ab", headerFor("me", "ab"), headerFor("you", "ab"), true},
+        {"one letter, user renamed", "x", headerFor("me", "x"), headerFor("you", "x"), true},
+        {"six letters, user renamed", "secret", headerFor("me", "secret"),
+         headerFor("you", "secret"), false},
+        {"the session's key another", "secret", headerFor("you", "secret"), forgedKey(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,7 +250,7 @@ TEST_F(RestoreTest, ABackupTheLiveKeyCannotOpenOpensByItsPassword) {
         pers.ResetOwnCard();
         pers.RemoveAll();
         addPers(pers, "现有");
-        live = headerFor("you", c.password);
+        live = c.session;
         ASSERT_EQ(live.passwordTag, c.backup.passwordTag);
         ASSERT_EQ(live.sessionKey == c.backup.sessionKey, !c.asked);
         writeBackup("before.VD2", c.backup);
