@@ -559,9 +559,9 @@ TEST_F(LoginTest, BytesAfterTheLastRecordAreRefusedWheneverTheyCame) {
         EXPECT_EQ(m_app.OpenCardStore(), 0);
         EXPECT_TRUE(script.finished());
         EXPECT_TRUE(appended);
-        ASSERT_FALSE(boxes.calls().empty());
-        EXPECT_EQ(boxes.calls().back().text, line);
-        EXPECT_EQ(boxes.calls().back().buttons, msgbox::Buttons::YesNo);
+        EXPECT_EQ(texts(boxes).empty() ? std::string() : texts(boxes).back(), line);
+        EXPECT_EQ(boxes.calls().empty() ? msgbox::Buttons::Ok : boxes.calls().back().buttons,
+                  msgbox::Buttons::YesNo);
         EXPECT_EQ(persCards().GetCount(), 0);
         EXPECT_EQ(readAll(store()), good + junk);
         EXPECT_EQ(m_app.m_loggedIn, 0);
