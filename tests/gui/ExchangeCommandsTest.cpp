@@ -305,6 +305,13 @@ TEST_F(ExchangeCommandsTest, VmxWritesTheOwnCardOnceWhenItsRowIsSelectedToo) {
     EXPECT_EQ("", std::string(backUnits.GetOwnCard()->GetField(UF_NAME)));
     ASSERT_EQ(1, backUnits.GetCount());
     EXPECT_EQ("acme", std::string(backUnits.GetAt(0)->GetField(UF_NAME)));
+
+    // The vCard export of the same rows holds each card once too.
+    exportAs(ID_EXPORT_VCARD, "cards");
+    CPersCardList vcards;
+    ASSERT_EQ(2, readVCardFile(dir / "cards.VCF", vcards));
+    EXPECT_EQ("张三", field(vcards.GetAt(0), PF_NAME));
+    EXPECT_EQ("李四", field(vcards.GetAt(1), PF_NAME));
 }
 
 TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelations) {
