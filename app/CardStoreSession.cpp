@@ -396,15 +396,21 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
             settings.rememberName = login.m_nRemember;
             settings.LoginName = login.m_strUserName;
 
-            const CardStoreReadResult result = readStoreAtStart(header);
+            HeaderCode headerCode = HeaderCode::Ok;
+            const CardStoreReadResult result = readStoreAtStart(header, headerCode);
             // The user chose to quit rather than read it once more.
             if (result.code == ReadCode::ChangedWhileRead)
                 return 0;
             const CardStoreReadReport& report = result.report;
             const int read = result.ok() ? result.value : result.number();
-            // Records that do not decipher under the key mean a wrong key: an
-            // empty store taken for success would be saved over the real one.
-            if (read < 0 || report.looksLikeWrongKey(read)) {
+            if (headerCode != HeaderCode::Ok) {
+                if (!askStartOver(headerErrorLine(headerCode, header)))
+                    return 0;
+                setUp = true;
+            } else if (read < 0 || report.looksLikeWrongKey(read)) {
+                // Records that do not decipher under the key mean a wrong
+                // key: an empty store taken for success would be saved over
+                // the real one.
                 const std::string line = read < 0
                                              ? dataErrorLine(read)
                                              : format("读取系统文件[%s]错误: %d条名片记录无法解密.",
@@ -451,18 +457,19 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     return 1;
 }
 
-CardStoreReadResult CCardStoreSession::readStoreAtStart(CCardFileHeader& header) {
+CardStoreReadResult CCardStoreSession::readStoreAtStart(CCardFileHeader& header,
+                                                        HeaderCode& headerCode) {
     const CCardFileHeader login = header;
     StoreBytes bytes(m_paths.storePath);
     CardStoreReadResult result;
-    int failure = readStoreCards(bytes, login, header, result);
+    int failure = readStoreCards(bytes, login, header, result, headerCode);
     while (failure != 0) {
         // A sync tool or a copy that writes the store meanwhile makes the
         // read fail or mix two versions: only a file that stays the same,
         // failing the same way, is damaged. A read that succeeds is the
         // store: it is never read once more, which another write could spoil.
         const StoreVerdict verdict = settleStore(failure, [&] {
-            const int code = readStoreCards(bytes, login, header, result);
+            const int code = readStoreCards(bytes, login, header, result, headerCode);
             return StoreRound{code, bytes.same()};
         });
         if (verdict == StoreVerdict::Readable)
@@ -475,13 +482,14 @@ CardStoreReadResult CCardStoreSession::readStoreAtStart(CCardFileHeader& header)
             clearCollections();
             return CardStoreReadResult(ReadCode::ChangedWhileRead);
         }
-        failure = readStoreCards(bytes, login, header, result);
+        failure = readStoreCards(bytes, login, header, result, headerCode);
     }
     return result;
 }
 
 int CCardStoreSession::readStoreCards(StoreBytes& bytes, const CCardFileHeader& login,
-                                      CCardFileHeader& header, CardStoreReadResult& result) {
+                                      CCardFileHeader& header, CardStoreReadResult& result,
+                                      HeaderCode& headerCode) {
     clearCollections();
     const int number = m_recordReads++;
     const RegularFileStatus status = bytes.readAgain([&] {
@@ -494,19 +502,24 @@ int CCardStoreSession::readStoreCards(StoreBytes& bytes, const CCardFileHeader& 
         return result.number();
     }
     // The header of these very bytes (another program may have written the
-    // store anew since the login), under the user the login accepted.
-    header = login;
-    if (CCardFileHeader read = login; readFileHeader(read, bytes.bytes()).ok()) {
-        read.userTag = login.userTag;
-        header = read;
-    }
-    result = readFileData(m_persCards, m_unitCards, bytes.bytes(), header);
+    // store anew since the login), under the user the login accepted. Bytes
+    // whose header fails its checks are refused as they would be at a fresh
+    // start, whenever they came: never read under the header the login saw.
+    CCardFileHeader read = login;
+    const HeaderReadResult headerRead = readFileHeader(read, bytes.bytes());
+    headerCode = headerRead.ok() ? HeaderCode::Ok : headerRead.code;
+    read.userTag = login.userTag;
+    header = read;
+    if (headerRead.ok())
+        result = readFileData(m_persCards, m_unitCards, bytes.bytes(), header);
+    else
+        result = CardStoreReadResult(0);
     // Bytes that came in while another program wrote the file may be parts
     // of two versions of it; bytes the same as the read before are the
     // file's, whatever its times say.
     if (bytes.moved() && !bytes.same())
         return kChangedWhileRead;
-    return readFailure(result);
+    return headerRead.ok() ? readFailure(result) : static_cast<int>(headerRead.code);
 }
 
 CCardStoreSession::StoreVerdict

@@ -127,13 +127,14 @@ private:
     int saveSettingsAsking(const std::function<SettingsSaveResult()>& save);
     // The start-up read of the store's cards, again while another program
     // writes it meanwhile; never ChangedWhileRead when the user chose to go on.
-    CardStoreReadResult readStoreAtStart(CCardFileHeader& header);
+    // headerCode: why the header of the bytes last read failed its checks.
+    CardStoreReadResult readStoreAtStart(CCardFileHeader& header, HeaderCode& headerCode);
     // One read of the store's cards into the collections: its bytes whole,
     // then the cards in them under the login's key. header becomes the
-    // header of the bytes read. 0 when the cards may be used, else the
-    // read's failure.
+    // header of the bytes read, headerCode why it failed its checks (no card
+    // is read then). 0 when the cards may be used, else the read's failure.
     int readStoreCards(StoreBytes& bytes, const CCardFileHeader& login, CCardFileHeader& header,
-                       CardStoreReadResult& result);
+                       CardStoreReadResult& result, HeaderCode& headerCode);
     // A read of the store at start failed with failure: reads it again,
     // off the window thread, after each of the pauses. Readable as soon as
     // one read succeeds; BeingWritten when the file's bytes or the failure

@@ -70,6 +70,22 @@ std::string unreadNote(const CardStoreReadReport& report, int announced) {
     return note;
 }
 
+// A card to write that carries the own card's ID is the own card once more
+// (its row was selected too): with the own card written as such, it is left
+// out, so that the file holds each card once.
+template <class Card>
+void dropOwnCardAgain(CCardList<Card>& cards, int idField) {
+    const std::string id(cards.GetOwnCard()->GetField(idField));
+    if (id.empty())
+        return;
+    std::vector<int> again;
+    for (int i = 0; i < cards.GetCount(); ++i)
+        if (cards.GetAt(i)->GetField(idField) == id)
+            again.push_back(cards.GetAt(i)->GetUID());
+    for (const int number : again)
+        cards.RemoveByUID(number);
+}
+
 } // namespace
 
 struct CExchangeCommands::Impl {
@@ -181,6 +197,10 @@ struct CExchangeCommands::Impl {
             return;
         const int ownPers = confirm.persPage().m_bIncludeOwnCard == 1 ? 1 : 0;
         const int ownUnit = confirm.unitPage().m_bIncludeOwnCard == 1 ? 1 : 0;
+        if (ownPers == 1)
+            dropOwnCardAgain(pers, PF_CARD_ID);
+        if (ownUnit == 1)
+            dropOwnCardAgain(units, UF_CARD_ID);
         const int persCount = pers.GetCount() + ownPers;
         const int unitCount = units.GetCount() + ownUnit;
         if (persCount + unitCount < 1) {
@@ -381,6 +401,10 @@ struct CExchangeCommands::Impl {
             return;
         const int own = (kind == 0 ? confirm.persPage().m_bIncludeOwnCard
                                    : confirm.unitPage().m_bIncludeOwnCard) == 1;
+        if (own && kind == 0)
+            dropOwnCardAgain(pers, PF_CARD_ID);
+        else if (own)
+            dropOwnCardAgain(units, UF_CARD_ID);
         const int count = (kind == 0 ? pers.GetCount() : units.GetCount()) + own;
         if (count <= 0) {
             tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, parent());
@@ -446,6 +470,8 @@ struct CExchangeCommands::Impl {
         if (confirm.DoModal() != QDialog::Accepted)
             return;
         const bool own = confirm.persPage().m_bIncludeOwnCard == 1;
+        if (own)
+            dropOwnCardAgain(pers, PF_CARD_ID);
         if (pers.GetCount() + (own ? 1 : 0) <= 0) {
             tell("选中的名片记录个数为: 0, 无法导出.", msgbox::Icon::Critical, parent());
             return;
@@ -586,6 +612,10 @@ struct CExchangeCommands::Impl {
         options.smartphone = smartphone;
         options.ownPers = confirm.persPage().m_bIncludeOwnCard == 1;
         options.ownUnit = confirm.unitPage().m_bIncludeOwnCard == 1;
+        if (options.ownPers)
+            dropOwnCardAgain(pers, PF_CARD_ID);
+        if (options.ownUnit)
+            dropOwnCardAgain(units, UF_CARD_ID);
         const CCardExportSetFileFieldPage& step3 = sheet->fileFields;
         options.headerRow = (smartphone ? step3.xmpHeaderRow : step3.ximHeaderRow) != 0;
         options.sequenceColumn =

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -62,6 +63,21 @@ std::string nativeName(const fs::path& path) {
 void tellReadFailure(int code, QWidget* parent) {
     showMessageBox(format("读取文件备份文件readFileData失败,错误代码=[%d]!", code), "错误提示",
                    msgbox::Icon::Critical, msgbox::Buttons::Ok, 0, parent);
+}
+
+// Enough records to tell a wrong key, which fails nearly all of them, from
+// a record damaged here and there.
+constexpr int kKeyProbeRecords = 32;
+
+// Whether the header's session key opens the backup's records. The header
+// holds no test of the key, so its first records are read with it. A read
+// that fails otherwise is left to the read that follows to tell.
+bool keyOpens(const fs::path& path, CCardFileHeader header) {
+    header.recordCount = std::min(header.recordCount, kKeyProbeRecords);
+    CPersCardList pers;
+    CUnitCardList unit;
+    const CardStoreReadResult read = readFileData(pers, unit, path, header);
+    return !read.ok() || !read.report.looksLikeWrongKey(read.value);
 }
 
 } // namespace
@@ -192,9 +208,13 @@ std::optional<CRestoreBackupDlg::Chosen> CRestoreBackupDlg::chooseBackup() {
 }
 
 bool CRestoreBackupDlg::keyFor(Chosen& chosen) {
+    // The same password may give the backup another key: a short one takes
+    // in the user tag too, and the user name may have changed since. Such a
+    // backup is opened by its password, as one of another store.
     if (m_ctx.header && chosen.header.passwordTag == m_ctx.header->passwordTag) {
         chosen.header.sessionKey = m_ctx.header->sessionKey;
-        return true;
+        if (keyOpens(chosen.path, chosen.header))
+            return true;
     }
     auto box = [this](const char* text) {
         showMessageBox(text, "提示", msgbox::Icon::None, msgbox::Buttons::Ok, 0, this);

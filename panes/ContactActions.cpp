@@ -105,8 +105,6 @@ ImTarget imTarget(std::string_view value) {
 
 namespace {
 constexpr size_t kBannerWidth = 51;
-// The address must fit the frame with its margin.
-static_assert(std::char_traits<char>::length(kMakerWebsite) + 6 <= kBannerWidth);
 
 // "**", the text after two blanks, blanks up to the width, "**".
 std::string bannerLine(const std::string& text) {
@@ -144,8 +142,10 @@ std::string buildMailSignature(const CPersCard& own, const std::string& today) {
     const std::string stars(kBannerWidth, '*');
     for (const std::string& line :
          {stars, bannerLine("如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!"),
-          bannerLine("  因为专业, 所以简单;   因为简单, 所以高效!"), bannerLine(kMakerWebsite),
-          stars})
+          bannerLine("  因为专业, 所以简单;   因为简单, 所以高效!"),
+          // The words and the address together outgrow the width: this line
+          // is as long as they make it.
+          "**  Velmoran软件助您轻松积累人脉 " + std::string(kMakerWebsite) + "  **", stars})
         s += line + crlf;
     return s;
 }

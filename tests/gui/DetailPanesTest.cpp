@@ -500,16 +500,17 @@ TEST(ContactActions, SignatureFromTheOwnCard) {
     EXPECT_EQ(s.rfind("\r\n2026年01月02日\r\n" + std::string(40, '-') + "\r\n经理\r\n", 0), 0u);
     EXPECT_NE(s.find("\r\n**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n"),
               std::string::npos);
-    // The frame: 51 stars, three banner lines of 51 bytes framed by "**",
-    // 51 stars.
+    // The frame: 51 stars, two banner lines of 51 bytes framed by "**", the
+    // line of the words and the web address as long as they make it, 51
+    // stars.
     const std::string stars(51, '*');
     const size_t top = s.find("\r\n" + stars + "\r\n");
     ASSERT_NE(top, std::string::npos);
-    const std::string web = std::string("**  ") + kMakerWebsite;
-    EXPECT_EQ(s.substr(top + 2),
-              stars + "\r\n" + "**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n" +
-                  "**    因为专业, 所以简单;   因为简单, 所以高效!  **\r\n" + web +
-                  std::string(49 - web.size(), ' ') + "**\r\n" + stars + "\r\n");
+    EXPECT_EQ(s.substr(top + 2), stars + "\r\n" +
+                                     "**  如果有人脉, 挣钱还发愁? 人脉积累, 终身受益!  **\r\n" +
+                                     "**    因为专业, 所以简单;   因为简单, 所以高效!  **\r\n" +
+                                     "**  Velmoran软件助您轻松积累人脉 " + kMakerWebsite +
+                                     "  **\r\n" + stars + "\r\n");
     std::vector<std::string> lines;
     for (size_t at = top + 2; at < s.size();) {
         const size_t end = s.find("\r\n", at);
@@ -517,7 +518,7 @@ TEST(ContactActions, SignatureFromTheOwnCard) {
         at = end + 2;
     }
     ASSERT_EQ(lines.size(), 5u);
-    for (size_t i = 1; i <= 3; ++i) {
+    for (size_t i = 1; i <= 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines[i].size(), 51u);
         EXPECT_EQ(lines[i].substr(0, 2), "**");

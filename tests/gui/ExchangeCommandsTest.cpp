@@ -257,6 +257,64 @@ protected:
     int passwordAsked = 0;
 };
 
+// The own card whose row is selected too (a card of the list that carries
+// its ID) goes into the file once, as the own card, and the message counts
+// the cards the file holds.
+TEST_F(ExchangeCommandsTest, VmxWritesTheOwnCardOnceWhenItsRowIsSelectedToo) {
+    CPersCard own;
+    own.SetField(PF_NAME, "张三");
+    own.SetField(PF_CARD_ID, "OW-NERID");
+    session.persCards().SetOwnCard(own);
+    const int again = pers({{PF_NAME, "张三"}, {PF_CARD_ID, "OW-NERID"}});
+    const int li = pers({{PF_NAME, "李四"}, {PF_CARD_ID, "LI-SIIDX"}});
+    CUnitCard ownUnit;
+    ownUnit.SetField(UF_NAME, "acme");
+    ownUnit.SetField(UF_CARD_ID, "AC=MEIDX");
+    session.unitCards().SetOwnCard(ownUnit);
+    const int acme = unit({{UF_NAME, "acme"}, {UF_CARD_ID, "AC=MEIDX"}});
+    open();
+    select(0, {again, li});
+    select(1, {acme});
+    ws->setCurrentIndex(0);
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(CCardExportSheet::kDialogId, wizardTo("cards"));
+    script.on(CCardImportSheet::kDialogId, confirmOk);
+    passwords = {std::string("pw")};
+    triggerAction(*frame, ID_EXPORT_EXCHANGE_FILE);
+    runModal(script);
+    EXPECT_TRUE(script.unexpected().empty());
+    const fs::path file = dir / "cards.VMX";
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ(gbk::format("名片导出成功: 个人名片=%d,单位名片=%d\n名片文件=[%s]", 2, 1,
+                          gbkFromPath(file).c_str()),
+              boxes.calls()[0].text);
+
+    CCardFileHeader read;
+    ASSERT_TRUE(readFileHeader(read, file).ok());
+    makeSessionKey(read.sessionKey.data(), "pw", 2, read.userTag.data(), 4);
+    CPersCardList backPers;
+    CUnitCardList backUnits;
+    const CardStoreReadResult back = readFileData(backPers, backUnits, file, read);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value, 3);
+    EXPECT_EQ("张三", field(backPers.GetOwnCard(), PF_NAME));
+    ASSERT_EQ(1, backPers.GetCount());
+    EXPECT_EQ("李四", field(backPers.GetAt(0), PF_NAME));
+    // The company page was never opened, so its own card stays out: the
+    // selected card with its ID is written in its place, not lost.
+    EXPECT_EQ("", std::string(backUnits.GetOwnCard()->GetField(UF_NAME)));
+    ASSERT_EQ(1, backUnits.GetCount());
+    EXPECT_EQ("acme", std::string(backUnits.GetAt(0)->GetField(UF_NAME)));
+
+    // The vCard export of the same rows holds each card once too.
+    exportAs(ID_EXPORT_VCARD, "cards");
+    CPersCardList vcards;
+    ASSERT_EQ(2, readVCardFile(dir / "cards.VCF", vcards));
+    EXPECT_EQ("张三", field(vcards.GetAt(0), PF_NAME));
+    EXPECT_EQ("李四", field(vcards.GetAt(1), PF_NAME));
+}
+
 TEST_F(ExchangeCommandsTest, VmxRoundTripAsksPasswordsThreeTimesAndConvertsRelations) {
     CPersCard own;
     own.SetField(PF_NAME, "张三");

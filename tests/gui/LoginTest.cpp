@@ -49,6 +49,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -514,6 +515,58 @@ TEST_F(LoginTest, UnreadableHeaderAsksWithItsLineAndNoQuitsLeavingTheFile) {
         EXPECT_EQ(readAll(store()), c.bytes);
         EXPECT_EQ(m_loggedIn, 0);
     }
+}
+
+// Bytes after the store's last record make its length wrong: whether they
+// were there at the start, came while the login dialog was open, or came
+// while the cards were read, the start says so and offers to start over; No
+// quits and leaves the file as it is. No card is loaded under the header the
+// login saw.
+TEST_F(LoginTest, BytesAfterTheLastRecordAreRefusedWheneverTheyCame) {
+    writeStoreAs(store(), "tester", "secret", "张三");
+    const std::string good = readAll(store());
+    std::string junk(64 * 1024, '\0');
+    std::mt19937 random(84);
+    for (char& c : junk)
+        c = static_cast<char>(random());
+    const auto append = [&] { std::ofstream(store(), std::ios::binary | std::ios::app) << junk; };
+    const std::string line =
+        "读取系统文件[Velmoran.VD2]错误: 长度错误." + std::string(kStartOverLines);
+    enum class When { BeforeTheStart, DuringTheLogin, DuringTheRead };
+    for (const When when : {When::BeforeTheStart, When::DuringTheLogin, When::DuringTheRead}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        writeAll(store(), when == When::BeforeTheStart ? good + junk : good);
+        bool appended = when == When::BeforeTheStart;
+        m_app.session().storeReadSeen = [&](int) {
+            if (when == When::DuringTheRead && !std::exchange(appended, true))
+                append();
+        };
+        ScriptedMessageBoxes boxes;
+        // A read the bytes came into is read again first; the answer to the
+        // start-over question is No.
+        boxes.answer(msgbox::IdRetry);
+        boxes.answer(msgbox::IdNo);
+        ModalScript script;
+        if (when != When::BeforeTheStart)
+            script.on(IDD_LOGIN, [&](QWidget* dialog) {
+                if (when == When::DuringTheLogin) {
+                    append();
+                    appended = true;
+                }
+                login("tester", "secret")(dialog);
+            });
+        m_app.m_loggedIn = 0;
+        EXPECT_EQ(m_app.OpenCardStore(), 0);
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(appended);
+        EXPECT_EQ(texts(boxes).empty() ? std::string() : texts(boxes).back(), line);
+        EXPECT_EQ(boxes.calls().empty() ? msgbox::Buttons::Ok : boxes.calls().back().buttons,
+                  msgbox::Buttons::YesNo);
+        EXPECT_EQ(persCards().GetCount(), 0);
+        EXPECT_EQ(readAll(store()), good + junk);
+        EXPECT_EQ(m_app.m_loggedIn, 0);
+    }
+    m_app.session().storeReadSeen = nullptr;
 }
 
 TEST_F(LoginTest, UnreadableRecordsAskAndNeverPassForAnEmptyStore) {

@@ -218,13 +218,95 @@ TEST_F(RestoreTest, AnotherPasswordIsAskedThreeTimesAtMost) {
     EXPECT_EQ(names(), (std::vector<std::string>{"甲", "乙", "丙"}));
 }
 
+// A backup made before the user name changed, under the same password. A
+// password of four bytes or more gives the same key: the backup opens without
+// a question. A shorter one took in the old user tag too: the backup opens by
+// its password, asked in the file password dialog, for the view and for the
+// restore alike. So does a backup whose password tag is the session's while
+// the session's key is another (a header forged or damaged).
+TEST_F(RestoreTest, ABackupTheLiveKeyCannotOpenOpensByItsPassword) {
+    const auto forgedKey = [] {
+        CCardFileHeader h = headerFor("you", "secret");
+        h.sessionKey = headerFor("you", "another").sessionKey;
+        return h;
+    };
+    const struct {
+        const char* what;
+        const char* password;
+        CCardFileHeader backup;
+        CCardFileHeader session;
+        bool asked;
+    } cases[] = {
+        {"two letters, user renamed", "ab", headerFor("me", "ab"), headerFor("you", "ab"), true},
+        {"one letter, user renamed", "x", headerFor("me", "x"), headerFor("you", "x"), true},
+        {"six letters, user renamed", "secret", headerFor("me", "secret"),
+         headerFor("you", "secret"), false},
+        {"the session's key another", "secret", headerFor("you", "secret"), forgedKey(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        pers.ResetOwnCard();
+        pers.RemoveAll();
+        addPers(pers, "现有");
+        live = c.session;
+        ASSERT_EQ(live.passwordTag, c.backup.passwordTag);
+        ASSERT_EQ(live.sessionKey == c.backup.sessionKey, !c.asked);
+        writeBackup("before.VD2", c.backup);
+        CRestoreBackupDlg dlg(context());
+        select(dlg, "before.VD2");
+        int asked = 0;
+        const auto typePassword = [&](QWidget* w) {
+            ++asked;
+            ModalScript::type(w, CFilePasswordDlg::kPasswordId, c.password);
+            ModalScript::type(w, CFilePasswordDlg::kConfirmId, c.password);
+            ModalScript::click(w, IDOK);
+        };
+        {
+            ScriptedMessageBoxes boxes;
+            ModalScript script;
+            if (c.asked)
+                script.on(CFilePasswordDlg::kDialogId, typePassword);
+            int listed = -1;
+            script.on(CCardImportSheet::kDialogId, [&](QWidget* w) {
+                auto* sheet = static_cast<CCardImportSheet*>(w);
+                listed = sheet->m_pPersCardList ? sheet->m_pPersCardList->GetCount() : -1;
+                sheet->reject();
+            });
+            findByResourceId<QPushButton>(&dlg, IDC_RB_VIEW)->click();
+            EXPECT_TRUE(script.finished());
+            EXPECT_TRUE(script.unexpected().empty());
+            EXPECT_TRUE(boxes.calls().empty());
+            EXPECT_EQ(listed, 3);
+        }
+        {
+            ScriptedMessageBoxes boxes;
+            boxes.answer(msgbox::IdYes);
+            ModalScript script;
+            if (c.asked)
+                script.on(CFilePasswordDlg::kDialogId, typePassword);
+            findByResourceId<QPushButton>(&dlg, IDOK)->click();
+            EXPECT_TRUE(script.finished());
+            EXPECT_TRUE(script.unexpected().empty());
+            // Only the question before the cards are replaced.
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].caption, "请选择");
+        }
+        EXPECT_EQ(asked, c.asked ? 2 : 0);
+        EXPECT_EQ(names(), (std::vector<std::string>{"甲", "乙", "丙"}));
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+}
+
 TEST_F(RestoreTest, ABackupThatDoesNotReadWholeLeavesTheCardsInMemory) {
-    // The password tags match but the key does not open the records (a
-    // forged or damaged header): no record deciphers.
-    writeBackup("wrongkey.VD2", live);
-    live.sessionKey = headerFor("me", "another").sessionKey;
+    // The key opens the backup, but its last record is damaged.
+    writeBackup("damaged.VD2", live);
+    std::string bytes = readWholeFile(folder / "damaged.VD2");
+    bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+    writeWholeFile(folder / "damaged.VD2", bytes);
     CRestoreBackupDlg dlg(context());
-    select(dlg, "wrongkey.VD2");
+    select(dlg, "damaged.VD2");
     ScriptedMessageBoxes boxes;
     boxes.answer(msgbox::IdYes);
     dlg.OnRestore();
