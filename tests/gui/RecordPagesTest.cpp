@@ -72,6 +72,20 @@ protected:
         QTimer::singleShot(0, page, f);
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    // "+" of a personal attachment page as the user takes it: the file typed
+    // into its open dialog, then the description. False when no dialog came.
+    static bool addWithPlus(CEditOtherPage* page, const fs::path& file, const char* description) {
+        FileDialogPick pick(file);
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [description](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, description);
+            ModalScript::click(d, IDOK);
+        });
+        later(page,
+              [page] { findByResourceId<QPushButton>(page, CPersEditOtherDlg::kAddId)->click(); });
+        runModal(script);
+        return pick.acted();
+    }
     // A card with stored attachments through its edit sheet's attachment
     // page and OK: the field as saved.
     template <class Sheet, class Page, class Card, class Field>
@@ -960,16 +974,7 @@ TEST_F(RecordPagesTest, AChosenFileOfAnyNameIsShownAndOpenedByItsOwnPath) {
         sheet.SetMode(2);
         sheet.LoadFromCard(card);
         auto* page = open<CPersEditOtherDlg>(sheet);
-        FileDialogPick pick(file);
-        ModalScript script;
-        script.on(IDD_INPUT_INFO, [](QWidget* d) {
-            ModalScript::type(d, IDC_INPUT_VALUE, "说明");
-            ModalScript::click(d, IDOK);
-        });
-        later(page,
-              [page] { findByResourceId<QPushButton>(page, CPersEditOtherDlg::kAddId)->click(); });
-        runModal(script);
-        ASSERT_TRUE(pick.acted());
+        ASSERT_TRUE(addWithPlus(page, file, "说明"));
         ASSERT_EQ(page->list()->GetRowCount(), 1);
         EXPECT_EQ(toQString(page->list()->GetItemText(0, CEditOtherPage::kColFile)), wanted);
         boxes.answer(msgbox::IdYes);
@@ -1134,16 +1139,7 @@ TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
             if (!std::exchange(changed, true))
                 c.change(file);
         };
-        // The file dialog of "+", then the description.
-        FileDialogPick pick(file);
-        ModalScript script;
-        script.on(IDD_INPUT_INFO, [](QWidget* d) {
-            ModalScript::type(d, IDC_INPUT_VALUE, "报告");
-            ModalScript::click(d, IDOK);
-        });
-        later(page,
-              [page] { findByResourceId<QPushButton>(page, CPersEditOtherDlg::kAddId)->click(); });
-        runModal(script);
+        ASSERT_TRUE(addWithPlus(page, file, "报告"));
         ASSERT_EQ(page->list()->GetRowCount(), 1);
         pressOk(sheet);
         EXPECT_TRUE(changed);
