@@ -236,8 +236,10 @@ bool CEditOtherPage::addAttachmentFile(const fs::path& file) {
         panepaths::holdsInGbk(file.filename()) && panepaths::isPlainName(name)) {
         insertRow(description, name, date, kInside);
     } else {
+        // The row names the file exactly (a character GBK lacks in its
+        // four-byte form), and opens it by its own path.
         m_chosen.push_back(file);
-        insertRow(description, panepaths::gbkFromPath(file), date,
+        insertRow(description, panepaths::exactPathText(file), date,
                   kOutside + kChosenStep * static_cast<int64_t>(m_chosen.size()));
     }
     return true;
@@ -283,8 +285,12 @@ void CEditOtherPage::OnOpenAttachment() {
         tell("请选中附件文件记录.");
         return;
     }
-    panepaths::openAttachment(m_context.attachmentFolder, m_context.photoFolder,
-                              m_listFiles->GetItemText(row, kColFile), isOutside(row), this);
+    if (const fs::path* chosen = chosenPath(row))
+        panepaths::openAttachmentFile(m_context.attachmentFolder, m_context.photoFolder, *chosen,
+                                      this);
+    else
+        panepaths::openAttachment(m_context.attachmentFolder, m_context.photoFolder,
+                                  m_listFiles->GetItemText(row, kColFile), isOutside(row), this);
 }
 
 void CEditOtherPage::OnDblClkFileList() {
@@ -296,8 +302,9 @@ void CEditOtherPage::OnDblClkFileList() {
 
 std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& file,
                                                           const fs::path* real) {
-    // A path whose GBK text does not lead back to it cannot be stored.
-    const bool keepable = !real || panepaths::holdsInGbk(*real);
+    // A path whose exact text does not lead back to it (bytes that are no
+    // UTF-8) cannot be stored.
+    const bool keepable = !real || panepaths::pathFromGbk(panepaths::exactPathText(*real)) == *real;
     // The copy's name comes from the card's text or the file's own name, any
     // bytes: it is made a plain name, read as the file system reads it.
     std::string name;

@@ -7,14 +7,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The longest file name Linux takes, in bytes of the name as the file
-// system holds it (where a name of that many characters would fit elsewhere).
-constexpr size_t kMaxNameBytes = 255;
-
-} // namespace
-
 bool isPlainFileName(std::string_view gbkName) {
     return filenames::isPlainName(gbkName);
 }
@@ -40,20 +32,7 @@ std::string photoCopyName(std::string_view cardName, std::string_view timeText,
     tail += timeText;
     tail += '.';
     tail += extension;
-    const auto made = [&](std::string_view name) {
-        return filenames::plainNameFromGbk(std::string(name) + tail);
-    };
-    const auto fits = [](const std::string& name) {
-        return pathFromGbk(name).native().size() <= kMaxNameBytes;
-    };
-    std::string name = made(cardName);
-    if (fits(name))
-        return name;
-    // Too long a card name is cut at a whole character, as much as fits.
-    std::string_view prefix = gbk::safePrefix(cardName, kMaxNameBytes);
-    while (!prefix.empty() && !fits(name = made(prefix)))
-        prefix = gbk::safePrefix(prefix, prefix.size() - 1);
-    return prefix.empty() ? made("") : name;
+    return filenames::fittedNameFromGbk("", cardName, tail);
 }
 
 QRect fitPictureRect(const QRect& frame, const QSize& picture) {

@@ -959,12 +959,13 @@ int writePersCardVCF(const CPersCard& card, std::FILE* file) {
 
 std::filesystem::path vcardCardFile(const std::filesystem::path& stem, std::string_view name,
                                     int number) {
-    // "." is never the trail byte of a pair: ".." is found byte by byte.
-    std::string safe(name);
-    for (size_t at = safe.find(".."); at != std::string::npos; at = safe.find("..", at))
-        safe.replace(at, 2, "_");
-    const std::string part = "_" + safe + "(" + std::to_string(number) + ").VCF";
-    return stem.native() + filenames::fileNameFromGbk(part).native();
+    // The stem takes its own share of the name's bytes; a long card name is
+    // cut to what is left.
+    const size_t stemBytes = stem.filename().native().size();
+    const std::string part = filenames::fittedNameFromGbk(
+        "_", name, "(" + std::to_string(number) + ").VCF",
+        stemBytes < filenames::kMaxNameBytes ? filenames::kMaxNameBytes - stemBytes : 0);
+    return stem.native() + pathFromGbk(part).native();
 }
 
 VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersCardList& cards,

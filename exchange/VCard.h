@@ -28,8 +28,10 @@ std::string vcardBirthday(std::string_view birthday);
 
 // The file of one card in the one-file-per-card mode: "%s_%s(%d).VCF" of
 // the stem, the card's name and its number. The name is made a part of one
-// file name as the file system reads its bytes: no separator, no "..", no
-// control character, whatever the bytes; the stem keeps its own.
+// file name as every file name made from card text is
+// (filenames::fittedNameFromGbk): no separator and no control character,
+// whatever the bytes, and cut at a whole character when the whole name would
+// not fit; the stem keeps its own bytes.
 std::filesystem::path vcardCardFile(const std::filesystem::path& stem, std::string_view name,
                                     int number);
 

@@ -12,10 +12,9 @@
 
 namespace panepaths {
 
-bool openAttachment(const std::filesystem::path& attachmentFolder,
-                    const std::filesystem::path& photoFolder, std::string_view file, bool outside,
-                    QWidget* parent) {
-    const Target t = resolveAttachment(attachmentFolder, photoFolder, file, outside);
+namespace {
+
+bool openTarget(const Target& t, QWidget* parent) {
     const auto warn = [&](const std::string& text) {
         showMessageBox(text + "\n[" + t.shown + "]", "提示", msgbox::Icon::Warning,
                        msgbox::Buttons::Ok, 0, parent);
@@ -44,6 +43,20 @@ bool openAttachment(const std::filesystem::path& attachmentFolder,
                                       "系统没有可以打开该附件文件的程序.\n[" + shown + "]", "提示",
                                       msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, owner);
                               });
+}
+
+} // namespace
+
+bool openAttachment(const std::filesystem::path& attachmentFolder,
+                    const std::filesystem::path& photoFolder, std::string_view file, bool outside,
+                    QWidget* parent) {
+    return openTarget(resolveAttachment(attachmentFolder, photoFolder, file, outside), parent);
+}
+
+bool openAttachmentFile(const std::filesystem::path& attachmentFolder,
+                        const std::filesystem::path& photoFolder, const std::filesystem::path& file,
+                        QWidget* parent) {
+    return openTarget(resolveAttachmentFile(attachmentFolder, photoFolder, file), parent);
 }
 
 } // namespace panepaths

@@ -16,5 +16,9 @@ namespace panepaths {
 bool openAttachment(const std::filesystem::path& attachmentFolder,
                     const std::filesystem::path& photoFolder, std::string_view gbkFile,
                     bool outside, QWidget* parent);
+// A file the user has just chosen, by its own path, whatever its name holds.
+bool openAttachmentFile(const std::filesystem::path& attachmentFolder,
+                        const std::filesystem::path& photoFolder, const std::filesystem::path& file,
+                        QWidget* parent);
 
 } // namespace panepaths

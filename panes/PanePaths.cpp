@@ -75,7 +75,7 @@ Target judge(fs::path path, std::string shown, const fs::path& inside1, const fs
         return t;
     }
     // A name in the folder that leads elsewhere (a link) shows where it goes.
-    t.shown = gbkFromPath(real);
+    t.shown = exactPathText(real);
     t.verdict = mayAsk ? Verdict::AskOutside : Verdict::Refused;
     return t;
 }
@@ -168,6 +168,16 @@ Target resolveAttachment(const fs::path& attachmentFolder, const fs::path& photo
     if (file.empty() || file[0] != '/' || hasControlByte(file))
         return t;
     return judge(pathFromGbk(file), t.shown, attachmentFolder, photoFolder, true, true, true);
+}
+
+Target resolveAttachmentFile(const fs::path& attachmentFolder, const fs::path& photoFolder,
+                             const fs::path& file) {
+    Target t;
+    t.shown = exactPathText(file);
+    t.path = file;
+    if (!file.is_absolute())
+        return t;
+    return judge(file, t.shown, attachmentFolder, photoFolder, true, true, true);
 }
 
 Target resolvePhoto(const fs::path& photoFolder, const fs::path& attachmentFolder,

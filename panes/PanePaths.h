@@ -30,6 +30,7 @@ std::string gbkSafeName(const std::filesystem::path& path);
 // path is judged by what it names here ("\" is a character of a name).
 bool isWindowsPath(std::string_view gbkText);
 
+using ::exactPathText;
 using ::gbkFromPath;
 using ::pathFromGbk;
 
@@ -56,6 +57,11 @@ struct Target {
 Target resolveAttachment(const std::filesystem::path& attachmentFolder,
                          const std::filesystem::path& photoFolder, std::string_view gbkFile,
                          bool outside);
+// A file by its own path (one the user has just chosen): judged as a full
+// path of a card, shown by its exact text.
+Target resolveAttachmentFile(const std::filesystem::path& attachmentFolder,
+                             const std::filesystem::path& photoFolder,
+                             const std::filesystem::path& file);
 // A card's photo name in the photo folder. A photo never asks: a name that
 // leads elsewhere is refused.
 Target resolvePhoto(const std::filesystem::path& photoFolder,

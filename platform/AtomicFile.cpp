@@ -1,5 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileNames.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +21,12 @@ namespace {
 
 constexpr std::string_view kTempMarker = ".tmp-";
 constexpr std::size_t kTempSuffixLength = 6; // the XXXXXX of mkstemp
+// The part of a target's name its temporary name starts with: a name that
+// leaves no room for the marker and suffix gives its first bytes only.
+std::string_view temporaryStem(std::string_view targetName, std::size_t tail) {
+    using filenames::kMaxNameBytes;
+    return targetName.substr(0, kMaxNameBytes - std::min(tail, kMaxNameBytes));
+}
 
 std::atomic<long long> g_failAfter{-1};
 std::atomic<int> g_failError{ENOSPC};
@@ -170,7 +179,8 @@ std::string AtomicFile::errorText() const {
 }
 
 std::string AtomicFile::temporaryPattern(std::string_view targetName) {
-    return std::string(targetName) + std::string(kTempMarker) + "XXXXXX";
+    return std::string(temporaryStem(targetName, kTempMarker.size() + kTempSuffixLength)) +
+           std::string(kTempMarker) + "XXXXXX";
 }
 
 bool AtomicFile::isTemporaryName(std::string_view fileName, std::string_view targetName) {
@@ -189,7 +199,7 @@ bool isTemporaryNameWith(std::string_view fileName, std::string_view targetName,
     for (char c : rest.substr(marker.size()))
         if (!isSuffixChar(c))
             return false;
-    return targetName.empty() || stem == targetName;
+    return targetName.empty() || stem == temporaryStem(targetName, tail);
 }
 
 bool renameWholeFile(const fs::path& from, const fs::path& to, std::error_code& ec) {

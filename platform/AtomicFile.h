@@ -53,7 +53,8 @@ public:
     const std::filesystem::path& target() const { return m_target; }
     const std::filesystem::path& temporaryPath() const { return m_tempPath; }
 
-    // Temporary files are named "<target name>.tmp-XXXXXX".
+    // Temporary files are named "<target name>.tmp-XXXXXX", of a target name
+    // too long for that its first bytes.
     static std::string temporaryPattern(std::string_view targetName);
     // Whether fileName is one of ours; with targetName, one for that target.
     static bool isTemporaryName(std::string_view fileName, std::string_view targetName = {});

@@ -3,6 +3,8 @@
 #include "Pallix/src/GbkText.h"
 #include "platform/GbkPath.h"
 
+#include <vector>
+
 namespace fs = std::filesystem;
 
 namespace filenames {
@@ -52,6 +54,13 @@ std::string replaceSingles(std::string_view text, std::string_view replace, bool
     if (afterStray)
         out.back() = '_';
     return out;
+}
+
+bool isFourByteForm(std::string_view text, size_t i) {
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    return i + 3 < text.size() && gbk::isLeadByte(at(0)) && digit(at(1)) &&
+           gbk::isLeadByte(at(2)) && digit(at(3));
 }
 
 std::string underscoredIfSpecial(std::string name) {
@@ -104,51 +113,6 @@ bool isPlainName(std::string_view name) {
     return isPlainPathName(pathFromGbk(name));
 }
 
-fs::path fileNameFromGbk(std::string_view text, std::string_view alsoReplace) {
-    std::string replace(alsoReplace);
-    replace += '/';
-    // A separator or control byte the GBK reading finds goes first; the
-    // parts between are converted each as a whole, so a stray lead byte
-    // before one is read as the conversion reads it alone. What the
-    // conversion makes is judged again.
-    std::string converted;
-    std::string part;
-    const auto convert = [&] {
-        converted += pathFromGbk(part).native();
-        part.clear();
-    };
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = charLength(text, i);
-        if (n == 1 && replaced(static_cast<unsigned char>(text[i]), replace)) {
-            convert();
-            converted += '_';
-        } else {
-            part += text.substr(i, n);
-        }
-        i += n;
-    }
-    convert();
-    std::string out;
-    out.reserve(converted.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(converted.data());
-    for (size_t i = 0; i < converted.size();) {
-        uint32_t code = 0;
-        const int n = gbk::decodeUtf8(p + i, converted.size() - i, code);
-        if (n == 0) {
-            out += '_';
-            ++i;
-            continue;
-        }
-        if (isControlCode(code) ||
-            (code < 0x80 && replace.find(static_cast<char>(code)) != std::string::npos))
-            out += '_';
-        else
-            out.append(converted, i, static_cast<size_t>(n));
-        i += static_cast<size_t>(n);
-    }
-    return fs::path(underscoredIfSpecial(std::move(out)));
-}
-
 std::string plainNameFromGbk(std::string_view text, std::string_view alsoReplace) {
     std::string replace(alsoReplace);
     replace += "/\\";
@@ -163,6 +127,46 @@ std::string plainNameFromGbk(std::string_view text, std::string_view alsoReplace
             c = '_';
     }
     return isPlainName(name) ? name : std::string("_");
+}
+
+std::string fittedNameFromGbk(std::string_view head, std::string_view text, std::string_view tail,
+                              size_t room) {
+    const auto made = [&](std::string_view part) {
+        std::string name(head);
+        // A stray lead byte at the end of the part goes: the tail's first
+        // byte would read as its trail byte.
+        name += replaceSingles(part, "/\\", false);
+        name += tail;
+        return plainNameFromGbk(name);
+    };
+    const auto fits = [&](const std::string& name) {
+        return pathFromGbk(name).native().size() <= room;
+    };
+    std::string name = made(text);
+    if (fits(name))
+        return name;
+    // Each GBK byte is at least one byte of the name: what passes room bytes
+    // never fits. The conversion reads a four-byte form as one character.
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < text.size();) {
+        i += isFourByteForm(text, i) ? 4 : charLength(text, i);
+        if (i > room)
+            break;
+        ends.push_back(i);
+    }
+    // The longest prefix that fits, found by halving: a name grows with its text.
+    size_t low = 0, high = ends.size();
+    std::string best = made({});
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (std::string candidate = made(text.substr(0, ends[mid])); fits(candidate)) {
+            best = std::move(candidate);
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return best;
 }
 
 } // namespace filenames

@@ -11,6 +11,10 @@
 
 namespace filenames {
 
+// The longest file name Linux takes, in bytes of the name as the file
+// system holds it (where a name of that many characters would fit elsewhere).
+inline constexpr size_t kMaxNameBytes = 255;
+
 // The bytes of the character at offset i of a GBK text: 2 for a pair, else 1.
 // A lead byte followed by no trail byte stands alone, and the byte after it is
 // a character of its own ("\x81/" is a stray byte and a separator).
@@ -29,12 +33,6 @@ bool isPlainPathName(const std::filesystem::path& name);
 // "\") and no control byte as GBK, and a plain name as pathFromGbk makes it.
 bool isPlainName(std::string_view gbkName);
 
-// The file name that card text gives, as pathFromGbk reads it: each "/",
-// each control character and each byte that is no UTF-8 becomes "_"; so do
-// the ASCII characters of alsoReplace, found as GBK characters. A name that
-// is "." or ".." becomes "_" or "__". Never holds a separator.
-std::filesystem::path fileNameFromGbk(std::string_view gbkText, std::string_view alsoReplace = {});
-
 // A GBK name to store and later open by: isPlainName holds for it unless
 // it is empty. Each "/", "\", control byte and character of alsoReplace
 // becomes "_", and so does a stray lead byte before one or at the end (what
@@ -43,5 +41,13 @@ std::filesystem::path fileNameFromGbk(std::string_view gbkText, std::string_view
 // digits read as one four-byte character), every stray lead byte goes, and
 // failing that every byte beyond ASCII.
 std::string plainNameFromGbk(std::string_view gbkText, std::string_view alsoReplace = {});
+
+// The name of a file made from card text: head, the text and tail joined, as
+// plainNameFromGbk makes it. The text's own stray lead byte at its end never
+// pairs with the tail. When the name as the file system holds it would pass
+// room bytes, the text is cut at a whole character (a four-byte form is one),
+// as little as makes it fit; when nothing of the text fits, the name without it.
+std::string fittedNameFromGbk(std::string_view head, std::string_view gbkText,
+                              std::string_view tail, size_t room = kMaxNameBytes);
 
 } // namespace filenames

@@ -169,6 +169,24 @@ TEST(AtomicFileTest, TemporaryNames) {
         EXPECT_EQ(c.ours, AtomicFile::isTemporaryName(c.name, c.target)) << c.name;
 }
 
+// A name as long as a folder takes is written as any other: its temporary
+// name holds only the front of it.
+TEST(AtomicFileTest, ATargetOfTheLongestNameIsWritten) {
+    TempDir dir;
+    for (const size_t length : {size_t{244}, size_t{245}, size_t{255}}) {
+        const std::string name(length, 'n');
+        AtomicFile file(dir / name);
+        ASSERT_TRUE(file.isOpen()) << length << ": " << file.errorText();
+        EXPECT_TRUE(AtomicFile::isTemporaryName(file.temporaryPath().filename().string(), name));
+        EXPECT_FALSE(AtomicFile::isTemporaryName(file.temporaryPath().filename().string(),
+                                                 std::string(length, 'm')));
+        ASSERT_TRUE(file.write(std::string_view("x")));
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(readWholeFile(dir / name), "x");
+    }
+    EXPECT_EQ(namesIn(dir.path()).size(), 3u);
+}
+
 TEST(AtomicFileTest, StaleTemporaryFilesGoOthersStay) {
     TempDir dir;
     const auto hour = std::chrono::hours(1);

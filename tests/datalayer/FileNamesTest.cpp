@@ -126,10 +126,15 @@ TEST(FileNamesTest, NoTextLeavesTheFolderOrCarriesAControlCharacter) {
             EXPECT_EQ((folder / name).lexically_normal(), folder / name);
         }
 
-        const fs::path made = filenames::fileNameFromGbk(text);
-        EXPECT_FALSE(holdsSeparatorOrControl(made.native()));
-        EXPECT_EQ((folder / made).parent_path(), folder);
-        EXPECT_TRUE(filenames::isPlainPathName(made));
+        // Joined to a head and a tail, and cut to fit, it stays one plain name.
+        for (const size_t room : {size_t{255}, size_t{10}}) {
+            const std::string made = filenames::fittedNameFromGbk("_", text, "(1).VCF", room);
+            const fs::path name = pathFromGbk(made);
+            EXPECT_TRUE(filenames::isPlainName(made));
+            EXPECT_FALSE(holdsSeparatorOrControl(name.native()));
+            EXPECT_EQ((folder / name).parent_path(), folder);
+            EXPECT_LE(name.native().size(), room);
+        }
 
         const std::string kept = filenames::plainNameFromGbk(text);
         EXPECT_TRUE(filenames::isPlainName(kept));
@@ -139,19 +144,53 @@ TEST(FileNamesTest, NoTextLeavesTheFolderOrCarriesAControlCharacter) {
 }
 
 TEST(FileNamesTest, CardTextKeepsItsCharactersInAFileName) {
-    EXPECT_EQ(filenames::fileNameFromGbk("\xD5\xC5\xC8\xFD").native(), "\xE5\xBC\xA0\xE4\xB8\x89");
-    EXPECT_EQ(filenames::fileNameFromGbk("a\\b:c").native(), "a\\b:c");
-    EXPECT_EQ(filenames::fileNameFromGbk("a\\b:c", "\\:").native(), "a_b_c");
-    EXPECT_EQ(filenames::fileNameFromGbk("../x").native(), ".._x");
-    EXPECT_EQ(filenames::fileNameFromGbk("..").native(), "__");
-    // The stray byte before "/" is read as the conversion reads it; the "/"
-    // is gone before that.
-    const std::string evil = filenames::fileNameFromGbk("\x81/evil").native();
-    EXPECT_EQ(evil.find('/'), std::string::npos);
-    EXPECT_TRUE(evil.ends_with("_evil")) << evil;
+    EXPECT_EQ(filenames::plainNameFromGbk("\xD5\xC5\xC8\xFD"), "\xD5\xC5\xC8\xFD");
+    EXPECT_EQ(filenames::plainNameFromGbk("a\\b:c"), "a_b:c");
+    EXPECT_EQ(filenames::plainNameFromGbk("a\\b:c", ":"), "a_b_c");
+    EXPECT_EQ(filenames::plainNameFromGbk("../x"), ".._x");
+    EXPECT_EQ(filenames::plainNameFromGbk(".."), "__");
+    // A "_" written for a separator never pairs with a stray byte before it.
+    EXPECT_EQ(filenames::plainNameFromGbk("\x81/evil"), "__evil");
+    EXPECT_EQ(filenames::plainNameFromGbk("\x81\x2E\x2E\x81/"), "\x81..__");
     EXPECT_EQ(filenames::plainNameFromGbk("a/b\\c\x07"), "a_b_c_");
     EXPECT_EQ(filenames::plainNameFromGbk("\xB1\x5C.jpg"), "\xB1\x5C.jpg");
     EXPECT_EQ(filenames::plainNameFromGbk(""), "");
+}
+
+// Head, card text and tail joined: the text's stray lead byte never pairs
+// with the tail, and a text too long is cut at a whole character, a
+// four-byte form being one, as little as makes the name fit.
+TEST(FileNamesTest, AFittedNameCutsTheCardTextAtAWholeCharacter) {
+    const std::string smile = gbk::fromUtf8("\xF0\x9F\x98\x80", gbk::Fallback::FourByteForm).text;
+    const struct {
+        std::string text;
+        size_t room;
+        std::string name;
+    } cases[] = {
+        {"\xD5\xC5\xC8\xFD", 255, "_\xD5\xC5\xC8\xFD.t"},
+        {"\xD5\xC5\xC8\xFD", 9, "_\xD5\xC5\xC8\xFD.t"}, // 张三 is six bytes on disk
+        {"\xD5\xC5\xC8\xFD", 8, "_\xD5\xC5.t"},
+        {"\xD5\xC5\xC8\xFD", 5, "_.t"},
+        {"\xD5\xC5\xC8\xFD", 2, "_.t"}, // nothing fits: the name without the text
+        {"a" + smile + smile, 12, "_a" + smile + smile + ".t"},
+        {"a" + smile + smile, 11, "_a" + smile + ".t"},
+        {"a" + smile + smile, 7, "_a.t"},
+        {"ab\x81", 255, "_ab_.t"}, // the stray byte before the tail
+        {"ab\x81", 5, "_ab.t"},    // cut before it
+        {"a\x81\x40"
+         "b",
+         7, "_a\x81\x40.t"}, // a pair whole or not at all
+        {"a\x81\x40"
+         "b",
+         6, "_a.t"},
+        {"a/b\\c\x01", 255, "_a_b_c_.t"},
+        {"\x80\x80", 6, "_\x80.t"}, // the euro byte: one byte, three on disk
+        {"\x80\x80", 5, "_.t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.text) + "room " + std::to_string(c.room));
+        EXPECT_EQ(filenames::fittedNameFromGbk("_", c.text, ".t", c.room), c.name);
+    }
 }
 
 } // namespace

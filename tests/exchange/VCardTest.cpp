@@ -154,16 +154,53 @@ TEST(VCardExportTest, OfficeFaxAndHomeNumbersKeepTheirBlanks) {
               body(card({{PF_MOBILE, "139 1234 5678 ;13800138000"}})));
 }
 
-// The raw name goes into the file name; only a separator, ".." and control
-// bytes are replaced, and a name the system refuses is told and passed over.
-TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
-    EXPECT_EQ(pathFromGbk("/d/friends_张三(2).VCF"), vcardCardFile("/d/friends", "张三", 2));
-    EXPECT_EQ(pathFromGbk("/d/f___etc_x(1).VCF"), vcardCardFile("/d/f", "../etc/x", 1));
-    EXPECT_EQ(pathFromGbk("/d/f_a\\b:c*?\"<>|(0).VCF"), vcardCardFile("/d/f", "a\\b:c*?\"<>|", 0));
-    EXPECT_EQ(pathFromGbk("/d/f_a_b_(4).VCF"), vcardCardFile("/d/f", "a\tb\x7F", 4));
-    // A trail byte 0x5C is part of its character, not a separator.
-    EXPECT_EQ(pathFromGbk("/d/f_\xB1\x5C(3).VCF"), vcardCardFile("/d/f", "\xB1\x5C", 3));
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
 
+// The raw name goes into the file name; only a separator ("/" or "\\" of its
+// own) and control bytes become "_", and such a "_" never pairs with a stray
+// lead byte before it. A name too long for a file name is cut at a whole
+// character, so that stem, name, number and extension make 255 bytes at most.
+TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
+    // 😀 as a typed name holds it: its four-byte form.
+    const std::string smile = gbk::fromUtf8("\xF0\x9F\x98\x80", gbk::Fallback::FourByteForm).text;
+    ASSERT_EQ(smile.size(), 4u);
+    const std::string stem245(245, 's');
+    const struct {
+        std::string stem;
+        std::string name;
+        int number;
+        std::string file; // GBK
+    } cases[] = {
+        {"friends", "张三", 2, "friends_张三(2).VCF"},
+        {"f", "../etc/x", 1, "f_.._etc_x(1).VCF"},
+        {"f", "a\\b:c*?\"<>|", 0, "f_a_b:c*?\"<>|(0).VCF"},
+        {"f", "a\tb\x7F", 4, "f_a_b_(4).VCF"},
+        // A trail byte 0x5C is part of its character, not a separator.
+        {"f", "\xB1\x5C", 3, "f_\xB1\x5C(3).VCF"},
+        {"f", "\x81\\x", 3, "f_\x81\\x(3).VCF"},
+        // A stray lead byte stays stray: "." is no trail byte.
+        {"cards", "\x81\x2E\x2E\x81\x2E\x2E", 3, "cards_\x81..\x81..(3).VCF"},
+        // A separator after a stray lead byte: the "_" is read as "_".
+        {"f", "\x81/x", 1, "f___x(1).VCF"},
+        {"f", "\x81\x7F", 1, "f___(1).VCF"},
+        {"f", "a\x81", 1, "f_a_(1).VCF"},
+        // Cut at a whole character to 255 bytes as the disk holds them.
+        {"friends", std::string(300, 'x'), 3, "friends_" + std::string(240, 'x') + "(3).VCF"},
+        {"cards", repeated("张", 90), 12, "cards_" + repeated("张", 80) + "(12).VCF"},
+        {"f", "a" + repeated(smile, 80), 1, "f_a" + repeated(smile, 61) + "(1).VCF"},
+        {stem245, "张三", 1, stem245 + "_(1).VCF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem.substr(0, 10) + " " + c.name.substr(0, 20));
+        const fs::path file = vcardCardFile("/d" / pathFromGbk(c.stem), c.name, c.number);
+        EXPECT_EQ(file, "/d" / pathFromGbk(c.file));
+        EXPECT_LE(file.filename().native().size(), 255u);
+    }
     // A folder whose name GBK cannot hold keeps its own bytes.
     const fs::path top = fs::temp_directory_path() / ("vm_vcf_" + std::to_string(::getpid()));
     const fs::path dir = top / u8"\u00C6r\u00F8";
@@ -174,13 +211,15 @@ TEST(VCardExportTest, OneFilePerCardUsesSafeNamesAndCardNumbers) {
     cards.Add(card({{PF_NAME, "乙"}}));
     cards.Add(card({{PF_NAME, std::string(300, 'x')}})); // longer than a file name may be
     cards.Add(card({{PF_NAME, "a:b*?\"<>|c"}}));
+    cards.Add(card({{PF_NAME, repeated("张", 90)}}));
     const VCardExportResult r = exportCardsVCF(dir / "friends.VCF", cards, true, true);
-    EXPECT_EQ(4, r.written);
-    for (const char* name : {"_我(0).VCF", "_甲(1).VCF", "_乙(2).VCF", "_a:b*?\"<>|c(4).VCF"})
+    EXPECT_EQ(6, r.written);
+    EXPECT_TRUE(r.cannotOpen.empty());
+    for (const std::string& name :
+         {std::string("_我(0).VCF"), std::string("_甲(1).VCF"), std::string("_乙(2).VCF"),
+          "_" + std::string(240, 'x') + "(3).VCF", std::string("_a:b*?\"<>|c(4).VCF"),
+          "_" + repeated("张", 80) + "(5).VCF"})
         EXPECT_TRUE(fs::exists(dir / ("friends" + gbk::toUtf8(name)))) << gbk::toUtf8(name);
-    ASSERT_EQ(1u, r.cannotOpen.size());
-    EXPECT_EQ(exactPathText(dir) + "/friends_" + std::string(300, 'x') + "(3).VCF",
-              r.cannotOpen[0]);
     const VCardExportResult missing = exportCardsVCF(dir / "no" / "x.VCF", cards, false, false);
     EXPECT_EQ(0, missing.written);
     EXPECT_EQ(1u, missing.cannotOpen.size());

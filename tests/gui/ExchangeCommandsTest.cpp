@@ -1334,17 +1334,27 @@ TEST_F(ExchangeCommandsTest, VCardExportWritesATypedNumberWithBlanksOnOneLine) {
     EXPECT_EQ("010 8888 9999", field(again.GetAt(0), PF_HOME_PHONE));
 }
 
-// One file per card: a card whose file cannot be opened (a name longer than
-// a file name may be) is told at once, and the cards after it are written
+// One file per card: a card whose file cannot be opened (a folder stands
+// where it would go) is told at once, and the cards after it are written
 // after the box, each into its own file; the closing message counts them.
+// A name longer than a file name may be is cut to fit, and written.
 TEST_F(ExchangeCommandsTest, VCardOneFilePerCardTellsEachFailedCardBeforeTheNext) {
-    const int bad1 = pers({{PF_NAME, std::string(300, 'x')}});
+    std::string longName;
+    for (int i = 0; i < 90; ++i)
+        longName += "名";
+    const int bad1 = pers({{PF_NAME, "坏甲"}});
     const int good1 = pers({{PF_NAME, "甲"}});
-    const int bad2 = pers({{PF_NAME, std::string(300, 'y')}});
+    const int bad2 = pers({{PF_NAME, "坏乙"}});
     const int good2 = pers({{PF_NAME, "乙"}});
+    const int good3 = pers({{PF_NAME, longName}});
+    // Cards are numbered in the order of the walk: a folder for each number.
+    for (const char* bad : {"坏甲", "坏乙"})
+        for (int n = 1; n <= 5; ++n)
+            fs::create_directories(
+                dir / pathFromGbk("cards_" + std::string(bad) + "(" + std::to_string(n) + ").VCF"));
     open();
     ws->setCurrentIndex(0);
-    select(0, {bad1, good1, bad2, good2});
+    select(0, {bad1, good1, bad2, good2, good3});
     // The walk goes down the selected rows: the good cards before each bad one.
     std::vector<int> order;
     for (int r = 0; r < view(0).model()->rowCount(); ++r)
@@ -1358,12 +1368,12 @@ TEST_F(ExchangeCommandsTest, VCardOneFilePerCardTellsEachFailedCardBeforeTheNext
             ++good;
     }
     ASSERT_EQ(2u, goodBefore.size());
-    ASSERT_LT(goodBefore.front(), 2) << "a good card must follow a bad one";
+    ASSERT_LT(goodBefore.front(), 3) << "a good card must follow a bad one";
 
     const auto vcfFiles = [this] {
         int n = 0;
         for (const auto& entry : fs::directory_iterator(dir))
-            n += entry.path().extension() == ".VCF";
+            n += entry.is_regular_file() && entry.path().extension() == ".VCF";
         return n;
     };
     std::vector<std::string> texts;
@@ -1385,8 +1395,19 @@ TEST_F(ExchangeCommandsTest, VCardOneFilePerCardTellsEachFailedCardBeforeTheNext
     ASSERT_TRUE(script.finished());
     ASSERT_EQ(3u, texts.size());
     EXPECT_EQ(goodBefore, filesAtFailure);
-    EXPECT_NE(std::string::npos, texts[2].find("名片导出成功: 个人名片=[2]")) << texts[2];
-    EXPECT_EQ(2, vcfFiles());
+    EXPECT_NE(std::string::npos, texts[2].find("名片导出成功: 个人名片=[3]")) << texts[2];
+    EXPECT_EQ(3, vcfFiles());
+    // 80 of the 90 characters: "cards_", the name and "(n).VCF" in 255 bytes.
+    int number = 0;
+    for (int n : order) {
+        if (n == bad1 || n == good1 || n == bad2 || n == good2 || n == good3)
+            ++number;
+        if (n == good3)
+            break;
+    }
+    const fs::path cut = dir / pathFromGbk("cards_" + longName.substr(0, 160) + "(" +
+                                           std::to_string(number) + ").VCF");
+    EXPECT_TRUE(fs::is_regular_file(cut)) << cut;
 }
 
 // Numbers typed the way the boxes' tips say (Enter between them, a blank

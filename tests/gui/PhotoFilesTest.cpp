@@ -98,6 +98,8 @@ TEST(PhotoFilesTest, CopyNameIsAPlainNameWhateverTheCardName) {
         {"..", "jpg", ".._2401011230.jpg"},
         {"王五", "JPEG", "王五_2401011230.JPEG"},
         {"王五", "jp g", "王五_2401011230.jp g"},
+        // A stray lead byte at the end is no pair with the "_" after it.
+        {"李\x81", "jpg", "李__2401011230.jpg"},
     };
     for (const Case& c : cases) {
         const std::string name = photoCopyName(c.name, "2401011230", c.ext);

@@ -72,6 +72,20 @@ protected:
         QTimer::singleShot(0, page, f);
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
+    // "+" of a personal attachment page as the user takes it: the file typed
+    // into its open dialog, then the description. False when no dialog came.
+    static bool addWithPlus(CEditOtherPage* page, const fs::path& file, const char* description) {
+        FileDialogPick pick(file);
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [description](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, description);
+            ModalScript::click(d, IDOK);
+        });
+        later(page,
+              [page] { findByResourceId<QPushButton>(page, CPersEditOtherDlg::kAddId)->click(); });
+        runModal(script);
+        return pick.acted();
+    }
     // A card with stored attachments through its edit sheet's attachment
     // page and OK: the field as saved.
     template <class Sheet, class Page, class Card, class Field>
@@ -919,6 +933,90 @@ TEST_F(RecordPagesTest, FilesNamedWithABackslashAreCopiedUnderTheirWholeName) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// A file named with a "\\" and a character GBK lacks, chosen with "+": its
+// row shows its own name and ">" opens it, before OK and, when the copy
+// fails and the path stays, after it.
+TEST_F(RecordPagesTest, AChosenFileOfAnyNameIsShownAndOpenedByItsOwnPath) {
+    std::vector<QUrl> opened;
+    const auto previous = shellopen::setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const auto restore = qScopeGuard([&] { shellopen::setOpener(previous); });
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path file = elsewhere / fs::path(u8"a\\b\U0001F600.txt");
+    std::ofstream(file) << "chosen";
+    const QString wanted = QString::fromStdU16String(file.u16string());
+    // Opened where it really is, and named so in the question.
+    const QString real = QString::fromStdU16String(fs::canonical(file).u16string());
+    const auto openRow = [](CEditOtherPage* page, int row) {
+        CReportListCtrl* list = page->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 1)).center());
+        QTest::mouseClick(findByResourceId<QPushButton>(page, CPersEditOtherDlg::kOpenId),
+                          Qt::LeftButton);
+    };
+    const std::string question = "该附件文件不在附件文件夹中:\n[";
+
+    for (const bool copies : {true, false}) {
+        SCOPED_TRACE(copies ? "copied at OK" : "the copy fails");
+        opened.clear();
+        if (!copies) {
+            // No folder to copy into: a file stands where it would be.
+            fs::remove_all(mydata());
+            std::ofstream(mydata()) << "no folder";
+        }
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        ScriptedMessageBoxes boxes;
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        auto* page = open<CPersEditOtherDlg>(sheet);
+        ASSERT_TRUE(addWithPlus(page, file, "说明"));
+        ASSERT_EQ(page->list()->GetRowCount(), 1);
+        EXPECT_EQ(toQString(page->list()->GetItemText(0, CEditOtherPage::kColFile)), wanted);
+        boxes.answer(msgbox::IdYes);
+        openRow(page, 0);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(toQString(boxes.calls()[0].text),
+                  toQString(question) + real + toQString("]\n确定要打开它吗?(Y/N)"));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].toLocalFile(), real);
+
+        pressOk(sheet);
+        ASSERT_EQ(sheet.result(), QDialog::Accepted);
+        sheet.SaveToCard(card);
+        const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
+        ASSERT_EQ(back.size(), 1u);
+        if (copies) {
+            EXPECT_EQ(back[0].file, "a_b_.txt");
+            EXPECT_EQ(readWholeFile(mydata() / "a_b_.txt"), "chosen");
+            EXPECT_EQ(boxes.calls().size(), 1u);
+            continue;
+        }
+        // The copy is told of, and the card keeps the path that leads back
+        // to the file: the sheet opened again shows and opens it.
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(boxes.calls()[1].text.rfind("将当前附件文件[", 0), 0u);
+        EXPECT_EQ(panepaths::pathFromGbk(back[0].file), file);
+        CPersEditSheet again(context(), "修改个人名片");
+        again.SetMode(2);
+        again.LoadFromCard(card);
+        auto* reopened = open<CPersEditOtherDlg>(again);
+        ASSERT_EQ(reopened->list()->GetRowCount(), 1);
+        EXPECT_EQ(toQString(reopened->list()->GetItemText(0, CEditOtherPage::kColFile)), wanted);
+        boxes.answer(msgbox::IdYes);
+        openRow(reopened, 0);
+        ASSERT_EQ(boxes.calls().size(), 3u);
+        EXPECT_EQ(toQString(boxes.calls()[2].text),
+                  toQString(question) + real + toQString("]\n确定要打开它吗?(Y/N)"));
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[1].toLocalFile(), real);
+    }
+}
+
 TEST_F(RecordPagesTest, ConfirmingCopiesOutsideFilesAndAClashWithinAMinuteFails) {
     const fs::path outside = m_dir / "elsewhere";
     fs::create_directories(outside / "deeper");
@@ -1041,16 +1139,7 @@ TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
             if (!std::exchange(changed, true))
                 c.change(file);
         };
-        // The file dialog of "+", then the description.
-        FileDialogPick pick(file);
-        ModalScript script;
-        script.on(IDD_INPUT_INFO, [](QWidget* d) {
-            ModalScript::type(d, IDC_INPUT_VALUE, "报告");
-            ModalScript::click(d, IDOK);
-        });
-        later(page,
-              [page] { findByResourceId<QPushButton>(page, CPersEditOtherDlg::kAddId)->click(); });
-        runModal(script);
+        ASSERT_TRUE(addWithPlus(page, file, "报告"));
         ASSERT_EQ(page->list()->GetRowCount(), 1);
         pressOk(sheet);
         EXPECT_TRUE(changed);
