@@ -589,33 +589,24 @@ private:
         return buffer;
     }
 
-    static std::string_view trimView(std::string_view text) {
-        while (!text.empty() && isSpace(text.front()))
-            text.remove_prefix(1);
-        while (!text.empty() && isSpace(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
     void handle(std::string_view raw) {
-        const std::string_view lineText = trimView(raw);
+        const std::string_view lineText = trimLine(raw);
         if (lineText.size() <= 2)
             return;
         const size_t colon = lineText.find(':');
         if (colon == std::string_view::npos || colon == 0)
             return;
-        const std::string_view head = trimView(lineText.substr(0, colon));
+        const std::string_view head = trimLine(lineText.substr(0, colon));
         const std::string_view rawValue = lineText.substr(colon + 1);
         // The property name and its group prefix end at the first ";".
         m_params.clear();
         const size_t semi = head.find(';');
-        std::string_view name = trimView(head.substr(0, semi));
+        std::string_view name = trimLine(head.substr(0, semi));
         if (semi != std::string_view::npos)
-            m_params = upperAscii(trimView(head.substr(semi + 1)));
+            m_params = upperAscii(trimLine(head.substr(semi + 1)));
         const size_t dot = name.find('.');
         if (dot != std::string_view::npos)
-            name = trimView(name.substr(dot + 1));
+            name = trimLine(name.substr(dot + 1));
         if (name.empty())
             return;
 
@@ -634,7 +625,7 @@ private:
             }
         }
         if (m_surveying) {
-            const std::string_view word = trimView(decoded);
+            const std::string_view word = trimLine(decoded);
             if (nameIs(name, "BEGIN") && nameIs(word, "VCARD")) {
                 m_records.emplace_back();
                 m_inRecord = true;
@@ -648,7 +639,7 @@ private:
             }
             return;
         }
-        const std::string_view value = trimView(toGbk(decoded, m_params, m_converted));
+        const std::string_view value = trimLine(toGbk(decoded, m_params, m_converted));
         if (value.empty())
             return;
 

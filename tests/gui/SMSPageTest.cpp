@@ -560,6 +560,16 @@ struct ComposeFixture : SmsPage {
         c.clock = [this] { return now; };
         return c;
     }
+    // The context of a send through the gateway, whose keyword list is fresh.
+    SmsComposeContext sendingTo(const SmsTestGateway& gateway) {
+        SmsComposeContext c = context();
+        c.gateway = defaultSmsGatewaySettings(dir.path() / "Velmoran.SYS");
+        c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
+        c.gateway.connectTimeoutMs = 2000;
+        c.gateway.readTimeoutMs = 2000;
+        c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
+        return c;
+    }
     static void type(CSMSSendDlg& dlg, int id, const std::string& gbk) {
         auto* edit = findByResourceId<QPlainTextEdit>(&dlg, id);
         edit->setPlainText(toQString(gbk));
@@ -1538,13 +1548,7 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     ComposeFixture f;
     f.run.balanceCache = "10";
     f.select(f.tree.systemItem(SmsOutbox));
-    SmsComposeContext c = f.context();
-    c.gateway = defaultSmsGatewaySettings(f.dir.path() / "Velmoran.SYS");
-    c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
-    c.gateway.connectTimeoutMs = 2000;
-    c.gateway.readTimeoutMs = 2000;
-    c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
-    CSMSSendDlg dlg(c);
+    CSMSSendDlg dlg(f.sendingTo(gateway));
     dlg.show();
     dlg.addRow("13800000000", "张三");
     f.type(dlg, CSMSSendDlg::IdContent, "a&b=c+d%e");
@@ -1585,13 +1589,7 @@ TEST(SmsCompose, ASentMessageTheOutboxCannotTakeKeepsTheDialogOpen) {
     writeWholeFile(outbox.file(), "");
     fs::permissions(outbox.file(), fs::perms::owner_read);
     f.select(f.tree.systemItem(SmsOutbox));
-    SmsComposeContext c = f.context();
-    c.gateway = defaultSmsGatewaySettings(f.dir.path() / "Velmoran.SYS");
-    c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
-    c.gateway.connectTimeoutMs = 2000;
-    c.gateway.readTimeoutMs = 2000;
-    c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
-    CSMSSendDlg dlg(c);
+    CSMSSendDlg dlg(f.sendingTo(gateway));
     dlg.show();
     dlg.addRow("13800000000", "张三");
     f.type(dlg, CSMSSendDlg::IdContent, "sent, not filed");
