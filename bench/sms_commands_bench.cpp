@@ -3,6 +3,9 @@
 // and 100,000 messages. Each figure is the window-thread work of the command (the
 // folder files written included) followed by the repaint it causes, printed
 // against the goal: under 1 s at 100,000 messages, growing about 10x per 10x.
+// Last, opening an outbox of 160,000 messages (about 42 MB, years of a busy
+// outbox): every message shown, the window thread's longest wait between two
+// of its timer ticks, and the memory the folder takes.
 #include "data/FolderPathList.h"
 #include "data/SMSRecord.h"
 #include "lists/SMSFolderTree.h"
@@ -17,10 +20,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -47,6 +53,38 @@ void writeFolder(const SmsFolderRef& folder, int count) {
     }
     if (!saveSMSFolderFile(list, folder).ok())
         std::abort();
+}
+
+// Messages of 70 characters to three recipients, as a busy outbox holds.
+void writeBusyOutbox(const SmsFolderRef& folder, int count) {
+    CSMSRecord r;
+    std::string line, text;
+    std::string seventy;
+    for (int i = 0; i < 7; ++i)
+        seventy += "下午三点在会议室开会";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(10000000 + i);
+        r.SetField(CSMSRecord::Mobiles, "138" + n + ";139" + n + ";137" + n);
+        r.SetField(CSMSRecord::Names, "张三" + n + ";李四" + n + ";王五" + n);
+        r.SetField(CSMSRecord::Content, seventy);
+        r.SetField(CSMSRecord::Direction, "发送");
+        r.SetField(CSMSRecord::Channel, "dub2-" + n);
+        r.SetField(CSMSRecord::Time, "20110321093000");
+        r.SetField(CSMSRecord::Source, "手工");
+        r.FormatLine(line);
+        text += line;
+        text += "\r\n";
+    }
+    std::ofstream(folder.file(), std::ios::binary) << text;
+}
+
+// The resident memory of the process, in MB.
+double residentMB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
 }
 
 // As a menu runs it: the update handlers first, then the action.
@@ -135,6 +173,39 @@ int main(int argc, char** argv) {
             previous[kind] = f.total();
         }
     }
+
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        fs::remove(e.path());
+    tree.LoadFolder(tree.systemItem(SmsDrafts));
+    QApplication::processEvents();
+    const int busy = 160000;
+    writeBusyOutbox(tree.systemFolderRef(SmsOutbox), busy);
+    const double fileMB =
+        static_cast<double>(fs::file_size(tree.systemFolderRef(SmsOutbox).file())) / (1 << 20);
+    const double before = residentMB();
+    double longestWait = 0;
+    auto lastTick = Clock::now();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestWait = std::max(longestWait, ms(lastTick));
+        lastTick = Clock::now();
+    });
+    ticks.start(10);
+    const Figure opened = timed([&] {
+        lastTick = Clock::now();
+        tree.LoadFolder(tree.systemItem(SmsOutbox));
+        longestWait = std::max(longestWait, ms(lastTick));
+    });
+    ticks.stop();
+    if (sms.GetCount() != busy || view.model()->rowCount() != busy) {
+        std::fprintf(stderr, "%d of %d messages shown\n", view.model()->rowCount(), busy);
+        std::abort();
+    }
+    std::printf("%-30s %7d msgs %8.1f ms work + %6.1f ms repaint = %8.1f ms  (%.1f MB file, "
+                "%.1f MB memory for the folder); window thread waited at most %.0f ms "
+                "(goal: a progress dialog past 200 ms)\n",
+                "open a busy outbox", busy, opened.work, opened.paint, opened.total(), fileMB,
+                residentMB() - before, longestWait);
     fs::remove_all(folder);
     return 0;
 }

@@ -329,64 +329,88 @@ int CSMSList::SaveToFile(const fs::path& path, std::string* errorText, IErrorRep
     return static_cast<int>(data.size());
 }
 
-SmsFileRead readSMSFile(const fs::path& path) {
-    SmsFileRead read;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        read.error = EISDIR;
-        read.reason = systemError("无法打开文件", EISDIR);
-        return read;
-    }
-    errno = 0;
-    RegularFileRead file = readRegularFile(path, kMaxSmsFileBytes);
-    switch (file.status) {
-    case RegularFileStatus::Ok: read.bytes = std::move(file.bytes); return read;
-    case RegularFileStatus::CannotOpen:
-        read.error = errno ? errno : EIO;
-        read.reason = systemError("无法打开文件", read.error);
-        return read;
-    case RegularFileStatus::ReadError:
-    case RegularFileStatus::Cancelled: // no progress is asked for here
-        read.error = errno ? errno : EIO;
-        read.reason = systemError("读取文件时出错", read.error);
-        return read;
-    case RegularFileStatus::NotRegular:
-    case RegularFileStatus::TooLarge: break;
-    }
-    read.reason = regularFileRefusal(file.status, gbk::fromUtf8(path.string()), kMaxSmsFileBytes);
-    return read;
-}
-
-int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText) {
+int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText,
+                           const SmsReadProgress& progress) {
     // A folder's file is the one its messages are written back to: one that
     // does not open for writing is not shown as if it could take them.
     if (const int error = openForReadWrite(path); error != 0) {
         setError(errorText, systemError("无法打开文件", error));
         return kOpenError;
     }
-    const SmsFileRead read = readSMSFile(path);
-    if (!read.ok()) {
-        setError(errorText, read.reason);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        setError(errorText, systemError("无法打开文件", EISDIR));
         return kOpenError;
     }
-    const std::string& data = read.bytes;
+    errno = 0;
+    RegularFile file(path);
+    if (!file.isOpen()) {
+        if (file.status() == RegularFileStatus::CannotOpen)
+            setError(errorText, systemError("无法打开文件", file.error() ? file.error() : EIO));
+        else
+            setError(errorText, regularFileRefusal(file.status(), gbk::fromUtf8(path.string())));
+        return kOpenError;
+    }
+    // Whatever goes wrong, the list is left as it was.
+    const size_t kept = m_records.size();
+    const int keptMax = m_maxNumber;
+    auto fail = [&](int code, std::string reason) {
+        m_records.resize(kept);
+        m_maxNumber = keptMax;
+        setError(errorText, std::move(reason));
+        return code;
+    };
     int added = 0;
     CSMSRecord work;
-    size_t start = 0;
-    while (start < data.size()) {
-        size_t end = data.find('\n', start);
-        if (end == std::string::npos) {
-            end = data.size();
-        }
-        const std::string line = gbk::trim(std::string_view(data).substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) {
-            continue;
-        }
+    auto take = [&](std::string_view text) {
+        const std::string line = gbk::trim(text);
+        if (line.empty())
+            return;
         work.Clear();
         work.ParseLine(line);
         Add(work, -1);
         ++added;
+    };
+    std::vector<char> block(size_t{1} << 20);
+    std::string pending; // the start of a line the next block goes on with
+    std::uint64_t done = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.fd(), block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(kOpenError, systemError("读取文件时出错", errno));
+        if (got == 0)
+            break;
+        done += static_cast<std::uint64_t>(got);
+        std::string_view bytes(block.data(), static_cast<size_t>(got));
+        const auto tooLong = [&] {
+            return fail(kOpenError, gbk::format("文件中有一行超过%d KB,不是短信文件,无法读取",
+                                                static_cast<int>(kMaxSmsLineBytes >> 10)));
+        };
+        for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;
+             bytes.remove_prefix(end + 1)) {
+            if (pending.size() + end > kMaxSmsLineBytes)
+                return tooLong();
+            if (pending.empty()) {
+                take(bytes.substr(0, end));
+            } else {
+                pending.append(bytes.substr(0, end));
+                take(pending);
+                pending.clear();
+            }
+        }
+        if (pending.size() + bytes.size() > kMaxSmsLineBytes)
+            return tooLong();
+        pending.append(bytes);
+        if (progress && !progress(done, file.size()))
+            return fail(kCancelled, {});
     }
+    take(pending);
     return added;
+}
+
+void CSMSList::Swap(CSMSList& other) noexcept {
+    m_records.swap(other.m_records);
+    std::swap(m_maxNumber, other.m_maxNumber);
 }

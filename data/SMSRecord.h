@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,23 +61,17 @@ private:
     int m_number = 0;
 };
 
-// An SMS folder file is read whole on the window thread. Two hundred
-// thousand messages of ordinary length fit, twice the largest folder the
-// program is built for; a larger file is refused, never read.
-inline constexpr std::uint64_t kMaxSmsFileBytes = 32ull << 20;
+// An SMS folder file is read line by line, so memory holds the messages read
+// and one line, whatever the file's size: every file the program grows by
+// its appends opens with every message. A line the program writes is one
+// message of at most 200 characters to at most 200 numbers with their
+// names, a few kilobytes; a line longer than this is no message, and a file
+// that holds one is refused as it stands.
+inline constexpr std::size_t kMaxSmsLineBytes = std::size_t{1} << 20;
 
-// Reading an SMS file without ever blocking on it: only a regular file of at
-// most kMaxSmsFileBytes is read. error is the errno of a failed open or read
-// (ENOENT: there is no file; EISDIR: a folder stands in its place), 0 when
-// the file was refused for what it is; reason is the user's text (GBK).
-struct SmsFileRead {
-    std::string bytes;
-    int error = 0;
-    std::string reason; // empty when the bytes were read
-    bool ok() const { return reason.empty(); }
-    bool missing() const { return error == ENOENT; }
-};
-SmsFileRead readSMSFile(const std::filesystem::path& path);
+// Told while a folder file is read: bytes read so far and the file's size
+// when it was opened. False stops the read.
+using SmsReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 class CSMSList {
 public:
@@ -84,6 +79,7 @@ public:
     static constexpr int kOpenError = -100;
     static constexpr int kCreateError = -200;
     static constexpr int kWriteError = -209;
+    static constexpr int kCancelled = -300;
 
     CSMSList() = default;
     CSMSList(const CSMSList&) = delete;
@@ -114,10 +110,14 @@ public:
     // reason in errorText.
     int SaveToFile(const std::filesystem::path& path, std::string* errorText = nullptr,
                    IErrorReport* report = nullptr) const;
-    // Appends the file's messages (read by readSMSFile). The file must open
-    // for writing too. The number added, or kOpenError with the reason in
-    // errorText.
-    int LoadFromFile(const std::filesystem::path& path, std::string* errorText = nullptr);
+    // Appends the file's messages. Only a regular file is read, and it must
+    // open for writing too. The number added, kOpenError with the reason in
+    // errorText, or kCancelled when progress stopped the read; after either
+    // the list is as it was.
+    int LoadFromFile(const std::filesystem::path& path, std::string* errorText = nullptr,
+                     const SmsReadProgress& progress = {});
+    // Exchanges the messages and the numbering of two lists.
+    void Swap(CSMSList& other) noexcept;
 
 private:
     std::vector<std::unique_ptr<CSMSRecord>> m_records;

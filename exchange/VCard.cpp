@@ -364,6 +364,83 @@ bool nameIs(std::string_view name, const char* wanted) {
     return gbk::equalsNoCase(name, wanted);
 }
 
+// ---- reading: lines ----
+
+std::string_view stripCr(std::string_view s) {
+    if (!s.empty() && s.back() == '\r')
+        s.remove_suffix(1);
+    return s;
+}
+
+bool isQuotedPrintable(std::string_view lineText) {
+    const size_t colon = lineText.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    return upperAscii(lineText.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// The logical line that starts at byte "at" into "logical": folded
+// continuations (a line starting with a blank or TAB) joined, and
+// quoted-printable soft breaks. Returns where the next one starts. The
+// reader and the cutting of a file into pieces both go by it, so a piece
+// starts only where the reader starts a line.
+size_t nextLogicalLine(std::string_view text, size_t at, std::string& logical) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos)
+        end = text.size();
+    logical.assign(stripCr(text.substr(at, end - at)));
+    at = end + 1;
+    const bool qp = isQuotedPrintable(logical);
+    while (at < text.size()) {
+        const char first = text[at];
+        if (qp && !logical.empty() && logical.back() == '=') {
+            logical.pop_back();
+        } else if (first == ' ' || first == '\t') {
+            ++at; // the fold's one white-space character
+        } else {
+            break;
+        }
+        size_t next = text.find('\n', at);
+        if (next == std::string_view::npos)
+            next = text.size();
+        logical += stripCr(text.substr(at, next - at));
+        at = next + 1;
+    }
+    return at;
+}
+
+std::string_view trimLine(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A logical line the reader takes for the start of a record: BEGIN, with
+// or without a group or parameters, and the plain value VCARD. (An encoded
+// value would read so too; such a line is never cut at, which costs only
+// an uneven piece.)
+bool isRecordStart(std::string_view lineText) {
+    lineText = trimLine(lineText);
+    const size_t colon = lineText.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    const std::string_view head = trimLine(lineText.substr(0, colon));
+    const size_t semi = head.find(';');
+    if (semi != std::string_view::npos) {
+        const std::string params = upperAscii(head.substr(semi));
+        for (const char* encoded : {"ENCODING", "QUOTED-PRINTABLE", "BASE64"})
+            if (params.find(encoded) != std::string::npos)
+                return false;
+    }
+    std::string_view name = trimLine(head.substr(0, semi));
+    if (const size_t dot = name.find('.'); dot != std::string_view::npos)
+        name = trimLine(name.substr(dot + 1));
+    return nameIs(name, "BEGIN") && nameIs(trimLine(lineText.substr(colon + 1)), "VCARD");
+}
+
 // ---- reading: one chunk of records ----
 
 // The progress of the readers of all chunks together, told to the caller by
@@ -437,49 +514,12 @@ private:
                     return;
                 told = at;
             }
-            // One logical line: folded continuations (a line starting with a
-            // blank or TAB) joined, and quoted-printable soft breaks.
-            size_t end = text.find('\n', at);
-            if (end == std::string_view::npos)
-                end = text.size();
-            logical.assign(stripCr(text.substr(at, end - at)));
-            at = end + 1;
-            const bool qp = isQuotedPrintable(logical);
-            for (;;) {
-                if (at >= text.size())
-                    break;
-                const char first = text[at];
-                if (qp && !logical.empty() && logical.back() == '=') {
-                    logical.pop_back();
-                } else if (first == ' ' || first == '\t') {
-                    ++at; // the fold's one white-space character
-                } else {
-                    break;
-                }
-                size_t next = text.find('\n', at);
-                if (next == std::string_view::npos)
-                    next = text.size();
-                logical += stripCr(text.substr(at, next - at));
-                at = next + 1;
-            }
+            at = nextLogicalLine(text, at, logical);
             // A NUL inside a value would stay in the card and show as a box.
             dropNulBytes(logical);
             handle(logical);
         }
         m_progress.advance(std::min(at, text.size()) - told);
-    }
-
-    static std::string_view stripCr(std::string_view s) {
-        if (!s.empty() && s.back() == '\r')
-            s.remove_suffix(1);
-        return s;
-    }
-
-    static bool isQuotedPrintable(std::string_view lineText) {
-        const size_t colon = lineText.find(':');
-        if (colon == std::string_view::npos)
-            return false;
-        return upperAscii(lineText.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
     }
 
     // The CHARSET parameter of a value, when it can hold the value.
@@ -550,33 +590,24 @@ private:
         return buffer;
     }
 
-    static std::string_view trimView(std::string_view text) {
-        while (!text.empty() && isSpace(text.front()))
-            text.remove_prefix(1);
-        while (!text.empty() && isSpace(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
     void handle(std::string_view raw) {
-        const std::string_view lineText = trimView(raw);
+        const std::string_view lineText = trimLine(raw);
         if (lineText.size() <= 2)
             return;
         const size_t colon = lineText.find(':');
         if (colon == std::string_view::npos || colon == 0)
             return;
-        const std::string_view head = trimView(lineText.substr(0, colon));
+        const std::string_view head = trimLine(lineText.substr(0, colon));
         const std::string_view rawValue = lineText.substr(colon + 1);
         // The property name and its group prefix end at the first ";".
         m_params.clear();
         const size_t semi = head.find(';');
-        std::string_view name = trimView(head.substr(0, semi));
+        std::string_view name = trimLine(head.substr(0, semi));
         if (semi != std::string_view::npos)
-            m_params = upperAscii(trimView(head.substr(semi + 1)));
+            m_params = upperAscii(trimLine(head.substr(semi + 1)));
         const size_t dot = name.find('.');
         if (dot != std::string_view::npos)
-            name = trimView(name.substr(dot + 1));
+            name = trimLine(name.substr(dot + 1));
         if (name.empty())
             return;
 
@@ -595,7 +626,7 @@ private:
             }
         }
         if (m_surveying) {
-            const std::string_view word = trimView(decoded);
+            const std::string_view word = trimLine(decoded);
             if (nameIs(name, "BEGIN") && nameIs(word, "VCARD")) {
                 m_records.emplace_back();
                 m_inRecord = true;
@@ -609,7 +640,7 @@ private:
             }
             return;
         }
-        const std::string_view value = trimView(toGbk(decoded, m_params, m_converted));
+        const std::string_view value = trimLine(toGbk(decoded, m_params, m_converted));
         if (value.empty())
             return;
 
@@ -787,14 +818,39 @@ private:
     std::string m_firstPhone;             // of the record, in file order
 };
 
-// Where the record that holds byte "from" on ends: the start of the next line
-// that begins a record, or the end of the text.
-size_t nextRecordStart(std::string_view text, size_t from) {
-    for (size_t at = text.find('\n', from); at != std::string_view::npos;
-         at = text.find('\n', at + 1)) {
-        const std::string_view rest = text.substr(at + 1, 11);
-        if (rest.size() == 11 && gbk::equalsNoCase(rest, "BEGIN:VCARD"))
-            return at + 1;
+// Where the pieces read side by side are cut: at the first line from byte
+// "from" on that the reader itself takes for the start of a record, going
+// line by line from "begin", a start of a line. A text that merely begins
+// so ("BEGIN:VCARDX-...", or the continuation of a quoted-printable value
+// that quotes another card) is inside a record and never cut at. Returns
+// the end of the text when no such line follows.
+size_t nextRecordStart(std::string_view text, size_t begin, size_t from) {
+    std::string logical;
+    for (size_t at = begin; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view lineText = stripCr(text.substr(at, end - at));
+        size_t next = end + 1;
+        // Most lines are whole lines as they stand; only one that may go on
+        // (a soft break, a fold after it) is joined as the reader joins it.
+        const bool mayGoOn = next < text.size() && ((!lineText.empty() && lineText.back() == '=') ||
+                                                    text[next] == ' ' || text[next] == '\t');
+        if (mayGoOn) {
+            next = nextLogicalLine(text, at, logical);
+            lineText = logical;
+        }
+        if (at >= from) {
+            if (lineText.find('\0') != std::string_view::npos) {
+                if (lineText.data() != logical.data())
+                    logical.assign(lineText);
+                dropNulBytes(logical);
+                lineText = logical;
+            }
+            if (isRecordStart(lineText))
+                return at;
+        }
+        at = next;
     }
     return text.size();
 }
@@ -1062,9 +1118,9 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
     std::vector<std::string_view> chunks;
     size_t begin = 0;
     for (int i = 1; i <= threads && begin < bytes.size(); ++i) {
-        size_t end = i == threads
-                         ? bytes.size()
-                         : nextRecordStart(bytes, std::max(begin, bytes.size() * i / threads));
+        size_t end = i == threads ? bytes.size()
+                                  : nextRecordStart(bytes, begin,
+                                                    std::max(begin, bytes.size() * i / threads));
         chunks.push_back(bytes.substr(begin, end - begin));
         begin = end;
     }

@@ -9,6 +9,7 @@
 #include "lists/TreeBranches.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/AtomicFile.h"
+#include "platform/qt/BackgroundTask.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kUserFolderImage = 2;
+// A folder file larger than this (some ten thousand messages) may take
+// longer to read than the window may wait.
+constexpr std::uintmax_t kSmsReadInBackgroundBytes = 2u << 20;
 
 void tell(const std::string& text, QWidget* parent, msgbox::Icon icon = msgbox::Icon::Information) {
     showMessageBox(text, "提示", icon, msgbox::Buttons::Ok, 0, parent);
@@ -145,7 +149,7 @@ QTreeWidgetItem* CSMSFolderTree::topLevelFolder(const std::string& text) const {
 }
 
 bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
-    if (!item || !m_host.list)
+    if (!item || !m_host.list || m_loading)
         return false;
     // Selected first, so the status bar that the list's refresh updates
     // already names it.
@@ -155,9 +159,34 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     m_shown = QPersistentModelIndex();
     m_host.list->RemoveAll();
     const SmsFolderRef folder = folderRef(item);
-    const bool loaded = loadSMSFolderFile(*m_host.list, folder) >= 0;
+    // A large file (an outbox of years) is read off the window thread under
+    // a progress dialog; the messages come to the list when all are read.
+    CSMSList read;
+    int result = 0;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(folder.file(), ec);
+    if (!ec && size > kSmsReadInBackgroundBytes) {
+        m_loading = true;
+        const TaskResult ran =
+            runBackgroundTask(this, "正在读取短信文件...", [&](TaskProgress& progress) {
+                result = loadSMSFolderFile(read, folder, nullptr,
+                                           [&progress](std::uint64_t done, std::uint64_t total) {
+                                               return progress.advance(done, total);
+                                           });
+            });
+        m_loading = false;
+        if (ran == TaskResult::Cancelled)
+            result = CSMSList::kCancelled;
+    } else {
+        result = loadSMSFolderFile(read, folder);
+    }
+    const bool loaded = result >= 0;
     if (loaded) {
+        m_host.list->Swap(read);
         m_shown = QPersistentModelIndex(indexFromItem(item));
+    } else if (result == CSMSList::kCancelled) {
+        // The user stopped the read: no folder is shown, and nothing is told.
+        m_host.list->RemoveAll();
     } else {
         // Whatever was read is dropped: the list shows nothing rather than
         // another folder's rows under this folder's name, and no write may
@@ -189,12 +218,24 @@ void CSMSFolderTree::showNothing() {
     }
 }
 
+void CSMSFolderTree::keyPressEvent(QKeyEvent* event) {
+    if (m_loading) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
 void CSMSFolderTree::OnClick(QTreeWidgetItem* item) {
     if (item && item != currentItem())
         LoadFolder(item);
 }
 
 void CSMSFolderTree::mousePressEvent(QMouseEvent* event) {
+    if (m_loading) {
+        event->accept();
+        return;
+    }
     // Only the left button chooses a folder; the right one opens the menu on
     // the folder selected, without choosing another.
     if (!m_mouse.press(event))
@@ -258,6 +299,8 @@ std::unique_ptr<QMenu> CSMSFolderTree::buildContextMenu() {
 }
 
 void CSMSFolderTree::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_loading)
+        return;
     std::unique_ptr<QMenu> menu = buildContextMenu();
     menu->exec(event->globalPos());
 }

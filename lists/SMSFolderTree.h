@@ -92,6 +92,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
     // A key's release, once however long the key was held.
@@ -112,4 +113,7 @@ private:
     std::array<std::string, 4> m_systemFileNames;
     std::array<QIcon, 12> m_icons;
     CTreeMouse m_mouse;
+    // A folder file is being read, the window thread waiting in its event
+    // loop: the tree takes no other folder meanwhile.
+    bool m_loading = false;
 };

@@ -775,8 +775,11 @@ void CSMSSendDlg::onFinished(const SmsResult& result) {
             m_balance->setText(toQString(balance));
             if (m_ctx.run)
                 m_ctx.run->balanceCache = balance.substr(0, 8);
-            closeAfter = m_ctx.tree && m_ctx.tree->shows(SmsOutbox);
-            fileRecord(m_record, SmsOutbox);
+            // A message the outbox cannot take keeps the dialog open with
+            // all that was typed: the box tells why, and it can still be
+            // kept as a draft.
+            closeAfter =
+                fileRecord(m_record, SmsOutbox) && m_ctx.tree && m_ctx.tree->shows(SmsOutbox);
         }
     }
     // The bar stays where the request ended; only a cancel's text goes.
@@ -786,11 +789,18 @@ void CSMSSendDlg::onFinished(const SmsResult& result) {
         done(QDialog::Rejected);
 }
 
-void CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
+bool CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
     if (!m_ctx.tree)
-        return;
-    // Shown first, then kept: a file that cannot take it is told, and the
-    // row stays, to be written with the folder's next rewrite.
+        return true;
+    // Kept first, then shown: the folder shows only what its file holds, and
+    // a record the file cannot take is told and left to the dialog.
+    CErrorBox errorBox(this);
+    const SmsFileResult written =
+        appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder), &errorBox);
+    if (!written.message.empty())
+        warn(written.message, this);
+    if (!written.ok())
+        return false;
     if (m_ctx.sms && m_ctx.tree->shows(systemFolder)) {
         const int number = m_ctx.sms->Add(record, -1);
         record.SetUID(number);
@@ -799,11 +809,7 @@ void CSMSSendDlg::fileRecord(CSMSRecord& record, int systemFolder) {
             m_ctx.view->ShowRowCount();
         }
     }
-    CErrorBox errorBox(this);
-    const SmsFileResult written =
-        appendSMS2FolderFile(record, m_ctx.tree->systemFolderRef(systemFolder), &errorBox);
-    if (!written.message.empty())
-        warn(written.message, this);
+    return true;
 }
 
 void CSMSSendDlg::OnSaveDraft() {
@@ -835,7 +841,9 @@ void CSMSSendDlg::OnSaveDraft() {
     draft.SetField(CSMSRecord::Direction, "草稿");
     draft.SetField(CSMSRecord::Time, timeText(now(), "%Y%m%d%H%M%S"));
     draft.SetField(CSMSRecord::Source, "手工");
-    fileRecord(draft, SmsDrafts);
+    // A draft its file cannot take is not lost: the dialog stays open.
+    if (!fileRecord(draft, SmsDrafts))
+        return;
     accept();
 }
 

@@ -170,7 +170,9 @@ private:
     void setBusy(bool busy);
     void onFinished(const SmsResult& result);
     void OnCancelRequest();
-    void fileRecord(CSMSRecord& record, int systemFolder);
+    // Files the record in a system folder and shows it there; false, after
+    // the box, when its file could not take it.
+    bool fileRecord(CSMSRecord& record, int systemFolder);
     SmsBoxFn boxes();
     SmsKeywordFetcher keywordFetcher();
     std::time_t now() const;

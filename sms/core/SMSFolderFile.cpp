@@ -7,6 +7,7 @@
 #include "platform/RegularFile.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -39,12 +40,13 @@ fs::path SmsFolderRef::file() const {
     return smsFolderFilePath(smsFolder, fileName);
 }
 
-int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText) {
+int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText,
+                      const SmsReadProgress& progress) {
     const fs::path path = folder.file();
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec)
         return 0;
-    return list.LoadFromFile(path, errorText);
+    return list.LoadFromFile(path, errorText, progress);
 }
 
 namespace {
@@ -68,6 +70,16 @@ SmsFileResult fileError(IErrorReport* report, FileAction action, const fs::path&
     return {{}, true};
 }
 
+// A folder file the user made read-only stays as it is. Every write puts a
+// new file in its place, which the old file's mode does not stop, and the
+// superuser passes access() whatever the mode: with no write permission
+// bit at all the file is read-only for everyone.
+bool isReadOnly(const fs::path& path, const struct stat& st) {
+    if (::access(path.c_str(), W_OK) != 0)
+        return errno == EACCES || errno == EPERM || errno == EROFS;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Appends by copying the old content and the new lines to a new file that
 // replaces the old one: an append cut short can never leave half a line.
 // The old content streams through a small buffer, so a folder file of any
@@ -81,6 +93,8 @@ SmsFileResult appendBytes(const SmsFolderRef& folder, std::string_view bytes,
     // One that cannot be opened, or that is refused for what it is (a
     // folder, a pipe), is never replaced.
     if (!old.isOpen() && !missing)
+        return openFailure(folder);
+    if (old.isOpen() && isReadOnly(path, old.openedAs()))
         return openFailure(folder);
     // Nothing to add to a file that is there: it stays as it is.
     if (bytes.empty() && !missing)
@@ -156,6 +170,9 @@ SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder
             return fileError(report, FileAction::Remove, path, errno);
         return {};
     }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && isReadOnly(path, st))
+        return writeFailure(folder);
     if (list.SaveToFile(path, nullptr, report) < 0)
         return writeFailure(folder);
     return {};

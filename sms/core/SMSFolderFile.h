@@ -41,9 +41,11 @@ std::filesystem::path smsFolderFilePath(const std::filesystem::path& smsFolder,
                                         std::string_view fileName);
 
 // Reading a folder: appends the file's messages to the list. A missing file is
-// an empty folder (0). The number of messages added, or CSMSList::kOpenError
-// with the reason in errorText.
-int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText = nullptr);
+// an empty folder (0). The number of messages added, CSMSList::kOpenError
+// with the reason in errorText, or CSMSList::kCancelled when progress
+// stopped the read.
+int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText = nullptr,
+                      const SmsReadProgress& progress = {});
 
 // The outcome of a write. failed: it did not happen; message: the
 // program's own text to show then (GBK), empty when the framework's box

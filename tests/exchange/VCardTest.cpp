@@ -388,6 +388,50 @@ TEST(VCardImportTest, ChunksReadSideBySideKeepTheFileOrder) {
     EXPECT_EQ(-1, readVCardFile("/nonexistent/x.vcf", *one));
 }
 
+// Lines inside a record that begin as a record does: a property of another
+// program, and the continuation of a quoted-printable note that quotes
+// another card. Read in pieces side by side, the file gives the cards it
+// gives read whole, whatever the number of pieces.
+TEST(VCardImportTest, PiecesStartOnlyWhereTheReaderStartsARecord) {
+    struct Case {
+        const char* what;
+        std::string inside;
+    };
+    const Case cases[] = {
+        {"another program's property", "BEGIN:VCARDX-SOURCE:phone\r\n"},
+        {"a quoted-printable note quoting a card",
+         "NOTE;ENCODING=QUOTED-PRINTABLE:forwarded=0D=0A=\r\n"
+         "BEGIN:VCARD=0D=0AFN:quoted=0D=0AEND:VCARD\r\n"},
+        {"a quoted-printable soft break before a plain BEGIN:VCARD",
+         "NOTE;ENCODING=QUOTED-PRINTABLE:=\r\nBEGIN:VCARD\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (int i = 0; i < 600; ++i)
+            text += "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:c" + std::to_string(i) + "\r\n" + c.inside +
+                    "TEL;CELL:1380000" + std::to_string(1000 + i) +
+                    "\r\nX-PAD:" + std::string(200, 'x') + "\r\nEND:VCARD\r\n";
+        const Cards whole = read(text, nullptr, 1);
+        ASSERT_EQ(600, whole->GetCount());
+        for (int threads : {2, 3, 4, 7, 8}) {
+            SCOPED_TRACE(threads);
+            VCardReadStats stats;
+            const Cards pieces = read(text, &stats, threads);
+            EXPECT_EQ(600, pieces->GetCount());
+            if (pieces->GetCount() != 600)
+                continue;
+            EXPECT_EQ(600, stats.cards);
+            EXPECT_EQ(0, stats.skipped);
+            for (int i = 0; i < 600; ++i) {
+                ASSERT_EQ(field(whole, i, PF_NAME), field(pieces, i, PF_NAME));
+                ASSERT_EQ(field(whole, i, PF_NOTES), field(pieces, i, PF_NOTES));
+                ASSERT_EQ(field(whole, i, PF_MOBILE), field(pieces, i, PF_MOBILE));
+            }
+        }
+    }
+}
+
 // Another program shortens the file (a sync client, an editor saving) while
 // it is read, or the user cancels. The file is larger than one piece of the
 // read, so the hook runs while most of it is still to come. A mapped file

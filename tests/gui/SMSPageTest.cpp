@@ -39,6 +39,7 @@
 #include "tests/support/Deadline.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/SMSTestGateway.h"
+#include "tests/support/SealedFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <QCheckBox>
@@ -557,6 +558,16 @@ struct ComposeFixture : SmsPage {
         c.header = &header;
         c.run = &run;
         c.clock = [this] { return now; };
+        return c;
+    }
+    // The context of a send through the gateway, whose keyword list is fresh.
+    SmsComposeContext sendingTo(const SmsTestGateway& gateway) {
+        SmsComposeContext c = context();
+        c.gateway = defaultSmsGatewaySettings(dir.path() / "Velmoran.SYS");
+        c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
+        c.gateway.connectTimeoutMs = 2000;
+        c.gateway.readTimeoutMs = 2000;
+        c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
         return c;
     }
     static void type(CSMSSendDlg& dlg, int id, const std::string& gbk) {
@@ -1113,31 +1124,84 @@ TEST(SmsCompose, ADraftWithAnUnnamedRowOpensWithEveryRow) {
     EXPECT_EQ(4, again.m_nRecipients);
 }
 
-// A draft is shown in the drafts folder, then appended to its file; a file
-// that cannot take it is told and the dialog closes as after a success.
-TEST(SmsCompose, ADraftTheFileCannotTakeIsShownAndTold) {
-    ComposeFixture f;
-    f.select(f.tree.systemItem(SmsDrafts));
-    CSMSSendDlg dlg(f.context());
-    dlg.show();
-    f.type(dlg, CSMSSendDlg::IdContent, "kept in the list");
-    ScriptedMessageBoxes boxes;
-    {
-        AtomicFileFailAfter full(0);
-        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
-                          Qt::LeftButton);
+// 存为草稿 when the drafts file cannot take the draft (a full disk, a FIFO in
+// its place, a file made read-only): the box tells what failed, and the
+// dialog stays open with all that was typed. Nothing is shown in the drafts
+// folder that its file does not hold, and the file keeps what it had.
+TEST(SmsCompose, ADraftTheFileCannotTakeKeepsTheDialogAndItsText) {
+    namespace fs = std::filesystem;
+    enum class Place { FullDisk, Fifo, ReadOnly };
+    for (const Place place : {Place::FullDisk, Place::Fifo, Place::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(place));
+        ComposeFixture f;
+        std::optional<SealedFolder> full;
+        if (place == Place::FullDisk) {
+            // A real small disk, filled to the last byte.
+            full.emplace(SealedFolder::Kind::Full);
+            if (!full->available())
+                continue; // only the superuser mounts one; the other cases still run
+            CSMSFolderTree::Host host = f.tree.host();
+            host.smsFolder = full->path();
+            f.tree.setHost(host);
+        }
+        const SmsFolderRef drafts = f.tree.systemFolderRef(SmsDrafts);
+        // Shown while its file could still be read; then the file changes.
+        f.select(f.tree.systemItem(SmsDrafts));
+        const int shown = f.list.GetCount();
+        if (place == Place::Fifo) {
+            ASSERT_EQ(0, ::mkfifo(drafts.file().c_str(), 0600));
+        }
+        if (place == Place::ReadOnly) {
+            writeWholeFile(drafts.file(), "13800000000#,,earlier,草稿,,20110321093000,,手工\r\n");
+            fs::permissions(drafts.file(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        const bool wasFile = fs::is_regular_file(fs::symlink_status(drafts.file()));
+        const std::string before = wasFile ? readWholeFile(drafts.file()) : std::string();
+
+        CSMSSendDlg dlg(f.context());
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.addRow("13900000000", "李四");
+        f.type(dlg, CSMSSendDlg::IdTyped, "13700000000");
+        f.type(dlg, CSMSSendDlg::IdContent, "写好的短信");
+        ScriptedMessageBoxes boxes;
+        {
+            Deadline guard(10);
+            QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft),
+                              Qt::LeftButton);
+        }
+        ASSERT_EQ(1u, boxes.calls().size());
+        if (place == Place::FullDisk) {
+            EXPECT_EQ("写入文件[" + gbkFromPath(drafts.file()) + "]时出错: 磁盘空间不足.",
+                      boxes.calls()[0].text);
+        } else {
+            EXPECT_EQ("打开文件夹{[草稿箱]}对应的文件{" + drafts.fileName + "}时出错!",
+                      boxes.calls()[0].text);
+        }
+        EXPECT_EQ(msgbox::Icon::Warning, boxes.calls()[0].icon);
+        EXPECT_EQ(&dlg, boxes.calls()[0].parent);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(QDialog::Accepted, dlg.result());
+        EXPECT_EQ(
+            "写好的短信",
+            fromQString(
+                findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)->toPlainText()));
+        EXPECT_EQ("13700000000",
+                  fromQString(
+                      findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdTyped)->toPlainText()));
+        EXPECT_EQ((ComposeFixture::Rows{{"13900000000", "李四"}}), dlg.rows());
+        EXPECT_EQ(shown, f.list.GetCount());
+        EXPECT_EQ(shown, f.view.model()->rowCount());
+        EXPECT_EQ(wasFile, fs::is_regular_file(fs::symlink_status(drafts.file())));
+        if (wasFile) {
+            EXPECT_EQ(before, readWholeFile(drafts.file()));
+        }
+        if (place == Place::ReadOnly) {
+            EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                      fs::status(drafts.file()).permissions());
+        }
     }
-    // The framework's box for the file error, and nothing after it.
-    ASSERT_EQ(1u, boxes.calls().size());
-    EXPECT_EQ("写入文件[" + gbkFromPath(f.tree.systemFolderRef(SmsDrafts).file()) +
-                  "]时出错: 磁盘空间不足.",
-              boxes.calls()[0].text);
-    EXPECT_EQ("Velmoran", boxes.calls()[0].caption);
-    EXPECT_EQ(msgbox::Icon::Warning, boxes.calls()[0].icon);
-    ASSERT_EQ(1, f.list.GetCount());
-    EXPECT_EQ("kept in the list", content(f.list, 0));
-    EXPECT_EQ(QDialog::Accepted, dlg.result());
-    EXPECT_FALSE(dlg.isVisible());
 }
 
 // 存为草稿 refuses a draft with nothing in it or with too many numbers, and
@@ -1484,13 +1548,7 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     ComposeFixture f;
     f.run.balanceCache = "10";
     f.select(f.tree.systemItem(SmsOutbox));
-    SmsComposeContext c = f.context();
-    c.gateway = defaultSmsGatewaySettings(f.dir.path() / "Velmoran.SYS");
-    c.gateway.builtinHosts = {{"127.0.0.1", gateway.port()}};
-    c.gateway.connectTimeoutMs = 2000;
-    c.gateway.readTimeoutMs = 2000;
-    c.loadKeywords = [] { return SmsKeywordState{"9999999999", "1", {"中奖"}}; };
-    CSMSSendDlg dlg(c);
+    CSMSSendDlg dlg(f.sendingTo(gateway));
     dlg.show();
     dlg.addRow("13800000000", "张三");
     f.type(dlg, CSMSSendDlg::IdContent, "a&b=c+d%e");
@@ -1518,6 +1576,41 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
     EXPECT_GT(bar->value(), bar->minimum());
     EXPECT_EQ("a&b=c+d%e",
               gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
+}
+
+// A message sent while its outbox record cannot be filed (the outbox file
+// made read-only): the box says so, and the dialog, though the outbox is
+// shown, stays open with all that was typed, to keep it as a draft.
+TEST(SmsCompose, ASentMessageTheOutboxCannotTakeKeepsTheDialogOpen) {
+    namespace fs = std::filesystem;
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway gateway;
+    gateway.standing({.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "777"}})});
+    ComposeFixture f;
+    const SmsFolderRef outbox = f.tree.systemFolderRef(SmsOutbox);
+    writeWholeFile(outbox.file(), "");
+    fs::permissions(outbox.file(), fs::perms::owner_read);
+    f.select(f.tree.systemItem(SmsOutbox));
+    CSMSSendDlg dlg(f.sendingTo(gateway));
+    dlg.show();
+    dlg.addRow("13800000000", "张三");
+    f.type(dlg, CSMSSendDlg::IdContent, "sent, not filed");
+    ScriptedMessageBoxes boxes;
+    dlg.OnSend();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
+    ASSERT_EQ(1u, gateway.requests().size());
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ("打开文件夹{[发件箱]}对应的文件{" + outbox.fileName + "}时出错!",
+              boxes.calls().back().text);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(
+        "sent, not filed",
+        fromQString(findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdContent)->toPlainText()));
+    EXPECT_EQ((ComposeFixture::Rows{{"13800000000", "张三"}}), dlg.rows());
+    EXPECT_EQ(0, f.list.GetCount());
+    EXPECT_EQ("", readWholeFile(outbox.file()));
+    EXPECT_EQ(fs::perms::owner_read, fs::status(outbox.file()).permissions());
 }
 
 // A send with no gateway that answers: while the probe waits every button but 取消 is off
@@ -1686,6 +1779,36 @@ TEST_F(SmsCommandsTest, DeleteAndMoveKeepMessagesWhenTheTargetCannotBeWritten) {
 
 // The move dialog stands over the main window: with no parent a window
 // manager may put it behind the frame, which then seems frozen.
+// An outbox the sends grew past 32 MB opens with every message when the user
+// clicks it; the read runs off the window thread, which keeps painting.
+TEST_F(SmsCommandsTest, AnOutboxOfYearsOpensWithEveryMessage) {
+    std::string text;
+    const std::string line =
+        "13800000000,张三,下午三点在会议室开会,发送,dub2,20110321093000,,手工\r\n";
+    while (text.size() <= (size_t{33} << 20))
+        text += line;
+    const int lines = static_cast<int>(text.size() / line.size());
+    text += "13900000000,李四,the last one,发送,dub2,20110321093000,,手工\r\n";
+    writeWholeFile(tree->systemFolderRef(SmsOutbox).file(), text);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ScriptedMessageBoxes boxes;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    {
+        Deadline guard(60);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->systemItem(SmsOutbox)).center());
+    }
+    timer.stop();
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
+    EXPECT_EQ(tree->systemItem(SmsOutbox), tree->shownItem());
+    ASSERT_EQ(lines + 1, view->model()->rowCount());
+    EXPECT_EQ("the last one", content(session.smsList(), lines));
+    EXPECT_GT(ticks, 0) << "the window thread waited for the whole read";
+}
+
 TEST_F(SmsCommandsTest, TheMoveDialogBelongsToTheMainWindow) {
     showOutboxWith(1);
     selectRows({0});
@@ -1800,7 +1923,7 @@ TEST_F(SmsCommandsTest, BoxesOfAPageOpenedFromADialogBelongToThatDialog) {
 }
 
 // A folder file in the place of which stands a FIFO, an endless device or a
-// file far larger than any folder is refused at once, with the message of
+// file whose one line is longer than any message is refused at once, with the message of
 // a file that cannot be read. The folder shows empty; neither a draft filed there
 // nor the end of the program puts anything in its place.
 TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced) {
@@ -1809,7 +1932,7 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
         const char* name;
         void (*make)(const fs::path&);
         bool (*unchanged)(const fs::path&);
-        // Too large to show, yet a file like any other: a draft is filed
+        // Not a folder file, yet a file like any other: a draft is filed
         // after what it holds.
         bool takesDraft = false;
     } cases[] = {
@@ -1820,14 +1943,14 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
          [](const fs::path& p) {
              return fs::is_symlink(fs::symlink_status(p)) && fs::read_symlink(p) == "/dev/zero";
          }},
-        {"a file too large for a folder",
+        {"a file of zeros, one line longer than any message",
          [](const fs::path& p) {
              std::ofstream(p).flush();
-             fs::resize_file(p, kMaxSmsFileBytes + 1);
+             fs::resize_file(p, kMaxSmsLineBytes + 1);
          },
          [](const fs::path& p) {
              return fs::is_regular_file(fs::symlink_status(p)) &&
-                    fs::file_size(p) > kMaxSmsFileBytes + 1;
+                    fs::file_size(p) > kMaxSmsLineBytes + 1;
          },
          true},
     };

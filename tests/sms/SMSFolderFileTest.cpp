@@ -89,6 +89,28 @@ TEST_F(SmsFolderFileTest, FailuresNameTheFolderAndFile) {
     EXPECT_EQ("无法打开文件(同名的文件夹已存在)", error);
 }
 
+// A folder file made read-only in a folder that can be written: every write
+// is refused with the folder's message, and the file keeps its bytes and its
+// mode (a new file renamed over it would take both), also for the superuser.
+TEST_F(SmsFolderFileTest, AReadOnlyFolderFileIsRefusedNeverReplaced) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(appendSMS2FolderFile(message("1", "old"), outbox).ok());
+    const std::string before = readWholeFile(outbox.file());
+    fs::permissions(outbox.file(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    CSMSList list;
+    list.Add(message("2", "new"));
+    const std::string openFailed = "打开文件夹{[发件箱]}对应的文件{" + outbox.fileName + "}时出错!";
+    EXPECT_EQ(openFailed, appendSMS2FolderFile(message("2", "new"), outbox).message);
+    EXPECT_EQ(openFailed, appendSMSList2FolderFile(list, outbox).message);
+    const SmsFileResult saved = saveSMSFolderFile(list, outbox);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!", saved.message);
+    EXPECT_EQ(before, readWholeFile(outbox.file()));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+              fs::status(outbox.file()).permissions());
+}
+
 TEST_F(SmsFolderFileTest, ALineCutByAnOlderWriterIsNeverGluedToTheNextMessage) {
     writeWholeFile(outbox.file(), "13800000000,,whole,发送,,20110321093000,,\r\n13900000000,,cu");
     ASSERT_TRUE(appendSMS2FolderFile(message("13700000000", "next"), outbox).ok());
@@ -128,19 +150,56 @@ TEST_F(SmsFolderFileTest, AFailedAppendOrSaveLeavesTheFileAsItWas) {
                                std::filesystem::directory_iterator()));
 }
 
-TEST_F(SmsFolderFileTest, AFolderFileOfAnySizeTakesTheNextMessage) {
-    // An outbox kept for years outgrows what the folder view reads at once;
-    // a sent message must still be filed there, after every byte it held.
+TEST_F(SmsFolderFileTest, AFolderFileOfAnySizeTakesTheNextMessageAndOpensWithEveryOne) {
+    // An outbox kept for years (beyond the 32 MB once read at most): a sent
+    // message is still filed after every byte it held, and the folder opens
+    // with every message, lines across the pieces of the read included.
     std::string old;
     const std::string line = "13800000000,,old,发送,,20110321093000,,\r\n";
-    while (old.size() <= kMaxSmsFileBytes)
+    while (old.size() <= (size_t{33} << 20))
         old += line;
+    const int lines = static_cast<int>(old.size() / line.size());
     writeWholeFile(outbox.file(), old);
     ASSERT_TRUE(appendSMS2FolderFile(message("13700000000", "next"), outbox).ok());
     const std::string after = readWholeFile(outbox.file());
     ASSERT_EQ(old.size() + line.size() + 1, after.size());
     EXPECT_EQ(0, after.compare(0, old.size(), old));
     EXPECT_EQ("13700000000,,next,发送,,20110321093000,,\r\n", after.substr(old.size()));
+
+    CSMSList back;
+    std::string error;
+    ASSERT_EQ(lines + 1, loadSMSFolderFile(back, outbox, &error)) << error;
+    for (int i = 0; i < lines; i += 9973) {
+        ASSERT_EQ("13800000000", back.GetAt(i)->GetField(CSMSRecord::Mobiles)) << i;
+        ASSERT_EQ("old", back.GetAt(i)->GetField(CSMSRecord::Content)) << i;
+        ASSERT_EQ("", back.GetAt(i)->GetField(CSMSRecord::Source)) << i;
+    }
+    EXPECT_EQ("next", back.GetAt(lines)->GetField(CSMSRecord::Content));
+    EXPECT_EQ(lines + 1, back.GetMaxNumber());
+}
+
+// A line no message can make (a file of zeros, an endless line) is refused
+// before it fills memory, the file as it stands: the list keeps what it held.
+TEST_F(SmsFolderFileTest, ALineLongerThanAnyMessageRefusesTheFile) {
+    for (const size_t size : {kMaxSmsLineBytes + 1, size_t{3} << 20}) {
+        SCOPED_TRACE(size);
+        writeWholeFile(outbox.file(), "13800000000,,first,发送,,20110321093000,,\r\n" +
+                                          std::string(size, 'x') +
+                                          "\r\n13900000000,,last,发送,,20110321093000,,\r\n");
+        CSMSList list;
+        list.Add(message("1", "kept"));
+        std::string error;
+        EXPECT_EQ(CSMSList::kOpenError, loadSMSFolderFile(list, outbox, &error));
+        EXPECT_EQ("文件中有一行超过1024 KB,不是短信文件,无法读取", error);
+        ASSERT_EQ(1, list.GetCount());
+        EXPECT_EQ("kept", list.GetAt(0)->GetField(CSMSRecord::Content));
+        EXPECT_EQ(1, list.GetMaxNumber());
+    }
+    // The longest line taken.
+    writeWholeFile(outbox.file(), "1,," + std::string(kMaxSmsLineBytes - 4, 'x') + "\r\n");
+    CSMSList list;
+    ASSERT_EQ(1, loadSMSFolderFile(list, outbox));
+    EXPECT_EQ(kMaxSmsLineBytes - 4, list.GetAt(0)->GetField(CSMSRecord::Content).size());
 }
 
 TEST_F(SmsFolderFileTest, AppendingAnEmptyListCreatesTheFileAndKeepsAnOldOne) {
