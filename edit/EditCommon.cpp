@@ -313,6 +313,11 @@ void limitGbkBytes(CTextBox* box, int maxBytes) {
     });
 }
 
+bool leavesTheBox(const QEvent* event) {
+    return event->type() == QEvent::FocusOut &&
+           static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+}
+
 std::string textOf(const QLineEdit* edit) {
     return fromQString(edit->text());
 }
