@@ -52,7 +52,6 @@ C3LArrayDlg::C3LArrayDlg(std::string caption, int mode, C3LArray& tree, bool& mo
     auto button = [this](int id, const char* text) {
         auto* b = new QPushButton(toQString(text), this);
         setResourceId(b, id);
-        b->setAutoDefault(false);
         return b;
     };
     m_save = button(IDOK, "保  存");

@@ -375,7 +375,6 @@ QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout, const char* okT
     ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取 消"), dialog);
     setResourceId(cancel, IDCANCEL);
-    cancel->setAutoDefault(false);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);
