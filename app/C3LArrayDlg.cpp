@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/SettingsStore.h"
 #include "edit/InputInfoDlg.h"
+#include "lists/TreeBranches.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -41,7 +42,8 @@ C3LArrayDlg::C3LArrayDlg(std::string caption, int mode, C3LArray& tree, bool& mo
     setFont(dialogFont());
     setWindowTitle(toQString(m_strCaption));
 
-    m_tree = new QTreeWidget(this);
+    // Buttons, lines and lines at the root.
+    m_tree = new CBranchTreeWidget(true, this);
     setResourceId(m_tree, IDC_TREE);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
@@ -52,7 +54,6 @@ C3LArrayDlg::C3LArrayDlg(std::string caption, int mode, C3LArray& tree, bool& mo
     auto button = [this](int id, const char* text) {
         auto* b = new QPushButton(toQString(text), this);
         setResourceId(b, id);
-        b->setAutoDefault(false);
         return b;
     };
     m_save = button(IDOK, "保  存");

@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QTranslator>
 
@@ -53,6 +54,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -97,8 +100,10 @@ std::string appVersionText() {
 }
 
 CMainApp::CMainApp(int& argc, char** argv) {
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
+        useChineseLocale();
         m_ownApp = std::make_unique<QApplication>(argc, argv);
+    }
 }
 
 CMainApp::~CMainApp() {
@@ -113,12 +118,52 @@ fs::path CMainApp::ProgramFolder() const {
     return fs::path(QCoreApplication::applicationDirPath().toStdString());
 }
 
+namespace {
+
+// qtbase_zh_CN lacks the texts of the file list's type column.
+class QtChineseTranslation : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        QString text = QTranslator::translate(context, source, disambiguation, n);
+        if (!text.isEmpty() || qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return text;
+        if (qstrcmp(source, "Folder") == 0 || qstrcmp(source, "File Folder") == 0)
+            return QStringLiteral("文件夹");
+        if (qstrcmp(source, "Drive") == 0)
+            return QStringLiteral("驱动器");
+        return text;
+    }
+};
+
+} // namespace
+
 std::unique_ptr<QTranslator> installQtTranslation(const QString& folder) {
-    auto translator = std::make_unique<QTranslator>();
+    std::unique_ptr<QTranslator> translator = std::make_unique<QtChineseTranslation>();
     if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder) ||
         !QCoreApplication::installTranslator(translator.get()))
         return nullptr;
     return translator;
+}
+
+void useChineseLocale() {
+    // Only Qt reads the locale from these here: the C library has taken the
+    // desktop's own before, and children started later get it back.
+    const char* const names[] = {"LC_ALL", "LANGUAGE"};
+    std::optional<QByteArray> desktop[std::size(names)];
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (qEnvironmentVariableIsSet(names[i]))
+            desktop[i] = qgetenv(names[i]);
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    qputenv("LANGUAGE", "zh_CN");
+    (void)QLocale::system();
+    for (size_t i = 0; i < std::size(names); ++i) {
+        if (desktop[i])
+            qputenv(names[i], *desktop[i]);
+        else
+            qunsetenv(names[i]);
+    }
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 int CMainApp::InitInstance() {

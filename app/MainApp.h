@@ -26,9 +26,16 @@ class QTranslator;
 class QWidget;
 
 // Qt's own texts (file dialogs, print preview, a text field's menu) in
-// Chinese: qtbase_zh_CN from folder, installed on the application. Null when
-// the file is missing; the program then goes on with Qt's English texts.
+// Chinese: qtbase_zh_CN from folder, with the few file-dialog texts it lacks,
+// installed on the application. Null when the file is missing; the program
+// then goes on with Qt's English texts.
 std::unique_ptr<QTranslator> installQtTranslation(const QString& folder);
+
+// The program speaks Chinese whatever the desktop's language: every date and
+// number Qt formats, by default or as the desktop's (file dialogs), is
+// Chinese. Before the QApplication is made: Qt reads the desktop's locale
+// once, at its first use.
+void useChineseLocale();
 
 class CMainApp : public QObject {
     Q_OBJECT

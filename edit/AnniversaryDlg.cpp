@@ -46,7 +46,6 @@ CAnniversaryDlg::CAnniversaryDlg(QWidget* parent)
     limitGbkBytes(m_note, 40);
     setResourceId(m_ok, 1);
     setResourceId(m_pick, kPickId);
-    m_pick->setAutoDefault(false);
     m_type->addItem(toQString(kSolarType));
     m_type->addItem(toQString(kLunarType));
     auto* cancel = new QPushButton(toQString("取  消"), this);

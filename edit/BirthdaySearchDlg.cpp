@@ -61,7 +61,6 @@ CBirthdaySearchDlg::CBirthdaySearchDlg(QWidget* parent) : QDialog(parent) {
     auto button = [this](const char* text, int id) {
         auto* b = new QPushButton(toQString(text), this);
         setResourceId(b, id);
-        b->setAutoDefault(false);
         return b;
     };
     QPushButton* startToday = button("今天", kStartToday);

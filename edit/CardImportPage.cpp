@@ -10,6 +10,7 @@
 #include "lists/CardListModel.h"
 #include "lists/GfxColumnManager.h"
 #include "lists/GfxListCtrl.h"
+#include "lists/TreeBranches.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -305,7 +306,7 @@ void CCardImportPage::buildControls() {
     m_folderLabel = new QLabel(toQString("选择文件夹："), this);
     setResourceId(m_folderLabel, kFolderLabel);
     left->addWidget(m_folderLabel);
-    m_tree = new QTreeWidget(this);
+    m_tree = new CBranchTreeWidget(false, this);
     setResourceId(m_tree, m_kind.treeId);
     m_tree->setHeaderHidden(true);
     left->addWidget(m_tree, 1);

@@ -306,6 +306,11 @@ void limitGbkBytes(CTextBox* box, int maxBytes) {
     });
 }
 
+bool leavesTheBox(const QEvent* event) {
+    return event->type() == QEvent::FocusOut &&
+           static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+}
+
 std::string textOf(const QLineEdit* edit) {
     return fromQString(edit->text());
 }
@@ -363,7 +368,6 @@ QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout, const char* okT
     ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取 消"), dialog);
     setResourceId(cancel, IDCANCEL);
-    cancel->setAutoDefault(false);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);

@@ -10,6 +10,7 @@ class CTextBox;
 class QBoxLayout;
 class QComboBox;
 class QDialog;
+class QEvent;
 class QPushButton;
 class QLineEdit;
 class QPlainTextEdit;
@@ -38,6 +39,11 @@ QString shownLimitNote(const QWidget* box);
 // Sorts texts in the program's text order (pinyin for Han characters), the
 // order of every sorted list the user reads.
 void sortInTextOrder(std::vector<std::string>& items);
+
+// True for a focus loss that leaves the box: a popup over it (its own menu)
+// takes the focus for a while and gives it back, so checks of what was typed
+// wait for the real move.
+bool leavesTheBox(const QEvent* event);
 
 std::string textOf(const QLineEdit* edit);
 std::string textOf(const QPlainTextEdit* edit);

@@ -288,7 +288,6 @@ CLunarDatePicker::CLunarDatePicker(QWidget* parent) : QWidget(parent) {
         m_month->addItem(toQString(lunarMonthText(m, false)));
     m_today = new QPushButton(toQString("今天"), this);
     setResourceId(m_today, kTodayId);
-    m_today->setAutoDefault(false);
     // The picker's face is its own and the calendar's; the boxes and the
     // button keep the dialog's.
     for (QWidget* child : std::initializer_list<QWidget*>{m_year, m_month, m_today})

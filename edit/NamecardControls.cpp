@@ -41,7 +41,6 @@ const ValueListTexts kImTexts = {"增加[即时通信]",
 QPushButton* button(QWidget* parent, int id, const char* text) {
     auto* b = new QPushButton(toQString(text), parent);
     setResourceId(b, id);
-    b->setAutoDefault(false);
     return b;
 }
 

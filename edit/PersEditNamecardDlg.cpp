@@ -356,8 +356,7 @@ void CPersEditNamecardDlg::StoreControls() {
 bool CPersEditNamecardDlg::eventFilter(QObject* watched, QEvent* event) {
     // A popup over the name (its context menu) leaves the name where it is:
     // only a real move of the focus leaves it.
-    if (watched == m_name && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    if (watched == m_name && leavesTheBox(event))
         onNameLeft();
     return CEditPage::eventFilter(watched, event);
 }

@@ -358,7 +358,7 @@ void CPersEditPrivacyDlg::onChangeLunarYear() {
 }
 
 bool CPersEditPrivacyDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut)
+    if (leavesTheBox(event))
         if (auto* edit = qobject_cast<QLineEdit*>(watched))
             checkDatePart(edit);
     return CEditPage::eventFilter(watched, event);

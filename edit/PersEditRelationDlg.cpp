@@ -23,13 +23,6 @@
 
 namespace {
 
-std::string fill(const char* pattern, const std::string& caption) {
-    std::string out = pattern;
-    for (size_t at; (at = out.find("%s")) != std::string::npos;)
-        out.replace(at, 2, caption);
-    return out;
-}
-
 // Selects the entry equal to text ignoring case, or puts text at the top.
 void selectNoCaseOrInsert(QComboBox* box, const std::string& text) {
     for (int i = 0; i < box->count(); ++i) {
@@ -178,8 +171,10 @@ void CPersEditRelationDlg::OnInitPage() {
     for (size_t i = 0; i < 3; ++i) {
         const std::string caption = customCaption(i);
         m_customLabels[i]->setText(toQString(caption));
-        m_categoryEdits[3 + i]->setToolTip(toQString(fill(kCustomTip, caption)));
-        m_categoryButtons[3 + i]->setToolTip(toQString(fill(kCustomButtonTip, caption)));
+        m_categoryEdits[3 + i]->setToolTip(
+            toQString(gbk::format(kCustomTip, caption.c_str(), caption.c_str())));
+        m_categoryButtons[3 + i]->setToolTip(
+            toQString(gbk::format(kCustomButtonTip, caption.c_str())));
     }
     for (size_t i = 0; i < 3; ++i) {
         m_categoryEdits[i]->setToolTip(toQString(kCategories[i].tip));
@@ -215,7 +210,8 @@ void CPersEditRelationDlg::OnPickCategory(size_t index) {
     const Category& c = kCategories[index];
     CMultiSelectDlg dlg(m_context, this);
     dlg.m_nKind = c.kind;
-    dlg.m_strCaption = index >= 3 ? fill(c.prompt, customCaption(index - 3)) : c.prompt;
+    dlg.m_strCaption =
+        index >= 3 ? gbk::format(c.prompt, customCaption(index - 3).c_str()) : c.prompt;
     dlg.m_strValue = textOf(m_categoryEdits[index]);
     if (dlg.DoModal() != QDialog::Accepted)
         return;

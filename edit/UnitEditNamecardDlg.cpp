@@ -219,7 +219,7 @@ void CUnitEditNamecardDlg::StoreControls() {
 }
 
 bool CUnitEditNamecardDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_name && event->type() == QEvent::FocusOut)
+    if (watched == m_name && leavesTheBox(event))
         onNameLeft();
     return CEditPage::eventFilter(watched, event);
 }

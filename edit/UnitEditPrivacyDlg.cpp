@@ -22,13 +22,6 @@
 
 namespace {
 
-std::string fillCaption(const char* pattern, const std::string& caption) {
-    std::string out = pattern;
-    for (size_t at; (at = out.find("%s")) != std::string::npos;)
-        out.replace(at, 2, caption);
-    return out;
-}
-
 const char kUnitCustomTip[] = "%s(通过菜单[设置]-[选项]可修改显示标签,如'%s'可修改为'专家分类')";
 const char kUnitCustomButtonTip[] = "选择%s,可多选(通过菜单[设置]-[可选项设置]可增删)";
 
@@ -149,8 +142,10 @@ void CUnitEditPrivacyDlg::OnInitPage() {
     for (size_t i = 0; i < 3; ++i) {
         const std::string caption = customCaption(i);
         m_customLabels[i]->setText(toQString(caption));
-        m_categoryEdits[4 + i]->setToolTip(toQString(fillCaption(kUnitCustomTip, caption)));
-        m_categoryButtons[4 + i]->setToolTip(toQString(fillCaption(kUnitCustomButtonTip, caption)));
+        m_categoryEdits[4 + i]->setToolTip(
+            toQString(gbk::format(kUnitCustomTip, caption.c_str(), caption.c_str())));
+        m_categoryButtons[4 + i]->setToolTip(
+            toQString(gbk::format(kUnitCustomButtonTip, caption.c_str())));
     }
     for (size_t i = 0; i < 4; ++i) {
         m_categoryEdits[i]->setToolTip(toQString(kCategories[i].tip));
@@ -180,7 +175,8 @@ void CUnitEditPrivacyDlg::OnPickCategory(size_t index) {
     const Category& c = kCategories[index];
     CMultiSelectDlg dlg(m_context, this);
     dlg.m_nKind = c.kind;
-    dlg.m_strCaption = index >= 4 ? fillCaption(c.prompt, customCaption(index - 4)) : c.prompt;
+    dlg.m_strCaption =
+        index >= 4 ? gbk::format(c.prompt, customCaption(index - 4).c_str()) : c.prompt;
     dlg.m_strValue = textOf(m_categoryEdits[index]);
     if (dlg.DoModal() != QDialog::Accepted)
         return;

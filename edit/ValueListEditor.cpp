@@ -196,6 +196,8 @@ void CValueListEditor::onDelete() {
         return;
     }
     delete m_list->takeItem(row);
+    // The list hands the selection on to the next item: none the user chose.
+    m_list->clearSelection();
 }
 
 void CValueListEditor::onModify() {

@@ -43,7 +43,7 @@ QTreeWidgetItem* topAncestor(QTreeWidgetItem* item) {
 
 } // namespace
 
-CFolderTree::CFolderTree(QWidget* parent) : CNavigationTree(parent) {
+CFolderTree::CFolderTree(QWidget* parent) : CNavigationTree(parent, true) {
     setObjectName(QStringLiteral("folderTree"));
     useImages(IDB_FOLDER_IMAGES);
 }

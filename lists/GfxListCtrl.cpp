@@ -1148,7 +1148,14 @@ int CGfxListCtrl::InsertRow(int index, int64_t itemData) {
 }
 
 bool CGfxListCtrl::DeleteRow(int index) {
-    return m_model->removeRowAt(index);
+    // The view hands the selection of a deleted current row on to the next
+    // row: a list selects no row the user did not choose.
+    const bool handsOn = selectionMode() == SingleSelection && currentIndex().row() == index;
+    if (!m_model->removeRowAt(index))
+        return false;
+    if (handsOn)
+        selectionModel()->clearSelection();
+    return true;
 }
 
 void CGfxListCtrl::SetRows(std::vector<int64_t> itemData) {

@@ -20,8 +20,9 @@ const NavigationFields& navigationFields(int pageKind) {
     return pageKind == 1 ? unit : pers;
 }
 
-CNavigationTree::CNavigationTree(QWidget* parent)
-    : QTreeWidget(parent), m_mouse(*this, [this](QTreeWidgetItem* item) { OnClick(item); }) {
+CNavigationTree::CNavigationTree(QWidget* parent, bool lines)
+    : CBranchTreeWidget(lines, parent),
+      m_mouse(*this, [this](QTreeWidgetItem* item) { OnClick(item); }) {
     new CKeyUpWatch(this, [this] { OnKeyUp(); });
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -159,11 +160,6 @@ void CNavigationTree::mouseReleaseEvent(QMouseEvent* event) {
 void CNavigationTree::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!m_mouse.doubleClick(event))
         event->accept();
-}
-
-void CNavigationTree::drawBranches(QPainter* painter, const QRect& rect,
-                                   const QModelIndex& index) const {
-    drawTreeBranches(painter, rect, index, *this, true);
 }
 
 void CNavigationTree::contextMenuEvent(QContextMenuEvent* event) {

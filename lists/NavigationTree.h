@@ -6,6 +6,7 @@
 // selected item), once however long the key was held; selecting an item from
 // code runs no filter.
 #include "data/CardList.h"
+#include "lists/TreeBranches.h"
 #include "lists/TreeMouse.h"
 #include "res/ImageList.h"
 
@@ -70,10 +71,11 @@ struct NavigationFields {
 };
 const NavigationFields& navigationFields(int pageKind);
 
-class CNavigationTree : public QTreeWidget {
+// The folder tree alone has lines between its items; every tree has buttons.
+class CNavigationTree : public CBranchTreeWidget {
     Q_OBJECT
 public:
-    explicit CNavigationTree(QWidget* parent = nullptr);
+    explicit CNavigationTree(QWidget* parent = nullptr, bool lines = false);
 
     // 1 the company card page, any other value the personal card page.
     int m_nPageKind = 0;
@@ -144,8 +146,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void drawBranches(QPainter* painter, const QRect& rect,
-                      const QModelIndex& index) const override;
 
     const NavigationHost* m_host = nullptr;
     CCardListView* m_view = nullptr;

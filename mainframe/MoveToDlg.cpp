@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
+#include "lists/TreeBranches.h"
 #include "lists/TreeWidgetFolderTree.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
@@ -40,10 +41,10 @@ void setIcons(QTreeWidgetItem* item, const QIcon& icon) {
 
 // A tree of one selected node: a click or Space with Ctrl held selects the
 // node as without it, and a click beside the nodes changes nothing; once a
-// node is selected, one stays selected.
-class SingleNodeTree : public QTreeWidget {
+// node is selected, one stays selected. Buttons, no lines.
+class SingleNodeTree : public CBranchTreeWidget {
 public:
-    using QTreeWidget::QTreeWidget;
+    explicit SingleNodeTree(QWidget* parent) : CBranchTreeWidget(false, parent) {}
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,

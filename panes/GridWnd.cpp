@@ -113,6 +113,10 @@ void CGridWndBase::updateGeometries() {
     m_corner->raise();
 }
 
+CRowTableView::CRowTableView(QWidget* parent) : QTableView(parent) {
+    setTabKeyNavigation(false);
+}
+
 QModelIndex CRowTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const int rows = model() ? model()->rowCount() : 0;
     if ((action != MoveHome && action != MoveEnd) || rows == 0)

@@ -42,11 +42,13 @@ void paintEmptyHeaderCell(QWidget* widget, QPainter& painter, const QRect& rect)
 // End go to the first and the last row (with Shift selecting to there), not
 // to the first and the last column of the current one. A key that moves to
 // another row scrolls the list up or down only: the sideways scroll stays
-// where the user left it, even with the current column out of view.
+// where the user left it, even with the current column out of view. Tab and
+// Shift+Tab leave the list for the next or the previous control, as they
+// leave a list control, instead of walking its cells.
 class CRowTableView : public QTableView {
     Q_OBJECT
 public:
-    explicit CRowTableView(QWidget* parent = nullptr) : QTableView(parent) {}
+    explicit CRowTableView(QWidget* parent = nullptr);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

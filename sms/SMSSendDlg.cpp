@@ -137,7 +137,6 @@ std::vector<std::pair<int, int>> digitRuns(const QString& text) {
 QPushButton* button(QWidget* parent, int id, const char* text, const char* tip = nullptr) {
     auto* b = new QPushButton(toQString(text), parent);
     setResourceId(b, id);
-    b->setAutoDefault(false);
     if (tip)
         b->setToolTip(toQString(tip));
     return b;

@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,6 +119,61 @@ TEST_F(EditSheetsTest, TheDuplicateNameNoticeComesWhenTheNameIsLeftNotAtAPopup) 
     QTest::keyClick(name, Qt::Key_Tab);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, "个人名片姓名[张三]已存在,请确认该名片是否为重名名片!");
+}
+
+// A right click in a checked box opens the box's menu and checks nothing; the
+// check comes when the focus leaves the box.
+TEST_F(EditSheetsTest, ARightClickInACheckedBoxIsNoFocusLoss) {
+    ScriptedMessageBoxes boxes;
+    boxes.answer(msgbox::IdOk);
+    // Right-clicks the box, closing the menu it opens; true when a menu opened.
+    const auto rightClick = [](QLineEdit* box) {
+        const QPoint at = box->rect().center();
+        QTest::mousePress(box, Qt::RightButton, {}, at);
+        // The window system's request for the menu, where the press made none.
+        if (!QApplication::activePopupWidget()) {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+            QApplication::sendEvent(box, &request);
+        }
+        QApplication::processEvents();
+        QWidget* menu = QApplication::activePopupWidget();
+        if (menu)
+            menu->close();
+        QTest::mouseRelease(box, Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        return menu != nullptr;
+    };
+
+    CUnitEditSheet unit(context(), "增加单位名片");
+    unit.SetMode(1);
+    unit.show();
+    QApplication::setActiveWindow(&unit);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&unit));
+    auto* name = findByResourceId<QLineEdit>(&unit, IDC_UN_NAME);
+    name->setFocus();
+    name->setText(toQString("甲公司"));
+    EXPECT_TRUE(rightClick(name));
+    EXPECT_TRUE(boxes.calls().empty());
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "单位名片名称[甲公司]已存在,请确认该名片是否为重名名片!");
+    unit.close();
+
+    CPersEditSheet pers(context(), "增加个人名片");
+    pers.SetMode(1);
+    pers.show();
+    auto* page = pers.pageByCaption("生活隐私");
+    pers.tabs()->setCurrentWidget(page);
+    QApplication::setActiveWindow(&pers);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pers));
+    auto* year = findByResourceId<QLineEdit>(page, CPersEditPrivacyDlg::kSolarYearId);
+    year->setFocus();
+    QTest::keyClicks(year, QStringLiteral("2060"));
+    EXPECT_TRUE(rightClick(year));
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    QTest::keyClick(year, Qt::Key_Tab);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, "公历生日中[年]输入错误(1901-2050), 请修改");
 }
 
 // The boxes of the name-card and company privacy pages take what a drop-down

@@ -36,6 +36,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <span>
 
 namespace {
@@ -330,6 +331,37 @@ TEST_F(FieldListWalk, TabLeavesTheListFromAnOpenDropDown) {
         EXPECT_EQ(list->currentIndex().row(), row);
         EXPECT_EQ(values(), before);
     }
+}
+
+// The preview is a list as the field list is: Tab leaves it for the next
+// control, so the keys reach 上一步, 完成 and 取消; Shift+Tab goes back.
+TEST_F(FieldListWalk, TabWalksPastThePreviewToTheButtons) {
+    openFields("姓名,单位名称,移动电话,电子邮件");
+    QWidget* preview = sheet->fieldPage().preview();
+    list->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), preview);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), preview);
+    // Round the page back to the list.
+    std::set<QWidget*> reached;
+    for (int i = 0; i < 10 && QApplication::focusWidget() != list; ++i) {
+        key(Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_FALSE(reached.count(preview)) << "Tab stays in the preview";
+    for (int id : {ID_WIZBACK, ID_WIZFINISH, IDCANCEL})
+        EXPECT_TRUE(reached.count(button(id))) << id;
+    // Shift+Tab from the preview's first cell leaves it too.
+    preview->setFocus(Qt::TabFocusReason);
+    auto* view = static_cast<QAbstractItemView*>(preview);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {

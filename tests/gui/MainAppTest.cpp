@@ -17,6 +17,7 @@
 #include "data/SettingsStore.h"
 #include "data/StoreKeys.h"
 #include "edit/CardImportSheet.h"
+#include "edit/EditOtherDlg.h"
 #include "edit/EditResource.h"
 #include "lists/CardListView.h"
 #include "lists/FolderTree.h"
@@ -52,17 +53,20 @@
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/Outcome.h"
 #include "tests/support/SealedFolder.h"
+#include "tests/support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -81,10 +85,12 @@
 #include <QToolBox>
 #include <QToolTip>
 #include <QTranslator>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -1876,6 +1882,44 @@ TEST(QtTranslationTest, ChineseWhenInstalledAndAMissingFileStopsNothing) {
     EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"),
               QStringLiteral("File &name:"));
+}
+
+// Whatever the desktop's language (the suite runs under LANG=C.UTF-8 too),
+// dates come out in Chinese: the record dialog's long date and the file
+// dialogs' list, whose type column is Chinese too.
+TEST(ChineseLocaleTest, DatesAndFileDialogsSpeakChineseWhateverTheDesktop) {
+    const QDate day(2026, 12, 15);
+    EXPECT_EQ(QLocale().toString(day, QLocale().dateFormat(QLocale::LongFormat)),
+              QStringLiteral("2026年12月15日星期二"));
+    EXPECT_EQ(QLocale::system().toString(day.startOfDay(), QLocale::ShortFormat),
+              QStringLiteral("2026/12/15 00:00"));
+
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "qt6-translations-l10n is not installed";
+    const auto translation = installQtTranslation(folder);
+    ASSERT_NE(translation, nullptr);
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    QFile file(QString::fromStdString((dir.path() / "a.txt").string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(day.startOfDay(), QFileDevice::FileModificationTime));
+    file.close();
+    // The attachment page's open dialog, as "+" shows it.
+    const std::unique_ptr<QFileDialog> dialog = CEditOtherPage::attachmentFileDialog(nullptr);
+    dialog->setDirectory(QString::fromStdString(dir.path().string()));
+    dialog->show();
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const auto cell = [view](const char* name, int column) {
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            if (view->model()->index(r, 0, root).data().toString() == QLatin1String(name))
+                return view->model()->index(r, column, root).data().toString();
+        return QString();
+    };
+    QTRY_COMPARE(cell("sub", 2), QStringLiteral("文件夹"));
+    EXPECT_EQ(cell("a.txt", 3), QStringLiteral("2026/12/15 00:00"));
 }
 
 // Started on a folder of its own, the program's launchers name that folder.

@@ -1,8 +1,10 @@
 // The navigation trees of the card pages on small collections: which cards
 // each item lists, and what the folder commands do to the tree and the cards.
+#include "app/C3LArrayDlg.h"
 #include "data/CardList.h"
 #include "data/FolderPathList.h"
 #include "data/ThreeLevelArray.h"
+#include "edit/CardImportSheet.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
 #include "lists/FolderTree.h"
@@ -10,6 +12,7 @@
 #include "lists/RelationTree.h"
 #include "lists/SMSFolderTree.h"
 #include "lists/SysFolderTree.h"
+#include "mainframe/MoveToDlg.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
@@ -24,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -104,7 +108,7 @@ protected:
         }
         return names;
     }
-    static QTreeWidgetItem* find(QTreeWidget& tree, std::initializer_list<const char*> path) {
+    static QTreeWidgetItem* find(QTreeWidget& tree, const std::vector<const char*>& path) {
         QTreeWidgetItem* item = nullptr;
         for (const char* name : path) {
             QTreeWidgetItem* next = nullptr;
@@ -926,6 +930,117 @@ TEST_F(NavigationTreesTest, TreesDrawTheirOwnLinesAndBoxesInEveryStyle) {
             EXPECT_EQ(image.pixelColor(cx, cy), QColor(Qt::black)) << "the box's sign";
             EXPECT_EQ(image.pixelColor(cx, cy - 2), QColor(Qt::black)) << "a plus: closed";
             t.tree->hide();
+            t.tree->setStyle(nullptr);
+        }
+    }
+}
+
+// Every tree draws its branch area itself, in every skin: a "+" box before a
+// closed item with sub-items, and dotted lines only in the trees made with
+// lines (the folder tree and the region editor's); the others draw nothing
+// before an item without sub-items.
+TEST_F(NavigationTreesTest, EveryTreeDrawsBoxesAndLinesOnlyWhereItHasLines) {
+    for (const char* path : {"A.B", "C", "D"})
+        persFolders.Add(path);
+    regions.AddLevel1("中国");
+    regions.AddLevel1("日本");
+    regions.AddLevel1("美国");
+    regions.AddLevel2("中国", "北京市");
+    regions.AddLevel3("中国", "北京市", "东城区");
+    regions.AddLevel2("中国", "上海市");
+    choices[std::string(relationRoots(0)[1].section)] = {"甲", "乙"};
+    const QColor grey(128, 128, 128);
+    struct Look {
+        int grey = 0, other = 0;
+        bool plus = false;
+    };
+    // The branch area of item's row as the tree draws it.
+    const auto lookOf = [&](QTreeWidget& tree, QTreeWidgetItem* item) {
+        const QImage image = tree.viewport()->grab().toImage();
+        const QRect row = tree.visualItemRect(item);
+        const QColor base = tree.palette().color(QPalette::Base);
+        Look look;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 0; x < row.left(); ++x) {
+                const QColor at = image.pixelColor(x, y);
+                look.grey += at == grey;
+                look.other += at != grey && at != base;
+            }
+        int depth = 0;
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            ++depth;
+        const int cx = depth * tree.indentation() + tree.indentation() / 2;
+        const int cy = row.top() + row.height() / 2;
+        look.plus = image.pixelColor(cx - 4, cy) == grey &&
+                    image.pixelColor(cx, cy) == QColor(Qt::black) &&
+                    image.pixelColor(cx, cy - 2) == QColor(Qt::black);
+        return look;
+    };
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
+        ASSERT_NE(style, nullptr) << styleName;
+        auto sys = make<CSysFolderTree>();
+        auto folders = make<CFolderTree>();
+        auto relation = make<CRelationTree>();
+        auto region = make<CRegionTree>();
+        bool modified = false;
+        C3LArrayDlg editor("修改地区分类:", 3, regions, modified, "/nonexistent/Velmoran.SYS");
+        CMoveToDlg moveTo(nullptr, {{&persFolders, &unitFolders, nullptr}, {}, &regions});
+        moveTo.SetMode(1, 2);
+        CardImportSources pickSources;
+        pickSources.folders = {&persFolders, &unitFolders};
+        CCardImportSheet picker("请选择人脉:", nullptr, 0, pickSources);
+        picker.SetPersCardList(&pers);
+        picker.SetMode(2);
+        const struct {
+            const char* name;
+            QWidget* window;
+            QTreeWidget* tree;
+            bool lines;
+            std::vector<const char*> leaf, parent;
+        } trees[] = {
+            {"常用操作", sys.get(), sys.get(), false, {"[回收站]"}, {}},
+            {"文件夹", folders.get(), folders.get(), true, {"C"}, {"A"}},
+            {"我的人脉", relation.get(), relation.get(), false, {}, {}},
+            {"地区分类", region.get(), region.get(), false, {}, {}},
+            {"地区分类设置", &editor, editor.tree(), true, {"日本"}, {"中国"}},
+            {"移动到", &moveTo, moveTo.tree(), false, {"文件夹", "C"}, {"地区分类"}},
+            {"请选择人脉", &picker, picker.persPage().tree(), false, {}, {}},
+        };
+        for (const auto& t : trees) {
+            SCOPED_TRACE(std::string(styleName) + " " + t.name);
+            t.tree->setStyle(style.get());
+            t.window->resize(std::max(t.window->width(), 240), 300);
+            t.window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(t.window));
+            t.tree->clearSelection();
+            t.tree->setCurrentItem(nullptr);
+            // A leaf with an item above it, and a closed item with sub-items.
+            QTreeWidgetItem* leaf = t.leaf.empty() ? nullptr : find(*t.tree, t.leaf);
+            QTreeWidgetItem* parent = t.parent.empty() ? nullptr : find(*t.tree, t.parent);
+            for (QTreeWidgetItemIterator it(t.tree); *it && (!leaf || !parent); ++it) {
+                QTreeWidgetItem* item = *it;
+                const bool shown = !item->parent() || item->parent()->isExpanded();
+                // Sub-items filled as the item opens show their box before.
+                const bool subItems = item->childCount() > 0 || item->childIndicatorPolicy() ==
+                                                                    QTreeWidgetItem::ShowIndicator;
+                if (!leaf && shown && !subItems &&
+                    (item->parent() || t.tree->indexOfTopLevelItem(item) > 0))
+                    leaf = item;
+                if (!parent && shown && subItems && !item->isExpanded())
+                    parent = item;
+            }
+            ASSERT_NE(leaf, nullptr);
+            const Look atLeaf = lookOf(*t.tree, leaf);
+            EXPECT_EQ(atLeaf.grey > 0, t.lines);
+            if (!t.lines) {
+                EXPECT_EQ(atLeaf.other, 0);
+            }
+            if (t.tree != sys.get()) {
+                ASSERT_NE(parent, nullptr);
+                EXPECT_TRUE(lookOf(*t.tree, parent).plus) << "a closed item's + box";
+            }
+            t.window->hide();
             t.tree->setStyle(nullptr);
         }
     }

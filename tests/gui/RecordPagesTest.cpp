@@ -10,6 +10,7 @@
 #include "edit/EditOtherDlg.h"
 #include "edit/EditResource.h"
 #include "edit/InputInfoDlg.h"
+#include "edit/PersEditNamecardDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
 #include "edit/PersEditRelationItsDlg.h"
 #include "edit/PersEditSheet.h"
@@ -32,6 +33,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -682,6 +684,50 @@ TEST_F(RecordPagesTest, AttachmentPagesCarryTheirIdsTextsTipsAndColumns) {
             EXPECT_EQ(boxes.calls()[i].buttons, msgbox::Buttons::Ok);
         }
     }
+}
+
+// A delete leaves no row selected: a second "-" asks for a row instead of
+// deleting one the user never chose.
+TEST_F(RecordPagesTest, ASecondMinusAsksForARow) {
+    ScriptedMessageBoxes boxes;
+    CPersCard pers;
+    pers.SetField(PF_NAME, "张三");
+    pers.SetField(PF_EMAIL, "a@x.cn ;b@x.cn ;c@x.cn");
+    pers.SetField(PF_ATTACHMENTS, joinAttachments({{"a.txt", "甲", "20260101"},
+                                                   {"b.txt", "乙", "20260102"},
+                                                   {"c.txt", "丙", "20260103"}}));
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(pers);
+    sheet.show();
+
+    QWidget* namecard = sheet.namecardPage();
+    auto* emails = findByResourceId<QListWidget>(namecard, IDC_PN_EMAILS);
+    ASSERT_EQ(emails->count(), 3);
+    QTest::mouseClick(emails->viewport(), Qt::LeftButton, {},
+                      emails->visualItemRect(emails->item(0)).center());
+    auto* removeEmail = findByResourceId<QPushButton>(namecard, IDC_PN_EMAIL_DEL);
+    removeEmail->click();
+    EXPECT_EQ(emails->count(), 2);
+    EXPECT_TRUE(emails->selectedItems().isEmpty());
+    removeEmail->click();
+    EXPECT_EQ(emails->count(), 2);
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls().back().text, "请选中需要删除的电子邮件!");
+
+    CEditOtherPage* other = open<CPersEditOtherDlg>(sheet);
+    CReportListCtrl* files = other->list();
+    ASSERT_EQ(files->GetRowCount(), 3);
+    const QModelIndex first = files->model()->index(0, CEditOtherPage::kColDescription);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(first).center());
+    auto* removeFile = findByResourceId<QPushButton>(other, 1153);
+    boxes.answer(msgbox::IdYes);
+    removeFile->click();
+    EXPECT_EQ(files->GetRowCount(), 2);
+    EXPECT_LT(files->FirstSelectedRow(), 0);
+    removeFile->click();
+    EXPECT_EQ(files->GetRowCount(), 2);
+    EXPECT_EQ(boxes.calls().back().text, "请选中需要删除的附件文件.");
 }
 
 TEST_F(RecordPagesTest, AttachmentsFollowTheFolderRuleAndTheDescriptionRuleOfEachSheet) {

@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -228,6 +229,45 @@ TEST_F(RegionEditorTest, CancelLeavesTheRegionTree) {
     dlg->reject();
     EXPECT_FALSE(modified);
     EXPECT_EQ(regions.JoinLevel1(';'), " 中国 ;(所有@);Japan");
+}
+
+// Enter acts on the push button that has the focus, as a dialog's buttons do
+// on the desktop; the save button only when no push button has it.
+TEST_F(RegionEditorTest, EnterPressesTheFocusedButton) {
+    auto dlg = open();
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    dlg->tree()->setCurrentItem(at(*dlg, {1}));
+    auto* remove = findByResourceId<QPushButton>(dlg.get(), C3LArrayDlg::IDC_DELETE);
+    remove->setFocus();
+    boxes.answer(msgbox::IdYes);
+    QTest::keyClick(remove, Qt::Key_Return);
+    EXPECT_EQ(lastBox(), "你确认需要删除国家/地区[Japan]吗,请确认(Y/N)");
+    EXPECT_EQ(outline(*dlg), "中国(北京市,广东省(广州,深圳))");
+    EXPECT_TRUE(dlg->isVisible());
+
+    // 取 消 pressed and released off it keeps the focus.
+    auto* cancel = findByResourceId<QPushButton>(dlg.get(), IDCANCEL);
+    QTest::mousePress(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    QTest::mouseMove(dlg.get(), dlg->rect().center());
+    QTest::mouseRelease(cancel, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+    QTest::keyClick(cancel, Qt::Key_Enter);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_FALSE(modified);
+    EXPECT_EQ(regions.JoinLevel1(';'), " 中国 ;(所有@);Japan");
+
+    auto again = open();
+    again->show();
+    QApplication::setActiveWindow(again.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(again.get()));
+    again->tree()->setFocus();
+    QTest::keyClick(again->tree(), Qt::Key_Return);
+    EXPECT_EQ(again->result(), QDialog::Accepted);
+    EXPECT_TRUE(modified);
 }
 
 TEST_F(RegionEditorTest, DefaultsComeFromTheDefaultsFileThenTheBuiltInTable) {

@@ -22,6 +22,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "tests/support/Deadline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -691,6 +692,54 @@ TEST_F(RelationPagesTest, DeleteAsksByKindAndViewOnlyKeepsOnlyV) {
         EXPECT_FALSE(findByResourceId<QPushButton>(page, id)->isEnabled());
     EXPECT_TRUE(findByResourceId<QPushButton>(page, CPersEditRelationItsDlg::kViewId)->isEnabled());
     EXPECT_EQ(rows(page).size(), 3u);
+}
+
+// A custom category name is the user's own text: a "%s" or "%" in it is shown
+// as typed in the tips and the picker's title, and the pages open.
+TEST_F(RelationPagesTest, CustomCategoryNamesWithPercentSignsOpenTheirPages) {
+    ScriptedMessageBoxes boxes;
+    for (const char* name : {"%s", "a%s", "50%d%%"}) {
+        SCOPED_TRACE(name);
+        const Deadline deadline(20);
+        const std::string tip = std::string(name) + "(通过菜单[设置]-[选项]可修改显示标签,如'" +
+                                name + "'可修改为'专家分类')";
+        const std::string buttonTip =
+            std::string("选择") + name + ",可多选(通过菜单[设置]-[可选项设置]可增删)";
+        const std::string title = std::string("请选择[") + name + "],允许多选:";
+        ModalScript script;
+        script.on(CMultiSelectDlg::kDialogId, [&](QWidget* d) {
+            EXPECT_EQ(fromQString(d->windowTitle()), title);
+            ModalScript::click(d, IDCANCEL);
+        });
+
+        CAppSettings& settings = m_session.settingsStore().settings;
+        settings.PersMyClass[0] = name;
+        settings.UnitMyClass[0] = name;
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        auto* page = open<CPersEditRelationDlg>(sheet);
+        EXPECT_EQ(fromQString(findByResourceId<QLineEdit>(page, 1034)->toolTip()), tip);
+        auto* pick = findByResourceId<QPushButton>(page, 1077);
+        EXPECT_EQ(fromQString(pick->toolTip()), buttonTip);
+        QTimer::singleShot(0, pick, [pick] { pick->click(); });
+        runModal(script);
+
+        CUnitCard company;
+        company.SetField(UF_NAME, "甲公司");
+        CUnitEditSheet unitSheet(context(), "修改单位名片");
+        unitSheet.SetMode(2);
+        unitSheet.LoadFromCard(company);
+        unitSheet.show();
+        unitSheet.tabs()->setCurrentIndex(1);
+        EXPECT_EQ(fromQString(findByResourceId<QLineEdit>(&unitSheet, 1352)->toolTip()), tip);
+        auto* unitPick = findByResourceId<QPushButton>(&unitSheet, 1078);
+        EXPECT_EQ(fromQString(unitPick->toolTip()), buttonTip);
+        QTimer::singleShot(0, unitPick, [unitPick] { unitPick->click(); });
+        runModal(script);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // One QApplication for the whole GUI suite; the profile (QSettings) and the
 // standard folders go to Qt's test locations, never the user's own.
 #include "Pallix/src/GbkText.h"
+#include "app/MainApp.h"
 #include "platform/HttpClient.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/MessageBox.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
         unsetenv("XDG_DESKTOP_DIR");
     }
     QStandardPaths::setTestModeEnabled(true);
+    // The suite speaks the program's language, whatever the machine's.
+    useChineseLocale();
     QApplication app(argc, argv);
     // A real box would wait for a click that never comes: a test that did not
     // script its boxes fails instead of hanging.
