@@ -14,7 +14,7 @@ namespace panepaths {
 
 bool openAttachment(const std::filesystem::path& attachmentFolder,
                     const std::filesystem::path& photoFolder, std::string_view file, bool outside,
-                    QWidget* parent) {
+                    QWidget* parent, bool askOutside) {
     const Target t = resolveAttachment(attachmentFolder, photoFolder, file, outside);
     const auto warn = [&](const std::string& text) {
         showMessageBox(text + "\n[" + t.shown + "]", "提示", msgbox::Icon::Warning,
@@ -29,7 +29,8 @@ bool openAttachment(const std::filesystem::path& attachmentFolder,
                     (t.program.empty() ? std::string("程序") : t.program) +
                     ",打开它会运行其中的程序.");
     case Verdict::AskOutside:
-        if (showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
+        if (askOutside &&
+            showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
                            "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
                            parent) != msgbox::IdYes)
             return false;

@@ -1188,6 +1188,47 @@ TEST_F(RecordPagesTest, AddModifyDeleteAndTheFiftyFirstAttachment) {
     EXPECT_EQ(page->list()->GetRowCount(), 50);
 }
 
+// "+" takes a typed name of a file that is not there (the copy at the
+// confirmation says so); a file just chosen with "+" opens without the
+// question a file outside the folders gets.
+TEST_F(RecordPagesTest, AddTakesATypedNameAndOpensTheChosenFileWithoutAsking) {
+    std::vector<QUrl> opened;
+    const auto previous = shellopen::setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const auto restore = qScopeGuard([&] { shellopen::setOpener(previous); });
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditOtherDlg>(sheet);
+    const fs::path missing = m_dir / "nothere.txt";
+    const fs::path chosen = m_dir / "chosen.txt";
+    std::ofstream(chosen) << "x";
+    for (const fs::path& file : {missing, chosen}) {
+        SCOPED_TRACE(file.filename().string());
+        FileDialogPick pick(file);
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, "说明");
+            ModalScript::click(d, IDOK);
+        });
+        later(page, [page] { page->OnAddAttachment(); });
+        runModal(script);
+        EXPECT_TRUE(pick.acted());
+    }
+    ASSERT_EQ(page->list()->GetRowCount(), 2);
+    EXPECT_EQ(page->list()->GetItemText(0, CEditOtherPage::kColFile), missing.string());
+    selectRows(page->list(), {1});
+    page->OnOpenAttachment();
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), fs::canonical(chosen).string());
+}
+
 TEST_F(RecordPagesTest, OpeningChecksTheFileAndAsksForOneOutsideTheFolder) {
     std::vector<QUrl> opened;
     const auto previous = shellopen::setOpener([&](const QUrl& url) {
