@@ -8,6 +8,7 @@
 #include "edit/UnitEditSheet.h"
 #include "lists/AutoCompleteCombo.h"
 #include "lists/CardListModel.h"
+#include "lists/CollationKey.h"
 #include "lists/GfxColumnManager.h"
 #include "lists/GfxListCtrl.h"
 #include "lists/TreeBranches.h"
@@ -605,9 +606,13 @@ void CCardImportPage::OnSearch() {
     for (int i = 0; i < m_keyword->count() && !known; ++i)
         known = gbk::equalsNoCase(fromQString(m_keyword->itemText(i)), keyword);
     if (!known) {
+        // In the program's text order, as its other sorted lists.
         const QString edit = m_keyword->currentText();
-        m_keyword->addItem(toQString(keyword));
-        m_keyword->model()->sort(0);
+        const std::string key = collationKey(keyword);
+        int at = 0;
+        while (at < m_keyword->count() && collationKey(fromQString(m_keyword->itemText(at))) <= key)
+            ++at;
+        m_keyword->insertItem(at, toQString(keyword));
         m_keyword->setEditText(edit);
     }
     int scope = m_kind.scopes.front().second;

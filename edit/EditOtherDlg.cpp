@@ -200,7 +200,8 @@ std::unique_ptr<QFileDialog> CEditOtherPage::attachmentFileDialog(QWidget* paren
     auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ReadOnly, true);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    // A typed name need not exist: the copy at the confirmation says so.
+    dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The list shows each filter's own name; the patterns after it are Qt's.
     dialog->setOption(QFileDialog::HideNameFilterDetails, true);
@@ -285,6 +286,9 @@ void CEditOtherPage::OnOpenAttachment() {
         tell("请选中附件文件记录.");
         return;
     }
+    // A file the card brought (an import's too) outside the folders opens
+    // when the user agrees; one chosen here with "+" is the user's own, and
+    // opens by its own path whatever its name holds.
     if (const fs::path* chosen = chosenPath(row))
         panepaths::openAttachmentFile(m_context.attachmentFolder, m_context.photoFolder, *chosen,
                                       this);

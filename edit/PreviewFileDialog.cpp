@@ -25,13 +25,10 @@ constexpr int kCheckIndent = 15;
 constexpr int kCheckHeight = 20;
 constexpr int kCheckToFrame = 10;
 
-// What a preview reads: a camera's photo is well inside; a damaged copy
-// padded to hundreds of MB, or a small file claiming a poster's pixels, would
-// cost seconds and as much memory for a picture the size of a stamp.
+// A preview reads what the card's photo view reads, the 108-megapixel phone
+// photo included: off the window thread, decoded at a preview's size.
 PictureLimits previewLimits() {
     PictureLimits limits;
-    limits.maxFileBytes = 64ull << 20;
-    limits.maxPixels = 64ll << 20;
     limits.decodeEdge = 512;
     return limits;
 }

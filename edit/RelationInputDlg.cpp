@@ -166,6 +166,7 @@ void CRelationInputDlg::takePick(const std::string& name, const std::string& typ
     m_strUID = uid;
     m_strRelation.clear();
     m_strNote.clear();
+    m_picked = true;
     m_pickedName = m_strName;
     m_pickedType = m_strType;
     m_pickedUID = m_strUID;
@@ -229,11 +230,11 @@ void CRelationInputDlg::onOk() {
         tell("类型不能为空.", false);
         return;
     }
-    // A renamed item no longer refers to the card that was picked.
-    if (!m_pickedName.empty() && !gbk::equalsNoCase(m_strName, m_pickedName)) {
+    // A renamed item no longer refers to the card that was picked. The box
+    // keeps the ID: after a refusal below, the picked name typed again
+    // refers to the card again.
+    if (m_picked && !gbk::equalsNoCase(m_strName, m_pickedName))
         m_strUID.clear();
-        m_uid->clear();
-    }
     const char* refusal = nullptr;
     if (m_strName.find("$#") != std::string::npos)
         refusal = "[姓名/名称]中不允许出现$#,请修改.";

@@ -51,5 +51,6 @@ private:
     QLineEdit* m_uid;
     bool m_started = false;
     // The card last picked, to tell when the name no longer names it.
+    bool m_picked = false;
     std::string m_pickedName, m_pickedType, m_pickedUID;
 };

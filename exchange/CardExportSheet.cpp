@@ -520,7 +520,6 @@ void CCardExportSetFileFieldPage::initializePage() {
     }
     for (QAbstractButton* b : m_separators->buttons())
         b->setEnabled(format == kExportTXT);
-    m_customSeparator->setEnabled(format == kExportTXT);
     m_vcard30->setEnabled(format == kExportVCF);
     m_vcard30->setChecked(format == kExportVCF);
     customSeparatorText.clear();
@@ -549,7 +548,6 @@ void CCardExportSetFileFieldPage::onBrowse() {
 bool CCardExportSetFileFieldPage::validatePage() {
     readControls();
     fileName = gbk::trim(fileName);
-    m_fileName->setText(toQString(fileName));
     if (fileName.empty()) {
         refuse("请设置文件名!", this);
         return false;

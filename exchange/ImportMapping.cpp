@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -523,13 +524,11 @@ std::string checkImportMapping(int cardKind, const std::vector<std::string>& val
     return cardKind == 0 ? "字段[姓名]不能为空!" : "字段[名称]不能为空!";
 }
 
-std::string importSexOf(std::string_view cell) {
-    if (gbk::contains(cell, "男"))
-        return "1";
-    if (gbk::contains(cell, "女"))
-        return "2";
-    // The English words in any case, and the old export's "Femail"; a
-    // word, so "Female" is not read as "male".
+namespace {
+
+// Whether the cell holds one of the words (lower case) as a word of its own,
+// in any case: "Female" is not the word "male".
+bool holdsWord(std::string_view cell, std::initializer_list<std::string_view> words) {
     std::string word;
     for (size_t i = 0; i <= cell.size(); ++i) {
         const auto c = i < cell.size() ? static_cast<unsigned char>(cell[i]) : '\0';
@@ -537,14 +536,24 @@ std::string importSexOf(std::string_view cell) {
             word += static_cast<char>(c | 0x20);
             continue;
         }
-        if (word == "male")
-            return "1";
-        if (word == "female" || word == "femail")
-            return "2";
+        for (std::string_view wanted : words)
+            if (word == wanted)
+                return true;
         word.clear();
         if (gbk::isLeadByte(c) && i + 1 < cell.size())
             ++i;
     }
+    return false;
+}
+
+} // namespace
+
+std::string importSexOf(std::string_view cell) {
+    // 男, the word male, 女, then female (or the old export's "Femail").
+    if (gbk::contains(cell, "男") || holdsWord(cell, {"male"}))
+        return "1";
+    if (gbk::contains(cell, "女") || holdsWord(cell, {"female", "femail"}))
+        return "2";
     // The stored form, as our own export writes it.
     const std::string bare = gbk::trim(cell);
     if (bare == "1" || bare == "2")

@@ -46,7 +46,9 @@ public:
         return parent.isValid() || !m_table ? 0 : m_table->columnCount();
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        // No tip of a cell's own: over the field page's preview the list's
+        // own tip shows.
+        if (role != Qt::DisplayRole)
             return {};
         // The view asks for a row's cells one by one; the row is cut once.
         if (index.row() != m_recordRow) {

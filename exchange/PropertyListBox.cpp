@@ -330,6 +330,10 @@ public:
         auto* editor = qobject_cast<QWidget*>(object);
         if (editor && event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            // Escape is the dialog's, as from any other control: it cancels
+            // the dialog rather than only closing the editor.
+            if (key->key() == Qt::Key_Escape)
+                return false;
             if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 emit const_cast<Delegate*>(this)->closeEditor(editor,

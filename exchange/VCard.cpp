@@ -330,14 +330,15 @@ bool parseVCardDate(std::string_view value, int& year, int& month, int& day) {
     return year > 0 && year < 10000 && month > 0 && month < 13 && day > 0 && day < 32;
 }
 
-// A number as the user reads it. A "tel:" URI loses its scheme and keeps an
-// extension with its number ("tel:+44-555;ext=55" is "+44-555 ext. 55"); its
-// other parameters say nothing the card keeps. Anything else stays as it is.
+// A TEL value as written, but for the parameters of a "tel:" URI: every
+// reader parts numbers at ";", so "tel:+44-555;ext=55" would be two numbers,
+// the second "55". The extension stays with its number ("tel:+44-555 ext.
+// 55"); the other parameters say nothing the card keeps.
 std::string telNumber(std::string_view value) {
-    if (value.size() < 4 || !gbk::equalsNoCase(value.substr(0, 4), "tel:"))
-        return std::string(value);
-    value.remove_prefix(4);
     const size_t semi = value.find(';');
+    if (value.size() < 4 || !gbk::equalsNoCase(value.substr(0, 4), "tel:") ||
+        semi == std::string_view::npos)
+        return std::string(value);
     std::string number = gbk::trim(value.substr(0, semi));
     for (size_t at = semi; at != std::string_view::npos;) {
         const size_t next = value.find(';', at + 1);
@@ -350,6 +351,39 @@ std::string telNumber(std::string_view value) {
         at = next;
     }
     return number;
+}
+
+// The numbers of a phone text as the number reader parts them, each in the
+// form it is written in: full-width digits stay full-width, which every
+// reader reads as the digits they are. A number the reader gives in a form
+// of its own (a line break read as a blank) comes as the reader gives it.
+std::vector<std::string> writtenPhoneNumbers(std::string_view text) {
+    std::vector<std::string> numbers = phoneFieldNumbers(text);
+    if (!mayFoldPhoneText(text))
+        return numbers;
+    // Where each byte of the folded text stands in the written one: a
+    // folded character is one ASCII byte for several, any other is copied.
+    const std::string folded = foldPhoneText(text);
+    std::vector<size_t> at(folded.size() + 1, text.size());
+    for (size_t i = 0, j = 0; j < folded.size() && i < text.size(); ++j) {
+        at[j] = i;
+        const bool foldedHere = static_cast<unsigned char>(text[i]) >= 0x80 &&
+                                static_cast<unsigned char>(folded[j]) < 0x80;
+        size_t n = 1;
+        while (foldedHere && n < 4 && i + n < text.size() &&
+               foldPhoneText(text.substr(i, n)) != std::string_view(&folded[j], 1))
+            ++n;
+        i += n;
+    }
+    size_t from = 0;
+    for (std::string& number : numbers) {
+        const size_t pos = folded.find(number, from);
+        if (pos == std::string::npos)
+            continue;
+        from = pos + number.size();
+        number = text.substr(at[pos], at[from] - at[pos]);
+    }
+    return numbers;
 }
 
 std::string upperAscii(std::string_view text) {
@@ -714,7 +748,7 @@ private:
     // item, read as the lists read the mobile field; a preferred line's
     // numbers go first, in their order.
     void addMobiles(const std::string& text, bool preferred) {
-        std::vector<std::string> numbers = phoneFieldNumbers(text);
+        std::vector<std::string> numbers = writtenPhoneNumbers(text);
         if (preferred)
             std::reverse(numbers.begin(), numbers.end());
         for (const std::string& number : numbers)
@@ -963,7 +997,7 @@ void appendPersCardVCF(std::string& out, const CPersCard& card) {
     // two numbers ("139 1111 2222 13700000000"). The e-mail list goes out
     // one item a line.
     auto numbers = [&](int field, const char* firstHead, const char* head) {
-        lines(phoneFieldNumbers(card.GetField(field)), firstHead, head);
+        lines(writtenPhoneNumbers(card.GetField(field)), firstHead, head);
     };
     auto items = [&](int field, const char* firstHead, const char* head) {
         lines(valueListItems(kListBlank, card.GetField(field)), firstHead, head);

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -161,7 +162,20 @@ void CGfxHeaderCtrl::mouseMoveEvent(QMouseEvent* event) {
     QHeaderView::mouseMoveEvent(event);
 }
 
+void CGfxHeaderCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu comes with the right button's release over the header
+    // (rightClicked), never at the window system's request.
+    event->accept();
+}
+
 void CGfxHeaderCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        const QPoint pos = event->position().toPoint();
+        if (viewport()->rect().contains(pos))
+            emit rightClicked(pos);
+        return;
+    }
     m_candidate = false;
     if (!m_dragging) {
         QHeaderView::mouseReleaseEvent(event);

@@ -67,11 +67,15 @@ signals:
     void dividerDragStarted();
     // A column was dropped at another place (the list's move operation runs).
     void columnDropped();
+    // The right button went up over the header (pos in header coordinates),
+    // where it was pressed or not.
+    void rightClicked(QPoint pos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 

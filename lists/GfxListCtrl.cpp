@@ -909,8 +909,7 @@ CGfxListCtrl::CGfxListCtrl(QWidget* parent)
     m_underline = font();
     m_underline.setUnderline(true);
 
-    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_header, &QHeaderView::customContextMenuRequested, this,
+    connect(m_header, &CGfxHeaderCtrl::rightClicked, this,
             [this](QPoint pos) { ShowHeaderMenu(pos); });
     connect(m_header, &QHeaderView::sectionClicked, this,
             [this](int column) { OnColumnClick(column); });
@@ -1191,10 +1190,15 @@ std::string CGfxListCtrl::GetItemText(int row, int column) const {
 }
 
 QString CGfxListCtrl::GetShownCellText(int row, int column) const {
-    if (m_shownTextCallback && row >= 0 && row < GetRowCount() && column >= 0 &&
-        column < GetColumnCount())
-        return toCellQString(m_shownTextCallback(row, GetColumnId(column), GetItemData(row)));
-    return toCellQString(GetCellText(row, column));
+    const std::string text = m_shownTextCallback && row >= 0 && row < GetRowCount() &&
+                                     column >= 0 && column < GetColumnCount()
+                                 ? m_shownTextCallback(row, GetColumnId(column), GetItemData(row))
+                                 : GetCellText(row, column);
+    // A text longer than a cell can show ends in "...": it goes on.
+    QString shown = toCellQString(text);
+    if (shownCellPart(text).size() < text.size())
+        shown += QStringLiteral("...");
+    return shown;
 }
 
 std::string CGfxListCtrl::GetCellText(int row, int column) const {
@@ -1740,6 +1744,24 @@ void CGfxListCtrl::paintEvent(QPaintEvent* event) {
 }
 
 namespace {
+// What a cell draws of a text that does not fit: the longest beginning that
+// fits followed by "...".
+QString endEllipsis(const QFontMetrics& metrics, const QString& text, int width) {
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString dots = QStringLiteral("...");
+    qsizetype fits = 0;
+    for (qsizetype high = text.size(); fits < high;) {
+        const qsizetype mid = (fits + high + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(mid) + dots) <= width)
+            fits = mid;
+        else
+            high = mid - 1;
+    }
+    if (fits > 0 && text[fits - 1].isHighSurrogate())
+        --fits;
+    return text.left(fits) + dots;
+}
 // A row's or cell's image as the list view draws it: the part of the image
 // the target's size holds, at its top left; half blended into the blend
 // colour when asked, the state's overlay image over it.
@@ -1912,9 +1934,7 @@ void CGfxListCtrl::DrawItem(QPainter& painter, int r, const QRect& clip) const {
                 }
             } else {
                 const QRect area = rect(textLeft, top, textRight, bottom);
-                drawText(area,
-                         QFontMetrics(cellFont).elidedText(text, Qt::ElideRight,
-                                                           std::max(area.width(), 0)),
+                drawText(area, endEllipsis(QFontMetrics(cellFont), text, area.width()),
                          columnAlignment(m_model->column(logical)->align));
             }
             if (cellAnswered || (m_currentColumn != -1 && focused))
@@ -1981,6 +2001,11 @@ void CGfxListCtrl::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (state() == EditingState) {
         QTableView::keyPressEvent(event);
+        return;
+    }
+    // The list has no key that selects every row.
+    if (event->matches(QKeySequence::SelectAll)) {
+        event->ignore();
         return;
     }
     if (key == Qt::Key_Left || key == Qt::Key_Right) {

@@ -175,7 +175,7 @@ public:
     // What the cell shows: the owner's callback text, else the item text.
     std::string GetCellText(int row, int column) const;
     // What is painted of the cell and shown in its tip: the beginning of its
-    // text (toCellQString).
+    // text (toCellQString), ending in "..." when the text goes on.
     QString GetShownCellText(int row, int column) const;
     int GetColumnId(int column) const;
     int FindColumnById(int id) const;

@@ -169,25 +169,10 @@ void CNavigationTree::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool CNavigationTree::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
-            const QPoint at = mouse->position().toPoint();
-            if (event->type() == QEvent::MouseButtonPress) {
-                m_rightPressAt = at;
-            } else {
-                // Released after a drag of the right button: no click.
-                const bool click = m_rightPressAt && (at - *m_rightPressAt).manhattanLength() <
-                                                         QApplication::startDragDistance();
-                m_rightPressAt.reset();
-                if (click) {
-                    if (std::unique_ptr<QMenu> menu = buildContextMenu())
-                        menu->exec(mouse->globalPosition().toPoint());
-                }
-                event->accept();
-                return true;
-            }
-        }
-    }
+    if (m_mouse.rightButton(event, [this](QPoint at) {
+            if (std::unique_ptr<QMenu> menu = buildContextMenu())
+                menu->exec(at);
+        }))
+        return true;
     return QTreeWidget::viewportEvent(event);
 }

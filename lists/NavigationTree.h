@@ -167,9 +167,6 @@ protected:
     // The menu comes with the right button's release where it went down (a
     // right click), not with its press nor with the Menu key.
     bool viewportEvent(QEvent* event) override;
-
-private:
-    std::optional<QPoint> m_rightPressAt;
 };
 
 // Whether the state letters hold the letter (anywhere).

@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -24,6 +27,7 @@ public:
     OwnerDrawQMenu(const COwnerDrawMenu& owner, QWidget* parent) : QMenu(parent), m_owner(owner) {}
 
     const COwnerDrawMenu::ItemRecord* styledRecord() const { return m_styled; }
+    void setLeftButtonOnly(bool leftOnly) { m_leftButtonOnly = leftOnly; }
 
     // QMenu widens every item by its widest text after a TAB; the measure
     // here already holds the whole text, so that width is given back.
@@ -43,10 +47,42 @@ protected:
         QMenu::initStyleOption(option, action);
         m_styled = m_owner.Record(action);
     }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (m_leftButtonOnly && event->button() != Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        QMenu::mouseReleaseEvent(event);
+    }
+    // A drawn item gives the keyboard no text: the letter after its "&"
+    // chooses it not.
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString typed = event->text();
+        if (typed.size() == 1 && typed.front().isPrint() && onlyDrawnItemsTake(typed.front())) {
+            event->accept();
+            return;
+        }
+        QMenu::keyPressEvent(event);
+    }
 
 private:
+    bool onlyDrawnItemsTake(QChar typed) const {
+        bool drawn = false;
+        for (const QAction* action : actions()) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            if (action->isSeparator() || mnemonic.isEmpty() ||
+                static_cast<int>(mnemonic[0].key()) != typed.toUpper().unicode())
+                continue;
+            if (!m_owner.Record(action))
+                return false;
+            drawn = true;
+        }
+        return drawn;
+    }
+
     const COwnerDrawMenu& m_owner;
     mutable const COwnerDrawMenu::ItemRecord* m_styled = nullptr;
+    bool m_leftButtonOnly = false;
 };
 
 // Over a copy of the program's style, so a skin change never takes it away:
@@ -456,7 +492,8 @@ QAction* COwnerDrawMenu::findItem(const QMenu& menu, int id) const {
     return nullptr;
 }
 
-int COwnerDrawMenu::Track(QPoint globalPos) {
+int COwnerDrawMenu::Track(QPoint globalPos, bool leftButtonOnly) {
+    static_cast<OwnerDrawQMenu&>(*m_menu).setLeftButtonOnly(leftButtonOnly);
     QAction* chosen = m_menu->exec(globalPos);
     return chosen ? chosen->data().toInt() : 0;
 }

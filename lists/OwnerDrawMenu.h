@@ -115,7 +115,9 @@ public:
     QAction* Item(int id) const;
     QMenu& menu() { return *m_menu; }
     // Shows the menu at a screen position; the chosen command, 0 for none.
-    int Track(QPoint globalPos);
+    // Tracked with the left button only, a right click on an item chooses
+    // nothing.
+    int Track(QPoint globalPos, bool leftButtonOnly = false);
 
 private:
     void DrawItemText(QPainter& painter, const QRect& rect, const QString& text,

@@ -299,10 +299,18 @@ std::unique_ptr<QMenu> CSMSFolderTree::buildContextMenu() {
 }
 
 void CSMSFolderTree::contextMenuEvent(QContextMenuEvent* event) {
-    if (m_loading)
-        return;
-    std::unique_ptr<QMenu> menu = buildContextMenu();
-    menu->exec(event->globalPos());
+    // The right click opens the menu (viewportEvent); the window system's
+    // request, at the press or by the Menu key, opens nothing.
+    event->accept();
+}
+
+bool CSMSFolderTree::viewportEvent(QEvent* event) {
+    if (m_mouse.rightButton(event, [this](QPoint at) {
+            if (!m_loading)
+                buildContextMenu()->exec(at);
+        }))
+        return true;
+    return QTreeWidget::viewportEvent(event);
 }
 
 QTreeWidgetItem* CSMSFolderTree::addFolderItem(QTreeWidgetItem* after, const std::string& text) {

@@ -99,6 +99,7 @@ protected:
     void OnKeyUp();
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QTreeWidgetItem* addFolderItem(QTreeWidgetItem* after, const std::string& text);

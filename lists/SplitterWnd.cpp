@@ -17,23 +17,23 @@ public:
     using QSplitterHandle::QSplitterHandle;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) {
-            m_pressed = true;
-            m_offset = pick(e->position().toPoint());
-        }
-        QSplitterHandle::mousePressEvent(e);
-    }
+    // The dragged bar (the splitter's tracking line until the release) is
+    // held 100 pixels from the splitter's left or top edge.
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (!m_pressed || !(e->buttons() & Qt::LeftButton))
+        if (!(e->buttons() & Qt::LeftButton))
             return QSplitterHandle::mouseMoveEvent(e);
-        QPoint inSplitter = splitter()->mapFromGlobal(e->globalPosition().toPoint());
-        int pos = std::max(pick(inSplitter), CMyExtSplitterWnd::kMinimumFromEdge) - m_offset;
-        moveSplitter(pos);
+        const QPoint global = heldFromEdge(e->globalPosition().toPoint());
+        QMouseEvent held(e->type(), mapFromGlobal(global), global, e->button(), e->buttons(),
+                         e->modifiers());
+        QSplitterHandle::mouseMoveEvent(&held);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        m_pressed = false;
-        QSplitterHandle::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton)
+            return QSplitterHandle::mouseReleaseEvent(e);
+        const QPoint global = heldFromEdge(e->globalPosition().toPoint());
+        QMouseEvent held(e->type(), mapFromGlobal(global), global, e->button(), e->buttons(),
+                         e->modifiers());
+        QSplitterHandle::mouseReleaseEvent(&held);
     }
 
     // The bar is one flat fill in the theme's bar colour, no grip.
@@ -43,9 +43,14 @@ protected:
     }
 
 private:
-    int pick(QPoint p) const { return orientation() == Qt::Horizontal ? p.x() : p.y(); }
-    bool m_pressed = false;
-    int m_offset = 0;
+    QPoint heldFromEdge(QPoint global) const {
+        QPoint at = splitter()->mapFromGlobal(global);
+        if (orientation() == Qt::Horizontal)
+            at.setX(std::max(at.x(), CMyExtSplitterWnd::kMinimumFromEdge));
+        else
+            at.setY(std::max(at.y(), CMyExtSplitterWnd::kMinimumFromEdge));
+        return splitter()->mapToGlobal(at);
+    }
 };
 
 constexpr int kBarWidth = 8;
@@ -152,6 +157,8 @@ CMyExtSplitterWnd::CMyExtSplitterWnd(Qt::Orientation orientation, QWidget* paren
     // than its minimum is no longer shown.
     setChildrenCollapsible(true);
     setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    // A dragged bar is a tracking line; the panes move at the release.
+    setOpaqueResize(false);
 }
 
 void CMyExtSplitterWnd::paintEvent(QPaintEvent*) {
@@ -193,34 +200,15 @@ void CMyExtSplitterWnd::showPane(int recalc) {
         return;
     // The panes and bars filled the splitter when the pane was hidden; now
     // they fill it again, grown or shrunk by what the splitter did meanwhile.
-    // The pane comes back at its size and the others share the rest as they
-    // had it. Sizes that add up to more than the room would be scaled down,
-    // and every pane would lose a little at each round.
+    // Every pane but the last comes back at its size, the last takes the
+    // rest.
     int room = extent() - m_keptExtent;
     for (int size : m_keptSizes)
         room += size;
     QList<int> restored = m_keptSizes;
-    restored[index] = std::clamp(m_keptSizes[index], 0, std::max(room, 0));
-    const int othersRoom = std::max(room - restored[index], 0);
-    int keptOthers = 0;
-    int last = -1;
-    for (int i = 0; i < count(); ++i)
-        if (i != index) {
-            keptOthers += m_keptSizes[i];
-            last = i;
-        }
-    int given = 0;
-    for (int i = 0; i < count(); ++i) {
-        if (i == index)
-            continue;
-        restored[i] =
-            keptOthers > 0
-                ? static_cast<int>(static_cast<long long>(m_keptSizes[i]) * othersRoom / keptOthers)
-                : 0;
-        given += restored[i];
-    }
-    if (last >= 0)
-        restored[last] += othersRoom - given;
+    for (int i = 0; i + 1 < count(); ++i)
+        room -= restored[i];
+    restored.back() = std::max(room, 0);
     setSizes(restored);
 }
 
@@ -231,6 +219,7 @@ CCollapsibleSplitterWnd::CCollapsibleSplitterWnd(int mode, QWidget* parent)
     setHandleWidth(kGap);
     setContentsMargins(1, 1, 1, 1);
     setChildrenCollapsible(true);
+    setOpaqueResize(false);
 }
 
 void CCollapsibleSplitterWnd::paintEvent(QPaintEvent*) {

@@ -19,6 +19,9 @@ CTipListBox::CTipListBox(QWidget* parent) : QListWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tip = std::make_unique<CGfxListTip>(viewport());
     viewport()->setMouseTracking(true);
+    // A click of the left button takes the focus (mousePressEvent); the
+    // right button's press only shows the menu.
+    setFocusPolicy(Qt::TabFocus);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_tip->Hide(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_tip->Hide(); });
 }
@@ -78,12 +81,14 @@ void CTipListBox::OnCommand(int id) {
 void CTipListBox::mousePressEvent(QMouseEvent* event) {
     m_tip->Hide();
     if (event->button() != Qt::RightButton) {
+        if (event->button() == Qt::LeftButton)
+            setFocus(Qt::MouseFocusReason);
         QListWidget::mousePressEvent(event);
         return;
     }
     COwnerDrawMenu menu(this);
     BuildMenu(menu);
-    if (const int id = menu.Track(event->globalPosition().toPoint()))
+    if (const int id = menu.Track(event->globalPosition().toPoint(), true))
         OnCommand(id);
     event->accept();
 }

@@ -68,3 +68,23 @@ bool CTreeMouse::doubleClick(QMouseEvent* event) {
         item->setExpanded(!item->isExpanded());
     return true;
 }
+
+bool CTreeMouse::rightButton(QEvent* event, const std::function<void(QPoint)>& menu) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::RightButton)
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_rightPressAt = at;
+        return false;
+    }
+    const bool click = m_rightPressAt &&
+                       (at - *m_rightPressAt).manhattanLength() < QApplication::startDragDistance();
+    m_rightPressAt.reset();
+    event->accept();
+    if (click)
+        menu(mouse->globalPosition().toPoint());
+    return true;
+}

@@ -8,7 +8,9 @@
 // opens or closes the folder and is no click.
 #include <QPoint>
 #include <functional>
+#include <optional>
 
+class QEvent;
 class QMouseEvent;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -24,6 +26,11 @@ public:
     bool move(QMouseEvent* event);
     bool release(QMouseEvent* event);
     bool doubleClick(QMouseEvent* event);
+    // The right button, from the tree's viewport events: a release near its
+    // press is a click, which opens the menu at the release (menu gets the
+    // global point); a release after a drag opens nothing. True when the
+    // event was the release, taken whole.
+    bool rightButton(QEvent* event, const std::function<void(QPoint)>& menu);
 
 private:
     QTreeWidget& m_tree;
@@ -31,4 +38,5 @@ private:
     QTreeWidgetItem* m_pressed = nullptr;
     QPoint m_pressPos;
     bool m_dragging = false;
+    std::optional<QPoint> m_rightPressAt;
 };

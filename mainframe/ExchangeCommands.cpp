@@ -547,7 +547,7 @@ struct CExchangeCommands::Impl {
                     read == kVCardNotRegular ? RegularFileStatus::NotRegular
                     : read == kVCardTooLarge ? RegularFileStatus::TooLarge
                                              : RegularFileStatus::CannotOpen;
-                showImportRefusal(importFileRefusal(status, stats.fileError, pathText(file)),
+                showImportRefusal(regularFileRefusal(status, pathText(file), kMaxImportFileBytes),
                                   parent());
                 continue;
             }

@@ -121,10 +121,14 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
         m_persDetailSplitter->addWidget(tabs);
         m_photo = new CViewPersDetailPhoto;
         m_persDetailSplitter->addWidget(m_photo);
+        m_persDetailSplitter->setStretchFactor(1, 1);
         inner->addWidget(m_persDetailSplitter);
     } else {
         inner->addWidget(tabs);
     }
+    // As the window's size changes, every pane keeps its size and the last
+    // of each splitter takes the rest.
+    inner->setStretchFactor(1, 1);
     outer->addWidget(inner);
     outer->setStretchFactor(1, 1);
     return outer;

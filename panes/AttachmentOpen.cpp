@@ -14,7 +14,7 @@ namespace panepaths {
 
 namespace {
 
-bool openTarget(const Target& t, QWidget* parent) {
+bool openTarget(const Target& t, QWidget* parent, bool askOutside) {
     const auto warn = [&](const std::string& text) {
         showMessageBox(text + "\n[" + t.shown + "]", "提示", msgbox::Icon::Warning,
                        msgbox::Buttons::Ok, 0, parent);
@@ -28,7 +28,8 @@ bool openTarget(const Target& t, QWidget* parent) {
                     (t.program.empty() ? std::string("程序") : t.program) +
                     ",打开它会运行其中的程序.");
     case Verdict::AskOutside:
-        if (showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
+        if (askOutside &&
+            showMessageBox("该附件文件不在附件文件夹中:\n[" + t.shown + "]\n确定要打开它吗?(Y/N)",
                            "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdNo,
                            parent) != msgbox::IdYes)
             return false;
@@ -49,14 +50,15 @@ bool openTarget(const Target& t, QWidget* parent) {
 
 bool openAttachment(const std::filesystem::path& attachmentFolder,
                     const std::filesystem::path& photoFolder, std::string_view file, bool outside,
-                    QWidget* parent) {
-    return openTarget(resolveAttachment(attachmentFolder, photoFolder, file, outside), parent);
+                    QWidget* parent, bool askOutside) {
+    return openTarget(resolveAttachment(attachmentFolder, photoFolder, file, outside), parent,
+                      askOutside);
 }
 
 bool openAttachmentFile(const std::filesystem::path& attachmentFolder,
                         const std::filesystem::path& photoFolder, const std::filesystem::path& file,
                         QWidget* parent) {
-    return openTarget(resolveAttachmentFile(attachmentFolder, photoFolder, file), parent);
+    return openTarget(resolveAttachmentFile(attachmentFolder, photoFolder, file), parent, false);
 }
 
 } // namespace panepaths

@@ -12,11 +12,13 @@ class QWidget;
 namespace panepaths {
 
 // file is a bare name in the attachment folder (outside false) or a full
-// path (outside true). True when the desktop was asked to open it.
+// path (outside true). True when the desktop was asked to open it. A file
+// the user has just chosen (askOutside false) opens without the question.
 bool openAttachment(const std::filesystem::path& attachmentFolder,
                     const std::filesystem::path& photoFolder, std::string_view gbkFile,
-                    bool outside, QWidget* parent);
-// A file the user has just chosen, by its own path, whatever its name holds.
+                    bool outside, QWidget* parent, bool askOutside = true);
+// A file the user has just chosen, by its own path, whatever its name holds;
+// it opens without the question.
 bool openAttachmentFile(const std::filesystem::path& attachmentFolder,
                         const std::filesystem::path& photoFolder, const std::filesystem::path& file,
                         QWidget* parent);

@@ -584,11 +584,36 @@ TEST(TextImportTest, ResolutionTakesTheLeftmostEqualTitle) {
 
 TEST(TextImportTest, SexRuleTable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"男性", "1"},   {"女士", "2"},  {"male", "1"},      {"Male", "1"},  {"Female", "2"},
-        {"female", "2"}, {" 1 ", "1"},   {"2", "2"},         {"未知", ""},   {"12", ""},
-        {"M", ""},       {"f", ""},      {"MAN", ""},        {"Woman", ""},  {"Femail", "2"},
-        {" F ", ""},     {"Mr", ""},     {"Mx", ""},         {"Males", ""},  {"", ""},
-        {"男/女", "1"},  {"F(女)", "2"}, {"性别:Male", "1"}, {"男的M", "1"}, {"FEMAIL", "2"},
+        {"男性", "1"},
+        {"女士", "2"},
+        {"male", "1"},
+        {"Male", "1"},
+        {"Female", "2"},
+        {"female", "2"},
+        {" 1 ", "1"},
+        {"2", "2"},
+        {"未知", ""},
+        {"12", ""},
+        {"M", ""},
+        {"f", ""},
+        {"MAN", ""},
+        {"Woman", ""},
+        {"Femail", "2"},
+        {" F ", ""},
+        {"Mr", ""},
+        {"Mx", ""},
+        {"Males", ""},
+        {"", ""},
+        {"男/女", "1"},
+        {"F(女)", "2"},
+        {"性别:Male", "1"},
+        {"男的M", "1"},
+        {"FEMAIL", "2"},
+        // male is sought before 女, female after it.
+        {"女 Male", "1"},
+        {"女士/male", "1"},
+        {"Female 女", "2"},
+        {"男 female", "1"},
     };
     for (const auto& [cell, sex] : cases)
         EXPECT_EQ(importSexOf(cell), sex) << cell;

@@ -1,6 +1,7 @@
 #include "exchange/VCard.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/DataHelpers.h"
 #include "data/PhoneNumbers.h"
 #include "data/ValueList.h"
 #include "platform/GbkPath.h"
@@ -361,6 +362,24 @@ TEST(VCardImportTest, PropertyRulesOfTheProgramsOwnFiles) {
     EXPECT_EQ("省", field(cards, 1, PF_PROVINCE));
     EXPECT_EQ("100", field(cards, 1, PF_CARD_POSTCODE));
     EXPECT_EQ("国", field(cards, 1, PF_COUNTRY));
+}
+
+// A number is stored as the line writes it; a tel: URI keeps its extension
+// as part of its one number, and every reader reads each as one number.
+TEST(VCardImportTest, NumbersAreStoredAsWrittenAndReadAsOne) {
+    const Cards cards = read("BEGIN:VCARD\r\nFN:a\r\n"
+                             "TEL;TYPE=CELL:１３８００１３８０００\r\n"
+                             "TEL;TYPE=CELL:tel:+8613900139000\r\n"
+                             "TEL;VALUE=uri:tel:+86-10-1234-5678;ext=8001;phone-context=x\r\n"
+                             "END:VCARD\r\n");
+    ASSERT_EQ(1, cards->GetCount());
+    const std::string mobile = field(cards, 0, PF_MOBILE);
+    EXPECT_EQ("１３８００１３８０００ ;tel:+8613900139000", mobile);
+    EXPECT_EQ(smsMobileNumbers(mobile), (std::vector<std::string>{"13800138000", "13900139000"}));
+    const std::string phone = field(cards, 0, PF_PHONE);
+    EXPECT_EQ("tel:+86-10-1234-5678 ext. 8001", phone);
+    ASSERT_EQ(1u, phoneFieldNumbers(phone).size());
+    EXPECT_EQ("+861012345678,8001", dialNumber(phone));
 }
 
 // Whole files as phones and other address books write them are under

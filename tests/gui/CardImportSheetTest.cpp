@@ -223,6 +223,27 @@ TEST_F(CardImportSheetTest, SearchIgnoresFolderAndTabAndLeavesTheMarksAlone) {
     EXPECT_EQ(boxes.calls().back().text, "要查找的关键字不能为空(个人名片)!");
 }
 
+// The keywords searched are listed in the program's text order: Latin
+// before Han whatever its case, Han by pinyin.
+TEST_F(CardImportSheetTest, KeywordsAreListedInTheProgramsTextOrder) {
+    CCardImportSheet sheet("选择", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetMode(12);
+    sheet.show();
+    CPersImportPage& page = sheet.persPage();
+    auto* keyword = findByResourceId<QComboBox>(&page, kKeyword);
+    ScriptedMessageBoxes boxes;
+    for (const char* typed : {"王", "b", "李", "A", "张"}) {
+        keyword->setEditText(toQString(typed));
+        page.OnSearch();
+    }
+    QStringList listed;
+    for (int i = 0; i < keyword->count(); ++i)
+        listed << keyword->itemText(i);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("A"), QStringLiteral("b"), toQString("李"),
+                                   toQString("王"), toQString("张")}));
+}
+
 // The keyword box lists the keywords searched without completing from them:
 // a shorter term typed after a longer one is searched as typed.
 TEST_F(CardImportSheetTest, SearchTakesTheTermTypedNotAKeywordItBegins) {

@@ -638,6 +638,37 @@ TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
     EXPECT_EQ(gbkFromPath(fs::temp_directory_path() / "cards.TXT"), sheet.exportPath);
 }
 
+// Outside TXT the custom separator box stays usable but read-only and empty;
+// a refused Finish leaves the name box as typed, blanks and all.
+TEST(CardExportSheetTest, TheSeparatorBoxIsReadOnlyAndTheNameStaysAsTyped) {
+    for (int format : {kExportVMX, kExportVCF, kExportCSV}) {
+        CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+        sheet.exportFormat = format;
+        sheet.show();
+        QApplication::processEvents();
+        sheet.next();
+        sheet.next();
+        auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+        EXPECT_TRUE(separator->isEnabled()) << format;
+        EXPECT_TRUE(separator->isReadOnly()) << format;
+        EXPECT_EQ(QString(), separator->text()) << format;
+    }
+    ScriptedMessageBoxes boxes;
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    sheet.exportFormat = kExportTXT;
+    sheet.show();
+    QApplication::processEvents();
+    sheet.next();
+    sheet.next();
+    auto* name = findByResourceId<QLineEdit>(&sheet.fileFields, 1290);
+    name->setText("  cards  ");
+    findByResourceId<QAbstractButton>(&sheet.fileFields, 1297)->click();
+    sheet.button(QWizard::FinishButton)->click();
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("请输入分隔符(不能为空格)!", boxes.calls()[0].text);
+    EXPECT_EQ(QStringLiteral("  cards  "), name->text());
+}
+
 // The file name holds 512 GBK bytes and the custom separator one, as typed:
 // 300 Han characters leave 256 in the name, and no Han character goes into
 // the separator, whose one ASCII character is taken. Choosing the custom

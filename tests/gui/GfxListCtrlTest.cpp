@@ -939,9 +939,8 @@ TEST(GfxList, HeaderAndEditorMenusAreOwnerDrawn) {
     const QPoint onColumn(header->sectionViewportPosition(1) + 5, header->height() / 2);
     lookAtPopup(
         [&] {
-            QContextMenuEvent click(QContextMenuEvent::Mouse, onColumn,
-                                    header->viewport()->mapToGlobal(onColumn));
-            QApplication::sendEvent(header->viewport(), &click);
+            QTest::mousePress(header->viewport(), Qt::RightButton, {}, onColumn);
+            QTest::mouseRelease(header->viewport(), Qt::RightButton, {}, onColumn);
         },
         [&](QMenu& menu) {
             check(menu, {{"升序排序", true},
@@ -969,6 +968,65 @@ TEST(GfxList, HeaderAndEditorMenusAreOwnerDrawn) {
                          {"拷贝&C", true},
                          {"粘贴&P", false}});
         });
+}
+
+// The header's menu comes with the right button's release over the header:
+// for the column under the release, at the release point. A release off the
+// header, the window system's request and the Menu key open none; Ctrl+A
+// selects no row.
+TEST(GfxList, TheHeaderMenuIsForTheColumnUnderTheRelease) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    setUp(list, 2, {{"a", "x"}, {"b", "y"}});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QHeaderView* header = list.GetHeaderCtrl();
+    QWidget* viewport = header->viewport();
+    const auto on = [&](int column) {
+        return QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2);
+    };
+    QPoint shownAt;
+    lookAtPopup(
+        [&] {
+            QTest::mousePress(viewport, Qt::RightButton, {}, on(1));
+            QTest::mouseRelease(viewport, Qt::RightButton, {}, on(2));
+        },
+        [&](QMenu& menu) { shownAt = menu.pos(); });
+    EXPECT_EQ(list.MenuColumn(), 2);
+    EXPECT_EQ(shownAt, viewport->mapToGlobal(on(2)));
+
+    const auto opensNone = [](const std::function<void()>& act) {
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&opened] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = true;
+                popup->close();
+            }
+        });
+        poll.start();
+        act();
+        QTest::qWait(100);
+        return !opened;
+    };
+    list.SetMenuColumn(-1);
+    EXPECT_TRUE(opensNone([&] {
+        QTest::mousePress(viewport, Qt::RightButton, {}, on(1));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, on(1) + QPoint(0, 80));
+    })) << "released off the header";
+    for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        EXPECT_TRUE(opensNone([&] {
+            QContextMenuEvent request(reason, on(1), viewport->mapToGlobal(on(1)));
+            QApplication::sendEvent(viewport, &request);
+        })) << reason;
+    }
+    EXPECT_EQ(list.MenuColumn(), -1);
+
+    list.clearSelection();
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(list.selectionModel()->selectedRows().isEmpty());
 }
 
 TEST(GfxEdit, TextEditsGoToTheOwnerForEverySelectedRow) {
@@ -1724,7 +1782,8 @@ TEST(GfxEdit, EditorMovesStepTheColumnOrTheFocusedRow) {
 // --- cell tips, focus frame, header ---------------------------------------------
 
 // A long cell shows, and its tip holds, only its beginning: cut between two
-// characters and never inside a line break; a copy of the row is whole.
+// characters and never inside a line break, ending in "..."; a copy of the
+// row is whole.
 TEST(GfxTip, LongCellsShowTheirBeginningCutBetweenCharacters) {
     // As many whole characters as the bound holds, then more.
     std::string chinese = "A";
@@ -1739,8 +1798,8 @@ TEST(GfxTip, LongCellsShowTheirBeginningCutBetweenCharacters) {
         std::string text;
         std::string shown;
     } cases[] = {
-        {chinese, chineseShown},
-        {lines, std::string(kShownCellBytes - 1, 'x')},
+        {chinese, chineseShown + "..."},
+        {lines, std::string(kShownCellBytes - 1, 'x') + "..."},
         {"短\r\n文本", "短\r\n文本"},
     };
     for (const auto& c : cases) {
@@ -2234,8 +2293,17 @@ TEST(GfxList, OwnScrollBarsAreEnabledByRowsAndWidthNotByRange) {
     }
 }
 
+// A cell's text that does not fit: the longest beginning that fits, then
+// "...".
+QString endingInDots(const QFontMetrics& metrics, const QString& text, int width) {
+    QString shown = text;
+    while (!shown.isEmpty() && metrics.horizontalAdvance(shown + "...") > width)
+        shown.chop(1);
+    return shown + "...";
+}
+
 // The texts stand 2 pixels in from each side of the first cell and 6 in the
-// others, whatever the style's margins; only the others end in an ellipsis.
+// others, whatever the style's margins; only the others end in "...".
 TEST(GfxList, CellTextsStandTwoPixelsInFirstAndSixInTheOthers) {
     CGfxListCtrl list;
     list.resize(400, 200);
@@ -2262,7 +2330,7 @@ TEST(GfxList, CellTextsStandTwoPixelsInFirstAndSixInTheOthers) {
         {0, 2, longText},
         {1, 6, QStringLiteral("ab")},
         {2, 60 - 6 - metrics.horizontalAdvance(QStringLiteral("ab")), QStringLiteral("ab")},
-        {3, 6, metrics.elidedText(longText, Qt::ElideRight, 40 - 12)},
+        {3, 6, endingInDots(metrics, longText, 40 - 12)},
     };
     RecordingDevice device(list.viewport()->size(), 96);
     QPainter painter(&device);
@@ -2275,7 +2343,29 @@ TEST(GfxList, CellTextsStandTwoPixelsInFirstAndSixInTheOthers) {
         EXPECT_EQ(device.engine().texts[c.column], c.text);
         EXPECT_NEAR(device.engine().positions[c.column].x(), cell.left() + c.left, 0.5);
     }
-    EXPECT_TRUE(cases[3].text.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(cases[3].text.endsWith(QStringLiteral("w...")));
+}
+
+// A text longer than a cell can show ends in "..." even where the cell holds
+// all that is shown of it.
+TEST(GfxList, ATextCutForTheScreenEndsInDots) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "C0", std::nullopt, 0, 40, 0);
+    columns.AddColumn(1, "C1", std::nullopt, 0, 32000, 0);
+    const int order[] = {0, 1};
+    columns.SetColumnOrder(order);
+    ASSERT_TRUE(list.ApplyColumns());
+    list.InsertRow(0, 0);
+    list.SetItemText(0, 1, std::string(2000, 'a'));
+    RecordingDevice device(list.viewport()->size(), 96);
+    QPainter painter(&device);
+    list.DrawItem(painter, 0, list.viewport()->rect());
+    painter.end();
+    ASSERT_EQ(device.engine().texts.size(), 1);
+    EXPECT_EQ(device.engine().texts[0], QString(kShownCellBytes, 'a') + "...");
+    EXPECT_EQ(list.GetCellText(0, 1), std::string(2000, 'a'));
 }
 
 // Column 2 has flag 0x80: sorted, it shows no arrow, and its text keeps out

@@ -325,15 +325,18 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
             ASSERT_EQ(list->GetRowCount(), 1);
             list->EnsureColumnVisible(mobile);
             // The list paints the cell from its beginning, cut where the
-            // column ends.
+            // column ends, ending in "...".
             const QString handed = list->model()->index(0, mobile).data().toString();
             EXPECT_TRUE(fromQString(handed).starts_with(beginning));
-            EXPECT_LE(fromQString(handed).size(), kShownCellBytes);
+            EXPECT_TRUE(handed.endsWith(QStringLiteral("...")));
+            EXPECT_LE(fromQString(handed).size(), kShownCellBytes + 3);
             RecordingDevice device(list->viewport()->size(), 96);
             list->viewport()->render(&device);
             EXPECT_TRUE(std::any_of(device.engine().texts.begin(), device.engine().texts.end(),
                                     [&](QString drawn) {
-                                        drawn.chop(drawn.endsWith(QChar(0x2026)) ? 1 : 0);
+                                        if (!drawn.endsWith(QStringLiteral("...")))
+                                            return false;
+                                        drawn.chop(3);
                                         return drawn.size() >= 11 && handed.startsWith(drawn);
                                     }));
             // The tip of the clipped cell.
@@ -344,7 +347,8 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
             ASSERT_TRUE(list->CellTip().IsVisible());
             const std::string tip = fromQString(list->CellTip().Text());
             EXPECT_TRUE(tip.starts_with(beginning));
-            EXPECT_LE(tip.size(), kShownCellBytes);
+            EXPECT_TRUE(tip.ends_with("..."));
+            EXPECT_LE(tip.size(), kShownCellBytes + 3);
             QTest::keyClick(list, Qt::Key_Escape);
             // A copy of the row takes it whole.
             list->SelectRow(0);
@@ -359,6 +363,10 @@ TEST_F(ImportCommandsTest, ACardOfThousandsOfNumbersIsPaintedByItsBeginningAndCo
     ASSERT_EQ(session.persCards().GetCount(), 1);
 
     frame->resize(1280, 900);
+    QApplication::processEvents();
+    // The details as wide as the user would drag them, the photo at the
+    // right: a grown window gives its room to the photo.
+    frame->workspace()->persDetailSplitter()->setSizes({900, 100});
     // The list shows the whole store, as the folder "[所有@]" has it.
     showAllCards(session.persCards(), session.unitCards());
     CPersListView* view = frame->workspace()->persListView();
@@ -607,8 +615,9 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
             "文件[%s]是%s编码, 无法读取. 请在原程序中另存为%s(UTF-8或GBK)格式后再导入.", p.c_str(),
             name, format);
     };
-    const auto cannotOpen = [](const fs::path& p, const char* reason) {
-        return gbk::format("打开文件[%s]时出错!\n原因: %s", p.c_str(), reason);
+    // The file named, as the vCard import names a file it cannot open.
+    const auto cannotOpen = [](const fs::path& p) {
+        return gbk::format("打开文件[%s]时出错!", p.c_str());
     };
     const struct {
         int command;
@@ -622,7 +631,7 @@ TEST_F(ImportCommandsTest, AFileThatCannotBeReadEndsTheImportAtItsRefusal) {
         {ID_IMPORT_VCARD, oddFifo, oddRefusal},
         {ID_IMPORT_TXT, zero, notRegular(zero)},
         {ID_IMPORT_TXT, big, gbk::format("文件[%s]太大(超过1024 MB),无法读取!", big.c_str())},
-        {ID_IMPORT_VCARD, locked, cannotOpen(locked, "没有访问权限")},
+        {ID_IMPORT_VCARD, locked, cannotOpen(locked)},
         {ID_IMPORT_TXT, unicodeText, encoding(unicodeText, "UTF-16(Unicode)", "TXT")},
         {ID_IMPORT_CSV, utf32, encoding(utf32, "UTF-32", "CSV")},
         {ID_IMPORT_VCARD, utf16VCard, encoding(utf16VCard, "UTF-16(Unicode)", "vCard")},

@@ -33,6 +33,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
@@ -364,6 +365,21 @@ TEST_F(FieldListWalk, TabWalksPastThePreviewToTheButtons) {
     EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
+// Escape from a row's open editor is the wizard's: it cancels the wizard
+// and changes no mapping.
+TEST_F(FieldListWalk, EscapeFromAnEditorCancelsTheWizard) {
+    openFields("姓名,单位名称,移动电话,电子邮件");
+    const std::vector<std::string> before = values();
+    clickRow(rowOf("移动电话"), true);
+    QComboBox* dropDown = openDropDown();
+    ASSERT_NE(dropDown, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), dropDown);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->result(), QDialog::Rejected);
+    EXPECT_EQ(values(), before);
+}
+
 TEST_F(ImportWizardTest, ACsvImportOffersTheCsvFormatOnly) {
     open("a\r\nb\r\n", kImportCsv);
     EXPECT_TRUE(radio(IDC_IMPORT_CSV)->isEnabled());
@@ -540,6 +556,32 @@ TEST_F(ImportWizardTest, TheFieldPageListsTheFileColumnsUnderTheirTitles) {
     for (const QGroupBox* box : page.findChildren<QGroupBox*>())
         boxes << box->title();
     EXPECT_EQ(boxes, (QStringList{toQString("字段设置"), toQString("文本文件字段预览")}));
+}
+
+// A pointer resting on a preview cell shows no tip of the cell's own: the
+// file page's preview none, the field page's preview the list's own tip.
+TEST_F(ImportWizardTest, PreviewCellsShowOnlyTheListsOwnTip) {
+    open("姓名,电话\r\n张三,13800138000\r\n", kImportCsv);
+    const auto tipAt = [](QTableView* view, int row, int column) {
+        QToolTip::hideText();
+        QApplication::processEvents();
+        const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QTableView* filePreview = sheet->filePage().preview();
+    ASSERT_EQ(filePreview->model()->rowCount(), 2);
+    EXPECT_EQ(tipAt(filePreview, 1, 0), QString());
+    findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+    sheet->next();
+    QTableView* fieldPreview = sheet->fieldPage().preview();
+    ASSERT_EQ(fieldPreview->model()->rowCount(), 1);
+    for (int column : {0, 1})
+        EXPECT_EQ(tipAt(fieldPreview, 0, column),
+                  toQString("待导入文件内容预览窗口,按照列方式排列"))
+            << column;
+    QToolTip::hideText();
 }
 
 // The title bar names the page shown, by that page's caption, as it comes

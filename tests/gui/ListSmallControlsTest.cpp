@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
@@ -274,6 +276,36 @@ int tabbedWidth(const QFontMetrics& metrics, const QString& text) {
     return (before / stop + 1) * stop + metrics.horizontalAdvance(text.mid(tab + 1));
 }
 } // namespace
+
+// The letter after "&" in a drawn item is underlined but chooses nothing: the
+// menu stays open until Escape, and no command comes of it.
+TEST(OwnerDrawMenu, ALetterTypedChoosesNoDrawnItem) {
+    QLineEdit edit("abc");
+    edit.selectAll();
+    COwnerDrawMenu menu;
+    BuildEditMenu(menu, edit);
+    bool stayedOpen = false;
+    QTimer::singleShot(50, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        for (Qt::Key letter : {Qt::Key_C, Qt::Key_T, Qt::Key_U})
+            QTest::keyClick(popup, letter);
+        stayedOpen = QApplication::activePopupWidget() == popup;
+        QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    // Whatever happens, the menu ends.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    bound.start(3000);
+    EXPECT_EQ(menu.Track(QPoint(100, 100)), 0);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(edit.text(), QStringLiteral("abc"));
+}
 
 TEST(OwnerDrawMenu, ItemsAre25HighAndTheirTextPlus42Wide) {
     QLineEdit edit("abc");
@@ -653,6 +685,52 @@ TEST(TipListBox, CtrlCAndCtrlADoNothing) {
     EXPECT_EQ(list.selectedItems().size(), 1);
 }
 
+// The right button's press shows the menu and leaves the focus where it
+// was; the menu takes the left button only, so a right click on
+// "不选中所有" chooses nothing. A left click brings the focus.
+TEST(TipListBox, TheRightPressShowsAMenuOfTheLeftButton) {
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* list = new CTipListBox(&window);
+    list->setGeometry(0, 30, 200, 100);
+    for (const char* text : {"a", "b"})
+        list->addItem(text);
+    list->item(0)->setSelected(true);
+    window.resize(220, 150);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    bool seen = false, stayedOpen = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        seen = true;
+        for (QAction* action : menu->actions())
+            if (action->text() == toQString("不选中所有"))
+                QTest::mouseClick(menu, Qt::RightButton, {}, menu->actionGeometry(action).center());
+        stayedOpen = QApplication::activePopupWidget() == menu;
+        menu->close();
+    });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    bound.start(3000);
+    const QPoint onB = list->visualItemRect(list->item(1)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, onB);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, onB);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onB);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
 TEST(ListTip, OnlyClippedTextGetsATip) {
     QFont font;
     const QString text = "someone@example.com";
@@ -931,6 +1009,32 @@ TEST(CollapsibleSplitter, OnlyTheLeftAndTopEdgeStopThePageSplittersBar) {
     dragTo(10);
     EXPECT_GE(handle->x(), 100 - middle.x());
     EXPECT_LE(handle->x(), 100);
+}
+
+// A dragged bar is a tracking line: the panes stay where they are while the
+// button is down and move to the line at the release.
+TEST(CollapsibleSplitter, ThePanesMoveWhenTheDraggedBarIsReleased) {
+    CMyExtSplitterWnd page(Qt::Horizontal);
+    CCollapsibleSplitterWnd detail(2);
+    for (QSplitter* splitter : std::initializer_list<QSplitter*>{&page, &detail}) {
+        SCOPED_TRACE(splitter == &page ? "page" : "detail");
+        splitter->addWidget(new QWidget);
+        splitter->addWidget(new QWidget);
+        splitter->resize(600, 300);
+        splitter->setSizes({300, 290});
+        splitter->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(splitter));
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint bar(handle->width() / 2, 10);
+        const QList<int> before = splitter->sizes();
+        QTest::mousePress(handle, Qt::LeftButton, {}, bar);
+        moveWithButton(handle, bar + QPoint(-30, 0));
+        moveWithButton(handle, bar + QPoint(-60, 0));
+        EXPECT_EQ(splitter->sizes(), before);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, bar + QPoint(-60, 0));
+        EXPECT_EQ(splitter->sizes().value(0), before.value(0) - 60);
+        splitter->hide();
+    }
 }
 
 // The tab strip posts its event for each selection by the left button, the

@@ -418,6 +418,45 @@ TEST_F(MainFrameTest, APaneHiddenAndShownComesBackAtItsSizeEveryTime) {
     triggerAction(*frame, ID_TOGGLE_NAVIGATION);
     QApplication::processEvents();
     EXPECT_EQ(page->sizes(), (QList<int>{column, list + 120}));
+
+    // The window grows while the detail row is hidden: the list comes back
+    // at its height, the detail row takes the rest.
+    CMyExtSplitterWnd* rows = ws->listSplitter(0);
+    const QList<int> heights = rows->sizes();
+    triggerAction(*frame, ID_TOGGLE_DETAILS);
+    QApplication::processEvents();
+    frame->resize(frame->width(), frame->height() + 90);
+    QApplication::processEvents();
+    triggerAction(*frame, ID_TOGGLE_DETAILS);
+    QApplication::processEvents();
+    EXPECT_EQ(rows->sizes(), (QList<int>{heights.value(0), heights.value(1) + 90}));
+}
+
+// As the window grows or shrinks, the navigation column, the list and the
+// detail tabs keep their size; the last pane of each splitter takes the rest.
+TEST_F(MainFrameTest, AResizedWindowGivesTheLastPaneOfEachSplitterTheRest) {
+    frame->resize(1100, 760);
+    frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
+    QApplication::processEvents();
+    CMainWorkspaceWnd* ws = frame->workspace();
+    QSplitter* splitters[3] = {ws->pageSplitter(0), ws->listSplitter(0), ws->persDetailSplitter()};
+    // The photo with room to give when the window shrinks.
+    const QList<int> detail = splitters[2]->sizes();
+    splitters[2]->setSizes({detail[0] - 300, detail[1] + 300});
+    QApplication::processEvents();
+    QList<int> before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = splitters[i]->sizes();
+    for (const QSize by : {QSize(90, 70), QSize(-150, -110)}) {
+        SCOPED_TRACE(by.width());
+        frame->resize(frame->size() + by);
+        QApplication::processEvents();
+        EXPECT_EQ(splitters[0]->sizes(), (QList<int>{before[0][0], before[0][1] + by.width()}));
+        EXPECT_EQ(splitters[1]->sizes(), (QList<int>{before[1][0], before[1][1] + by.height()}));
+        EXPECT_EQ(splitters[2]->sizes(), (QList<int>{before[2][0], before[2][1] + by.width()}));
+        for (int i = 0; i < 3; ++i)
+            before[i] = splitters[i]->sizes();
+    }
 }
 
 TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {

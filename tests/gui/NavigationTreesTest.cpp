@@ -1176,10 +1176,13 @@ TEST_F(RegionTreeTest, CountryModeNeedsTheCountry) {
 TEST_F(NavigationTreesTest, TheTreeMenuOpensAtARightClickOnly) {
     regions.AddLevel1("中国");
     persFolders.Add("A");
-    std::vector<std::unique_ptr<CNavigationTree>> trees;
+    std::vector<std::unique_ptr<QTreeWidget>> trees;
     trees.push_back(make<CRegionTree>());
     trees.push_back(make<CRelationTree>());
     trees.push_back(make<CFolderTree>());
+    auto sms = std::make_unique<CSMSFolderTree>();
+    sms->FillTree();
+    trees.push_back(std::move(sms));
     for (auto& tree : trees) {
         SCOPED_TRACE(tree->metaObject()->className());
         tree->resize(300, 200);

@@ -275,6 +275,22 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     EXPECT_TRUE(dialog.previewFrame()->hasPicture());
 }
 
+// A phone's 108-megapixel photo is previewed as the photo view shows it.
+TEST(PreviewFileDialogTest, AHundredMegapixelPhotoIsPreviewed) {
+    QTemporaryDir dir;
+    {
+        QImage photo(12000, 9000, QImage::Format_Grayscale8);
+        photo.fill(128);
+        ASSERT_TRUE(photo.save(dir.filePath("big.jpg"), "JPG", 50));
+    }
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.jpg"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    emit dialog.currentChanged(dir.filePath("big.jpg"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.previewSettled(); }, 20000));
+    EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+}
+
 // The picture's own pixel size places it: smaller than the frame's inside
 // (125 x 180) it is centred at that size, larger it fills the inside on that
 // axis alone. A tall picture decoded small for the preview keeps its width.
@@ -353,20 +369,20 @@ TEST(PreviewFileDialogTest, PreviewStandsBelowTheStandardPartInASunkenFrame) {
             << e.pixel.x() << "," << e.pixel.y();
 }
 
-// The preview is read off the window thread, and only as much as a preview
-// needs: a huge file or a picture claiming a poster's pixels leaves the frame
-// empty, as a file that is no picture does, with no text in it, instead of
-// seconds of reading and decoding.
+// The preview is read off the window thread, within the photo view's
+// bounds: a file past them or a picture claiming more pixels than them
+// leaves the frame empty, as a file that is no picture does, with no text
+// in it, instead of seconds of reading and decoding.
 TEST(PreviewFileDialogTest, LargeFilesLeaveTheFrameEmptyAndNothingIsReadOnTheWindowThread) {
     QTemporaryDir dir;
     const QString small = savedPicture(dir, "small.png");
-    // A good picture padded past 64 MB, as a damaged copy comes; sparse, so
-    // it costs no disk.
+    // A good picture padded past 512 MB, as a damaged copy comes; sparse,
+    // so it costs no disk.
     const QString padded = savedPicture(dir, "padded.png");
-    fs::resize_file(padded.toStdString(), (64ull << 20) + 1);
+    fs::resize_file(padded.toStdString(), (512ull << 20) + 1);
     const QString poster = dir.filePath(QStringLiteral("poster.png"));
     std::ofstream(poster.toStdString(), std::ios::binary)
-        << pngClaiming(10000, 10000).toStdString();
+        << pngClaiming(40000, 40000).toStdString();
 
     struct Case {
         QString file;

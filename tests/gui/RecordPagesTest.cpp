@@ -1023,11 +1023,9 @@ TEST_F(RecordPagesTest, AChosenFileOfAnyNameIsShownAndOpenedByItsOwnPath) {
         ASSERT_TRUE(addWithPlus(page, file, "说明"));
         ASSERT_EQ(page->list()->GetRowCount(), 1);
         EXPECT_EQ(toQString(page->list()->GetItemText(0, CEditOtherPage::kColFile)), wanted);
-        boxes.answer(msgbox::IdYes);
+        // Just chosen with "+": the user's own file opens without the question.
         openRow(page, 0);
-        ASSERT_EQ(boxes.calls().size(), 1u);
-        EXPECT_EQ(toQString(boxes.calls()[0].text),
-                  toQString(question) + real + toQString("]\n确定要打开它吗?(Y/N)"));
+        EXPECT_EQ(boxes.calls().size(), 0u);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].toLocalFile(), real);
 
@@ -1039,13 +1037,14 @@ TEST_F(RecordPagesTest, AChosenFileOfAnyNameIsShownAndOpenedByItsOwnPath) {
         if (copies) {
             EXPECT_EQ(back[0].file, "a_b_.txt");
             EXPECT_EQ(readWholeFile(mydata() / "a_b_.txt"), "chosen");
-            EXPECT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls().size(), 0u);
             continue;
         }
         // The copy is told of, and the card keeps the path that leads back
-        // to the file: the sheet opened again shows and opens it.
-        ASSERT_EQ(boxes.calls().size(), 2u);
-        EXPECT_EQ(boxes.calls()[1].text.rfind("将当前附件文件[", 0), 0u);
+        // to the file: the sheet opened again shows and opens it, now as a
+        // file the card brought from outside the folders, after the question.
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text.rfind("将当前附件文件[", 0), 0u);
         EXPECT_EQ(panepaths::pathFromGbk(back[0].file), file);
         CPersEditSheet again(context(), "修改个人名片");
         again.SetMode(2);
@@ -1055,8 +1054,8 @@ TEST_F(RecordPagesTest, AChosenFileOfAnyNameIsShownAndOpenedByItsOwnPath) {
         EXPECT_EQ(toQString(reopened->list()->GetItemText(0, CEditOtherPage::kColFile)), wanted);
         boxes.answer(msgbox::IdYes);
         openRow(reopened, 0);
-        ASSERT_EQ(boxes.calls().size(), 3u);
-        EXPECT_EQ(toQString(boxes.calls()[2].text),
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_EQ(toQString(boxes.calls()[1].text),
                   toQString(question) + real + toQString("]\n确定要打开它吗?(Y/N)"));
         ASSERT_EQ(opened.size(), 2u);
         EXPECT_EQ(opened[1].toLocalFile(), real);
@@ -1321,6 +1320,47 @@ TEST_F(RecordPagesTest, AddModifyDeleteAndTheFiftyFirstAttachment) {
         runModal(script);
     }
     EXPECT_EQ(page->list()->GetRowCount(), 50);
+}
+
+// "+" takes a typed name of a file that is not there (the copy at the
+// confirmation says so); a file just chosen with "+" opens without the
+// question a file outside the folders gets.
+TEST_F(RecordPagesTest, AddTakesATypedNameAndOpensTheChosenFileWithoutAsking) {
+    std::vector<QUrl> opened;
+    const auto previous = shellopen::setOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const auto restore = qScopeGuard([&] { shellopen::setOpener(previous); });
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    CPersEditSheet sheet(context(), "修改个人名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(card);
+    auto* page = open<CPersEditOtherDlg>(sheet);
+    const fs::path missing = m_dir / "nothere.txt";
+    const fs::path chosen = m_dir / "chosen.txt";
+    std::ofstream(chosen) << "x";
+    for (const fs::path& file : {missing, chosen}) {
+        SCOPED_TRACE(file.filename().string());
+        FileDialogPick pick(file);
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, "说明");
+            ModalScript::click(d, IDOK);
+        });
+        later(page, [page] { page->OnAddAttachment(); });
+        runModal(script);
+        EXPECT_TRUE(pick.acted());
+    }
+    ASSERT_EQ(page->list()->GetRowCount(), 2);
+    EXPECT_EQ(page->list()->GetItemText(0, CEditOtherPage::kColFile), missing.string());
+    selectRows(page->list(), {1});
+    page->OnOpenAttachment();
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), fs::canonical(chosen).string());
 }
 
 TEST_F(RecordPagesTest, OpeningChecksTheFileAndAsksForOneOutsideTheFolder) {

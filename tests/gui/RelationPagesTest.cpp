@@ -497,6 +497,32 @@ TEST_F(RelationPagesTest, EntryDialogRefusesMarksAndForgetsARenamedPick) {
     EXPECT_EQ(dlg.m_strType, "单位");
     EXPECT_EQ(dlg.m_strRelation, "任职");
     EXPECT_EQ(dlg.m_strUID, "");
+
+    // A renamed pick refused for its name, then named as picked again, keeps
+    // its UID.
+    CRelationInputDlg again(context(), &m_picker, nullptr);
+    ModalScript script2;
+    script2.on(CRelationInputDlg::kDialogId,
+               [](QWidget* d) { ModalScript::click(d, CRelationInputDlg::kPickUnitId); });
+    script2.on(CCardImportSheet::kDialogId, [&](QWidget* d) {
+        auto* pick = static_cast<CCardImportSheet*>(d);
+        selectCards(pick->unitPage(), {yi});
+        pick->okButton()->click();
+    });
+    std::string picked;
+    script2.on(CRelationInputDlg::kDialogId, [&](QWidget* d) {
+        picked = fromQString(ModalScript::text(d, CRelationInputDlg::kNameId));
+        ModalScript::type(d, CRelationInputDlg::kNameId, "乙$#");
+        ModalScript::click(d, IDOK);
+        EXPECT_EQ(fromQString(ModalScript::text(d, CRelationInputDlg::kUidId)), "U0000001");
+        ModalScript::type(d, CRelationInputDlg::kNameId, picked.c_str());
+        ModalScript::click(d, IDOK);
+    });
+    QTimer::singleShot(0, &again, [&again] { again.DoModal(); });
+    runModal(script2);
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.calls().back().text, "[姓名/名称]中不允许出现$#,请修改.");
+    EXPECT_EQ(again.m_strUID, "U0000001");
 }
 
 // A record opened for change shows its type and relation, a value the lists

@@ -1317,7 +1317,9 @@ TEST(SmsCompose, ThePickerListsOnlyTheCardsOfTheFolderClicked) {
         CCardImportPage& page = sheet.persPage();
         clickTreeItem(*page.tree(), treeItemNamed(*page.tree(), toQString("朋友")));
         listed = page.list()->GetRowCount();
-        QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
+        // The list has no select-all key: the one row is clicked.
+        QTest::mouseClick(page.list()->viewport(), Qt::LeftButton, {},
+                          page.list()->GetCellRect(0, 1).center());
     });
     EXPECT_EQ(1, listed);
     using Rows = std::vector<std::pair<std::string, std::string>>;
@@ -1350,7 +1352,8 @@ TEST(SmsCompose, PickedCardsGiveOneRowForEachMobileTheListShows) {
             CCardImportPage& page =
                 m.company ? static_cast<CCardImportPage&>(sheet.unitPage()) : sheet.persPage();
             listed = page.list()->GetRowCount();
-            QTest::keyClick(page.list(), Qt::Key_A, Qt::ControlModifier);
+            QTest::mouseClick(page.list()->viewport(), Qt::LeftButton, {},
+                              page.list()->GetCellRect(0, 1).center());
         });
         ASSERT_EQ(1, listed);
         using Rows = std::vector<std::pair<std::string, std::string>>;
