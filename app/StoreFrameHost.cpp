@@ -2,6 +2,7 @@
 
 #include "app/CardStoreSession.h"
 #include "data/SettingsStore.h"
+#include "data/StoreKeys.h"
 #include "edit/CardImportPage.h"
 
 #include <array>
@@ -37,7 +38,9 @@ FrameHost storeFrameHost(CCardStoreSession& session) {
     CSettingsStore& store = session.settingsStore();
     const CAppPaths& paths = session.paths();
     host.exchange.storeHeader = &session.header();
-    host.exchange.defaultPassword = [&session] { return session.settings().VMXDefaultPassword; };
+    // The one built into the program: every installation reads the files of
+    // every other one without a password.
+    host.exchange.defaultPassword = [] { return std::string(storekeys::kDefaultPassword); };
     host.exchange.dataFolder = paths.dataFolder;
     host.navigation.showSubfolders = [&session] {
         return session.settings().IfShowSubfolder4FolderTree != 0;

@@ -198,9 +198,11 @@ long long download(const std::string& host, const std::string& path,
             if (t.expected == 0)
                 return 0;
         }
-        // A connection broken off in the body is a failed read, not a body
-        // the server ended short.
-        if (r.transport == http::Transport::ReceiveError) {
+        // A connection broken off in the body, or a read given up for time
+        // (too slow, too long), is a failed read, not a body the server
+        // ended short.
+        if (r.transport == http::Transport::ReceiveError ||
+            r.transport == http::Transport::TimedOut) {
             const std::string& why = r.errorDetail.empty() ? r.transportText : r.errorDetail;
             return fail(errorText,
                         {-3000, format("软件运行发生异常(%s)", why.substr(0, 4096).c_str())});

@@ -31,7 +31,7 @@ std::string bodyText(std::string_view raw);
 std::string requestPath(const std::array<char, 8>& fileId, std::time_t startTime, int pullCount);
 
 // The maker's own web host: the help and home pages, the SMS pages and the
-// notices come from it unless the defaults file names another.
+// notices come from it.
 inline constexpr const char* kMakerHost = "www.halvex.example";
 
 // The maker's home page on host ("http://host/"); empty without a host.

@@ -3,7 +3,6 @@
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
 #include "data/ListSection.h"
-#include "data/StoreKeys.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -156,11 +155,6 @@ void loadGeneral(CAppSettings& s, const fs::path& ini) {
             key.text(s) = std::move(value);
         }
     }
-    // Read only: a site that wants its own default puts it in the file; the
-    // program never writes a password there.
-    s.VMXDefaultPassword = readValue(ini, kGeneral, "VMXDefaultPassword");
-    if (s.VMXDefaultPassword.empty())
-        s.VMXDefaultPassword = storekeys::kDefaultPassword;
 }
 
 bool saveGeneral(CAppSettings& s, const fs::path& ini) {
@@ -438,9 +432,6 @@ void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::pat
         const std::string url = readValue(sys, "URL", "QueryMP");
         if (!url.empty())
             store.phoneLocationUrl = url;
-        // A key that is there but empty turns the maker's host off.
-        store.messageHost = gbk::trim(gbk::safePrefix(
-            getIniString(sys, "URL", "MessageHost", servermsg::kMakerHost), kValueBytes));
         for (VL id : {VL::Relation2Own, VL::Relation2Other, VL::Relation2Unit})
             readListIfEmpty(store, id, sys);
         if (store.regions.JoinLevel1(';').empty())

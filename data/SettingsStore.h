@@ -73,8 +73,7 @@ struct CSettingsStore {
     std::string smsKeywordVer;
     std::string phoneLocationUrl; // "[%1]" stands for the number
     // The maker's host ("name" or "name:port") for the server messages and
-    // web pages: [URL] MessageHost of the defaults file, the maker's own host
-    // when the file names none.
+    // web pages; no file changes it.
     std::string messageHost = servermsg::kMakerHost;
 
     CChoiceList& list(VL id) { return lists[static_cast<int>(id)]; }

@@ -292,8 +292,7 @@ std::string CFileCommands::webPageOf(const std::string& host, int id) {
 
 void CFileCommands::OnWebPage(int id) {
     const std::string page = webPageOf(m_data.settings ? m_data.settings->messageHost : "", id);
-    // A defaults file whose MessageHost is empty has turned the maker's host
-    // off: the command does nothing, and the web-page commands report
+    // Without a host the command does nothing; the web-page commands report
     // nothing either way.
     if (page.empty())
         return;

@@ -46,6 +46,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
@@ -172,7 +173,12 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
     auto* edgeLayout = new QVBoxLayout(edge);
     // The layout works inside the frame's edge already.
     edgeLayout->setContentsMargins(0, 0, 0, 0);
-    m_workspace = new CMainWorkspaceWnd(edge, m_host->buildSplash);
+    // The trees are filled as the workspace creates them, under the splash.
+    buildNavigationHost();
+    WorkspaceTrees trees;
+    trees.navigation = &m_host->navigation;
+    trees.fillSms = [this](CSMSFolderTree& tree, CSMSListView& list) { fillSmsTree(tree, list); };
+    m_workspace = new CMainWorkspaceWnd(edge, m_host->buildSplash, trees);
     setResourceId(m_workspace, IDW_WORKSPACE);
     edgeLayout->addWidget(m_workspace);
     setCentralWidget(edge);
@@ -217,9 +223,6 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
                 [&keyword](const CSMSRecord& r) { return r.MatchKeyword(keyword, 0) == 1; });
         };
     buildPaneHost();
-    buildNavigationHost();
-    // The trees are filled; the splash goes.
-    m_workspace->EndSplash();
     buildHandlers();
     buildActions();
     buildMenus();
@@ -436,6 +439,10 @@ void CMainFrame::buildStatusBar() {
     }
     m_panes[1]->setFixedWidth(160);
     m_panes[3]->setFixedWidth(200);
+    // The path pane keeps the status bar's default: a quarter of the screen's
+    // width; the message pane takes the rest.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_panes[2]->setFixedWidth(screen->geometry().width() / 4);
     bar->addPermanentWidget(m_panes[1]);
     bar->addPermanentWidget(m_panes[2]);
     bar->addPermanentWidget(m_panes[3]);
@@ -1037,12 +1044,10 @@ void CMainFrame::buildNavigationHost() {
     n.sendCommand = [this](int command) { OnCmdMsg(command); };
     n.showSelectedNode = [this](int page) { showSelectedNode(page); };
     n.clock = m_host->clock;
-    m_workspace->setNavigationHost(&m_host->navigation);
 }
 
 void CMainFrame::buildSmsPage() {
     CSMSListView* view = m_workspace->smsListView();
-    CSMSFolderTree* tree = m_workspace->smsFolderTree();
     ListViewHost listHost{[this](int command) { OnCmdMsg(command); },
                           [this](int command) { return m_handlers.count(command) > 0; },
                           [this] { UpdateStatusBar(); },
@@ -1051,9 +1056,15 @@ void CMainFrame::buildSmsPage() {
     if (!m_host->sms.sms)
         return;
     view->setList(m_host->sms.sms);
+    m_smsCommands = std::make_unique<CSmsCommands>(*this, m_host->sms);
+}
+
+void CMainFrame::fillSmsTree(CSMSFolderTree& tree, CSMSListView& view) {
+    if (!m_host->sms.sms)
+        return;
     CSMSFolderTree::Host treeHost;
     treeHost.list = m_host->sms.sms;
-    treeHost.view = view;
+    treeHost.view = &view;
     treeHost.smsFolder = m_host->sms.smsFolder;
     treeHost.folders = m_host->sms.smsFolders;
     treeHost.foldersChanged = [this] { saveFolders(false, SmsFolderSection); };
@@ -1067,9 +1078,8 @@ void CMainFrame::buildSmsPage() {
             return std::nullopt;
         return dialog.m_strValue;
     };
-    tree->setHost(std::move(treeHost));
-    tree->FillTree();
-    m_smsCommands = std::make_unique<CSmsCommands>(*this, m_host->sms);
+    tree.setHost(std::move(treeHost));
+    tree.FillTree();
 }
 
 void CMainFrame::UpdateStatusBar() {

@@ -32,6 +32,8 @@ class CImportCommands;
 class CFileCommands;
 class CExchangeCommands;
 class CServerMessagePull;
+class CSMSFolderTree;
+class CSMSListView;
 struct FrameHost;
 
 class CMainFrame : public QMainWindow, public CommandHost {
@@ -131,6 +133,8 @@ private:
     void buildPaneHost();
     void buildNavigationHost();
     void buildSmsPage();
+    // The SMS folder tree's host and items, as the workspace creates it.
+    void fillSmsTree(CSMSFolderTree& tree, CSMSListView& view);
     void armTimers();
     void restoreProfile();
     void saveProfile();

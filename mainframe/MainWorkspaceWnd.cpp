@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
-#include <utility>
 
 namespace {
 const char* const kTreeCaptions[4] = {"常用操作", "文件夹", "我的人脉", "地区分类"};
@@ -47,7 +46,8 @@ QTreeWidget* makeCardTree(int place) {
 }
 } // namespace
 
-CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent, const WorkspaceSplash& splash)
+CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent, const WorkspaceSplash& splash,
+                                     const WorkspaceTrees& trees)
     : QTabWidget(parent) {
     auto say = [&splash](const char* text, int ms = 500) {
         if (splash.step)
@@ -58,15 +58,17 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent, const WorkspaceSplash& spl
     if (splash.open)
         splash.open(this);
     say("正在创建个人名片主窗口...");
-    addTab(buildCardPage(PersPage), toQString("个人名片(F9)"));
+    addTab(buildCardPage(PersPage, trees.navigation), toQString("个人名片(F9)"));
     setTabToolTip(PersPage, toQString("显示个人名片主界面"));
     say("正在创建单位名片主窗口...");
-    addTab(buildCardPage(UnitPage), toQString("单位名片(F10)"));
+    addTab(buildCardPage(UnitPage, trees.navigation), toQString("单位名片(F10)"));
     setTabToolTip(UnitPage, toQString("显示单位名片主界面"));
     say("正在创建短信窗口...");
-    addTab(buildSMSPage(), toQString("短信(F11)"));
+    addTab(buildSMSPage(trees), toQString("短信(F11)"));
     setTabToolTip(SMSPage, toQString("显示短信主界面"));
-    m_splash = splash;
+    say("初始化结束!!!", 1000);
+    if (splash.close)
+        splash.close();
     setCurrentIndex(PersPage);
     tabBar()->installEventFilter(this);
     for (QTabWidget* tabs : m_detailTabs)
@@ -79,13 +81,18 @@ bool CMainWorkspaceWnd::eventFilter(QObject* watched, QEvent* event) {
     return QTabWidget::eventFilter(watched, event);
 }
 
-QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
+QWidget* CMainWorkspaceWnd::buildCardPage(int page, const NavigationHost* navigation) {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
     m_pageSplitter[page] = outer;
     auto* nav = new QToolBox;
     m_nav[page] = nav;
     for (int t = 0; t < 4; ++t) {
         m_trees[page][t] = makeCardTree(t);
+        if (auto* tree = qobject_cast<CNavigationTree*>(m_trees[page][t]); tree && navigation) {
+            tree->m_nPageKind = page;
+            tree->setHost(navigation);
+            tree->FillTree();
+        }
         nav->addItem(m_trees[page][t], toQString(kTreeCaptions[t]));
     }
     nav->setCurrentIndex(SysFolderTree);
@@ -97,6 +104,10 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
         inner->addWidget(m_persList = new CPersListView);
     else
         inner->addWidget(m_unitList = new CUnitListView);
+    CCardListView* view = page == PersPage ? static_cast<CCardListView*>(m_persList) : m_unitList;
+    for (QTreeWidget* widget : m_trees[page])
+        if (auto* tree = qobject_cast<CNavigationTree*>(widget))
+            tree->setListView(view);
 
     auto* tabs = new QTabWidget;
     m_detailTabs[page] = tabs;
@@ -134,7 +145,7 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     return outer;
 }
 
-QWidget* CMainWorkspaceWnd::buildSMSPage() {
+QWidget* CMainWorkspaceWnd::buildSMSPage(const WorkspaceTrees& trees) {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
     m_pageSplitter[SMSPage] = outer;
     auto* nav = new QToolBox;
@@ -144,6 +155,8 @@ QWidget* CMainWorkspaceWnd::buildSMSPage() {
     outer->addWidget(nav);
     m_smsList = new CSMSListView;
     m_smsList->setObjectName("smsList");
+    if (trees.fillSms)
+        trees.fillSms(*m_smsFolderTree, *m_smsList);
     outer->addWidget(m_smsList);
     outer->setStretchFactor(1, 1);
     return outer;
@@ -176,30 +189,6 @@ CRegionTree* CMainWorkspaceWnd::regionTree(int page) const {
     return page == PersPage || page == UnitPage
                ? static_cast<CRegionTree*>(m_trees[page][RegionTree])
                : nullptr;
-}
-
-void CMainWorkspaceWnd::EndSplash() {
-    const WorkspaceSplash splash = std::exchange(m_splash, {});
-    if (splash.step)
-        splash.step("初始化结束!!!", 1000);
-    if (splash.close)
-        splash.close();
-}
-
-void CMainWorkspaceWnd::setNavigationHost(const NavigationHost* host) {
-    for (int page = PersPage; page <= UnitPage; ++page) {
-        CCardListView* view =
-            page == PersPage ? static_cast<CCardListView*>(m_persList) : m_unitList;
-        for (QTreeWidget* widget : m_trees[page]) {
-            auto* tree = qobject_cast<CNavigationTree*>(widget);
-            if (!tree)
-                continue;
-            tree->m_nPageKind = page;
-            tree->setHost(host);
-            tree->setListView(view);
-            tree->FillTree();
-        }
-    }
 }
 
 void CMainWorkspaceWnd::ShowPersCard(const CPersCard* card) {

@@ -42,6 +42,15 @@ struct WorkspaceSplash {
     std::function<void()> close;
 };
 
+// What the trees show, handed in so that each tree is filled as it is
+// created, while the splash shows its page: the card trees' host (it
+// outlives the workspace), and the filling of the SMS folder tree beside
+// its list.
+struct WorkspaceTrees {
+    const NavigationHost* navigation = nullptr;
+    std::function<void(CSMSFolderTree& tree, CSMSListView& list)> fillSms;
+};
+
 class CMainWorkspaceWnd : public QTabWidget {
     Q_OBJECT
 public:
@@ -50,11 +59,8 @@ public:
     static constexpr int kNavigationWidth = 200;
     static constexpr int kPhotoWidth = 100;
 
-    // Builds the pages while the splash shows; the splash stays until
-    // EndSplash, so that the trees are filled under it.
-    explicit CMainWorkspaceWnd(QWidget* parent = nullptr, const WorkspaceSplash& splash = {});
-    // Says the last splash text and closes the splash.
-    void EndSplash();
+    explicit CMainWorkspaceWnd(QWidget* parent = nullptr, const WorkspaceSplash& splash = {},
+                               const WorkspaceTrees& trees = {});
 
     CPersListView* persListView() const { return m_persList; }
     CUnitListView* unitListView() const { return m_unitList; }
@@ -83,9 +89,6 @@ public:
 
     // What the panes read and open; the host outlives the workspace.
     void setPaneHost(const PaneHost* host);
-    // What the trees filter and edit; sets each card tree's page kind and
-    // list view and fills it. The host outlives the workspace.
-    void setNavigationHost(const NavigationHost* host);
     // Every pane of a page shows the card, or empties for none.
     void ShowPersCard(const CPersCard* card);
     void ShowUnitCard(const CUnitCard* card);
@@ -100,9 +103,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    WorkspaceSplash m_splash;
-    QWidget* buildCardPage(int page);
-    QWidget* buildSMSPage();
+    QWidget* buildCardPage(int page, const NavigationHost* navigation);
+    QWidget* buildSMSPage(const WorkspaceTrees& trees);
 
     std::array<CMyExtSplitterWnd*, 3> m_pageSplitter{};
     std::array<CMyExtSplitterWnd*, 2> m_listSplitter{};

@@ -23,7 +23,7 @@ struct SmsCommandData {
     CSMSList* sms = nullptr;               // the messages of the folder shown
     CFolderPathList* smsFolders = nullptr; // the user's SMS folders
     std::filesystem::path smsFolder;       // mysms
-    // MessageHost of the defaults file: the SMS pages are opened there.
+    // The maker's host: the SMS pages are opened there.
     std::string messageHost;
     // What the compose dialog works with; the frame adds its tree and list.
     SmsComposeContext compose;

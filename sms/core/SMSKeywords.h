@@ -34,8 +34,7 @@ inline constexpr DownloadLimits kSmsKeywordDownloadLimits{
 
 // Where the keyword file comes from and where it is kept.
 struct SmsKeywordSource {
-    // The maker's web host, "name" or "name:port": [URL] MessageHost of
-    // Velmoran.SYS. Empty when the installation names none: then nothing is
+    // The maker's web host, "name" or "name:port". Empty: nothing is
     // downloaded and the list in use is checked against.
     std::string host;
     std::string path = "/velmoran.sms";

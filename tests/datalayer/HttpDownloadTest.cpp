@@ -304,12 +304,13 @@ TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
     TricklingServer server;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(-3041, downloadHttpFile(server.host(), "/velmoran.sms", m_target, error,
+    // Given up, the read failed: the failed read's code, not a short body's.
+    EXPECT_EQ(-3000, downloadHttpFile(server.host(), "/velmoran.sms", m_target, error,
                                       kMaxDownloadBytes, limits));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(2500)) << "a slow start is not given up at once";
     EXPECT_LT(took, std::chrono::seconds(30));
-    EXPECT_EQ(0u, error.find("获取响应包体失败")) << error;
+    EXPECT_EQ(0u, error.find("软件运行发生异常(")) << error;
     EXPECT_EQ("old contents", readTarget());
     EXPECT_EQ(1u, entries());
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBox>
@@ -144,19 +145,24 @@ TEST_F(CardListsTest, TheWorkspaceHasTheSunkenClientEdge) {
     EXPECT_EQ(frame->workspace()->geometry(), edge->rect().adjusted(2, 2, -2, -2));
 }
 
-// The record and count panes keep their widths whatever they show; a longer
-// text is cut at the pane's edge and does not push the path pane.
-TEST_F(CardListsTest, RecordAndCountPanesKeepTheirWidths) {
+// The record, path and count panes keep their widths whatever they show (the
+// path pane a quarter of the screen's width); a longer text is cut at the
+// pane's edge and pushes no other pane.
+TEST_F(CardListsTest, StatusPanesKeepTheirWidths) {
     frame->resize(1200, 700);
     frame->show();
     auto* record = frame->findChild<QLabel*>(QStringLiteral("pane1"));
+    auto* path = frame->findChild<QLabel*>(QStringLiteral("pane2"));
     auto* counts = frame->findChild<QLabel*>(QStringLiteral("pane3"));
-    ASSERT_TRUE(record && counts);
+    ASSERT_TRUE(record && path && counts);
+    const int quarter = QGuiApplication::primaryScreen()->geometry().width() / 4;
     for (const QString& text : {QString(), QString(300, QLatin1Char('9'))}) {
         record->setText(text);
+        path->setText(text);
         counts->setText(text);
         QApplication::processEvents();
         EXPECT_EQ(record->width(), 160) << text.size();
+        EXPECT_EQ(path->width(), quarter) << text.size();
         EXPECT_EQ(counts->width(), 200) << text.size();
     }
 }

@@ -47,6 +47,7 @@
 #include "data/PhoneNumbers.h"
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
+#include "tests/support/TempDir.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -506,6 +507,20 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
     EXPECT_EQ(0, commands->ImportExchangeFile(dir / "bad.VMX"));
     ASSERT_EQ(1u, boxes.calls().size());
     EXPECT_EQ("错误提示", boxes.calls()[0].caption);
+}
+
+// The password that stands for none is the program's own: a key of that
+// name in Velmoran.INI does not change it, so a file written without a
+// password opens without one wherever the program runs.
+TEST(ExchangeDefaultPasswordTest, ASettingsFileDoesNotChangeIt) {
+    const TempDir folder;
+    CCardStoreSession session;
+    session.paths() = buildAppPaths(folder.path());
+    std::ofstream(session.paths().settingsPath) << "[General]\r\nVMXDefaultPassword=site\r\n";
+    ScriptedMessageBoxes boxes;
+    session.LoadSettings();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(storeFrameHost(session).exchange.defaultPassword(), storekeys::kDefaultPassword);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "mainframe/SMSCommands.h"
 #include "mainframe/ShellDialogsResource.h"
 #include "platform/AtomicFile.h"
+#include "platform/HttpClient.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ShellIntegration.h"
 #include "platform/qt/AppProfile.h"
@@ -151,17 +152,20 @@ public:
     std::vector<std::pair<std::string, int>> pauses;
     bool windowUpDuringAPause = false;
     bool frameBuiltDuringAPause = false;
-    // Trees that had items when the splash said its last text.
-    std::vector<bool> treesFilled;
+    // At each splash text, which pages' trees had items: the personal
+    // system folder tree, the company one, the SMS folder tree.
+    std::vector<std::vector<bool>> treesFilled;
 
 protected:
     void PauseSplash(CSplashWnd& splash, int ms) override {
         pauses.emplace_back(splash.Text(), ms);
-        if (auto* ws = qobject_cast<CMainWorkspaceWnd*>(splash.parentWidget());
-            ws && splash.Text() == "初始化结束!!!")
-            treesFilled = {ws->sysFolderTree(0)->topLevelItemCount() > 0,
-                           ws->sysFolderTree(1)->topLevelItemCount() > 0,
-                           ws->smsFolderTree()->topLevelItemCount() > 0};
+        if (auto* ws = qobject_cast<CMainWorkspaceWnd*>(splash.parentWidget())) {
+            const auto filled = [](const QTreeWidget* tree) {
+                return tree && tree->topLevelItemCount() > 0;
+            };
+            treesFilled.push_back({filled(ws->sysFolderTree(0)), filled(ws->sysFolderTree(1)),
+                                   filled(ws->smsFolderTree())});
+        }
         EXPECT_TRUE(splash.isVisible());
         // The workspace owns it, and every step comes while the frame is
         // still being built.
@@ -190,8 +194,12 @@ TEST_F(MainAppTest, SplashTextsPauseAndTheSplashGoesBeforeTheWindowShows) {
                                                         {"初始化结束!!!", 1000}}));
     EXPECT_FALSE(app.windowUpDuringAPause);
     EXPECT_FALSE(app.frameBuiltDuringAPause);
-    // The trees are filled while the splash still shows.
-    EXPECT_EQ(app.treesFilled, (std::vector<bool>{true, true, true}));
+    // Each page's trees are filled as they are created, before the splash
+    // names the next page.
+    EXPECT_EQ(
+        app.treesFilled,
+        (std::vector<std::vector<bool>>{
+            {false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}}));
     EXPECT_TRUE(app.MainWindow()->isVisible());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<CSplashWnd*>(w), nullptr);
@@ -1712,10 +1720,10 @@ TEST_F(MainAppStoreTest, EveryCardPickerShowsTheSameFoldersCardsAndColumns) {
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-// The maker's own host is the default: a fresh install (an empty defaults
-// file) pulls its notices there and opens the maker's pages there; an empty
-// MessageHost turns it off, and a named host is the one everything goes to.
-TEST_F(MainAppStoreTest, TheMakersHostIsTheDefaultAndAnEmptyOneTurnsItOff) {
+// The maker's own host is the one: the program pulls its notices there and
+// opens the maker's pages there, and a defaults file naming another host
+// changes nothing.
+TEST_F(MainAppStoreTest, TheMakersHostIsTheOneWhateverTheDefaultsFileSays) {
     std::vector<QUrl> opened;
     auto old = shellopen::setOpener([&opened](const QUrl& url) {
         opened.push_back(url);
@@ -1756,54 +1764,34 @@ TEST_F(MainAppStoreTest, TheMakersHostIsTheDefaultAndAnEmptyOneTurnsItOff) {
         EXPECT_TRUE(boxes.calls().empty());
         app.ExitInstance();
     }
+    const std::vector<std::string> makers = openedTexts();
     opened.clear();
-    {
-        std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=\r\n";
-        StoreApp app;
-        ASSERT_EQ(app.InitInstance(), 1);
-        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
-        ASSERT_NE(frame, nullptr);
-        frame->OnTimer(frametimers::FirstPull);
-        frame->OnTimer(frametimers::Pull);
-        EXPECT_EQ(frame->serverMessages()->running(), 0);
-        for (int id : pages)
-            triggerAction(*frame, id);
-        EXPECT_TRUE(opened.empty());
-        // The web-page commands report nothing.
-        EXPECT_TRUE(boxes.calls().empty());
-        app.ExitInstance();
-    }
-    {
-        std::ofstream(folder() / "Velmoran.SYS")
-            << "[URL]\r\nMessageHost=" << server.host() << "\r\n";
+    for (const std::string& named : {std::string(), server.host()}) {
+        std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=" << named << "\r\n";
         StoreApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
         ASSERT_NE(frame, nullptr);
         for (int id : pages)
             triggerAction(*frame, id);
-        ASSERT_EQ(opened.size(), 5u);
-        EXPECT_EQ(opened[0].toString().toStdString(), "http://" + server.host() + "/faq.html");
-        EXPECT_EQ(opened[1].toString().toStdString(), "http://" + server.host() + "/");
-        EXPECT_EQ(opened[3].toString().toStdString(), "http://" + server.host() + "/aboutsms.htm");
+        EXPECT_EQ(openedTexts(), makers) << named;
+        opened.clear();
         frame->OnTimer(frametimers::Pull);
+        EXPECT_EQ(frame->serverMessages()->running(), 1) << named;
         for (int i = 0; i < 500 && frame->serverMessages()->running() > 0; ++i) {
             QApplication::processEvents();
             QThread::msleep(10);
         }
-        EXPECT_EQ(server.requests().size(), 1u);
+        EXPECT_TRUE(boxes.calls().empty());
         app.ExitInstance();
     }
-    EXPECT_EQ(server.requests().size(), 1u) << "only the named host is on this machine";
+    EXPECT_TRUE(server.requests().empty()) << "the host the defaults file names is never asked";
     shellopen::setOpener(std::move(old));
 }
 
-// Qt's own dialogs and menus speak the program's language when Debian's
-// translations are installed, and their absence stops nothing.
 // The sensitive-keyword check of the compose dialog downloads its word list
-// only from the message host: turned off, it asks nobody, even through a
-// proxy that would carry any request, and uses the kept list.
-TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromTheMessageHost) {
+// from the maker's host, whatever the defaults file names (here nothing).
+TEST_F(MainAppStoreTest, TheKeywordListComesFromTheMakersHost) {
     LoopbackHttp server;
     const std::string ini = "[SMSKeyword]\r\nVer=29990101\r\nCount=1\r\nV1=新词\r\n";
     server.setReply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(ini.size()) +
@@ -1812,65 +1800,46 @@ TEST_F(MainAppStoreTest, TheKeywordListComesOnlyFromTheMessageHost) {
                     ini);
     qputenv("XDG_CACHE_HOME",
             QFile::encodeName(QString::fromStdString((folder() / "cache").string())));
+    // The maker's host is reached through a proxy on this machine, which the
+    // tests' network gate lets through for this test alone.
     qputenv("http_proxy", QByteArray::fromStdString("http://" + server.host()));
     qunsetenv("no_proxy");
     qunsetenv("NO_PROXY");
-    auto checkText = [](CMainFrame& frame, const char* text) {
-        frame.workspace()->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
-        frame.smsCommands()->runCompose = [text](CSMSSendDlg& dialog) {
+    const http::Gate gate = http::setGate({});
+    std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=\r\n";
+    {
+        StoreApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        ASSERT_NE(frame, nullptr);
+        frame->workspace()->setCurrentIndex(CMainWorkspaceWnd::SMSPage);
+        frame->smsCommands()->runCompose = [](CSMSSendDlg& dialog) {
             dialog.show();
             findByResourceId<QPlainTextEdit>(&dialog, CSMSSendDlg::IdContent)
-                ->setPlainText(toQString(text));
+                ->setPlainText(toQString("恭喜中奖新词"));
             QTest::mouseClick(findByResourceId<QPushButton>(&dialog, CSMSSendDlg::IdKeywords),
                               Qt::LeftButton);
         };
-        triggerAction(frame, ID_SEND_NEW_SMS);
-    };
-    {
-        std::ofstream(folder() / "Velmoran.SYS") << "[URL]\r\nMessageHost=\r\n";
-        StoreApp app;
-        ASSERT_EQ(app.InitInstance(), 1);
-        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
-        ASSERT_NE(frame, nullptr);
-        checkText(*frame, "恭喜中奖新词");
-        EXPECT_TRUE(server.requests().empty());
-        // Without a host the hour's download fails before anything is asked.
-        ASSERT_EQ(boxes.calls().size(), 2u);
-        EXPECT_EQ(boxes.calls()[0].text.rfind("更新最新敏感关键字失败", 0), 0u);
-        EXPECT_NE(boxes.calls()[1].text.find("\n[奖,中奖]"), std::string::npos);
-        app.ExitInstance();
-    }
-    // The next hour: the stamp of the failed download is an hour old.
-    {
-        std::ifstream in(folder() / "Velmoran.INI", std::ios::binary);
-        std::string settings((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-        in.close();
-        const size_t stamp = settings.find("UptTime=");
-        ASSERT_NE(stamp, std::string::npos);
-        settings.replace(stamp, settings.find('\r', stamp) - stamp, "UptTime=2000010100");
-        std::ofstream(folder() / "Velmoran.INI", std::ios::binary) << settings;
-    }
-    {
-        std::ofstream(folder() / "Velmoran.SYS")
-            << "[URL]\r\nMessageHost=" << server.host() << "\r\n";
-        StoreApp app;
-        ASSERT_EQ(app.InitInstance(), 1);
-        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
-        ASSERT_NE(frame, nullptr);
-        checkText(*frame, "恭喜中奖新词");
+        triggerAction(*frame, ID_SEND_NEW_SMS);
         ASSERT_EQ(server.requests().size(), 1u);
-        EXPECT_NE(server.requests()[0].find("/velmoran.sms "), std::string::npos);
-        ASSERT_EQ(boxes.calls().size(), 3u);
-        EXPECT_NE(boxes.calls()[2].text.find("\n[新词]"), std::string::npos);
+        EXPECT_NE(server.requests()[0].find("http://www.halvex.example/velmoran.sms "),
+                  std::string::npos)
+            << server.requests()[0];
+        ASSERT_FALSE(boxes.calls().empty());
+        for (const auto& call : boxes.calls())
+            EXPECT_NE(call.text.rfind("更新最新敏感关键字失败", 0), 0u) << call.text;
+        EXPECT_NE(boxes.calls().back().text.find("\n[新词]"), std::string::npos);
         app.ExitInstance();
     }
+    http::setGate(gate);
     qunsetenv("http_proxy");
     qunsetenv("XDG_CACHE_HOME");
     qputenv("no_proxy", "127.0.0.1");
     qputenv("NO_PROXY", "127.0.0.1");
 }
 
+// Qt's own dialogs and menus speak the program's language when Debian's
+// translations are installed, and their absence stops nothing.
 TEST(QtTranslationTest, ChineseWhenInstalledAndAMissingFileStopsNothing) {
     EXPECT_EQ(installQtTranslation(QStringLiteral("/nonexistent-folder")), nullptr);
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
