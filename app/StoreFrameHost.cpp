@@ -2,7 +2,6 @@
 
 #include "app/CardStoreSession.h"
 #include "data/SettingsStore.h"
-#include "data/StoreKeys.h"
 #include "edit/CardImportPage.h"
 
 #include <array>
@@ -38,9 +37,7 @@ FrameHost storeFrameHost(CCardStoreSession& session) {
     CSettingsStore& store = session.settingsStore();
     const CAppPaths& paths = session.paths();
     host.exchange.storeHeader = &session.header();
-    // The one built into the program: every installation reads the files of
-    // every other one without a password.
-    host.exchange.defaultPassword = [] { return std::string(storekeys::kDefaultPassword); };
+    host.exchange.defaultPassword = [&session] { return session.settings().VMXDefaultPassword; };
     host.exchange.dataFolder = paths.dataFolder;
     host.navigation.showSubfolders = [&session] {
         return session.settings().IfShowSubfolder4FolderTree != 0;

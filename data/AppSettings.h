@@ -40,4 +40,9 @@ struct CAppSettings {
     std::string LoginName;
     std::string PersMyClass[3];
     std::string UnitMyClass[3];
+
+    // Exchange files: the password that stands for "no protection password"
+    // when a VMX file is written and that is tried first when one is opened.
+    // It was built into the program; a setting lets a site choose its own.
+    std::string VMXDefaultPassword;
 };

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
 #include "data/ListSection.h"
+#include "data/StoreKeys.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -155,6 +156,11 @@ void loadGeneral(CAppSettings& s, const fs::path& ini) {
             key.text(s) = std::move(value);
         }
     }
+    // Read only: a site that wants its own default puts it in the file; the
+    // program never writes a password there.
+    s.VMXDefaultPassword = readValue(ini, kGeneral, "VMXDefaultPassword");
+    if (s.VMXDefaultPassword.empty())
+        s.VMXDefaultPassword = storekeys::kDefaultPassword;
 }
 
 bool saveGeneral(CAppSettings& s, const fs::path& ini) {

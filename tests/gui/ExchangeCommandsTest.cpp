@@ -509,18 +509,23 @@ TEST_F(ExchangeCommandsTest, VmxWithoutPasswordOpensWithoutAsking) {
     EXPECT_EQ("错误提示", boxes.calls()[0].caption);
 }
 
-// The password that stands for none is the program's own: a key of that
-// name in Velmoran.INI does not change it, so a file written without a
-// password opens without one wherever the program runs.
-TEST(ExchangeDefaultPasswordTest, ASettingsFileDoesNotChangeIt) {
-    const TempDir folder;
-    CCardStoreSession session;
-    session.paths() = buildAppPaths(folder.path());
-    std::ofstream(session.paths().settingsPath) << "[General]\r\nVMXDefaultPassword=site\r\n";
-    ScriptedMessageBoxes boxes;
-    session.LoadSettings();
-    EXPECT_TRUE(boxes.calls().empty());
-    EXPECT_EQ(storeFrameHost(session).exchange.defaultPassword(), storekeys::kDefaultPassword);
+// The password that stands for none is the built-in one unless a site's
+// Velmoran.INI names its own: a built-in password is a setting with that
+// default, never written back by the program.
+TEST(ExchangeDefaultPasswordTest, TheBuiltInOneUnlessTheSettingsFileNamesAnother) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "not named");
+        const TempDir folder;
+        CCardStoreSession session;
+        session.paths() = buildAppPaths(folder.path());
+        std::ofstream(session.paths().settingsPath)
+            << (named ? "[General]\r\nVMXDefaultPassword=site\r\n" : "[General]\r\n");
+        ScriptedMessageBoxes boxes;
+        session.LoadSettings();
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_EQ(storeFrameHost(session).exchange.defaultPassword(),
+                  named ? std::string("site") : std::string(storekeys::kDefaultPassword));
+    }
 }
 
 } // namespace
