@@ -1,8 +1,7 @@
 #pragma once
 // The check of an SMS text for words that mobile operators block (and still
-// charge for). The word list is refreshed from the maker's web host (when the
-// installation names one) at most once an hour, else the one in the settings
-// is used, else the built-in one.
+// charge for). The word list is refreshed from the maker's web host at most
+// once an hour, else the one in the settings is used, else the built-in one.
 // Plain C++; texts are GBK.
 #include "data/DataHelpers.h"
 #include "platform/MessageBoxCall.h"
@@ -34,9 +33,10 @@ inline constexpr DownloadLimits kSmsKeywordDownloadLimits{
 
 // Where the keyword file comes from and where it is kept.
 struct SmsKeywordSource {
-    // The maker's web host, "name" or "name:port": [URL] MessageHost of
-    // Velmoran.SYS. Empty when the installation names none: then nothing is
-    // downloaded and the list in use is checked against.
+    // The maker's web host, "name" or "name:port": the maker's own unless
+    // [URL] MessageHost of Velmoran.SYS names another. Empty when that key
+    // turns it off: then nothing is downloaded and the list in use is
+    // checked against.
     std::string host;
     std::string path = "/velmoran.sms";
     std::filesystem::path localFile; // per user (smsKeywordFilePath())
