@@ -139,6 +139,19 @@ protected:
         tree->OnClick(tree->recycleBinItem());
         QApplication::processEvents();
     }
+    // Moves the selected personal cards to the first province of the first
+    // country of the region tree.
+    void moveToFirstProvince() {
+        ModalScript script;
+        script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
+            auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
+            QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
+            tree->setCurrentItem(regionsRoot->child(0)->child(0));
+            ModalScript::click(d, 1);
+        });
+        triggerAction(*frame, ID_MOVE_PERS_CARDS);
+        runModal(script);
+    }
     static void typeAndOk(QWidget* sheet, int id, const char* text) {
         ModalScript::type(sheet, id, text);
         ModalScript::click(sheet, IDOK);
@@ -800,15 +813,7 @@ TEST_F(CardCommandsTest, PanesKeepTheCardUntilPickedAgainAfterARowOnlyCommand) {
     auto moveToRegion = [&] {
         // A region move while the list shows folders keeps the row.
         ws->persListView()->navigationMode = cardnav::UserFolders;
-        ModalScript script;
-        script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
-            auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
-            QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
-            tree->setCurrentItem(regionsRoot->child(0)->child(0));
-            ModalScript::click(d, 1);
-        });
-        triggerAction(*frame, ID_MOVE_PERS_CARDS);
-        runModal(script);
+        moveToFirstProvince();
     };
     struct Case {
         const char* command;
@@ -1016,15 +1021,7 @@ TEST_F(CardCommandsTest, MoveToARegionKeepsTheLowerLevelsOfACardStayingInIt) {
                                 {PF_CITY, c.city}}));
     open();
     select(0, {numbers[0], numbers[1], numbers[2]});
-    ModalScript script;
-    script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
-        auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
-        QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
-        tree->setCurrentItem(regionsRoot->child(0)->child(0));
-        ModalScript::click(d, 1);
-    });
-    triggerAction(*frame, ID_MOVE_PERS_CARDS);
-    runModal(script);
+    moveToFirstProvince();
     for (size_t i = 0; i < numbers.size(); ++i) {
         const CPersCard* card = session.persCards().FindByUID(numbers[i]);
         SCOPED_TRACE(cases[i].city);
