@@ -201,6 +201,10 @@ struct CardCommandImpl {
     const EditContext& sheets() const { return self.m_data.sheets; }
     CMainWorkspaceWnd& ws() const { return *self.m_host.workspace(); }
     CCardListView& view() const { return host().cardView(K::page); }
+    // The row alone: the panes under the list keep what they show until the
+    // user picks a row again. Only the letters, stars, folder, region or
+    // records they list change, none of what their own commands act on.
+    void redrawRow(int row) const { view().model()->refreshRow(row); }
     List& list() const {
         if constexpr (K::page == 0)
             return *self.m_data.pers;
@@ -577,7 +581,7 @@ struct CardCommandImpl {
             if (leaves)
                 leaving.push_back(sel.rows[i]);
             else
-                view().UpdateRow(sel.rows[i]);
+                redrawRow(sel.rows[i]);
         }
         view().RemoveRows(leaving);
     }
@@ -744,7 +748,7 @@ struct CardCommandImpl {
             auto guard = host().busy();
             card->SetField(K::fRecords, joined);
         }
-        view().UpdateRow(row);
+        redrawRow(row);
     }
 
     void mail() {
@@ -782,7 +786,7 @@ struct CardCommandImpl {
                     state += 'E';
                 card->SetField(K::fState, state);
             }
-            view().UpdateRow(sel.rows[i]);
+            redrawRow(sel.rows[i]);
         }
     }
 };

@@ -929,6 +929,10 @@ SmsKeywordFetcher CSMSSendDlg::keywordFetcher() {
                 m_progress->setValue(static_cast<int>(std::min(1000LL, done * 1000 / total)));
             }
         });
+        // The bar shows the download meanwhile; afterwards it stands where
+        // the last request left it.
+        const int barMin = m_progress->minimum(), barMax = m_progress->maximum();
+        const int barValue = m_progress->value();
         m_keywordStop = &stop;
         m_cancel->setEnabled(true);
         worker->start();
@@ -937,7 +941,8 @@ SmsKeywordFetcher CSMSSendDlg::keywordFetcher() {
         worker->wait();
         m_keywordStop = nullptr;
         m_cancel->setEnabled(false);
-        m_progress->setValue(m_progress->minimum());
+        m_progress->setRange(barMin, barMax);
+        m_progress->setValue(barValue);
         return fetched;
     };
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The check of an SMS text for words that mobile operators block (and still
-// charge for). The word list is refreshed from the maker's web host (when the
-// installation names one) at most once an hour, else the one in the settings
-// is used, else the built-in one.
+// charge for). The word list is refreshed from the maker's web host at most
+// once an hour, else the one in the settings is used, else the built-in one.
 // Plain C++; texts are GBK.
 #include "data/DataHelpers.h"
 #include "platform/MessageBoxCall.h"

@@ -48,6 +48,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Fields = std::map<int, std::string>;
@@ -138,6 +140,19 @@ protected:
         CSysFolderTree* tree = ws->sysFolderTree(page);
         tree->OnClick(tree->recycleBinItem());
         QApplication::processEvents();
+    }
+    // Moves the selected personal cards to the first province of the first
+    // country of the region tree.
+    void moveToFirstProvince() {
+        ModalScript script;
+        script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
+            auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
+            QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
+            tree->setCurrentItem(regionsRoot->child(0)->child(0));
+            ModalScript::click(d, 1);
+        });
+        triggerAction(*frame, ID_MOVE_PERS_CARDS);
+        runModal(script);
     }
     static void typeAndOk(QWidget* sheet, int id, const char* text) {
         ModalScript::type(sheet, id, text);
@@ -780,25 +795,6 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
     EXPECT_TRUE(shows("新单位")) << "批量设置";
     EXPECT_FALSE(shows("旧单位"));
 
-    // A region move while the list shows folders keeps the row.
-    ws->persListView()->navigationMode = cardnav::UserFolders;
-    {
-        ModalScript script;
-        script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
-            auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
-            QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
-            tree->setCurrentItem(regionsRoot->child(0)->child(0));
-            ModalScript::click(d, 1);
-        });
-        triggerAction(*frame, ID_MOVE_PERS_CARDS);
-        runModal(script);
-    }
-    ASSERT_EQ(field(session.persCards().FindByUID(a), PF_PROVINCE), "广东");
-    const std::vector<std::string> afterMove = shown();
-    EXPECT_TRUE(std::any_of(afterMove.begin(), afterMove.end(), [](const std::string& v) {
-        return v.find("广东") != std::string::npos;
-    })) << "移动到";
-
     // A command on another card leaves the panes alone.
     select(0, {b});
     {
@@ -829,6 +825,61 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
         triggerAction(*frame, ID_RESTORE_PERS_CARD);
     }
     EXPECT_TRUE(shown().empty()) << "还原[回收站]";
+}
+
+// Mark, stars, a move that keeps the row and a new communication record
+// redraw the row only: the panes keep the card as they showed it until a row
+// is picked again, and then show it as it is.
+TEST_F(CardCommandsTest, PanesKeepTheCardUntilPickedAgainAfterARowOnlyCommand) {
+    const int a = pers({{PF_NAME, "甲"}});
+    open();
+    CMyExtGridWnd* grid = view(0).grid();
+    auto click = [&] {
+        const QRect cell = grid->visualRect(view(0).model()->index(rowOf(0, a), 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+    };
+    auto shows = [&](std::string_view text) {
+        const QAbstractItemModel* m = ws->persInfoPane()->attributeGrid()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (fromQString(m->index(r, 2).data().toString()).find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    auto records = [&] { return ws->persNetworkPane()->recordGrid()->model()->rowCount(); };
+    commands->askCommRecord = [](const std::string&, QWidget*) {
+        return std::optional<CommRecord>(CommRecord{"20240102", "会议", "报价单", ""});
+    };
+    auto moveToRegion = [&] {
+        // A region move while the list shows folders keeps the row.
+        ws->persListView()->navigationMode = cardnav::UserFolders;
+        moveToFirstProvince();
+    };
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        std::function<bool()> panesShowTheChange;
+    };
+    const Case cases[] = {
+        {"标记为重点", [&] { triggerAction(*frame, ID_MARK_IMPORTANT); },
+         [&] { return shows("重点"); }},
+        {"三星级", [&] { triggerAction(*frame, ID_IMPORTANCE3); }, [&] { return shows("3星"); }},
+        {"移动到", moveToRegion, [&] { return shows("广东"); }},
+        {"新增沟通记录", [&] { triggerAction(*frame, ID_ADD_PERS_COMM_RECORD); },
+         [&] { return records() == 1; }},
+    };
+    for (const Case& c : cases) {
+        select(0, {a});
+        click();
+        ASSERT_FALSE(c.panesShowTheChange()) << c.command;
+        c.run();
+        EXPECT_FALSE(c.panesShowTheChange()) << c.command;
+        click();
+        EXPECT_TRUE(c.panesShowTheChange()) << c.command;
+    }
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_STATE), "E");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_IMPORTANCE), "3");
+    EXPECT_EQ(field(session.persCards().FindByUID(a), PF_PROVINCE), "广东");
 }
 
 class MoveToDlgTest : public CardCommandsTest {
@@ -1010,15 +1061,7 @@ TEST_F(CardCommandsTest, MoveToARegionKeepsTheLowerLevelsOfACardStayingInIt) {
                                 {PF_CITY, c.city}}));
     open();
     select(0, {numbers[0], numbers[1], numbers[2]});
-    ModalScript script;
-    script.on(CMoveToDlg::kDialogId, [](QWidget* d) {
-        auto* tree = findByResourceId<QTreeWidget>(d, CMoveToDlg::kTreeId);
-        QTreeWidgetItem* regionsRoot = tree->topLevelItem(tree->topLevelItemCount() - 1);
-        tree->setCurrentItem(regionsRoot->child(0)->child(0));
-        ModalScript::click(d, 1);
-    });
-    triggerAction(*frame, ID_MOVE_PERS_CARDS);
-    runModal(script);
+    moveToFirstProvince();
     for (size_t i = 0; i < numbers.size(); ++i) {
         const CPersCard* card = session.persCards().FindByUID(numbers[i]);
         SCOPED_TRACE(cases[i].city);

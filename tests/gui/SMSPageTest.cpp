@@ -1450,6 +1450,10 @@ TEST(SmsCompose, TheKeywordDownloadRunsInPlaceAndCancelGoesOnWithTheKeptList) {
     ScriptedMessageBoxes boxes;
     auto* cancel = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdCancelRequest);
     ASSERT_NE(nullptr, cancel);
+    // Where an earlier send left the bar.
+    auto* bar = findByResourceId<QProgressBar>(&dlg, CSMSSendDlg::IdProgress);
+    bar->setRange(0, 14);
+    bar->setValue(14);
 
     // The window thread's own timer, and the user who waits for the
     // download to be asked for and presses the dialog's 取消.
@@ -1490,6 +1494,9 @@ TEST(SmsCompose, TheKeywordDownloadRunsInPlaceAndCancelGoesOnWithTheKeptList) {
     EXPECT_EQ(1u, server.requests().size());
     EXPECT_FALSE(dlg.isBusy());
     EXPECT_FALSE(cancel->isEnabled());
+    // The download's progress gone, the bar stands where the send left it.
+    EXPECT_EQ(14, bar->maximum());
+    EXPECT_EQ(14, bar->value());
 }
 
 // A send downloads the hour's keyword file on its worker: the click
