@@ -301,16 +301,21 @@ void CImportSetFieldPage::cleanupPage() {
 }
 
 void CImportSetFieldPage::OnSetActive() {
+    // Shown again after Back, the page reads the file again: the user may
+    // have mended it meanwhile.
+    if (m_shownBefore)
+        m_sheet.forgetFileText();
+    m_shownBefore = true;
+    m_model->setTable(nullptr);
+    m_table = ImportTable();
+    const ImportText& text = m_sheet.fileText();
+
     const CImportSetFilePage& file = m_sheet.filePage();
     ImportReadOptions options;
     options.formatCode = file.m_formatCode;
     options.customSeparator = file.m_separatorText.empty() ? ',' : file.m_separatorText[0];
     options.firstRowIsHeader = file.m_firstRowIsHeader;
-    options.cutShort = m_sheet.fileText().endMoved;
-
-    m_model->setTable(nullptr);
-    m_table = ImportTable();
-    const ImportText& text = m_sheet.fileText();
+    options.cutShort = text.endMoved;
     if (text.status == RegularFileStatus::CannotOpen)
         tellCannotPreview(this);
     ImportTable table;

@@ -107,6 +107,7 @@ private:
     std::unique_ptr<ImportPreviewModel> m_model;
     std::vector<std::unique_ptr<CImportFieldItem>> m_items;
     int m_itemsKind = -1;
+    bool m_shownBefore = false;
     ImportTable m_table;
 };
 
@@ -131,6 +132,8 @@ public:
     // The first call reads it, with a progress dialog for a large file, and
     // tells the user when it cannot be read; the text is empty then.
     const ImportText& fileText();
+    // Drops the text read, so that the next fileText() reads the file again.
+    void forgetFileText() { m_text.reset(); }
     // The characters of the file read that GBK cannot hold, each now "?".
     size_t replacedCharacters() const { return m_text ? m_text->replaced : 0; }
     // How another program's write while the file was read showed in it.

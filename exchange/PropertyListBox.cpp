@@ -528,12 +528,18 @@ void CPropertyListBox::hideValueEditor() {
 void CPropertyListBox::mousePressEvent(QMouseEvent* event) {
     const int x = event->position().toPoint().x();
     m_draggingSplit = false;
-    if (event->button() != Qt::LeftButton || !nearSplit(x)) {
+    // The rows are chosen with the left button only; the others choose
+    // nothing and open no editor.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (!nearSplit(x)) {
         QListView::mousePressEvent(event);
         // Every click on a row chooses it and opens its editor, also on
         // the row already chosen whose editor has closed.
         const QModelIndex at = indexAt(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && at.isValid())
+        if (at.isValid())
             EditRow(at.row());
         return;
     }
@@ -558,12 +564,14 @@ void CPropertyListBox::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (event->buttons() == Qt::NoButton) {
-        if (nearSplit(x))
-            viewport()->setCursor(Qt::SizeHorCursor);
-        else
-            viewport()->unsetCursor();
+    // Near the line the sizing arrow shows, a button held or not, and the
+    // rows are left as they are.
+    if (nearSplit(x)) {
+        viewport()->setCursor(Qt::SizeHorCursor);
+        event->accept();
+        return;
     }
+    viewport()->unsetCursor();
     QListView::mouseMoveEvent(event);
 }
 

@@ -633,6 +633,23 @@ TEST_F(ImportWizardTest, BackAndNextReadTheFileAgainAndDropTheChoices) {
     EXPECT_EQ(pers.GetCount(), 0);
 }
 
+// Back and Next read the file as it is then: a file mended meanwhile gives
+// the field page its new records.
+TEST_F(ImportWizardTest, BackAndNextTakeTheFileAsItIsNow) {
+    open("姓名,电话\r\n张三,010\r\n", kImportCsv);
+    findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+    sheet->next();
+    EXPECT_EQ(sheet->fieldPage().table().rowCount(), 1);
+    sheet->back();
+    writeWholeFile(file, "姓名,手机\r\n张三,13800138000\r\n李四,13900139000\r\n");
+    sheet->next();
+    EXPECT_EQ(sheet->fieldPage().table().rowCount(), 2);
+    EXPECT_EQ(value("移动电话"), "手机");
+    button(ID_WIZFINISH)->click();
+    ASSERT_EQ(pers.GetCount(), 2);
+    EXPECT_EQ(pers.GetAt(1)->GetField(PF_MOBILE), "13900139000");
+}
+
 // A file whose first line holds a million cells, as a broken export leaves
 // it: the file page shows the line cut to what a row shows, the field page
 // offers the first kMaxImportColumns columns and says that the rest are left
@@ -1036,6 +1053,56 @@ TEST(PropertySplit, HoldsThePointerWithinTheListWhileTheLineIsDragged) {
     QApplication::processEvents();
     moveTo(list.mapToGlobal(QPoint(-60, -60)));
     EXPECT_EQ(QCursor::pos(), free);
+}
+
+// Only the left button chooses a row: a right or middle click on a value
+// chooses nothing and opens no editor, the chosen row's included.
+TEST(PropertyPointer, OtherButtonsChooseNoRow) {
+    CImportFieldItem name{"姓名", "", CImportFieldItem::DropDown, "姓名|电话|"};
+    CImportFieldItem note{"备注", "", CImportFieldItem::Edit, ""};
+    CPropertyListBox list;
+    showRows(list, {&name, &note});
+    QWidget* viewport = list.viewport();
+    const auto at = [&](int row) {
+        return QPoint(list.ValueRect(row).center().x(), list.ValueRect(row).center().y());
+    };
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(viewport, b, {}, at(1));
+        QApplication::processEvents();
+        EXPECT_FALSE(list.currentIndex().isValid()) << b;
+        EXPECT_EQ(list.indexWidget(list.model()->index(1, 0)), nullptr) << b;
+    }
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    QApplication::processEvents();
+    ASSERT_EQ(list.currentIndex().row(), 0);
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at(1));
+    QApplication::processEvents();
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    EXPECT_EQ(list.indexWidget(list.model()->index(1, 0)), nullptr);
+}
+
+// Within 5 pixels of the line the pointer is the sizing arrow also while a
+// button is held after a press on a row; elsewhere it is the list's.
+TEST(PropertyPointer, TheSizingArrowShowsWithAButtonHeld) {
+    CImportFieldItem name{"姓名", "", CImportFieldItem::DropDown, "姓名|"};
+    CImportFieldItem note{"备注", "", CImportFieldItem::Edit, ""};
+    CPropertyListBox list;
+    showRows(list, {&name, &note});
+    QWidget* viewport = list.viewport();
+    const int y = list.visualRect(list.model()->index(0, 0)).center().y();
+    const int split = list.SplitPosition();
+    auto moveHeld = [&](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), viewport->mapToGlobal(QPointF(x, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, y));
+    moveHeld(split - 3);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SizeHorCursor);
+    moveHeld(split + 20);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(split + 20, y));
+    EXPECT_EQ(list.SplitPosition(), split);
 }
 
 // A row chosen before the list is shown, as the field page does, leaves the
