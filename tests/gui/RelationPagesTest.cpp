@@ -525,6 +525,31 @@ TEST_F(RelationPagesTest, EntryDialogRefusesMarksAndForgetsARenamedPick) {
     EXPECT_EQ(again.m_strUID, "U0000001");
 }
 
+// A card picked without a name is a pick all the same: the name typed for it
+// names another card, so the item keeps no card ID.
+TEST_F(RelationPagesTest, EntryDialogTreatsAPickWithoutANameAsAPick) {
+    const int nameless = unit("", "U0000002");
+    CRelationInputDlg dlg(context(), &m_picker, nullptr);
+    ModalScript script;
+    script.on(CRelationInputDlg::kDialogId,
+              [](QWidget* d) { ModalScript::click(d, CRelationInputDlg::kPickUnitId); });
+    script.on(CCardImportSheet::kDialogId, [&](QWidget* d) {
+        auto* pick = static_cast<CCardImportSheet*>(d);
+        selectCards(pick->unitPage(), {nameless});
+        pick->okButton()->click();
+    });
+    script.on(CRelationInputDlg::kDialogId, [](QWidget* d) {
+        EXPECT_EQ(fromQString(ModalScript::text(d, CRelationInputDlg::kUidId)), "U0000002");
+        ModalScript::type(d, CRelationInputDlg::kNameId, "丙公司");
+        ModalScript::click(d, IDOK);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_strName, "丙公司");
+    EXPECT_EQ(dlg.m_strUID, "");
+}
+
 // A record opened for change shows its type and relation, a value the lists
 // lack inserted at their top and chosen, an empty one too; OK asks for a type.
 TEST_F(RelationPagesTest, ModifyShowsTheRecordsValuesAndRefusesAnEmptyType) {
