@@ -1182,14 +1182,14 @@ std::string CGfxListCtrl::GetItemText(int row, int column) const {
     return text ? *text : std::string();
 }
 
-QString CGfxListCtrl::GetShownCellText(int row, int column) const {
+QString CGfxListCtrl::GetShownCellText(int row, int column, bool markCut) const {
     const std::string text = m_shownTextCallback && row >= 0 && row < GetRowCount() &&
                                      column >= 0 && column < GetColumnCount()
                                  ? m_shownTextCallback(row, GetColumnId(column), GetItemData(row))
                                  : GetCellText(row, column);
     // A text longer than a cell can show ends in "...": it goes on.
     QString shown = toCellQString(text);
-    if (shownCellPart(text).size() < text.size())
+    if (markCut && shownCellPart(text).size() < text.size())
         shown += QStringLiteral("...");
     return shown;
 }
@@ -1883,7 +1883,9 @@ void CGfxListCtrl::DrawItem(QPainter& painter, int r, const QRect& clip) const {
                 drawListImage(painter, *m_cellImages, gfxLeadingNumber(GetCellText(r, firstColumn)),
                               rect(textLeft, top, textLeft + 16, bottom - 1), blend, state);
         } else {
-            drawText(rect(textLeft, top, textRight, bottom), GetShownCellText(r, firstColumn),
+            // The first cell is never shortened with an ending: it runs on.
+            drawText(rect(textLeft, top, textRight, bottom),
+                     GetShownCellText(r, firstColumn, false),
                      columnAlignment(column0 ? column0->align : 0));
         }
     }
