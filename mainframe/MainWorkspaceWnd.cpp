@@ -80,6 +80,22 @@ bool CMainWorkspaceWnd::eventFilter(QObject* watched, QEvent* event) {
     return QTabWidget::eventFilter(watched, event);
 }
 
+namespace {
+// A splitter's panes have no minimum of their own: as the window shrinks the
+// others keep their size and the last takes what they leave, down to nothing.
+void noPaneMinimum(QSplitter* splitter) {
+    for (int i = 0; i < splitter->count(); ++i) {
+        QWidget* pane = splitter->widget(i);
+        QSizePolicy policy = pane->sizePolicy();
+        if (splitter->orientation() == Qt::Horizontal)
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        else
+            policy.setVerticalPolicy(QSizePolicy::Ignored);
+        pane->setSizePolicy(policy);
+    }
+}
+} // namespace
+
 QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
     m_pageSplitter[page] = outer;
@@ -132,6 +148,10 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page) {
     inner->setStretchFactor(1, 1);
     outer->addWidget(inner);
     outer->setStretchFactor(1, 1);
+    for (QSplitter* splitter : {static_cast<QSplitter*>(outer), static_cast<QSplitter*>(inner)})
+        noPaneMinimum(splitter);
+    if (page == PersPage)
+        noPaneMinimum(m_persDetailSplitter);
     return outer;
 }
 
@@ -147,6 +167,7 @@ QWidget* CMainWorkspaceWnd::buildSMSPage() {
     m_smsList->setObjectName("smsList");
     outer->addWidget(m_smsList);
     outer->setStretchFactor(1, 1);
+    noPaneMinimum(outer);
     return outer;
 }
 
