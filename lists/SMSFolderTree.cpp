@@ -156,22 +156,22 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     m_host.list->RemoveAll();
     const SmsFolderRef folder = folderRef(item);
     const bool loaded = loadSMSFolderFile(*m_host.list, folder) >= 0;
-    if (!loaded) {
-        // Whatever was read is dropped and no folder counts as shown, so no
-        // command writes the unreadable file. The list is not rebuilt: its
-        // rows name messages no longer held, which a click on them reports.
+    if (loaded) {
+        m_shown = QPersistentModelIndex(indexFromItem(item));
+    } else {
+        // Whatever was read is dropped: the list shows nothing rather than
+        // another folder's rows under this folder's name, and no write may
+        // replace the unreadable file with what the list holds.
         m_host.list->RemoveAll();
         tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!", text.c_str(),
                          folder.fileName.c_str()),
              this, msgbox::Icon::Warning);
-        return false;
     }
-    m_shown = QPersistentModelIndex(indexFromItem(item));
     if (m_host.view) {
         m_host.view->navigationMode = 0;
         m_host.view->RefreshList(1);
     }
-    return true;
+    return loaded;
 }
 
 void CSMSFolderTree::setShownFolder(QTreeWidgetItem* item) {

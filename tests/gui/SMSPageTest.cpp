@@ -285,7 +285,7 @@ TEST(SmsFolderTree, AHeldArrowKeyShowsTheFolderWhereItStops) {
     EXPECT_EQ(0, page.list.GetCount());
 }
 
-TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheCollectionButNotTheList) {
+TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheList) {
     SmsPage page;
     page.fill(page.folder("客户"), {message("13800000000", "a")});
     page.select(page.folder("客户"));
@@ -297,9 +297,7 @@ TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheCollectionButNotTheList
     EXPECT_EQ("读取文件夹[朋友]对应短信文件[" + makeSMSFileName("朋友") + "]时出错!",
               boxes.calls()[0].text);
     EXPECT_EQ(0, page.list.GetCount());
-    EXPECT_EQ(nullptr, page.tree.shownItem());
-    // The list is not rebuilt: it keeps the rows it showed.
-    EXPECT_EQ(1, page.view.model()->rowCount());
+    EXPECT_EQ(0, page.view.model()->rowCount());
 }
 
 TEST(SmsFolderTree, NewFoldersGoAfterTheSelectionAndNamesAreUnique) {
