@@ -345,14 +345,14 @@ std::string CGfxListCtrl::GetItemText(int row, int column) const {
     return text ? *text : std::string();
 }
 
-QString CGfxListCtrl::GetShownCellText(int row, int column) const {
+QString CGfxListCtrl::GetShownCellText(int row, int column, bool markCut) const {
     const std::string text = m_shownTextCallback && row >= 0 && row < GetRowCount() &&
                                      column >= 0 && column < GetColumnCount()
                                  ? m_shownTextCallback(row, GetColumnId(column), GetItemData(row))
                                  : GetCellText(row, column);
     // A text longer than a cell can show ends in "...": it goes on.
     QString shown = toCellQString(text);
-    if (shownCellPart(text).size() < text.size())
+    if (markCut && shownCellPart(text).size() < text.size())
         shown += QStringLiteral("...");
     return shown;
 }

@@ -175,8 +175,9 @@ public:
     // What the cell shows: the owner's callback text, else the item text.
     std::string GetCellText(int row, int column) const;
     // What is painted of the cell and shown in its tip: the beginning of its
-    // text (toCellQString), ending in "..." when the text goes on.
-    QString GetShownCellText(int row, int column) const;
+    // text (toCellQString), ending in "..." when the text goes on and the
+    // cut is to be marked.
+    QString GetShownCellText(int row, int column, bool markCut = true) const;
     int GetColumnId(int column) const;
     int FindColumnById(int id) const;
     int GetColumnCount() const;

@@ -189,7 +189,9 @@ void CGfxListCtrl::DrawItem(QPainter& painter, int r, const QRect& clip) const {
                 drawListImage(painter, *m_cellImages, gfxLeadingNumber(GetCellText(r, firstColumn)),
                               rect(textLeft, top, textLeft + 16, bottom - 1), blend, state);
         } else {
-            drawText(rect(textLeft, top, textRight, bottom), GetShownCellText(r, firstColumn),
+            // The first cell is never shortened with an ending: it runs on.
+            drawText(rect(textLeft, top, textRight, bottom),
+                     GetShownCellText(r, firstColumn, false),
                      columnAlignment(column0 ? column0->align : 0));
         }
     }

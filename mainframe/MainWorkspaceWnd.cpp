@@ -81,6 +81,22 @@ bool CMainWorkspaceWnd::eventFilter(QObject* watched, QEvent* event) {
     return QTabWidget::eventFilter(watched, event);
 }
 
+namespace {
+// A splitter's panes have no minimum of their own: as the window shrinks the
+// others keep their size and the last takes what they leave, down to nothing.
+void noPaneMinimum(QSplitter* splitter) {
+    for (int i = 0; i < splitter->count(); ++i) {
+        QWidget* pane = splitter->widget(i);
+        QSizePolicy policy = pane->sizePolicy();
+        if (splitter->orientation() == Qt::Horizontal)
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        else
+            policy.setVerticalPolicy(QSizePolicy::Ignored);
+        pane->setSizePolicy(policy);
+    }
+}
+} // namespace
+
 QWidget* CMainWorkspaceWnd::buildCardPage(int page, const NavigationHost* navigation) {
     auto* outer = new CMyExtSplitterWnd(Qt::Horizontal);
     m_pageSplitter[page] = outer;
@@ -142,6 +158,10 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page, const NavigationHost* naviga
     inner->setStretchFactor(1, 1);
     outer->addWidget(inner);
     outer->setStretchFactor(1, 1);
+    for (QSplitter* splitter : {static_cast<QSplitter*>(outer), static_cast<QSplitter*>(inner)})
+        noPaneMinimum(splitter);
+    if (page == PersPage)
+        noPaneMinimum(m_persDetailSplitter);
     return outer;
 }
 
@@ -159,6 +179,7 @@ QWidget* CMainWorkspaceWnd::buildSMSPage(const WorkspaceTrees& trees) {
         trees.fillSms(*m_smsFolderTree, *m_smsList);
     outer->addWidget(m_smsList);
     outer->setStretchFactor(1, 1);
+    noPaneMinimum(outer);
     return outer;
 }
 

@@ -2368,6 +2368,26 @@ TEST(GfxList, ATextCutForTheScreenEndsInDots) {
     EXPECT_EQ(list.GetCellText(0, 1), std::string(2000, 'a'));
 }
 
+// The first cell's text is never shortened with an ending: cut for the screen
+// it runs on unclipped, without "...".
+TEST(GfxList, TheFirstCellCutForTheScreenHasNoDots) {
+    CGfxListCtrl list;
+    list.resize(400, 200);
+    CGfxColumnManager& columns = list.CreateColumnManager();
+    columns.AddColumn(0, "C0", std::nullopt, 0, 40, 0);
+    const int order[] = {0};
+    columns.SetColumnOrder(order);
+    ASSERT_TRUE(list.ApplyColumns());
+    list.InsertRow(0, 0);
+    list.SetItemText(0, 0, std::string(2000, 'a'));
+    RecordingDevice device(list.viewport()->size(), 96);
+    QPainter painter(&device);
+    list.DrawItem(painter, 0, list.viewport()->rect());
+    painter.end();
+    ASSERT_EQ(device.engine().texts.size(), 1);
+    EXPECT_EQ(device.engine().texts[0], QString(kShownCellBytes, 'a'));
+}
+
 // Column 2 has flag 0x80: sorted, it shows no arrow, and its text keeps out
 // of the arrow's room (3 x o at the right, o being two blanks) all the same.
 TEST(GfxHeader, ASortedColumnWithoutArrowKeepsTheArrowsRoomFree) {

@@ -459,6 +459,25 @@ TEST_F(MainFrameTest, AResizedWindowGivesTheLastPaneOfEachSplitterTheRest) {
     }
 }
 
+// Each splitter's panes have no minimum of their own: as the window shrinks
+// the navigation column and the list keep their size and the last pane takes
+// what is left, down to nothing.
+TEST_F(MainFrameTest, AShrunkWindowTakesItsRoomFromTheLastPaneOnly) {
+    frame->resize(1100, 760);
+    frame->OnCmdMsg(ID_GOTO_PERS_PAGE);
+    QApplication::processEvents();
+    CMainWorkspaceWnd* ws = frame->workspace();
+    QSplitter* rows = ws->listSplitter(0);
+    const QList<int> heights = rows->sizes();
+    const int tabsAsk = rows->widget(1)->minimumSizeHint().height();
+    ASSERT_GT(tabsAsk, 5);
+    // The detail row left some 5 pixels, below what its tabs would ask.
+    frame->resize(frame->width(), frame->height() - heights.value(1) + 5);
+    QApplication::processEvents();
+    EXPECT_EQ(rows->sizes().value(0), heights.value(0));
+    EXPECT_LT(rows->sizes().value(1), tabsAsk);
+}
+
 TEST_F(MainFrameTest, TimersWriteBackupsAndWaitWhileBusy) {
     frame->OnTimer(frametimers::Backups);
     EXPECT_EQ(written, (std::vector<std::string>{
