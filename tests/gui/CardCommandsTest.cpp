@@ -743,7 +743,7 @@ TEST_F(CardCommandsTest, StarsGoToTheSelectedRowsOnly) {
 
 // The panes under the list show the card as the last command left it: a
 // command that changes the card on show shows it again; one that takes its
-// row out of the list empties them, as a refresh of the list does.
+// row out of the list leaves them showing the card, which has not changed.
 TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) {
     const int a = pers({{PF_NAME, "甲"}, {PF_COMPANY, "旧单位"}});
     const int b = pers({{PF_NAME, "乙"}});
@@ -807,7 +807,7 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
     EXPECT_FALSE(shows("乙改"));
 
     // Deleted, then restored out of the recycle bin: the row leaves the
-    // list both times, and the panes no longer show a card.
+    // list both times, and the panes still show the card.
     select(0, {a});
     click(a);
     {
@@ -815,7 +815,8 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
         boxes.answer(msgbox::IdYes);
         triggerAction(*frame, ID_DELETE_PERS_CARD);
     }
-    EXPECT_TRUE(shown().empty()) << "删除";
+    ASSERT_EQ(rowOf(0, a), -1);
+    EXPECT_TRUE(shows("甲改")) << "删除";
     showRecycleBin(0);
     click(a);
     ASSERT_TRUE(shows("甲改"));
@@ -824,7 +825,8 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
         boxes.answer(msgbox::IdYes);
         triggerAction(*frame, ID_RESTORE_PERS_CARD);
     }
-    EXPECT_TRUE(shown().empty()) << "还原[回收站]";
+    ASSERT_EQ(rowOf(0, a), -1);
+    EXPECT_TRUE(shows("甲改")) << "还原[回收站]";
 }
 
 // Mark, stars, a move that keeps the row and a new communication record
