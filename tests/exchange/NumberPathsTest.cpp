@@ -229,14 +229,16 @@ TEST(NumberPathsTest, EveryPathTakesTheTableNumbers) {
                                             : ",,,," + place(0);
             EXPECT_TRUE(xmp.starts_with("x,," + columns + ",")) << xmp;
 
-            // vCard writes each number as written, its commas escaped.
+            // vCard writes each number as written (full-width digits stay
+            // full-width), its commas escaped: folded as the reader folds,
+            // each line is the row's number.
             std::string vcf;
             appendPersCardVCF(vcf, card);
             Numbers tel;
             for (const char* head : {"TEL;TYPE=work,cell,voice,pref:", "TEL;TYPE=work,cell,voice:",
                                      "TEL;TYPE=work,voice:"})
                 for (std::string& value : linesAfter(vcf, head))
-                    tel.push_back(unescapedText(value));
+                    tel.push_back(foldPhoneText(unescapedText(value)));
             EXPECT_EQ(row.numbers, tel) << vcf;
 
             if (field == PF_MOBILE) {
