@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CFolderPathList;
 class CSMSList;
@@ -59,6 +60,15 @@ public:
     // when its file could not be read (the list is then emptied, never left
     // showing another folder's rows, and no folder counts as shown).
     bool LoadFolder(QTreeWidgetItem* item);
+    // Reads the folders' files in order from next on, handing each file's
+    // messages to take, and stops after the first file that cannot be read.
+    // Files large together are read off the window thread under the
+    // progress dialog ("正在读取短信文件..."); take then runs on the reading
+    // thread and touches no widget. Returns the last file's result as
+    // loadSMSFolderFile gives it (CSMSList::kCancelled when the user stopped
+    // the read); next is then the folder after that file.
+    int ReadFolderFiles(const std::vector<SmsFolderRef>& folders, size_t& next,
+                        const std::function<void(CSMSList&)>& take);
     // The collection already holds the folder's messages (a search filled
     // it): the folder becomes the current and shown one without a read.
     void setShownFolder(QTreeWidgetItem* item);
