@@ -72,6 +72,9 @@ public:
     // The collection already holds the folder's messages (a search filled
     // it): the folder becomes the current and shown one without a read.
     void setShownFolder(QTreeWidgetItem* item);
+    // No folder is shown: the collection and the list are emptied (a read
+    // the user stopped).
+    void showNothing();
 
     // The folder whose messages the SMS collection holds, recorded when it
     // was loaded: every write of the commands and the compose dialog goes to
@@ -115,7 +118,6 @@ private:
     void foldersChanged();
     // The user folders the tree shows now (leaf paths), the list left as it is.
     CFolderPathList treePaths() const;
-    void showNothing();
 
     Host m_host;
     QPersistentModelIndex m_shown; // follows the item through inserts and deletes
