@@ -5,7 +5,8 @@
 // against the goal: under 1 s at 100,000 messages, growing about 10x per 10x.
 // Last, opening an outbox of 160,000 messages (about 42 MB, years of a busy
 // outbox): every message shown, the window thread's longest wait between two
-// of its timer ticks, and the memory the folder takes.
+// of its timer ticks, and the memory the folder takes; then the quick search
+// over every folder with that outbox, and the window thread's longest wait.
 #include "data/FolderPathList.h"
 #include "data/SMSRecord.h"
 #include "lists/SMSFolderTree.h"
@@ -206,6 +207,27 @@ int main(int argc, char** argv) {
                 "(goal: a progress dialog past 200 ms)\n",
                 "open a busy outbox", busy, opened.work, opened.paint, opened.total(), fileMB,
                 residentMB() - before, longestWait);
+
+    // The quick search over every folder, the busy outbox among them: one
+    // message matches.
+    longestWait = 0;
+    ticks.start(10);
+    const std::string keyword = "13810001234";
+    const Figure searched = timed([&] {
+        lastTick = Clock::now();
+        frame.smsCommands()->searchFolders(
+            [&keyword](const CSMSRecord& r) { return r.MatchKeyword(keyword, 0) == 1; });
+        longestWait = std::max(longestWait, ms(lastTick));
+    });
+    ticks.stop();
+    if (sms.GetCount() != 1 || !tree.shows(SmsLastSearch)) {
+        std::fprintf(stderr, "the search found %d messages, not 1\n", sms.GetCount());
+        std::abort();
+    }
+    std::printf("%-30s %7d msgs %8.1f ms work + %6.1f ms repaint = %8.1f ms; window thread "
+                "waited at most %.0f ms (goal: a progress dialog past 200 ms)\n",
+                "search with a busy outbox", busy, searched.work, searched.paint, searched.total(),
+                longestWait);
     fs::remove_all(folder);
     return 0;
 }

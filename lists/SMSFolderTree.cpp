@@ -159,27 +159,11 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     m_shown = QPersistentModelIndex();
     m_host.list->RemoveAll();
     const SmsFolderRef folder = folderRef(item);
-    // A large file (an outbox of years) is read off the window thread under
-    // a progress dialog; the messages come to the list when all are read.
+    // The messages come to the list when all are read.
     CSMSList read;
-    int result = 0;
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(folder.file(), ec);
-    if (!ec && size > kSmsReadInBackgroundBytes) {
-        m_loading = true;
-        const TaskResult ran =
-            runBackgroundTask(this, "正在读取短信文件...", [&](TaskProgress& progress) {
-                result = loadSMSFolderFile(read, folder, nullptr,
-                                           [&progress](std::uint64_t done, std::uint64_t total) {
-                                               return progress.advance(done, total);
-                                           });
-            });
-        m_loading = false;
-        if (ran == TaskResult::Cancelled)
-            result = CSMSList::kCancelled;
-    } else {
-        result = loadSMSFolderFile(read, folder);
-    }
+    size_t next = 0;
+    const int result =
+        ReadFolderFiles({folder}, next, [&read](CSMSList& file) { read.Swap(file); });
     const bool loaded = result >= 0;
     if (loaded) {
         m_host.list->Swap(read);
@@ -201,6 +185,53 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
         m_host.view->RefreshList(1);
     }
     return loaded;
+}
+
+int CSMSFolderTree::ReadFolderFiles(const std::vector<SmsFolderRef>& folders, size_t& next,
+                                    const std::function<void(CSMSList&)>& take) {
+    std::vector<std::uint64_t> sizes(folders.size(), 0);
+    std::uint64_t total = 0;
+    for (size_t i = next; i < folders.size(); ++i) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(folders[i].file(), ec);
+        sizes[i] = ec ? 0 : size;
+        total += sizes[i];
+    }
+    int result = 0;
+    // One file after another; the read stops after one that fails, so that
+    // its message comes before the next file is read.
+    auto readFrom = [&](const SmsReadProgress& progress) {
+        std::uint64_t before = 0;
+        while (next < folders.size()) {
+            const size_t i = next++;
+            CSMSList read;
+            result = loadSMSFolderFile(
+                read, folders[i], nullptr,
+                progress ? SmsReadProgress([&](std::uint64_t done, std::uint64_t) {
+                    return progress(before + done, total);
+                })
+                         : SmsReadProgress());
+            before += sizes[i];
+            if (result < 0)
+                return;
+            take(read);
+        }
+    };
+    // Large files (an outbox of years) may take longer than the window may
+    // wait.
+    if (total <= kSmsReadInBackgroundBytes) {
+        readFrom({});
+        return result;
+    }
+    m_loading = true;
+    const TaskResult ran =
+        runBackgroundTask(this, "正在读取短信文件...", [&](TaskProgress& progress) {
+            readFrom([&progress](std::uint64_t done, std::uint64_t all) {
+                return progress.advance(done, all);
+            });
+        });
+    m_loading = false;
+    return ran == TaskResult::Cancelled ? CSMSList::kCancelled : result;
 }
 
 void CSMSFolderTree::setShownFolder(QTreeWidgetItem* item) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CFolderPathList;
 class CSMSList;
@@ -59,9 +60,21 @@ public:
     // when its file could not be read (the list is then emptied, never left
     // showing another folder's rows, and no folder counts as shown).
     bool LoadFolder(QTreeWidgetItem* item);
+    // Reads the folders' files in order from next on, handing each file's
+    // messages to take, and stops after the first file that cannot be read.
+    // Files large together are read off the window thread under the
+    // progress dialog ("正在读取短信文件..."); take then runs on the reading
+    // thread and touches no widget. Returns the last file's result as
+    // loadSMSFolderFile gives it (CSMSList::kCancelled when the user stopped
+    // the read); next is then the folder after that file.
+    int ReadFolderFiles(const std::vector<SmsFolderRef>& folders, size_t& next,
+                        const std::function<void(CSMSList&)>& take);
     // The collection already holds the folder's messages (a search filled
     // it): the folder becomes the current and shown one without a read.
     void setShownFolder(QTreeWidgetItem* item);
+    // No folder is shown: the collection and the list are emptied (a read
+    // the user stopped).
+    void showNothing();
 
     // The folder whose messages the SMS collection holds, recorded when it
     // was loaded: every write of the commands and the compose dialog goes to
@@ -106,7 +119,6 @@ private:
     void foldersChanged();
     // The user folders the tree shows now (leaf paths), the list left as it is.
     CFolderPathList treePaths() const;
-    void showNothing();
 
     Host m_host;
     QPersistentModelIndex m_shown; // follows the item through inserts and deletes

@@ -443,24 +443,38 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
     CSMSFolderTree* tree = ws.smsFolderTree();
     auto guard = m_host.busy();
     m_data.sms->RemoveAll();
+    std::vector<SmsFolderRef> folders;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
-        if (item == tree->systemItem(SmsLastSearch))
-            continue;
-        const SmsFolderRef folder = tree->folderRef(item);
-        CSMSList loaded;
-        if (loadSMSFolderFile(loaded, folder) < 0) {
+        if (item != tree->systemItem(SmsLastSearch))
+            folders.push_back(tree->folderRef(item));
+    }
+    // Each file's matches are kept where it is read (off the window thread
+    // when the files are large), so only one folder's messages are held at a
+    // time; they join the collection here, in the folders' order.
+    std::vector<CSMSRecord> found;
+    size_t next = 0;
+    while (next < folders.size()) {
+        found.clear();
+        const int result = tree->ReadFolderFiles(folders, next, [&](CSMSList& loaded) {
+            for (int m = 0; m < loaded.GetCount(); ++m)
+                if (const CSMSRecord* r = loaded.GetAt(m); r && match(*r))
+                    found.push_back(*r);
+        });
+        for (const CSMSRecord& r : found)
+            m_data.sms->Add(r, -1);
+        if (result == CSMSList::kCancelled) {
+            // The user stopped the search: the collection was emptied, so no
+            // folder is shown; the last result's file stays as it was.
+            tree->showNothing();
+            m_host.UpdateStatusBar();
+            return;
+        }
+        if (result < 0) {
+            const SmsFolderRef& folder = folders[next - 1];
             tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!", folder.name.c_str(),
                              folder.fileName.c_str()),
                  m_host.dialogParent(), msgbox::Icon::Warning);
-            continue;
-        }
-        for (int m = 0; m < loaded.GetCount(); ++m) {
-            const CSMSRecord* r = loaded.GetAt(m);
-            if (!r)
-                continue;
-            if (match(*r))
-                m_data.sms->Add(*r, -1);
         }
     }
     CErrorBox errorBox(m_host.dialogParent());

@@ -42,11 +42,14 @@
 #include "tests/support/SealedFolder.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -1817,6 +1820,97 @@ TEST_F(SmsCommandsTest, AnOutboxOfYearsOpensWithEveryMessage) {
     ASSERT_EQ(lines + 1, view->model()->rowCount());
     EXPECT_EQ("the last one", content(session.smsList(), lines));
     EXPECT_GT(ticks, 0) << "the window thread waited for the whole read";
+}
+
+// An outbox of years (over 33 MB of one message repeated) whose first
+// message and last one are given; the number of repeated lines.
+int writeOutboxOfYears(const SmsFolderRef& outbox, const std::string& first,
+                       const std::string& last) {
+    std::string text = first;
+    const std::string line =
+        "13800000000,张三,下午三点在会议室开会,发送,dub2,20110321093000,,手工\r\n";
+    while (text.size() <= (size_t{33} << 20))
+        text += line;
+    const int lines = static_cast<int>((text.size() - first.size()) / line.size());
+    writeWholeFile(outbox.file(), text + last);
+    return lines;
+}
+
+// The quick search reads every folder file; past an outbox of years the
+// window thread keeps painting, an unreadable file is still named before
+// the next is read, and the result is every match in the folders' order.
+TEST_F(SmsCommandsTest, TheQuickSearchOverAnOutboxOfYearsKeepsTheWindowPainting) {
+    wireStoreCards(host, session);
+    buildFrame();
+    writeOutboxOfYears(tree->systemFolderRef(SmsOutbox),
+                       "13900000000,李四,Hello 甲,发送,dub2,20110321093000,,手工\r\n",
+                       "13900000000,李四,the last hello,发送,dub2,20110321093000,,手工\r\n");
+    std::filesystem::create_directory(tree->systemFolderRef(SmsDrafts).file());
+    CSMSList bin;
+    bin.Add(message("13700000000", "hello 乙"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(bin, tree->systemFolderRef(SmsRecycleBin)).ok());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->searchBox()->setEditText(toQString("hello"));
+    ScriptedMessageBoxes boxes;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    {
+        Deadline guard(60);
+        triggerAction(*frame, ID_QUICK_SEARCH);
+    }
+    timer.stop();
+    ASSERT_EQ(1u, boxes.calls().size());
+    EXPECT_EQ("读取文件下[[草稿箱]]中短信文件[" + tree->systemFolderRef(SmsDrafts).fileName +
+                  "]时出错!",
+              boxes.calls()[0].text);
+    EXPECT_TRUE(tree->shows(SmsLastSearch));
+    ASSERT_EQ(3, session.smsList().GetCount());
+    EXPECT_EQ("Hello 甲", content(session.smsList(), 0));
+    EXPECT_EQ("the last hello", content(session.smsList(), 1));
+    EXPECT_EQ("hello 乙", content(session.smsList(), 2));
+    EXPECT_EQ(3, view->model()->rowCount());
+    EXPECT_EQ(3, countIn(SmsLastSearch));
+    EXPECT_GT(ticks, 0) << "the window thread waited for the whole read";
+}
+
+// 取消 in the search's progress dialog stops the search: no folder is
+// shown (the collection was emptied), the last result's file stays and
+// nothing is told.
+TEST_F(SmsCommandsTest, CancellingTheSearchOverAnOutboxOfYearsKeepsTheLastResult) {
+    writeOutboxOfYears(tree->systemFolderRef(SmsOutbox), "",
+                       "13800000000,张三,the last one,发送,dub2,20110321093000,,手工\r\n");
+    CSMSList last;
+    last.Add(message("13800000000", "an earlier result"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(last, tree->systemFolderRef(SmsLastSearch)).ok());
+    ASSERT_TRUE(tree->LoadFolder(tree->systemItem(SmsDrafts)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    bool cancelled = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        auto* wait = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (cancelled || !wait || wait->objectName() != "taskProgress" || !wait->isVisible())
+            return;
+        for (QPushButton* button : wait->findChildren<QPushButton*>())
+            if (button->text() == toQString("取消")) {
+                cancelled = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+    });
+    stopper.start(20);
+    ScriptedMessageBoxes boxes;
+    {
+        Deadline guard(60);
+        frame->smsCommands()->searchFolders([](const CSMSRecord&) { return true; });
+    }
+    stopper.stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
+    EXPECT_EQ(nullptr, tree->shownItem());
+    EXPECT_EQ(0, session.smsList().GetCount());
+    EXPECT_EQ(0, view->model()->rowCount());
+    EXPECT_EQ("an earlier result", contentIn(SmsLastSearch, 0));
 }
 
 TEST_F(SmsCommandsTest, TheMoveDialogBelongsToTheMainWindow) {
