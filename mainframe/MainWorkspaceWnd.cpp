@@ -14,6 +14,7 @@
 #include "platform/qt/GbkQt.h"
 #include "res/resource.h"
 
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTimer>
@@ -239,8 +240,24 @@ void CMainWorkspaceWnd::showEvent(QShowEvent* event) {
     QTabWidget::showEvent(event);
     if (!m_sized) {
         m_sized = true;
+        m_followMaximise = window()->isMaximized();
+        if (m_followMaximise) {
+            QSplitter* splitters[] = {m_pageSplitter[0], m_pageSplitter[1], m_pageSplitter[2],
+                                      m_listSplitter[0], m_listSplitter[1], m_persDetailSplitter};
+            for (QSplitter* splitter : splitters)
+                if (splitter)
+                    connect(splitter, &QSplitter::splitterMoved, this,
+                            [this] { m_followMaximise = false; });
+            QTimer::singleShot(2000, this, [this] { m_followMaximise = false; });
+        }
         QTimer::singleShot(0, this, &CMainWorkspaceWnd::applyInitialSizes);
     }
+}
+
+void CMainWorkspaceWnd::resizeEvent(QResizeEvent* event) {
+    QTabWidget::resizeEvent(event);
+    if (m_followMaximise && window()->isMaximized())
+        applyInitialSizes();
 }
 
 void CMainWorkspaceWnd::applyInitialSizes() {

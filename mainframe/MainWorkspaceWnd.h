@@ -99,6 +99,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The wheel over the page and detail tabs turns no page.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -125,4 +126,8 @@ private:
     CSMSFolderTree* m_smsFolderTree = nullptr;
     CSMSListView* m_smsList = nullptr;
     bool m_sized = false;
+    // A frame shown maximised is first shown at the window system's default
+    // size and maximised a moment later: the first sizes follow it there,
+    // until the user moves a bar.
+    bool m_followMaximise = false;
 };
