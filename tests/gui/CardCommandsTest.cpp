@@ -94,6 +94,18 @@ protected:
         return page == 0 ? static_cast<CCardListView&>(*ws->persListView()) : *ws->unitListView();
     }
     // Selects the rows of the cards with these numbers on a page.
+    // 增加个人名片 as the user does it: the sheet comes, the name is typed,
+    // OK; the card added last.
+    const CPersCard* addPersonNamed(const char* name) {
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_PERS_EDIT_SHEET, [name](QWidget* s) { typeAndOk(s, IDC_PN_NAME, name); });
+        triggerAction(*frame, ID_ADD_PERS_CARD);
+        runModal(script);
+        EXPECT_TRUE(script.unexpected().empty());
+        return session.persCards().GetAt(session.persCards().GetCount() - 1);
+    }
+
     void select(int page, std::initializer_list<int> numbers) {
         CCardListView& v = view(page);
         v.grid()->clearSelection();
@@ -181,15 +193,7 @@ TEST_F(CardCommandsTest, AddTakesRegionOrCategoryFromThePaneAndTheSelectedFolder
     ws->regionTree(0)->SetDisplayMode(1);
     chooseInTree(cardnav::regionTree(*ws, 0), {"中国", "广东"});
     chooseInTree(cardnav::userFolderTree(*ws, 0), {"客户", "北京"});
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "新人"); });
-        triggerAction(*frame, ID_ADD_PERS_CARD);
-        runModal(script);
-        EXPECT_TRUE(script.unexpected().empty());
-    }
-    const CPersCard* added = session.persCards().GetAt(session.persCards().GetCount() - 1);
+    const CPersCard* added = addPersonNamed("新人");
     EXPECT_EQ(field(added, PF_NAME), "新人");
     EXPECT_EQ(field(added, PF_COUNTRY), "中国");
     EXPECT_EQ(field(added, PF_PROVINCE), "广东");
@@ -244,15 +248,7 @@ TEST_F(CardCommandsTest, AClickedRelationRootGivesANewCardNoCategory) {
     EXPECT_EQ(tree->currentItem(), root);
     EXPECT_TRUE(tree->currentItem()->isSelected());
     EXPECT_EQ(view(0).model()->rowCount(), 1);
-    {
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_PERS_EDIT_SHEET, [](QWidget* s) { typeAndOk(s, IDC_PN_NAME, "新人"); });
-        triggerAction(*frame, ID_ADD_PERS_CARD);
-        runModal(script);
-        EXPECT_TRUE(script.unexpected().empty());
-    }
-    const CPersCard* added = session.persCards().GetAt(session.persCards().GetCount() - 1);
+    const CPersCard* added = addPersonNamed("新人");
     EXPECT_EQ(field(added, PF_NAME), "新人");
     EXPECT_EQ(field(added, PF_MY_CLASS), "");
 }
