@@ -106,6 +106,34 @@ protected:
         return session.persCards().GetAt(session.persCards().GetCount() - 1);
     }
 
+    // A card "甲" of the page as large as the store takes, with its notes;
+    // the personal one may be the own card. The number of a listed card
+    // (marked), 0 for the own card.
+    int addCardAtStoreLimit(int page, std::string& notes, bool own = false) {
+        if (page == 0) {
+            CPersCard card;
+            card.SetField(PF_NAME, "甲");
+            card.SetField(PF_CARD_ID, "aM-m6PCy");
+            card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
+            notes = card.GetField(PF_NOTES);
+            if (own) {
+                *session.persCards().GetOwnCard() = card;
+                return 0;
+            }
+            const int number = session.persCards().Add(card, -1);
+            session.persCards().FindByUID(number)->SetMark(1);
+            return number;
+        }
+        CUnitCard card;
+        card.SetField(UF_NAME, "甲");
+        card.SetField(UF_CARD_ID, "aM-m6PCy");
+        card = cardAtStoreLimit<CUnitCardList>(card, UF_NOTES);
+        notes = card.GetField(UF_NOTES);
+        const int number = session.unitCards().Add(card, -1);
+        session.unitCards().FindByUID(number)->SetMark(1);
+        return number;
+    }
+
     void select(int page, std::initializer_list<int> numbers) {
         CCardListView& v = view(page);
         v.grid()->clearSelection();
@@ -1232,24 +1260,7 @@ TEST_F(CardCommandsTest, ACommRecordThatOutgrowsTheStoreKeepsTheCardWhole) {
         session.persCards().RemoveAll();
         session.unitCards().RemoveAll();
         std::string notes;
-        int number = 0;
-        if (page == 0) {
-            CPersCard card;
-            card.SetField(PF_NAME, "甲");
-            card.SetField(PF_CARD_ID, "aM-m6PCy");
-            card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
-            notes = card.GetField(PF_NOTES);
-            number = session.persCards().Add(card, -1);
-            session.persCards().FindByUID(number)->SetMark(1);
-        } else {
-            CUnitCard card;
-            card.SetField(UF_NAME, "甲");
-            card.SetField(UF_CARD_ID, "aM-m6PCy");
-            card = cardAtStoreLimit<CUnitCardList>(card, UF_NOTES);
-            notes = card.GetField(UF_NOTES);
-            number = session.unitCards().Add(card, -1);
-            session.unitCards().FindByUID(number)->SetMark(1);
-        }
+        const int number = addCardAtStoreLimit(page, notes);
         open();
         ws->setCurrentIndex(page);
         select(page, {number});
@@ -1307,28 +1318,7 @@ TEST_F(CardCommandsTest, SheetCommandsKeepACardTooLargeForTheStoreWhole) {
         session.persCards().RemoveAll();
         session.unitCards().RemoveAll();
         std::string notes;
-        int model = 0;
-        if (c.page == 0) {
-            CPersCard card;
-            card.SetField(PF_NAME, "甲");
-            card.SetField(PF_CARD_ID, "aM-m6PCy");
-            card = cardAtStoreLimit<CPersCardList>(card, PF_NOTES);
-            notes = card.GetField(PF_NOTES);
-            if (c.own)
-                *session.persCards().GetOwnCard() = card;
-            else
-                session.persCards()
-                    .FindByUID(model = session.persCards().Add(card, -1))
-                    ->SetMark(1);
-        } else {
-            CUnitCard card;
-            card.SetField(UF_NAME, "甲");
-            card.SetField(UF_CARD_ID, "aM-m6PCy");
-            card = cardAtStoreLimit<CUnitCardList>(card, UF_NOTES);
-            notes = card.GetField(UF_NOTES);
-            model = session.unitCards().Add(card, -1);
-            session.unitCards().FindByUID(model)->SetMark(1);
-        }
+        const int model = addCardAtStoreLimit(c.page, notes, c.own);
         open();
         ws->setCurrentIndex(c.page);
         if (model)
