@@ -1247,14 +1247,7 @@ TEST_F(RecordPagesTest, AddDialogStartsOnAllFilesWithItsReadOnlyBoxTicked) {
 
     const fs::path file = m_dir / "README";
     std::ofstream(file) << "x";
-    FileDialogPick pick(file);
-    ModalScript script;
-    script.on(IDD_INPUT_INFO, [](QWidget* d) {
-        ModalScript::type(d, IDC_INPUT_VALUE, "说明");
-        ModalScript::click(d, IDOK);
-    });
-    later(page, [page] { page->OnAddAttachment(); });
-    runModal(script);
+    ASSERT_TRUE(addWithPlus(page, file, "说明"));
     ASSERT_EQ(page->list()->GetRowCount(), 1);
     EXPECT_EQ(page->list()->GetItemText(0, CEditOtherPage::kColFile), file.string());
 }
@@ -1344,15 +1337,7 @@ TEST_F(RecordPagesTest, AddTakesATypedNameAndOpensTheChosenFileWithoutAsking) {
     std::ofstream(chosen) << "x";
     for (const fs::path& file : {missing, chosen}) {
         SCOPED_TRACE(file.filename().string());
-        FileDialogPick pick(file);
-        ModalScript script;
-        script.on(IDD_INPUT_INFO, [](QWidget* d) {
-            ModalScript::type(d, IDC_INPUT_VALUE, "说明");
-            ModalScript::click(d, IDOK);
-        });
-        later(page, [page] { page->OnAddAttachment(); });
-        runModal(script);
-        EXPECT_TRUE(pick.acted());
+        EXPECT_TRUE(addWithPlus(page, file, "说明"));
     }
     ASSERT_EQ(page->list()->GetRowCount(), 2);
     EXPECT_EQ(page->list()->GetItemText(0, CEditOtherPage::kColFile), missing.string());
