@@ -43,6 +43,16 @@ using Row = std::array<std::string, 5>; // name, type, relation, note, UID
 
 class RelationPagesTest : public ::testing::Test {
 protected:
+    // The entry dialog's 选单位, then the company card picked in the picker.
+    void pickUnitCard(ModalScript& script, int number) {
+        script.on(CRelationInputDlg::kDialogId,
+                  [](QWidget* d) { ModalScript::click(d, CRelationInputDlg::kPickUnitId); });
+        script.on(CCardImportSheet::kDialogId, [number](QWidget* d) {
+            auto* pick = static_cast<CCardImportSheet*>(d);
+            selectCards(pick->unitPage(), {number});
+            pick->okButton()->click();
+        });
+    }
     void SetUp() override {
         CSettingsStore& s = m_session.settingsStore();
         s.list(VL::Relation2Own).items = {"客户", "朋友"};
@@ -502,13 +512,7 @@ TEST_F(RelationPagesTest, EntryDialogRefusesMarksAndForgetsARenamedPick) {
     // its UID.
     CRelationInputDlg again(context(), &m_picker, nullptr);
     ModalScript script2;
-    script2.on(CRelationInputDlg::kDialogId,
-               [](QWidget* d) { ModalScript::click(d, CRelationInputDlg::kPickUnitId); });
-    script2.on(CCardImportSheet::kDialogId, [&](QWidget* d) {
-        auto* pick = static_cast<CCardImportSheet*>(d);
-        selectCards(pick->unitPage(), {yi});
-        pick->okButton()->click();
-    });
+    pickUnitCard(script2, yi);
     std::string picked;
     script2.on(CRelationInputDlg::kDialogId, [&](QWidget* d) {
         picked = fromQString(ModalScript::text(d, CRelationInputDlg::kNameId));
@@ -531,13 +535,7 @@ TEST_F(RelationPagesTest, EntryDialogTreatsAPickWithoutANameAsAPick) {
     const int nameless = unit("", "U0000002");
     CRelationInputDlg dlg(context(), &m_picker, nullptr);
     ModalScript script;
-    script.on(CRelationInputDlg::kDialogId,
-              [](QWidget* d) { ModalScript::click(d, CRelationInputDlg::kPickUnitId); });
-    script.on(CCardImportSheet::kDialogId, [&](QWidget* d) {
-        auto* pick = static_cast<CCardImportSheet*>(d);
-        selectCards(pick->unitPage(), {nameless});
-        pick->okButton()->click();
-    });
+    pickUnitCard(script, nameless);
     script.on(CRelationInputDlg::kDialogId, [](QWidget* d) {
         EXPECT_EQ(fromQString(ModalScript::text(d, CRelationInputDlg::kUidId)), "U0000002");
         ModalScript::type(d, CRelationInputDlg::kNameId, "丙公司");
