@@ -2,6 +2,7 @@
 
 #include "res/ResImages.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,6 +53,27 @@ private:
         return splitter()->mapToGlobal(at);
     }
 };
+
+// A pane given the focus takes it where it last had it, else at its first
+// control that takes the focus, else itself: a pane that is a splitter or a
+// view of several controls has keys go where they are answered.
+void activatePane(QWidget* pane) {
+    const auto takes = [pane](QWidget* w) {
+        return w && (w == pane || pane->isAncestorOf(w)) && w->isVisibleTo(pane->window()) &&
+               w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* target = pane->focusWidget();
+    if (!takes(target)) {
+        target = pane;
+        for (QWidget* w = pane->nextInFocusChain(); w && w != pane; w = w->nextInFocusChain()) {
+            if (takes(w)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
 
 constexpr int kBarWidth = 8;
 constexpr int kHandleLength = 50;
@@ -187,7 +209,13 @@ void CMyExtSplitterWnd::hidePane(int index) {
     m_hidden = index;
     m_keptSizes = sizes();
     m_keptExtent = extent();
-    widget(index)->hide();
+    // The pane with the focus hands it to the next pane (the first after the
+    // last) before it goes.
+    QWidget* pane = widget(index);
+    const QWidget* focus = QApplication::focusWidget();
+    if (count() > 1 && focus && (focus == pane || pane->isAncestorOf(focus)))
+        activatePane(widget((index + 1) % count()));
+    pane->hide();
 }
 
 void CMyExtSplitterWnd::showPane(int recalc) {

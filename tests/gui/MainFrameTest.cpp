@@ -1,5 +1,7 @@
 #include "mainframe/MainFrame.h"
 #include "lists/CardListView.h"
+#include "lists/SMSFolderTree.h"
+#include "lists/SMSListView.h"
 #include "lists/SplitterWnd.h"
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrameMenus.h"
@@ -430,6 +432,62 @@ TEST_F(MainFrameTest, APaneHiddenAndShownComesBackAtItsSizeEveryTime) {
     triggerAction(*frame, ID_TOGGLE_DETAILS);
     QApplication::processEvents();
     EXPECT_EQ(rows->sizes(), (QList<int>{heights.value(0), heights.value(1) + 90}));
+}
+
+// The pane that holds the focus when its column or row is hidden hands it to
+// the next pane (the list, for the detail row below it); a pane shown again
+// takes nothing, and a hide elsewhere leaves the focus where it is.
+TEST_F(MainFrameTest, AHiddenPaneHandsTheFocusToTheNextPane) {
+    frame->resize(1100, 760);
+    frame->activateWindow();
+    QApplication::processEvents();
+    CMainWorkspaceWnd* ws = frame->workspace();
+    const auto clickIn = [](QAbstractItemView* view) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
+    };
+    const auto detailGrid = [ws](int page) {
+        return ws->detailTabs(page)->currentWidget()->findChild<QAbstractItemView*>();
+    };
+    const struct {
+        const char* what;
+        int gotoPage;
+        int command;
+        QAbstractItemView* clicked;
+        QWidget* takes; // the pane that holds the focus after the hide
+    } cases[] = {
+        {"personal navigation", ID_GOTO_PERS_PAGE, ID_TOGGLE_NAVIGATION, ws->cardTree(0, 0),
+         ws->pageSplitter(0)->widget(1)},
+        {"company navigation", ID_GOTO_UNIT_PAGE, ID_TOGGLE_NAVIGATION, ws->cardTree(1, 1),
+         ws->pageSplitter(1)->widget(1)},
+        {"SMS navigation", ID_GOTO_SMS_PAGE, ID_TOGGLE_NAVIGATION, ws->smsFolderTree(),
+         ws->smsListView()},
+        {"personal details", ID_GOTO_PERS_PAGE, ID_TOGGLE_DETAILS, detailGrid(0),
+         ws->persListView()},
+        {"company details", ID_GOTO_UNIT_PAGE, ID_TOGGLE_DETAILS, detailGrid(1),
+         ws->unitListView()},
+        {"personal list, navigation hidden", ID_GOTO_PERS_PAGE, ID_TOGGLE_NAVIGATION,
+         ws->persListView()->grid(), ws->persListView()->grid()},
+        {"company list, details hidden", ID_GOTO_UNIT_PAGE, ID_TOGGLE_DETAILS,
+         ws->unitListView()->grid(), ws->unitListView()->grid()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->OnCmdMsg(c.gotoPage);
+        QApplication::processEvents();
+        ASSERT_NE(c.clicked, nullptr);
+        clickIn(c.clicked);
+        ASSERT_EQ(QApplication::focusWidget(), c.clicked);
+        triggerAction(*frame, c.command);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == c.takes || c.takes->isAncestorOf(focus))
+            << focus->metaObject()->className();
+        EXPECT_TRUE(focus->isVisible());
+        triggerAction(*frame, c.command);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    }
 }
 
 // As the window grows or shrinks, the navigation column, the list and the
