@@ -109,21 +109,31 @@ int CFolderPathList::RebuildFromTree(const IFolderTree& tree, int innerFolders) 
             Add(path);
         }
     };
-    auto walk = [&](auto&& self, IFolderTree::Item* item) -> void {
-        const std::vector<IFolderTree::Item*> kids = tree.children(item);
+    // Walked with a stack of levels, not by recursion: a path read back whole
+    // can make a tree tens of thousands of levels deep.
+    struct Level {
+        std::vector<IFolderTree::Item*> items;
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({tree.children(nullptr)});
+    while (!levels.empty()) {
+        if (levels.back().next == levels.back().items.size()) {
+            levels.pop_back();
+            if (innerFolders == 1 && !levels.empty()) {
+                const Level& up = levels.back();
+                offer(up.items[up.next - 1]);
+            }
+            continue;
+        }
+        Level& level = levels.back();
+        IFolderTree::Item* item = level.items[level.next++];
+        std::vector<IFolderTree::Item*> kids = tree.children(item);
         if (kids.empty()) {
             offer(item);
-            return;
+        } else {
+            levels.push_back({std::move(kids)});
         }
-        for (IFolderTree::Item* kid : kids) {
-            self(self, kid);
-        }
-        if (innerFolders == 1) {
-            offer(item);
-        }
-    };
-    for (IFolderTree::Item* top : tree.children(nullptr)) {
-        walk(walk, top);
     }
     return 0;
 }

@@ -11,6 +11,13 @@
 
 namespace {
 
+// A path comes back as long as SaveToIni wrote it: a folder name has no length
+// of its own, and a path cut on the way back would be a folder that never
+// existed, with the cards filed under the real one left outside it. A card
+// holds at most 64 KiB, so no card is filed under a longer path; the bound
+// keeps a damaged file from building a tree too deep for the tree controls.
+constexpr size_t kPathBytes = 0xFFFF;
+
 std::string pathOf(const std::string& parent, const std::string& name) {
     return parent + '.' + name;
 }
@@ -20,7 +27,8 @@ std::string pathOf(const std::string& parent, const std::string& name) {
 int CFolderPathList::LoadFromIni(std::string_view section, const std::filesystem::path& iniFile) {
     const inilist::ListSection keys(iniFile, section);
     int read = 0;
-    for (const std::string& value : keys.values(keys.getInt("Count", threelevel::kMissingCount))) {
+    for (const std::string& value :
+         keys.values(keys.getInt("Count", threelevel::kMissingCount), {}, {}, kPathBytes)) {
         ++read;
         Add(value);
     }

@@ -9,8 +9,6 @@ namespace inilist {
 
 namespace {
 
-constexpr size_t kListValueBytes = 511;
-
 // n as std::to_string writes it (no sign, no leading zero, 1..INT_MAX), read
 // from the front of text; 0 when text does not start so.
 int leadingIndex(std::string_view text, size_t& used) {
@@ -28,8 +26,8 @@ int leadingIndex(std::string_view text, size_t& used) {
 
 } // namespace
 
-std::string listValue(std::string_view raw) {
-    return gbk::trim(gbk::safePrefix(raw, kListValueBytes));
+std::string listValue(std::string_view raw, size_t maxBytes) {
+    return gbk::trim(gbk::safePrefix(raw, maxBytes));
 }
 
 ListSection::ListSection(const std::filesystem::path& file, std::string_view section)
@@ -68,7 +66,7 @@ const ListSection::Groups& ListSection::groups(std::string_view prefix) const {
 }
 
 std::vector<std::string> ListSection::values(int count, std::string_view prefix,
-                                             std::string_view suffix) const {
+                                             std::string_view suffix, size_t maxBytes) const {
     std::vector<std::string> out;
     if (count <= 0)
         return out;
@@ -79,7 +77,7 @@ std::vector<std::string> ListSection::values(int count, std::string_view prefix,
     for (const Numbered& item : it->second) {
         if (item.n > count)
             break;
-        std::string value = listValue(*item.value);
+        std::string value = listValue(*item.value, maxBytes);
         if (!value.empty())
             out.push_back(std::move(value));
     }

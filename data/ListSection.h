@@ -6,6 +6,7 @@
 // exist up to its count: the work follows the section's size, never the count.
 #include "platform/PrivateProfile.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,8 +15,11 @@
 
 namespace inilist {
 
-// A list value as the settings read it: at most 511 bytes, trimmed.
-std::string listValue(std::string_view raw);
+// What a list value is cut to, as read into a 512-byte buffer.
+inline constexpr size_t kListValueBytes = 511;
+
+// A list value as the settings read it: at most maxBytes, trimmed.
+std::string listValue(std::string_view raw, size_t maxBytes = kListValueBytes);
 
 class ListSection {
 public:
@@ -27,9 +31,10 @@ public:
     // As profile::getInt on the section: def for a missing or empty value.
     int getInt(std::string_view key, int def) const;
     // The non-empty values of the keys "<prefix>Value<n><suffix>" that exist
-    // for n from 1 to count, in the order of n.
+    // for n from 1 to count, in the order of n, each read as listValue reads it.
     std::vector<std::string> values(int count, std::string_view prefix = {},
-                                    std::string_view suffix = {}) const;
+                                    std::string_view suffix = {},
+                                    size_t maxBytes = kListValueBytes) const;
 
 private:
     struct Numbered {

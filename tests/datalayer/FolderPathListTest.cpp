@@ -176,6 +176,26 @@ TEST(FolderPathListTest, FlatIniRoundTrip) {
     EXPECT_FALSE(list.SaveToIni("PersFolder", dir / "no" / "such.ini"));
 }
 
+// A folder name is as long as the user typed it, and a deep tree adds up:
+// what the list writes comes back whole, or the folder returns under a cut
+// name and its cards fall out of it.
+TEST(FolderPathListTest, LongPathsComeBackWhole) {
+    TempDir dir;
+    const auto ini = dir / "Velmoran.INI";
+    std::string deep = "客户";
+    std::string wide;
+    while (deep.size() < 3000) {
+        deep += ".北京朝阳";
+        wide += "朝阳";
+    }
+    const CFolderPathList list =
+        listOf({std::string(600, 'a'), "客户." + std::string(600, 'x'), wide, deep});
+    ASSERT_TRUE(list.SaveToIni("PersFolder", ini));
+    CFolderPathList back;
+    EXPECT_EQ(4, back.LoadFromIni("PersFolder", ini));
+    EXPECT_EQ(list.GetPaths(), back.GetPaths());
+}
+
 TEST(FolderPathListTest, FlatIniLoad) {
     TempDir dir;
     const auto ini = dir / "Velmoran.INI";

@@ -238,4 +238,29 @@ TEST(HostileListsTest, FillingATreeWithFiftyThousandFoldersLooksEachLevelUpOnce)
     EXPECT_EQ("F0", tree.text(tops[1]));
 }
 
+// Folder paths come back long, but a value of a damaged file that would make
+// a tree tens of thousands of levels deeper than any card's folder is cut.
+TEST(HostileListsTest, AFolderPathDeeperThanAnyCardsFolderIsCut) {
+    std::string deep = "a";
+    while (deep.size() < 200000)
+        deep += ".a";
+    TempDir dir;
+    const auto ini = dir / "Velmoran.INI";
+    writeWholeFile(ini, "[PersFolder]\r\nCount=1\r\nValue1=" + deep + "\r\n");
+    CFolderPathList list;
+    Deadline deadline(20);
+    ASSERT_EQ(1, list.LoadFromIni("PersFolder", ini));
+    const std::string& path = list.GetAt(0);
+    EXPECT_GT(path.size(), 60000u);
+    EXPECT_LT(path.size(), 70000u);
+    EXPECT_EQ(0, deep.compare(0, path.size(), path));
+
+    MemoryFolderTree tree;
+    list.FillTree(tree, nullptr, 0, 0);
+    CFolderPathList back;
+    back.RebuildFromTree(tree, 0);
+    ASSERT_EQ(1, back.GetCount());
+    EXPECT_EQ(path.substr(0, path.find_last_not_of('.') + 1), back.GetAt(0));
+}
+
 } // namespace
