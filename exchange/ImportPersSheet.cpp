@@ -449,10 +449,13 @@ const ImportText& CImportPersSheet::readFileForCards() {
 
 const ImportText& CImportPersSheet::readFile(bool forCards) {
     ImportText text;
+    const std::shared_ptr<const std::string> before = m_text ? m_text->text : nullptr;
     const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
         text = loadImportFile(m_filePath, [&](std::uint64_t done, std::uint64_t total) {
             return (!fileReadSeen || fileReadSeen(done, total)) && progress.advance(done, total);
         });
+        // The file page keeps the text it lists.
+        shareUnchangedText(text, before);
     });
     if (run == TaskResult::Cancelled || text.status == RegularFileStatus::Cancelled) {
         text = ImportText();
