@@ -173,7 +173,8 @@ Outcome importVCard(const fs::path& path) {
     return o;
 }
 
-// The wizard's path: load and decode, the file page's preview, the field
+// The wizard's path: load and decode, the file page's preview, the file
+// loaded again at Next while the preview keeps the first text, the field
 // page's table, the proposed columns, and the cards.
 Outcome importText(const fs::path& path, int formatCode) {
     Outcome o;
@@ -193,10 +194,15 @@ Outcome importText(const fs::path& path, int formatCode) {
     lap("load");
     const ImportTable preview = importPreviewLines(text.text);
     lap("preview");
+    ImportText atNext = loadImportFile(path);
+    if (!atNext.ok())
+        return o;
+    shareUnchangedText(atNext, text.text);
+    lap("load at Next");
     ImportReadOptions options;
     options.formatCode = formatCode;
     options.firstRowIsHeader = true;
-    const ImportTable table = parseImportText(text.text, options);
+    const ImportTable table = parseImportText(atNext.text, options);
     lap("parse");
     const std::vector<std::string> values = proposeImportColumns(0, table.titles);
     if (!checkImportMapping(0, values).empty()) {

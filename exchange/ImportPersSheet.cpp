@@ -301,14 +301,12 @@ void CImportSetFieldPage::cleanupPage() {
 }
 
 void CImportSetFieldPage::OnSetActive() {
-    // Shown again after Back, the page reads the file again: the user may
-    // have mended it meanwhile.
-    if (m_shownBefore)
-        m_sheet.forgetFileText();
-    m_shownBefore = true;
+    // The file is read at each showing, the first one too: the cards are the
+    // file as it is when the user goes on, which may have been saved since
+    // the wizard opened or mended after Back.
     m_model->setTable(nullptr);
     m_table = ImportTable();
-    const ImportText& text = m_sheet.fileText();
+    const ImportText& text = m_sheet.readFileForCards();
 
     const CImportSetFilePage& file = m_sheet.filePage();
     ImportReadOptions options;
@@ -442,13 +440,22 @@ void showChangedFileWarning(const std::string& gbkPath, ReadChange change, QWidg
 }
 
 const ImportText& CImportPersSheet::fileText() {
-    if (m_text)
-        return *m_text;
+    return m_text ? *m_text : readFile(false);
+}
+
+const ImportText& CImportPersSheet::readFileForCards() {
+    return readFile(true);
+}
+
+const ImportText& CImportPersSheet::readFile(bool forCards) {
     ImportText text;
+    const std::shared_ptr<const std::string> before = m_text ? m_text->text : nullptr;
     const TaskResult run = runBackgroundTask(this, "正在读取文件...", [&](TaskProgress& progress) {
         text = loadImportFile(m_filePath, [&](std::uint64_t done, std::uint64_t total) {
             return (!fileReadSeen || fileReadSeen(done, total)) && progress.advance(done, total);
         });
+        // The file page keeps the text it lists.
+        shareUnchangedText(text, before);
     });
     if (run == TaskResult::Cancelled || text.status == RegularFileStatus::Cancelled) {
         text = ImportText();
@@ -464,8 +471,10 @@ const ImportText& CImportPersSheet::fileText() {
                           this);
     } else if (!text.ok()) {
         showImportRefusal(importFileRefusal(text.status, text.error, path), this);
-    } else if (text.changed()) {
+    } else if (text.changed() && forCards) {
         showChangedFileWarning(path, text.change, this);
+    } else if (text.changed()) {
+        tell(changedLinesWarning(path, text.change).c_str(), this);
     }
     m_text = std::move(text);
     return *m_text;

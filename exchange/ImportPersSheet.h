@@ -107,7 +107,6 @@ private:
     std::unique_ptr<ImportPreviewModel> m_model;
     std::vector<std::unique_ptr<CImportFieldItem>> m_items;
     int m_itemsKind = -1;
-    bool m_shownBefore = false;
     ImportTable m_table;
 };
 
@@ -128,15 +127,19 @@ public:
     CImportSetFilePage& filePage() { return *m_filePage; }
     CImportSetFieldPage& fieldPage() { return *m_fieldPage; }
 
-    // The file's text, read once for both pages (UTF-8 converted to GBK).
-    // The first call reads it, with a progress dialog for a large file, and
-    // tells the user when it cannot be read; the text is empty then.
+    // The file's text as last read (UTF-8 converted to GBK). The first call
+    // reads it for the first page's lines (and the command, to refuse a file
+    // it cannot read before the wizard shows); later calls give that text.
+    // A reading runs with a progress dialog for a large file and tells the
+    // user when the file cannot be read; the text is empty then.
     const ImportText& fileText();
-    // Drops the text read, so that the next fileText() reads the file again.
-    void forgetFileText() { m_text.reset(); }
-    // The characters of the file read that GBK cannot hold, each now "?".
+    // Reads the file again for the field page, each time it is shown: the
+    // cards come from this reading, so a change seen in it is told as the
+    // import's.
+    const ImportText& readFileForCards();
+    // The characters of the file last read that GBK cannot hold, each now "?".
     size_t replacedCharacters() const { return m_text ? m_text->replaced : 0; }
-    // How another program's write while the file was read showed in it.
+    // How another program's write while the file was last read showed in it.
     ReadChange fileChange() const { return m_text ? m_text->change : ReadChange::None; }
     // Hears the file's read on the reading thread as the progress does;
     // tests change the file here.
@@ -148,6 +151,8 @@ public:
     int m_formatFamily = 0;
 
 private:
+    const ImportText& readFile(bool forCards);
+
     CImportSetFilePage* m_filePage;
     CImportSetFieldPage* m_fieldPage;
     std::filesystem::path m_filePath;

@@ -682,6 +682,11 @@ ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress&
     return text;
 }
 
+void shareUnchangedText(ImportText& again, const std::shared_ptr<const std::string>& before) {
+    if (again.text && before && again.text != before && *again.text == *before)
+        again.text = before;
+}
+
 bool isValidImportSeparator(std::string_view text) {
     return text.size() == 1 && text[0] >= 0x20 && text[0] < 0x7F;
 }

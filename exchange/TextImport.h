@@ -149,6 +149,10 @@ ImportText decodeImportText(std::string bytes);
 // Reads a regular file of at most kMaxImportFileBytes and decodes it;
 // progress hears the read and may stop it (status Cancelled).
 ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress& progress = {});
+// A file read again that gives the same text as before takes the earlier
+// text's storage, so that one copy stays where the earlier reading's
+// preview keeps its own.
+void shareUnchangedText(ImportText& again, const std::shared_ptr<const std::string>& before);
 
 // Called about once a megabyte of the text, also inside one long line, with
 // the bytes done; false stops the reading (the table then holds what was

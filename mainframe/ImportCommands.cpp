@@ -174,6 +174,7 @@ void CImportCommands::importText(const TextFormat& format) {
         pers, unit, page == 0 ? 11 : 21, format.confirmCaption, format.source, shortened);
     if (!added)
         return;
+    // The sheet's last reading is the field page's, which the cards came from.
     const std::string fileName = exactPathText(path->filename());
     tellDone(gbk::format(format.done, fileName.c_str(), added->first, added->second) +
                  kShownAfterRefresh + replacedCharactersNote(sheet.replacedCharacters()) +

@@ -880,12 +880,56 @@ TEST_F(ImportCommandsTest, TxtImportOnTheCompanyPageAndEveryWayOfCancelling) {
     EXPECT_FALSE(frame->action(ID_IMPORT_MESSENGER)->isEnabled());
 }
 
+// The user opens the wizard, then saves the file in the spreadsheet and goes
+// on: the field page shows and imports the file as it is at Next, not as it
+// was when the wizard opened.
+TEST_F(ImportCommandsTest, TheCardsAreTheFileAsItIsAtNext) {
+    chosenFile = dir.path() / "cards.csv";
+    writeWholeFile(*chosenFile, "姓名,电话\r\n张三,010\r\n");
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    int rowsShown = -1;
+    std::vector<std::string> titlesShown;
+    script
+        .on(IDD_IMPORT_PERS_SHEET,
+            [&](QWidget* w) {
+                auto* sheet = static_cast<CImportPersSheet*>(w);
+                findByResourceId<QCheckBox>(sheet, IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+                writeWholeFile(*chosenFile,
+                               "姓名,手机\r\n张三,13800138000\r\n李四,13900139000\r\n");
+                QTest::mouseClick(findByResourceId<QAbstractButton>(sheet, ID_WIZNEXT),
+                                  Qt::LeftButton);
+                ASSERT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+                rowsShown = sheet->fieldPage().preview()->model()->rowCount();
+                titlesShown = sheet->fieldPage().table().titles;
+                QTest::mouseClick(findByResourceId<QAbstractButton>(sheet, ID_WIZFINISH),
+                                  Qt::LeftButton);
+            })
+        .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+    triggerAction(*frame, ID_IMPORT_CSV);
+    runModal(script);
+    EXPECT_EQ(rowsShown, 2);
+    EXPECT_EQ(titlesShown, (std::vector<std::string>{"姓名", "手机"}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              "CSV格式名片导入: 文件名=[cards.csv],个人名片=[2],单位名片=[0]! "
+              "刷新后才显示新导入名片!");
+    ASSERT_EQ(session.persCards().GetCount(), 2);
+    EXPECT_EQ(session.persCards().GetAt(0)->GetField(PF_MOBILE), "13800138000");
+    EXPECT_EQ(session.persCards().GetAt(1)->GetField(PF_NAME), "李四");
+}
+
 // Another program shortens, extends or saves over the file while the wizard
-// reads it (an editor saving, a download still running). The wizard and the
-// closing message say so, and the record the change cut is left out, in a TXT
-// line as in a CSV record open in quotes. A rewrite in place at the same size
-// shows only in the file's time. The file is larger than one piece of the
-// read, so the change comes while most of it is still to come.
+// reads it (an editor saving, a download still running). The field page's
+// reading at Next is the one the cards come from: a change seen there is told
+// on the field page, before anything is confirmed, and again in the closing
+// message, and the record the change cut is left out, in a TXT line as in a
+// CSV record open in quotes. A change seen only by the reading before the
+// wizard opens concerns the first page's lines alone: it is told as such, and
+// the cards are the file as it is at Next, with no word in the closing
+// message. A rewrite in place at the same size shows only in the file's time.
+// The file is larger than one piece of the read, so the change comes while
+// most of it is still to come.
 TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
     constexpr size_t kFirstPiece = size_t{1} << 20;
     const std::string note(200, 'x');
@@ -963,47 +1007,80 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
          [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); },
          {csvCount, csvLast}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeWholeFile(path, c.text);
-        // Saved a while ago, as a file is that the user picks.
-        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
-                                                   std::chrono::hours(1));
-        chosenFile = path;
-        std::atomic<bool> changed = false;
-        std::atomic<std::uint64_t> changedAt = 0;
-        commands->importFileReadSeen = [&](std::uint64_t done, std::uint64_t) {
-            if (!changed.exchange(true)) {
-                changedAt = done;
-                c.change();
-            }
-            return true;
-        };
-        const int before = session.persCards().GetCount();
-        ScriptedMessageBoxes boxes;
-        ModalScript script;
-        script.on(IDD_IMPORT_PERS_SHEET, finishWithTitles())
-            .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
-        triggerAction(*frame, c.command);
-        runModal(script);
-        EXPECT_EQ(changedAt, kFirstPiece);
-        ASSERT_EQ(boxes.calls().size(), 2u);
-        EXPECT_EQ(boxes.calls()[0].text,
-                  "文件[" + path.string() + "]在读取时被其它程序改动, " +
-                      (c.shortened ? "这里只列出和导入读到的部分."
+    for (const Case& c : cases)
+        for (const bool atNext : {true, false}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(atNext ? "changed while read at Next" : "changed while read at opening");
+            writeWholeFile(path, c.text);
+            // Saved a while ago, as a file is that the user picks.
+            std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
+                                                       std::chrono::hours(1));
+            chosenFile = path;
+            std::atomic<bool> armed = !atNext;
+            std::atomic<bool> changed = false;
+            std::atomic<std::uint64_t> changedAt = 0;
+            commands->importFileReadSeen = [&](std::uint64_t done, std::uint64_t) {
+                if (armed && !changed.exchange(true)) {
+                    changedAt = done;
+                    c.change();
+                }
+                return true;
+            };
+            const int before = session.persCards().GetCount();
+            ScriptedMessageBoxes boxes;
+            ModalScript script;
+            script
+                .on(IDD_IMPORT_PERS_SHEET,
+                    [&](QWidget* w) {
+                        armed = true;
+                        finishWithTitles()(w);
+                    })
+                .on(CCardImportSheet::kDialogId, confirmInto(0, nullptr));
+            triggerAction(*frame, c.command);
+            runModal(script);
+            EXPECT_EQ(changedAt, kFirstPiece);
+            ASSERT_EQ(boxes.calls().size(), 2u);
+            const std::string changedWhileRead =
+                "文件[" + path.string() + "]在读取时被其它程序改动, ";
+            const std::string closingNote = "\n(文件[cards.txt]在读取时被其它程序改动, ";
+            const int added = session.persCards().GetCount() - before;
+            ASSERT_GT(added, 0);
+            const std::string lastAdded(
+                session.persCards().GetAt(before + added - 1)->GetField(PF_NAME));
+            if (atNext) {
+                EXPECT_EQ(boxes.calls()[0].text,
+                          changedWhileRead +
+                              (c.shortened
+                                   ? "这里只列出和导入读到的部分."
                                    : "读到的内容可能混有改动前和改动后的部分: 这里列出的名片"
                                      "可能与文件现在的内容不一致, 请核对后再导入."));
-        EXPECT_NE(boxes.calls()[1].text.find(
-                      std::string("\n(文件[cards.txt]在读取时被其它程序改动, ") +
-                      (c.shortened ? "只导入了读到的部分.)"
-                                   : "导入的名片可能混有改动前和改动后的内容, 请核对.)")),
-                  std::string::npos)
-            << boxes.calls()[1].text;
-        const int added = session.persCards().GetCount() - before;
-        EXPECT_EQ(added, c.cards.first);
-        ASSERT_GT(added, 0);
-        EXPECT_EQ(session.persCards().GetAt(before + added - 1)->GetField(PF_NAME), c.cards.second);
-    }
+                EXPECT_NE(boxes.calls()[1].text.find(
+                              closingNote +
+                              (c.shortened ? "只导入了读到的部分.)"
+                                           : "导入的名片可能混有改动前和改动后的内容, 请核对.)")),
+                          std::string::npos)
+                    << boxes.calls()[1].text;
+                EXPECT_EQ(added, c.cards.first);
+                EXPECT_EQ(lastAdded, c.cards.second);
+            } else {
+                EXPECT_EQ(boxes.calls()[0].text,
+                          changedWhileRead +
+                              (c.shortened
+                                   ? "这里只列出读到的部分; 下一步将重新读取文件."
+                                   : "读到的内容可能混有改动前和改动后的部分: 这里列出的内容"
+                                     "可能与文件现在的内容不一致; 下一步将重新读取文件."));
+                EXPECT_EQ(boxes.calls()[1].text.find(closingNote), std::string::npos)
+                    << boxes.calls()[1].text;
+                // Read whole at Next: every record, the last line's too
+                // where the change left it without a line end.
+                std::string now = readWholeFile(path);
+                if (!now.ends_with('\n'))
+                    now += "\r\n";
+                const auto [count, last] = wholeIn(now);
+                EXPECT_EQ(added, count);
+                EXPECT_EQ(lastAdded, last);
+            }
+        }
     commands->importFileReadSeen = nullptr;
 }
 

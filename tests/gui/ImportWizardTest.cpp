@@ -682,7 +682,7 @@ TEST_F(ImportWizardTest, AVeryWideFileOffersTheBoundAndSaysSo) {
     EXPECT_EQ(pers.GetAt(1)->GetField(PF_NAME), "李四");
 }
 
-// The file is read once for both pages, so the failure is said once.
+// An empty file is no failure: the file page shows no rows and says nothing.
 TEST_F(ImportWizardTest, AnEmptyFileGivesAnEmptyPreviewAndNoMessage) {
     ScriptedMessageBoxes boxes;
     for (const int family : {static_cast<int>(kImportCsv), 0}) {
