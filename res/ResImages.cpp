@@ -441,7 +441,6 @@ const IconDef kIcons[] = {
     {ID_FILE_SAVE, Glyph::Save, Badge::None},
     {ID_FILE_PRINT, Glyph::Print, Badge::None},
     {ID_APP_ABOUT, Glyph::About, Badge::None},
-    {ID_TRAY_ABOUT, Glyph::About, Badge::None},
     {ID_HELP_TOPICS, Glyph::Help, Badge::None},
     {ID_TOGGLE_NAVIGATION, Glyph::NavPane, Badge::None},
     {ID_TOGGLE_DETAILS, Glyph::DetailPane, Badge::None},
