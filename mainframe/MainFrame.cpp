@@ -387,7 +387,7 @@ void CMainFrame::buildMenus() {
 void CMainFrame::buildToolBars() {
     m_mainToolBar = addToolBar(toQString("工具栏"));
     setResourceId(m_mainToolBar, IDW_MAIN_TOOLBAR);
-    m_mainToolBar->setIconSize(QSize(16, 16));
+    m_mainToolBar->setIconSize(QSize(16, 15));
     for (int id : mainToolBarIds()) {
         if (id == 0) {
             m_mainToolBar->addSeparator();

@@ -1208,6 +1208,13 @@ TEST_F(MainFrameTest, EveryToolbarCommandHasItsOwnPictureAndKeepsItsText) {
             id == ID_QUICK_LOCATE || id == ID_QUICK_SEARCH || id == ID_ADVANCED_SEARCH;
         EXPECT_EQ(button->toolButtonStyle(),
                   besideText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        // The main toolbar's pictures are 16 x 15, each drawn at that size
+        // rather than a square one scaled down.
+        EXPECT_EQ(button->iconSize(), QSize(16, 15));
+        const QImage shown = button->icon().pixmap(button->iconSize(), 1.0).toImage();
+        EXPECT_EQ(shown.size(), QSize(16, 15));
+        const QImage square = small.convertToFormat(shown.format());
+        EXPECT_TRUE(shown == square.copy(0, 1, 16, 15) || shown == square.copy(0, 0, 16, 15));
     }
 }
 
