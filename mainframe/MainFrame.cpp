@@ -387,7 +387,7 @@ void CMainFrame::buildMenus() {
 void CMainFrame::buildToolBars() {
     m_mainToolBar = addToolBar(toQString("工具栏"));
     setResourceId(m_mainToolBar, IDW_MAIN_TOOLBAR);
-    m_mainToolBar->setIconSize(QSize(16, 16));
+    m_mainToolBar->setIconSize(QSize(16, 15));
     for (int id : mainToolBarIds()) {
         if (id == 0) {
             m_mainToolBar->addSeparator();
@@ -785,6 +785,7 @@ void CMainFrame::restoreProfile() {
         }
     }
     m_commandToolBar->hide();
+    statusBar()->setVisible(value(QStringLiteral("Frame/StatusBar"), true).toBool());
 }
 
 void CMainFrame::saveProfile() {
@@ -794,6 +795,8 @@ void CMainFrame::saveProfile() {
     s->setValue(QStringLiteral("Theme/Current"), m_theme);
     s->setValue(QStringLiteral("Frame/Geometry"), saveGeometry());
     s->setValue(QStringLiteral("Frame/BarState"), saveState(kBarStateVersion));
+    // The status bar is a bar too, though the toolbars' state leaves it out.
+    s->setValue(QStringLiteral("Frame/StatusBar"), statusBar()->isVisibleTo(this));
 }
 
 void CMainFrame::armTimers() {
@@ -1127,8 +1130,12 @@ void CMainFrame::hideToTray() {
 
 void CMainFrame::showFromTray() {
     m_settings.windowState = 2;
-    // Restored, whatever state it was hidden in, then shown.
-    showNormal();
+    // Restored, then shown: a window minimised to the tray comes back as it
+    // was before (maximised or not), one hidden otherwise at its normal size.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    else
+        showNormal();
     show();
     // On top for a moment and back at once: that brings it to the front. The
     // native window takes the hint without being hidden and made again.

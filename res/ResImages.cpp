@@ -441,7 +441,6 @@ const IconDef kIcons[] = {
     {ID_FILE_SAVE, Glyph::Save, Badge::None},
     {ID_FILE_PRINT, Glyph::Print, Badge::None},
     {ID_APP_ABOUT, Glyph::About, Badge::None},
-    {ID_TRAY_ABOUT, Glyph::About, Badge::None},
     {ID_HELP_TOPICS, Glyph::Help, Badge::None},
     {ID_TOGGLE_NAVIGATION, Glyph::NavPane, Badge::None},
     {ID_TOGGLE_DETAILS, Glyph::DetailPane, Badge::None},
@@ -841,6 +840,22 @@ const IconDef* findIcon(int command) {
     return nullptr;
 }
 
+// The picture fifteen sixteenths as high, for a bar whose pictures are
+// 16 x 15: the square drawing less its emptier edge row, so that nothing is
+// scaled and the lines stay sharp.
+QImage lowered(const QImage& square) {
+    const int cut = square.height() / 16;
+    const auto ink = [&square, cut](int top) {
+        int painted = 0;
+        for (int y = top; y < top + cut; ++y)
+            for (int x = 0; x < square.width(); ++x)
+                painted += qAlpha(square.pixel(x, y)) != 0;
+        return painted;
+    };
+    const bool dropTop = ink(0) <= ink(square.height() - cut);
+    return square.copy(0, dropTop ? cut : 0, square.width(), square.height() - cut);
+}
+
 } // namespace
 
 QIcon commandIcon(int commandId, const QColor& swatch) {
@@ -858,6 +873,8 @@ QIcon commandIcon(int commandId, const QColor& swatch) {
         drawBadge(p, def->badge);
         p.end();
         icon.addPixmap(QPixmap::fromImage(image));
+        if (size == 16 || size == 32)
+            icon.addPixmap(QPixmap::fromImage(lowered(image)));
     }
     return icon;
 }

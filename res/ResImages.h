@@ -31,6 +31,7 @@ QFont dialogFont();
 void installDialogLook();
 
 // The picture of a menu, toolbar or button command, drawn for 16 pixels and
-// larger; a null icon for a command that has none.
+// larger, and 16 x 15 for the main toolbar; a null icon for a command that
+// has none.
 // swatch colours the palette of a skin command; the caller knows the skin.
 QIcon commandIcon(int commandId, const QColor& swatch = QColor());

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -255,6 +256,40 @@ TEST_F(MainFrameTest, TheTrayBringsTheWindowBackRestored) {
     EXPECT_EQ(settings.windowState, 2);
     ASSERT_NE(frame->windowHandle(), nullptr);
     EXPECT_FALSE(frame->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// Minimised, the window goes to the tray; back from there it is as it was
+// before it was minimised, maximised or not.
+TEST_F(MainFrameTest, AWindowMinimisedToTheTrayComesBackAsItWas) {
+    for (bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised);
+        maximised ? frame->showMaximized() : frame->showNormal();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->isMaximized(), maximised);
+        frame->showMinimized();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(frame->isVisible());
+        ASSERT_EQ(settings.windowState, 1);
+        emit frame->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_EQ(frame->isMaximized(), maximised);
+        EXPECT_EQ(settings.windowState, 2);
+    }
+}
+
+// The tray menu's items carry no pictures: no toolbar has them.
+TEST_F(MainFrameTest, TheTrayMenuShowsItsItemsWithoutPictures) {
+    QMenu* menu = frame->trayIcon()->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* a : menu->actions()) {
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        EXPECT_TRUE(a->icon().isNull()) << fromQString(a->text());
+    }
+    EXPECT_EQ(fromQString(items.join('|')), "显示主窗口|隐藏主窗口|-|关    于|退出系统");
+    EXPECT_EQ(menu->defaultAction(), frame->action(ID_TRAY_SHOW_WINDOW));
 }
 
 TEST_F(MainFrameTest, TheTrayShowsTheWindowOnADoubleClickOnly) {
@@ -588,6 +623,26 @@ TEST_F(MainFrameTest, ThemeComesBackAtTheNextStart) {
     again.operateOnClose = 1;
     again.ifPromptOnExit = 0;
     next.close();
+}
+
+// The status bar is one of the bars: hidden from the View menu, it stays
+// hidden at the next start, and shown again it comes back shown.
+TEST_F(MainFrameTest, TheStatusBarComesBackAsItWasLeft) {
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        if (frame->statusBar()->isVisible() != shown)
+            triggerAction(*frame, ID_VIEW_STATUS_BAR);
+        ASSERT_EQ(frame->statusBar()->isVisible(), shown);
+        settings.operateOnClose = 1;
+        settings.ifPromptOnExit = 0;
+        ASSERT_TRUE(frame->close());
+        frame = std::make_unique<CMainFrame>(settings, FrameHost{});
+        frame->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->statusBar()->isVisible(), shown);
+        frame->UpdateCommandUI();
+        EXPECT_EQ(frame->action(ID_VIEW_STATUS_BAR)->isChecked(), shown);
+    }
 }
 
 // The menu bar is a bar of its own row above the toolbar and docks on every
@@ -1211,6 +1266,13 @@ TEST_F(MainFrameTest, EveryToolbarCommandHasItsOwnPictureAndKeepsItsText) {
             id == ID_QUICK_LOCATE || id == ID_QUICK_SEARCH || id == ID_ADVANCED_SEARCH;
         EXPECT_EQ(button->toolButtonStyle(),
                   besideText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        // The main toolbar's pictures are 16 x 15, each drawn at that size
+        // rather than a square one scaled down.
+        EXPECT_EQ(button->iconSize(), QSize(16, 15));
+        const QImage shown = button->icon().pixmap(button->iconSize(), 1.0).toImage();
+        EXPECT_EQ(shown.size(), QSize(16, 15));
+        const QImage square = small.convertToFormat(shown.format());
+        EXPECT_TRUE(shown == square.copy(0, 1, 16, 15) || shown == square.copy(0, 0, 16, 15));
     }
 }
 
