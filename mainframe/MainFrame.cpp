@@ -107,6 +107,11 @@ const std::vector<ThemeEntry>& themeTable() {
 }
 
 namespace {
+bool onToolBar(int id) {
+    return std::ranges::find(mainToolBarIds(), id) != mainToolBarIds().end() ||
+           std::ranges::find(commandToolBarIds(), id) != commandToolBarIds().end();
+}
+
 // The skin's own text colour when it reads well on the ground, else black or
 // white, whichever reads better.
 QColor readableOn(const QColor& ground, const QColor& preferred) {
@@ -289,12 +294,16 @@ void CMainFrame::buildActions() {
             if (feed >= 0)
                 a->setToolTip(text.mid(feed + 1));
         }
-        QColor swatch;
-        for (const ThemeEntry& theme : themeTable())
-            if (theme.id == id)
-                swatch = QColor(QRgb(theme.window));
-        if (QIcon icon = commandIcon(id, swatch); !icon.isNull())
-            a->setIcon(icon);
+        // A menu item shows a picture only where a toolbar holds its command:
+        // the pictures are the toolbars'.
+        if (onToolBar(id)) {
+            QColor swatch;
+            for (const ThemeEntry& theme : themeTable())
+                if (theme.id == id)
+                    swatch = QColor(QRgb(theme.window));
+            if (QIcon icon = commandIcon(id, swatch); !icon.isNull())
+                a->setIcon(icon);
+        }
         connect(a, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
         m_actions[id] = a;
     };

@@ -292,6 +292,31 @@ TEST_F(MainFrameTest, TheTrayMenuShowsItsItemsWithoutPictures) {
     EXPECT_EQ(menu->defaultAction(), frame->action(ID_TRAY_SHOW_WINDOW));
 }
 
+// A menu item's picture is its toolbar button's: commands no toolbar holds
+// (修改名片, 移动到...) show none in any menu.
+TEST_F(MainFrameTest, MenuItemsShowPicturesOnlyForToolbarCommands) {
+    const auto onToolBar = [](int id) {
+        return std::ranges::find(mainToolBarIds(), id) != mainToolBarIds().end() ||
+               std::ranges::find(commandToolBarIds(), id) != commandToolBarIds().end();
+    };
+    int pictures = 0;
+    for (const MenuEntry& e : mainMenuEntries()) {
+        if (e.kind != MenuEntry::Item)
+            continue;
+        SCOPED_TRACE(e.id);
+        const QAction* a = frame->action(e.id);
+        ASSERT_NE(a, nullptr);
+        if (!a->icon().isNull()) {
+            EXPECT_TRUE(onToolBar(e.id));
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 20);
+    for (int id : {ID_EDIT_PERS_CARD, ID_EDIT_UNIT_CARD, ID_MOVE_PERS_CARDS, ID_MOVE_UNIT_CARDS})
+        EXPECT_TRUE(frame->action(id)->icon().isNull()) << id;
+    EXPECT_FALSE(frame->action(ID_ADD_PERS_CARD)->icon().isNull());
+}
+
 TEST_F(MainFrameTest, TheTrayShowsTheWindowOnADoubleClickOnly) {
     settings.operateOnClose = 2;
     EXPECT_FALSE(frame->close());
