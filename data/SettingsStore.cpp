@@ -427,7 +427,6 @@ void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::pat
         store.smsKeywordUptTime = readValue(ini, "SMSKeyword", "UptTime");
         store.smsKeywordVer = readValue(ini, "SMSKeyword", "Ver");
         readList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword));
-        capSensitiveKeywords(store.list(VL::SMSKeyword).items);
         for (VL id : {VL::MsgType, VL::PersMyClass, VL::PersInterest, VL::PersMyClassEx1,
                       VL::PersMyClassEx2, VL::PersMyClassEx3, VL::UnitBuy, VL::UnitSale,
                       VL::UnitMyClass, VL::UnitMyClassEx1, VL::UnitMyClassEx2, VL::UnitMyClassEx3})
@@ -464,16 +463,6 @@ void LoadSettingsFiles(CSettingsStore& store, const fs::path& ini, const fs::pat
     addDefaultFolders(store.unitFolders, {"客户", "娱乐", "竞争", "合作", "了解"});
 }
 
-bool isAcceptableSensitiveKeyword(std::string_view word) {
-    return !word.empty();
-}
-
-void capSensitiveKeywords(std::vector<std::string>& words) {
-    std::erase_if(words, [](const std::string& w) { return !isAcceptableSensitiveKeyword(w); });
-    if (words.size() > kMaxSensitiveKeywords)
-        words.resize(kMaxSensitiveKeywords);
-}
-
 SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) {
     // A failed save writes nothing: what it would have written stays marked,
     // so the next save tries again.
@@ -508,7 +497,6 @@ SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) 
         ok = writeListIfModified(store, id, ini) && ok;
     ok = writeIniString(ini, "SMSKeyword", "Ver", store.smsKeywordVer) && ok;
     ok = writeIniString(ini, "SMSKeyword", "UptTime", store.smsKeywordUptTime) && ok;
-    capSensitiveKeywords(store.list(VL::SMSKeyword).items);
     ok = writeList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword)) && ok;
     const bool committed = batch.commit();
     if (ok && committed)

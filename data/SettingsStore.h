@@ -80,13 +80,6 @@ struct CSettingsStore {
     const CChoiceList& list(VL id) const { return lists[static_cast<int>(id)]; }
 };
 
-// The sensitive-keyword list comes from a download: a tampered one must not
-// make every send, start and save slow. At most this many words (each one
-// value of at most 511 bytes); empty ones are no words.
-inline constexpr size_t kMaxSensitiveKeywords = 10000;
-bool isAcceptableSensitiveKeyword(std::string_view word);
-void capSensitiveKeywords(std::vector<std::string>& words);
-
 // Loads from the settings file, the defaults file and the built-in tables;
 // missing files, sections and keys give defaults.
 void LoadSettingsFiles(CSettingsStore& store, const std::filesystem::path& settingsPath,

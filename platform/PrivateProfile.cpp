@@ -103,8 +103,20 @@ bool hasLineBreakOrNul(std::string_view s) {
 
 // ---------------------------------------------------------------- Document
 
+namespace {
+
+// Appends a line with a CR LF; a last line without a line end gets one.
+template <typename LineT>
+void appendLine(std::vector<LineT>& lines, std::string text) {
+    if (!lines.empty() && lines.back().eol.empty())
+        lines.back().eol = "\r\n";
+    lines.push_back(LineT{std::move(text), "\r\n"});
+}
+
+} // namespace
+
 Document Document::parse(std::string_view bytes) {
-    Document d;
+    std::vector<Line> lines;
     size_t pos = 0;
     while (pos < bytes.size()) {
         const size_t nl = bytes.find('\n', pos);
@@ -120,49 +132,87 @@ Document Document::parse(std::string_view bytes) {
             line.eol.assign(bytes.substr(end, nl + 1 - end));
             pos = nl + 1;
         }
-        d.m_lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
-    d.reindex();
+    Document d;
+    d.build(std::move(lines));
     return d;
 }
 
 std::string Document::serialize() const {
-    std::string out;
     size_t total = 0;
-    for (const Line& l : m_lines)
-        total += l.text.size() + l.eol.size();
+    const auto measure = [&total](const std::vector<Line>& lines) {
+        for (const Line& l : lines)
+            total += l.text.size() + l.eol.size();
+    };
+    measure(m_head);
+    for (const Section& s : m_sections)
+        measure(s.lines);
+    std::string out;
     out.reserve(total);
-    for (const Line& l : m_lines) {
-        out += l.text;
-        out += l.eol;
-    }
+    const auto write = [&out](const std::vector<Line>& lines) {
+        for (const Line& l : lines) {
+            out += l.text;
+            out += l.eol;
+        }
+    };
+    write(m_head);
+    for (const Section& s : m_sections)
+        write(s.lines);
     return out;
 }
 
-void Document::reindex() {
+std::vector<Document::Line> Document::takeLines() {
+    std::vector<Line> lines = std::move(m_head);
+    for (Section& s : m_sections)
+        std::move(s.lines.begin(), s.lines.end(), std::back_inserter(lines));
+    m_head.clear();
     m_sections.clear();
     m_sectionIndex.clear();
+    return lines;
+}
+
+void Document::build(std::vector<Line> lines) {
+    m_head.clear();
+    m_sections.clear();
     // Lines before the first section belong to no section and are never read.
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const ParsedLine p = parseLine(m_lines[i].text);
+    for (Line& line : lines) {
+        const ParsedLine p = parseLine(line.text);
         if (p.kind == Kind::Section) {
-            if (!m_sections.empty())
-                m_sections.back().end = i;
             Section s;
             s.name.assign(p.name);
-            s.header = i;
-            s.lastKey = i;
-            m_sectionIndex.try_emplace(gbk::toLower(p.name), m_sections.size());
             m_sections.push_back(std::move(s));
-        } else if (p.kind == Kind::Key && !m_sections.empty()) {
-            Section& s = m_sections.back();
+        }
+        (m_sections.empty() ? m_head : m_sections.back().lines).push_back(std::move(line));
+    }
+    for (Section& s : m_sections)
+        indexKeys(s);
+    indexSections();
+}
+
+void Document::indexKeys(Section& s) {
+    s.lastKey = 0;
+    s.keyLines.clear();
+    s.keys.clear();
+    for (size_t i = 1; i < s.lines.size(); ++i) {
+        const ParsedLine p = parseLine(s.lines[i].text);
+        if (p.kind == Kind::Key) {
             s.lastKey = i;
             s.keyLines.push_back(i);
             s.keys.try_emplace(gbk::toLower(p.name), i);
         }
     }
-    if (!m_sections.empty())
-        m_sections.back().end = m_lines.size();
+}
+
+void Document::indexSections() {
+    m_sectionIndex.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.try_emplace(gbk::toLower(m_sections[i].name), i);
+}
+
+Document::Section* Document::findSection(std::string_view name) {
+    const auto it = m_sectionIndex.find(gbk::toLower(trimView(name)));
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
 }
 
 const Document::Section* Document::findSection(std::string_view name) const {
@@ -177,6 +227,13 @@ std::optional<size_t> Document::findKeyLine(const Section& s, std::string_view k
     return it->second;
 }
 
+Document::Line* Document::lastLine() {
+    for (auto s = m_sections.rbegin(); s != m_sections.rend(); ++s)
+        if (!s->lines.empty())
+            return &s->lines.back();
+    return m_head.empty() ? nullptr : &m_head.back();
+}
+
 std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
     const Section* s = findSection(section);
     if (!s)
@@ -184,7 +241,7 @@ std::optional<std::string> Document::find(std::string_view section, std::string_
     const auto line = findKeyLine(*s, key);
     if (!line)
         return std::nullopt;
-    return unquote(parseLine(m_lines[*line].text).value);
+    return unquote(parseLine(s->lines[*line].text).value);
 }
 
 std::string Document::getString(std::string_view section, std::string_view key,
@@ -219,13 +276,6 @@ int parseInt(std::string_view v, int def) {
     return static_cast<int>(n);
 }
 
-void Document::insertLine(size_t at, std::string text) {
-    if (at > 0 && m_lines[at - 1].eol.empty())
-        m_lines[at - 1].eol = "\r\n";
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at),
-                   Line{std::move(text), "\r\n"});
-}
-
 bool Document::setString(std::string_view section, std::string_view key, std::string_view value) {
     const std::string sec = readableName(section);
     const std::string k = readableName(key);
@@ -237,80 +287,62 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         if (c == '\r' || c == '\n')
             c = ' ';
 
-    const Section* s = findSection(sec);
+    Section* s = findSection(sec);
     const std::string header = "[" + sec + "]";
     const ParsedLine headerLine = parseLine(header);
     if (!s && (headerLine.kind != Kind::Section || headerLine.name != sec)) {
         // A name that does not read back as a section header (a lone lead
         // byte before the "]"): the lines go in and the index is rebuilt.
-        insertLine(m_lines.size(), header);
-        insertLine(m_lines.size(), k + "=" + v);
+        std::vector<Line> lines = takeLines();
+        appendLine(lines, header);
+        appendLine(lines, k + "=" + v);
+        build(std::move(lines));
     } else if (!s) {
-        // A new section goes at the end, where it shifts nothing.
-        if (!m_sections.empty())
-            m_sections.back().end = m_lines.size();
+        // A new section goes at the end.
+        if (Line* last = lastLine(); last && last->eol.empty())
+            last->eol = "\r\n";
         Section added;
         added.name = sec;
-        added.header = m_lines.size();
-        insertLine(m_lines.size(), header);
-        added.lastKey = m_lines.size();
-        insertLine(m_lines.size(), k + "=" + v);
-        added.end = m_lines.size();
-        added.keyLines.push_back(added.lastKey);
-        added.keys.emplace(gbk::toLower(k), added.lastKey);
+        appendLine(added.lines, header);
+        appendLine(added.lines, k + "=" + v);
+        added.lastKey = 1;
+        added.keyLines.push_back(1);
+        added.keys.emplace(gbk::toLower(k), 1);
         m_sectionIndex.try_emplace(gbk::toLower(sec), m_sections.size());
         m_sections.push_back(std::move(added));
-        ++m_revision;
-        return true;
     } else if (const auto line = findKeyLine(*s, k)) {
-        Line& l = m_lines[*line];
+        Line& l = s->lines[*line];
         const ParsedLine p = parseLine(l.text);
         // A value that already reads back the same keeps its line as it is.
         if (p.value == v || unquote(p.value) == v)
             return true;
         l.text = l.text.substr(0, p.valueBegin) + v;
-        ++m_revision;
-        return true;
     } else {
-        // A new key of a known section: the index follows the one inserted
-        // line instead of parsing the file again, so writing a list of
-        // thousands of new keys costs no more than the lines it adds.
+        // A new key of a known section goes after its last key; only the
+        // blank and comment lines after that move.
         const size_t at = s->lastKey + 1;
-        const size_t own = static_cast<size_t>(s - m_sections.data());
-        insertLine(at, k + "=" + v);
-        for (size_t j = own + 1; j < m_sections.size(); ++j) {
-            Section& later = m_sections[j];
-            ++later.header;
-            ++later.end;
-            ++later.lastKey;
-            for (size_t& line : later.keyLines)
-                ++line;
-            for (auto& entry : later.keys)
-                ++entry.second;
-        }
-        Section& section = m_sections[own];
-        ++section.end;
-        section.lastKey = at;
-        section.keyLines.push_back(at);
-        section.keys.try_emplace(gbk::toLower(k), at);
-        ++m_revision;
-        return true;
+        if (s->lines[at - 1].eol.empty())
+            s->lines[at - 1].eol = "\r\n";
+        s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
+                        Line{k + "=" + v, "\r\n"});
+        s->lastKey = at;
+        s->keyLines.push_back(at);
+        s->keys.try_emplace(gbk::toLower(k), at);
     }
     ++m_revision;
-    reindex();
     return true;
 }
 
 bool Document::removeKey(std::string_view section, std::string_view key) {
-    const Section* s = findSection(section);
+    Section* s = findSection(section);
     if (!s)
         return true;
     const auto line = findKeyLine(*s, key);
     if (!line)
         return true;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*line));
+    s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(*line));
+    indexKeys(*s);
     ++m_revision;
-    reindex();
     return true;
 }
 
@@ -318,10 +350,9 @@ bool Document::removeSection(std::string_view section) {
     const Section* s = findSection(section);
     if (!s)
         return true;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(s->header),
-                  m_lines.begin() + static_cast<std::ptrdiff_t>(s->end));
+    m_sections.erase(m_sections.begin() + (s - m_sections.data()));
+    indexSections();
     ++m_revision;
-    reindex();
     return true;
 }
 
@@ -337,7 +368,7 @@ std::vector<std::string> Document::keyNames(std::string_view section) const {
     std::vector<std::string> names;
     if (const Section* s = findSection(section))
         for (size_t line : s->keyLines)
-            names.emplace_back(parseLine(m_lines[line].text).name);
+            names.emplace_back(parseLine(s->lines[line].text).name);
     return names;
 }
 
@@ -346,7 +377,7 @@ std::vector<Entry> Document::entries(std::string_view section) const {
     if (const Section* s = findSection(section)) {
         out.reserve(s->keyLines.size());
         for (size_t line : s->keyLines) {
-            const ParsedLine p = parseLine(m_lines[line].text);
+            const ParsedLine p = parseLine(s->lines[line].text);
             out.push_back({std::string(p.name), unquote(p.value)});
         }
     }

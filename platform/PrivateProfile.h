@@ -119,21 +119,30 @@ private:
         std::string text; // without its line end
         std::string eol;  // "\r\n", "\n" or "" for a last line without one
     };
+    // A section owns its lines, so that a key added to one shifts nothing in
+    // the others: a save that adds thousands of keys to a section in the
+    // middle costs what it adds.
     struct Section {
         std::string name;
-        size_t header = 0;  // line of "[name]"
-        size_t end = 0;     // one past its last line
-        size_t lastKey = 0; // line after which a new key goes
+        std::vector<Line> lines; // "[name]" and every line up to the next section
+        size_t lastKey = 0;      // line after which a new key goes
         std::vector<size_t> keyLines;
         std::unordered_map<std::string, size_t> keys; // lower-case name -> first line
     };
 
-    void reindex();
+    // Every line in file order, the document left empty; and the document
+    // made of such lines.
+    std::vector<Line> takeLines();
+    void build(std::vector<Line> lines);
+    static void indexKeys(Section& s);
+    void indexSections();
+    Section* findSection(std::string_view name);
     const Section* findSection(std::string_view name) const;
     std::optional<size_t> findKeyLine(const Section& s, std::string_view key) const;
-    void insertLine(size_t at, std::string text);
+    // The last line of the document, or nothing when it is empty.
+    Line* lastLine();
 
-    std::vector<Line> m_lines;
+    std::vector<Line> m_head; // lines before the first section: never read
     std::vector<Section> m_sections;
     std::unordered_map<std::string, size_t> m_sectionIndex; // lower-case name -> first section
     unsigned long m_revision = 0;

@@ -315,15 +315,6 @@ inline bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The bytes of the character at i as byte-wise walks take it: a lead byte
-// and the trail byte after it, else one byte (a four-byte form is two pairs).
-inline size_t stepAt(std::string_view text, size_t i) {
-    return isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
-                   isTrailByte(static_cast<unsigned char>(text[i + 1]))
-               ? 2
-               : 1;
-}
-
 template <typename Eq>
 size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq eq) {
     if (needle.empty())

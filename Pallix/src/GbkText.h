@@ -153,6 +153,17 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compareNoCase(a, b) == 0;
 }
 
+// The bytes of the character at text[i] as the byte-wise walks (find, the
+// case folds) take it: a lead byte and the trail byte after it, else one
+// byte (a four-byte form is two pairs). The starts of a text's characters
+// are the offsets this walk reaches from 0.
+inline size_t stepAt(std::string_view text, size_t i) {
+    return isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
+                   isTrailByte(static_cast<unsigned char>(text[i + 1]))
+               ? 2
+               : 1;
+}
+
 // Finds needle at a character boundary of text, from byte offset start;
 // npos when absent. The NoCase variant folds ASCII letters only.
 size_t find(std::string_view text, std::string_view needle, size_t start = 0);

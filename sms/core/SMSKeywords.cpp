@@ -2,11 +2,11 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
-#include "data/SettingsStore.h"
 #include "platform/PrivateProfile.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
@@ -31,6 +31,57 @@ std::string prepareText(std::string_view text) {
     return out;
 }
 
+// The offsets at which the characters of text start (as gbk::find may start
+// a match), ordered by the at most depth bytes from each: the offsets whose
+// bytes begin with a word of up to depth bytes are then one run of them.
+// Prefix doubling: each round orders by twice the bytes of the one before,
+// so the work is the text's length times log2(depth), whatever the text.
+std::vector<std::uint32_t> sortedCharacterStarts(std::string_view text, size_t depth) {
+    const size_t n = text.size();
+    std::vector<std::uint32_t> order(n), rank(n), scratch(n), count;
+    // Ranks from 1; 0 stands for the end of the text, below every byte.
+    std::uint32_t top = 256;
+    for (size_t i = 0; i < n; ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+        rank[i] = static_cast<unsigned char>(text[i]) + 1u;
+    }
+    // A stable counting sort of order by key, 0 to top.
+    const auto sortBy = [&](const auto& key) {
+        count.assign(top + 2, 0);
+        for (const std::uint32_t i : order)
+            ++count[key(i) + 1];
+        for (size_t r = 1; r < count.size(); ++r)
+            count[r] += count[r - 1];
+        for (const std::uint32_t i : order)
+            scratch[count[key(i)]++] = i;
+        order.swap(scratch);
+    };
+    const auto byRank = [&](std::uint32_t i) { return rank[i]; };
+    sortBy(byRank);
+    for (size_t h = 1; h < depth; h *= 2) {
+        // From the order by the first h bytes to the one by the first 2h.
+        const auto after = [&](std::uint32_t i) { return i + h < n ? rank[i + h] : 0u; };
+        sortBy(after);
+        sortBy(byRank);
+        std::uint32_t r = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const std::uint32_t i = order[k];
+            if (k == 0 || rank[i] != rank[order[k - 1]] || after(i) != after(order[k - 1]))
+                ++r;
+            scratch[i] = r;
+        }
+        rank.swap(scratch);
+        top = r;
+        if (r == n)
+            break; // every offset apart: the order is final
+    }
+    std::vector<bool> isStart(n, false);
+    for (size_t i = 0; i < n; i += gbk::stepAt(text, i))
+        isStart[i] = true;
+    std::erase_if(order, [&](std::uint32_t i) { return !isStart[i]; });
+    return order;
+}
+
 // Takes the list of a downloaded file when its version is higher.
 void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& file) {
     // The user's cache is outside input too: only a regular file of the
@@ -48,7 +99,7 @@ void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& fil
     if (count <= 0)
         return;
     // One pass over the keys that exist: a count far above them costs
-    // nothing, and the list is capped in words and word length.
+    // nothing.
     std::vector<std::pair<long, std::string>> numbered;
     for (const profile::Entry& e : doc.entries("SMSKeyword")) {
         // "V%d" exactly: "V01" is no name of V1 (letter case aside, as a read
@@ -70,10 +121,8 @@ void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& fil
             continue;
         previous = n;
         std::string word = gbk::trim(gbk::safePrefix(value, 511));
-        if (isAcceptableSensitiveKeyword(word))
+        if (!word.empty())
             state.words.push_back(std::move(word));
-        if (state.words.size() >= kMaxSensitiveKeywords)
-            break;
     }
 }
 
@@ -153,9 +202,22 @@ void RefreshSensitiveKeywords(SmsKeywordState& state, const SmsKeywordSource& so
 }
 
 std::string findSensitiveKeywords(std::string_view text, const std::vector<std::string>& words) {
+    size_t longest = 0;
+    for (const std::string& word : words)
+        longest = std::max(longest, word.size());
+    // One index of the text for the whole list: its character starts in the
+    // order of the bytes from each, so that a word is one binary search, not
+    // one pass over the text.
+    const std::vector<std::uint32_t> starts = sortedCharacterStarts(text, longest);
     std::string found;
     for (const std::string& word : words) {
-        if (word.empty() || !gbk::contains(text, word))
+        if (word.empty())
+            continue;
+        const auto at = std::lower_bound(starts.begin(), starts.end(), word,
+                                         [text](std::uint32_t start, std::string_view w) {
+                                             return text.substr(start, w.size()) < w;
+                                         });
+        if (at == starts.end() || text.substr(*at, word.size()) != word)
             continue;
         if (!found.empty())
             found += ',';

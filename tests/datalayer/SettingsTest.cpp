@@ -312,6 +312,27 @@ TEST_F(SettingsTest, ShorterListsLeaveOldKeysThatTheNextLoadIgnores) {
     EXPECT_EQ(next.list(VL::UnitKind).items, builtInValues(VL::UnitKind));
 }
 
+// The keyword list is every word it holds, however many: a save and the next
+// start keep them all, in their order, also in a file where other sections
+// follow [SMSKeyword].
+TEST_F(SettingsTest, EveryKeywordOfALongListIsSavedAndLoadedAgain) {
+    writeFile(ini(),
+              {"[SMSKeyword]", "Count=1", "Value1=old", "[PersInterest]", "Count=1", "Value1=a"});
+    CSettingsStore store;
+    load(store);
+    Items words;
+    for (int i = 1; i <= 12000; ++i)
+        words.push_back(i % 2 ? "词" + std::to_string(i) : "w" + std::to_string(i));
+    store.list(VL::SMSKeyword).items = words;
+    ASSERT_TRUE(SaveSettingsFile(store, ini()).ok());
+    EXPECT_EQ(profile::getString(ini(), "SMSKeyword", "Count", ""), "12000");
+
+    CSettingsStore next;
+    load(next);
+    EXPECT_EQ(next.list(VL::SMSKeyword).items, words);
+    EXPECT_EQ(next.list(VL::PersInterest).items, (Items{"a"}));
+}
+
 // The search history is written only when it holds an entry: an empty one
 // leaves the history in the file as it was.
 TEST_F(SettingsTest, SearchHistoryIsWrittenOnlyWhenNotEmpty) {

@@ -1,7 +1,7 @@
 // The sensitive-keyword check: the hourly refresh of the list and the search.
 #include "sms/core/SMSKeywords.h"
 
-#include "data/SettingsStore.h"
+#include "Pallix/src/GbkText.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/TempDir.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -244,6 +245,20 @@ TEST_F(SmsKeywordsTest, ATenThousandWordListIsTakenAndALargerFileRefused) {
     EXPECT_EQ(kept, readWholeFile(source.localFile));
 }
 
+// Every word of the file is a word of the list, the 10,001st and after too.
+TEST_F(SmsKeywordsTest, AListOfMoreThanTenThousandWordsIsTakenWhole) {
+    std::string ini = "[SMSKeyword]\r\nVer=2\r\nCount=12000\r\n";
+    for (int i = 1; i <= 12000; ++i)
+        ini += "V" + std::to_string(i) + "=w" + std::to_string(i) + "\r\n";
+    server.queue(keywordFile(ini));
+    // "w12000" holds the words that are its beginnings, found in list order.
+    EXPECT_EQ(0, check("到w12000"));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(12000u, state.words.size());
+    EXPECT_EQ("w12000", state.words.back());
+    EXPECT_EQ("w1,w12,w120,w1200,w12000", found);
+}
+
 // The search on its own: blanks, TABs and CR LF pairs are not in the way,
 // matches start on character boundaries and letters keep their case.
 TEST(SmsKeywordSearch, PreparedTextAndCharacterBoundaries) {
@@ -271,6 +286,37 @@ TEST(SmsKeywordSearch, PreparedTextAndCharacterBoundaries) {
         const int clean = CheckSensitiveKeyword(c.text, state, nowhere, found, {});
         EXPECT_EQ(c.found, found);
         EXPECT_EQ(*c.found ? 0 : 1, clean);
+    }
+}
+
+// The search finds what a search of the text word by word finds: texts and
+// words of ASCII bytes, lead bytes and bytes that are both trail bytes and
+// ASCII, so that matches that would start on a trail byte are common.
+TEST(SmsKeywordSearch, FindsWhatAWordByWordSearchFinds) {
+    const char alphabet[] = {'a', 'b', '@', '\xB0', '\xB1', '\xA1', '\x81', '1'};
+    std::mt19937 random(7);
+    const auto text = [&](size_t most) {
+        std::string t(random() % (most + 1), ' ');
+        for (char& c : t)
+            c = alphabet[random() % sizeof alphabet];
+        return t;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::string searched = text(round < 150 ? 12 : 400);
+        std::vector<std::string> words;
+        for (int w = 0; w < 40; ++w) {
+            // Pieces of the text and words of its bytes, some repeated.
+            std::string word = w % 2 && !searched.empty()
+                                   ? searched.substr(random() % searched.size(), 1 + random() % 6)
+                                   : text(5);
+            words.push_back(word.empty() ? "a" : word);
+        }
+        words.push_back(words.front());
+        std::string expected;
+        for (const std::string& word : words)
+            if (gbk::contains(searched, word))
+                expected += (expected.empty() ? "" : ",") + word;
+        ASSERT_EQ(expected, findSensitiveKeywords(searched, words)) << "round " << round;
     }
 }
 
