@@ -3,10 +3,13 @@
 #include "platform/qt/GbkQt.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace msgbox {
@@ -70,9 +73,49 @@ protected:
     }
 };
 
+// What of text the screen can show in a box: a box taller than the screen
+// puts its buttons out of reach, and laying out text no one can see takes
+// seconds for a few hundred kilobytes (a long list of words found). Text
+// that fits is shown whole; the rest is cut at the end of the last line that
+// fits, with "...". Only the screen is bounded: the caller keeps the text.
+QString textForScreen(const QString& text, const QFont& font, int width, int maxLines) {
+    // No line holds more characters than its pixels: the work is bounded by
+    // the screen whatever the text's length.
+    qsizetype bound = qsizetype{maxLines} * (width + 1);
+    if (bound < text.size() && text.at(bound - 1).isHighSurrogate())
+        --bound;
+    qsizetype cut = -1;
+    int lines = 0;
+    for (qsizetype start = 0; start < std::min(bound, text.size()) && cut < 0;) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0 || end > bound)
+            end = std::min(bound, text.size());
+        QTextLayout layout(text.mid(start, end - start), font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (++lines > maxLines) {
+                cut = start + line.textStart();
+                break;
+            }
+        }
+        layout.endLayout();
+        start = end + 1;
+    }
+    if (cut < 0 && bound >= text.size())
+        return text;
+    if (cut < 0)
+        cut = bound;
+    // The last line shown ends in "..." in place of its last characters.
+    qsizetype keep = std::max<qsizetype>(0, cut - 3);
+    while (keep > 0 && (text.at(keep - 1) == QLatin1Char('\n') || text.at(keep).isLowSurrogate()))
+        --keep;
+    return text.left(keep) + QStringLiteral("...");
+}
+
 int showReal(const Call& call, QWidget* parent) {
-    QMessageBox box(qtIcon(call.icon), toQString(call.caption), toQString(call.text),
-                    QMessageBox::NoButton, parent);
+    QMessageBox box(qtIcon(call.icon), toQString(call.caption), QString(), QMessageBox::NoButton,
+                    parent);
     for (int answer : answersOf(call.buttons)) {
         QPushButton* button = box.addButton(standardOf(answer));
         // A box's buttons carry their texts only, whatever the desktop's
@@ -81,6 +124,23 @@ int showReal(const Call& call, QWidget* parent) {
         button->setText(labelOf(answer, call.buttons));
         if (answer == call.defaultButton)
             box.setDefaultButton(button);
+    }
+    // The text as written, never read as markup (a name or a path may hold
+    // "<"); only as much of it as the screen can show.
+    box.setTextFormat(Qt::PlainText);
+    const QString text = toQString(call.text);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        box.setText(text);
+    } else {
+        const QRect available = screen->availableGeometry();
+        const int spacing = std::max(1, QFontMetrics(box.font()).lineSpacing());
+        // A box is at most half the screen wide (500 pixels) before its text
+        // wraps, the icon and margins taking about 100 of them; the caption,
+        // the margins and the buttons take about 250 pixels of the height.
+        const int width = std::max(100, std::min(available.width() / 2, 500) - 100);
+        const int lines = std::max(4, (available.height() - 250) / spacing);
+        box.setText(textForScreen(text, box.font(), width, lines));
     }
     if (call.topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,6 +110,64 @@ TEST(MessageBoxTest, AYesNoQuestionIgnoresEscapeAndTheCloseBox) {
             EXPECT_FALSE(stayed);
             EXPECT_EQ(answer, c.answer);
         }
+    }
+    msgbox::setResponder(old);
+}
+
+// A box shows as much of its text as the screen holds, with its buttons on
+// the screen: a list of a hundred thousand words found would make a box many
+// screens high whose layout froze the window for seconds. What fits is shown
+// whole, and as written: a "<" in a name or path is no markup.
+TEST(MessageBoxTest, ATextIsShownAsWrittenAndAsFarAsTheScreenHoldsIt) {
+    const msgbox::Responder old = msgbox::setResponder({});
+    std::string words = "短信内容中发现以下敏感关键字:\n[";
+    for (int i = 0; words.size() < 300000; ++i)
+        words += (i % 2 ? "词" : "a") + std::to_string(i) + ",";
+    const std::string manyLines = [] {
+        std::string text;
+        for (int i = 0; i < 5000; ++i)
+            text += "第" + std::to_string(i) + "行\n";
+        return text;
+    }();
+    const struct {
+        const char* what;
+        std::string text;
+        bool whole;
+    } cases[] = {
+        {"short, with markup-like text", "文件[<b>名片</b>.txt]不存在!\n第二行", true},
+        {"three hundred kilobytes in one line", words, false},
+        {"five thousand lines", manyLines, false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QRect frame;
+        QTimer player;
+        QObject::connect(&player, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown = box->text();
+            format = box->textFormat();
+            frame = box->frameGeometry();
+            box->accept();
+        });
+        player.start(10);
+        showMessageBox(c.text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, nullptr);
+        player.stop();
+        const QString full = toQString(c.text);
+        EXPECT_EQ(format, Qt::PlainText);
+        if (c.whole) {
+            EXPECT_EQ(shown, full);
+        } else {
+            ASSERT_TRUE(shown.endsWith(QStringLiteral("...")));
+            EXPECT_TRUE(full.startsWith(shown.chopped(3)));
+            EXPECT_GT(shown.size(), 100);
+            EXPECT_LT(shown.size(), 30000);
+        }
+        EXPECT_LE(frame.height(), screen.height());
     }
     msgbox::setResponder(old);
 }
