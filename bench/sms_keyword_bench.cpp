@@ -132,7 +132,8 @@ double checkMs(const std::vector<std::string>& settingsList, const std::string& 
     CheckSensitiveKeyword(text, state, SmsKeywordSource{}, words, {});
     back = state.words;
     const double took = msSince(t0);
-    found = words.empty() ? 0 : static_cast<size_t>(std::count(words.begin(), words.end(), ',')) + 1;
+    found =
+        words.empty() ? 0 : static_cast<size_t>(std::count(words.begin(), words.end(), ',')) + 1;
     return took;
 }
 
@@ -183,10 +184,11 @@ int main(int argc, char** argv) {
         writeFile(source.localFile, file);
         SmsKeywordState state{"", "20091221", {}};
         auto t0 = Clock::now();
-        RefreshSensitiveKeywords(state, source, {}, "2026121320",
-                                 [](const SmsKeywordSource&) { return SmsKeywordFetch{true, {}}; });
-        std::printf("download: file %zu bytes, %zu words; taken %zu words in %.1f ms\n", file.size(),
-                    inFile, state.words.size(), msSince(t0));
+        RefreshSensitiveKeywords(state, source, {}, "2026121320", [](const SmsKeywordSource&) {
+            return SmsKeywordFetch{true, {}};
+        });
+        std::printf("download: file %zu bytes, %zu words; taken %zu words in %.1f ms\n",
+                    file.size(), inFile, state.words.size(), msSince(t0));
         const std::vector<std::string> list = state.words;
 
         // (b) The check and the box, with the list as the download left it.
@@ -217,9 +219,8 @@ int main(int argc, char** argv) {
         // as the download brought, as many as the settings file's read limit
         // lets in, and ten times the download.
         const size_t unbounded = ~size_t{0};
-        const std::pair<size_t, size_t> sizes[] = {{inFile, unbounded},
-                                                   {unbounded, profile::kMaxFileBytes},
-                                                   {inFile * 10, unbounded}};
+        const std::pair<size_t, size_t> sizes[] = {
+            {inFile, unbounded}, {unbounded, profile::kMaxFileBytes}, {inFile * 10, unbounded}};
         for (auto [count, maxBytes] : sizes) {
             const fs::path ini = dir / "Velmoran.INI";
             const fs::path sys = dir / "Velmoran.SYS";
@@ -248,8 +249,9 @@ int main(int argc, char** argv) {
         older.list(VL::SMSKeyword).items = list;
         t0 = Clock::now();
         const bool grew = SaveSettingsFile(older, ini).ok();
-        std::printf("save of the list grown from 34 to %zu words, sections after it: %.1f ms (%s)\n",
-                    list.size(), msSince(t0), grew ? "ok" : "FAILED");
+        std::printf(
+            "save of the list grown from 34 to %zu words, sections after it: %.1f ms (%s)\n",
+            list.size(), msSince(t0), grew ? "ok" : "FAILED");
     }
     fs::remove_all(dir);
     return 0;
