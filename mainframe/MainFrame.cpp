@@ -1158,6 +1158,10 @@ void CMainFrame::showFromTray() {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // The frame hands the keyboard focus to the workspace each time it is
+    // activated: at the start, after a dialog and after another program.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_workspace)
+        m_workspace->setFocus(Qt::ActiveWindowFocusReason);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && trayShown()) {
         m_settings.windowState = 1;
         QTimer::singleShot(0, this, [this] { hide(); });

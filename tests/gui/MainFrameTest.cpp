@@ -497,6 +497,29 @@ TEST_F(MainFrameTest, APaneHiddenAndShownComesBackAtItsSizeEveryTime) {
 // The pane that holds the focus when its column or row is hidden hands it to
 // the next pane (the list, for the detail row below it); a pane shown again
 // takes nothing, and a hide elsewhere leaves the focus where it is.
+// The frame gives the keyboard focus to the workspace whenever it becomes
+// the active window again: after a dialog or another program, as at the start.
+TEST_F(MainFrameTest, TheWorkspaceTakesTheFocusWheneverTheFrameIsActivated) {
+    frame->resize(1100, 760);
+    frame->activateWindow();
+    QApplication::processEvents();
+    CMainWorkspaceWnd* ws = frame->workspace();
+    QAbstractItemView* grid = ws->persListView()->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->rect().center());
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    // Another window is active for a while, then the frame again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    other.close();
+    frame->activateWindow();
+    QTRY_VERIFY(frame->isActiveWindow());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == ws || ws->focusProxy() == focus) << focus->metaObject()->className();
+}
+
 TEST_F(MainFrameTest, AHiddenPaneHandsTheFocusToTheNextPane) {
     frame->resize(1100, 760);
     frame->activateWindow();
