@@ -1159,8 +1159,11 @@ void CMainFrame::showFromTray() {
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // The frame hands the keyboard focus to the workspace each time it is
-    // activated: at the start, after a dialog and after another program.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_workspace)
+    // activated: at the start, after a dialog and after another program. An
+    // activation by a click leaves the focus to what the click chose, which
+    // the window system may have told before the activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_workspace &&
+        QGuiApplication::mouseButtons() == Qt::NoButton)
         m_workspace->setFocus(Qt::ActiveWindowFocusReason);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && trayShown()) {
         m_settings.windowState = 1;

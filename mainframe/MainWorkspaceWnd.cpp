@@ -71,9 +71,20 @@ CMainWorkspaceWnd::CMainWorkspaceWnd(QWidget* parent, const WorkspaceSplash& spl
     if (splash.close)
         splash.close();
     setCurrentIndex(PersPage);
+    // The frame hands the keyboard focus to the workspace itself; the page
+    // tabs take no key (pages change by a click or F9 to F11).
+    setFocusProxy(nullptr);
+    setFocusPolicy(Qt::NoFocus);
+    tabBar()->setFocusPolicy(Qt::NoFocus);
     tabBar()->installEventFilter(this);
     for (QTabWidget* tabs : m_detailTabs)
         tabs->tabBar()->installEventFilter(this);
+}
+
+// Keys the pages leave unanswered turn no page (the tab widget's own
+// Ctrl+Tab and Ctrl+Page keys): they go on to the frame.
+void CMainWorkspaceWnd::keyPressEvent(QKeyEvent* event) {
+    QWidget::keyPressEvent(event);
 }
 
 bool CMainWorkspaceWnd::eventFilter(QObject* watched, QEvent* event) {

@@ -102,6 +102,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // The wheel over the page and detail tabs turns no page.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* buildCardPage(int page, const NavigationHost* navigation);

@@ -517,7 +517,20 @@ TEST_F(MainFrameTest, TheWorkspaceTakesTheFocusWheneverTheFrameIsActivated) {
     QTRY_VERIFY(frame->isActiveWindow());
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(focus == ws || ws->focusProxy() == focus) << focus->metaObject()->className();
+    EXPECT_EQ(focus, ws) << focus->metaObject()->className();
+    // There the keys turn no page, nor do the tab widget's own keys from a
+    // list: pages change by a click or F9 to F11.
+    const int page = ws->currentIndex();
+    for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(focus, static_cast<Qt::Key>(key));
+        EXPECT_EQ(ws->currentIndex(), page) << key;
+    }
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_PageDown, Qt::ControlModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(ws->currentWidget(), &press);
+        EXPECT_EQ(ws->currentIndex(), page) << key;
+    }
 }
 
 TEST_F(MainFrameTest, AHiddenPaneHandsTheFocusToTheNextPane) {
