@@ -608,14 +608,6 @@ std::string changedFileWarning(const std::string& gbkPath, ReadChange change) {
                              "这里列出的名片可能与文件现在的内容不一致, 请核对后再导入.");
 }
 
-std::string changedLinesWarning(const std::string& gbkPath, ReadChange change) {
-    return gbk::format("文件[%s]在读取时被其它程序改动, %s; 下一步将重新读取文件.", gbkPath.c_str(),
-                       change == ReadChange::Shortened
-                           ? "这里只列出读到的部分"
-                           : "读到的内容可能混有改动前和改动后的部分: "
-                             "这里列出的内容可能与文件现在的内容不一致");
-}
-
 std::string importFileRefusal(RegularFileStatus status, int error, const std::string& gbkPath) {
     std::string text = regularFileRefusal(status, gbkPath, kMaxImportFileBytes);
     if (status == RegularFileStatus::CannotOpen || status == RegularFileStatus::ReadError)

@@ -88,10 +88,6 @@ std::string changedFileNote(const std::string& gbkName, ReadChange change);
 // The word on a file that another program changed while it was read, said
 // before anything is confirmed; gbkPath as the user chose it.
 std::string changedFileWarning(const std::string& gbkPath, ReadChange change);
-// The same word for the reading of the text import's first page, which only
-// lists the file's lines: the field page reads the file again when the user
-// goes on, and the cards come from that reading.
-std::string changedLinesWarning(const std::string& gbkPath, ReadChange change);
 // Why an import file cannot be read (any status but Ok and Cancelled), with
 // the system's reason when it refused to open or read it; gbkPath as the
 // user chose it.

@@ -472,9 +472,9 @@ const ImportText& CImportPersSheet::readFile(bool forCards) {
     } else if (!text.ok()) {
         showImportRefusal(importFileRefusal(text.status, text.error, path), this);
     } else if (text.changed() && forCards) {
+        // Only the reading the cards come from is told: the first page's
+        // lines are a look at the file, which Next reads again.
         showChangedFileWarning(path, text.change, this);
-    } else if (text.changed()) {
-        tell(changedLinesWarning(path, text.change).c_str(), this);
     }
     m_text = std::move(text);
     return *m_text;

@@ -131,7 +131,8 @@ public:
     // reads it for the first page's lines (and the command, to refuse a file
     // it cannot read before the wizard shows); later calls give that text.
     // A reading runs with a progress dialog for a large file and tells the
-    // user when the file cannot be read; the text is empty then.
+    // user when the file cannot be read; the text is empty then. A change
+    // another program made meanwhile goes unsaid here: Next reads again.
     const ImportText& fileText();
     // Reads the file again for the field page, each time it is shown: the
     // cards come from this reading, so a change seen in it is told as the

@@ -242,12 +242,11 @@ private:
     bool m_closed = false; // a quoted cell whose quotes have closed
 };
 
-// While the file is first read: whether a kept cell of the record has text.
-struct TextSeenSink {
-    bool seen = false;
-    void slice(size_t, size_t size) { seen = seen || size > 0; }
-    void own(std::string_view text) { seen = seen || !text.empty(); }
-    bool take() { return std::exchange(seen, false); }
+// While the file is first read only the cells are counted: a row is cut
+// into cells again when it is shown.
+struct CountOnlySink {
+    void slice(size_t, size_t) {}
+    void own(std::string_view) {}
 };
 
 // The white space trimmed around TXT cells: a TAB is a cell boundary of its
@@ -433,13 +432,10 @@ private:
     ImportTableBuilder(ImportTable& table, bool firstRowIsHeader)
         : m_table(table), m_titlesPending(firstRowIsHeader) {}
 
-    // The record that starts at start has ended with count cells; textSeen
-    // when one of the kept ones holds text, bytes its length without the
-    // line end. The first one becomes the titles when asked; any other may
-    // widen the table and is a row, unless it is empty and shorter than two
-    // bytes: a row takes four bytes of index, so a file of bare line breaks
-    // or lone separators would take several times its size.
-    void endRecord(size_t start, size_t count, bool textSeen, size_t bytes) {
+    // The record that starts at start has ended with count cells. The first
+    // one becomes the titles when asked; any other may widen the table and
+    // is a row.
+    void endRecord(size_t start, size_t count) {
         m_table.m_widest = std::max(m_table.m_widest, count);
         if (m_titlesPending) {
             m_titlesPending = false;
@@ -458,11 +454,8 @@ private:
         }
         for (size_t i = m_table.titles.size(); i < std::min(count, kMaxColumns); ++i)
             m_table.titles.push_back(columnTitle(static_cast<int>(i)));
-        if (textSeen || bytes >= kMinEmptyRowBytes)
-            m_table.m_starts.push_back(static_cast<uint32_t>(start));
+        m_table.m_starts.push(static_cast<uint32_t>(start));
     }
-
-    static constexpr size_t kMinEmptyRowBytes = 2;
 
     ImportTable& m_table;
     bool m_titlesPending;
@@ -472,12 +465,6 @@ void ImportTableBuilder::readAt(const ImportTable& table, uint32_t start, Import
     record.m_source = table.m_source.get();
     record.m_own.clear();
     record.m_cells.clear();
-    if (start & ImportTable::kOwnRow) {
-        ImportRecordSink sink(record);
-        for (const std::string& cell : table.m_ownRows[start & ~ImportTable::kOwnRow])
-            sink.own(cell);
-        return;
-    }
     const std::string_view text(*table.m_source);
     ImportRecordSink sink(record);
     if (table.m_formatCode == kImportCsv) {
@@ -497,7 +484,7 @@ void ImportTableBuilder::readAt(const ImportTable& table, uint32_t start, Import
 ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
                                       const ImportReadOptions& options,
                                       const ImportProgress& progress) {
-    static_assert(kMaxImportFileBytes < ImportTable::kOwnRow);
+    static_assert(kMaxImportFileBytes <= std::numeric_limits<uint32_t>::max());
     ImportTable table;
     table.m_source = std::move(source);
     table.m_formatCode = options.formatCode;
@@ -505,38 +492,24 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
     ImportTableBuilder builder(table, options.firstRowIsHeader);
     ProgressGate gate(progress, text.size());
     if (options.formatCode == kImportCsv) {
-        TextSeenSink seen;
-        CsvRecordReader<TextSeenSink> reader(text, seen, false, &gate);
+        CountOnlySink counted;
+        CsvRecordReader<CountOnlySink> reader(text, counted, false, &gate);
         size_t recordStart = 0;
         for (size_t at = 0; at < text.size();) {
-            // A run of empty lines is a run of records of one empty cell:
-            // taken at once, as they give no row.
-            if (at == recordStart && !builder.m_titlesPending &&
-                (text[at] == '\r' || text[at] == '\n')) {
-                builder.endRecord(at, 1, false, 0);
-                while (at < text.size() && (text[at] == '\r' || text[at] == '\n'))
-                    ++at;
-                recordStart = at;
-                if (!gate.at(at))
-                    return table;
-                continue;
-            }
             const LineEnd line = lineEndFrom(text, at);
             const Fed fed = reader.feedLine(at, line.end);
             if (fed == Fed::Stopped)
                 return table;
             at = line.next;
             if (fed == Fed::Record) {
-                builder.endRecord(recordStart, reader.takeCellCount(), seen.take(),
-                                  line.end - recordStart);
+                builder.endRecord(recordStart, reader.takeCellCount());
                 recordStart = at;
             }
             if (!gate.at(at))
                 return table;
         }
         if (reader.finish() && !options.cutShort)
-            builder.endRecord(recordStart, reader.takeCellCount(), seen.take(),
-                              text.size() - recordStart);
+            builder.endRecord(recordStart, reader.takeCellCount());
         return table;
     }
     table.m_separator =
@@ -557,15 +530,13 @@ ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
             --at;
         const LineEnd line = lineEndFrom(text, at);
         size_t count = 0;
-        bool textSeen = false;
-        const auto cell = [&](size_t, size_t size) {
-            textSeen = textSeen || (count < kMaxColumns && size > 0);
+        const auto cell = [&](size_t, size_t) {
             ++count;
             return true;
         };
         if (!cutTxtLine(text, at, line.end, table.m_separator, cell, &gate))
             return table;
-        builder.endRecord(at, count, textSeen, line.end - at);
+        builder.endRecord(at, count);
         at = line.next;
         if (!gate.at(at))
             return table;
@@ -583,7 +554,7 @@ ImportTable ImportTableBuilder::lines(std::shared_ptr<const std::string> source,
     ProgressGate gate(progress, text.size());
     for (size_t at = 0; at < text.size();) {
         if (table.m_lineCount % ImportTable::kLineSample == 0)
-            table.m_starts.push_back(static_cast<uint32_t>(at));
+            table.m_starts.push(static_cast<uint32_t>(at));
         ++table.m_lineCount;
         at = previewPieceFrom(text, at).next;
         if (!gate.at(at))
@@ -593,8 +564,17 @@ ImportTable ImportTableBuilder::lines(std::shared_ptr<const std::string> source,
     return table;
 }
 
+uint32_t ImportTable::Starts::operator[](size_t i) const {
+    // The last block whose first offset is at or before the i-th: blocks
+    // without offsets share the first of the block after them.
+    const auto after = std::upper_bound(m_blockFirst.begin(), m_blockFirst.end(), i);
+    const auto block = static_cast<uint32_t>(after - m_blockFirst.begin() - 1);
+    return block << kBlockBits | m_low[i];
+}
+
 int ImportTable::rowCount() const {
-    return static_cast<int>(m_shape == Shape::Lines ? m_lineCount : m_starts.size());
+    return static_cast<int>(m_shape == Shape::Lines ? m_lineCount
+                                                    : m_starts.size() + m_ownRows.size());
 }
 
 void ImportTable::readRecord(int row, ImportRecord& record) const {
@@ -603,13 +583,19 @@ void ImportTable::readRecord(int row, ImportRecord& record) const {
     record.m_cells.clear();
     if (row < 0 || row >= rowCount())
         return;
+    const auto r = static_cast<size_t>(row);
+    if (m_shape == Shape::Records && r >= m_starts.size()) {
+        ImportRecordSink sink(record);
+        for (const std::string& cell : m_ownRows[r - m_starts.size()])
+            sink.own(cell);
+        return;
+    }
     if (m_shape == Shape::Records) {
-        ImportTableBuilder::readAt(*this, m_starts[static_cast<size_t>(row)], record);
+        ImportTableBuilder::readAt(*this, m_starts[r], record);
         return;
     }
     // The line from the nearest kept start, at most kLineSample - 1 lines on.
     const std::string_view text(*m_source);
-    const auto r = static_cast<size_t>(row);
     size_t at = m_starts[r / kLineSample];
     for (size_t skip = r % kLineSample; skip > 0; --skip)
         at = previewPieceFrom(text, at).next;
@@ -623,7 +609,6 @@ ImportRecord ImportTable::record(int row) const {
 }
 
 void ImportTable::addRow(const std::vector<std::string>& cells) {
-    m_starts.push_back(static_cast<uint32_t>(m_ownRows.size()) | kOwnRow);
     m_ownRows.push_back(cells);
     m_widest = std::max(m_widest, cells.size());
 }

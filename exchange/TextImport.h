@@ -68,11 +68,10 @@ private:
 
 // The columns and data records of a file. A record may be shorter than the
 // title list; its missing cells read as empty. The table keeps where each
-// record starts in the text it was read from (a few bytes a record) and cuts
-// a record into cells again when it is read, so neither a large file nor one
-// of millions of empty cells is held twice. A record whose cells are all empty
-// is a row too, unless it is shorter than two bytes (an empty line, a lone
-// separator), which would make the index several times the file.
+// record starts in the text it was read from (two bytes a record) and cuts a
+// record into cells again when it is read, so neither a large file nor one of
+// millions of empty cells is held twice. A record whose cells are all empty,
+// an empty CSV line too, is a row like any other.
 class ImportTable {
 public:
     ImportTable() = default;
@@ -101,20 +100,38 @@ public:
 private:
     friend class ImportTableBuilder;
     enum class Shape { Records, Lines };
-    // Every kLineSample-th line start is kept for a table of lines: a file of
-    // empty lines would otherwise take four bytes for each byte.
+    // Every kLineSample-th line start is kept for a table of lines.
     static constexpr uint32_t kLineSample = 64;
-    // A row added by addRow: its start has this bit set and indexes m_ownRows.
-    static constexpr uint32_t kOwnRow = 0x80000000u;
+
+    // Offsets into the text, each larger than the one before: the low two
+    // bytes of each, and for every 64 KiB block of the text the number of
+    // offsets before it. A file of bare line breaks, a record a byte, keeps
+    // its index at twice its size.
+    class Starts {
+    public:
+        void push(uint32_t offset) {
+            while (m_blockFirst.size() <= offset >> kBlockBits)
+                m_blockFirst.push_back(static_cast<uint32_t>(m_low.size()));
+            m_low.push_back(static_cast<uint16_t>(offset));
+        }
+        size_t size() const { return m_low.size(); }
+        uint32_t operator[](size_t i) const;
+
+    private:
+        static constexpr int kBlockBits = 16;
+        // Deques grow in blocks: no doubling and copying of a large index.
+        std::deque<uint16_t> m_low;
+        std::vector<uint32_t> m_blockFirst;
+    };
 
     std::shared_ptr<const std::string> m_source;
     Shape m_shape = Shape::Records;
     int m_formatCode = kImportTxtComma;
     char m_separator = ',';
-    // A deque grows in blocks: no doubling and copying of a large index.
-    std::deque<uint32_t> m_starts;
+    Starts m_starts;
     size_t m_lineCount = 0;
     size_t m_widest = 0;
+    // Rows added by addRow, after those of the text.
     std::vector<std::vector<std::string>> m_ownRows;
 };
 

@@ -48,13 +48,15 @@ TEST(TextImportTest, CsvCellsFollowTheQuoteRules) {
         {"a file ending inside quotes keeps its last record",
          "a\n\"open\nend",
          {{"a"}, {"open\r\nend\r\n"}}},
-        {"an empty line and a lone comma give no row", "a\n\n,\r\n\r\nb\n", {{"a"}, {"b"}}},
+        {"an empty line is a row of one empty cell, a lone comma of two",
+         "a\n\n,\r\n\r\nb\n",
+         {{"a"}, {""}, {"", ""}, {""}, {"b"}}},
         {"empty cells of two bytes or more are a row",
          "a\n\"\"\n , \n,,\r\nb\n",
          {{"a"}, {""}, {"", ""}, {"", "", ""}, {"b"}}},
         {"empty lines inside quotes stay in the cell",
          "\"a\r\n\r\nb\"\r\n\r\n\r\nc",
-         {{"a\r\n\r\nb"}, {"c"}}},
+         {{"a\r\n\r\nb"}, {""}, {""}, {"c"}}},
         {"a lone CR ends a line; no CR stays in a cell",
          "a,b\rc,d\r\ne",
          {{"a", "b"}, {"c", "d"}, {"e"}}},
@@ -207,8 +209,8 @@ TEST(TextImportTest, ThePreviewEndsLinesAtLfInPiecesOf1023Bytes) {
 }
 
 // Spreadsheets save the empty rows below their data as lines of separators.
-// Each such record is a preview row (of empty cells) and builds no card; an
-// empty line or a lone separator gives no row.
+// Each such record is a preview row (of empty cells) and builds no card, as
+// is an empty CSV line or a lone separator.
 TEST(TextImportTest, EmptyRowsOfASpreadsheetExportAreRowsWithoutCards) {
     struct Case {
         const char* what;
@@ -229,8 +231,11 @@ TEST(TextImportTest, EmptyRowsOfASpreadsheetExportAreRowsWithoutCards) {
         {"comma text with empty rows",
          kImportTxtComma,
          "姓名,手机\r\n王五,1\r\n,,\r\n,\r\n",
-         {{"王五", "1"}, {"", ""}}},
-        {"a lone comma and an empty line", kImportCsv, "姓名\r\n,\r\n\r\n赵六\r\n", {{"赵六"}}},
+         {{"王五", "1"}, {"", ""}, {""}}},
+        {"a lone comma and an empty line",
+         kImportCsv,
+         "姓名\r\n,\r\n\r\n赵六\r\n",
+         {{"", ""}, {""}, {"赵六"}}},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -341,10 +346,10 @@ size_t heapInUse() {
 }
 
 // Files of separators alone or of empty lines, as a broken export leaves
-// them: a record keeps at most kMaxImportColumns cells, an empty line or a
-// lone separator gives no row, and the reading holds, also on its way, little
-// beside the text and the index of its rows (it used to take many times the
-// file).
+// them: a record keeps at most kMaxImportColumns cells, an empty CSV line or
+// a lone separator is a row like any other, and the reading holds, also on its
+// way, little beside the text and an index of two bytes a row (it used to
+// take many times the file).
 TEST(TextImportTest, SeparatorsAloneKeepTheReadingSmall) {
     constexpr size_t kBytes = size_t{4} << 20;
     std::string commaLines, oneCommaLines, crlfLines;
@@ -366,12 +371,14 @@ TEST(TextImportTest, SeparatorsAloneKeepTheReadingSmall) {
         {"commas on one TXT line", kImportTxtComma, std::string(kBytes, ','), kMaxImportColumns, 1},
         {"TABs between two cells", kImportTxtTab, "a" + std::string(kBytes, '\t') + "b",
          kMaxImportColumns, 1},
-        {"empty CSV lines", kImportCsv, std::string(kBytes, '\n'), 1, 0},
+        {"empty CSV lines", kImportCsv, std::string(kBytes, '\n'), 1, static_cast<int>(kBytes)},
         {"empty TXT lines", kImportTxtComma, std::string(kBytes, '\n'), 0, 0},
-        {"CR LF CSV lines", kImportCsv, crlfLines, 1, 0},
+        {"CR LF CSV lines", kImportCsv, crlfLines, 1, static_cast<int>(kBytes / 2)},
         {"CSV lines of commas", kImportCsv, commaLines, 4, static_cast<int>(kBytes / 4)},
-        {"CSV lines of one comma", kImportCsv, oneCommaLines, 2, 0},
-        {"TXT lines of one comma", kImportTxtComma, oneCommaLines, 1, 0},
+        {"CSV lines of one comma", kImportCsv, oneCommaLines, 2,
+         static_cast<int>(oneCommaLines.size() / 3)},
+        {"TXT lines of one comma", kImportTxtComma, oneCommaLines, 1,
+         static_cast<int>(oneCommaLines.size() / 3)},
     };
     for (const Case& c : cases) {
         const auto text = std::make_shared<const std::string>(c.text);
@@ -387,8 +394,8 @@ TEST(TextImportTest, SeparatorsAloneKeepTheReadingSmall) {
             EXPECT_EQ(t.columnCount(), c.columns) << c.what;
             EXPECT_EQ(t.rowCount(), c.rows) << c.what;
         }
-        // A row's index is a few bytes; a row takes three bytes of the file or more.
-        EXPECT_LT(peak - before, kBytes / 8 + 5 * static_cast<size_t>(c.rows)) << c.what;
+        // A row's index is two bytes, whatever the file gives it.
+        EXPECT_LT(peak - before, kBytes / 8 + 3 * static_cast<size_t>(c.rows)) << c.what;
         // The lines of the file page, every one a row.
         peak = before;
         const ImportTable lines = importPreviewLines(text, sample);

@@ -925,11 +925,11 @@ TEST_F(ImportCommandsTest, TheCardsAreTheFileAsItIsAtNext) {
 // on the field page, before anything is confirmed, and again in the closing
 // message, and the record the change cut is left out, in a TXT line as in a
 // CSV record open in quotes. A change seen only by the reading before the
-// wizard opens concerns the first page's lines alone: it is told as such, and
-// the cards are the file as it is at Next, with no word in the closing
-// message. A rewrite in place at the same size shows only in the file's time.
-// The file is larger than one piece of the read, so the change comes while
-// most of it is still to come.
+// wizard opens concerns the first page's lines alone, which the field page
+// reads again: no box tells it, and the cards are the file as it is at Next,
+// with no word in the closing message. A rewrite in place at the same size shows only in the file's
+// time. The file is larger than one piece of the read, so the change comes while most of it is
+// still to come.
 TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
     constexpr size_t kFirstPiece = size_t{1} << 20;
     const std::string note(200, 'x');
@@ -1039,7 +1039,7 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
             triggerAction(*frame, c.command);
             runModal(script);
             EXPECT_EQ(changedAt, kFirstPiece);
-            ASSERT_EQ(boxes.calls().size(), 2u);
+            ASSERT_EQ(boxes.calls().size(), atNext ? 2u : 1u);
             const std::string changedWhileRead =
                 "文件[" + path.string() + "]在读取时被其它程序改动, ";
             const std::string closingNote = "\n(文件[cards.txt]在读取时被其它程序改动, ";
@@ -1063,14 +1063,12 @@ TEST_F(ImportCommandsTest, AFileChangedWhileReadGivesItsWholeRecordsAndSaysSo) {
                 EXPECT_EQ(added, c.cards.first);
                 EXPECT_EQ(lastAdded, c.cards.second);
             } else {
-                EXPECT_EQ(boxes.calls()[0].text,
-                          changedWhileRead +
-                              (c.shortened
-                                   ? "这里只列出读到的部分; 下一步将重新读取文件."
-                                   : "读到的内容可能混有改动前和改动后的部分: 这里列出的内容"
-                                     "可能与文件现在的内容不一致; 下一步将重新读取文件."));
-                EXPECT_EQ(boxes.calls()[1].text.find(closingNote), std::string::npos)
-                    << boxes.calls()[1].text;
+                // The closing message alone, and without the note.
+                EXPECT_NE(boxes.calls()[0].text.find("格式名片导入: 文件名=[cards.txt]"),
+                          std::string::npos)
+                    << boxes.calls()[0].text;
+                EXPECT_EQ(boxes.calls()[0].text.find(closingNote), std::string::npos)
+                    << boxes.calls()[0].text;
                 // Read whole at Next: every record, the last line's too
                 // where the change left it without a line end.
                 std::string now = readWholeFile(path);
