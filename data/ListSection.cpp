@@ -45,8 +45,8 @@ int ListSection::getInt(std::string_view key, int def) const {
     return it == m_first.end() ? def : profile::parseInt(it->second->value, def);
 }
 
-const ListSection::Groups& ListSection::groups(std::string_view prefix) const {
-    const std::string head = gbk::toLower(prefix) + "value";
+const ListSection::Groups& ListSection::groups(std::string_view keyHead) const {
+    const std::string head = gbk::toLower(keyHead);
     const auto found = m_byPrefix.find(head);
     if (found != m_byPrefix.end())
         return found->second;
@@ -67,10 +67,20 @@ const ListSection::Groups& ListSection::groups(std::string_view prefix) const {
 
 std::vector<std::string> ListSection::values(int count, std::string_view prefix,
                                              std::string_view suffix, size_t maxBytes) const {
+    return numbered(std::string(prefix) + "Value", count, suffix, maxBytes);
+}
+
+std::vector<std::string> ListSection::numberedValues(std::string_view head, int count,
+                                                     size_t maxBytes) const {
+    return numbered(head, count, {}, maxBytes);
+}
+
+std::vector<std::string> ListSection::numbered(std::string_view head, int count,
+                                               std::string_view suffix, size_t maxBytes) const {
     std::vector<std::string> out;
     if (count <= 0)
         return out;
-    const Groups& all = groups(prefix);
+    const Groups& all = groups(head);
     const auto it = all.find(gbk::toLower(suffix));
     if (it == all.end())
         return out;

@@ -35,15 +35,21 @@ public:
     std::vector<std::string> values(int count, std::string_view prefix = {},
                                     std::string_view suffix = {},
                                     size_t maxBytes = kListValueBytes) const;
+    // The same for keys "<head><n>" of any head (a file of words "V<n>").
+    std::vector<std::string> numberedValues(std::string_view head, int count,
+                                            size_t maxBytes = kListValueBytes) const;
 
 private:
     struct Numbered {
         int n;
         const std::string* value;
     };
-    // Value keys of one prefix, by their lower-case suffix, each in the order of n.
+    // Keys "<head><n><suffix>" of one head, by their lower-case suffix, each in
+    // the order of n.
     using Groups = std::unordered_map<std::string, std::vector<Numbered>>;
-    const Groups& groups(std::string_view prefix) const;
+    const Groups& groups(std::string_view head) const;
+    std::vector<std::string> numbered(std::string_view head, int count, std::string_view suffix,
+                                      size_t maxBytes) const;
 
     std::vector<profile::Entry> m_entries;
     // Lower-case key -> the entry a read finds (the first of that name).

@@ -2,6 +2,7 @@
 
 #include "Pallix/src/GbkText.h"
 #include "data/DataHelpers.h"
+#include "data/ListSection.h"
 #include "platform/PrivateProfile.h"
 #include "platform/RegularFile.h"
 
@@ -98,32 +99,9 @@ void takeDownloadedList(SmsKeywordState& state, const std::filesystem::path& fil
     const int count = doc.getInt("SMSKeyword", "Count", -444);
     if (count <= 0)
         return;
-    // One pass over the keys that exist: a count far above them costs
-    // nothing.
-    std::vector<std::pair<long, std::string>> numbered;
-    for (const profile::Entry& e : doc.entries("SMSKeyword")) {
-        // "V%d" exactly: "V01" is no name of V1 (letter case aside, as a read
-        // by key ignores it).
-        if (e.key.size() < 2 || e.key.size() >= 10 || (e.key[0] != 'V' && e.key[0] != 'v') ||
-            e.key[1] == '0' || e.key.find_first_not_of("0123456789", 1) != std::string::npos)
-            continue;
-        const long n = std::strtol(e.key.c_str() + 1, nullptr, 10);
-        if (n >= 1 && n <= count)
-            numbered.emplace_back(n, e.value);
-    }
-    // The first of a repeated key counts, as a read by key would give it.
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    state.words.clear();
-    long previous = 0;
-    for (auto& [n, value] : numbered) {
-        if (n == previous)
-            continue;
-        previous = n;
-        std::string word = gbk::trim(gbk::safePrefix(value, 511));
-        if (!word.empty())
-            state.words.push_back(std::move(word));
-    }
+    // The words are read as the settings read their lists: one pass over the
+    // keys "V<n>" there, so a count far above them costs nothing.
+    state.words = inilist::ListSection(doc.entries("SMSKeyword")).numberedValues("V", count);
 }
 
 } // namespace

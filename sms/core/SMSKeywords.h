@@ -20,8 +20,9 @@ struct SmsKeywordState {
     std::vector<std::string> words;
 };
 
-// A keyword file of 10,000 words of 64 bytes, "V10000=<word>" and a line
-// end each, is under 1 MB with its head. A larger reply is refused.
+// The most a keyword file may be: far above any list the maker serves, and
+// its list written back into Velmoran.INI as "Value<n>" lines stays well
+// inside what the settings file is read up to. A larger reply is refused.
 inline constexpr long long kMaxSmsKeywordFileBytes = 1LL << 20;
 
 // A file of a few kilobytes: a host that does not answer in 10 s, a reply

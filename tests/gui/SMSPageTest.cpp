@@ -1502,6 +1502,43 @@ TEST(SmsCompose, TheKeywordDownloadRunsInPlaceAndCancelGoesOnWithTheKeptList) {
     EXPECT_EQ(14, bar->value());
 }
 
+// 【检查敏感关键字】 tells either answer in a warning box; a line break typed
+// inside a word does not hide it, and the words come in the list's order.
+TEST(SmsCompose, TheKeywordButtonTellsWhatTheCheckFound) {
+    const std::string found =
+        "短信内容中发现以下敏感关键字,可能被移动运营商拦截并正常计费,为保护您的利益,"
+        "建议修改或取消!\n[中奖,奖]";
+    const struct Case {
+        const char* text;
+        std::string box;
+    } cases[] = {
+        {"", "短信内容中没有发现敏感关键字!"},
+        {"你好", "短信内容中没有发现敏感关键字!"},
+        {"恭喜中\n奖 了", found},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        ComposeFixture f;
+        SmsComposeContext c = f.context();
+        // Stamped this hour: nothing is downloaded.
+        SmsKeywordState kept{"2011032110", "1", {"中奖", "奖"}};
+        c.loadKeywords = [&kept] { return kept; };
+        c.storeKeywords = [&kept](const SmsKeywordState& state) { kept = state; };
+        CSMSSendDlg dlg(c);
+        dlg.show();
+        f.type(dlg, CSMSSendDlg::IdContent, k.text);
+        ScriptedMessageBoxes boxes;
+        auto* check = findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdKeywords);
+        ASSERT_NE(nullptr, check);
+        QTest::mouseClick(check, Qt::LeftButton);
+        ASSERT_EQ(1u, boxes.calls().size());
+        EXPECT_EQ(k.box, boxes.calls()[0].text);
+        EXPECT_EQ("提示", boxes.calls()[0].caption);
+        EXPECT_EQ(msgbox::Icon::Warning, boxes.calls()[0].icon);
+        EXPECT_EQ((std::vector<std::string>{"中奖", "奖"}), kept.words);
+    }
+}
+
 // A send downloads the hour's keyword file on its worker: the click
 // returns at once with no progress dialog of its own, the request's 取消
 // ends the download and the request, and nothing reaches the gateway.

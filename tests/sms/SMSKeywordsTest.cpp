@@ -111,6 +111,14 @@ TEST_F(SmsKeywordsTest, HugeCountCostsNoMoreThanTheKeysThere) {
     EXPECT_EQ((std::vector<std::string>{"a", "c"}), state.words);
 }
 
+// A count in the billions names keys of nine and ten digits too.
+TEST_F(SmsKeywordsTest, KeysOfNineAndTenDigitsBelowTheCountAreWords) {
+    server.queue(keywordFile("[SMSKeyword]\r\nVer=2\r\nCount=2000000000\r\nV1=a\r\n"
+                             "V100000000=b\r\nV2000000000=c\r\nV2000000001=d\r\n"));
+    check("abcd");
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), state.words);
+}
+
 // The words are the keys "V1" to "V<Count>" by name: "V01" or "V002" name no
 // word, and a key's letter case does not matter.
 TEST_F(SmsKeywordsTest, OnlyKeysNamedV1ToVCountAreWords) {
