@@ -416,6 +416,8 @@ void CMainFrame::buildToolBars() {
             m_searchBox->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
             // The combo is its line edit's focus proxy: typed keys arrive at the combo.
             m_searchBox->installEventFilter(this);
+            // While the history list is open the keys go to the list.
+            m_searchBox->view()->installEventFilter(this);
             m_mainToolBar->addWidget(m_searchBox);
         } else {
             m_mainToolBar->addAction(m_actions[id]);
@@ -1172,10 +1174,25 @@ void CMainFrame::changeEvent(QEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (m_searchBox && watched == m_searchBox && event->type() == QEvent::KeyPress) {
+    if (m_searchBox && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == m_searchBox) {
             OnCmdMsg(ID_QUICK_SEARCH);
+        } else if (enter && watched == m_searchBox->view()) {
+            // Enter in the open history list: the list closes, the box takes
+            // the item the arrows chose (none chosen: the text typed), and
+            // that is searched.
+            const QModelIndex chosen = m_searchBox->view()->currentIndex();
+            if (chosen.isValid() && chosen.flags().testFlag(Qt::ItemIsEnabled)) {
+                m_searchBox->setCurrentIndex(chosen.row());
+                m_searchBox->setEditText(m_searchBox->itemText(chosen.row()));
+                m_searchBox->lineEdit()->selectAll();
+            }
+            m_searchBox->hidePopup();
+            OnCmdMsg(ID_QUICK_SEARCH);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
