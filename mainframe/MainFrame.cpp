@@ -170,6 +170,16 @@ CMainFrame::CMainFrame(FrameSettings& settings, FrameHost host, QWidget* parent)
         m_host->clock = [] { return std::time(nullptr); };
     setWindowTitle(toQString("Velmoran-中国最好的名片管理软件和人脉管理软件"));
     setResourceId(this, IDR_MAINFRAME);
+    // The icon stands in the notification area before the workspace is
+    // built under the splash; its menu and clicks come with the frame's
+    // commands, which do not exist before.
+    m_trayProbe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    m_tray = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY), this);
+    m_tray->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
+    // Without a notification area now, the status tick shows the icon when
+    // one comes.
+    if (trayAvailable())
+        m_tray->show();
 
     // The workspace sits in the sunken client edge of the window.
     auto* edge = new QFrame(this);
@@ -416,6 +426,8 @@ void CMainFrame::buildToolBars() {
             m_searchBox->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
             // The combo is its line edit's focus proxy: typed keys arrive at the combo.
             m_searchBox->installEventFilter(this);
+            // While the history list is open the keys go to the list.
+            m_searchBox->view()->installEventFilter(this);
             m_mainToolBar->addWidget(m_searchBox);
         } else {
             m_mainToolBar->addAction(m_actions[id]);
@@ -464,8 +476,6 @@ void CMainFrame::setTrayAvailable(bool available) {
 }
 
 void CMainFrame::buildTray() {
-    m_trayProbe = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    m_tray = std::make_unique<QSystemTrayIcon>(LoadResIcon(IDI_APPTRAY));
     m_trayMenu = std::make_unique<QMenu>();
     m_trayMenu->setTitle(QStringLiteral("APPTASKBAR"));
     for (const MenuEntry& e : trayMenuEntries()) {
@@ -477,17 +487,12 @@ void CMainFrame::buildTray() {
     m_trayMenu->setDefaultAction(m_actions[ID_TRAY_SHOW_WINDOW]);
     connect(m_trayMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
     m_tray->setContextMenu(m_trayMenu.get());
-    m_tray->setToolTip(toQString(frametimers::startTrayTip(netName(), persCount(), unitCount())));
     connect(m_tray.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // The menu's default item answers a double click only.
                 if (reason == QSystemTrayIcon::DoubleClick)
                     OnCmdMsg(ID_TRAY_SHOW_WINDOW);
             });
-    // Without a notification area now, the status tick shows the icon when
-    // one comes.
-    if (trayAvailable())
-        m_tray->show();
 }
 
 void CMainFrame::buildHandlers() {
@@ -1172,10 +1177,25 @@ void CMainFrame::changeEvent(QEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (m_searchBox && watched == m_searchBox && event->type() == QEvent::KeyPress) {
+    if (m_searchBox && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == m_searchBox) {
             OnCmdMsg(ID_QUICK_SEARCH);
+        } else if (enter && watched == m_searchBox->view()) {
+            // Enter in the open history list: the list closes, the box takes
+            // the item the arrows chose (none chosen: the text typed), and
+            // that is searched.
+            const QModelIndex chosen = m_searchBox->view()->currentIndex();
+            if (chosen.isValid() && chosen.flags().testFlag(Qt::ItemIsEnabled)) {
+                m_searchBox->setCurrentIndex(chosen.row());
+                m_searchBox->setEditText(m_searchBox->itemText(chosen.row()));
+                m_searchBox->lineEdit()->selectAll();
+            }
+            m_searchBox->hidePopup();
+            OnCmdMsg(ID_QUICK_SEARCH);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -966,6 +966,23 @@ TEST(MainFrameBuildTest, TheSplashHearsEachPageAsItIsBuilt) {
     EXPECT_EQ(built.workspace()->count(), 3);
 }
 
+// The notification-area icon, with its first tooltip, stands before the
+// workspace is built; its menu comes with the built frame.
+TEST(MainFrameBuildTest, TheTrayIconStandsBeforeTheSplashShowsAPage) {
+    FrameSettings own;
+    FrameHost host;
+    host.ownNetName = [] { return std::string("laowang"); };
+    QString tipAtSplash = QStringLiteral("no icon");
+    host.buildSplash.open = [&](QWidget* parent) {
+        if (auto* tray = parent->window()->findChild<QSystemTrayIcon*>())
+            tipAtSplash = tray->toolTip();
+    };
+    CMainFrame built(own, std::move(host));
+    EXPECT_EQ(tipAtSplash, toQString("[Velmoran6.0] 登录名:laowang\n个人名片=0 单位名片=0"));
+    ASSERT_NE(built.trayIcon(), nullptr);
+    EXPECT_NE(built.trayIcon()->contextMenu(), nullptr);
+}
+
 // The frame's keys are its accelerator table, no more: F1 and Ctrl+P, which
 // the menu only shows, run nothing; Ctrl+S at the focused list saves.
 TEST_F(MainFrameTest, TheAcceleratorTableHoldsEveryKeyOfTheFrame) {

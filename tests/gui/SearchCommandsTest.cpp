@@ -43,6 +43,7 @@
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/TempDir.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -324,6 +325,45 @@ TEST_F(SearchCommandsTest, EnterTypedIntoTheSearchBoxRunsTheQuickSearch) {
     EXPECT_EQ(shown(0), (std::vector<int>{a}));
     EXPECT_EQ(selectedSystemFolder(0), cardnav::kLastSearchItem);
     EXPECT_EQ(history(), (std::vector<std::string>{"trade"}));
+}
+
+// Enter while the history list is open searches the item the arrows chose,
+// and the list closes; with no item chosen, it searches what was typed.
+TEST_F(SearchCommandsTest, EnterInTheOpenHistoryListSearchesTheChosenItem) {
+    const int fair = pers({{PF_NAME, "张三"}, {PF_NOTES, "Trade Fair"}});
+    const int li = pers({{PF_NAME, "李四"}, {PF_NOTES, "Harbour"}});
+    settings.findTextList = {"harbour", "fair"};
+    open();
+    QComboBox* box = frame->searchBox();
+    QAbstractItemView* list = box->view();
+    box->setFocus();
+    const struct {
+        const char* typed;
+        int downs;
+        std::vector<int> found;
+        const char* text;
+    } cases[] = {{"fa", 2, {fair}, "fair"}, {"", 1, {li}, "harbour"}, {"harb", 0, {li}, "harb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(list->isVisible());
+        list->setCurrentIndex(QModelIndex());
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(list, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(shown(0), c.found);
+        EXPECT_EQ(selectedSystemFolder(0), cardnav::kLastSearchItem);
+    }
+    EXPECT_EQ(history(), (std::vector<std::string>{"harb", "harbour", "fair"}));
 }
 
 // What the user types is what Enter searches, on the card pages and the SMS
