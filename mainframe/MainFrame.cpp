@@ -340,6 +340,7 @@ void CMainFrame::buildActions() {
         {QKeySequence("Alt+Backspace"), ID_EDIT_UNDO}, {QKeySequence("F6"), ID_NEXT_PANE},
         {QKeySequence("Shift+F6"), ID_PREV_PANE}};
     for (const Accelerator& k : keys) {
+        m_accelerators.emplace_back(k.key, k.id);
         auto* shortcut = new QShortcut(k.key, this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setObjectName(k.key.toString());
@@ -1195,6 +1196,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             m_searchBox->hidePopup();
             OnCmdMsg(ID_QUICK_SEARCH);
             return true;
+        } else if (watched == m_searchBox->view()) {
+            // The open list has the keyboard, yet the frame's keys still run
+            // their commands, as they do from the box; the list closes first.
+            const QKeySequence pressed(key->keyCombination());
+            for (const auto& [sequence, id] : m_accelerators) {
+                if (sequence != pressed)
+                    continue;
+                m_searchBox->hidePopup();
+                OnAccelerator(id);
+                return true;
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

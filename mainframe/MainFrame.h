@@ -6,6 +6,7 @@
 #include "mainframe/FrameTimers.h"
 #include "res/CommandIds.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPalette>
 #include <QSystemTrayIcon>
@@ -186,6 +187,8 @@ private:
     QToolBar* m_mainToolBar = nullptr;
     QToolBar* m_commandToolBar = nullptr;
     QComboBox* m_searchBox = nullptr;
+    // The accelerator table: each key and its command.
+    std::vector<std::pair<QKeySequence, int>> m_accelerators;
     QLabel* m_panes[4] = {};
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;

@@ -366,6 +366,23 @@ TEST_F(SearchCommandsTest, EnterInTheOpenHistoryListSearchesTheChosenItem) {
     EXPECT_EQ(history(), (std::vector<std::string>{"harb", "harbour", "fair"}));
 }
 
+// The frame's keys work while the history list is open, as they do with the
+// box's text: F10 turns to the company page and closes the list.
+TEST_F(SearchCommandsTest, TheFramesKeysWorkWhileTheHistoryListIsOpen) {
+    settings.findTextList = {"harbour", "fair"};
+    open();
+    QComboBox* box = frame->searchBox();
+    QAbstractItemView* list = box->view();
+    box->setFocus();
+    frame->workspace()->setCurrentIndex(0);
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_F10);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->workspace()->currentIndex(), 1);
+    EXPECT_FALSE(list->isVisible());
+}
+
 // What the user types is what Enter searches, on the card pages and the SMS
 // page alike: a shorter term typed after a longer one is not completed to the
 // history entry it begins, which stays in the box's list.
