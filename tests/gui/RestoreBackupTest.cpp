@@ -300,11 +300,27 @@ TEST_F(RestoreTest, ABackupTheLiveKeyCannotOpenOpensByItsPassword) {
 }
 
 TEST_F(RestoreTest, ABackupThatDoesNotReadWholeLeavesTheCardsInMemory) {
-    // The key opens the backup, but its last record is damaged.
+    // The key opens the backup, but its last record is damaged: its last
+    // byte changed so that the record no longer reads (a few changes of that
+    // byte still decipher to a card, by chance of the cards' own IDs).
     writeBackup("damaged.VD2", live);
-    std::string bytes = readWholeFile(folder / "damaged.VD2");
-    bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
-    writeWholeFile(folder / "damaged.VD2", bytes);
+    const fs::path file = folder / "damaged.VD2";
+    const std::string whole = readWholeFile(file);
+    bool damaged = false;
+    for (int k = 0; k < 255 && !damaged; ++k) {
+        const int mask = (0x59 + k) % 255 + 1; // 0x5A first, never 0
+        std::string bytes = whole;
+        bytes.back() = static_cast<char>(bytes.back() ^ mask);
+        writeWholeFile(file, bytes);
+        CPersCardList p;
+        CUnitCardList u;
+        CCardFileHeader header;
+        ASSERT_TRUE(readFileHeader(header, file).ok());
+        header.sessionKey = live.sessionKey;
+        const CardStoreReadResult read = readFileData(p, u, file, header, {});
+        damaged = read.report.unreadable() > 0;
+    }
+    ASSERT_TRUE(damaged);
     CRestoreBackupDlg dlg(context());
     select(dlg, "damaged.VD2");
     ScriptedMessageBoxes boxes;
