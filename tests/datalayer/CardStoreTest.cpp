@@ -378,14 +378,23 @@ TEST_F(CardStoreTest, DamagedRecordFailsAloneAndTheRestLoad) {
         return (static_cast<unsigned char>(bytes[head + 1]) << 8) |
                static_cast<unsigned char>(bytes[head + 2]);
     };
+    // A few changes of that byte still give a valid padding and a card, by
+    // chance of the cards' IDs: the byte is changed until the record fails.
     at += recordLength(at);
-    bytes[at + recordLength(at) - 1] ^= 0x5A;
-    std::ofstream(m_path, std::ios::binary | std::ios::trunc) << bytes;
-
+    const size_t last = at + recordLength(at) - 1;
     CPersCardList back;
     CUnitCardList noUnits;
     CardStoreReadReport report;
-    const int loaded = load(m_path, back, noUnits, &report);
+    int loaded = 0;
+    for (int k = 0; k < 255 && report.unreadable() == 0; ++k) {
+        std::string damaged = bytes;
+        damaged[last] = static_cast<char>(damaged[last] ^ ((0x59 + k) % 255 + 1));
+        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << damaged;
+        back.RemoveAll();
+        noUnits.RemoveAll();
+        report = CardStoreReadReport();
+        loaded = load(m_path, back, noUnits, &report);
+    }
     ASSERT_EQ(2, loaded);
     EXPECT_EQ(1, report.unreadable());
     EXPECT_FALSE(report.looksLikeWrongKey(loaded));
