@@ -409,6 +409,16 @@ bool CGfxListCtrl::QueryExInfo(CGfxExInfo& info) const {
     return m_exInfoCallback && m_exInfoCallback(info);
 }
 
+CGfxExInfo CGfxListCtrl::ExRequest(int kind, int row, int columnId) const {
+    CGfxExInfo info;
+    info.kind = kind;
+    info.controlId = m_controlId;
+    info.row = row;
+    info.columnId = columnId;
+    info.itemData = GetItemData(row);
+    return info;
+}
+
 QFont CGfxListCtrl::AnsweredFont(const CGfxExInfo& info) const {
     if (info.flags & GFX_FONT)
         return info.font;

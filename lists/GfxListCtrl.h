@@ -253,6 +253,9 @@ public:
 
     // Asks the owner; false when unanswered (or there is no callback).
     bool QueryExInfo(CGfxExInfo& info) const;
+    // A request of the given kind about a row's cell, addressed as every
+    // request is: this list, the row, its data and the column's id.
+    CGfxExInfo ExRequest(int kind, int row, int columnId) const;
     int ControlId() const { return m_controlId; }
     const CImageList* CellImageList() const { return m_cellImages; }
     const CImageList* HeaderImageList() const { return m_headerImages; }

@@ -55,12 +55,7 @@ bool CGfxListCtrl::openEditor(int row, int column, PendingEdit edit) {
     if (!bringCellIntoView(row, column))
         return false;
     if (m_style & GLS_EXINFO) {
-        edit.info.kind = NTEX_ITEMINFO;
-        edit.info.controlId = m_controlId;
-        edit.info.row = row;
-        edit.info.columnId = GetColumnId(column);
-        edit.info.itemData = GetItemData(row);
-        edit.info.flags = 0;
+        edit.info = ExRequest(NTEX_ITEMINFO, row, GetColumnId(column));
         edit.answered = QueryExInfo(edit.info);
     }
     m_pending = std::move(edit);
@@ -87,12 +82,7 @@ bool CGfxListCtrl::EditCellCombo(int row, int column, bool editable, bool clickT
     // before the owner is asked for the choices.
     if (!bringCellIntoView(row, column))
         return false;
-    CGfxExInfo request;
-    request.kind = NTEX_COMBOLIST;
-    request.controlId = m_controlId;
-    request.row = row;
-    request.columnId = GetColumnId(column);
-    request.itemData = GetItemData(row);
+    CGfxExInfo request = ExRequest(NTEX_COMBOLIST, row, GetColumnId(column));
     request.text = GetCellText(row, column);
     if (!QueryExInfo(request))
         return false;
@@ -180,12 +170,7 @@ void CGfxListCtrl::OnEndLabelEdit(int row, int column, const std::optional<std::
     if (!many)
         rows = {row};
     for (int r : rows) {
-        CGfxExInfo info;
-        info.kind = NTEX_SETTEXT;
-        info.controlId = m_controlId;
-        info.row = r;
-        info.columnId = GetColumnId(column);
-        info.itemData = GetItemData(r);
+        CGfxExInfo info = ExRequest(NTEX_SETTEXT, r, GetColumnId(column));
         info.text = *text;
         if (QueryExInfo(info))
             SetItemText(r, column, info.text);

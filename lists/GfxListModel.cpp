@@ -7,6 +7,15 @@
 
 #include <QPixmap>
 
+namespace {
+QVariant alignmentOf(const CGfxListModel::Column& column) {
+    const Qt::Alignment h = column.align == 1   ? Qt::AlignRight
+                            : column.align == 2 ? Qt::AlignHCenter
+                                                : Qt::AlignLeft;
+    return QVariant::fromValue(h | Qt::AlignVCenter);
+}
+} // namespace
+
 QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
@@ -46,10 +55,7 @@ QVariant CGfxListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     case Qt::TextAlignmentRole: {
-        const Qt::Alignment h = column.align == 1   ? Qt::AlignRight
-                                : column.align == 2 ? Qt::AlignHCenter
-                                                    : Qt::AlignLeft;
-        return QVariant::fromValue(h | Qt::AlignVCenter);
+        return alignmentOf(column);
     }
     default: return {};
     }
@@ -62,10 +68,7 @@ QVariant CGfxListModel::headerData(int section, Qt::Orientation orientation, int
     switch (role) {
     case Qt::DisplayRole: return toQString(column.text);
     case Qt::TextAlignmentRole: {
-        const Qt::Alignment h = column.align == 1   ? Qt::AlignRight
-                                : column.align == 2 ? Qt::AlignHCenter
-                                                    : Qt::AlignLeft;
-        return QVariant::fromValue(h | Qt::AlignVCenter);
+        return alignmentOf(column);
     }
     default: return {};
     }

@@ -199,12 +199,9 @@ private:
         const uint32_t style = m_list->GetGfxStyle();
         if (!(style & GLS_EXINFO))
             return false;
-        info.kind = NTEX_ITEMINFO;
-        info.controlId = m_list->ControlId();
-        info.row = index.row();
-        info.columnId = m_columns[size_t((style & GLS_ROWEXINFO) ? 0 : index.column())].id;
-        info.itemData = m_rows[size_t(index.row())].data;
-        info.flags = 0;
+        info =
+            m_list->ExRequest(NTEX_ITEMINFO, index.row(),
+                              m_columns[size_t((style & GLS_ROWEXINFO) ? 0 : index.column())].id);
         return m_list->QueryExInfo(info);
     }
 

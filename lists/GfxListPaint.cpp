@@ -149,13 +149,7 @@ void CGfxListCtrl::DrawItem(QPainter& painter, int r, const QRect& clip) const {
     CGfxExInfo info;
     bool answered = false;
     auto applyCellFormat = [&](int columnId) {
-        info = CGfxExInfo();
-        info.kind = NTEX_ITEMINFO;
-        info.controlId = m_controlId;
-        info.row = r;
-        info.columnId = columnId;
-        info.itemData = itemData;
-        info.flags = 0;
+        info = ExRequest(NTEX_ITEMINFO, r, columnId);
         if (!QueryExInfo(info))
             return false;
         cellFont = AnsweredFont(info);
