@@ -18,6 +18,7 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/ResStrings.h"
 #include "tests/gui/PaintPhoto.h"
+#include "tests/gui/RecordedOpens.h"
 #include "tests/support/NumberTable.h"
 #include "tests/support/RewriteInPlace.h"
 #include "tests/support/TempDir.h"
@@ -51,22 +52,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Records what would have been opened instead of opening it.
-class RecordedOpens {
-public:
-    RecordedOpens() {
-        m_old = shellopen::setOpener([this](const QUrl& url) {
-            urls.push_back(url);
-            return true;
-        });
-    }
-    ~RecordedOpens() { shellopen::setOpener(std::move(m_old)); }
-    std::vector<QUrl> urls;
-
-private:
-    shellopen::Opener m_old;
-};
 
 std::string cell(const CGridWndBase* grid, int row, int col) {
     const QAbstractItemModel* m = grid->model();

@@ -532,6 +532,15 @@ TEST(ExchangeDefaultPasswordTest, TheBuiltInOneUnlessTheSettingsFileNamesAnother
 
 namespace {
 
+// The sheet shown for a format and taken to its third step, the file page.
+void showFilePage(CCardExportSheet& sheet, int format) {
+    sheet.exportFormat = format;
+    sheet.show();
+    QApplication::processEvents();
+    sheet.next();
+    sheet.next();
+}
+
 TEST(CardExportSheetTest, FileNamesGetTheExtensionAndTheDataFolder) {
     struct Case {
         const char* typed;
@@ -663,11 +672,7 @@ TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {
 TEST(CardExportSheetTest, TheSeparatorBoxIsReadOnlyAndTheNameStaysAsTyped) {
     for (int format : {kExportVMX, kExportVCF, kExportCSV}) {
         CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
-        sheet.exportFormat = format;
-        sheet.show();
-        QApplication::processEvents();
-        sheet.next();
-        sheet.next();
+        showFilePage(sheet, format);
         auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
         EXPECT_TRUE(separator->isEnabled()) << format;
         EXPECT_TRUE(separator->isReadOnly()) << format;
@@ -675,11 +680,7 @@ TEST(CardExportSheetTest, TheSeparatorBoxIsReadOnlyAndTheNameStaysAsTyped) {
     }
     ScriptedMessageBoxes boxes;
     CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
-    sheet.exportFormat = kExportTXT;
-    sheet.show();
-    QApplication::processEvents();
-    sheet.next();
-    sheet.next();
+    showFilePage(sheet, kExportTXT);
     auto* name = findByResourceId<QLineEdit>(&sheet.fileFields, 1290);
     name->setText("  cards  ");
     findByResourceId<QAbstractButton>(&sheet.fileFields, 1297)->click();
@@ -696,11 +697,7 @@ TEST(CardExportSheetTest, TheSeparatorBoxIsReadOnlyAndTheNameStaysAsTyped) {
 TEST(CardExportSheetTest, TheNameAndSeparatorBoxesHoldGbkBytes) {
     ScriptedMessageBoxes boxes;
     CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
-    sheet.exportFormat = kExportTXT;
-    sheet.show();
-    QApplication::processEvents();
-    sheet.next();
-    sheet.next();
+    showFilePage(sheet, kExportTXT);
     auto* name = findByResourceId<QLineEdit>(&sheet.fileFields, 1290);
     name->setFocus();
     const auto typeHan = [](QWidget* box, int count) {

@@ -32,6 +32,22 @@
 #include <memory>
 
 namespace {
+
+// Whatever a test step does, an open pop-up menu is closed after ms.
+class PopupBound {
+public:
+    explicit PopupBound(int ms) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        m_timer.start(ms);
+    }
+
+private:
+    QTimer m_timer;
+};
 // Types each character as a key press carrying its text, as an input method
 // would for characters that have no key of their own.
 void typeText(QWidget* widget, const QString& text) {
@@ -295,13 +311,7 @@ TEST(OwnerDrawMenu, ALetterTypedChoosesNoDrawnItem) {
         QTest::keyClick(popup, Qt::Key_Escape);
     });
     // Whatever happens, the menu ends.
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
-    bound.start(3000);
+    PopupBound bound(3000);
     EXPECT_EQ(menu.Track(QPoint(100, 100)), 0);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(edit.text(), QStringLiteral("abc"));
@@ -713,13 +723,7 @@ TEST(TipListBox, TheRightPressShowsAMenuOfTheLeftButton) {
         stayedOpen = QApplication::activePopupWidget() == menu;
         menu->close();
     });
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
-    bound.start(3000);
+    PopupBound bound(3000);
     const QPoint onB = list->visualItemRect(list->item(1)).center();
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, onB);
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, onB);

@@ -23,6 +23,7 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/resource.h"
 #include "tests/gui/FileDialogPick.h"
+#include "tests/gui/RecordedOpens.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -983,12 +984,8 @@ TEST_F(RecordPagesTest, FilesNamedWithABackslashAreCopiedUnderTheirWholeName) {
 // row shows its own name and ">" opens it, before OK and, when the copy
 // fails and the path stays, after it.
 TEST_F(RecordPagesTest, AChosenFileOfAnyNameIsShownAndOpenedByItsOwnPath) {
-    std::vector<QUrl> opened;
-    const auto previous = shellopen::setOpener([&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
-    const auto restore = qScopeGuard([&] { shellopen::setOpener(previous); });
+    RecordedOpens opens;
+    std::vector<QUrl>& opened = opens.urls;
     const fs::path elsewhere = m_dir / "elsewhere";
     fs::create_directories(elsewhere);
     const fs::path file = elsewhere / fs::path(u8"a\\b\U0001F600.txt");
@@ -1319,12 +1316,8 @@ TEST_F(RecordPagesTest, AddModifyDeleteAndTheFiftyFirstAttachment) {
 // confirmation says so); a file just chosen with "+" opens without the
 // question a file outside the folders gets.
 TEST_F(RecordPagesTest, AddTakesATypedNameAndOpensTheChosenFileWithoutAsking) {
-    std::vector<QUrl> opened;
-    const auto previous = shellopen::setOpener([&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
-    const auto restore = qScopeGuard([&] { shellopen::setOpener(previous); });
+    RecordedOpens opens;
+    std::vector<QUrl>& opened = opens.urls;
     ScriptedMessageBoxes boxes;
     CPersCard card;
     card.SetField(PF_NAME, "张三");
@@ -1349,11 +1342,8 @@ TEST_F(RecordPagesTest, AddTakesATypedNameAndOpensTheChosenFileWithoutAsking) {
 }
 
 TEST_F(RecordPagesTest, OpeningChecksTheFileAndAsksForOneOutsideTheFolder) {
-    std::vector<QUrl> opened;
-    const auto previous = shellopen::setOpener([&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
+    RecordedOpens opens;
+    std::vector<QUrl>& opened = opens.urls;
     const fs::path elsewhere = m_dir / "elsewhere.txt";
     std::ofstream(elsewhere) << "x";
     std::ofstream(mydata() / "here.txt") << "x";
@@ -1393,7 +1383,6 @@ TEST_F(RecordPagesTest, OpeningChecksTheFileAndAsksForOneOutsideTheFolder) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].toLocalFile().toStdString(), (mydata() / "here.txt").string());
     EXPECT_EQ(opened[1].toLocalFile().toStdString(), fs::canonical(elsewhere).string());
-    shellopen::setOpener(previous);
 }
 
 } // namespace
