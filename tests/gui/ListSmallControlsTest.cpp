@@ -730,9 +730,11 @@ TEST(TipListBox, TheRightPressShowsAMenuOfTheLeftButton) {
     EXPECT_TRUE(seen);
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(list->item(0)->isSelected());
-    EXPECT_EQ(QApplication::focusWidget(), other);
+    // The window's own focus child: the offscreen platform may hand the
+    // activation back to the window only some time after the menu closed.
+    EXPECT_EQ(window.focusWidget(), other);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onB);
-    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(window.focusWidget(), list);
 }
 
 TEST(ListTip, OnlyClippedTextGetsATip) {
