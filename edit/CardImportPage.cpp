@@ -462,10 +462,8 @@ void CCardImportPage::fillTree() {
         item->setText(0, toQString(root));
     }
     if (CFolderPathList* folders = m_sources.folders[size_t(m_kind.kind)]) {
-        // The folders as the navigation pane shows them now; a tree that was
-        // never filled would empty the list.
-        if (QTreeWidget* nav = m_sources.navigationTrees[size_t(m_kind.kind)];
-            nav && nav->topLevelItemCount() > 0)
+        // The folders as the navigation pane shows them now.
+        if (QTreeWidget* nav = m_sources.navigationTrees[size_t(m_kind.kind)])
             folders->RebuildFromTree(CTreeWidgetFolderTree(*nav));
         CTreeWidgetFolderTree view(*m_tree);
         folders->FillTree(view, nullptr, 1, 2);
@@ -564,13 +562,17 @@ void CCardImportPage::RefreshList() {
     if (m_cards->hasCollection()) {
         const int n = m_cards->count();
         const bool byFolder = m_nMode == Select || m_nMode == Export || m_nMode == Merge;
-        CFolderPathList known;
+        // The program's folder list is taken again from this page's tree.
+        CFolderPathList own;
+        CFolderPathList* known = m_sources.folders[size_t(m_kind.kind)];
+        if (!known)
+            known = &own;
         if (byFolder)
-            known.RebuildFromTree(CTreeWidgetFolderTree(*m_tree));
+            known->RebuildFromTree(CTreeWidgetFolderTree(*m_tree));
         for (int i = n - 1; i >= 0; --i) {
             if (!passesTab(std::string(m_cards->searchKeyAt(i))))
                 continue;
-            if (byFolder && !passesFolder(std::string(m_cards->folderAt(i)), known))
+            if (byFolder && !passesFolder(std::string(m_cards->folderAt(i)), *known))
                 continue;
             rows.push_back(m_cards->uidAt(i));
         }

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QPainter>
 #include <algorithm>
@@ -103,6 +104,17 @@ CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
 
     connect(this, &QFileDialog::currentChanged, this, &CPreviewFileDialog::onFileNameChange);
     connect(m_check, &QCheckBox::toggled, this, &CPreviewFileDialog::onPreviewToggled);
+    // The preview shows the file as it is now: a photo saved over while it is
+    // selected is read again. Its folder is watched as well, since a program
+    // that saves by writing a new file and renaming it ends the file's watch.
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& path) { onPreviewFileChanged(path); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
+        if (!m_previewPath.isEmpty() && !m_watcher->files().contains(m_previewPath) &&
+            QFileInfo::exists(m_previewPath))
+            onPreviewFileChanged(m_previewPath);
+    });
 }
 
 // The reader goes first: nothing it still delivers reaches a half-destroyed
@@ -129,6 +141,27 @@ void CPreviewFileDialog::onFileNameChange(const QString& path) {
         return;
     m_previewPath = path;
     m_readPath.clear(); // the file may have changed since it was last read
+    watchPreviewFile();
+    refreshPreview();
+}
+
+void CPreviewFileDialog::watchPreviewFile() {
+    if (const QStringList watched = m_watcher->files() + m_watcher->directories();
+        !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    const QFileInfo file(m_previewPath);
+    if (!file.isFile())
+        return;
+    m_watcher->addPath(m_previewPath);
+    m_watcher->addPath(file.absolutePath());
+}
+
+void CPreviewFileDialog::onPreviewFileChanged(const QString& path) {
+    if (path != m_previewPath)
+        return;
+    if (!m_watcher->files().contains(path) && QFileInfo::exists(path))
+        m_watcher->addPath(path);
+    m_readPath.clear();
     refreshPreview();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QCheckBox;
+class QFileSystemWatcher;
 class PictureReader;
 
 class CPreviewFrame : public QFrame {
@@ -60,6 +61,8 @@ private:
     void onPreviewToggled(bool on);
     void refreshPreview();
     void onPreviewRead(unsigned request, const QImage& picture, const QSize& size);
+    void watchPreviewFile();
+    void onPreviewFileChanged(const QString& path);
 
     QCheckBox* m_check = nullptr;
     CPreviewFrame* m_frame = nullptr;
@@ -73,4 +76,5 @@ private:
     // Only the answer to the latest request is shown.
     unsigned m_request = 0;
     std::unique_ptr<PictureReader> m_reader;
+    QFileSystemWatcher* m_watcher = nullptr;
 };

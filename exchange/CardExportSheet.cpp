@@ -18,9 +18,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +53,31 @@ constexpr const char* kFlagTexts[6] = {
 // Step 2: the group check boxes of each kind, in group order.
 const std::vector<int> kGroupIds[2] = {{1276, 1277, 1278, 1279, 1280, 1281},
                                        {1284, 1285, 1198, 1286, 1287}};
+
+// An attribute list takes single clicks and the keys that move or toggle one
+// entry: Ctrl+A would select every attribute, those of groups left off too,
+// and a drag with the button held would toggle each entry it passes.
+class SingleItemsOnly : public QObject {
+public:
+    explicit SingleItemsOnly(QListWidget* list) : QObject(list), m_list(list) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            return watched == m_list &&
+                   static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll);
+        if (event->type() == QEvent::MouseMove)
+            return watched == m_list->viewport() &&
+                   (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton);
+        return false;
+    }
+
+private:
+    QListWidget* m_list;
+};
 
 const CardSchema& schemaOf(int kind) {
     return kind == 0 ? CPersCard::Schema() : CUnitCard::Schema();
@@ -294,6 +321,7 @@ CCardExportSetCardFieldPage::CCardExportSetCardFieldPage(CCardExportSheet& sheet
         m_lists[kind] = new QListWidget(group);
         setResourceId(m_lists[kind], listIds[kind]);
         m_lists[kind]->setSelectionMode(QAbstractItemView::MultiSelection);
+        new SingleItemsOnly(m_lists[kind]);
         for (size_t g = 0; g < schema.groups.size(); ++g) {
             QCheckBox* box = check(group, kGroupIds[kind][g], schema.groups[g].caption);
             boxes->addWidget(box);

@@ -151,10 +151,6 @@ QTreeWidgetItem* CSMSFolderTree::topLevelFolder(const std::string& text) const {
 bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     if (!item || !m_host.list || m_loading)
         return false;
-    // Selected first, so the status bar that the list's refresh updates
-    // already names it.
-    if (item != currentItem())
-        setCurrentItem(item);
     const std::string text = fromQString(item->text(0));
     m_shown = QPersistentModelIndex();
     m_host.list->RemoveAll();
@@ -184,6 +180,9 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
         m_host.view->navigationMode = 0;
         m_host.view->RefreshList(1);
     }
+    // The folder is selected once its messages are in the list.
+    if (item != currentItem())
+        setCurrentItem(item);
     return loaded;
 }
 

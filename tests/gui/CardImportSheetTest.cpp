@@ -155,6 +155,35 @@ TEST_F(CardImportSheetTest, FolderFilterTakesTheFolderAndItsSubFoldersOnly) {
     EXPECT_EQ(page.list()->GetRowCount(), 5);
 }
 
+// The program's folder list is what the main window's folder tree shows when
+// the page opens, an emptied tree too, and a refresh takes it again from the
+// page's own tree: a folder held above another is then held by its leaf.
+TEST_F(CardImportSheetTest, TheFolderListIsTakenFromTheTrees) {
+    {
+        persFolders.Add("A");
+        QTreeWidget emptied;
+        CardImportSources s = sources();
+        s.navigationTrees[0] = &emptied;
+        CCardImportSheet sheet("选择", nullptr, 0, s);
+        sheet.SetPersCardList(&persCards);
+        sheet.SetMode(12);
+        sheet.show();
+        EXPECT_EQ(findItem(sheet.persPage().tree(), "A"), nullptr);
+        EXPECT_TRUE(persFolders.GetPaths().empty());
+    }
+    persFolders.Add("A");
+    persFolders.Add("A.B");
+    const int inA = pers({{PF_NAME, "一"}, {PF_FOLDER, "A"}});
+    CCardImportSheet sheet("选择", nullptr, 0, sources());
+    sheet.SetPersCardList(&persCards);
+    sheet.SetMode(12);
+    sheet.show();
+    CPersImportPage& page = sheet.persPage();
+    page.tree()->setCurrentItem(findItem(page.tree(), "A"));
+    EXPECT_EQ(rowsOf(page), (std::vector<int>{inA}));
+    EXPECT_EQ(persFolders.GetPaths(), (std::vector<std::string>{"A.B"}));
+}
+
 TEST_F(CardImportSheetTest, WithoutSubFoldersAFolderListsOnlyItsOwnCards) {
     persFolders.Add("A.B");
     const int inA = pers({{PF_NAME, "一"}, {PF_FOLDER, "a"}});

@@ -57,6 +57,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -606,6 +607,41 @@ TEST(CardExportSheetTest, AttributeListsFollowTheGroupTables) {
     sheet.button(QWizard::NextButton)->click();
     EXPECT_EQ(persCard, sheet.cardFields.persTags);
     EXPECT_EQ(unitCard, sheet.cardFields.unitTags);
+}
+
+// The attribute lists take single items only: Ctrl+A selects nothing more,
+// and a drag from one entry over the others toggles none of them, so the
+// attributes of groups left off stay out of the export.
+TEST(CardExportSheetTest, AttributeListsTakeSingleItemsOnly) {
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    sheet.show();
+    QApplication::processEvents();
+    sheet.button(QWizard::NextButton)->click();
+    QListWidget* list = sheet.cardFields.list(0);
+    const int chosen = static_cast<int>(list->selectedItems().size());
+    ASSERT_GT(chosen, 0);
+    ASSERT_LT(chosen, list->count());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(chosen, list->selectedItems().size());
+
+    // Press on the first unchosen entry, move over the next three, release.
+    const int from = chosen;
+    ASSERT_LT(from + 3, list->count());
+    const QPoint start = list->visualItemRect(list->item(from)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, start);
+    for (int row = from + 1; row <= from + 3; ++row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+    }
+    const QPoint end = list->visualItemRect(list->item(from + 3)).center();
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, end);
+    EXPECT_EQ(chosen + 1, list->selectedItems().size());
+    EXPECT_TRUE(list->item(from)->isSelected());
+    for (int row = from + 1; row <= from + 3; ++row)
+        EXPECT_FALSE(list->item(row)->isSelected()) << row;
 }
 
 TEST(CardExportSheetTest, StepsRefuseWhatTheFormatCannotDo) {

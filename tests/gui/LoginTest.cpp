@@ -352,6 +352,27 @@ TEST_F(LoginTest, StoreTaggedWithCapitalsStillOpensAfterItsFirstSave) {
     }
 }
 
+// The key is made from the first four bytes of the password and the user
+// tag: under a password shorter than four letters the tag is part of it. A
+// store written under a name with capitals is read with the key of the tag
+// in the file, not with that of the lower-case name the login moves it to.
+TEST_F(LoginTest, StoreTaggedWithCapitalsOpensUnderAShortPassword) {
+    for (const char* password : {"ab", "x"}) {
+        SCOPED_TRACE(password);
+        writeStoreAs(store(), "ZhangSan", password, "李四");
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(IDD_LOGIN, login("ZhangSan", password));
+        ASSERT_EQ(open(script), 1);
+        EXPECT_TRUE(boxes.calls().empty()) << (boxes.calls().empty() ? "" : boxes.calls()[0].text);
+        ASSERT_EQ(persCards().GetCount(), 1);
+        EXPECT_EQ(persCards().GetAt(0)->GetField(PF_NAME), "李四");
+        ASSERT_EQ(save(), 1);
+        EXPECT_EQ(readStore(store(), "zhangsan", password).persNames,
+                  std::vector<std::string>{"李四"});
+    }
+}
+
 TEST_F(LoginTest, FiveWrongLoginsLeaveOnlyTheExitButton) {
     useFixture("v2_store.vd2");
     settings().LoginName = "tester";

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
@@ -273,6 +274,45 @@ TEST(PreviewFileDialogTest, PreviewFollowsTheSelectionAndTheCheckBox) {
     EXPECT_FALSE(dialog.previewFrame()->hasPicture());
     check->setChecked(true);
     EXPECT_TRUE(dialog.previewFrame()->hasPicture());
+}
+
+// The preview shows the selected file as it is now: saved over in place, or
+// replaced by a new file renamed over it, it is read again without a new
+// selection, and so is a file changed while the box was cleared.
+TEST(PreviewFileDialogTest, AFileChangedWhileSelectedIsPreviewedAgain) {
+    QTemporaryDir dir;
+    const QString file = savedPicture(dir, "a.png");
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    emit dialog.currentChanged(file);
+    const auto shows = [&](int width, int height) {
+        return QTest::qWaitFor(
+            [&] { return dialog.previewFrame()->pictureRect().size() == QSize(width, height); },
+            10000);
+    };
+    ASSERT_TRUE(shows(30, 40));
+
+    QImage wide(60, 20, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(file, "PNG"));
+    EXPECT_TRUE(shows(60, 20));
+
+    QImage square(50, 50, QImage::Format_RGB32);
+    square.fill(Qt::green);
+    ASSERT_TRUE(square.save(dir.filePath("new.png"), "PNG"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(dir.filePath("new.png"), file));
+    EXPECT_TRUE(shows(50, 50));
+
+    auto* check = findByResourceId<QCheckBox>(&dialog, IDC_PREVIEW_CHECK);
+    check->setChecked(false);
+    QImage tall(20, 70, QImage::Format_RGB32);
+    tall.fill(Qt::black);
+    ASSERT_TRUE(tall.save(file, "PNG"));
+    QTest::qWait(200);
+    check->setChecked(true);
+    EXPECT_TRUE(shows(20, 70));
 }
 
 // A phone's 108-megapixel photo is previewed as the photo view shows it.

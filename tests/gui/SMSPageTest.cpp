@@ -258,6 +258,25 @@ TEST(SmsFolderTree, AClickOnAFoldersBoxShowsTheFolder) {
     EXPECT_TRUE(home->isExpanded());
 }
 
+// A click reads the folder first and selects it after: when the folder
+// becomes the selected one, its messages are already listed.
+TEST(SmsFolderTree, AClickedFolderIsSelectedOnceItsMessagesAreListed) {
+    SmsPage page;
+    page.fill(page.folder("客户"), {message("13800000000", "a")});
+    page.fill(page.folder("朋友"), {message("13800000001", "b"), message("13800000002", "c")});
+    page.select(page.folder("客户"));
+    page.tree.resize(240, 300);
+    page.tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.tree));
+    std::vector<int> listedWhenSelected;
+    QObject::connect(&page.tree, &QTreeWidget::currentItemChanged, &page.tree,
+                     [&] { listedWhenSelected.push_back(page.view.model()->rowCount()); });
+    QTest::mouseClick(page.tree.viewport(), Qt::LeftButton, {},
+                      page.tree.visualItemRect(page.folder("朋友")).center());
+    EXPECT_EQ(page.tree.currentItem(), page.folder("朋友"));
+    EXPECT_EQ(listedWhenSelected, std::vector<int>{2});
+}
+
 // A held arrow key walks the folders and shows one, where it stops: the
 // list keeps the folder it showed until the key goes up.
 TEST(SmsFolderTree, AHeldArrowKeyShowsTheFolderWhereItStops) {
