@@ -1,7 +1,6 @@
 #include "edit/BirthdaySearchDlg.h"
 
 #include "Pallix/src/GbkText.h"
-#include "data/LunarCalendar.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -115,9 +114,8 @@ int CBirthdaySearchDlg::DoModal() {
 }
 
 QDate CBirthdaySearchDlg::currentDay() const {
-    const QDate day = today ? today() : QDate::currentDate();
-    const SimpleDate clamped = clampToLunarRange({day.year(), day.month(), day.day()});
-    return QDate(clamped.year, clamped.month, clamped.day);
+    // Any year: only its month and day are shown, and its length counts days.
+    return today ? today() : QDate::currentDate();
 }
 
 void CBirthdaySearchDlg::init() {

@@ -32,7 +32,7 @@ public:
     explicit CBirthdaySearchDlg(QWidget* parent = nullptr);
     int DoModal();
 
-    // Today's date; tests set a fixed day. Kept within 1901-2050.
+    // Today's date; tests set a fixed day.
     std::function<QDate()> today;
 
     int m_bLunar = 0;

@@ -104,12 +104,14 @@ void CPersEditSheet::addPreviousEmployment(CardFields& card) const {
         gbk::equalsNoCase(gbk::trim(card[PF_COMPANY]), loadedCompany))
         return;
 
+    // The note is the department and the position with one blank between,
+    // as loaded: "市场部 " when there was no position.
     std::string note;
-    const std::string department = gbk::trim(page.m_loadedDepartment);
-    const std::string position = gbk::trim(page.m_loadedPosition);
+    const std::string& department = page.m_loadedDepartment;
+    const std::string& position = page.m_loadedPosition;
     if (!department.empty() || !position.empty())
         note = department + " " + position;
-    const std::string item[] = {kPreviousJob, loadedCompany, kCompanyKind, gbk::trim(note), ""};
+    const std::string item[] = {kPreviousJob, loadedCompany, kCompanyKind, note, ""};
 
     CValueList relations;
     if (!card[PF_HIS_RELATIONS].empty())
@@ -118,8 +120,9 @@ void CPersEditSheet::addPreviousEmployment(CardFields& card) const {
     for (int i = 0; i < relations.GetCount(); ++i) {
         relations.GetFields(i, existing);
         bool same = true;
+        // Stored fields read back trimmed; the new record is read the same way.
         for (size_t f = 0; f < std::size(item) && same; ++f)
-            same = gbk::equalsNoCase(existing[f], item[f]);
+            same = gbk::equalsNoCase(existing[f], gbk::trim(item[f]));
         if (same)
             return;
     }

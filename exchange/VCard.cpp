@@ -56,11 +56,13 @@ void appendEscaped(std::string& out, std::string_view value, bool component) {
 }
 
 // The leading decimal digits of text as a number; -1 when there are none.
+// Every leading digit counts ("0002011" is 2011); a value past any valid
+// date part stays at 100000, so a long run of digits cannot overflow.
 int leadingNumber(std::string_view text) {
     int value = 0;
     size_t i = 0;
-    for (; i < text.size() && i < 6 && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10 + (text[i] - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(value * 10 + (text[i] - '0'), 100000);
     return i == 0 ? -1 : value;
 }
 

@@ -29,6 +29,9 @@ CGridWndBase::CGridWndBase(bool primary, QWidget* parent)
     m_corner->setText("(0)");
 }
 
+void CGridWndBase::keyboardSearch(const QString&) {
+}
+
 void CGridWndBase::SetCornerText(const QString& text) {
     m_corner->setText(text);
 }

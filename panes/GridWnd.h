@@ -86,6 +86,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateGeometries() override;
+    // A typed letter moves nowhere: the grid's keys are its arrows and pages.
+    void keyboardSearch(const QString& search) override;
 
     bool m_primary;
 

@@ -84,6 +84,11 @@ TEST(VCardExportTest, RecordLinesFollowTheFieldRules) {
         {PF_BIRTHDAY, "1985-2-30 @1985-1-11", "BDAY:19850230"},
         {PF_BIRTHDAY, "1985-2-32", ""},
         {PF_BIRTHDAY, "1972-2-29", "BDAY:19720229"},
+        // The number at the start, with every digit it has.
+        {PF_BIRTHDAY, "0002011-3-5", "BDAY:20110305"},
+        {PF_BIRTHDAY, "2011-0000003-0000005", "BDAY:20110305"},
+        {PF_BIRTHDAY, "2011000-3-5", ""},
+        {PF_BIRTHDAY, "99999999999999999999-3-5", ""},
         {PF_MODIFIED_DATE, "20110325", "REV:20110325"},
         {PF_MODIFIED_DATE, "2011-03-25", "REV:20110325"},
         {PF_MODIFIED_DATE, "2011032", ""},

@@ -2140,3 +2140,28 @@ TEST(DetailInfoPane, TheValueBoxMenuIsTheSystemEditsMenu) {
         {"粘贴(&P)", false}, {"删除(&D)", false}, {"-", true},         {"全选(&A)", true}};
     EXPECT_EQ(items, expected);
 }
+
+// A typed letter leaves both grids where they are: no jump to a row whose
+// cell begins with it.
+TEST(DetailInfoPane, ATypedLetterMovesNeitherGrid) {
+    CPersCard card;
+    card.SetField(PF_NAME, "a1");
+    card.SetField(PF_COMPANY, "a2");
+    card.SetField(PF_EMAIL, "a3@x.cn a4@x.cn");
+    PaneHost host;
+    CDlgPersDetailInfo pane;
+    ASSERT_NO_FATAL_FAILURE(showOnScreen(pane, host, card));
+    clickAttribute(pane, "电子邮件");
+    ASSERT_EQ(pane.valueGrid()->model()->rowCount(), 2);
+    // The value grid first: a key in the attribute grid selects its row.
+    for (CGridWndBase* grid : {static_cast<CGridWndBase*>(pane.valueGrid()),
+                               static_cast<CGridWndBase*>(pane.attributeGrid())}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        const int column = grid->model()->columnCount() - 1;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, column));
+        QTest::keyClick(grid, Qt::Key_A);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+    }
+}

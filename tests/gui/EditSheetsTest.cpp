@@ -373,6 +373,38 @@ TEST_F(EditSheetsTest, CompanyChangeUnderSameNameAddsOneFormerEmployerRecord) {
     EXPECT_EQ(f[1], "甲$#乙");
 }
 
+// The former employer's note is the department, a blank and the position as
+// they were, a missing one leaving its side of the blank empty; the same
+// change saved again adds no second record.
+TEST_F(EditSheetsTest, TheFormerEmployersNoteKeepsItsBlank) {
+    ScriptedMessageBoxes boxes;
+    struct Case {
+        const char* department;
+        const char* position;
+        const char* relations;
+    } cases[] = {
+        {"", "经理", "~$}曾任职$#甲公司$#单位$# 经理$#"},
+        {"市场部", "", "~$}曾任职$#甲公司$#单位$#市场部 $#"},
+    };
+    for (const Case& c : cases) {
+        CPersCard card;
+        card.SetField(PF_NAME, "赵六");
+        card.SetField(PF_DEPARTMENT, c.department);
+        card.SetField(PF_POSITION, c.position);
+        for (int round = 0; round < 2; ++round) {
+            card.SetField(PF_COMPANY, "甲公司");
+            CPersEditSheet sheet(context(), "修改个人名片");
+            sheet.SetMode(2);
+            sheet.LoadFromCard(card);
+            sheet.show();
+            findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString("乙公司"));
+            pressOk(sheet);
+            sheet.SaveToCard(card);
+        }
+        EXPECT_EQ(card.GetField(PF_HIS_RELATIONS), c.relations);
+    }
+}
+
 TEST_F(EditSheetsTest, NoFormerEmployerOnRenameOrWhenThereWasNoCompany) {
     ScriptedMessageBoxes boxes;
     struct Case {

@@ -1111,6 +1111,41 @@ TEST(BirthdaySearchDlgTest, DefaultRangeIsValidAtTheEndOfTheYear) {
     }
 }
 
+// "今天" and the first range are today's month and day in any year; the
+// year's own length counts the thirty days (2060 is a leap year).
+TEST(BirthdaySearchDlgTest, TodayIsTodayInAnyYear) {
+    using D = CBirthdaySearchDlg;
+    struct Case {
+        QDate today;
+        const char* texts[4]; // start month, start day, end month, end day
+    } cases[] = {
+        {QDate(2060, 2, 10), {"2", "10", "3", "11"}},
+        {QDate(2061, 2, 10), {"2", "10", "3", "12"}},
+        {QDate(1899, 7, 4), {"7", "4", "8", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today.toString().toStdString());
+        CBirthdaySearchDlg dlg;
+        dlg.today = [d = c.today] { return d; };
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(D::kDialogId, [&](QWidget* w) {
+            const int ids[4] = {D::kStartMonth, D::kStartDay, D::kEndMonth, D::kEndDay};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(ModalScript::text(w, ids[i]), toQString(c.texts[i])) << i;
+            ModalScript::type(w, D::kStartMonth, "1");
+            ModalScript::type(w, D::kEndMonth, "12");
+            ModalScript::click(w, D::kStartToday);
+            ModalScript::click(w, D::kEndToday);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(ModalScript::text(w, ids[i]), toQString(c.texts[i % 2])) << i;
+            static_cast<QDialog*>(w)->reject();
+        });
+        dlg.DoModal();
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+}
+
 TEST_F(SearchCommandsTest, ColleagueSearchesBothWays) {
     const int a = pers({{PF_NAME, "甲"}, {PF_COMPANY, "华信科技"}});
     const int inside = pers({{PF_NAME, "乙"}, {PF_OTHER_TITLES, "北京华信科技有限公司董事"}});
