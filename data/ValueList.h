@@ -119,6 +119,11 @@ std::string shownAccountsText(std::string_view field);
 void formatValueFields(std::string& out, std::initializer_list<std::string_view> fields);
 // "key =value" with "=" escaped; out unchanged when the value is blank.
 void formatKeyValue(std::string& out, std::string_view key, std::string_view value);
+// The fields joined by a bare "$#" (the former-employer record's own form),
+// each "$#" inside a field escaped; a field that ends in "^" gets a blank
+// before the "$#" after it, which the read trims, so that the "^" is no
+// escape. splitValueFields reads every field back.
+std::string joinBareFields(std::initializer_list<std::string_view> fields);
 // Sub-fields of one field-group text (1 to 10); every output is set.
 int splitValueFields(std::string_view item, ValueFields& fields);
 // 2 for a pair, else 1 with the whole text as value and an empty key.
