@@ -27,12 +27,12 @@ using gbkedge::kSmile;
 using gbkedge::kStray;
 using Items = std::vector<std::string>;
 
-const std::string kFriend = "\xC5\xF3\xD3\xD1";    // 朋友
-const std::string kEastArea = "\xB6\xAB\xC7\xF8";  // 东区
-const std::string kCompany = "\xB5\xA5\xCE\xBB";   // 单位
+const std::string kFriend = "\xC5\xF3\xD3\xD1";            // 朋友
+const std::string kEastArea = "\xB6\xAB\xC7\xF8";          // 东区
+const std::string kCompany = "\xB5\xA5\xCE\xBB";           // 单位
 const std::string kFormerJob = "\xD4\xF8\xC8\xCE\xD6\xB0"; // 曾任职
-const std::string kTech = "\xBF\xC6\xBC\xBC";      // 科技
-const std::string kGot = "\xCA\xD5\xB5\xBD";       // 收到
+const std::string kTech = "\xBF\xC6\xBC\xBC";              // 科技
+const std::string kGot = "\xCA\xD5\xB5\xBD";               // 收到
 
 std::string hex(std::string_view bytes) {
     std::string out;
@@ -54,8 +54,8 @@ std::string readBackOf(const std::string& item, std::string_view escapedMark) {
 }
 
 TEST(EdgeTextsTest, EveryListCodeReadsBackItemsBesideEverySeparator) {
-    for (const int code : {kListCategories, kListSemicolon, kListTabbed, kListBlank, kListPipe,
-                           kListRecords}) {
+    for (const int code :
+         {kListCategories, kListSemicolon, kListTabbed, kListBlank, kListPipe, kListRecords}) {
         for (const gbkedge::EdgeText& edge : gbkedge::texts()) {
             for (const std::string& mark : gbkedge::separators()) {
                 const Items written = {edge.bytes + mark + edge.bytes, "x" + edge.bytes,
@@ -98,7 +98,8 @@ TEST(EdgeTextsTest, KeyValuesAndFieldGroupsReadBackBesideEverySeparator) {
 // A "^" that is the second byte of 区 (85 5E) is no escape of the separator
 // after it, and a "|" that is the second byte of 東 (96 7C) is no separator.
 TEST(EdgeTextsTest, TheEscapeIsACharacterOfItsOwn) {
-    EXPECT_EQ((Items{kDong + kQu, kFriend}), valueListItems(kListCategories, kDong + kQu + ";" + kFriend));
+    EXPECT_EQ((Items{kDong + kQu, kFriend}),
+              valueListItems(kListCategories, kDong + kQu + ";" + kFriend));
     std::string value, key;
     EXPECT_EQ(2, splitKeyValue("QQ" + kQu + "=12345", value, key));
     EXPECT_EQ("QQ" + kQu, key);
