@@ -226,20 +226,30 @@ TEST(EdgeTextsTest, AColleagueCompanyIsFoundAsWholeCharacters) {
     EXPECT_FALSE(search.found(other));
     other.SetField(PF_COMPANY, kTech);
     EXPECT_TRUE(search.found(other));
+
+    // After a stray lead byte the digit is a character of its own.
+    selected.SetField(PF_COMPANY, kStray + "6" + kTech);
+    const std::vector<CPersCard> strayChosen = {selected};
+    const cardsearch::ColleagueSearch straySearch(strayChosen);
+    other.SetField(PF_COMPANY, "6" + kTech);
+    EXPECT_TRUE(straySearch.found(other));
 }
 
 TEST(EdgeTextsTest, AStoreCutKeepsFourByteFormsWhole) {
-    CUnitCard card;
-    card.SetField(UF_NAME, "x");
     std::string note;
     for (int i = 0; i < 17000; ++i)
         note += kSmile;
-    card.SetField(UF_NOTES, note);
-    ASSERT_FALSE(card.ShortenToFitStore().empty());
-    const std::string_view kept = card.GetField(UF_NOTES);
-    ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(0u, kept.size() % kSmile.size());
-    EXPECT_TRUE(kept.ends_with(kSmile));
+    // Names of one to four bytes move the byte bound of the cut across a form.
+    for (const char* name : {"x", "xy", "xyz", "wxyz"}) {
+        CUnitCard card;
+        card.SetField(UF_NAME, name);
+        card.SetField(UF_NOTES, note);
+        ASSERT_FALSE(card.ShortenToFitStore().empty());
+        const std::string_view kept = card.GetField(UF_NOTES);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(0u, kept.size() % kSmile.size()) << name << " " << kept.size();
+        EXPECT_TRUE(kept.ends_with(kSmile)) << name;
+    }
 }
 
 } // namespace
