@@ -2,7 +2,8 @@
 // The codec of every card field that keeps several values in one text:
 // plain items, "%s =%s" key/value pairs and " $#"-joined field groups, joined
 // with a separator chosen by a list code and with "^" escapes. All texts are
-// GBK bytes and every split works byte by byte.
+// GBK bytes; every split and escape steps over whole characters, so a second
+// byte that equals a mark (東 ends in "|", 區 in "^") is never one.
 #include <array>
 #include <functional>
 #include <initializer_list>
