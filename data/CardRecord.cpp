@@ -27,12 +27,8 @@ bool chosen(const CardFieldInfo& field, const CardSchema& schema, int index,
 struct Keyword {
     explicit Keyword(std::string_view raw) : text(gbk::toUpper(gbk::trim(raw))) {
         fold.assign(text.size(), 0);
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (gbk::isLeadByte(static_cast<unsigned char>(text[i])))
-                ++i;
-            else
-                fold[i] = text[i] >= 'A' && text[i] <= 'Z';
-        }
+        for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i))
+            fold[i] = text[i] >= 'A' && text[i] <= 'Z';
     }
     std::string text;
     std::string fold;
@@ -52,12 +48,11 @@ bool containsKeyword(std::string_view field, const Keyword& kw) {
     const size_t m = kw.text.size();
     if (field.size() < m)
         return false;
-    for (size_t i = 0; i + m <= field.size();
-         i += gbk::isLeadByte(static_cast<unsigned char>(field[i])) ? 2 : 1) {
+    for (size_t i = 0; i + m <= field.size(); i += gbk::stepAt(field, i)) {
         size_t k = 0;
         while (k < m && (kw.fold[k] ? upper(field[i + k]) : field[i + k]) == kw.text[k])
             ++k;
-        if (k == m)
+        if (k == m && gbk::wholeCharacters(field, i, m))
             return true;
     }
     return false;
@@ -121,10 +116,11 @@ bool rangeContains(const CardFieldStore& fields, int first, int last, int except
         const size_t start = static_cast<size_t>(field.data() - begin);
         if (f == except || at + m > start + field.size())
             continue;
-        size_t j = start;
-        while (j < at)
-            j += gbk::isLeadByte(static_cast<unsigned char>(span[j])) ? 2 : 1;
-        if (j == at)
+        const std::string_view inField = span.substr(start, field.size());
+        size_t j = 0;
+        while (j < at - start)
+            j += gbk::stepAt(inField, j);
+        if (j == at - start && gbk::wholeCharacters(inField, j, m))
             return true;
     }
     return false;
@@ -138,7 +134,8 @@ bool digitsContain(std::string_view field, const Keyword& kw) {
     thread_local std::string digits;
     digits.clear();
     bool wide = false;
-    for (char c : field) {
+    for (size_t i = 0; i < field.size(); i += gbk::stepAt(field, i)) {
+        const char c = field[i];
         if (c >= '0' && c <= '9')
             digits += c;
         wide = wide || static_cast<unsigned char>(c) >= 0x80;
@@ -154,12 +151,7 @@ bool digitsContain(std::string_view field, const Keyword& kw) {
 bool asciiDigitsContain(std::string_view field, const Keyword& kw) {
     if (field.empty() || !kw.allDigits())
         return false;
-    thread_local std::string digits;
-    digits.clear();
-    for (char c : field)
-        if (c >= '0' && c <= '9')
-            digits += c;
-    return digits.find(kw.text) != std::string::npos;
+    return filterChars(field, 1).find(kw.text) != std::string::npos;
 }
 
 // The numbers are those the lists show (phoneFieldNumbers): "139 1111 2222"

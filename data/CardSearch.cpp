@@ -453,7 +453,7 @@ uint64_t headOf(std::string_view text) {
 }
 
 size_t nextStart(std::string_view text, size_t i) {
-    return i + (gbk::isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1);
+    return i + gbk::stepAt(text, i);
 }
 
 } // namespace

@@ -212,10 +212,14 @@ std::string filterChars(std::string_view text, int charClass, std::string_view c
     case 4: keep = "0123456789-"; break;
     default: keep = charSet.empty() ? std::string_view("0123456789*#PT") : charSet; break;
     }
+    // Only characters of one ASCII byte are kept: the trail byte "T" of 員 or
+    // the digits of a four-byte form are parts of other characters.
     std::string out;
-    for (char c : text)
-        if (keep.find(c) != std::string_view::npos)
+    for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i)) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80 && keep.find(c) != std::string_view::npos)
             out += c;
+    }
     return out;
 }
 

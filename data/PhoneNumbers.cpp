@@ -40,13 +40,26 @@ size_t wideDigitAt(std::string_view text, size_t at, char& digit) {
     return n;
 }
 
-// The bytes of the character at text[at]: a lead byte takes its trail byte.
+// The bytes of the character at text[at], as every walk takes them.
 size_t charLength(std::string_view text, size_t at) {
-    return gbk::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+    return gbk::stepAt(text, at);
 }
 
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the character before text[at] (a character start) is an ASCII
+// letter, not the trail byte of a pair (員 is 86 54, "T"). Bytes 0x81-0xFE
+// pair off from the first of a run of them, so a letter after an odd run
+// is the trail byte of the last.
+bool letterBefore(std::string_view text, size_t at) {
+    if (at == 0 || !isAsciiLetter(text[at - 1]))
+        return false;
+    size_t run = 0;
+    while (run + 1 < at && gbk::isLeadByte(static_cast<unsigned char>(text[at - 2 - run])))
+        ++run;
+    return run % 2 == 0;
 }
 
 bool isDigit(char c) {
@@ -63,7 +76,7 @@ size_t extensionMarkAt(std::string_view text, size_t at) {
          {std::string_view("转"), std::string_view("分机"), std::string_view("内线")})
         if (text.substr(at).starts_with(word))
             return word.size();
-    if (at > 0 && isAsciiLetter(text[at - 1]))
+    if (letterBefore(text, at))
         return 0;
     if ((text[at] == 'e' || text[at] == 'E') && text.size() - at >= 3 &&
         gbk::equalsNoCase(text.substr(at, 3), "ext"))
@@ -176,8 +189,7 @@ size_t phoneNumberMarkAt(std::string_view text, size_t at) {
             return 1;
         // "or" as a word of its own, with or without blanks around it.
         const bool word = (c == 'o' || c == 'O') && text.size() - at >= 2 &&
-                          (text[at + 1] == 'r' || text[at + 1] == 'R') &&
-                          (at == 0 || !isAsciiLetter(text[at - 1])) &&
+                          (text[at + 1] == 'r' || text[at + 1] == 'R') && !letterBefore(text, at) &&
                           (text.size() - at == 2 || !isAsciiLetter(text[at + 2]));
         return word ? 2 : 0;
     }
@@ -652,7 +664,7 @@ size_t bracketDigits(std::string_view text, size_t at) {
         if (c == ')' || c == ']' || c == '(' || c == '[')
             break;
         digits += c >= '0' && c <= '9';
-        i += gbk::isLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size() ? 2 : 1;
+        i += gbk::stepAt(text, i);
     }
     return digits;
 }
@@ -713,7 +725,7 @@ void readDashedNumbers(std::string_view text, size_t digits, PhoneReading& readi
             continue;
         }
         afterDash = false;
-        i += gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        i += gbk::stepAt(text, i);
     }
     readStretchNumbers(text.substr(start), reading);
 }
@@ -757,7 +769,7 @@ void readMarkedNumbers(std::string_view text, PhoneReading& reading) {
             markLength = 0;
             ++i;
         } else {
-            i += gbk::isLeadByte(c) && i + 1 < text.size() ? 2 : 1;
+            i += gbk::stepAt(text, i);
         }
     }
     decide();

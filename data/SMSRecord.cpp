@@ -51,15 +51,26 @@ std::string escapeLineBreaks(std::string_view line) {
     return out;
 }
 
+// Each escape read back as CR LF, found at character starts. The writer puts
+// it after any byte, so a lead byte right before it is a byte of its own (a
+// stray byte kept before a line break), not one character with its
+// backslash; like a typed "\0d0a", a character ending in a backslash before
+// "0d0a" is what the line form cannot carry.
 std::string unescapeLineBreaks(std::string_view piece) {
     std::string out;
-    size_t start = 0;
-    for (size_t hit; (hit = gbk::find(piece, kLineBreakEscape, start)) != std::string_view::npos;
-         start = hit + kLineBreakEscape.size()) {
-        out.append(piece.substr(start, hit - start));
-        out += "\r\n";
+    out.reserve(piece.size());
+    for (size_t i = 0; i < piece.size();) {
+        if (piece.substr(i).starts_with(kLineBreakEscape)) {
+            out += "\r\n";
+            i += kLineBreakEscape.size();
+            continue;
+        }
+        size_t n = gbk::stepAt(piece, i);
+        if (n > 1 && piece.substr(i + 1).starts_with(kLineBreakEscape))
+            n = 1;
+        out.append(piece.substr(i, n));
+        i += n;
     }
-    out.append(piece.substr(start));
     return out;
 }
 

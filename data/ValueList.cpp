@@ -11,28 +11,75 @@ namespace {
 constexpr std::string_view kFieldSep = " $#";
 constexpr std::string_view kFieldMark = "$#";
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
+// Whether mark stands at byte at of text.
+bool markAt(std::string_view text, size_t at, std::string_view mark) {
+    return text.substr(at).starts_with(mark);
 }
 
+// The first mark at a character start from `from` (itself a character
+// start), stepping over whole characters: a trail byte "^", "|" or "}" (區,
+// 東) is part of its character. With escapes, a mark right after a "^" that
+// starts a character is escaped and passed over. npos when none is found.
+size_t findMark(std::string_view text, std::string_view mark, size_t from, bool escapes) {
+    for (size_t i = from; i + mark.size() <= text.size();) {
+        if (escapes && text[i] == '^' && markAt(text, i + 1, mark)) {
+            i += 1 + mark.size();
+            continue;
+        }
+        if (markAt(text, i, mark))
+            return i;
+        i += gbk::stepAt(text, i);
+    }
+    return std::string_view::npos;
+}
+
+// Every mark at a character start written as with.
+std::string replaceMarks(std::string_view text, std::string_view mark, std::string_view with) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (markAt(text, i, mark)) {
+            out += with;
+            i += mark.size();
+            continue;
+        }
+        const size_t n = gbk::stepAt(text, i);
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// Each mark gets its "^". A stray lead byte right before the mark would
+// read as one character with that "^" and hide the escape; it is written as
+// "?", as the conversions write a kept byte that would join the bytes after
+// it.
 std::string escaped(std::string_view text, std::string_view mark) {
-    std::string out(text);
-    std::string esc = "^";
-    esc += mark;
-    replaceAll(out, mark, esc);
+    std::string out;
+    out.reserve(text.size());
+    bool afterStray = false;
+    for (size_t i = 0; i < text.size();) {
+        if (markAt(text, i, mark)) {
+            if (afterStray)
+                out.back() = '?';
+            out += '^';
+            out += mark;
+            i += mark.size();
+            afterStray = false;
+            continue;
+        }
+        const size_t n = gbk::stepAt(text, i);
+        afterStray = n == 1 && gbk::isLeadByte(static_cast<unsigned char>(text[i]));
+        out.append(text.substr(i, n));
+        i += n;
+    }
     return out;
 }
 
 std::string unescaped(std::string_view text, std::string_view mark) {
-    std::string out(text);
     std::string esc = "^";
     esc += mark;
-    replaceAll(out, esc, mark);
-    return out;
+    return replaceMarks(text, esc, mark);
 }
 
 struct JoinForm {
@@ -95,6 +142,22 @@ void formatKeyValue(std::string& out, std::string_view key, std::string_view val
         out = std::move(text);
 }
 
+std::string joinBareFields(std::initializer_list<std::string_view> fields) {
+    std::string record;
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first)
+            record += kFieldMark;
+        first = false;
+        const std::string text = escaped(field, kFieldMark);
+        record += text;
+        // The "^" must stand before a blank, not before the "$#" it would escape.
+        if (!text.empty() && text.back() == '^' && gbk::wholeCharacters(text, 0, text.size() - 1))
+            record += ' ';
+    }
+    return record;
+}
+
 int splitValueFields(std::string_view item, ValueFields& fields) {
     const std::string text = gbk::trim(item);
     int count = 0;
@@ -102,13 +165,9 @@ int splitValueFields(std::string_view item, ValueFields& fields) {
     size_t search = 0;
     bool dropped = false;
     while (count < kMaxValueFields) {
-        const size_t pos = text.find(kFieldMark, search);
+        const size_t pos = findMark(text, kFieldMark, search, true);
         if (pos == std::string::npos)
             break;
-        if (pos > 0 && text[pos - 1] == '^') {
-            search = pos + kFieldMark.size();
-            continue;
-        }
         fields[count++] = text.substr(start, pos - start);
         start = search = pos + kFieldMark.size();
         if (count == kMaxValueFields)
@@ -122,12 +181,7 @@ int splitValueFields(std::string_view item, ValueFields& fields) {
 }
 
 int splitKeyValue(std::string_view item, std::string& value, std::string& key) {
-    size_t pos = 0;
-    while ((pos = item.find('=', pos)) != std::string_view::npos) {
-        if (pos == 0 || item[pos - 1] != '^')
-            break;
-        ++pos;
-    }
+    const size_t pos = findMark(item, "=", 0, true);
     if (pos == std::string_view::npos) {
         value = gbk::trim(item);
         key.clear();
@@ -192,15 +246,13 @@ int readListPieces(int code, std::string_view t,
         ++pieces;
     };
     size_t search = pos;
+    bool sepLeft = true; // once no separator is left, only line ends are looked for
     for (;;) {
-        size_t found = t.find(sep, search);
+        size_t found = sepLeft ? findMark(t, sep, search, escapes) : std::string_view::npos;
+        sepLeft = found != std::string_view::npos;
         size_t sepLength = sep.size();
-        if (found != std::string_view::npos && escapes && found > 0 && t[found - 1] == '^') {
-            search = found + sepLength;
-            continue;
-        }
         if (found == std::string_view::npos && lineEnds) {
-            found = t.find("\r\n", search);
+            found = findMark(t, "\r\n", search, false);
             sepLength = 2;
         }
         if (found == std::string_view::npos) {

@@ -2,7 +2,8 @@
 // The codec of every card field that keeps several values in one text:
 // plain items, "%s =%s" key/value pairs and " $#"-joined field groups, joined
 // with a separator chosen by a list code and with "^" escapes. All texts are
-// GBK bytes and every split works byte by byte.
+// GBK bytes; every split and escape steps over whole characters, so a second
+// byte that equals a mark (東 ends in "|", 區 in "^") is never one.
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -119,6 +120,11 @@ std::string shownAccountsText(std::string_view field);
 void formatValueFields(std::string& out, std::initializer_list<std::string_view> fields);
 // "key =value" with "=" escaped; out unchanged when the value is blank.
 void formatKeyValue(std::string& out, std::string_view key, std::string_view value);
+// The fields joined by a bare "$#" (the former-employer record's own form),
+// each "$#" inside a field escaped; a field that ends in "^" gets a blank
+// before the "$#" after it, which the read trims, so that the "^" is no
+// escape. splitValueFields reads every field back.
+std::string joinBareFields(std::initializer_list<std::string_view> fields);
 // Sub-fields of one field-group text (1 to 10); every output is set.
 int splitValueFields(std::string_view item, ValueFields& fields);
 // 2 for a pair, else 1 with the whole text as value and an empty key.

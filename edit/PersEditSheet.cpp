@@ -126,21 +126,9 @@ void CPersEditSheet::addPreviousEmployment(CardFields& card) const {
         if (same)
             return;
     }
-    // The record's fields are joined by a bare "$#"; one inside a field is
-    // escaped so the record still splits into its five fields.
-    std::string record;
-    for (size_t f = 0; f < std::size(item); ++f) {
-        if (f > 0)
-            record += "$#";
-        for (size_t at = 0;;) {
-            const size_t mark = item[f].find("$#", at);
-            record.append(item[f], at, mark == std::string::npos ? std::string::npos : mark - at);
-            if (mark == std::string::npos)
-                break;
-            record += "^$#";
-            at = mark + 2;
-        }
-    }
+    // The record's fields are joined by a bare "$#" and read back as five
+    // whatever their last character (區 ends in the byte "^").
+    const std::string record = joinBareFields({item[0], item[1], item[2], item[3], item[4]});
     relations.Add(record, 0);
     relations.Join(kListRecords, card[PF_HIS_RELATIONS]);
 }

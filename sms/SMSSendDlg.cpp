@@ -107,7 +107,7 @@ std::string namesField(const std::vector<std::string>& names) {
             field += ';';
         for (size_t at = 0; at < names[i].size();) {
             const unsigned char c = static_cast<unsigned char>(names[i][at]);
-            const size_t n = gbk::isLeadByte(c) && at + 1 < names[i].size() ? 2 : 1;
+            const size_t n = gbk::stepAt(names[i], at);
             if (c == ';')
                 field += "；";
             else

@@ -327,7 +327,7 @@ size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq
         size_t k = 0;
         while (k < needle.size() && eq(text[i + k], needle[k]))
             ++k;
-        if (k == needle.size())
+        if (k == needle.size() && wholeCharacters(text, i, k))
             return i;
     }
     return std::string_view::npos;

@@ -24,8 +24,8 @@ inline bool isLeadByte(unsigned char c) {
 // but ReplaceEachCharacter, which reads it as a stray lead byte and a digit,
 // twice. So every character has one form, and a pair is a lead byte
 // with a trail byte (0x40-0x7E, 0x80-0xFE) after it: a lead byte before any
-// other byte is stray, and the byte after it is read afresh. Byte-wise walks
-// see a four-byte form as two double-byte characters.
+// other byte is stray, and the byte after it is read afresh. Every walk over
+// a text (stepAt) takes these same units, a four-byte form as one character.
 
 inline bool isTrailByte(unsigned char c) {
     return c >= 0x40 && c <= 0xFE && c != 0x7F;
@@ -153,19 +153,33 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compareNoCase(a, b) == 0;
 }
 
-// The bytes of the character at text[i] as the byte-wise walks (find, the
-// case folds) take it: a lead byte and the trail byte after it, else one
-// byte (a four-byte form is two pairs). The starts of a text's characters
-// are the offsets this walk reaches from 0.
+// The bytes of the character at text[i] (i < size) as every walk over a
+// text (find, the case folds, splits, escapes and cuts) takes it: the unit
+// unitAt reads there, so a four-byte form is one character and a lead byte
+// before a byte that is no trail byte is a byte of its own. The starts of a
+// text's characters are the offsets this walk reaches from 0.
 inline size_t stepAt(std::string_view text, size_t i) {
-    return isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
-                   isTrailByte(static_cast<unsigned char>(text[i + 1]))
-               ? 2
-               : 1;
+    if (!isLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size())
+        return 1;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= '0' && next <= '9')
+        return unitAt(text, i).length; // a four-byte form, else a stray byte
+    return isTrailByte(next) ? 2 : 1;
 }
 
-// Finds needle at a character boundary of text, from byte offset start;
-// npos when absent. The NoCase variant folds ASCII letters only.
+// Whether the length bytes from at (a character start) are whole characters:
+// a match must not end inside a character, as a needle that ends in a stray
+// lead byte would inside a pair.
+inline bool wholeCharacters(std::string_view text, size_t at, size_t length) {
+    size_t i = at;
+    while (i < at + length)
+        i += stepAt(text, i);
+    return i == at + length;
+}
+
+// Finds needle as whole characters of text (starting and ending at character
+// boundaries), from byte offset start; npos when absent. The NoCase variant folds ASCII letters
+// only.
 size_t find(std::string_view text, std::string_view needle, size_t start = 0);
 size_t findNoCase(std::string_view text, std::string_view needle, size_t start = 0);
 inline bool contains(std::string_view text, std::string_view needle) {
@@ -178,7 +192,7 @@ inline bool contains(std::string_view text, std::string_view needle) {
 [[nodiscard]] std::string trimRight(std::string_view text);
 
 // The longest prefix length of at most maxBytes that does not split a
-// double-byte character.
+// character (stepAt): every cut to a byte bound goes through it.
 size_t safePrefixLength(std::string_view text, size_t maxBytes);
 inline std::string_view safePrefix(std::string_view text, size_t maxBytes) {
     return text.substr(0, safePrefixLength(text, maxBytes));

@@ -191,10 +191,19 @@ std::string findSensitiveKeywords(std::string_view text, const std::vector<std::
     for (const std::string& word : words) {
         if (word.empty())
             continue;
-        const auto at = std::lower_bound(starts.begin(), starts.end(), word,
-                                         [text](std::uint32_t start, std::string_view w) {
-                                             return text.substr(start, w.size()) < w;
-                                         });
+        auto at = std::lower_bound(starts.begin(), starts.end(), word,
+                                   [text](std::uint32_t start, std::string_view w) {
+                                       return text.substr(start, w.size()) < w;
+                                   });
+        // A word must end where a character ends, as gbk::find has it; only
+        // one that ends in a lead byte or a piece of a four-byte form can
+        // end inside one, and only then are its other places looked at.
+        const bool mayEndInside = std::any_of(
+            word.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(word.size(), 3)), word.end(),
+            [](char c) { return gbk::isLeadByte(static_cast<unsigned char>(c)); });
+        while (mayEndInside && at != starts.end() && text.substr(*at, word.size()) == word &&
+               !gbk::wholeCharacters(text, *at, word.size()))
+            ++at;
         if (at == starts.end() || text.substr(*at, word.size()) != word)
             continue;
         if (!found.empty())

@@ -405,6 +405,34 @@ TEST_F(EditSheetsTest, TheFormerEmployersNoteKeepsItsBlank) {
     }
 }
 
+// A former company whose last byte is "^" (區 is 85 5E) or a real "^":
+// the record keeps its bare "$#" form and reads back as its five fields.
+TEST_F(EditSheetsTest, AFormerCompanyEndingInAnyCharacterReadsBackWhole) {
+    ScriptedMessageBoxes boxes;
+    for (const char* company : {"中關村科技園區", "甲^"}) {
+        CPersCard card;
+        card.SetField(PF_NAME, "孙八");
+        card.SetField(PF_COMPANY, company);
+        card.SetField(PF_DEPARTMENT, "市场部");
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        sheet.show();
+        findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString("丙公司"));
+        pressOk(sheet);
+        sheet.SaveToCard(card);
+        const std::string stored(card.GetField(PF_HIS_RELATIONS));
+        EXPECT_TRUE(stored.starts_with(std::string("~$}曾任职$#") + company)) << stored;
+        CValueList list;
+        list.Parse(kListRecords, stored);
+        ValueFields f;
+        ASSERT_EQ(list.GetFields(0, f), 5) << stored;
+        EXPECT_EQ(f[1], company);
+        EXPECT_EQ(f[2], "单位");
+        EXPECT_EQ(f[3], "市场部");
+    }
+}
+
 TEST_F(EditSheetsTest, NoFormerEmployerOnRenameOrWhenThereWasNoCompany) {
     ScriptedMessageBoxes boxes;
     struct Case {

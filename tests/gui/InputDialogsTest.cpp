@@ -86,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Only whole characters count: these double-byte characters end in the
         // bytes of "|", "@" and "]" and break no rule.
         RuleCase{"Mode1TrailBytesOfMarks", 1, "\xB1\x7C\xB1\x5D", ""},
-        RuleCase{"Mode3TrailByteOfAt", 3, "\xC4\x40", "[名称]类型: 格式错误."}),
+        RuleCase{"Mode3TrailByteOfAt", 3, "\xC4\x40", "[名称]类型: 格式错误."},
+        // A lead byte before a byte that is no trail byte is a byte of its
+        // own: the point or ";" after it is found.
+        RuleCase{"Mode1PointAfterAStrayLeadByte", 1, "abc\x81.", kBracketsRefusal},
+        RuleCase{"Mode2SemicolonAfterAStrayLeadByte", 2, "abc\x81;", kBlanksRefusal},
+        // A four-byte form's digits and leads are one character, no mark.
+        RuleCase{"Mode1FourByteForm", 1, "\x94\x39\xFC\x36", ""}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(InputInfoDlgTest, OkShowsAndReturnsTheTrimmedValue) {

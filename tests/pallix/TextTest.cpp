@@ -1,5 +1,6 @@
 #include "Pallix/src/CharConv.h"
 #include "Pallix/src/GbkText.h"
+#include "tests/support/GbkEdgeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,39 @@ TEST(GbkTextTest, FindStaysOnCharacterBoundaries) {
     EXPECT_EQ(1u, gbk::findNoCase("\x81/x", "/X"));
     EXPECT_EQ(1u, gbk::safePrefixLength("\x81\x31\x31", 1));
     EXPECT_EQ(0u, gbk::safePrefixLength("\x81\x41", 1));
+}
+
+// The one step reads what the conversions read: a four-byte form is one
+// character, a lead byte before a byte that is no trail byte a byte alone.
+TEST(GbkTextTest, EveryWalkTakesTheUnitsTheConversionsRead) {
+    using gbkedge::kSmile;
+    using gbkedge::kStray;
+    for (const gbkedge::EdgeText& edge : gbkedge::texts()) {
+        for (const std::string& mark : gbkedge::separators()) {
+            const std::string text = edge.bytes + mark + edge.bytes + kStray;
+            for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i))
+                ASSERT_EQ(gbk::unitAt(text, i).length, gbk::stepAt(text, i))
+                    << edge.name << " " << mark << " at " << i;
+        }
+    }
+    const std::string smiles = "\xCA\xD5\xB5\xBD" + kSmile; // a message that ends in a smile
+    for (const char* part : {"9", "6", "\x39\xFC", "\xFC\x36"}) {
+        EXPECT_EQ(std::string::npos, gbk::find(smiles, part)) << part;
+        EXPECT_EQ(std::string::npos, gbk::findNoCase(smiles, part)) << part;
+    }
+    EXPECT_EQ(4u, gbk::find(smiles, kSmile));
+    EXPECT_EQ(8u, gbk::find(smiles + "6", "6"));
+    // Cuts keep the four-byte form whole or leave it out.
+    const std::string two = kSmile + kSmile;
+    for (size_t bound = 4; bound < 8; ++bound)
+        EXPECT_EQ(4u, gbk::safePrefixLength(two, bound)) << bound;
+    EXPECT_EQ(0u, gbk::safePrefixLength(two, 3));
+    EXPECT_EQ(8u, gbk::safePrefixLength(two, 8));
+    // A stray lead byte before digits: "123" starts after it.
+    EXPECT_EQ(1u, gbk::find(kStray + "123", "123"));
+    EXPECT_EQ(2u, gbk::safePrefixLength(kStray + "123", 2));
+    // A case fold never touches a four-byte form's bytes nor a trail byte.
+    EXPECT_EQ(kSmile + "A" + gbkedge::kYuanT, gbk::toUpper(kSmile + "a" + gbkedge::kYuanT));
 }
 
 TEST(GbkTextTest, TrimAndSafePrefix) {

@@ -300,6 +300,18 @@ TEST(SmsKeywordSearch, PreparedTextAndCharacterBoundaries) {
 // The search finds what a search of the text word by word finds: texts and
 // words of ASCII bytes, lead bytes and bytes that are both trail bytes and
 // ASCII, so that matches that would start on a trail byte are common.
+// A word is found as whole characters: not the digits of a four-byte form
+// (😀 is 94 39 FC 36), nor a lead byte that begins a pair of the text.
+TEST(SmsKeywordSearch, AWordIsFoundAsWholeCharactersOnly) {
+    const std::string got = "\xCA\xD5\xB5\xBD\x94\x39\xFC\x36"; // 收到😀
+    EXPECT_EQ("", findSensitiveKeywords(got, {"9", "6", "\x94\x39", "\xCA"}));
+    EXPECT_EQ("\x94\x39\xFC\x36", findSensitiveKeywords(got, {"\x94\x39\xFC\x36"}));
+    // A lead byte before a digit is a byte of its own, and so is the digit.
+    EXPECT_EQ("123,\x81", findSensitiveKeywords("\x81"
+                                                "123",
+                                                {"123", "\x81"}));
+}
+
 TEST(SmsKeywordSearch, FindsWhatAWordByWordSearchFinds) {
     const char alphabet[] = {'a', 'b', '@', '\xB0', '\xB1', '\xA1', '\x81', '1'};
     std::mt19937 random(7);
