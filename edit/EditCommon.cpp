@@ -36,13 +36,10 @@
 #include <algorithm>
 
 bool containsAnyChar(std::string_view text, std::string_view set) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (gbk::isLeadByte(c) && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
-        if (set.find(static_cast<char>(c)) != std::string_view::npos)
+    // By whole characters: a second byte may be "|" or "~", and a lead byte
+    // before "." is no pair, so the "." counts.
+    for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i)) {
+        if (gbk::stepAt(text, i) == 1 && set.find(text[i]) != std::string_view::npos)
             return true;
     }
     return false;
