@@ -1,13 +1,13 @@
 // The readers and writers of the exchange formats on texts whose bytes look
 // like their separators: each text next to each separator, written and read
 // back, must keep its characters whole and its cells where they were.
+#include "tests/support/GbkEdgeTexts.h"
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/PersCard.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
 #include "exchange/VCard.h"
-#include "tests/support/GbkEdgeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,8 @@ TEST(GbkEdgeTextsTest, TxtCellsKeepTheirBoundsBesideEverySeparator) {
             const int code = separator == '\t' ? kImportTxtTab : kImportTxtCustom;
             const std::string first = textexport::escapeTXT(t.bytes + mark + "z", separator);
             const std::string second = textexport::escapeTXT(t.bytes, separator);
-            const ImportTable table =
-                parseImportText(first + separator + second + "\r\n",
-                                ImportReadOptions{code, separator, false});
+            const ImportTable table = parseImportText(first + separator + second + "\r\n",
+                                                      ImportReadOptions{code, separator, false});
             ASSERT_EQ(table.rowCount(), 1);
             EXPECT_EQ(table.rows()[0], (std::vector<std::string>{first, second}));
         }
@@ -93,8 +92,7 @@ TEST(GbkEdgeTextsTest, CsvCellsComeBackByteForByte) {
     for (const EdgeText& t : gbkedge::texts()) {
         for (const std::string& mark : gbkedge::separators()) {
             SCOPED_TRACE(std::string(t.name) + " before " + gbk::toUtf8(mark));
-            const std::vector<std::string> values = {t.bytes + mark + "z", mark + t.bytes,
-                                                     t.bytes};
+            const std::vector<std::string> values = {t.bytes + mark + "z", mark + t.bytes, t.bytes};
             std::string line;
             for (const std::string& v : values) {
                 if (!line.empty())

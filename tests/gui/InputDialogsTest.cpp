@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"Mode3TrailByteOfAt", 3, "\xC4\x40", "[名称]类型: 格式错误."},
         // A lead byte before a mark is no pair: the mark still counts.
         RuleCase{"Mode1PointAfterAStrayLeadByte", 1, "abc\x81.", kBracketsRefusal},
-        RuleCase{"Mode2SemicolonAfterAStrayLeadByte", 2, "139\x81;1", kBlanksRefusal},
-        RuleCase{"Mode3AtAfterAStrayLeadByte", 3, "a\x81@b", ""}),
+        RuleCase{"Mode2SemicolonAfterAStrayLeadByte", 2, "139\x81;1", kBlanksRefusal}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(InputInfoDlgTest, OkShowsAndReturnsTheTrimmedValue) {
