@@ -3,6 +3,7 @@
 #include "data/ShownField.h"
 #include "data/ValueList.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -118,7 +119,10 @@ std::string convert(std::string_view field, CardColumnInfo::Rule rule) {
                                                "MSN导入",   "Outlook导入", "MS通讯簿导入"};
     switch (rule) {
     case CardColumnInfo::Date:
-        if (field.size() == 8)
+        // Only a date of eight digits takes the dashes: cut at fixed bytes,
+        // another text of eight bytes (11年3月1) would lose half a character.
+        if (field.size() == 8 &&
+            std::ranges::all_of(field, [](char c) { return c >= '0' && c <= '9'; }))
             return std::string(field.substr(0, 4)) + "-" + std::string(field.substr(4, 2)) + "-" +
                    std::string(field.substr(6, 2));
         return std::string(field);

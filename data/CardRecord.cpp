@@ -570,7 +570,8 @@ int parseBirthdayText(std::string_view text, int& solarYear, int& solarMonth, in
                       int& lunarYear, int& lunarMonth, int& lunarDay) {
     if (text.empty())
         return 0;
-    const size_t at = text.find('@');
+    // The lunar marker, never the second byte of 園 (88 40) or 丂 (81 40).
+    const size_t at = gbk::find(text, "@");
     const std::string solar = gbk::trim(text.substr(0, at));
     const std::string lunar =
         at == std::string_view::npos ? std::string() : gbk::trim(text.substr(at + 1));

@@ -59,7 +59,8 @@ std::string composeBirthday(const BirthdayParts& p) {
 
 BirthdayParts parseBirthday(std::string_view text) {
     BirthdayParts p;
-    const size_t at = text.find('@');
+    // The lunar marker, never the second byte of 園 (88 40) or 丂 (81 40).
+    const size_t at = gbk::find(text, "@");
     readDate(text.substr(0, at), p.solarYear, p.solarMonth, p.solarDay);
     if (at != std::string_view::npos)
         readDate(text.substr(at + 1), p.lunarYear, p.lunarMonth, p.lunarDay);

@@ -127,7 +127,7 @@ namespace {
 void appendPhoneText(std::string& target, const std::string& source) {
     const std::string added = shownFieldText(source);
     std::string text = shownFieldText(target);
-    if (added.empty() || text.find(added) != std::string::npos)
+    if (added.empty() || gbk::contains(text, added))
         return;
     if (!text.empty())
         text += ' ';

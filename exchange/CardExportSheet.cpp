@@ -138,7 +138,7 @@ CCardExportSheet::CCardExportSheet(const std::string& caption, std::filesystem::
     setResourceId(button(QWizard::HelpButton), IDHELP);
     browseSaveFile = [this](const std::string& extension, const std::string& filter) {
         // "name(*.X)|*.X||" into Qt's "name(*.X)".
-        const std::string qtFilter = filter.substr(0, filter.find('|'));
+        const std::string qtFilter = filter.substr(0, gbk::find(filter, "|"));
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(toQString(qtFilter));

@@ -540,8 +540,8 @@ bool holdsWord(std::string_view cell, std::initializer_list<std::string_view> wo
             if (word == wanted)
                 return true;
         word.clear();
-        if (gbk::isLeadByte(c) && i + 1 < cell.size())
-            ++i;
+        if (i < cell.size())
+            i += gbk::stepAt(cell, i) - 1;
     }
     return false;
 }

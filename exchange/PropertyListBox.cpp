@@ -1,5 +1,6 @@
 #include "exchange/PropertyListBox.h"
 
+#include "Pallix/src/GbkText.h"
 #include "exchange/ImportResource.h"
 #include "lists/AutoCompleteCombo.h"
 #include "platform/qt/GbkQt.h"
@@ -30,8 +31,9 @@
 std::vector<std::string> propertyChoices(const std::string& choices) {
     std::vector<std::string> entries{std::string()};
     size_t start = 0;
-    for (size_t bar = choices.find('|'); bar != std::string::npos;
-         start = bar + 1, bar = choices.find('|', start))
+    // A title's characters may end in the byte of "|" (東 is 96 7C).
+    for (size_t bar = gbk::find(choices, "|"); bar != std::string::npos;
+         start = bar + 1, bar = gbk::find(choices, "|", start))
         entries.push_back(choices.substr(start, bar - start));
     return entries;
 }

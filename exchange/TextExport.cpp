@@ -175,10 +175,11 @@ std::string escapeTXT(std::string_view value, char separator) {
     out.reserve(text.size() + 8);
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (gbk::isLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-            // A trail byte is never taken for the separator.
-            out += c;
-            out += text[++i];
+        if (const size_t step = gbk::stepAt(text, i); step > 1) {
+            // A character's later bytes are never taken for the separator; a
+            // lead byte before a byte that is no second byte stands alone.
+            out += text.substr(i, step);
+            i += step - 1;
         } else if (c == separator) {
             // The code as a signed byte, as the format has always had it.
             out += gbk::format(

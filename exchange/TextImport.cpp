@@ -265,6 +265,7 @@ template <typename Cell>
 bool cutTxtLine(std::string_view text, size_t begin, size_t end, char separator, Cell&& cell,
                 ProgressGate* gate = nullptr) {
     const TxtTrim trim{separator};
+    const std::string_view line = text.substr(0, end);
     const auto skipWhite = [&] {
         while (begin < end && trim.white(text[begin])) {
             ++begin;
@@ -279,10 +280,11 @@ bool cutTxtLine(std::string_view text, size_t begin, size_t end, char separator,
     while (begin < end) {
         if (gate && !gate->at(begin))
             return false;
-        // The next separator at a character boundary.
+        // The next separator at a character boundary: a lead byte before the
+        // separator is a byte of its own, never a pair with it.
         size_t i = begin;
         while (i < end && text[i] != separator) {
-            i += gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < end ? 2 : 1;
+            i += gbk::stepAt(line, i);
             if (gate && !gate->at(i))
                 return false;
         }

@@ -38,9 +38,9 @@ void line(std::string& out, std::string_view head, std::string_view value) {
 void appendEscaped(std::string& out, std::string_view value, bool component) {
     for (size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
-        if (gbk::isLeadByte(static_cast<unsigned char>(c)) && i + 1 < value.size()) {
-            out += c;
-            out += value[++i];
+        if (const size_t step = gbk::stepAt(value, i); step > 1) {
+            out += value.substr(i, step);
+            i += step - 1;
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
                 ++i;
@@ -252,8 +252,10 @@ std::string decodeBase64(std::string_view text) {
     return out;
 }
 
-bool isLeadAt(std::string_view text, size_t i) {
-    return gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+// The bytes after i that belong to the character at i: a lead byte before a
+// byte that is no second byte stands alone.
+size_t restOfCharacter(std::string_view text, size_t i) {
+    return gbk::stepAt(text, i) - 1;
 }
 
 // Undoes \, \; \\ \n \N (a line break is CR LF); other backslashes stay.
@@ -264,9 +266,9 @@ std::string unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (isLeadAt(text, i)) {
-            out += text[i];
-            out += text[++i];
+        if (const size_t rest = restOfCharacter(text, i); rest > 0) {
+            out += text.substr(i, rest + 1);
+            i += rest;
             continue;
         }
         if (text[i] == '\\' && i + 1 < text.size()) {
@@ -295,12 +297,11 @@ std::vector<std::string> components(std::string_view text, size_t max) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             ++i; // the escaped character, whole
-            if (isLeadAt(text, i))
-                ++i;
+            i += restOfCharacter(text, i);
             continue;
         }
-        if (isLeadAt(text, i)) {
-            ++i;
+        if (const size_t rest = restOfCharacter(text, i); rest > 0) {
+            i += rest;
             continue;
         }
         if (text[i] == ';' && parts.size() + 1 < max) {
@@ -379,7 +380,7 @@ std::vector<std::string> writtenPhoneNumbers(std::string_view text) {
     }
     size_t from = 0;
     for (std::string& number : numbers) {
-        const size_t pos = folded.find(number, from);
+        const size_t pos = gbk::find(folded, number, from);
         if (pos == std::string::npos)
             continue;
         from = pos + number.size();

@@ -10,6 +10,7 @@
 #include "data/ValueList.h"
 #include "panes/PanePaths.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace detail {
@@ -348,7 +349,10 @@ std::vector<DateRow> dateRows(const CPersCard& card) {
 
 std::string separatedDate(std::string_view date, char separator) {
     std::string out(date);
-    if (out.find(separator) != std::string::npos)
+    // Only digits take the separators: at fixed bytes they would cut a
+    // character of a date written otherwise (2011年3月).
+    if (out.find(separator) != std::string::npos ||
+        !std::ranges::all_of(out, [](char c) { return c >= '0' && c <= '9'; }))
         return out;
     out.insert(std::min<size_t>(6, out.size()), 1, separator);
     out.insert(std::min<size_t>(4, out.size()), 1, separator);

@@ -21,7 +21,7 @@ bool hasControlByte(std::string_view text) {
 
 // A "\" of its own, not the trail byte of a character.
 bool holdsBackslash(std::string_view text) {
-    for (size_t i = 0; i < text.size(); i += filenames::charLength(text, i))
+    for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i))
         if (text[i] == '\\')
             return true;
     return false;

@@ -17,6 +17,15 @@ TEST(CardColumnsTest, PersonalCellsConvertTheirFields) {
         {PF_MODIFIED_DATE, "20110325", 24, "2011-03-25"},
         {PF_MODIFIED_DATE, "2011-3-25", 24, "2011-3-25"},
         {PF_ENTRY_DATE, "2011032", 28, "2011032"},
+        // Eight bytes that are no eight digits show as stored, never cut
+        // inside a character.
+        {PF_MODIFIED_DATE, "11年3月1", 24, "11年3月1"},
+        {PF_MODIFIED_DATE,
+         "2011\x96\x7C"
+         "00",
+         24,
+         "2011\x96\x7C"
+         "00"},
         {PF_SEX, "2", 12, "女"},
         {PF_SEX, "1", 12, "男"},
         {PF_SEX, "0", 12, ""},

@@ -1,6 +1,10 @@
 #include "data/PrivacyFields.h"
+#include "data/CardRecord.h"
+#include "tests/support/GbkEdgeTexts.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -35,6 +39,33 @@ TEST(PrivacyFields, ADayItsMonthLacksIsReadBack) {
     EXPECT_EQ(parseBirthday("1985-2-30"), (BirthdayParts{"1985", "2", "30", "", "", ""}));
     EXPECT_EQ(parseBirthday("2011/4/31"), (BirthdayParts{"2011", "4", "31", "", "", ""}));
     EXPECT_EQ(parseBirthday("1985-2-32"), (BirthdayParts{"1985", "2", "", "", "", ""}));
+}
+
+// The lunar marker "@" is a character of its own, never the second byte of
+// 園 (88 40) or 丂 (81 40): a solar date after such a character stays solar,
+// in the edit page's reader and in the panes' and search's reader alike.
+TEST(PrivacyFields, TheLunarMarkIsFoundOnlyAtCharacterStarts) {
+    struct Case {
+        std::string stored;
+        BirthdayParts parts;
+        std::array<int, 6> values;
+    };
+    const Case cases[] = {
+        {gbkedge::kYuan + "1990-01-02", {"1990", "1", "2", "", "", ""}, {1990, 1, 2, -1, -1, -1}},
+        {gbkedge::kKao + "1990-01-02", {"1990", "1", "2", "", "", ""}, {1990, 1, 2, -1, -1, -1}},
+        {"1990-1-2 " + gbkedge::kYuan + "@1990-1-1",
+         {"1990", "1", "2", "1990", "1", "1"},
+         {1990, 1, 2, 1990, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseBirthday(c.stored), c.parts) << c.stored;
+        std::array<int, 6> v;
+        v.fill(-1);
+        parseBirthdayText(c.stored, v[0], v[1], v[2], v[3], v[4], v[5]);
+        EXPECT_EQ(v, c.values) << c.stored;
+    }
+    // Stored again from the boxes it is the solar date alone.
+    EXPECT_EQ(composeBirthday(parseBirthday(gbkedge::kYuan + "1990-01-02")), "1990-1-2");
 }
 
 TEST(PrivacyFields, ZodiacAndStarSigns) {

@@ -19,6 +19,7 @@
 #include "res/ResStrings.h"
 #include "tests/gui/PaintPhoto.h"
 #include "tests/gui/RecordedOpens.h"
+#include "tests/support/GbkEdgeTexts.h"
 #include "tests/support/NumberTable.h"
 #include "tests/support/RewriteInPlace.h"
 #include "tests/support/TempDir.h"
@@ -688,6 +689,29 @@ TEST(DetailRows, BirthdayAndAnniversaryRows) {
     pane.ShowCard(nullptr);
     EXPECT_EQ(fromQString(pane.dateGrid()->CornerText()), "(0)");
     EXPECT_EQ(fromQString(pane.attachmentGrid()->CornerText()), "(0)");
+}
+
+// The separators go into a date of digits only: at their fixed bytes they
+// would cut a character of a date written otherwise.
+TEST(DetailRows, DatesWrittenOtherwiseShowAsStored) {
+    CPersCard card;
+    std::string anniversaries;
+    CValueList list;
+    list.AddFields(0, {"11年3月1", "公历", "a"});
+    list.AddFields(0, {"2011" + gbkedge::kDong + "0", "公历", "b"});
+    list.Join(kListRecords, anniversaries);
+    card.SetField(PF_ANNIVERSARIES, anniversaries);
+    const auto rows = detail::dateRows(card);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "11年3月1");
+    EXPECT_EQ(rows[1][0], "2011" + gbkedge::kDong + "0");
+    std::string field;
+    CValueList attachments;
+    attachments.AddFields(0, {"plan.doc", "x", "11年3月1"});
+    attachments.Join(kListRecords, field);
+    const auto files = detail::attachmentRows(field, fs::path("/data/mydata"), true);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].date, "11年3月1");
 }
 
 TEST(DetailRows, AttachmentRows) {

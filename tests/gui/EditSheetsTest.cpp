@@ -33,6 +33,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/support/GbkEdgeTexts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -599,6 +600,31 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     EXPECT_EQ(secondCard.GetField(UF_MOBILE), "13900000009 138-0000-0002 139 1111 2222");
     EXPECT_EQ(phoneFieldNumbers(secondCard.GetField(UF_MOBILE)),
               (std::vector<std::string>{"13900000009", "138-0000-0002", "139 1111 2222"}));
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+// The contact's mobile text is looked for in the company's by whole
+// characters: "T1" is not inside 員1 (86 54 31), whose second byte is "T".
+TEST_F(EditSheetsTest, CopyFromTheContactFindsItsMobileOnlyAtCharacterStarts) {
+    ScriptedMessageBoxes boxes;
+    CPersCard contact;
+    contact.SetField(PF_NAME, "李七");
+    contact.SetField(PF_MOBILE, "T1");
+    m_session.persCards().Add(contact, -1);
+    CUnitCard start;
+    start.SetField(UF_MOBILE, gbkedge::kYuanT + "1");
+    CUnitEditSheet unit(context(), "增加单位名片");
+    unit.SetMode(1);
+    unit.LoadFromCard(start);
+    unit.show();
+    typeName(unit, IDC_UN_NAME, "己公司");
+    typeName(unit, IDC_UN_CONTACT, "李七");
+    findByResourceId<QPushButton>(unit.namecardPage(), IDC_UN_COPY_CONTACT)->click();
+    pressOk(unit);
+    ASSERT_EQ(unit.result(), QDialog::Accepted);
+    CUnitCard saved;
+    unit.SaveToCard(saved);
+    EXPECT_EQ(saved.GetField(UF_MOBILE), gbkedge::kYuanT + "1 T1");
     EXPECT_TRUE(boxes.calls().empty());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "tests/gui/DialogStep.h"
+#include "tests/support/GbkEdgeTexts.h"
 #include "tests/support/TempDir.h"
 
 #include <QAbstractButton>
@@ -530,6 +531,33 @@ TEST_F(ImportWizardTest, ProposalsChoicesAndFinishBuildTheCards) {
     EXPECT_EQ(a->GetField(PF_ID_NUMBER), "");
     EXPECT_EQ(pers.GetAt(1)->GetField(PF_NAME), "李四");
     EXPECT_EQ(unit.GetCount(), 0);
+}
+
+// A title whose characters end in the byte of "|" (東 is 96 7C) is offered
+// whole in every drop-down and imports its column.
+TEST_F(ImportWizardTest, ATitleHoldingTheByteOfTheBarIsOfferedWhole) {
+    const std::string phone = gbkedge::kDong + gbkedge::kQu + "電話";
+    open("姓名," + phone + ",手机\r\n甲一,010-1,139\r\n甲二,010-2,138\r\n", kImportCsv);
+    findByResourceId<QCheckBox>(sheet.get(), IDC_IMPORT_FIRST_ROW_TITLES)->setChecked(true);
+    sheet->next();
+    CPropertyListBox* list = sheet->fieldPage().mappingList();
+    const int row = rowOf("固定电话");
+    ASSERT_GE(row, 0);
+    list->EditRow(row);
+    auto* combo = qobject_cast<QComboBox*>(list->indexWidget(list->model()->index(row, 0)));
+    ASSERT_NE(combo, nullptr);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    EXPECT_EQ(offered,
+              (QStringList{QString(), toQString("姓名"), toQString(phone), toQString("手机")}));
+    choose("固定电话", phone.c_str());
+    button(ID_WIZFINISH)->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    ASSERT_EQ(pers.GetCount(), 2);
+    EXPECT_EQ(pers.GetAt(0)->GetField(PF_PHONE), "010-1");
+    EXPECT_EQ(pers.GetAt(1)->GetField(PF_PHONE), "010-2");
+    EXPECT_EQ(pers.GetAt(1)->GetField(PF_MOBILE), "138");
 }
 
 // Both previews are lists of the file's columns alone, without row numbers;
