@@ -47,6 +47,7 @@
 #include <QDialogButtonBox>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -447,6 +448,8 @@ bool CMainApp::CreateMainFrame() {
         return dlg.exec() == QDialog::Accepted;
     };
     host.saveAtSessionEnd = [this] { SaveCardStore(StoreSaveMoment::AtExit); };
+    // Every event loop ends, a dialog's too; Run then saves as at any exit.
+    host.endProgram = [] { QCoreApplication::exit(0); };
     host.saveAll = [this] {
         SaveCardStore(StoreSaveMoment::WhileRunning);
         SaveSettings();
@@ -533,7 +536,10 @@ bool CMainApp::CreateMainFrame() {
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowIcon(LoadResIcon(IDI_MAINFRAME));
     frame->setFont(dialogFont());
-    installTerminationHandler([frame] { frame->closeForShutdown(); });
+    installTerminationHandler([frame = QPointer<CMainFrame>(frame)] {
+        if (frame)
+            frame->closeForShutdown();
+    });
     m_mainWindow = frame;
 
     // Maximised the first time; afterwards as the user left it.

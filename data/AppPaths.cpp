@@ -4,6 +4,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,6 +33,29 @@ CAppPaths buildAppPaths(const fs::path& dataFolder) {
     return paths;
 }
 
+bool isOwnWriteTarget(std::string_view name) {
+    if (name == "Velmoran.VD2" || name == "Velmoran.INI" || name == "defphoto.jpg")
+        return true;
+    // The backups, the manual ones and a store kept aside after a failed read.
+    if (name.starts_with("Velmoran_") && name.ends_with(".VD2"))
+        return true;
+    // SMS folder files: "vmsystem.sms" or eight letters and digits, as
+    // makeSMSFileName gives them, with ".sys".
+    if (!name.ends_with(".sys"))
+        return false;
+    const std::string_view stem = name.substr(0, name.size() - 4);
+    if (stem == "vmsystem.sms")
+        return true;
+    return stem.size() == 8 && std::all_of(stem.begin(), stem.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+bool isOwnWriteTemporary(std::string_view fileName) {
+    const std::optional<std::string_view> target = AtomicFile::targetOfTemporary(fileName);
+    return target && isOwnWriteTarget(*target);
+}
+
 int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt) {
     // A sub-folder that could not be made is the data folder itself.
     std::vector<fs::path> folders;
@@ -41,6 +65,6 @@ int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::tim
             folders.push_back(*folder);
     int removed = 0;
     for (const fs::path& folder : folders)
-        removed += removeStaleTemporaryFiles(folder, startedAt);
+        removed += removeStaleTemporaryFiles(folder, startedAt, isOwnWriteTarget);
     return removed;
 }

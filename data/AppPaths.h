@@ -3,6 +3,7 @@
 // settings files in it, and its four sub-folders. Built once at start-up.
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 
 struct CAppPaths {
     std::filesystem::path dataFolder;
@@ -20,8 +21,18 @@ struct CAppPaths {
 // folder itself.
 CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);
 
+// Whether name is one of the files the program replaces through a temporary
+// file in its folders: the store, the settings, the default photo, a backup
+// or a store set aside ("Velmoran_*.VD2"), an SMS folder file.
+bool isOwnWriteTarget(std::string_view name);
+// Whether fileName is the temporary file of a write of such a file. The
+// shape alone ("<x>.tmp-XXXXXX") is no proof: the user's own files take any
+// name, and attachments are copied under theirs. A copy never takes one of
+// these names.
+bool isOwnWriteTemporary(std::string_view fileName);
+
 // Removes the temporary files that writes cut short (a kill, a crash) left in
 // the folders the program writes: the data folder and its four sub-folders.
-// Only files with our temporary names, last written before startedAt (the
-// start of this run). Returns how many went.
+// Only temporary files of the program's own files (isOwnWriteTemporary), last
+// written before startedAt (the start of this run). Returns how many went.
 int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt);

@@ -4,6 +4,7 @@
 
 #include "Pallix/src/Crypt.h"
 #include "Pallix/src/GbkText.h"
+#include "data/AppPaths.h"
 #include "data/CardList.h"
 #include "data/CardStoreConversions.h"
 #include "data/DataHelpers.h"
@@ -653,8 +654,10 @@ CardStoreSaveResult save2File(CCardFileHeader header, const CPersCardList& persL
             options.errorReport->ReportError(gbk::fromUtf8(e.what()));
     }
     // A failure is the moment a full disk matters most: what killed saves
-    // of this file left beside it goes too.
-    if (!result.ok() && result.code != SaveCode::RecordTooLarge) {
+    // of this file left beside it goes too. Only of the program's own files:
+    // beside an export's the user's own files may take any name.
+    if (!result.ok() && result.code != SaveCode::RecordTooLarge &&
+        isOwnWriteTarget(replaced.filename().string())) {
         const std::filesystem::path folder =
             replaced.has_parent_path() ? replaced.parent_path() : std::filesystem::path(".");
         removeStaleTemporaryFiles(folder, processStartTime(), replaced.filename().string());
@@ -714,7 +717,7 @@ int removeStaleSaveFiles(const std::filesystem::path& folder) {
 
 int removeStaleSaveFiles(const std::filesystem::path& folder,
                          std::chrono::system_clock::time_point startedAt) {
-    return removeStaleTemporaryFiles(folder, startedAt);
+    return removeStaleTemporaryFiles(folder, startedAt, isOwnWriteTarget);
 }
 
 CardStoreReadResult readFileData(CPersCardList& persList, CUnitCardList& unitList,

@@ -136,8 +136,9 @@ std::vector<ShortenedCard> shortenCardsToFitStore(CPersCardList& persList, CUnit
 std::string shortenedCardsNote(const std::vector<ShortenedCard>& names, const char* done);
 
 // Removes from the data folder the temporary files of saves that never
-// ended (the program was killed or crashed while saving): ours, and older
-// than the running instance (or than startedAt). Returns how many went.
+// ended (the program was killed or crashed while saving): those of the
+// program's own files (isOwnWriteTemporary), older than the running instance
+// (or than startedAt). Returns how many went.
 int removeStaleSaveFiles(const std::filesystem::path& folder);
 int removeStaleSaveFiles(const std::filesystem::path& folder,
                          std::chrono::system_clock::time_point startedAt);

@@ -26,7 +26,7 @@ constexpr size_t kValueBytes = 511;
 enum class KeyRule {
     Bool,    // anything but 0 is 1
     Range,   // outside lo..hi becomes fallback
-    AtLeast, // below lo becomes fallback
+    AtLeast, // below lo becomes fallback; above hi (when hi > lo) becomes hi
     PersTag, // not a personal field tag becomes 1
     UnitTag, // not a company field tag becomes 1
     Text,    // trimmed
@@ -57,8 +57,9 @@ GeneralKey rangeKey(const char* name, int CAppSettings::*field, int def, int lo,
                     int fallback) {
     return {name, KeyRule::Range, field, nullptr, def, lo, hi, fallback};
 }
-GeneralKey atLeastKey(const char* name, int CAppSettings::*field, int def, int lo, int fallback) {
-    return {name, KeyRule::AtLeast, field, nullptr, def, lo, 0, fallback};
+GeneralKey atLeastKey(const char* name, int CAppSettings::*field, int def, int lo, int fallback,
+                      int hi = 0) {
+    return {name, KeyRule::AtLeast, field, nullptr, def, lo, hi, fallback};
 }
 GeneralKey textKey(const char* name, std::string& (*field)(CAppSettings&),
                    KeyRule rule = KeyRule::Text, const char* def = "") {
@@ -74,7 +75,9 @@ const std::vector<GeneralKey>& generalKeys() {
         boolKey("IfPromptOnExit", &S::IfPromptOnExit, 1),
         rangeKey("UIFaceType", &S::UIFaceType, 0, 0, 2, 0),
         atLeastKey("Interval4CardStatusNew2Old", &S::Interval4CardStatusNew2Old, 3, 1, 3),
-        atLeastKey("Interval4AutoSave", &S::Interval4AutoSave, 15, 1, 15),
+        // A day at most, as the options page allows: the timer counts in
+        // milliseconds, and a larger number of minutes no longer fits.
+        atLeastKey("Interval4AutoSave", &S::Interval4AutoSave, 15, 1, 15, 1440),
         boolKey("IfShowWhenAutoSave", &S::IfShowWhenAutoSave, 1),
         boolKey("IfCreateShortcutLink2Desktop", &S::IfCreateShortcutLink2Desktop, 1),
         boolKey("IfCreateShortcutLink2Taskbar", &S::IfCreateShortcutLink2Taskbar, 1),
@@ -131,7 +134,8 @@ int applyRule(const GeneralKey& key, int value) {
     switch (key.rule) {
     case KeyRule::Bool: return value != 0 ? 1 : 0;
     case KeyRule::Range: return value < key.lo || value > key.hi ? key.fallback : value;
-    case KeyRule::AtLeast: return value < key.lo ? key.fallback : value;
+    case KeyRule::AtLeast:
+        return value < key.lo ? key.fallback : key.hi > key.lo && value > key.hi ? key.hi : value;
     case KeyRule::PersTag: return isOneOf(value, kPersTags) ? value : 1;
     case KeyRule::UnitTag: return isOneOf(value, kUnitTags) ? value : 1;
     default: return value;

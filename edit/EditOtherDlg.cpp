@@ -1,6 +1,7 @@
 #include "edit/EditOtherDlg.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/AppPaths.h"
 #include "data/DataHelpers.h"
 #include "data/PersCard.h"
 #include "data/RecordFields.h"
@@ -328,14 +329,19 @@ std::optional<std::string> CEditOtherPage::copyIntoFolder(const std::string& fil
     if (!folder.empty())
         privatefiles::makeFolder(folder, ec);
     // A link in the folder counts as taken, so a copy never writes through it.
+    // So does the name of a temporary file of the program's own writes, which
+    // a start would sweep away when the folder is the data folder itself.
     const auto taken = [&](const std::string& candidate) {
         std::error_code e;
-        return fs::symlink_status(folder / panepaths::pathFromGbk(candidate), e).type() !=
-               fs::file_type::not_found;
+        const fs::path path = folder / panepaths::pathFromGbk(candidate);
+        return isOwnWriteTemporary(path.filename().string()) ||
+               fs::symlink_status(path, e).type() != fs::file_type::not_found;
     };
     const bool named = !folder.empty() && panepaths::isPlainName(name);
     std::string stored = named ? attachmentCopyName(name, getDateText(4), taken) : "";
-    if (!stored.empty() && !panepaths::isPlainName(stored))
+    if (!stored.empty() &&
+        (!panepaths::isPlainName(stored) ||
+         isOwnWriteTemporary(panepaths::pathFromGbk(stored).filename().string())))
         stored.clear();
     const fs::path source = real ? *real : panepaths::pathFromGbk(file);
     const fs::path target = folder / panepaths::pathFromGbk(stored.empty() ? name : stored);

@@ -35,6 +35,9 @@ struct FrameHost {
     std::function<void()> beforeClose;
     // The desktop session ends: save what the exit would save.
     std::function<void()> saveAtSessionEnd;
+    // A termination request closed the frame: the program ends, also when
+    // the frame was hidden (its close then ends no event loop).
+    std::function<void()> endProgram;
     std::function<void()> about;
     // File > Print set-up: the application's page set-up.
     std::function<void()> printSetup;

@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
@@ -1222,28 +1223,33 @@ bool CMainFrame::closeRule() {
                               "谢谢使用[Velmoran]:", msgbox::Icon::Question,
                               msgbox::Buttons::OkCancel, msgbox::IdOk, this) == msgbox::IdOk;
     };
+    // A termination request closes the question: that is no answer, and
+    // the forced close that follows does the exit.
+    auto confirmed = [&] { return confirm() && !m_shutdownPending; };
     if (m_forceExit)
         return true;
     if (m_settings.exitRequest == 1 || m_settings.exitRequest == 2) {
         m_settings.exitRequest = 0;
-        return confirm();
+        return confirmed();
     }
     switch (m_settings.operateOnClose) {
     case 2: hideToTray(); return false;
-    case 1: return confirm();
+    case 1: return confirmed();
     default: break;
     }
     int answer = showMessageBox(
         "为方便使用,以后执行本操作时,系统将直接执行以下一项功能,请选择?(Y/N):\n1-最小化功能(Y).\n2-"
         "退出系统(N).",
         "请选择", msgbox::Icon::Question, msgbox::Buttons::YesNo, msgbox::IdYes, this);
+    if (m_shutdownPending)
+        return false;
     if (answer == msgbox::IdYes) {
         m_settings.operateOnClose = 2;
         hideToTray();
         return false;
     }
     m_settings.operateOnClose = 1;
-    return confirm();
+    return confirmed();
 }
 
 void CMainFrame::writeSearchHistory() {
@@ -1277,7 +1283,10 @@ void CMainFrame::saveFolders(bool cardsRewritten, unsigned sections) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!closeRule()) {
+    m_inClose = true;
+    const bool closing = closeRule();
+    m_inClose = false;
+    if (!closing) {
         event->ignore();
         return;
     }
@@ -1294,6 +1303,35 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::closeForShutdown() {
+    if (m_shutdownPending)
+        return;
+    m_shutdownPending = true;
+    m_shutdownTurns = 0;
+    finishShutdown();
+}
+
+void CMainFrame::finishShutdown() {
+    // A dialog runs its own event loop inside a handler of ours (the exit
+    // question inside the close rule): closing the frame from there does
+    // nothing, and the dialog's answer would still be awaited. So the
+    // dialogs go first, one a turn, and the frame closes once the handlers
+    // have returned. One that will not go is left to the end of the loops.
+    constexpr int kTurns = 300; // of 10 ms: three seconds
+    QWidget* open = QApplication::activePopupWidget();
+    if (!open)
+        open = QApplication::activeModalWidget();
+    if ((open || m_inClose) && m_shutdownTurns++ < kTurns) {
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else if (open)
+            open->close();
+        QTimer::singleShot(10, this, [this] { finishShutdown(); });
+        return;
+    }
     m_forceExit = true;
-    close();
+    const bool closed = close();
+    m_forceExit = false;
+    m_shutdownPending = false;
+    if (closed && m_host->endProgram)
+        m_host->endProgram();
 }

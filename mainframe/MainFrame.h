@@ -108,7 +108,10 @@ public:
     }
     bool isBusy() const { return m_busyDepth > 0; }
 
-    // Ends the program as File > Exit would, without questions (SIGTERM).
+    // Ends the program as File > Exit would, without questions (SIGTERM),
+    // whatever is open: the dialogs over the frame are closed first (as by
+    // Esc, their questions unanswered), and a frame hidden in the tray ends
+    // too. Until the frame closes, the close rule stays as it was.
     void closeForShutdown();
     // The bars have no menu listing them: the command toolbar is never
     // shown, and the bars are shown or hidden from the View menu only.
@@ -116,6 +119,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void finishShutdown();
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -203,6 +207,10 @@ private:
     bool m_waitingPosted = false;
     int m_theme = ID_THEME_STUDIO2010;
     bool m_forceExit = false;
+    // A termination request is being carried out (closeForShutdown).
+    bool m_shutdownPending = false;
+    int m_shutdownTurns = 0;
+    bool m_inClose = false;
     bool m_savedPlacement = false;
     std::vector<std::pair<std::string, std::string>> m_balloons;
 };

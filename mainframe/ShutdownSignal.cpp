@@ -8,6 +8,7 @@
 
 namespace {
 int pipeFds[2] = {-1, -1};
+std::function<void()> g_onTerminate;
 
 void onSignal(int) {
     char byte = 1;
@@ -16,15 +17,16 @@ void onSignal(int) {
 } // namespace
 
 void installTerminationHandler(std::function<void()> onTerminate) {
+    g_onTerminate = std::move(onTerminate);
     if (pipeFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, pipeFds) != 0)
         return;
     auto* notifier = new QSocketNotifier(pipeFds[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [onTerminate = std::move(onTerminate)] {
-                         char byte;
-                         [[maybe_unused]] ssize_t n = ::read(pipeFds[1], &byte, 1);
-                         onTerminate();
-                     });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte;
+        [[maybe_unused]] ssize_t n = ::read(pipeFds[1], &byte, 1);
+        if (g_onTerminate)
+            g_onTerminate();
+    });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

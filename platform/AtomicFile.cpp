@@ -187,6 +187,12 @@ bool AtomicFile::isTemporaryName(std::string_view fileName, std::string_view tar
     return isTemporaryNameWith(fileName, targetName, kTempMarker);
 }
 
+std::optional<std::string_view> AtomicFile::targetOfTemporary(std::string_view fileName) {
+    if (!isTemporaryNameWith(fileName, {}, kTempMarker))
+        return std::nullopt;
+    return fileName.substr(0, fileName.size() - kTempMarker.size() - kTempSuffixLength);
+}
+
 bool isTemporaryNameWith(std::string_view fileName, std::string_view targetName,
                          std::string_view marker) {
     const std::size_t tail = marker.size() + kTempSuffixLength;
@@ -213,17 +219,17 @@ bool renameWholeFile(const fs::path& from, const fs::path& to, std::error_code& 
     return true;
 }
 
-int removeStaleTemporaryFiles(const fs::path& folder,
-                              std::chrono::system_clock::time_point olderThan,
-                              std::string_view targetName, std::string_view marker) {
+namespace {
+
+int removeStaleFiles(const fs::path& folder, std::chrono::system_clock::time_point olderThan,
+                     const std::function<bool(std::string_view)>& isOurs) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
     const int dirFd = ::dirfd(dir);
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!isTemporaryNameWith(name, targetName, marker))
+        if (!isOurs(entry->d_name))
             continue;
         struct stat info {};
         // Only plain files of ours: never follow a link out of the folder.
@@ -241,6 +247,25 @@ int removeStaleTemporaryFiles(const fs::path& folder,
     }
     ::closedir(dir);
     return removed;
+}
+
+} // namespace
+
+int removeStaleTemporaryFiles(const fs::path& folder,
+                              std::chrono::system_clock::time_point olderThan,
+                              std::string_view targetName, std::string_view marker) {
+    return removeStaleFiles(folder, olderThan, [&](std::string_view name) {
+        return isTemporaryNameWith(name, targetName, marker);
+    });
+}
+
+int removeStaleTemporaryFiles(const fs::path& folder,
+                              std::chrono::system_clock::time_point olderThan,
+                              const std::function<bool(std::string_view)>& ownTarget) {
+    return removeStaleFiles(folder, olderThan, [&](std::string_view name) {
+        const std::optional<std::string_view> target = AtomicFile::targetOfTemporary(name);
+        return target && ownTarget(*target);
+    });
 }
 
 std::chrono::system_clock::time_point processStartTime() {

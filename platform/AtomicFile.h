@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -58,6 +60,9 @@ public:
     static std::string temporaryPattern(std::string_view targetName);
     // Whether fileName is one of ours; with targetName, one for that target.
     static bool isTemporaryName(std::string_view fileName, std::string_view targetName = {});
+    // The target name (its first bytes, for a long one) a temporary name of
+    // ours stands beside; none when fileName has not that shape.
+    static std::optional<std::string_view> targetOfTemporary(std::string_view fileName);
 
 private:
     bool fail(Step step, int error);
@@ -92,6 +97,12 @@ bool isTemporaryNameWith(std::string_view fileName, std::string_view targetName,
 int removeStaleTemporaryFiles(const std::filesystem::path& folder,
                               std::chrono::system_clock::time_point olderThan,
                               std::string_view targetName = {}, std::string_view marker = ".tmp-");
+
+// The same for the temporary files of the targets ownTarget names: those of
+// files this program writes, where the folder holds the user's files too.
+int removeStaleTemporaryFiles(const std::filesystem::path& folder,
+                              std::chrono::system_clock::time_point olderThan,
+                              const std::function<bool(std::string_view)>& ownTarget);
 
 // When this process started. Temporary files older than that cannot belong
 // to a replacement still under way in it; the time is rounded down, so it

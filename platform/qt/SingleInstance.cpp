@@ -1,17 +1,24 @@
 #include "platform/qt/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,6 +32,29 @@ fs::path lockPath(const fs::path& dataFolder) {
 }
 
 } // namespace
+
+// A lock file held open with the kernel's lock on it. It is removed while
+// still held, so a start that opened it a moment before finds it gone when
+// it gets the lock, and makes its own.
+class HeldLockFile {
+public:
+    HeldLockFile(int fd, fs::path path, const struct stat& opened)
+        : m_fd(fd), m_path(std::move(path)), m_dev(opened.st_dev), m_ino(opened.st_ino) {}
+    ~HeldLockFile() {
+        struct stat named {};
+        if (::lstat(m_path.c_str(), &named) == 0 && named.st_dev == m_dev && named.st_ino == m_ino)
+            ::unlink(m_path.c_str());
+        ::close(m_fd);
+    }
+    HeldLockFile(const HeldLockFile&) = delete;
+    HeldLockFile& operator=(const HeldLockFile&) = delete;
+
+private:
+    int m_fd;
+    fs::path m_path;
+    dev_t m_dev;
+    ino_t m_ino;
+};
 
 CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {
 }
@@ -49,28 +79,127 @@ fs::path CSingleInstance::userLockPath() {
            "Halvex" / "velmoran.instance.lock";
 }
 
-bool CSingleInstance::takeLock(const fs::path& file, std::unique_ptr<QLockFile>& lock) {
-    // QLockFile reads a lock that is there to learn whether it is stale; a
-    // lock file it must not open counts as one that cannot be made.
-    if (const RegularFileStatus status = checkBeforeOpen(file, kMaxLockBytes);
-        status != RegularFileStatus::Ok) {
-        m_refusedLocks.push_back({file, status});
-        lock.reset();
-        return false;
+namespace {
+
+// Who holds the lock, for a person who looks and in the lines Qt's lock
+// files hold: an older build of this program that reads it sees a live
+// holder.
+std::string lockFileText() {
+    return std::to_string(::getpid()) + "\n" +
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString() + "\n" +
+           QSysInfo::machineHostName().toStdString() + "\n";
+}
+
+bool writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
     }
-    lock = std::make_unique<QLockFile>(QString::fromStdString(file.string()));
-    lock->setStaleLockTime(0); // a lock is stale only when its process is gone
-    return lock->tryLock(0);
+    return ::fsync(fd) == 0;
+}
+
+} // namespace
+
+CSingleInstance::Take CSingleInstance::takeLock(const fs::path& file,
+                                                std::unique_ptr<HeldLockFile>& lock, int& error) {
+    lock.reset();
+    error = 0;
+    // Each turn ends in a decision, unless the file changed under us (a
+    // holder that ended removed it, a link was replaced): then once more.
+    for (int turn = 0; turn < 8; ++turn) {
+        struct stat there {};
+        const bool exists = ::lstat(file.c_str(), &there) == 0;
+        // A file that is no lock (a FIFO would be waited on for good, a
+        // device read without end) is never opened, and stays as it is.
+        if (exists) {
+            if (const RegularFileStatus status = checkBeforeOpen(file, kMaxLockBytes);
+                status != RegularFileStatus::Ok) {
+                m_refusedLocks.push_back({file, status});
+                return Take::CannotHold;
+            }
+        }
+        // A link in the lock's place is no lock of ours: ours takes its
+        // place, and the file it leads to is never written.
+        if (exists && S_ISLNK(there.st_mode)) {
+            if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+                error = errno;
+                return Take::CannotHold;
+            }
+            continue;
+        }
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+        // Another user's lock in a shared data folder: read access is
+        // enough to learn whether its holder lives.
+        if (fd < 0 && errno == EACCES && exists)
+            fd = ::open(file.c_str(), O_RDONLY | kFlags);
+        if (fd < 0) {
+            if (errno == ELOOP)
+                continue;
+            error = errno;
+            return Take::CannotHold;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            if (e == EWOULDBLOCK)
+                return Take::HeldByOther;
+            error = e;
+            return Take::CannotHold;
+        }
+        // Only the file under the name counts: the one opened may have been
+        // removed by its holder before the lock came.
+        struct stat named {};
+        if (::lstat(file.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+            named.st_ino != opened.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        auto held = std::make_unique<HeldLockFile>(fd, file, opened);
+        if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR) {
+            // A folder that cannot take these few bytes (a full disk) holds no
+            // lock of ours: the stand-in is sure to hold one.
+            if (::ftruncate(fd, 0) != 0 || !writeAll(fd, lockFileText())) {
+                error = errno != 0 ? errno : EIO;
+                return Take::CannotHold;
+            }
+        }
+        lock = std::move(held);
+        return Take::Taken;
+    }
+    error = EAGAIN;
+    return Take::CannotHold;
+}
+
+fs::path CSingleInstance::standInFolder() {
+    const auto privateFolder = [](const fs::path& folder) {
+        struct stat info {};
+        return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+               info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    };
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime == '/' && privateFolder(runtime))
+        return runtime;
+    const fs::path own = fs::path(QFile::encodeName(QDir::tempPath()).toStdString()) /
+                         ("velmoran-" + std::to_string(::geteuid()));
+    ::mkdir(own.c_str(), 0700);
+    return privateFolder(own) ? own : fs::path();
 }
 
 namespace {
 
-bool heldByOther(const std::unique_ptr<QLockFile>& lock) {
-    return lock && lock->error() == QLockFile::LockFailedError;
-}
-
-fs::path tempLockPath(const QString& name) {
-    return fs::path(QDir::tempPath().toStdString()) / (name + ".lock").toStdString();
+fs::path standInLockPath(const QString& name) {
+    const fs::path folder = CSingleInstance::standInFolder();
+    return folder.empty() ? fs::path() : folder / (name + ".lock").toStdString();
 }
 
 } // namespace
@@ -84,38 +213,43 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
 
     // Any second start of the user's is refused, whatever data folder it
     // names. A profile folder that cannot take the lock has one in the
-    // temporary folder stand for it; without either, the data folder's lock
+    // stand-in folder stand for it; without either, the data folder's lock
     // still keeps its store to one writer.
     const fs::path userFile = userLockPath();
     fs::create_directories(userFile.parent_path(), ec);
     const QString userName = serverName(userFile);
-    std::unique_ptr<QLockFile> userLock;
-    bool userLocked = takeLock(userFile, userLock);
-    if (!userLocked && !heldByOther(userLock))
-        userLocked = takeLock(tempLockPath(userName), userLock);
-    if (!userLocked && heldByOther(userLock)) {
+    std::unique_ptr<HeldLockFile> userLock;
+    int error = 0;
+    Take user = takeLock(userFile, userLock, error);
+    if (user == Take::CannotHold) {
+        if (const fs::path standIn = standInLockPath(userName); !standIn.empty())
+            user = takeLock(standIn, userLock, error);
+    }
+    if (user == Take::HeldByOther) {
         m_otherName = userName;
     } else {
         const QString name = serverName(dataFolder);
-        std::unique_ptr<QLockFile> lock;
-        bool locked = takeLock(lockPath(dataFolder), lock);
-        if (!locked && !heldByOther(lock)) {
-            // Only an existing lock means another instance. A folder that
+        std::unique_ptr<HeldLockFile> lock;
+        const size_t refusedBefore = m_refusedLocks.size();
+        Take taken = takeLock(lockPath(dataFolder), lock, error);
+        if (taken == Take::CannotHold) {
+            // Only a live holder means another instance. A folder that
             // cannot hold the file (full, read-only, not ours) keeps its
             // reason for the user, and a lock named after the folder in the
-            // temporary folder stands for it, so one instance still runs.
-            if (lock) {
+            // stand-in folder stands for it, so one instance still runs.
+            if (m_refusedLocks.size() == refusedBefore) {
                 m_folderError = folderWriteError(dataFolder);
                 if (m_folderError == 0)
-                    m_folderError = lock->error() == QLockFile::PermissionError ? EACCES : EIO;
+                    m_folderError = error != 0 ? error : EIO;
             }
-            locked = takeLock(tempLockPath(name), lock);
-            if (!locked && !heldByOther(lock))
+            const fs::path standIn = standInLockPath(name);
+            taken = standIn.empty() ? Take::CannotHold : takeLock(standIn, lock, error);
+            if (taken == Take::CannotHold)
                 return Result::Failed;
         }
-        if (locked) {
+        if (taken == Take::Taken) {
             m_lock = std::move(lock);
-            if (userLocked)
+            if (user == Take::Taken)
                 m_userLock = std::move(userLock);
             m_lockedAt = std::chrono::system_clock::now();
             if (m_userLock)

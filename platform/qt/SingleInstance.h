@@ -2,7 +2,10 @@
 // One running instance per user, whatever its data folder: a lock file beside
 // the user's profile, one in the data folder (a folder shared between users
 // has one writer of its store), and local servers through which a second
-// start learns what the first shows and asks it to come forward.
+// start learns what the first shows and asks it to come forward. A lock is
+// held as the kernel's lock on the open file, which ends with its process:
+// whatever a lock file holds (nothing after a power cut, another host's name,
+// a half-written line), no live holder means it is taken over.
 #include "platform/RegularFile.h"
 
 #include <QObject>
@@ -13,7 +16,7 @@
 #include <vector>
 
 class QLocalServer;
-class QLockFile;
+class HeldLockFile;
 
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -34,7 +37,8 @@ public:
     // HeldByOther, otherStage() tells what that process shows; it has not
     // been asked to come forward yet (askOtherForward). A folder that cannot take the lock file
     // (a full disk, no permission, read-only media) is no other instance: a
-    // lock in the temporary folder stands for it, and folderError() keeps why
+    // lock in the user's own runtime folder (standInFolder) stands for it,
+    // and folderError() keeps why
     // the data folder refused (an errno value, 0 when it did not).
     Result tryAcquire(const std::filesystem::path& dataFolder);
     // True when this process now holds the folder.
@@ -44,9 +48,11 @@ public:
     int folderError() const { return m_folderError; }
 
     // A lock file that is there but is no regular file (a FIFO, a device) or
-    // far larger than a lock is never opened: Qt would wait on it for good.
-    // The data folder's lock is then stood in for as above; one in the
-    // temporary folder too means Failed. Each one refused, with why.
+    // far larger than a lock is never opened: a FIFO would be waited on for
+    // good. The data folder's lock is then stood in for as above; one in the
+    // stand-in folder too means Failed. Each one refused, with why. A lock
+    // that is a link to a regular file is replaced by a lock file of ours;
+    // the file it led to stays as it was.
     struct RefusedLock {
         std::filesystem::path file;
         RegularFileStatus status;
@@ -66,19 +72,27 @@ public:
     static QString serverName(const std::filesystem::path& dataFolder);
     // The lock that stands for the user's running instance.
     static std::filesystem::path userLockPath();
+    // Where the locks stand that a folder could not hold: the user's runtime
+    // folder, else a folder of the user's own in the temporary folder (made
+    // 0700). Never the shared temporary folder itself, where another user
+    // could make the file first. Empty when no such folder is to be had
+    // (one of that name that is a link, another's, or open to others).
+    static std::filesystem::path standInFolder();
 
 signals:
     void raiseRequested();
 
 private:
     void answer(QLocalServer* server);
-    bool takeLock(const std::filesystem::path& file, std::unique_ptr<QLockFile>& lock);
+    enum class Take { Taken, HeldByOther, CannotHold };
+    Take takeLock(const std::filesystem::path& file, std::unique_ptr<HeldLockFile>& lock,
+                  int& error);
     // Sends line to the instance that listens as name; its answer, if any.
     static QByteArray ask(const QString& name, const QByteArray& line);
     void listen(const QString& name);
 
-    std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLockFile> m_userLock;
+    std::unique_ptr<HeldLockFile> m_lock;
+    std::unique_ptr<HeldLockFile> m_userLock;
     QString m_otherName; // the server of the instance that holds us off
     Stage m_stage = Stage::Login;
     Stage m_otherStage = Stage::Main;

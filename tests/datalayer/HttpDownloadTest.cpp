@@ -1,6 +1,7 @@
 #include "data/DataHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/GbkPath.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +310,7 @@ TEST_F(HttpDownloadTest, BodyTricklingBelowTheMinimumRateIsGivenUp) {
                                       kMaxDownloadBytes, limits));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(2500)) << "a slow start is not given up at once";
-    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_LT(took, scaledLimit(std::chrono::seconds(30)));
     EXPECT_EQ(0u, error.find("软件运行发生异常(")) << error;
     EXPECT_EQ("old contents", readTarget());
     EXPECT_EQ(1u, entries());

@@ -181,7 +181,7 @@ TEST_F(SettingsTest, ListSectionsReadOnlyWhatIsThereAndCapTheSearchHistory) {
     CSettingsStore store;
     const auto start = std::chrono::steady_clock::now();
     load(store);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+    EXPECT_LT(std::chrono::steady_clock::now() - start, scaledLimit(std::chrono::seconds(5)))
         << "a damaged count must not hold start-up";
     const Items& history = store.list(VL::FindTextList).items;
     ASSERT_EQ(history.size(), 50u);
@@ -192,6 +192,23 @@ TEST_F(SettingsTest, ListSectionsReadOnlyWhatIsThereAndCapTheSearchHistory) {
     EXPECT_EQ(store.list(VL::PersMyClass).items, (Items{"only"}));
     EXPECT_EQ(store.list(VL::PersInterest).items, (Items{"读书", "旅行"}))
         << "keys missing below the count are skipped, not the ones after them";
+}
+
+TEST_F(SettingsTest, AnAutoSaveIntervalIsBoundedToADayWhenRead) {
+    // Minutes times 60,000 milliseconds overflowed the timer's int: 40000
+    // stopped the auto-save, 71583 rewrote the store every 13 seconds.
+    const struct {
+        const char* stored;
+        int loaded;
+    } cases[] = {{"40000", 1440}, {"71583", 1440}, {"2147483647", 1440},
+                 {"1441", 1440},  {"1440", 1440},  {"1", 1},
+                 {"0", 15},       {"-5", 15}};
+    for (const auto& c : cases) {
+        writeFile(ini(), {"[General]", std::string("Interval4AutoSave=") + c.stored});
+        CSettingsStore store;
+        load(store);
+        EXPECT_EQ(store.settings.Interval4AutoSave, c.loaded) << c.stored;
+    }
 }
 
 TEST_F(SettingsTest, AnAnnouncedCountOfABillionReadsOnlyTheKeysThere) {

@@ -19,6 +19,7 @@
 #include "res/ResStrings.h"
 #include "tests/gui/PaintPhoto.h"
 #include "tests/gui/RecordedOpens.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/GbkEdgeTexts.h"
 #include "tests/support/NumberTable.h"
 #include "tests/support/RewriteInPlace.h"
@@ -2094,7 +2095,7 @@ TEST_F(AttachmentFiles, PhotoIsReadOffTheWindowThreadForTheLatestCardOnly) {
     QApplication::processEvents();
     EXPECT_LT(held.elapsed(), 2000) << "the window waited for the read";
     EXPECT_TRUE(answered);
-    ASSERT_TRUE(entered.try_acquire_for(std::chrono::seconds(5)));
+    ASSERT_TRUE(entered.try_acquire_for(scaledLimit(std::chrono::seconds(5))));
     EXPECT_TRUE(view.isReading());
     EXPECT_FALSE(view.isShown());
     EXPECT_EQ(QColor(waiting.pixel(50, 50)), QColor(250, 240, 230));

@@ -91,6 +91,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -290,8 +291,11 @@ TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
             fs::last_write_time(dir / name, hourAgo);
             stale.push_back(dir / name);
         }
-        // Not ours, or a write of this run that may still be under way.
-        for (const char* name : {"notes.tmp-12", "photo.jpg"}) {
+        // Not ours, or a write of this run that may still be under way. The
+        // user's own files may have the shape of a temporary name: an
+        // attachment is copied under its own name.
+        for (const char* name :
+             {"notes.tmp-12", "photo.jpg", "notes.tmp-abc123", "face.tmp-Zq9x01"}) {
             std::ofstream(dir / name) << "the user's";
             fs::last_write_time(dir / name, hourAgo);
             kept.push_back(dir / name);
@@ -741,6 +745,121 @@ TEST_F(MainAppTest, AStoreThatIsAPipeIsMovedAsideAtTheFirstSave) {
         EXPECT_EQ(call.text.find("save2File"), std::string::npos) << call.text;
 }
 
+namespace {
+
+// Runs the program as main() does, event loop and exit included. Once the
+// frame shows, act runs on it (from a timer, as a user's click comes); a
+// loop that has not ended after twenty seconds is ended here. True when the
+// program ended by itself.
+bool runToTheEnd(CountingApp& app, const std::function<void(CMainFrame&)>& act) {
+    bool acted = false;
+    bool cutShort = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* frame = qobject_cast<CMainFrame*>(app.MainWindow());
+        if (acted || !frame || !frame->isVisible())
+            return;
+        acted = true;
+        act(*frame);
+    });
+    poll.start();
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(static_cast<int>(scaledLimit(std::chrono::milliseconds(20000)).count()));
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        cutShort = true;
+        QCoreApplication::exit(1);
+    });
+    limit.start();
+    app.Run();
+    EXPECT_TRUE(acted);
+    return !cutShort;
+}
+
+// Sends the program SIGTERM, as a logout or a shutdown does, once a modal
+// dialog of class T is open.
+template <class T>
+class TerminateWhenOpen {
+public:
+    TerminateWhenOpen() {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_sent || !qobject_cast<T*>(QApplication::activeModalWidget()))
+                return;
+            m_sent = true;
+            ::raise(SIGTERM);
+        });
+        m_timer.start();
+    }
+    bool sent() const { return m_sent; }
+
+private:
+    QTimer m_timer;
+    bool m_sent = false;
+};
+
+} // namespace
+
+// SIGTERM while "谢谢使用[Velmoran]:" asks: the program once stayed, unsaved,
+// and its next close box exited without its question.
+TEST_F(MainAppTest, ATerminationWhileTheExitQuestionIsOpenSavesAndEnds) {
+    Deadline deadline(120);
+    ScriptedMessageBoxes boxes;
+    CountingApp app;
+    TerminateWhenOpen<CExitDlg> terminate;
+    EXPECT_TRUE(runToTheEnd(app, [](CMainFrame& frame) { triggerAction(frame, ID_APP_EXIT); }))
+        << "the program ran on after SIGTERM";
+    EXPECT_TRUE(terminate.sent());
+    EXPECT_EQ(app.storeSaved, 1);
+    EXPECT_EQ(app.settingsSaved, 1);
+    ASSERT_NE(app.MainWindow(), nullptr);
+    EXPECT_FALSE(app.MainWindow()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// SIGTERM to a program hidden in the notification area: a hidden window's
+// close once ended no event loop, and the SIGKILL that follows at a shutdown
+// lost every change since the last save.
+TEST_F(MainAppTest, ATerminationEndsAProgramHiddenInTheTray) {
+    Deadline deadline(120);
+    ScriptedMessageBoxes boxes;
+    CountingApp app;
+    int windowState = 0;
+    EXPECT_TRUE(runToTheEnd(app, [&](CMainFrame& frame) {
+        frame.setTrayAvailable(true);
+        triggerAction(frame, ID_TRAY_HIDE_WINDOW);
+        windowState = frame.frameSettings().windowState;
+        ::raise(SIGTERM);
+    })) << "the program ran on after SIGTERM";
+    EXPECT_EQ(windowState, 1);
+    EXPECT_EQ(app.storeSaved, 1);
+    EXPECT_EQ(app.settingsSaved, 1);
+}
+
+// SIGTERM while the close box asks what it is to do from now on: no answer
+// was given, so the choice stays unmade for the next start.
+TEST_F(MainAppTest, ATerminationLeavesTheCloseBoxQuestionUnanswered) {
+    Deadline deadline(120);
+    std::vector<std::string> asked;
+    const msgbox::Responder previous = msgbox::setResponder([&](const msgbox::Call& call) {
+        asked.push_back(call.caption);
+        if (call.caption == "请选择") {
+            // The termination comes while the box waits for the user.
+            ::raise(SIGTERM);
+            QCoreApplication::processEvents();
+        }
+        return msgbox::IdNo;
+    });
+    CountingApp app;
+    EXPECT_TRUE(runToTheEnd(app, [](CMainFrame& frame) { frame.close(); }))
+        << "the program ran on after SIGTERM";
+    msgbox::setResponder(previous);
+    EXPECT_EQ(asked, std::vector<std::string>{"请选择"});
+    EXPECT_EQ(app.session().settings().OperateOnClose, 0);
+    EXPECT_EQ(app.storeSaved, 1);
+}
+
 TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
     QTemporaryDir dir;
     const fs::path folder(dir.path().toStdString());
@@ -753,6 +872,125 @@ TEST(SingleInstanceTest, LockLeftByAProcessThatDiedIsTakenOver) {
     EXPECT_TRUE(first.acquire(folder));
     CSingleInstance second;
     EXPECT_FALSE(second.acquire(folder));
+}
+
+// What a power cut, another host or another program can leave where a lock
+// belongs: none names a live instance on this machine, and each once kept
+// every start away ("Velmoran已处于运行状态") until a hidden file was deleted.
+TEST(SingleInstanceTest, ALockNamingNoLiveProgramHereIsTakenOver) {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    const std::string here = QSysInfo::machineHostName().toStdString();
+    const struct {
+        const char* name;
+        std::string text;
+    } contents[] = {
+        {"empty", ""},
+        {"other text", "not a lock\n"},
+        {"half a line", "12"},
+        {"another host, a process gone", "2147483646\nvelmoran\nelsewhere.example\n"},
+        {"another host, a live number",
+         std::to_string(::getpid()) + "\nvelmoran\nelsewhere.example\n"},
+        {"this host, a process gone", "2147483646\nvelmoran\n" + here + "\n"},
+    };
+    for (const fs::path& lock : {CSingleInstance::userLockPath(), folder / ".velmoran.lock"})
+        for (const auto& c : contents) {
+            SCOPED_TRACE(lock.string() + ": " + c.name);
+            fs::create_directories(lock.parent_path());
+            std::ofstream(lock, std::ios::binary | std::ios::trunc) << c.text;
+            {
+                CSingleInstance first;
+                ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
+                EXPECT_TRUE(first.refusedLocks().empty());
+                // Beside a live instance a start is still refused.
+                CSingleInstance second;
+                EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+            }
+            CSingleInstance again;
+            EXPECT_EQ(again.tryAcquire(folder), CSingleInstance::Result::Acquired);
+        }
+}
+
+// A lock that is a link to a file of other text: the start takes the lock's
+// place with its own, and the file the link led to is left as it was.
+TEST(SingleInstanceTest, ALockThatIsALinkIsReplacedAndWhatItLedToIsKept) {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    const fs::path other = folder / "other.txt";
+    std::ofstream(other, std::ios::binary) << "someone's text\n";
+    for (const fs::path& lock : {CSingleInstance::userLockPath(), folder / ".velmoran.lock"}) {
+        SCOPED_TRACE(lock.string());
+        fs::create_directories(lock.parent_path());
+        fs::remove(lock);
+        fs::create_symlink(other, lock);
+        CSingleInstance first;
+        ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
+        EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
+        CSingleInstance second;
+        EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+    }
+    std::ifstream in(other, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's text\n");
+}
+
+// When the profile folder cannot hold the lock, the lock standing for it is
+// made in a folder of the user's own, not in the shared temporary folder
+// where another user could have made it first.
+TEST(SingleInstanceTest, AStandInLockLiesInAFolderOfTheUsersOwn) {
+    QTemporaryDir tmp;
+    const fs::path shared(tmp.path().toStdString());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    qunsetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir data;
+    const fs::path userLock = CSingleInstance::userLockPath();
+    fs::create_directories(userLock.parent_path());
+    fs::remove(userLock);
+    ASSERT_EQ(::mkfifo(userLock.c_str(), 0600), 0); // no lock can be held there
+    const fs::path own = shared / ("velmoran-" + std::to_string(::geteuid()));
+    {
+        CSingleInstance first;
+        ASSERT_EQ(first.tryAcquire(fs::path(data.path().toStdString())),
+                  CSingleInstance::Result::Acquired);
+        std::vector<fs::path> inShared, inOwn;
+        for (const auto& e : fs::directory_iterator(shared))
+            if (e.path().extension() == ".lock")
+                inShared.push_back(e.path());
+        EXPECT_TRUE(inShared.empty()) << inShared.front();
+        ASSERT_TRUE(fs::is_directory(own));
+        struct stat info {};
+        ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        for (const auto& e : fs::directory_iterator(own))
+            inOwn.push_back(e.path());
+        EXPECT_EQ(inOwn.size(), 1u);
+        CSingleInstance second;
+        EXPECT_EQ(second.tryAcquire(fs::path(data.path().toStdString())),
+                  CSingleInstance::Result::HeldByOther);
+    }
+    // A folder of that name open to others is not taken for one of ours.
+    fs::permissions(own, fs::perms::all);
+    EXPECT_EQ(CSingleInstance::standInFolder(), fs::path());
+    fs::remove_all(own);
+    fs::create_symlink(shared, own);
+    EXPECT_EQ(CSingleInstance::standInFolder(), fs::path());
+    fs::remove(own);
+    EXPECT_EQ(CSingleInstance::standInFolder(), own);
+    // The user's runtime folder comes first when it is the user's alone.
+    QTemporaryDir runtime;
+    fs::permissions(fs::path(runtime.path().toStdString()), fs::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    EXPECT_EQ(CSingleInstance::standInFolder(), fs::path(runtime.path().toStdString()));
+    fs::remove(userLock);
+    qputenv("TMPDIR", oldTmp);
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 // A folder that cannot take the lock file is no other instance: on a full

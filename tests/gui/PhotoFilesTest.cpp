@@ -19,6 +19,7 @@
 #include "res/resource.h"
 #include "tests/gui/FileDialogPick.h"
 #include "tests/gui/PaintPhoto.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/RewriteInPlace.h"
 
 #include <QApplication>
@@ -818,7 +819,7 @@ TEST(PhotoFilesTest, TheSheetOpensWhileTheStoredPhotoIsRead) {
     QSignalSpy read(&page, &CPersEditNamecardDlg::photoRead);
     ScriptedMessageBoxes boxes;
     sheet.show();
-    ASSERT_TRUE(entered.try_acquire_for(std::chrono::seconds(5)))
+    ASSERT_TRUE(entered.try_acquire_for(scaledLimit(std::chrono::seconds(5))))
         << "the stored photo was not read on a thread of its own";
     // Whatever fails below, the held read goes on before the sheet waits for it.
     const struct Release {
