@@ -13,8 +13,8 @@ constexpr off_t kMaxKeptBytes = off_t{256} << 20;
 
 bool writeAll(int fd, std::string_view bytes) {
     for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(done));
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
