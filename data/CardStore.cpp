@@ -12,6 +12,7 @@
 #include "data/StoreKeys.h"
 #include "data/StoreWorkers.h"
 #include "platform/AtomicFile.h"
+#include "platform/InPlaceFile.h"
 
 #include <openssl/rand.h>
 
@@ -587,17 +588,36 @@ CardStoreSaveResult writeStore(const CCardFileHeader& header, const CPersCardLis
 
     AtomicFile file(path);
     replaced = file.target();
-    auto failed = [&file, &options, &path](SaveCode code) {
-        CardStoreSaveResult result(code, file.errorText());
-        result.systemError = file.error();
+    // An exchange file the user may write in a folder that takes no new
+    // file: its bytes are gathered and written over it in place at the end.
+    std::optional<InPlaceFile> inPlace;
+    std::string content;
+    if (options.inPlaceWhenNoTemporary && needsInPlaceWrite(file, path)) {
+        inPlace.emplace(path);
+        if (!inPlace->isOpen())
+            inPlace.reset();
+    }
+    const auto put = [&](const void* data, size_t size) {
+        if (!inPlace)
+            return file.write(data, size);
+        content.append(static_cast<const char*>(data), size);
+        return true;
+    };
+    auto failed = [&file, &options, &path](SaveCode code, int error = 0, std::string text = {}) {
+        if (error == 0) {
+            error = file.error();
+            text = file.errorText();
+        }
+        CardStoreSaveResult result(code, text);
+        result.systemError = error;
         if (code == SaveCode::WriteFailed && options.errorReport)
             options.errorReport->ReportError(
-                frameworkFileErrorText(FileAction::Write, path, file.error()));
+                frameworkFileErrorText(FileAction::Write, path, error));
         return result;
     };
-    if (!file.isOpen())
+    if (!file.isOpen() && !inPlace)
         return failed(SaveCode::CannotCreate);
-    if (!file.write(image, sizeof image))
+    if (!put(image, sizeof image))
         return failed(SaveCode::WriteFailed);
 
     // Second pass: batches enciphered on the workers, written in order.
@@ -624,15 +644,19 @@ CardStoreSaveResult writeStore(const CCardFileHeader& header, const CPersCardLis
         batch->done.get();
         if (!batch->failure.empty())
             return {SaveCode::WriteFailed, batch->failure};
-        if (!file.write(batch->bytes.data(), batch->bytes.size()))
+        if (!put(batch->bytes.data(), batch->bytes.size()))
             return failed(SaveCode::WriteFailed);
         if (options.progress)
             for (size_t i = batch->first; i < batch->last; ++i)
                 if (items[i].size > 0)
                     options.progress();
     }
-    if (!file.commit())
+    if (inPlace) {
+        if (!inPlace->replace(content, true))
+            return failed(SaveCode::WriteFailed, inPlace->error(), inPlace->errorText());
+    } else if (!file.commit()) {
         return failed(SaveCode::WriteFailed);
+    }
     return CardStoreSaveResult(out.fileLength);
 }
 

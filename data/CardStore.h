@@ -112,6 +112,10 @@ struct CardStoreSaveOptions {
     // Shows the framework's box for a failure while writing (WriteFailed)
     // before the code goes back to the caller; none shows nothing.
     IErrorReport* errorReport = nullptr;
+    // An exchange file: an existing file the user may write in a folder that
+    // takes no new file is written over in place (InPlaceFile). Never the
+    // store itself, which is only ever replaced whole.
+    bool inPlaceWhenNoTemporary = false;
 };
 
 // Writes the whole store and returns its length, or why not: CannotCreate,

@@ -72,9 +72,24 @@ int findNoCase(const QComboBox* combo, std::string_view text) {
 
 } // namespace
 
-void insertAtTopIfMissing(QComboBox* combo, std::string_view text) {
-    if (!text.empty() && findNoCase(combo, text) < 0)
-        combo->insertItem(0, toQString(text));
+ComboSeed::ComboSeed(QComboBox* combo) : m_combo(combo) {
+    for (int i = 0; i < combo->count(); ++i)
+        m_folded.insert(gbk::toLower(fromQString(combo->itemText(i))));
+}
+
+void ComboSeed::add(std::string_view text) {
+    if (!text.empty() && m_folded.insert(gbk::toLower(text)).second)
+        m_added.emplace_back(text);
+}
+
+void ComboSeed::apply() {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(m_added.size()));
+    for (auto it = m_added.rbegin(); it != m_added.rend(); ++it)
+        items.push_back(toQString(*it));
+    m_added.clear();
+    if (!items.isEmpty())
+        m_combo->insertItems(0, items);
 }
 
 void selectOrInsert(QComboBox* combo, std::string_view text) {

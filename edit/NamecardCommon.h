@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,8 +23,22 @@ extern const std::vector<std::string> kParentCompanyItems;
 
 // An editable combo box holding the built-in items in sorted order.
 QComboBox* makeSortedCombo(QWidget* parent, int id, const std::vector<std::string>& items);
-// Inserts text at the top when no item equals it ignoring case (empty: nothing).
-void insertAtTopIfMissing(QComboBox* combo, std::string_view text);
+// Seeds a box from the texts of every card, in card order: each text no item
+// equals ignoring case goes to the top, a later one above an earlier one. Each
+// distinct text is compared and converted once and the box takes them all
+// at once, so that ten thousand cards fill a box in milliseconds.
+class ComboSeed {
+public:
+    explicit ComboSeed(QComboBox* combo);
+    void add(std::string_view text);
+    // Puts the texts gathered into the box.
+    void apply();
+
+private:
+    QComboBox* m_combo;
+    std::unordered_set<std::string> m_folded; // what the box holds, ASCII case folded
+    std::vector<std::string> m_added;
+};
 // Shows text: selects the equal item, inserting it at the top when missing; an
 // empty text empties the edit part.
 void selectOrInsert(QComboBox* combo, std::string_view text);

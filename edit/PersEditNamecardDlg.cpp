@@ -254,11 +254,15 @@ void CPersEditNamecardDlg::OnInitPage() {
                             IDC_PN_POSITION,      IDC_PN_TITLE});
     }
 
+    ComboSeed positions(m_position), departments(m_department), titles(m_title);
     for (int i = 0, n = m_context.cardCount(0); i < n; ++i) {
-        insertAtTopIfMissing(m_position, m_context.cardField(0, i, PF_POSITION));
-        insertAtTopIfMissing(m_department, m_context.cardField(0, i, PF_DEPARTMENT));
-        insertAtTopIfMissing(m_title, m_context.cardField(0, i, PF_TITLE));
+        positions.add(m_context.cardField(0, i, PF_POSITION));
+        departments.add(m_context.cardField(0, i, PF_DEPARTMENT));
+        titles.add(m_context.cardField(0, i, PF_TITLE));
     }
+    positions.apply();
+    departments.apply();
+    titles.apply();
     selectOwnValue(m_position, field(PF_POSITION));
     selectOwnValue(m_department, field(PF_DEPARTMENT));
     selectOwnValue(m_title, field(PF_TITLE));

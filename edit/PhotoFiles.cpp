@@ -13,14 +13,16 @@ bool isPlainFileName(std::string_view gbkName) {
 
 std::optional<fs::path> resolveInFolder(const fs::path& folder, std::string_view gbkName) {
     // Without a folder a name would resolve against the working folder.
-    if (folder.empty() || !isPlainFileName(gbkName))
+    const filenames::NameInFolder name = filenames::nameInFolder(gbkName);
+    if (folder.empty() || name.place != filenames::NamePlace::Below)
         return std::nullopt;
-    fs::path full = folder / pathFromGbk(gbkName);
+    fs::path full = folder / name.relative;
     std::error_code ec;
     if (fs::exists(full, ec)) {
         const fs::path real = fs::canonical(full, ec);
         const fs::path base = fs::canonical(folder, ec);
-        if (ec || real.parent_path() != base)
+        const fs::path below = real.lexically_relative(base);
+        if (ec || below.empty() || below == "." || *below.begin() == "..")
             return std::nullopt;
     }
     return full;

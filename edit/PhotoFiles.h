@@ -20,8 +20,9 @@ inline constexpr char kPhotoFileFilter[] =
 // A plain name (filenames::isPlainName): one name inside the photo folder.
 bool isPlainFileName(std::string_view gbkName);
 
-// The full path of a stored photo name, when it is plain and the file (if it
-// exists) does not lead out of the folder through a link.
+// The full path of a stored photo name, when it is a path below the folder
+// (a plain name, or one in a sub-folder) and the file (if it exists) does not
+// lead out of the folder through a link.
 std::optional<std::filesystem::path> resolveInFolder(const std::filesystem::path& folder,
                                                      std::string_view gbkName);
 

@@ -27,10 +27,11 @@ constexpr int kCheckHeight = 20;
 constexpr int kCheckToFrame = 10;
 
 // A preview reads what the card's photo view reads, the 108-megapixel phone
-// photo included: off the window thread, decoded at a preview's size.
+// photo included: off the window thread, decoded at the size it is drawn in
+// the frame, so that a tall strip keeps its detail and memory stays small.
 PictureLimits previewLimits() {
     PictureLimits limits;
-    limits.decodeEdge = 512;
+    limits.drawnIn = QSize(kFrameWidth - 2, kFrameHeight - 2);
     return limits;
 }
 

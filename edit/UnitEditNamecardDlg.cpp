@@ -164,12 +164,16 @@ void CUnitEditNamecardDlg::OnInitPage() {
                             IDC_UN_DEPARTMENT,   IDC_UN_POSITION,     IDC_UN_SERVICE_PHONE});
     }
 
+    ComboSeed departments(m_department), positions(m_position), parents(m_parent);
     for (int i = 0, n = m_context.cardCount(0); i < n; ++i) {
-        insertAtTopIfMissing(m_department, m_context.cardField(0, i, PF_DEPARTMENT));
-        insertAtTopIfMissing(m_position, m_context.cardField(0, i, PF_POSITION));
+        departments.add(m_context.cardField(0, i, PF_DEPARTMENT));
+        positions.add(m_context.cardField(0, i, PF_POSITION));
     }
     for (int i = 0, n = m_context.cardCount(1); i < n; ++i)
-        insertAtTopIfMissing(m_parent, m_context.cardField(1, i, UF_PARENT));
+        parents.add(m_context.cardField(1, i, UF_PARENT));
+    departments.apply();
+    positions.apply();
+    parents.apply();
     selectOwnValue(m_parent, field(UF_PARENT));
     selectOwnValue(m_department, field(UF_DEPARTMENT));
     selectOwnValue(m_position, field(UF_POSITION));

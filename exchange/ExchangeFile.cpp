@@ -54,6 +54,7 @@ CardStoreSaveResult writeExchangeFile(const CCardFileHeader& storeHeader, const 
     options.unitFields = request.unitTags;
     options.password = request.password;
     options.errorReport = request.errorReport;
+    options.inPlaceWhenNoTemporary = true;
     return save2File(header, pers, units, path, options);
 }
 

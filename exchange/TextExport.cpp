@@ -238,17 +238,35 @@ TextExportResult exportCardsText(const std::filesystem::path& path, const CUnitC
 }
 
 ExportFile::ExportFile(const std::filesystem::path& path, Options options)
-    : m_file(path, AtomicFile::Options{.syncToDisk = options.syncToDisk}) {
-    if (!m_file.isOpen())
-        m_error = m_file.errorText();
+    : m_sync(options.syncToDisk) {
+    m_file.emplace(path, AtomicFile::Options{.syncToDisk = options.syncToDisk});
+    if (m_file->isOpen())
+        return;
+    m_error = m_file->errorText();
+    // No file can be made beside the target: an existing one the user may
+    // write is rewritten in place. Any other failure (a new file, a full
+    // disk) stays the failure it was.
+    if (!needsInPlaceWrite(*m_file, path))
+        return;
+    m_inPlace.emplace(path);
+    if (m_inPlace->isOpen()) {
+        m_file.reset();
+        m_error.clear();
+    } else {
+        m_inPlace.reset();
+    }
 }
 
 ExportFile::~ExportFile() = default;
 
 bool ExportFile::write(std::string_view bytes) {
-    if (m_failed || !m_file.write(bytes)) {
+    if (m_inPlace && !m_failed) {
+        m_content.append(bytes);
+        return true;
+    }
+    if (m_failed || !m_file->write(bytes)) {
         if (!m_failed)
-            m_error = m_file.errorText();
+            m_error = m_file->errorText();
         m_failed = true;
         return false;
     }
@@ -256,12 +274,18 @@ bool ExportFile::write(std::string_view bytes) {
 }
 
 bool ExportFile::close() {
-    if (m_failed || !m_file.isOpen()) {
-        m_file.discard();
+    if (m_inPlace) {
+        if (m_inPlace->replace(m_content, m_sync))
+            return true;
+        m_error = m_inPlace->errorText();
         return false;
     }
-    if (!m_file.commit()) {
-        m_error = m_file.errorText();
+    if (m_failed || !m_file->isOpen()) {
+        m_file->discard();
+        return false;
+    }
+    if (!m_file->commit()) {
+        m_error = m_file->errorText();
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 //   TextExportResult r = exportCardsText(path, persList, true, options);
 #include "data/CardList.h"
 #include "platform/AtomicFile.h"
+#include "platform/InPlaceFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -90,6 +91,9 @@ TextExportResult exportCardsText(const std::filesystem::path& path, const CUnitC
 // only when complete (a full disk or a failed write leaves the previous
 // export as it was), and a new file is the owner's alone (0600): it holds
 // the address book. Reports the first failure as system text.
+// An existing file in a folder where no file can be made (the user may
+// write the file, not the folder) is rewritten in place instead, its new
+// content gathered first and written whole at close (InPlaceFile).
 class ExportFile {
 public:
     struct Options {
@@ -103,7 +107,7 @@ public:
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_inPlace ? m_inPlace->isOpen() : m_file->isOpen(); }
     // False once any write failed.
     bool write(std::string_view bytes);
     // Puts the file in place; false when that or an earlier write failed,
@@ -112,7 +116,10 @@ public:
     const std::string& errorText() const { return m_error; }
 
 private:
-    AtomicFile m_file;
+    std::optional<AtomicFile> m_file;
+    std::optional<InPlaceFile> m_inPlace;
+    std::string m_content; // in place: what close writes
+    bool m_sync = true;
     bool m_failed = false;
     std::string m_error;
 };

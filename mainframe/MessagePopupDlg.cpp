@@ -119,11 +119,7 @@ void CMessagePopupDlg::SetMoreText(const std::string& text) {
 void CMessagePopupDlg::SetLinkUrl(const std::string& address) {
     // The address comes from the network: only a web address is ever handed
     // to the desktop to open; a click on any other does nothing.
-    const QUrl url(toQString(address).trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && !url.host().isEmpty() &&
-                     (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    m_url = web ? url : QUrl();
+    m_url = shellopen::webUrl(address, false);
     for (QPushButton* link : {m_title, m_more})
         link->setProperty("visited", false);
 }

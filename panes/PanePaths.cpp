@@ -183,11 +183,21 @@ Target resolveAttachmentFile(const fs::path& attachmentFolder, const fs::path& p
 Target resolvePhoto(const fs::path& photoFolder, const fs::path& attachmentFolder,
                     std::string_view name) {
     Target t;
-    t.shown = gbkFromPath(photoFolder) + "/" + std::string(name);
-    if (photoFolder.empty() || !isPlainName(name))
+    t.shown = name.starts_with('/') ? std::string(name)
+                                    : gbkFromPath(photoFolder) + "/" + std::string(name);
+    if (photoFolder.empty())
         return t;
-    return judge(photoFolder / pathFromGbk(name), t.shown, photoFolder, attachmentFolder, false,
-                 false, false);
+    const filenames::NameInFolder place = filenames::nameInFolder(name);
+    if (place.place == filenames::NamePlace::Outside) {
+        // Refused for its text alone: nothing there is looked at.
+        t.verdict = Verdict::Refused;
+        t.outsideByName = true;
+        return t;
+    }
+    if (place.place != filenames::NamePlace::Below)
+        return t;
+    return judge(photoFolder / place.relative, t.shown, photoFolder, attachmentFolder, false, false,
+                 false);
 }
 
 } // namespace panepaths

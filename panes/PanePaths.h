@@ -50,6 +50,9 @@ struct Target {
     std::string shown;
     // Refused as a program: what kind of program (GBK), for the user.
     std::string program;
+    // Refused as a photo name that leads out of the photo folder by its own
+    // text ("../x.png", a full path): nothing there is read.
+    bool outsideByName = false;
 };
 
 // An attachment of a grid row: a bare name in the attachment folder (outside
@@ -62,8 +65,8 @@ Target resolveAttachment(const std::filesystem::path& attachmentFolder,
 Target resolveAttachmentFile(const std::filesystem::path& attachmentFolder,
                              const std::filesystem::path& photoFolder,
                              const std::filesystem::path& file);
-// A card's photo name in the photo folder. A photo never asks: a name that
-// leads elsewhere is refused.
+// A card's photo name in the photo folder or a sub-folder of it. A photo
+// never asks: a name that leads elsewhere is refused.
 Target resolvePhoto(const std::filesystem::path& photoFolder,
                     const std::filesystem::path& attachmentFolder, std::string_view gbkName);
 

@@ -91,12 +91,27 @@ void CViewPersDetailPhoto::SetCard(const CPersCard* card) {
     update();
 }
 
+namespace {
+
+// Why the view does not open a photo it refused (GBK).
+std::string refusalText(const panepaths::Target& t) {
+    return t.program.empty() ? "出于安全考虑,不能打开照片文件夹以外的照片文件.\n[" + t.shown + "]"
+                             : "出于安全考虑,不能打开该照片文件:它是" + t.program +
+                                   ",打开它会运行其中的程序.\n[" + t.shown + "]";
+}
+
+} // namespace
+
 void CViewPersDetailPhoto::reportMissing(const std::string& shown) {
+    reportOnce("照片文件不存在!\n[" + shown + "]");
+}
+
+void CViewPersDetailPhoto::reportOnce(const std::string& text) {
     if (!m_reported.insert({m_cardNumber, m_photoName}).second)
         return;
     // Never from inside painting: the box would paint over this view again.
     QPointer<CViewPersDetailPhoto> self(this);
-    QTimer::singleShot(0, this, [self, text = "照片文件不存在!\n[" + shown + "]"] {
+    QTimer::singleShot(0, this, [self, text] {
         if (self)
             showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, self);
     });
@@ -109,8 +124,15 @@ PhotoPicture CViewPersDetailPhoto::currentPicture(bool& own) {
         const panepaths::Target t =
             panepaths::resolvePhoto(m_host->photoFolder, m_host->attachmentFolder, m_photoName);
         switch (t.verdict) {
-        case panepaths::Verdict::Open:
         case panepaths::Verdict::Refused:
+            if (t.outsideByName) {
+                // A name that leads out of the folder is never read: the
+                // default picture, and why, in place of the photo.
+                reportOnce(refusalText(t));
+                break;
+            }
+            [[fallthrough]];
+        case panepaths::Verdict::Open:
             // A picture is only decoded here: one the click will not open
             // (a program's name, a link out of the folder) is still drawn.
             own = true;
@@ -233,9 +255,7 @@ void CViewPersDetailPhoto::mouseReleaseEvent(QMouseEvent* event) {
         showMessageBox(text, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, this);
     };
     if (t.verdict == panepaths::Verdict::Refused) {
-        warn(t.program.empty() ? "出于安全考虑,不能打开照片文件夹以外的照片文件.\n[" + t.shown + "]"
-                               : "出于安全考虑,不能打开该照片文件:它是" + t.program +
-                                     ",打开它会运行其中的程序.\n[" + t.shown + "]");
+        warn(refusalText(t));
         return;
     }
     if (t.verdict != panepaths::Verdict::Open) {

@@ -1,8 +1,10 @@
 #pragma once
 // The photo of the current personal card beside the detail tabs: scaled down
 // to fit and centred, never enlarged; a click opens the shown photo unless
-// the desktop would run it or it lies outside the photo folder. A missing
-// photo is reported once per card, after painting, never from it; one that
+// the desktop would run it or it lies outside the photo folder. A photo in
+// a sub-folder of the photo folder is drawn as any other. A missing photo,
+// or one whose name leads out of the photo folder (which is never read), is
+// reported once per card, after painting, never from it; one that
 // is there but no picture is left undrawn without a word. The picture is
 // read on a thread the view owns: a large photo leaves the window
 // answering, and the view shows its bare background until the picture is in.
@@ -97,6 +99,8 @@ private:
     // Drops a read still running; a later paint asks again.
     void forgetRead();
     void reportMissing(const std::string& shown);
+    // A box about the card's photo, once per card and photo name.
+    void reportOnce(const std::string& text);
 
     const PaneHost* m_host = nullptr;
     std::string m_photoName;

@@ -113,6 +113,50 @@ bool isPlainName(std::string_view name) {
     return isPlainPathName(pathFromGbk(name));
 }
 
+NameInFolder nameInFolder(std::string_view name) {
+    NameInFolder out;
+    if (name.empty())
+        return out;
+    std::vector<std::string_view> parts;
+    bool outside = name.front() == '/';
+    size_t start = 0;
+    size_t last = std::string_view::npos; // where the character before i starts
+    for (size_t i = 0; i <= name.size();) {
+        const bool end = i == name.size();
+        if (!end && !(charLength(name, i) == 1 && name[i] == '/')) {
+            last = i;
+            i += charLength(name, i);
+            continue;
+        }
+        const std::string_view part = name.substr(start, i - start);
+        // A stray lead byte before the "/" may read as one character with it.
+        if (!end && !part.empty() && charLength(name, last) == 1 &&
+            static_cast<unsigned char>(name[last]) >= 0x80)
+            return out;
+        if (part == "..") {
+            if (parts.empty())
+                outside = true;
+            else
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            if (!isPlainName(part))
+                return out;
+            parts.push_back(part);
+        }
+        start = ++i;
+    }
+    if (outside) {
+        out.place = NamePlace::Outside;
+        return out;
+    }
+    if (parts.empty())
+        return out;
+    for (std::string_view part : parts)
+        out.relative /= pathFromGbk(part);
+    out.place = NamePlace::Below;
+    return out;
+}
+
 std::string plainNameFromGbk(std::string_view text, std::string_view alsoReplace) {
     std::string replace(alsoReplace);
     replace += "/\\";

@@ -33,6 +33,19 @@ bool isPlainPathName(const std::filesystem::path& name);
 // "\") and no control byte as GBK, and a plain name as pathFromGbk makes it.
 bool isPlainName(std::string_view gbkName);
 
+// How a stored name stands to the folder it is read in: a path below it
+// (plain names joined by "/", as "sub/x.png"; "." and empty parts dropped, a
+// ".." taking back the part before it), a path that leads out of it by its
+// own text (a full path, a ".." above the folder), or no name of this system
+// (nothing left, a part that is no plain name: a "\", a control byte, a
+// stray lead byte before a "/").
+enum class NamePlace { Below, Outside, Invalid };
+struct NameInFolder {
+    NamePlace place = NamePlace::Invalid;
+    std::filesystem::path relative; // Below: the path below the folder
+};
+NameInFolder nameInFolder(std::string_view gbkName);
+
 // A GBK name to store and later open by: isPlainName holds for it unless
 // it is empty. Each "/", "\", control byte and character of alsoReplace
 // becomes "_", and so does a stray lead byte before one or at the end (what

@@ -83,14 +83,23 @@ PictureRead readPictureFile(const std::filesystem::path& file, const PictureLimi
         result.refusal = gbk::format("图片太大(%dx%d像素)", stored.width(), stored.height());
         return result;
     }
+    // An orientation tag that turns the picture swaps its sides.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    QSize size = stored;
+    if (size.isValid() && turned)
+        size.transpose();
     const int edge = limits.decodeEdge;
-    if (stored.isValid() && (stored.width() > edge || stored.height() > edge))
+    if (stored.isValid() && limits.drawnIn.isValid()) {
+        // The decoder scales before it turns the picture.
+        QSize drawn = size.boundedTo(limits.drawnIn).expandedTo(QSize(1, 1));
+        if (turned)
+            drawn.transpose();
+        if (drawn != stored)
+            reader.setScaledSize(drawn);
+    } else if (stored.isValid() && (stored.width() > edge || stored.height() > edge)) {
         reader.setScaledSize(
             stored.scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    // An orientation tag that turns the picture swaps its sides.
-    QSize size = stored;
-    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-        size.transpose();
+    }
     result.image = reader.read();
     if (buffer.stopped()) {
         result.image = QImage();

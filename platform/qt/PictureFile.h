@@ -19,6 +19,10 @@ struct PictureLimits {
     std::int64_t maxPixels = 1024ll * 1024 * 1024;
     // The longest side of the image handed back.
     int decodeEdge = 2048;
+    // When valid, the picture is drawn in a frame of this size, each side
+    // larger than the frame's shrunk to it alone: the image handed back is
+    // decoded at that drawn size, so that drawing it stretches nothing.
+    QSize drawnIn;
 };
 
 struct PictureRead {

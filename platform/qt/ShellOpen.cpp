@@ -110,15 +110,65 @@ QUrl mailtoUrl(const MailMessage& mail) {
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 
-QUrl webUrl(std::string_view gbkAddress) {
+namespace {
+
+bool isHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// What a URL's path, query and fragment hold as they are.
+bool keptInTail(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           QStringView(u"-._~!$&'()*+,;=:@/?").contains(c);
+}
+
+// The path, query and fragment of a web address as a browser sends them: a
+// "\" of the path is a "/", and each character a strict parse refuses (a
+// blank, " < > \ ^ ` { | } [ ], a "%" that starts no escape, a second "#",
+// any character beyond ASCII) is percent-encoded from its UTF-8 bytes.
+QByteArray encodedTail(QStringView tail) {
+    QByteArray out;
+    bool inPath = true;
+    bool inFragment = false;
+    for (qsizetype i = 0; i < tail.size(); ++i) {
+        QChar c = tail[i];
+        if (c == u'\\' && inPath)
+            c = u'/';
+        if (c == u'?')
+            inPath = false;
+        if (c == u'#' && !inFragment) {
+            inPath = false;
+            inFragment = true;
+            out += '#';
+            continue;
+        }
+        const bool escape =
+            c == u'%' && i + 2 < tail.size() && isHexDigit(tail[i + 1]) && isHexDigit(tail[i + 2]);
+        if (escape || keptInTail(c)) {
+            out += static_cast<char>(c.unicode());
+            continue;
+        }
+        const qsizetype width =
+            c.isHighSurrogate() && i + 1 < tail.size() && tail[i + 1].isLowSurrogate() ? 2 : 1;
+        out += tail.sliced(i, width).toUtf8().toPercentEncoding();
+        i += width - 1;
+    }
+    return out;
+}
+
+} // namespace
+
+QUrl webUrl(std::string_view gbkAddress, bool bareHostIsHttp) {
     QString text = toQString(gbkAddress).trimmed();
     if (text.isEmpty())
         return {};
     for (QChar c : text)
-        if (c.isSpace() || c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control)
             return {};
     int colon = text.indexOf(QStringLiteral("://"));
     if (colon < 0) {
+        if (!bareHostIsHttp)
+            return {};
         // A bare host, or something with a scheme of its own ("mailto:",
         // "javascript:"), which is not a web address.
         int firstColon = text.indexOf(':');
@@ -135,11 +185,24 @@ QUrl webUrl(std::string_view gbkAddress) {
                 return {};
         }
         text.prepend(QStringLiteral("http://"));
+        colon = 4;
     }
-    QUrl url(text, QUrl::StrictMode);
-    QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty())
+    // The scheme and the host are read strictly, from the text up to where
+    // a browser ends the host ("/", "\", "?" or "#"); nothing after it can
+    // change them, however it is written.
+    const QStringView rest = QStringView(text).sliced(colon + 3);
+    qsizetype hostEnd = 0;
+    while (hostEnd < rest.size() && !QStringView(u"/\\?#").contains(rest[hostEnd]))
+        ++hostEnd;
+    const QUrl site(text.left(colon + 3) + rest.first(hostEnd).toString(), QUrl::StrictMode);
+    const QString scheme = site.scheme().toLower();
+    if (!site.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        site.host().isEmpty() || !site.path().isEmpty())
+        return {};
+    const QUrl url =
+        QUrl::fromEncoded(site.toEncoded() + encodedTail(rest.sliced(hostEnd)), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != site.scheme() || url.host() != site.host() ||
+        url.port() != site.port() || url.userInfo() != site.userInfo())
         return {};
     return url;
 }

@@ -23,8 +23,11 @@ struct MailMessage {
 // The mailto URL of the message; recipients joined by ";".
 QUrl mailtoUrl(const MailMessage& mail);
 // The http or https URL of a card's web address ("www.x.cn" becomes
-// "http://www.x.cn"); an empty URL for any other scheme or a bad address.
-QUrl webUrl(std::string_view gbkAddress);
+// "http://www.x.cn" unless bareHostIsHttp is false); an empty URL for any
+// other scheme or a bad scheme, host or port. Characters a strict parse
+// refuses after the host ("|", "^", a blank, a lone "%") are percent-encoded,
+// as a browser sends them.
+QUrl webUrl(std::string_view gbkAddress, bool bareHostIsHttp = true);
 
 // Called on the window thread when the desktop could not open a URL: at
 // once (a refused URL, no opener) or when the opener ends with a failure.

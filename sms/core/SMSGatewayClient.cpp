@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 
 namespace {
@@ -361,24 +362,60 @@ std::string formEncode(std::string_view bytes) {
     return out;
 }
 
-std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaultsPath) {
+namespace {
+
+// The number of a key named "Host" and a decimal number as "Host%d" writes
+// it (no sign, no leading zero), ignoring the case of the name; 0 for any
+// other key.
+long long hostKeyNumber(std::string_view key) {
+    if (key.size() < 5 || key.size() > 15 || !gbk::equalsNoCase(key.substr(0, 4), "host") ||
+        key[4] == '0')
+        return 0;
+    long long n = 0;
+    for (const char c : key.substr(4)) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaultsPath,
+                                             const std::function<bool()>& stop) {
     std::vector<SmsGatewayHost> hosts;
     const int count = profile::getInt(defaultsPath, "Gatrix", "Count", -444);
-    for (int i = 1; i <= count; ++i) {
-        const std::string value =
-            profile::getString(defaultsPath, "Gatrix", format("Host%d", i), "", 512);
+    if (count < 1)
+        return hosts;
+    // The keys 1 to Count that are there, in number order, each as its first
+    // line gives it. The walk goes over the lines of the section, which the
+    // settings reader bounds by its file size, never over the numbers up to
+    // Count: a damaged file may say two thousand million, and asking for each
+    // key would take hours.
+    std::map<long long, std::string> values;
+    const std::vector<profile::Entry> entries = profile::sectionEntries(defaultsPath, "Gatrix");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i % 4096 == 0 && stop && stop())
+            return {};
+        const long long number = hostKeyNumber(entries[i].key);
+        if (number >= 1 && number <= count)
+            values.emplace(number, entries[i].value);
+    }
+    for (const auto& [number, whole] : values) {
+        // As a read into a buffer of 512 bytes gives it.
+        const std::string_view value = gbk::safePrefix(whole, 511);
         if (value.empty())
             continue;
         const size_t colon = value.find(':');
-        const std::string host = trimBlanks(std::string_view(value).substr(0, colon));
-        const std::string port = colon == std::string::npos
-                                     ? "80"
-                                     : trimBlanks(std::string_view(value).substr(colon + 1));
-        const int number = portNumber(port);
+        const std::string host = trimBlanks(value.substr(0, colon));
+        const std::string port =
+            colon == std::string::npos ? "80" : trimBlanks(value.substr(colon + 1));
+        const int portValue = portNumber(port);
         // A name that could change the request's address is passed over.
-        if (host.empty() || number == 0 || !http::validHostName(host))
+        if (host.empty() || portValue == 0 || !http::validHostName(host))
             continue;
-        hosts.push_back({host, std::to_string(number)});
+        hosts.push_back({host, std::to_string(portValue)});
     }
     return hosts;
 }
@@ -398,14 +435,19 @@ long long wholeSeconds() {
 
 int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings,
                     ISmsRequestHost* host) {
+    const auto stop = [host] { return host && host->cancelled(); };
     // The list is read once a run; a later probe tries the same hosts again.
+    // A read that 取消 stopped leaves it empty, to be read again.
     if (state.hosts.empty())
-        state.hosts = readGatewayHosts(settings.defaultsPath);
+        state.hosts = readGatewayHosts(settings.defaultsPath, stop);
+    if (state.hosts.empty() && stop()) {
+        state.chosen = -1;
+        return kSmsProbeCancelled;
+    }
     if (state.hosts.empty())
         state.hosts = settings.builtinHosts;
     state.chosen = -1;
     long long best = 60000;
-    const auto stop = [host] { return host && host->cancelled(); };
     for (size_t i = 0; i < state.hosts.size(); ++i) {
         if (stop()) {
             state.chosen = -1;

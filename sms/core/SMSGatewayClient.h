@@ -11,6 +11,7 @@
 #include "sms/core/SMSKeywords.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,8 +115,10 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
 constexpr int kSmsProbeCancelled = -4002;
 int SelectSMSServer(SmsGatewayState& state, const SmsGatewaySettings& settings,
                     ISmsRequestHost* host = nullptr);
-// The usable hosts of [Gatrix] in the defaults file, in key order.
-std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaultsPath);
+// The usable hosts of [Gatrix] in the defaults file, in key order. stop,
+// asked now and then while the section is read, ends the read with no hosts.
+std::vector<SmsGatewayHost> readGatewayHosts(const std::filesystem::path& defaultsPath,
+                                             const std::function<bool()>& stop = {});
 
 // The message of a gateway result code, or nullptr when the code is unknown.
 const char* smsResultText(std::string_view code);

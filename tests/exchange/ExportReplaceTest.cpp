@@ -9,10 +9,12 @@
 #include "exchange/TextExport.h"
 #include "exchange/VCard.h"
 #include "platform/AtomicFile.h"
+#include "tests/support/SealedFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 
@@ -124,6 +126,41 @@ TEST(ExportReplaceTest, AFailedExportLeavesThePreviousOneAndNewFilesArePrivate) 
                                   fs::perms::group_read | fs::perms::others_read);
         ASSERT_TRUE(e.run(cards, file));
         EXPECT_EQ(modeOf(file), 0644u);
+    }
+}
+
+// An existing export file the user may write, in a folder where no file can
+// be made (another user's folder): no replacement can stand beside it, so
+// the export rewrites the file in place, whole, keeping its mode. A new file
+// there still cannot be made, and the export says so.
+TEST(ExportReplaceTest, AFileInAFolderThatTakesNoNewFileIsRewrittenInPlace) {
+    const Cards cards;
+    for (const Exporter& e : exporters()) {
+        SCOPED_TRACE(e.name);
+        TempDir plain;
+        ASSERT_TRUE(e.run(cards, plain / e.file));
+        // An exchange file is enciphered with a new key each time: its size
+        // stands for its content.
+        const bool exchange = std::string_view(e.name) == "exchange";
+        const std::string expected = readWholeFile(plain / e.file);
+        SealedFolder sealed(SealedFolder::Kind::FilesWritable, [&](const fs::path& folder) {
+            std::ofstream(folder / e.file) << std::string(100000, 'o');
+            fs::permissions(folder / e.file, fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+        });
+        if (!sealed.available())
+            GTEST_SKIP() << "no folder that takes no new file here";
+        ASSERT_FALSE(std::ofstream(sealed / "probe").is_open()) << "the folder takes new files";
+
+        ASSERT_TRUE(e.run(cards, sealed / e.file));
+        if (exchange)
+            EXPECT_EQ(readWholeFile(sealed / e.file).size(), expected.size());
+        else
+            EXPECT_EQ(readWholeFile(sealed / e.file), expected);
+        EXPECT_EQ(modeOf(sealed / e.file), 0644u);
+        EXPECT_EQ(filesIn(sealed.path()), 1);
+        EXPECT_FALSE(e.run(cards, sealed / "new.TXT"));
+        EXPECT_EQ(filesIn(sealed.path()), 1);
     }
 }
 

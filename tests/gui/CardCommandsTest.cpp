@@ -31,6 +31,7 @@
 #include "platform/qt/ShellOpen.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/RecordedOpens.h"
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/CardAtStoreLimit.h"
@@ -1193,6 +1194,51 @@ TEST(ShellOpenTest, WebAddressesOpenOnlyAsHttp) {
     };
     for (auto [in, out] : cases)
         EXPECT_EQ(shellopen::webUrl(in).toString(), QString::fromLatin1(out)) << in;
+}
+
+// An http or https address opens whatever its path holds: each character
+// a strict parse refuses goes percent-encoded, as a browser sends it, and a
+// "\" of the path is a "/", as a browser reads it. Nothing after the host
+// changes the scheme or the host; a bad host, port or scheme is refused.
+TEST(ShellOpenTest, CharactersAStrictParseRefusesArePercentEncoded) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://x.cn/a|b", "http://x.cn/a%7Cb"},
+        {"http://x.cn/a^b", "http://x.cn/a%5Eb"},
+        {"http://x.cn/{a}", "http://x.cn/%7Ba%7D"},
+        {"http://x.cn/a\\b?c\\d", "http://x.cn/a/b?c%5Cd"},
+        {"http://x.cn/\"a\"<b>", "http://x.cn/%22a%22%3Cb%3E"},
+        {"http://x.cn/a`b", "http://x.cn/a%60b"},
+        {"http://x.cn/?q=100%", "http://x.cn/?q=100%25"},
+        {"http://x.cn/%41%zz", "http://x.cn/A%25zz"}, // an escape of a letter reads as it
+        {"https://x.cn/a b#c#d", "https://x.cn/a%20b#c%23d"},
+        {"x.cn/中文|", "http://x.cn/%E4%B8%AD%E6%96%87%7C"},
+        {"x.cn:8080/a|b", "http://x.cn:8080/a%7Cb"},
+        {"http://evil.cn\\@good.cn/", "http://evil.cn/@good.cn/"},
+        {"http://good.cn#@evil.cn", "http://good.cn#@evil.cn"},
+        {"http://good.cn?@evil.cn/", "http://good.cn?@evil.cn/"},
+        {"http://a|b.cn/x", ""},
+        {"http://x.cn:8|0/", ""},
+        {"http://x.cn a/", ""},
+        {"ftp://x.cn/a|b", ""},
+        {"javascript://x.cn/%0Aalert(1)", ""},
+        {"http://x.cn/a\tb", ""},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(shellopen::webUrl(in).toString(QUrl::FullyEncoded), QString::fromLatin1(out))
+            << in;
+}
+
+TEST_F(CardCommandsTest, WebsiteOpensAnAddressWhosePathAStrictParseRefuses) {
+    const int a = pers({{PF_NAME, "甲"}, {PF_WEBSITE, "http://x.cn/a|b http://x.cn/?q=100%"}});
+    open();
+    RecordedOpens opens;
+    ScriptedMessageBoxes boxes;
+    select(0, {a});
+    triggerAction(*frame, ID_OPEN_PERS_CARD_WEBSITE);
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
+    ASSERT_EQ(opens.urls.size(), 2u);
+    EXPECT_EQ(opens.urls[0].toString(QUrl::FullyEncoded), "http://x.cn/a%7Cb");
+    EXPECT_EQ(opens.urls[1].toString(QUrl::FullyEncoded), "http://x.cn/?q=100%25");
 }
 
 TEST_F(CardCommandsTest, WebsiteOpensEveryAddressAndTellsAFailure) {

@@ -1411,6 +1411,85 @@ TEST_F(AttachmentFiles, EveryPictureThereIsDrawnAndOnlyASafeOneOpens) {
     }
 }
 
+// A photo name with a folder (from an import or an older store) is drawn
+// when it leads to a file below the photo folder, and opens from there; one
+// there through a link or a program is drawn and refused at the click, as a
+// plain name is. A name that leads out of the folder by its own text is
+// refused for that, with the default picture, and never read; only a file
+// that is not there is called missing.
+TEST_F(AttachmentFiles, APhotoInASubFolderIsDrawnAndANameOutsideIsRefusedForIt) {
+    ASSERT_TRUE(installDefaultPhoto(dir.path()));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const auto save = [&](const fs::path& file) {
+        ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    };
+    fs::create_directories(dir / "mypic" / "sub");
+    save(dir / "mypic" / "sub" / "x.png");
+    save(dir / "mypic" / "sub" / "photo.sh");
+    save(dir / "elsewhere" / "far.png");
+    fs::create_symlink(dir / "elsewhere" / "far.png", dir / "mypic" / "sub" / "link.png");
+    const std::string mypic = inDir("mypic");
+    const std::string far = inDir("elsewhere") + "/far.png";
+    const std::string outside = "出于安全考虑,不能打开照片文件夹以外的照片文件.\n[";
+    const struct {
+        std::string name;
+        bool drawn;        // the card's own photo is drawn
+        std::string box;   // said while painting
+        std::string click; // said at a click; empty: it opens
+    } cases[] = {
+        {"sub/x.png", true, "", ""},
+        {"./sub//x.png", true, "", ""},
+        {"sub/../sub/x.png", true, "", ""},
+        {"sub/link.png", true, "", outside + far + "]"},
+        {"sub/photo.sh", true, "",
+         "出于安全考虑,不能打开该照片文件:它是" +
+             panepaths::runnableKind(dir / "mypic" / "sub" / "photo.sh", false) +
+             ",打开它会运行其中的程序.\n[" + mypic + "/sub/photo.sh]"},
+        {"sub/gone.png", false, "照片文件不存在!\n[" + mypic + "/sub/gone.png]", ""},
+        {"../elsewhere/far.png", false, outside + mypic + "/../elsewhere/far.png]", ""},
+        {"sub/../../elsewhere/far.png", false, outside + mypic + "/sub/../../elsewhere/far.png]",
+         ""},
+        {far, false, outside + far + "]", ""},
+    };
+    CViewPersDetailPhoto view;
+    view.setHost(&host);
+    view.resize(150, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPersCard card;
+        card.SetField(PF_PHOTO, c.name);
+        ScriptedMessageBoxes boxes;
+        RecordedOpens opens;
+        view.SetCard(&card);
+        paintRead(view);
+        QApplication::processEvents();
+        EXPECT_EQ(view.isShown(), c.drawn);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().text;
+        } else {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, c.box);
+            EXPECT_FALSE(view.drawnRect().isEmpty()) << "the default picture";
+            continue;
+        }
+        EXPECT_EQ(view.drawnRect(), QRect(43, 51, 64, 48));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(75, 75));
+        if (c.click.empty()) {
+            ASSERT_EQ(opens.urls.size(), 1u);
+            EXPECT_EQ(opens.urls[0].toLocalFile().toStdString(),
+                      (dir / "mypic" / "sub" / "x.png").string());
+            EXPECT_TRUE(boxes.calls().empty());
+        } else {
+            EXPECT_TRUE(opens.urls.empty());
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].text, c.click);
+        }
+    }
+}
+
 // A click opens the photo only when the button goes down and comes up on
 // it: a press on the photo released over the list beside it, or a press on
 // the list released over the photo, opens nothing.

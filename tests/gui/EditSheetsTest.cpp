@@ -14,6 +14,7 @@
 #include "edit/EditResource.h"
 #include "edit/LunarCalendarCtrl.h"
 #include "edit/MultiSelectDlg.h"
+#include "edit/NamecardCommon.h"
 #include "edit/PersEditNamecardDlg.h"
 #include "edit/PersEditPrivacyDlg.h"
 #include "edit/PersEditRelationDlg.h"
@@ -33,6 +34,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/GbkEdgeTexts.h"
 
 #include <QAbstractItemView>
@@ -50,6 +52,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -1083,6 +1086,68 @@ TEST_F(EditSheetsTest, OwnComboValuesAreSelectedAndAnEmptyOneIsTheTopChoice) {
     pers.SaveToCard(saved);
     for (int f : {PF_DEPARTMENT, PF_POSITION, PF_TITLE})
         EXPECT_EQ(saved.GetField(f), person.GetField(f)) << f;
+}
+
+// 改 on a company card over tens of thousands of personal cards: the
+// department and position boxes take each card's text the box lacks
+// (ignoring case) at the top, the later cards' above, over the built-in
+// items, and the sheet opens at once, not after minutes of comparing every
+// card with every item before it.
+TEST_F(EditSheetsTest, ACompanySheetOverManyPersonalCardsOpensWithEveryCardsTexts) {
+    ScriptedMessageBoxes boxes;
+    constexpr int kPairs = 20000;
+    CPersCardList& cards = m_session.persCards();
+    cards.RemoveAll();
+    for (const char* department : {"销售部", ""}) {
+        CPersCard card;
+        card.SetField(PF_DEPARTMENT, department);
+        cards.Add(card, -1);
+    }
+    for (int i = 0; i < 2 * kPairs; ++i) {
+        CPersCard card;
+        const std::string n = std::to_string(i / 2);
+        // Each department twice, the second time in capitals.
+        card.SetField(PF_DEPARTMENT, (i % 2 ? "DEPT" : "dept") + n);
+        card.SetField(PF_POSITION, "职务" + std::to_string(i));
+        cards.Add(card, -1);
+    }
+    CUnitCard company;
+    company.SetField(UF_NAME, "乙公司");
+    company.SetField(UF_DEPARTMENT, "Dept7");
+    // Comparing each card with the items before it took two minutes.
+    Deadline guard(60);
+    CUnitEditSheet sheet(context(), "修改单位名片");
+    sheet.SetMode(2);
+    sheet.LoadFromCard(company);
+    sheet.show();
+
+    const auto items = [&](int id) {
+        QStringList out;
+        const auto* box = findByResourceId<QComboBox>(&sheet, id);
+        for (int i = 0; i < box->count(); ++i)
+            out.push_back(box->itemText(i));
+        return out;
+    };
+    QStringList departments, positions;
+    for (int i = kPairs - 1; i >= 0; --i)
+        departments.push_back(QStringLiteral("dept%1").arg(i));
+    for (int i = 2 * kPairs - 1; i >= 0; --i)
+        positions.push_back(toQString("职务") + QString::number(i));
+    const auto builtIn = [](std::vector<std::string> texts) {
+        std::sort(texts.begin(), texts.end());
+        QStringList out;
+        for (const std::string& t : texts)
+            out.push_back(toQString(t));
+        return out;
+    };
+    departments += builtIn(kDepartmentItems);
+    // The card's own empty position is the top choice.
+    positions = QStringList{QString()} + positions + builtIn(kPositionItems);
+    EXPECT_EQ(items(IDC_UN_DEPARTMENT), departments);
+    EXPECT_EQ(items(IDC_UN_POSITION), positions);
+    const auto* department = findByResourceId<QComboBox>(&sheet, IDC_UN_DEPARTMENT);
+    EXPECT_EQ(department->currentIndex(), kPairs - 1 - 7);
+    EXPECT_EQ(department->currentText(), QStringLiteral("dept7"));
 }
 
 // The sample cards of a new store open like any other card: each contact

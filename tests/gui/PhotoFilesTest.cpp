@@ -64,9 +64,13 @@ TEST(PhotoFilesTest, OnlyPlainNamesResolveInsideTheFolder) {
     QTemporaryDir dir;
     const fs::path folder = fs::path(dir.path().toStdString()) / "mypic";
     fs::create_directories(folder);
-    for (const char* bad : {"", ".", "..", "../x.jpg", "..\\x.jpg", "sub/x.jpg", "/etc/passwd",
-                            "a\nb.jpg", "\x81/x.jpg", "\xF0\x07.jpg"})
+    for (const char* bad : {"", ".", "..", "../x.jpg", "..\\x.jpg", "sub/../../x.jpg",
+                            "/etc/passwd", "a\nb.jpg", "\x81/x.jpg", "\xF0\x07.jpg"})
         EXPECT_FALSE(resolveInFolder(folder, bad).has_value()) << bad;
+    // A name with a folder below it (an import or an older store) is a
+    // photo there too.
+    EXPECT_EQ(resolveInFolder(folder, "sub/x.jpg"), folder / "sub" / "x.jpg");
+    EXPECT_EQ(resolveInFolder(folder, "张/x.jpg"), folder / pathFromGbk("张") / "x.jpg");
     // Before the paths are built there is no folder, not the working folder.
     EXPECT_FALSE(resolveInFolder({}, "x.jpg").has_value());
     const auto good = resolveInFolder(folder, "张三_2401011230.jpg");
@@ -360,6 +364,37 @@ TEST(PreviewFileDialogTest, PreviewPlacesThePictureByItsOwnSize) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame->hasPicture(); })) << name.toStdString();
         EXPECT_EQ(frame->pictureRect(), c.drawn) << name.toStdString();
     }
+}
+
+// A picture taller than the frame is drawn at the size it is shown, not
+// stretched from a smaller copy: a strip of 1-pixel black and white columns
+// keeps its columns in the preview instead of turning grey.
+TEST(PreviewFileDialogTest, ATallStripKeepsItsColumnsInThePreview) {
+    QTemporaryDir dir;
+    QImage strip(100, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            strip.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ASSERT_TRUE(strip.save(dir.filePath("strip.png")));
+    CPreviewFileDialog dialog(nullptr, QStringLiteral("*.png"));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    auto* frame = const_cast<CPreviewFrame*>(dialog.previewFrame());
+    emit dialog.currentChanged(dir.filePath("strip.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->hasPicture(); }, 20000));
+    const QRect drawn = frame->pictureRect();
+    ASSERT_EQ(drawn.size(), QSize(100, 180));
+    const QImage shown = frame->grab().toImage();
+    int black = 0, white = 0;
+    for (const int y : {drawn.top() + 5, drawn.center().y(), drawn.bottom() - 5}) {
+        for (int x = drawn.left(); x <= drawn.right(); ++x) {
+            const int grey = qGray(shown.pixel(x, y));
+            EXPECT_TRUE(grey < 40 || grey > 215) << x << "," << y << ": " << grey;
+            (grey < 128 ? black : white) += 1;
+        }
+    }
+    EXPECT_EQ(black, 150);
+    EXPECT_EQ(white, 150);
 }
 
 // The check box and the frame stand below the dialog's standard part, the box

@@ -4,6 +4,7 @@
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 #include "platform/qt/ShellOpen.h"
+#include "tests/gui/RecordedOpens.h"
 #include "tests/support/LoopbackHttp.h"
 
 #include <QCloseEvent>
@@ -133,6 +134,31 @@ TEST_F(ServerNoticeTest, ReplyTextsArriveAsGbkAndLinksOnlyOpenTheWeb) {
     shellopen::setOpener(old);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toString(), "https://example.org/notes?id=3");
+}
+
+// A link with characters a strict parse refuses opens as a browser sends
+// it, those characters percent-encoded; the host stays the one written.
+TEST_F(ServerNoticeTest, ALinkWithABlankOrACaretOpensEncoded) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://www.example.com/a b.htm", "http://www.example.com/a%20b.htm"},
+        {"http://www.example.com/a^b.htm", "http://www.example.com/a%5Eb.htm"},
+        {"https://www.example.com/?q=100%", "https://www.example.com/?q=100%25"},
+    };
+    RecordedOpens opens;
+    int mid = 20;
+    for (const auto& [murl, sent] : cases) {
+        SCOPED_TRACE(murl);
+        server.setReply(LoopbackHttp::ok("mid=" + std::to_string(++mid) + "&murl=" + murl));
+        ASSERT_EQ(pullOnce(), 0);
+        opens.urls.clear();
+        link(1018)->click();
+        link(1016)->click();
+        ASSERT_EQ(opens.urls.size(), 2u);
+        for (const QUrl& url : opens.urls) {
+            EXPECT_EQ(url.toString(QUrl::FullyEncoded), QString::fromLatin1(sent));
+            EXPECT_EQ(url.host(), QStringLiteral("www.example.com"));
+        }
+    }
 }
 
 TEST_F(ServerNoticeTest, SeenMessagesFollowTheirRuleAndTheCloseBoxWaitsForTheSlide) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -410,6 +411,51 @@ TEST(SmsGatewayHosts, DefaultsFileEntriesAreCheckedAndTrimmed) {
     EXPECT_EQ(-4001, SelectSMSServer(state, s));
     EXPECT_EQ(s.builtinHosts, state.hosts);
     EXPECT_EQ(3u, defaultSmsGatewaySettings({}).builtinHosts.size());
+}
+
+// A damaged defaults file may say the section holds two thousand million
+// host keys: only the keys that are there are read, each by the number
+// "Host%d" writes (any case of the name), up to Count; a read takes moments.
+// 取消 stops the read, and the probe after it, and the next request reads
+// the section again.
+TEST(SmsGatewayHosts, AHugeCountReadsOnlyTheKeysThereAndCancelStopsTheRead) {
+    TempDir dir;
+    const auto sys = dir / "Velmoran.SYS";
+    // A second line of a key is never read, as with every key of the file.
+    std::ofstream(sys, std::ios::binary) << "[Gatrix]\r\nCount=2147483647\r\n"
+                                            "Host3=c.example:83\r\nHOST1=a.example\r\n"
+                                            "Host02=not.a.key\r\nHost+4=not.a.key\r\n"
+                                            "Host2147483647=z.example\r\nHost1=second.line\r\n"
+                                            "Host2147483648=past.count\r\n";
+    const std::vector<SmsGatewayHost> expect = {
+        {"a.example", "80"}, {"c.example", "83"}, {"z.example", "80"}};
+    {
+        Deadline guard(60); // asking for every key up to Count took two hours
+        EXPECT_EQ(expect, readGatewayHosts(sys));
+    }
+    profile::writeString(sys, "Gatrix", "Count", "2");
+    EXPECT_EQ((std::vector<SmsGatewayHost>{{"a.example", "80"}}), readGatewayHosts(sys));
+
+    // 取消 while the section is read: no host, and none of the built-in
+    // ones is taken in their place.
+    profile::writeString(sys, "Gatrix", "Count", "2147483647");
+    EXPECT_TRUE(readGatewayHosts(sys, [] { return true; }).empty());
+    SmsGatewaySettings settings = defaultSmsGatewaySettings(sys);
+    settings.builtinHosts = {{"127.0.0.1", SmsTestGateway::deadPort()}};
+    // The user presses 取消 after asks answered "not yet".
+    struct Cancelling : ScriptedHost {
+        int notYet = 0;
+        bool cancelled() override { return notYet-- <= 0; }
+    } user;
+    SmsGatewayState state;
+    Deadline guard(60);
+    EXPECT_EQ(kSmsProbeCancelled, SelectSMSServer(state, settings, &user));
+    EXPECT_TRUE(state.hosts.empty());
+    EXPECT_EQ(-1, state.chosen);
+    // The next request reads the section whole, then 取消 ends its probe.
+    user.notYet = 1;
+    EXPECT_EQ(kSmsProbeCancelled, SelectSMSServer(state, settings, &user));
+    EXPECT_EQ(expect, state.hosts);
 }
 
 // The user who presses Cancel while the request waits: once the probe has

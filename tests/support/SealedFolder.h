@@ -3,7 +3,12 @@
 // superuser (as CI does), whom permission bits do not stop:
 //  - ReadOnly: a small tmpfs remounted read-only (superuser), else a folder
 //    without write permission (other users);
-//  - Full: a small tmpfs filled to the last byte (superuser only).
+//  - Full: a small tmpfs filled to the last byte (superuser only);
+//  - FilesWritable: a folder where no file can be made, removed or renamed,
+//    while the files prepare made in it can still be written, as a user's
+//    own file in another user's folder: each file bind-mounted on itself
+//    and the folder's mount made read-only (superuser), else a folder
+//    without write permission.
 // The mounts live in a mount namespace of the test process's own, so nothing
 // outside the process sees them. Without a way to build the kind asked for,
 // available() is false and the test skips.
@@ -18,7 +23,7 @@
 
 class SealedFolder {
 public:
-    enum class Kind { ReadOnly, Full };
+    enum class Kind { ReadOnly, Full, FilesWritable };
 
     // prepare fills the folder while it can still be written.
     explicit SealedFolder(Kind kind,
@@ -37,9 +42,12 @@ public:
             if (kind == Kind::ReadOnly)
                 m_ready =
                     ::mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+            else if (kind == Kind::FilesWritable)
+                m_ready = bindFiles() && ::mount(nullptr, m_path.c_str(), nullptr,
+                                                 MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
             else
                 m_ready = fill();
-        } else if (kind == Kind::ReadOnly) {
+        } else if (kind != Kind::Full) {
             if (prepare)
                 prepare(m_path);
             std::error_code ec;
@@ -73,6 +81,18 @@ private:
         static const bool ok = ::unshare(CLONE_NEWNS) == 0 &&
                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         return ok;
+    }
+    // Each file of the folder becomes a mount of its own, which keeps its
+    // own writability when the folder's mount is made read-only.
+    bool bindFiles() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path, ec)) {
+            const std::string file = entry.path().string();
+            if (entry.is_regular_file(ec) &&
+                ::mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return false;
+        }
+        return !ec;
     }
     bool fill() const {
         const std::string name = (m_path / ".filler").string();
