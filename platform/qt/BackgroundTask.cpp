@@ -2,10 +2,12 @@
 
 #include "platform/qt/GbkQt.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -15,6 +17,50 @@ namespace {
 // Work this short never shows a dialog.
 constexpr int kShowAfterMs = 200;
 constexpr int kPollMs = 40;
+
+// While the work runs the window thread waits in an event loop of its own,
+// and until the progress dialog shows nothing modal stands before the
+// windows: a click or key meant for them would start a command, and a box,
+// in the middle of the work, over a window the work is about to change. So
+// the user's presses go to the progress dialog and a modal window alone;
+// releases pass, so no widget is left thinking a button or key is still
+// down.
+class InputHold : public QObject {
+public:
+    explicit InputHold(const QWidget& dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        // A menu's or button's key goes to its action, no window: the
+        // dialog has none.
+        case QEvent::Shortcut: return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress: break;
+        default: return false;
+        }
+        // A modal window (a box, the dialog that started the work) already
+        // stands before the others and takes its own input.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            return widget->window() != &m_dialog && widget->window() != modal;
+        if (auto* window = qobject_cast<QWindow*>(watched))
+            return window != m_dialog.windowHandle() && (!modal || window != modal->windowHandle());
+        return false;
+    }
+
+private:
+    const QWidget& m_dialog;
+};
 } // namespace
 
 TaskResult runBackgroundTask(QWidget* parent, const std::string& label,
@@ -51,6 +97,7 @@ TaskResult runBackgroundTask(QWidget* parent, const std::string& label,
     dialog.setMinimumDuration(kShowAfterMs);
     QObject::connect(&dialog, &QProgressDialog::canceled, [&] { progress.cancel(); });
 
+    const InputHold hold(dialog);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished.load())
