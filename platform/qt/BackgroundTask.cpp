@@ -35,9 +35,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-        // A menu's or button's key goes to its action, no window: the
-        // dialog has none.
-        case QEvent::Shortcut: return true;
+        case QEvent::Shortcut:
+            // A key's shortcut goes to its action or shortcut object: it
+            // passes when that belongs to the dialog (its Escape).
+            for (QObject* up = watched->parent(); up; up = up->parent())
+                if (up->isWidgetType())
+                    return held(static_cast<QWidget*>(up));
+            return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
@@ -48,17 +52,23 @@ protected:
         case QEvent::TabletPress: break;
         default: return false;
         }
-        // A modal window (a box, the dialog that started the work) already
-        // stands before the others and takes its own input.
-        const QWidget* modal = QApplication::activeModalWidget();
         if (auto* widget = qobject_cast<QWidget*>(watched))
-            return widget->window() != &m_dialog && widget->window() != modal;
-        if (auto* window = qobject_cast<QWindow*>(watched))
+            return held(widget);
+        if (auto* window = qobject_cast<QWindow*>(watched)) {
+            const QWidget* modal = QApplication::activeModalWidget();
             return window != m_dialog.windowHandle() && (!modal || window != modal->windowHandle());
+        }
         return false;
     }
 
 private:
+    // A modal window (a box, the dialog that started the work) already
+    // stands before the others and takes its own input.
+    bool held(const QWidget* widget) const {
+        const QWidget* window = widget->window();
+        return window != &m_dialog && window != QApplication::activeModalWidget();
+    }
+
     const QWidget& m_dialog;
 };
 } // namespace
