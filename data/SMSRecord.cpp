@@ -358,6 +358,9 @@ int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText,
     if (!file.isOpen()) {
         if (file.status() == RegularFileStatus::CannotOpen)
             setError(errorText, systemError("无法打开文件", file.error() ? file.error() : EIO));
+        else if (file.status() == RegularFileStatus::NotRegular)
+            // A reason, as the others are: the folder's message names the file.
+            setError(errorText, "不是普通文件(可能是设备、管道或文件夹),无法读取");
         else
             setError(errorText, regularFileRefusal(file.status(), gbk::fromUtf8(path.string())));
         return kOpenError;

@@ -456,12 +456,23 @@ int build(const ImportTable& table, const std::vector<int>& columns, typename K:
     return added;
 }
 
+// The own-card marker belongs to the store's own card alone. An export of
+// the own card carries it in its relation cell, and a file read back would
+// give an ordinary card that claims to be the user's own: an import never
+// brings it in, whatever the file holds there.
+template <class K>
+void dropOwnCardMarker(typename K::Card& card) {
+    if (gbk::trim(card.GetField(K::ownMarkField)) == kOwnCardMarker)
+        card.SetField(K::ownMarkField, "");
+}
+
 template <class K>
 int addConfirmed(typename K::List& from, bool includeOwnCard, const std::string& folder,
                  const char* source, typename K::List& target, ImportAddReport* report) {
     auto ids = cardIdsOf(target);
     // Every card the store could not hold would block every later save.
     auto stamp = [&](typename K::Card card) {
+        dropOwnCardMarker<K>(card);
         card.SetField(K::folderField, folder);
         const std::string today = getDateText(0);
         card.SetField(K::entryField, today);

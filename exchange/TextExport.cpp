@@ -197,6 +197,11 @@ std::string escapeTXT(std::string_view value, char separator) {
     return out;
 }
 
+std::string separatorEscape(char separator) {
+    return gbk::format(
+        "\\%X", static_cast<unsigned>(static_cast<int>(static_cast<signed char>(separator))));
+}
+
 std::string headerLine(const CardSchema& schema, char separator, bool sequenceColumn,
                        ExportTags tags) {
     std::string out = sequenceColumn ? "序号" : "";

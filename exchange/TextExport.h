@@ -42,6 +42,10 @@ void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& s
 // The cell text of one TXT value: trimmed, the separator written as "\%X" of
 // its code, line breaks as the two characters "\n".
 std::string escapeTXT(std::string_view value, char separator);
+// The form escapeTXT writes the separator in: a backslash and its code as
+// "\%X" gives it for a signed byte ("\2C" for a comma, "\9" for a TAB).
+// The TXT import reads it back.
+std::string separatorEscape(char separator);
 // The header line with its CR LF: "序号" first with the sequence column, then
 // the labels of the chosen fields, unquoted.
 std::string headerLine(const CardSchema& schema, char separator, bool sequenceColumn,

@@ -1,6 +1,7 @@
 #include "exchange/TextImport.h"
 
 #include "Pallix/src/GbkText.h"
+#include "exchange/TextExport.h"
 #include "exchange/VCard.h"
 
 #include <algorithm>
@@ -413,11 +414,32 @@ public:
     // A TXT cell; false once the record holds every kept cell.
     bool operator()(size_t offset, size_t size) {
         slice(offset, size);
-        return m_record.m_cells.size() < kMaxColumns;
+        return room();
     }
+    bool room() const { return m_record.m_cells.size() < kMaxColumns; }
 
 private:
     ImportRecord& m_record;
+};
+
+// The TXT cells of a record as the export wrote them: a cell that holds an
+// escape of the export is kept turned back, any other stays a slice.
+class TxtEscapesSink {
+public:
+    TxtEscapesSink(std::string_view text, char separator, ImportRecordSink& sink)
+        : m_text(text), m_separator(separator), m_sink(sink) {}
+    bool operator()(size_t offset, size_t size) {
+        if (!unescapeTXT(m_text.substr(offset, size), m_separator, m_decoded))
+            return m_sink(offset, size);
+        m_sink.own(m_decoded);
+        return m_sink.room();
+    }
+
+private:
+    std::string_view m_text;
+    char m_separator;
+    ImportRecordSink& m_sink;
+    std::string m_decoded;
 };
 
 // Builds tables: the reading of the field page, the lines of the file page,
@@ -480,7 +502,8 @@ void ImportTableBuilder::readAt(const ImportTable& table, uint32_t start, Import
         reader.finish();
         return;
     }
-    cutTxtLine(text, start, lineEndFrom(text, start).end, table.m_separator, sink);
+    TxtEscapesSink unescaped(text, table.m_separator, sink);
+    cutTxtLine(text, start, lineEndFrom(text, start).end, table.m_separator, unescaped);
 }
 
 ImportTable ImportTableBuilder::parse(std::shared_ptr<const std::string> source,
@@ -672,6 +695,36 @@ ImportText loadImportFile(const std::filesystem::path& path, const ReadProgress&
 void shareUnchangedText(ImportText& again, const std::shared_ptr<const std::string>& before) {
     if (again.text && before && again.text != before && *again.text == *before)
         again.text = before;
+}
+
+bool unescapeTXT(std::string_view cell, char separator, std::string& out) {
+    if (cell.find('\\') == std::string_view::npos)
+        return false;
+    const std::string escapedSeparator = textexport::separatorEscape(separator);
+    std::string decoded;
+    bool changed = false;
+    for (size_t i = 0; i < cell.size();) {
+        const size_t step = gbk::stepAt(cell, i);
+        if (step == 1 && cell[i] == '\\') {
+            if (cell.substr(i).starts_with(escapedSeparator)) {
+                decoded += separator;
+                i += escapedSeparator.size();
+                changed = true;
+                continue;
+            }
+            if (i + 1 < cell.size() && cell[i + 1] == 'n') {
+                decoded += "\r\n";
+                i += 2;
+                changed = true;
+                continue;
+            }
+        }
+        decoded.append(cell.substr(i, step));
+        i += step;
+    }
+    if (changed)
+        out = std::move(decoded);
+    return changed;
 }
 
 bool isValidImportSeparator(std::string_view text) {

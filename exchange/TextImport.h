@@ -183,6 +183,13 @@ std::optional<char> importSeparator(int formatCode, std::string_view custom);
 // character. A GBK lead byte would split double-byte characters.
 bool isValidImportSeparator(std::string_view text);
 
+// A TXT cell with the escapes the TXT export writes turned back: the
+// separator's escape (textexport::separatorEscape) into the separator, "\n"
+// into CR LF. Only those two forms, and only a backslash that is a character
+// of its own (never the second byte of a double-byte character). False, and
+// out untouched, when the cell holds neither.
+bool unescapeTXT(std::string_view cell, char separator, std::string& out);
+
 // The lines of a file for the file page's preview: LF ends a line (CR LF
 // too; a lone CR stays in it), and a line of 1,023 bytes or more comes as
 // pieces of 1,023 bytes, the rest on the next row. One column per row;

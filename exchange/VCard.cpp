@@ -1136,6 +1136,36 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
 
 // ---- reading ----
 
+namespace {
+
+// Older Mac programs end every line with a CR alone. The reader goes by LF:
+// such a text is read with each lone CR taken for an LF (a CR LF pair stays
+// as it is), as the text import reads one. No GBK or GB18030 byte after the
+// first is a CR, so the bytes of a character never change.
+size_t firstLoneCr(std::string_view text, size_t from = 0) {
+    for (size_t at = text.find('\r', from); at != std::string_view::npos;
+         at = text.find('\r', at + 1))
+        if (at + 1 == text.size() || text[at + 1] != '\n')
+            return at;
+    return std::string_view::npos;
+}
+
+void lineFeedsInPlace(std::string& text) {
+    for (size_t at = firstLoneCr(text); at != std::string::npos; at = firstLoneCr(text, at + 1))
+        text[at] = '\n';
+}
+
+// The text with lone CRs as LFs: itself when it has none, else a copy.
+std::string_view withLineFeeds(std::string_view bytes, std::string& copy) {
+    if (firstLoneCr(bytes) == std::string_view::npos)
+        return bytes;
+    copy.assign(bytes);
+    lineFeedsInPlace(copy);
+    return copy;
+}
+
+} // namespace
+
 int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* stats, int threads,
                   const VCardProgress& progress) {
     switch (unreadableEncoding(bytes)) {
@@ -1146,6 +1176,8 @@ int readVCardData(std::string_view bytes, CPersCardList& cards, VCardReadStats* 
     const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
     if (bom)
         bytes.remove_prefix(3);
+    std::string lineFeeds;
+    bytes = withLineFeeds(bytes, lineFeeds);
     if (threads <= 0) {
         const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
         threads = static_cast<int>(
@@ -1222,7 +1254,7 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCard
         copying = [&progress](std::uint64_t done, std::uint64_t size) {
             return progress(done, 3 * size);
         };
-    const RegularFileRead file = readRegularFile(path, kMaxImportFileBytes, copying);
+    RegularFileRead file = readRegularFile(path, kMaxImportFileBytes, copying);
     switch (file.status) {
     case RegularFileStatus::Ok: break;
     case RegularFileStatus::NotRegular: return kVCardNotRegular;
@@ -1239,6 +1271,10 @@ int readVCardFile(const std::filesystem::path& path, CPersCardList& cards, VCard
         if (file.change == ReadChange::Shortened)
             ++stats->shortenedFiles;
     }
+    // In place: a file of CR line ends is not held twice. (The bytes of a
+    // UTF-16 file are refused as they are.)
+    if (unreadableEncoding(file.bytes) == UnreadableEncoding::None)
+        lineFeedsInPlace(file.bytes);
     const std::uint64_t size = file.bytes.size();
     VCardProgress reading;
     if (progress)

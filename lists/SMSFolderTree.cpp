@@ -152,34 +152,40 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
     if (!item || !m_host.list || m_loading)
         return false;
     const std::string text = fromQString(item->text(0));
-    m_shown = QPersistentModelIndex();
-    m_host.list->RemoveAll();
     const SmsFolderRef folder = folderRef(item);
-    // The messages come to the list when all are read.
+    // The messages come to the list when all are read. Until then the list
+    // keeps the folder shown with every message its rows name: a row the
+    // user clicks meanwhile is one the collection still holds.
     CSMSList read;
     size_t next = 0;
-    const int result =
-        ReadFolderFiles({folder}, next, [&read](CSMSList& file) { read.Swap(file); });
+    std::string reason;
+    const int result = ReadFolderFiles(
+        {folder}, next, [&read](CSMSList& file) { read.Swap(file); }, &reason);
+    if (result == CSMSList::kCancelled) {
+        // The user stopped the read: the folder shown before stays shown,
+        // chosen and listed, and nothing is told.
+        return false;
+    }
     const bool loaded = result >= 0;
+    m_shown = QPersistentModelIndex();
     if (loaded) {
         m_host.list->Swap(read);
         m_shown = QPersistentModelIndex(indexFromItem(item));
-    } else if (result == CSMSList::kCancelled) {
-        // The user stopped the read: no folder is shown, and nothing is told.
-        m_host.list->RemoveAll();
     } else {
         // Whatever was read is dropped: the list shows nothing rather than
         // another folder's rows under this folder's name, and no write may
         // replace the unreadable file with what the list holds.
         m_host.list->RemoveAll();
-        tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!", text.c_str(),
-                         folder.fileName.c_str()),
-             this, msgbox::Icon::Warning);
     }
     if (m_host.view) {
         m_host.view->navigationMode = 0;
         m_host.view->RefreshList(1);
     }
+    if (!loaded)
+        tell(gbk::format("读取文件夹[%s]对应短信文件[%s]时出错!", text.c_str(),
+                         folder.fileName.c_str()) +
+                 (reason.empty() ? std::string() : "\n原因: " + reason),
+             this, msgbox::Icon::Warning);
     // The folder is selected once its messages are in the list.
     if (item != currentItem())
         setCurrentItem(item);
@@ -187,7 +193,8 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
 }
 
 int CSMSFolderTree::ReadFolderFiles(const std::vector<SmsFolderRef>& folders, size_t& next,
-                                    const std::function<void(CSMSList&)>& take) {
+                                    const std::function<void(CSMSList&)>& take,
+                                    std::string* errorText) {
     std::vector<std::uint64_t> sizes(folders.size(), 0);
     std::uint64_t total = 0;
     for (size_t i = next; i < folders.size(); ++i) {
@@ -205,7 +212,7 @@ int CSMSFolderTree::ReadFolderFiles(const std::vector<SmsFolderRef>& folders, si
             const size_t i = next++;
             CSMSList read;
             result = loadSMSFolderFile(
-                read, folders[i], nullptr,
+                read, folders[i], errorText,
                 progress ? SmsReadProgress([&](std::uint64_t done, std::uint64_t) {
                     return progress(before + done, total);
                 })

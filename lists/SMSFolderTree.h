@@ -58,7 +58,9 @@ public:
     void RebuildFolderList();
     // Shows the folder in the SMS list and makes it the current item; false
     // when its file could not be read (the list is then emptied, never left
-    // showing another folder's rows, and no folder counts as shown).
+    // showing another folder's rows, and no folder counts as shown, after
+    // a box that says why) or when the user stopped the read (the folder
+    // shown before stays shown, chosen and listed).
     bool LoadFolder(QTreeWidgetItem* item);
     // Reads the folders' files in order from next on, handing each file's
     // messages to take, and stops after the first file that cannot be read.
@@ -66,9 +68,11 @@ public:
     // progress dialog ("正在读取短信文件..."); take then runs on the reading
     // thread and touches no widget. Returns the last file's result as
     // loadSMSFolderFile gives it (CSMSList::kCancelled when the user stopped
-    // the read); next is then the folder after that file.
+    // the read); next is then the folder after that file, and errorText,
+    // when given, why that file could not be read.
     int ReadFolderFiles(const std::vector<SmsFolderRef>& folders, size_t& next,
-                        const std::function<void(CSMSList&)>& take);
+                        const std::function<void(CSMSList&)>& take,
+                        std::string* errorText = nullptr);
     // The collection already holds the folder's messages (a search filled
     // it): the folder becomes the current and shown one without a read.
     void setShownFolder(QTreeWidgetItem* item);

@@ -253,7 +253,7 @@ CardSelection CSmsCommands::movableSelection() {
 }
 
 // Takes the selected messages out of the folder shown. With a target they go
-// there first: messages that could not be written there stay where they are.
+// there first; when either file cannot take the change, nothing changes.
 void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem* source,
                                  const SmsFolderRef* target) {
     CMainWorkspaceWnd& ws = *m_host.workspace();
@@ -270,22 +270,19 @@ void CSmsCommands::takeSelection(const CardSelection& selection, QTreeWidgetItem
         rows.push_back(selection.rows[i]);
         numbers.insert(selection.numbers[i]);
     }
+    // The files first, all or nothing; the list and its rows follow only
+    // when both files agree, so a refusal leaves every row where it was.
     CErrorBox errorBox(m_host.dialogParent());
-    if (target) {
-        const SmsFileResult kept = appendSMSRecords2FolderFile(taken, *target, &errorBox);
-        if (!kept.ok()) {
-            if (!kept.message.empty())
-                tell(kept.message, m_host.dialogParent(), msgbox::Icon::Warning);
-            return;
-        }
+    const SmsFileResult moved = moveSMSRecords(
+        *m_data.sms, numbers, taken, ws.smsFolderTree()->folderRef(source), target, &errorBox);
+    if (!moved.ok()) {
+        if (!moved.message.empty())
+            tell(moved.message, m_host.dialogParent(), msgbox::Icon::Warning);
+        return;
     }
     m_data.sms->RemoveByUIDs(numbers);
     view->RemoveRows(rows);
     view->ShowRowCount();
-    const SmsFileResult saved =
-        saveSMSFolderFile(*m_data.sms, ws.smsFolderTree()->folderRef(source), &errorBox);
-    if (!saved.message.empty())
-        tell(saved.message, m_host.dialogParent(), msgbox::Icon::Warning);
 }
 
 void CSmsCommands::OnDeleteSMS() {
@@ -442,7 +439,6 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
     CMainWorkspaceWnd& ws = *m_host.workspace();
     CSMSFolderTree* tree = ws.smsFolderTree();
     auto guard = m_host.busy();
-    m_data.sms->RemoveAll();
     std::vector<SmsFolderRef> folders;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -451,37 +447,40 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
     }
     // Each file's matches are kept where it is read (off the window thread
     // when the files are large), so only one folder's messages are held at a
-    // time; they join the collection here, in the folders' order.
+    // time; they join the result here, in the folders' order. The folder
+    // shown keeps its messages and rows until the result takes their place.
+    CSMSList result;
     std::vector<CSMSRecord> found;
     size_t next = 0;
     while (next < folders.size()) {
         found.clear();
-        const int result = tree->ReadFolderFiles(folders, next, [&](CSMSList& loaded) {
-            for (int m = 0; m < loaded.GetCount(); ++m)
-                if (const CSMSRecord* r = loaded.GetAt(m); r && match(*r))
-                    found.push_back(*r);
-        });
+        std::string reason;
+        const int read = tree->ReadFolderFiles(
+            folders, next,
+            [&](CSMSList& loaded) {
+                for (int m = 0; m < loaded.GetCount(); ++m)
+                    if (const CSMSRecord* r = loaded.GetAt(m); r && match(*r))
+                        found.push_back(*r);
+            },
+            &reason);
         for (const CSMSRecord& r : found)
-            m_data.sms->Add(r, -1);
-        if (result == CSMSList::kCancelled) {
-            // The user stopped the search: the collection was emptied, so no
-            // folder is shown; the last result's file stays as it was.
-            tree->showNothing();
+            result.Add(r, -1);
+        if (read == CSMSList::kCancelled) {
+            // The user stopped the search: the folder shown stays as it was,
+            // and so does the last result's file.
             m_host.UpdateStatusBar();
             return;
         }
-        if (result < 0) {
+        if (read < 0) {
             const SmsFolderRef& folder = folders[next - 1];
             tell(gbk::format("读取文件下[%s]中短信文件[%s]时出错!", folder.name.c_str(),
-                             folder.fileName.c_str()),
+                             folder.fileName.c_str()) +
+                     (reason.empty() ? std::string() : "\n原因: " + reason),
                  m_host.dialogParent(), msgbox::Icon::Warning);
         }
     }
-    CErrorBox errorBox(m_host.dialogParent());
-    const SmsFileResult saved =
-        saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch), &errorBox);
-    if (!saved.message.empty())
-        tell(saved.message, m_host.dialogParent(), msgbox::Icon::Warning);
+    // The result and its rows come in together, before any box.
+    m_data.sms->Swap(result);
     ws.setCurrentIndex(CMainWorkspaceWnd::SMSPage);
     // The result is in the collection already: no reload of the folder.
     tree->setShownFolder(tree->systemItem(SmsLastSearch));
@@ -489,6 +488,11 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
     view->navigationMode = 0;
     view->RefreshList(1);
     m_host.UpdateStatusBar();
+    CErrorBox errorBox(m_host.dialogParent());
+    const SmsFileResult saved =
+        saveSMSFolderFile(*m_data.sms, tree->systemFolderRef(SmsLastSearch), &errorBox);
+    if (!saved.message.empty())
+        tell(saved.message, m_host.dialogParent(), msgbox::Icon::Warning);
     if (m_data.sms->GetCount() == 0)
         tell("没有找到满足条件的短信!", m_host.dialogParent());
 }

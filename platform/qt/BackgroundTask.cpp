@@ -2,10 +2,12 @@
 
 #include "platform/qt/GbkQt.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -15,6 +17,60 @@ namespace {
 // Work this short never shows a dialog.
 constexpr int kShowAfterMs = 200;
 constexpr int kPollMs = 40;
+
+// While the work runs the window thread waits in an event loop of its own,
+// and until the progress dialog shows nothing modal stands before the
+// windows: a click or key meant for them would start a command, and a box,
+// in the middle of the work, over a window the work is about to change. So
+// the user's presses go to the progress dialog and a modal window alone;
+// releases pass, so no widget is left thinking a button or key is still
+// down.
+class InputHold : public QObject {
+public:
+    explicit InputHold(const QWidget& dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Shortcut:
+            // A key's shortcut goes to its action or shortcut object: it
+            // passes when that belongs to the dialog (its Escape).
+            for (QObject* up = watched->parent(); up; up = up->parent())
+                if (up->isWidgetType())
+                    return held(static_cast<QWidget*>(up));
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress: break;
+        default: return false;
+        }
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            return held(widget);
+        if (auto* window = qobject_cast<QWindow*>(watched)) {
+            const QWidget* modal = QApplication::activeModalWidget();
+            return window != m_dialog.windowHandle() && (!modal || window != modal->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    // A modal window (a box, the dialog that started the work) already
+    // stands before the others and takes its own input.
+    bool held(const QWidget* widget) const {
+        const QWidget* window = widget->window();
+        return window != &m_dialog && window != QApplication::activeModalWidget();
+    }
+
+    const QWidget& m_dialog;
+};
 } // namespace
 
 TaskResult runBackgroundTask(QWidget* parent, const std::string& label,
@@ -51,6 +107,7 @@ TaskResult runBackgroundTask(QWidget* parent, const std::string& label,
     dialog.setMinimumDuration(kShowAfterMs);
     QObject::connect(&dialog, &QProgressDialog::canceled, [&] { progress.cancel(); });
 
+    const InputHold hold(dialog);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished.load())

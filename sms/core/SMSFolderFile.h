@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // One folder: its text in the folder tree (used only in messages) and the
@@ -70,6 +71,18 @@ SmsFileResult appendSMSList2FolderFile(const CSMSList& list, const SmsFolderRef&
 SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& records,
                                           const SmsFolderRef& folder,
                                           IErrorReport* report = nullptr);
+// Takes the messages of these numbers out of the folder shown, whose
+// messages list holds: into target first (in the order of moved), none
+// for a purge; then source's file is rewritten with the rest, or deleted
+// when none is left. All or nothing: when the source file cannot be
+// rewritten (read-only, a failed write) the target file is put back as it
+// was, and when the target cannot take them the source is not touched. The
+// list itself is left as it is: the caller takes the messages from it after
+// success.
+SmsFileResult moveSMSRecords(const CSMSList& list, const std::unordered_set<int>& numbers,
+                             const std::vector<const CSMSRecord*>& moved,
+                             const SmsFolderRef& source, const SmsFolderRef* target,
+                             IErrorReport* report = nullptr);
 // Replaces the file by the list's lines (CSMSList::SaveToFile, through a
 // temporary file, so a failure keeps the old file); an empty list deletes the
 // file. A missing file of an empty folder is no error.

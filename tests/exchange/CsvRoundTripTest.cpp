@@ -1,15 +1,22 @@
-// Our own CSV export read back by the text import: every field the import can
-// fill comes back as it was written, for 1,000 cards of each kind whose values
-// hold commas, quotes, blanks, line breaks and double-byte text.
+// Our own CSV and TXT exports read back by the text import: every field the
+// import can fill comes back as it was written, for 1,000 cards of each kind
+// whose values hold commas, quotes, blanks, line breaks and double-byte text
+// (with second bytes that look like a separator or a backslash). The own
+// card goes out with its marker and comes back an ordinary card.
+#include "data/CardStore.h"
 #include "data/PhoneNumbers.h"
+#include "data/StoreKeys.h"
 #include "data/ValueList.h"
 #include "exchange/ImportMapping.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
+#include "tests/support/ExpectedFiles.h"
+#include "tests/support/Outcome.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace {
@@ -20,9 +27,11 @@ std::string randomValue(std::mt19937& rng, int field, int sexField) {
         const char* sexes[] = {"", "1", "2"};
         return sexes[rng() % 3];
     }
-    const char* pieces[] = {"张三",  "北京,海淀", "say \"hi\"", "行一\r\n行二",      "a b",
-                            "東|西", "x\ty",      "",           "139 0000",          "\"",
-                            "名片",  ",",         " 空 ",       "95588 400 669 5588"};
+    // 東 ends in "|", 乗 in a backslash: with "n" after it, it is no "\n".
+    const char* pieces[] = {"张三",  "北京,海淀", "say \"hi\"", "行一\r\n行二",       "a b",
+                            "東|西", "x\ty",      "",           "139 0000",           "\"",
+                            "名片",  ",",         " 空 ",       "95588 400 669 5588", "乗n",
+                            "a;b",   "C:\\x"};
     std::string value;
     const int n = static_cast<int>(rng() % 4);
     for (int i = 0; i < n; ++i)
@@ -42,14 +51,26 @@ void fill(List& cards, int kind, int nameField, int sexField, std::mt19937& rng)
     }
 }
 
+// CSV by default; TXT with a separator of its own when given.
 template <class List>
-void roundTrip(const List& written, int kind, const std::filesystem::path& path) {
-    TextExportOptions options; // CSV with the header row and the sequence column
+void roundTrip(const List& written, int kind, const std::filesystem::path& path,
+               std::optional<char> txtSeparator = std::nullopt) {
+    TextExportOptions options; // the header row and the sequence column
+    if (txtSeparator) {
+        options.txt = true;
+        options.separator = *txtSeparator;
+    }
     const TextExportResult out = exportCardsText(path, written, false, options);
     ASSERT_EQ(out.code, kTextExportOk) << out.errorText;
     ASSERT_EQ(out.written, 1000);
 
-    const ImportReadResult in = readImportFile(path, {kImportCsv, ',', true});
+    ImportReadOptions format{kImportCsv, ',', true};
+    if (txtSeparator)
+        format.formatCode = *txtSeparator == ','    ? kImportTxtComma
+                            : *txtSeparator == '\t' ? kImportTxtTab
+                                                    : kImportTxtCustom;
+    format.customSeparator = txtSeparator.value_or(',');
+    const ImportReadResult in = readImportFile(path, format);
     ASSERT_TRUE(in.opened);
     ASSERT_EQ(in.table.rowCount(), 1000);
     const std::vector<std::string> values = proposeImportColumns(kind, in.table.titles);
@@ -142,6 +163,115 @@ TEST(CsvRoundTripTest, CompanyCardsComeBackFieldForField) {
     fill<CUnitCardList, CUnitCard>(cards, 1, UF_NAME, -1, rng);
     TempDir dir;
     roundTrip(cards, 1, dir / "unit.csv");
+}
+
+// The TXT export writes the separator inside a value as its escape and line
+// breaks as "\n"; the import turns them back, and nothing else: a backslash
+// that is the second byte of a character, or one before other text, stays.
+TEST(TxtRoundTripTest, CardsComeBackFieldForFieldWhateverTheSeparator) {
+    // A run of blanks counts as one separator, so an empty cell cannot come
+    // back through it. (A backslash, "n" or a hexadecimal digit as the
+    // separator is part of the export's own escapes, which the cutting at
+    // separators then splits.)
+    for (const char separator : {',', '\t', ';', '|', '#'}) {
+        SCOPED_TRACE(std::string(1, separator));
+        std::mt19937 rng(26);
+        CPersCardList pers;
+        fill<CPersCardList, CPersCard>(pers, 0, PF_NAME, PF_SEX, rng);
+        CUnitCardList units;
+        fill<CUnitCardList, CUnitCard>(units, 1, UF_NAME, -1, rng);
+        TempDir dir;
+        roundTrip(pers, 0, dir / "pers.txt", separator);
+        roundTrip(units, 1, dir / "unit.txt", separator);
+    }
+}
+
+TEST(TxtRoundTripTest, OnlyTheExportsOwnFormsAreTurnedBack) {
+    const struct Case {
+        const char* cell;
+        char separator;
+        const char* read; // nullptr: the cell stays as it is
+    } cases[] = {
+        {"Acme\\2C Inc.", ',', "Acme, Inc."},
+        {"a\\nb", ',', "a\r\nb"},
+        {"a\\9b\\nc", '\t', "a\tb\r\nc"},
+        {"a\\20b", ' ', "a b"},
+        {"a\\5Cb", '\\', "a\\b"},
+        {"a\\3B", ';', "a;"},
+        // Another separator's escape, lower-case hex, a lone backslash.
+        {"a\\3Bb", ',', nullptr},
+        {"a\\2cb", ',', nullptr},
+        {"C:\\x\\", ',', nullptr},
+        // 乗 is 81 5C: its second byte and the "n" after it are no escape;
+        // the backslash after it is one.
+        {"\x81\x5Cn", ',', nullptr},
+        {"\x81\x5C\\n", ',', "\x81\x5C\r\n"},
+        // A byte that starts no character pair leaves the backslash its own.
+        {"\xFF\\n", ',', "\xFF\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        std::string out = "untouched";
+        EXPECT_EQ(c.read != nullptr, unescapeTXT(c.cell, c.separator, out));
+        EXPECT_EQ(c.read ? c.read : "untouched", out);
+    }
+}
+
+// The own card goes out with its marker in 我的关系; read into another store,
+// it is an ordinary card without it, and that store keeps its own card
+// through a save and the next start.
+TEST(OwnCardExportTest, AnImportNeverMakesASecondOwnCard) {
+    for (const bool txt : {true, false}) {
+        SCOPED_TRACE(txt ? "TXT" : "CSV");
+        TempDir dir;
+        CPersCardList exported;
+        CPersCard me;
+        me.SetField(PF_NAME, "甲本人");
+        me.SetField(PF_COMPANY, "Acme, Inc.");
+        exported.SetOwnCard(me);
+        TextExportOptions options;
+        options.txt = txt;
+        ASSERT_EQ(exportCardsText(dir / "own.txt", exported, true, options).written, 1);
+        ASSERT_NE(expected_files::slurp(dir / "own.txt").find(kOwnCardMarker), std::string::npos);
+
+        const ImportReadResult in =
+            readImportFile(dir / "own.txt", {txt ? kImportTxtComma : kImportCsv, ',', true});
+        ASSERT_TRUE(in.opened);
+        CPersCardList read;
+        const std::vector<std::string> values = proposeImportColumns(0, in.table.titles);
+        ASSERT_EQ(buildImportedCards(in.table, resolveImportColumns(values, in.table.titles), read),
+                  1);
+
+        // Another user's store, with an own card of its own.
+        CPersCardList store;
+        CUnitCardList units;
+        CPersCard mine;
+        mine.SetField(PF_NAME, "乙本人");
+        store.SetOwnCard(mine);
+        ASSERT_EQ(addImportedCards(read, false, "", kSourceTxtImport, store), 1);
+        ASSERT_EQ(store.GetCount(), 1);
+        EXPECT_EQ(store.GetAt(0)->GetField(PF_NAME), "甲本人");
+        EXPECT_EQ(store.GetAt(0)->GetField(PF_COMPANY), "Acme, Inc.");
+        EXPECT_EQ(store.GetAt(0)->GetField(PF_MY_RELATION), "");
+
+        // Saved and opened again, as the next start does.
+        CCardFileHeader header;
+        initFileHeader(header);
+        makeUserTag(header.userTag.data(), "yi", 2);
+        makeSessionKey(header.sessionKey.data(), "pw", 2, header.userTag.data(), 4);
+        ASSERT_GT(outcomeOf(save2File(header, store, units, dir / "Velmoran.VD2")), 0);
+        CCardFileHeader again;
+        ASSERT_TRUE(readFileHeader(again, dir / "Velmoran.VD2").ok());
+        again.sessionKey = header.sessionKey;
+        CPersCardList next;
+        CUnitCardList nextUnits;
+        ASSERT_GE(outcomeOf(readFileData(next, nextUnits, dir / "Velmoran.VD2", again)), 0);
+        EXPECT_EQ(next.GetOwnCard()->GetField(PF_NAME), "乙本人");
+        EXPECT_EQ(next.GetOwnCard()->GetField(PF_MY_RELATION), kOwnCardMarker);
+        ASSERT_EQ(next.GetCount(), 1);
+        EXPECT_EQ(next.GetAt(0)->GetField(PF_NAME), "甲本人");
+        EXPECT_EQ(next.GetAt(0)->GetField(PF_MY_RELATION), "");
+    }
 }
 
 } // namespace

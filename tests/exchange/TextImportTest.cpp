@@ -86,8 +86,9 @@ TEST(TextImportTest, TxtLinesAreCutAtTheSeparator) {
         // Runs of blanks (and TABs) still separate once with the blank.
         {kImportTxtBlank, ',', "a   b", {"a", "b"}},
         {kImportTxtBlank, ',', "a \t b", {"a", "b"}},
-        // The export's escapes are taken as they stand.
-        {kImportTxtComma, ',', "a\\2Cb,c\\n", {"a\\2Cb", "c\\n"}},
+        // The export's escapes come back as the separator and CR LF.
+        {kImportTxtComma, ',', "a\\2Cb,c\\n", {"a,b", "c\r\n"}},
+        {kImportTxtTab, ',', "a\\9b\tc", {"a\tb", "c"}},
         // "東" ends in the byte of "|": only whole characters separate.
         {kImportTxtCustom, '|', "東|西", {"東", "西"}},
     };

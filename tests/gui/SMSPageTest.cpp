@@ -27,6 +27,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/CommandIds.h"
+#include "res/resource.h"
 #include "sms/SMSAccountIds.h"
 #include "sms/SMSCompose.h"
 #include "sms/SMSSendDlg.h"
@@ -37,6 +38,7 @@
 #include "tests/gui/TreeClicks.h"
 #include "tests/gui/TriggerAction.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/LockedFolder.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/SMSTestGateway.h"
 #include "tests/support/SealedFolder.h"
@@ -61,8 +63,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -317,7 +317,8 @@ TEST(SmsFolderTree, AFolderFileThatCannotBeReadEmptiesTheList) {
     ScriptedMessageBoxes boxes;
     EXPECT_FALSE(page.tree.LoadFolder(page.folder("朋友")));
     ASSERT_EQ(1u, boxes.calls().size());
-    EXPECT_EQ("读取文件夹[朋友]对应短信文件[" + makeSMSFileName("朋友") + "]时出错!",
+    EXPECT_EQ("读取文件夹[朋友]对应短信文件[" + makeSMSFileName("朋友") +
+                  "]时出错!\n原因: 无法打开文件(同名的文件夹已存在)",
               boxes.calls()[0].text);
     EXPECT_EQ(0, page.list.GetCount());
     EXPECT_EQ(0, page.view.model()->rowCount());
@@ -408,29 +409,6 @@ TEST(SmsFolderTree, RenameMovesTheFileAndNeverOverwritesAnotherFoldersMessages) 
     page.select(page.folder("大客户"));
     ASSERT_EQ(1, page.list.GetCount());
     EXPECT_EQ("mine", content(page.list, 0));
-}
-
-// Makes the folder refuse every change of its entries, root included where
-// the file system can mark it immutable, or lets it change again. False when
-// it cannot be done here.
-bool lockFolder(const std::filesystem::path& dir, bool lock) {
-    if (::geteuid() != 0) {
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_write,
-                                     lock ? std::filesystem::perm_options::remove
-                                          : std::filesystem::perm_options::add);
-        return true;
-    }
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = lock ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
 }
 
 // A file that cannot take its new name: the framework's box for the file
@@ -1919,7 +1897,7 @@ TEST_F(SmsCommandsTest, TheQuickSearchOverAnOutboxOfYearsKeepsTheWindowPainting)
     timer.stop();
     ASSERT_EQ(1u, boxes.calls().size());
     EXPECT_EQ("读取文件下[[草稿箱]]中短信文件[" + tree->systemFolderRef(SmsDrafts).fileName +
-                  "]时出错!",
+                  "]时出错!\n原因: 无法打开文件(同名的文件夹已存在)",
               boxes.calls()[0].text);
     EXPECT_TRUE(tree->shows(SmsLastSearch));
     ASSERT_EQ(3, session.smsList().GetCount());
@@ -1931,15 +1909,18 @@ TEST_F(SmsCommandsTest, TheQuickSearchOverAnOutboxOfYearsKeepsTheWindowPainting)
     EXPECT_GT(ticks, 0) << "the window thread waited for the whole read";
 }
 
-// 取消 in the search's progress dialog stops the search: no folder is
-// shown (the collection was emptied), the last result's file stays and
-// nothing is told.
+// 取消 in the search's progress dialog stops the search: the folder shown
+// stays shown with its messages, the last result's file stays and nothing
+// is told.
 TEST_F(SmsCommandsTest, CancellingTheSearchOverAnOutboxOfYearsKeepsTheLastResult) {
     writeOutboxOfYears(tree->systemFolderRef(SmsOutbox), "",
                        "13800000000,张三,the last one,发送,dub2,20110321093000,,手工\r\n");
     CSMSList last;
     last.Add(message("13800000000", "an earlier result"), -1);
     ASSERT_TRUE(saveSMSFolderFile(last, tree->systemFolderRef(SmsLastSearch)).ok());
+    CSMSList drafts;
+    drafts.Add(message("13700000000", "a draft"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(drafts, tree->systemFolderRef(SmsDrafts)).ok());
     ASSERT_TRUE(tree->LoadFolder(tree->systemItem(SmsDrafts)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     bool cancelled = false;
@@ -1963,10 +1944,130 @@ TEST_F(SmsCommandsTest, CancellingTheSearchOverAnOutboxOfYearsKeepsTheLastResult
     stopper.stop();
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
-    EXPECT_EQ(nullptr, tree->shownItem());
-    EXPECT_EQ(0, session.smsList().GetCount());
-    EXPECT_EQ(0, view->model()->rowCount());
+    EXPECT_EQ(tree->systemItem(SmsDrafts), tree->shownItem());
+    ASSERT_EQ(1, session.smsList().GetCount());
+    EXPECT_EQ("a draft", content(session.smsList(), 0));
+    EXPECT_EQ(1, view->model()->rowCount());
     EXPECT_EQ("an earlier result", contentIn(SmsLastSearch, 0));
+}
+
+// The user stops the read of an outbox of years: the folder shown before
+// stays shown, chosen and listed. While the read runs the list and its rows
+// agree, and a click meant for the window (the list's "-") starts nothing
+// and raises no box over a window the read is about to change. Another
+// folder is then shown at once.
+TEST_F(SmsCommandsTest, CancellingAFolderReadKeepsTheFolderShownAndStartsNothingMeanwhile) {
+    writeOutboxOfYears(tree->systemFolderRef(SmsOutbox), "",
+                       "13800000000,张三,the last one,发送,dub2,20110321093000,,手工\r\n");
+    CSMSList drafts;
+    drafts.Add(message("13700000000", "draft one"), -1);
+    drafts.Add(message("13700000001", "draft two"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(drafts, tree->systemFolderRef(SmsDrafts)).ok());
+    CSMSList bin;
+    bin.Add(message("13700000002", "thrown away"), -1);
+    ASSERT_TRUE(saveSMSFolderFile(bin, tree->systemFolderRef(SmsRecycleBin)).ok());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->systemItem(SmsDrafts)).center());
+    ASSERT_EQ(tree->systemItem(SmsDrafts), tree->shownItem());
+    selectRows({0});
+    auto* minus = view->findChild<QPushButton*>(resourceName(IDC_LIST_BUTTON2));
+    ASSERT_TRUE(minus);
+
+    bool pressed = false, cancelled = false;
+    int ticks = 0, disagreed = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        auto* wait = frame->findChild<QProgressDialog*>("taskProgress");
+        if (!wait || cancelled)
+            return;
+        ++ticks;
+        if (view->model()->rowCount() != session.smsList().GetCount())
+            ++disagreed;
+        if (!pressed && !wait->isVisible()) {
+            // Before the progress dialog comes up nothing modal stands
+            // before the window.
+            pressed = true;
+            QTest::mouseClick(minus, Qt::LeftButton);
+            return;
+        }
+        if (!wait->isVisible())
+            return;
+        for (QPushButton* button : wait->findChildren<QPushButton*>())
+            if (button->text() == toQString("取消")) {
+                cancelled = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+    });
+    during.start(10);
+    ScriptedMessageBoxes boxes;
+    {
+        Deadline guard(60);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->systemItem(SmsOutbox)).center());
+    }
+    during.stop();
+    ASSERT_TRUE(cancelled) << "the read ended before 取消 could be pressed";
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
+    EXPECT_EQ(0, disagreed) << "of " << ticks;
+    EXPECT_EQ(tree->systemItem(SmsDrafts), tree->shownItem());
+    EXPECT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
+    ASSERT_EQ(2, session.smsList().GetCount());
+    EXPECT_EQ("draft two", content(session.smsList(), 1));
+    EXPECT_EQ(2, view->model()->rowCount());
+    EXPECT_EQ(2, countIn(SmsDrafts));
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->systemItem(SmsRecycleBin)).center());
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls()[0].text;
+    EXPECT_EQ(tree->systemItem(SmsRecycleBin), tree->shownItem());
+    ASSERT_EQ(1, view->model()->rowCount());
+    EXPECT_EQ("thrown away", content(session.smsList(), 0));
+}
+
+// A delete or move whose folder file cannot be rewritten (made read-only)
+// changes nothing: the message stays in its folder, its row stays, and the
+// target's file is as it was. Never is a message in two folders.
+TEST_F(SmsCommandsTest, ADeleteOrMoveTheShownFileRefusesLeavesEveryMessageWhereItWas) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        bool move;
+        int drafts; // messages in the folder shown; the first is taken
+    } cases[] = {{"delete, one of two", false, 2},
+                 {"delete, the last one", false, 1},
+                 {"move, one of two", true, 2}};
+    frame->smsCommands()->chooseMoveTarget = [] { return std::optional<std::string>("客户"); };
+    const SmsFolderRef client{dir.path(), "客户", smsFolderFileName("客户")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSMSList l;
+        for (int i = 0; i < c.drafts; ++i)
+            l.Add(message("13700000000", ("draft " + std::to_string(i)).c_str()), -1);
+        const fs::path file = tree->systemFolderRef(SmsDrafts).file();
+        ASSERT_TRUE(saveSMSFolderFile(l, tree->systemFolderRef(SmsDrafts)).ok());
+        const fs::path target =
+            c.move ? client.file() : tree->systemFolderRef(SmsRecycleBin).file();
+        fs::remove(target);
+        ASSERT_TRUE(tree->LoadFolder(tree->systemItem(SmsDrafts)));
+        const std::string before = readWholeFile(file);
+        fs::permissions(file,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        selectRows({0});
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        triggerAction(*frame, c.move ? ID_MOVE_SMS : ID_DELETE_SMS);
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ("保存文件夹{[草稿箱]}中短信到文件{" + tree->systemFolderRef(SmsDrafts).fileName +
+                      "}时出错!",
+                  boxes.calls().back().text);
+        EXPECT_EQ(c.drafts, session.smsList().GetCount());
+        EXPECT_EQ(c.drafts, view->model()->rowCount());
+        EXPECT_EQ(before, readWholeFile(file));
+        EXPECT_FALSE(fs::exists(target));
+    }
 }
 
 TEST_F(SmsCommandsTest, TheMoveDialogBelongsToTheMainWindow) {
@@ -2092,17 +2193,21 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
         const char* name;
         void (*make)(const fs::path&);
         bool (*unchanged)(const fs::path&);
+        // Why the file is refused, as the box says it.
+        const char* reason;
         // Not a folder file, yet a file like any other: a draft is filed
         // after what it holds.
         bool takesDraft = false;
     } cases[] = {
         {"a FIFO", [](const fs::path& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); },
-         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+         [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); },
+         "不是普通文件(可能是设备、管道或文件夹),无法读取"},
         {"a link to an endless device",
          [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
          [](const fs::path& p) {
              return fs::is_symlink(fs::symlink_status(p)) && fs::read_symlink(p) == "/dev/zero";
-         }},
+         },
+         "不是普通文件(可能是设备、管道或文件夹),无法读取"},
         {"a file of zeros, one line longer than any message",
          [](const fs::path& p) {
              std::ofstream(p).flush();
@@ -2112,7 +2217,7 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
              return fs::is_regular_file(fs::symlink_status(p)) &&
                     fs::file_size(p) > kMaxSmsLineBytes + 1;
          },
-         true},
+         "文件中有一行超过1024 KB,不是短信文件,无法读取", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2131,7 +2236,7 @@ TEST_F(SmsCommandsTest, AFolderFileThatCannotBeAFolderIsRefusedAndNeverReplaced)
         ASSERT_EQ(1u, boxes.calls().size());
         const std::string& told = boxes.calls()[0].text;
         EXPECT_EQ("读取文件夹[[草稿箱]]对应短信文件[" + tree->systemFolderRef(SmsDrafts).fileName +
-                      "]时出错!",
+                      "]时出错!\n原因: " + c.reason,
                   told);
         EXPECT_EQ(0, view->model()->rowCount());
         EXPECT_EQ(nullptr, tree->shownItem());
@@ -2210,7 +2315,7 @@ TEST_F(SmsCommandsTest, FindTheMessagesOfCardsAndTheCardsOfMessages) {
     EXPECT_EQ(1, countIn(SmsLastSearch));
     ASSERT_EQ(1u, boxes.calls().size());
     EXPECT_EQ("读取文件下[[草稿箱]]中短信文件[" + tree->systemFolderRef(SmsDrafts).fileName +
-                  "]时出错!",
+                  "]时出错!\n原因: 无法打开文件(同名的文件夹已存在)",
               boxes.calls()[0].text);
 
     selectRows({0});

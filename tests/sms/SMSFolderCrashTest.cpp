@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -129,8 +130,13 @@ TEST(SmsFolderCrashTest, KilledMovesNeverLoseMessages) {
         if (loadSMSFolderFile(taken, from) < 0)
             return;
         // As the move command does: into the target first, then out of the source.
-        if (appendSMSList2FolderFile(taken, to).ok())
-            saveSMSFolderFile(CSMSList(), from);
+        std::unordered_set<int> numbers;
+        std::vector<const CSMSRecord*> records;
+        for (int i = 0; i < taken.GetCount(); ++i) {
+            numbers.insert(taken.GetAt(i)->GetUID());
+            records.push_back(taken.GetAt(i));
+        }
+        moveSMSRecords(taken, numbers, records, from, &to);
     };
     CSMSList all;
     fillList(all, kMessages);

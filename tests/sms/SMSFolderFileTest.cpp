@@ -3,10 +3,13 @@
 #include "data/DataHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/GbkPath.h"
+#include "tests/support/LockedFolder.h"
 #include "tests/support/RecordedErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -211,6 +214,98 @@ TEST_F(SmsFolderFileTest, AppendingAnEmptyListCreatesTheFileAndKeepsAnOldOne) {
     const std::string before = readWholeFile(outbox.file());
     ASSERT_TRUE(appendSMSList2FolderFile(empty, outbox).ok());
     EXPECT_EQ(before, readWholeFile(outbox.file()));
+}
+
+// A move or delete takes messages out of one folder file and into another:
+// both files change, or neither does. The message that was to go stays in
+// its folder and nowhere else, whatever stops the source's rewrite: a
+// read-only file, a write that breaks off, a folder that refuses the
+// file's removal once the target already holds the message.
+TEST_F(SmsFolderFileTest, AMoveChangesBothFilesOrNeither) {
+    namespace fs = std::filesystem;
+    enum class Stop { None, ReadOnly, WriteFails, RemovalRefused };
+    struct Case {
+        const char* name;
+        Stop stop;
+        bool takesAll; // the source is left empty: its file goes
+        bool binThere; // the target file has messages already
+    } cases[] = {
+        {"a move", Stop::None, false, true},
+        {"the last message", Stop::None, true, false},
+        {"read-only, one of two", Stop::ReadOnly, false, true},
+        {"read-only, the last one", Stop::ReadOnly, true, false},
+        {"a write that breaks off", Stop::WriteFails, false, true},
+        {"the removal refused, the bin there", Stop::RemovalRefused, true, true},
+        {"the removal refused, no bin yet", Stop::RemovalRefused, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The source in a folder of its own, so that only it can refuse.
+        const fs::path sourceFolder = dir.path() / "source";
+        fs::create_directories(sourceFolder);
+        const SmsFolderRef drafts{sourceFolder, "[草稿箱]", smsSystemFileName(SmsDrafts)};
+        const SmsFolderRef bin{dir.path(), "[回收站]", smsSystemFileName(SmsRecycleBin)};
+        fs::remove(bin.file());
+        if (c.binThere) {
+            ASSERT_TRUE(appendSMS2FolderFile(message("1", "deleted before"), bin).ok());
+        }
+        CSMSList shown;
+        shown.Add(message("13800000000", "draft"));
+        if (!c.takesAll)
+            shown.Add(message("13900000000", "another"));
+        ASSERT_TRUE(saveSMSFolderFile(shown, drafts).ok());
+        const std::string draftsBefore = readWholeFile(drafts.file());
+        const std::string binBefore = c.binThere ? readWholeFile(bin.file()) : std::string();
+
+        std::optional<AtomicFileFailAfter> breaks;
+        if (c.stop == Stop::ReadOnly)
+            fs::permissions(drafts.file(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (c.stop == Stop::WriteFails)
+            breaks.emplace(4);
+        if (c.stop == Stop::RemovalRefused && !lockFolder(sourceFolder, true)) {
+            ADD_FAILURE() << "the folder cannot be made to refuse a removal here";
+            continue;
+        }
+        RecordedErrors box;
+        const SmsFileResult r = moveSMSRecords(shown, {1}, {shown.GetAt(0)}, drafts, &bin, &box);
+        breaks.reset();
+        if (c.stop == Stop::RemovalRefused) {
+            ASSERT_TRUE(lockFolder(sourceFolder, false));
+        }
+        if (c.stop == Stop::ReadOnly)
+            fs::permissions(drafts.file(), fs::perms::owner_write, fs::perm_options::add);
+
+        CSMSList inBin, inDrafts;
+        loadSMSFolderFile(inBin, bin);
+        loadSMSFolderFile(inDrafts, drafts);
+        if (c.stop == Stop::None) {
+            EXPECT_TRUE(r.ok());
+            ASSERT_EQ(c.binThere ? 2 : 1, inBin.GetCount());
+            EXPECT_EQ("draft", inBin.GetAt(inBin.GetCount() - 1)->GetField(CSMSRecord::Content));
+            EXPECT_EQ(c.takesAll, !fs::exists(drafts.file()));
+            ASSERT_EQ(c.takesAll ? 0 : 1, inDrafts.GetCount());
+        } else {
+            EXPECT_FALSE(r.ok());
+            if (c.stop != Stop::RemovalRefused) {
+                EXPECT_EQ("保存文件夹{[草稿箱]}中短信到文件{" + drafts.fileName + "}时出错!",
+                          r.message);
+            } else {
+                EXPECT_EQ(std::vector<std::string>{"删除文件[" + gbkFromPath(drafts.file()) +
+                                                   "]时出错: 没有访问权限."},
+                          box.texts);
+            }
+            EXPECT_EQ(draftsBefore, readWholeFile(drafts.file()));
+            EXPECT_EQ(c.binThere, fs::exists(bin.file()));
+            if (c.binThere) {
+                EXPECT_EQ(binBefore, readWholeFile(bin.file()));
+            }
+        }
+        // Nothing left beside the files.
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_TRUE(e.path() == sourceFolder || e.path() == bin.file()) << e.path();
+        fs::remove_all(sourceFolder);
+    }
 }
 
 } // namespace
