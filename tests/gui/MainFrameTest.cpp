@@ -1236,10 +1236,20 @@ TEST_F(MainFrameTest, AltAndAMenusLetterOpenItFromTheListAndTheSearchBox) {
         {Qt::Key_F, "文件(&F)"},     {Qt::Key_V, "视图(&V)"},     {Qt::Key_P, "个人名片(&P)"},
         {Qt::Key_U, "单位名片(&U)"}, {Qt::Key_R, "人脉工具(&R)"}, {Qt::Key_M, "短信(&M)"},
         {Qt::Key_S, "设置(&S)"},     {Qt::Key_H, "帮助(&H)"}};
+    // A toolbar button whose text carries a mnemonic holds the menu's key
+    // too (打印(&P) held Alt+P once printing had work).
+    for (auto* button : frame->findChildren<QToolButton*>()) {
+        if (!button->menu()) {
+            EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty())
+                << fromQString(button->text());
+        }
+    }
     CMainWorkspaceWnd* ws = frame->workspace();
     QWidget* places[] = {ws->persListView()->grid(), frame->searchBox(), ws->cardTree(0, 0)};
+    // Twice each: a key two controls hold goes to each in turn.
     for (QWidget* place : places) {
-        for (const auto& [key, title] : menus) {
+        for (int press = 0; press < 2 * static_cast<int>(std::size(menus)); ++press) {
+            const auto& [key, title] = menus[press / 2];
             SCOPED_TRACE(std::string(title) + " from " + place->metaObject()->className());
             frame->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
