@@ -168,7 +168,7 @@ void C3LArrayDlg::updateButtons() {
 }
 
 std::optional<std::string> C3LArrayDlg::ask(const std::string& caption, const std::string& label,
-                                            const std::string& initial) {
+                                            int rule, const std::string& initial) {
     std::optional<std::string> value;
     if (askName) {
         value = askName(caption, label, initial);
@@ -176,7 +176,7 @@ std::optional<std::string> C3LArrayDlg::ask(const std::string& caption, const st
         CInputInfoDlg dlg(caption, this);
         dlg.m_strLabel = label;
         dlg.m_strValue = initial;
-        dlg.m_nMode = 1;
+        dlg.m_nMode = rule;
         if (dlg.DoModal() == QDialog::Accepted)
             value = dlg.m_strValue;
     }
@@ -204,7 +204,7 @@ QTreeWidgetItem* C3LArrayDlg::childNamed(QTreeWidgetItem* parent, const std::str
 }
 
 void C3LArrayDlg::OnAddCountry() {
-    std::optional<std::string> name = ask("增加国家/地区", "国家/地区名称");
+    std::optional<std::string> name = ask("增加国家/地区", "国家/地区名称", 5);
     if (!name)
         return;
     if (childNamed(nullptr, *name)) {
@@ -220,7 +220,7 @@ void C3LArrayDlg::OnAddCountry() {
 void C3LArrayDlg::OnAddProvince() {
     if (!m_top)
         return;
-    std::optional<std::string> name = ask("增加省份/州市", "省份/州市名称");
+    std::optional<std::string> name = ask("增加省份/州市", "省份/州市名称", 5);
     if (!name)
         return;
     if (childNamed(m_top, *name)) {
@@ -235,7 +235,7 @@ void C3LArrayDlg::OnAddCity() {
     if (m_level != 1 && m_level != 2)
         return;
     QTreeWidgetItem* province = m_level == 1 ? m_selected : m_parent;
-    std::optional<std::string> name = ask("增加城市/区县", "城市/区县名称");
+    std::optional<std::string> name = ask("增加城市/区县", "城市/区县名称", 1);
     if (!name)
         return;
     if (childNamed(province, *name)) {
@@ -249,8 +249,9 @@ void C3LArrayDlg::OnRename() {
     if (!m_selected)
         return;
     const std::string old = fromQString(m_selected->text(0));
-    std::optional<std::string> name = ask(gbk::format("修改%s:", m_levelName.c_str()),
-                                          gbk::format("%s名称", m_levelName.c_str()), old);
+    std::optional<std::string> name =
+        ask(gbk::format("修改%s:", m_levelName.c_str()), gbk::format("%s名称", m_levelName.c_str()),
+            m_level < 2 ? 5 : 1, old);
     if (!name)
         return;
     if (gbk::equalsNoCase(*name, old)) {

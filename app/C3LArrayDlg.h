@@ -61,7 +61,9 @@ private:
     void fillFrom(const C3LArray& source, bool asLoaded);
     QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const std::string& text, int image,
                              int selectedImage, QTreeWidgetItem* after = nullptr);
-    std::optional<std::string> ask(const std::string& caption, const std::string& label,
+    // rule: the input dialog's character rule; 5 for a country or province,
+    // whose name becomes part of the keys of its lower levels.
+    std::optional<std::string> ask(const std::string& caption, const std::string& label, int rule,
                                    const std::string& initial = {});
     void tell(const std::string& text, bool error = false);
     QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const std::string& name,

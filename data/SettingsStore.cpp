@@ -502,8 +502,10 @@ SettingsSaveResult SaveSettingsFile(CSettingsStore& store, const fs::path& ini) 
     ok = writeIniString(ini, "SMSKeyword", "Ver", store.smsKeywordVer) && ok;
     ok = writeIniString(ini, "SMSKeyword", "UptTime", store.smsKeywordUptTime) && ok;
     ok = writeList(store.list(VL::SMSKeyword).items, ini, valueListSection(VL::SMSKeyword)) && ok;
-    const bool committed = batch.commit();
-    if (ok && committed)
+    // Inside the batch a write fails only for a name no key can carry; the
+    // file is written all the same, and telling that as a disk failure would
+    // ask to write it again for good.
+    if (batch.commit())
         return {};
 
     for (int i = 0; i < valueListCount; ++i)
@@ -520,9 +522,9 @@ SettingsSaveResult SaveFolderSections(CSettingsStore& store, const fs::path& ini
     const bool folderFlags[] = {store.persFoldersModified, store.unitFoldersModified,
                                 store.smsFoldersModified};
     profile::Batch batch(ini);
-    const bool ok = writeFolderSections(store, ini, sections);
-    const bool committed = batch.commit();
-    if (ok && committed)
+    // As for the whole save: only the file's own write can fail it.
+    writeFolderSections(store, ini, sections);
+    if (batch.commit())
         return {};
     store.persFoldersModified = folderFlags[0];
     store.unitFoldersModified = folderFlags[1];

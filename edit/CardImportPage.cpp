@@ -20,12 +20,14 @@
 #include "res/ResImages.h"
 #include "res/resource.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -55,6 +58,44 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
+};
+
+// Enter in the keyword box searches, as in the main window's search box:
+// passed on, it would run the sheet's default button and import or choose
+// every card shown. Enter in the open list of keywords searches the one the
+// arrows chose.
+class EnterSearches : public QObject {
+public:
+    EnterSearches(QComboBox* box, std::function<void()> search)
+        : QObject(box), m_box(box), m_search(std::move(search)) {
+        box->installEventFilter(this);
+        box->view()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (watched == m_box->view()) {
+            const QModelIndex chosen = m_box->view()->currentIndex();
+            if (chosen.isValid() && chosen.flags().testFlag(Qt::ItemIsEnabled)) {
+                m_box->setCurrentIndex(chosen.row());
+                m_box->setEditText(m_box->itemText(chosen.row()));
+            }
+            m_box->hidePopup();
+        } else if (watched != m_box) {
+            return false;
+        }
+        m_search();
+        return true;
+    }
+
+private:
+    QComboBox* m_box;
+    std::function<void()> m_search;
 };
 
 void tell(const std::string& text, QWidget* parent) {
@@ -296,6 +337,7 @@ void CCardImportPage::buildControls() {
     // never completed to a longer one of them.
     m_keyword->setCompleter(nullptr);
     takeDesktopComboKeys(m_keyword);
+    new EnterSearches(m_keyword, [this] { OnSearch(); });
     search->addWidget(m_keyword, 1);
     auto* searchButton = new QPushButton(toQString("搜索"), this);
     setResourceId(searchButton, kSearch);

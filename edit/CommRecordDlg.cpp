@@ -47,6 +47,16 @@ private:
     QWidget* m_anchor;
 };
 
+// A date picker in a dialog gives Tab to the dialog: one press leaves it,
+// where the box alone walks its year, month, day and weekday first.
+class TabLeavingDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 // A desktop date picker takes no wheel: turning it over the box changes no day.
 class DatePickerNoWheel : public QObject {
 public:
@@ -58,7 +68,7 @@ protected:
 } // namespace
 
 CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, QWidget* parent)
-    : QDialog(parent), m_context(std::move(context)), m_date(new QDateEdit(this)),
+    : QDialog(parent), m_context(std::move(context)), m_date(new TabLeavingDateEdit(this)),
       m_way(new QComboBox(this)), m_subject(new QLineEdit(this)), m_content(new CTextBox(this)),
       m_ok(new QPushButton(toQString("确  定"), this)) {
     setResourceId(this, kDialogId);
@@ -79,6 +89,9 @@ CCommRecordDlg::CCommRecordDlg(EditContext context, const std::string& caption, 
     limitGbkBytes(m_subject, kMaxSubject);
     setResourceId(m_content, kContentId);
     limitGbkBytes(m_content, kMaxContent);
+    // Tab goes on to the buttons, so 确定 is reached from the keyboard;
+    // Enter still breaks the line.
+    m_content->setTabChangesFocus(true);
     setResourceId(m_ok, IDOK);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(toQString("取  消"), this);

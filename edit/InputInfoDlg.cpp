@@ -60,6 +60,12 @@ std::string checkInputRule(int mode, std::string_view label, std::string_view va
             return blanksText;
         return containsAnyChar(value, "@") ? std::string() : bracketed(label) + "格式错误.";
     case 4: return containsAnyChar(value, "\t;|$%~[]()") ? bracketsText : std::string();
+    // Rule 1 for a name that also becomes part of a key of the settings file,
+    // where "=" would end the key.
+    case 5:
+        return containsAnyChar(value, "\t;|$%~.[]()=")
+                   ? bracketed(label) + "不允许下列字符[](){TAB键}和\";|$%~=\"."
+                   : std::string();
     default: return {};
     }
 }

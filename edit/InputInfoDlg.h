@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// The refusal of a value under a character rule (0 to 4), or an empty text when
+// The refusal of a value under a character rule (0 to 5), or an empty text when
 // the value passes. The value is expected trimmed; an empty value is refused
 // by every rule.
 std::string checkInputRule(int mode, std::string_view label, std::string_view value);

@@ -134,15 +134,22 @@ void CFileCommands::OnRestoreAll() {
     RestoreContext ctx = m_data.restore;
     ctx.sources = m_host.pickerSources();
     ctx.clearLists = [this] {
-        // The rows named the cards just replaced; the restored ones show
-        // when a list is next filled.
+        // The rows named the cards just replaced.
         m_host.cardView(0).RemoveAllRows();
         m_host.cardView(1).RemoveAllRows();
     };
-    // No timer may write the store while its cards are being replaced.
-    auto guard = m_host.busy();
-    CRestoreBackupDlg dlg(std::move(ctx), m_host.dialogParent());
-    dlg.DoModal();
+    {
+        // No timer may write the store while its cards are being replaced.
+        auto guard = m_host.busy();
+        CRestoreBackupDlg dlg(std::move(ctx), m_host.dialogParent());
+        if (dlg.DoModal() != QDialog::Accepted)
+            return;
+    }
+    // The restored cards show at once, as the chosen folder or node selects
+    // them: an empty list beside the counts of the status bar reads as a
+    // restore that lost every card.
+    m_host.showSelectedNode(0);
+    m_host.showSelectedNode(1);
 }
 
 QPrinter& CFileCommands::printer() {

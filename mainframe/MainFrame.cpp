@@ -294,7 +294,9 @@ void CMainFrame::buildActions() {
         const QString label = a->text();
         const int tab = label.indexOf('\t');
         if (tab >= 0) {
-            a->setIconText(label.left(tab));
+            // Without its mnemonic: a toolbar button's text would take the
+            // menu's Alt key (打印(&P) took Alt+P from 个人名片(&P)).
+            a->setIconText(label.left(tab).remove('&'));
             a->setToolTip(label.left(tab).remove('&'));
         }
         // A prompt is the status-bar text, then after a line feed the tooltip.

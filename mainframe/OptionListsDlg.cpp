@@ -207,8 +207,13 @@ void COptionListsDlg::OnClickLists() {
     m_items->clear();
     m_nModified = 0;
     const QList<QListWidgetItem*> chosen = m_lists->selectedItems();
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
+        // The box is empty and no list is chosen on screen: an add or a save
+        // now would replace a list the user cannot see by what was typed.
+        enableActions(false);
+        m_save->setEnabled(false);
         return;
+    }
     const int row = m_lists->row(chosen.front());
     m_nCurrent = row;
     m_strTitle = titleOf(row);

@@ -286,6 +286,14 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
     for (char& c : v)
         if (c == '\r' || c == '\n')
             c = ' ';
+    // A read takes one pair of enclosing quotes off ("VIP" reads VIP): such a
+    // value is written inside one more pair, which every reader of the format
+    // takes off again, so the value reads back as it was given.
+    const std::string_view bare = trimView(v);
+    const std::string written = bare.size() >= 2 && (bare.front() == '"' || bare.front() == '\'') &&
+                                        bare.back() == bare.front()
+                                    ? "\"" + v + "\""
+                                    : v;
 
     Section* s = findSection(sec);
     const std::string header = "[" + sec + "]";
@@ -295,7 +303,7 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         // byte before the "]"): the lines go in and the index is rebuilt.
         std::vector<Line> lines = takeLines();
         appendLine(lines, header);
-        appendLine(lines, k + "=" + v);
+        appendLine(lines, k + "=" + written);
         build(std::move(lines));
     } else if (!s) {
         // A new section goes at the end.
@@ -304,7 +312,7 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         Section added;
         added.name = sec;
         appendLine(added.lines, header);
-        appendLine(added.lines, k + "=" + v);
+        appendLine(added.lines, k + "=" + written);
         added.lastKey = 1;
         added.keyLines.push_back(1);
         added.keys.emplace(gbk::toLower(k), 1);
@@ -314,9 +322,9 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         Line& l = s->lines[*line];
         const ParsedLine p = parseLine(l.text);
         // A value that already reads back the same keeps its line as it is.
-        if (p.value == v || unquote(p.value) == v)
+        if (unquote(p.value) == v)
             return true;
-        l.text = l.text.substr(0, p.valueBegin) + v;
+        l.text = l.text.substr(0, p.valueBegin) + written;
     } else {
         // A new key of a known section goes after its last key; only the
         // blank and comment lines after that move.
@@ -324,7 +332,7 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         if (s->lines[at - 1].eol.empty())
             s->lines[at - 1].eol = "\r\n";
         s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
-                        Line{k + "=" + v, "\r\n"});
+                        Line{k + "=" + written, "\r\n"});
         s->lastKey = at;
         s->keyLines.push_back(at);
         s->keys.try_emplace(gbk::toLower(k), at);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -16,7 +17,9 @@ inline bool isKeyUp(const QKeyEvent& event) {
 }
 
 // Calls keyUp once a key released over the widget stays up: a press of the
-// same key right after the release makes that release a repeat.
+// same key right after the release makes that release a repeat. Only a key
+// pressed here counts: a key whose press moved the focus here (F6, Tab)
+// goes up here too, and that moves nothing the user chose.
 class CKeyUpWatch : public QObject {
 public:
     // How long a release waits for the press that would make it a repeat.
@@ -30,5 +33,7 @@ protected:
 private:
     QTimer m_pending;
     int m_key = 0;
+    // The keys pressed since the focus came in and not yet released.
+    std::vector<int> m_down;
     std::function<void()> m_keyUp;
 };

@@ -391,3 +391,36 @@ TEST_F(ProfileFiles, KeepsTheFilePermissions) {
 }
 
 } // namespace
+
+// A value wrapped in matching quotes is written inside one more pair: every
+// reader of the format (this one and the system's) takes one pair off, so it
+// reads back as given. Other values are written as they are.
+TEST(ProfileDocument, AQuotedValueIsWrittenSoThatItReadsBackWhole) {
+    struct Case {
+        const char* value;
+        const char* line; // as written
+    };
+    const Case cases[] = {
+        {"\"VIP\"", "k=\"\"VIP\"\""}, {"'a.b'", "k=\"'a.b'\""},
+        {"\"\"", "k=\"\"\"\""},       {"\"a\".\"b\"", "k=\"\"a\".\"b\"\""},
+        {" \"x\" ", "k=\" \"x\" \""}, {"\"open", "k=\"open"},
+        {"'a\"", "k='a\""},           {"\"", "k=\""},
+        {"plain", "k=plain"},         {"\"东\"", "k=\"\"东\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        profile::Document doc = profile::Document::parse("[S]\r\n");
+        ASSERT_TRUE(doc.setString("S", "k", c.value));
+        EXPECT_EQ(doc.serialize(), std::string("[S]\r\n") + c.line + "\r\n");
+        const profile::Document again = profile::Document::parse(doc.serialize());
+        EXPECT_EQ(again.getString("S", "k", "-"), c.value);
+        EXPECT_EQ(doc.getString("S", "k", "-"), c.value);
+    }
+    // A line an earlier save wrote with one pair reads without it: the same
+    // value set again is written anew.
+    profile::Document old = profile::Document::parse("[S]\r\nk=\"VIP\"\r\n");
+    ASSERT_EQ(old.getString("S", "k", ""), "VIP");
+    ASSERT_TRUE(old.setString("S", "k", "\"VIP\""));
+    EXPECT_EQ(old.serialize(), "[S]\r\nk=\"\"VIP\"\"\r\n");
+    EXPECT_EQ(old.getString("S", "k", ""), "\"VIP\"");
+}

@@ -521,3 +521,47 @@ TEST_F(SettingsTest, UnreadableSettingsFileIsAFailedSaveNotASilentOne) {
     fs::permissions(ini(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(profile::getString(ini(), "General", "LoginName", ""), "wang");
 }
+
+// Names wrapped in quotes come back as typed after a restart: a read takes
+// one pair of enclosing quotes off, so the file holds one pair more. A name
+// whose keys the file cannot carry ("=" in a key) is kept from the dialogs;
+// one that reaches a save all the same fails no save, since the file was
+// written: the save is not asked for again and again.
+TEST_F(SettingsTest, QuotedNamesComeBackAsTypedAndAnUnwritableKeyFailsNoSave) {
+    CSettingsStore store;
+    load(store);
+    store.regions.RemoveAll();
+    for (const char* country : {"\"VIP\"", "'a.b'", "a=b"}) {
+        store.regions.AddLevel1(country);
+        store.regions.AddLevel2(country, "\"省\"");
+        store.regions.AddLevel3(country, "\"省\"", "'市'");
+    }
+    store.regionsModified = true;
+    store.smsFolders.RemoveAll();
+    store.smsFolders.Add("\"VIP\"");
+    store.smsFoldersModified = true;
+    store.persFolders.RemoveAll();
+    store.persFolders.Add("'a.b'");
+    store.persFolders.Add("\"VIP\".\"x\"");
+    store.persFoldersModified = true;
+    const SettingsSaveResult saved = SaveSettingsFile(store, ini());
+    EXPECT_TRUE(saved.ok()) << saved.error;
+    EXPECT_FALSE(store.regionsModified);
+    EXPECT_EQ(profile::getString(ini(), "SMSFolder", "Value1", ""), "\"VIP\"");
+
+    CSettingsStore next;
+    load(next);
+    EXPECT_EQ(next.smsFolders.GetPaths(), Items{"\"VIP\""});
+    EXPECT_EQ(next.persFolders.GetPaths(), (Items{"'a.b'", "\"VIP\".\"x\""}));
+    const auto& countries = next.regions.GetLevel1List();
+    EXPECT_EQ(Items(countries.begin(), countries.end()), (Items{"\"VIP\"", "'a.b'", "a=b"}));
+    for (const char* country : {"\"VIP\"", "'a.b'"}) {
+        SCOPED_TRACE(country);
+        const auto* provinces = next.regions.GetLevel2List(country);
+        ASSERT_NE(provinces, nullptr);
+        EXPECT_EQ(Items(provinces->begin(), provinces->end()), Items{"\"省\""});
+        const auto* cities = next.regions.GetLevel3List(country, "\"省\"");
+        ASSERT_NE(cities, nullptr);
+        EXPECT_EQ(Items(cities->begin(), cities->end()), Items{"'市'"});
+    }
+}

@@ -252,6 +252,48 @@ TEST_F(CardImportSheetTest, SearchIgnoresFolderAndTabAndLeavesTheMarksAlone) {
     EXPECT_EQ(boxes.calls().back().text, "要查找的关键字不能为空(个人名片)!");
 }
 
+// Enter typed in the keyword box searches, in the confirmation of an import
+// and in the company picker alike; the sheet stays open and imports or
+// chooses nothing (the default button took Enter and imported every card).
+TEST_F(CardImportSheetTest, EnterInTheKeywordBoxSearchesAndLeavesTheSheetOpen) {
+    const int first = pers({{PF_NAME, "Wang Yi"}});
+    pers({{PF_NAME, "Li Er"}});
+    const int third = pers({{PF_NAME, "Wang San"}});
+    const int firstUnit = unit({{UF_NAME, "Wang Co"}});
+    unit({{UF_NAME, "Li Co"}});
+    struct Case {
+        int mode;
+        bool company;
+        std::vector<int> found;
+    };
+    const Case cases[] = {{1, false, {third, first}}, {22, true, {firstUnit}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CCardImportSheet sheet("选择", nullptr, 0, sources());
+        sheet.SetPersCardList(&persCards);
+        sheet.SetUnitCardList(&unitCards);
+        sheet.SetMode(c.mode);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        CCardImportPage& page = c.company ? static_cast<CCardImportPage&>(sheet.unitPage())
+                                          : static_cast<CCardImportPage&>(sheet.persPage());
+        auto* keyword = findByResourceId<QComboBox>(&page, kKeyword);
+        keyword->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == keyword || keyword->isAncestorOf(focus));
+        QTest::keyClicks(focus, QStringLiteral("wang"));
+        ScriptedMessageBoxes boxes;
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(rowsOf(page), c.found);
+        EXPECT_EQ(keyword->count(), 1) << "the keyword searched joins the list";
+        sheet.reject();
+    }
+}
+
 // The keywords searched are listed in the program's text order: Latin
 // before Han whatever its case, Han by pinyin.
 TEST_F(CardImportSheetTest, KeywordsAreListedInTheProgramsTextOrder) {

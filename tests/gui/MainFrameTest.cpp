@@ -1225,6 +1225,52 @@ TEST_F(MainFrameTest, AcceleratorKeys) {
     EXPECT_EQ(ws->currentIndex(), 1);
 }
 
+// Alt and a menu's letter open that menu wherever the focus is in the
+// window: the card list and the search box took the keys for themselves.
+TEST_F(MainFrameTest, AltAndAMenusLetterOpenItFromTheListAndTheSearchBox) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    auto* bar = frame->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const std::pair<Qt::Key, const char*> menus[] = {
+        {Qt::Key_F, "文件(&F)"},     {Qt::Key_V, "视图(&V)"},     {Qt::Key_P, "个人名片(&P)"},
+        {Qt::Key_U, "单位名片(&U)"}, {Qt::Key_R, "人脉工具(&R)"}, {Qt::Key_M, "短信(&M)"},
+        {Qt::Key_S, "设置(&S)"},     {Qt::Key_H, "帮助(&H)"}};
+    // A toolbar button whose text carries a mnemonic holds the menu's key
+    // too (打印(&P) held Alt+P once printing had work).
+    for (auto* button : frame->findChildren<QToolButton*>()) {
+        if (!button->menu()) {
+            EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty())
+                << fromQString(button->text());
+        }
+    }
+    CMainWorkspaceWnd* ws = frame->workspace();
+    QWidget* places[] = {ws->persListView()->grid(), frame->searchBox(), ws->cardTree(0, 0)};
+    // Twice each: a key two controls hold goes to each in turn.
+    for (QWidget* place : places) {
+        for (int press = 0; press < 2 * static_cast<int>(std::size(menus)); ++press) {
+            const auto& [key, title] = menus[press / 2];
+            SCOPED_TRACE(std::string(title) + " from " + place->metaObject()->className());
+            frame->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+            place->setFocus(Qt::MouseFocusReason);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == place || place->isAncestorOf(focus))
+                << (focus ? focus->metaObject()->className() : "no focus");
+            QTest::keyClick(focus, key, Qt::AltModifier);
+            QWidget* popup = QApplication::activePopupWidget();
+            auto* menu = qobject_cast<QMenu*>(popup);
+            ASSERT_NE(menu, nullptr) << "no menu opened";
+            EXPECT_EQ(fromQString(menu->title()), title);
+            // Esc closes the menu, and again leaves the menu bar.
+            QTest::keyClick(menu, Qt::Key_Escape);
+            if (QApplication::focusWidget() == bar)
+                QTest::keyClick(bar, Qt::Key_Escape);
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+    }
+}
+
 // Ctrl+A and Ctrl+U are the frame's keys also while the search box has the
 // focus: they select all and no rows of the list, and the typed text stays.
 TEST_F(MainFrameTest, TheSearchBoxLeavesCtrlAAndCtrlUToTheList) {

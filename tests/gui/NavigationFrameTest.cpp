@@ -15,11 +15,14 @@
 #include "mainframe/FrameHost.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainWorkspaceWnd.h"
+#include "panes/GridWnd.h"
 #include "platform/qt/GbkQt.h"
+#include "platform/qt/KeyUp.h"
 #include "platform/qt/MessageBox.h"
 #include "res/CommandIds.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QToolBox>
 #include <gtest/gtest.h>
 
@@ -204,3 +207,37 @@ TEST_F(NavigationFrameTest, TheRegionTreesManageCommandOpensTheRegionEditor) {
 }
 
 } // namespace
+
+// F6 walks the panes and chooses nothing on its way: the key's release in
+// the navigation tree it moved to refiltered the list, which lost the row
+// chosen and emptied the detail panes.
+TEST_F(NavigationFrameTest, F6MovesTheFocusAndKeepsTheChosenRow) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CSysFolderTree* sys = ws->sysFolderTree(0);
+    sys->OnClick(sys->allItem());
+    QTest::qWait(200);
+    CCardListView* view = ws->persListView();
+    CMyExtGridWnd* grid = view->grid();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    grid->setFocus(Qt::MouseFocusReason);
+    const QRect row = grid->visualRect(view->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::qWait(200);
+    ASSERT_EQ(grid->GetSelectedRowCount(), 1);
+    ASSERT_EQ(grid->currentIndex().row(), 1);
+    // Each key goes where the focus is: the press moves it, and the release
+    // reaches the pane it moved to.
+    for (int press = 0; press < 5; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_F6);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_F6);
+        QTest::qWait(CKeyUpWatch::kRepeatGapMs * 4);
+        EXPECT_EQ(view->model()->rowCount(), 2);
+        EXPECT_EQ(grid->GetSelectedRowCount(), 1);
+        EXPECT_EQ(grid->FirstSelectedRow(), 1);
+        EXPECT_EQ(grid->currentIndex().row(), 1);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), sys) << "details, navigation, list, details, navigation";
+}

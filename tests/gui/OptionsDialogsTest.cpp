@@ -420,17 +420,19 @@ TEST_F(OptionListsTest, AnEntryEditsItsOwnListWhateverItsTitle) {
 }
 
 // Every click in the list of lists chooses: on empty space it asks to keep
-// a modified list and empties the item box, leaving the list being edited;
-// on the entry already chosen it asks and fills the box again. Keys move
-// the selection without choosing.
+// a modified list and empties the item box, leaving the list being edited,
+// and no button acts on that list until one is chosen again (an add and a
+// save there replaced the whole list by the one item typed); on the entry
+// already chosen it asks and fills the box again. Keys move the selection
+// without choosing.
 TEST_F(OptionListsTest, AClickAnywhereInTheListsAsksEmptiesAndRefills) {
     ScriptedMessageBoxes boxes;
     ModalScript script;
     script.on(IDD_INPUT_INFO, type("新"))
-        .on(IDD_INPUT_INFO, type("独"))
         .on(IDD_INPUT_INFO, type("再"))
         .on(IDD_INPUT_INFO, type("弃"));
     const std::string question = "类型[沟通记录方式]已经改变,需要保存吗(Y/N)?";
+    const std::vector<std::string> before{"电话", "ABC", "面谈"};
     run([&](COptionListsDlg& d) {
         choose(&d, 0);
         click(&d, IDC_OL_ADD); // 新
@@ -443,39 +445,64 @@ TEST_F(OptionListsTest, AClickAnywhereInTheListsAsksEmptiesAndRefills) {
         EXPECT_TRUE(shown(&d).empty());
         EXPECT_EQ(d.m_nCurrent, 0);
         EXPECT_EQ(d.m_strTitle, "沟通记录方式");
-        EXPECT_TRUE(findByResourceId<QPushButton>(&d, IDC_OL_ADD)->isEnabled());
-        click(&d, IDC_OL_ADD); // 独, into the box left empty
-        click(&d, IDC_OL_SAVE);
-        EXPECT_EQ(store.list(VL::MsgType).items, std::vector<std::string>{"独"});
+        for (int id : {IDC_OL_ADD, IDC_OL_DELETE, IDC_OL_MODIFY, IDC_OL_UP, IDC_OL_DOWN,
+                       IDC_OL_DEFAULTS, IDC_OL_SAVE})
+            EXPECT_FALSE(findByResourceId<QPushButton>(&d, id)->isEnabled()) << id;
+        EXPECT_EQ(store.list(VL::MsgType).items, before);
 
         // The entry already chosen: Yes keeps the change, and the box is
         // filled again from the list.
         choose(&d, 0);
-        EXPECT_EQ(shown(&d), std::vector<std::string>{"独"});
+        EXPECT_EQ(shown(&d), before);
+        EXPECT_TRUE(findByResourceId<QPushButton>(&d, IDC_OL_ADD)->isEnabled());
         click(&d, IDC_OL_ADD); // 再
         boxes.answer(msgbox::IdYes);
         choose(&d, 0);
         EXPECT_EQ(boxes.calls().size(), 2u);
-        EXPECT_EQ(store.list(VL::MsgType).items, (std::vector<std::string>{"独", "再"}));
-        EXPECT_EQ(shown(&d), (std::vector<std::string>{"独", "再"}));
+        const std::vector<std::string> after{"电话", "ABC", "面谈", "再"};
+        EXPECT_EQ(store.list(VL::MsgType).items, after);
+        EXPECT_EQ(shown(&d), after);
         EXPECT_EQ(d.m_nModified, 0);
         click(&d, IDC_OL_ADD); // 弃
         boxes.answer(msgbox::IdNo);
         choose(&d, 0);
-        EXPECT_EQ(shown(&d), (std::vector<std::string>{"独", "再"}));
+        EXPECT_EQ(shown(&d), after);
 
         // An arrow key selects the next entry and chooses nothing.
         lists(&d)->setFocus();
         QTest::keyClick(lists(&d), Qt::Key_Down);
         EXPECT_EQ(lists(&d)->currentRow(), 1);
         EXPECT_EQ(d.m_nCurrent, 0);
-        EXPECT_EQ(shown(&d), (std::vector<std::string>{"独", "再"}));
+        EXPECT_EQ(shown(&d), after);
 
         d.reject();
     });
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(boxes.calls().size(), 3u);
-    EXPECT_EQ(store.list(VL::MsgType).items, (std::vector<std::string>{"独", "再"}));
+    EXPECT_EQ(store.list(VL::MsgType).items,
+              (std::vector<std::string>{"电话", "ABC", "面谈", "再"}));
+}
+
+// The company sales list of three items, then a click on empty space: no
+// add or save can replace the list the box no longer shows.
+TEST_F(OptionListsTest, AfterAClickOnEmptySpaceNoSaveReplacesTheHiddenList) {
+    store.list(VL::UnitSale).items = {"甲", "乙", "丙"};
+    store.list(VL::UnitSale).modified = false;
+    ScriptedMessageBoxes boxes;
+    ModalScript script;
+    script.on(IDD_INPUT_INFO, type("b"));
+    run([&](COptionListsDlg& d) {
+        choose(&d, 10);
+        ASSERT_EQ(shown(&d), (std::vector<std::string>{"甲", "乙", "丙"}));
+        choose(&d, -1);
+        QTest::mouseClick(findByResourceId<QPushButton>(&d, IDC_OL_ADD), Qt::LeftButton);
+        QTest::mouseClick(findByResourceId<QPushButton>(&d, IDC_OL_SAVE), Qt::LeftButton);
+        d.reject();
+    });
+    EXPECT_FALSE(script.finished()) << "no name was asked for";
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(store.list(VL::UnitSale).items, (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_FALSE(store.list(VL::UnitSale).modified);
 }
 
 TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {

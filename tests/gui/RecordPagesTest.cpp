@@ -509,6 +509,44 @@ TEST_F(RecordPagesTest, DialogShowsTheLongDateWithItsCalendarUnderTheRightEdge) 
     EXPECT_EQ(dlg.m_strDate, "20261205");
 }
 
+// Tab leaves the date box and 内容 in one press, as a dialog's date picker
+// and multi-line box do on the desktop; Enter in 内容 still breaks the line.
+TEST_F(RecordPagesTest, TabLeavesTheDateAndTheContentInOnePress) {
+    ScriptedMessageBoxes boxes;
+    CCommRecordDlg dlg(context(), "增加[沟通记录]", nullptr);
+    dlg.m_nMode = 2;
+    ModalScript script;
+    script.on(CCommRecordDlg::kDialogId, [](QWidget* d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        auto focusIn = [](int id) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* control = findByResourceId<QWidget>(focus->window(), id);
+            return focus == control || control->isAncestorOf(focus);
+        };
+        findByResourceId<QWidget>(d, CCommRecordDlg::kDateId)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focusIn(CCommRecordDlg::kDateId));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(focusIn(CCommRecordDlg::kWayId)) << "one Tab leaves the date";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(focusIn(CCommRecordDlg::kDateId)) << "one Shift+Tab comes back";
+
+        auto* content = findByResourceId<QPlainTextEdit>(d, CCommRecordDlg::kContentId);
+        content->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focusIn(CCommRecordDlg::kContentId));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("c"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(content->toPlainText(), QStringLiteral("ab\nc"));
+        EXPECT_TRUE(focusIn(IDOK)) << "Tab goes on to the buttons";
+        findByResourceId<QLineEdit>(d, CCommRecordDlg::kSubjectId)->setText(QStringLiteral("s"));
+        ModalScript::click(d, IDOK);
+    });
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.DoModal(); });
+    runModal(script);
+    EXPECT_EQ(dlg.m_strContent, "ab\r\nc");
+}
+
 TEST_F(RecordPagesTest, ViewOnlySheetListsAndViewsButChangesNothing) {
     ScriptedMessageBoxes boxes;
     CPersCard card;

@@ -2,19 +2,23 @@
 // end-of-list refusals, the defaults, and what the save writes back.
 #include "app/C3LArrayDlg.h"
 #include "data/ThreeLevelArray.h"
+#include "edit/EditResource.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
+#include "tests/gui/ModalScript.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -303,3 +307,77 @@ TEST_F(RegionEditorTest, SaveDisabledForAnEmptyTreeStaysDisabled) {
 }
 
 } // namespace
+
+// A country or province named with "=" is refused in the input dialog, which
+// stays open for another name: its name becomes part of the keys of the
+// settings file, where "=" ends a key. A city's name is only a value there.
+TEST(RegionEditorNames, EqualsIsRefusedInCountriesAndProvincesOnly) {
+    TempDir dir;
+    C3LArray regions;
+    regions.AddLevel1("中国");
+    regions.AddLevel2("中国", "广东省");
+    bool modified = false;
+    C3LArrayDlg dlg("修改地区分类:", 3, regions, modified, dir / "Velmoran.SYS");
+    dlg.show();
+    ScriptedMessageBoxes boxes;
+    const std::string refusal = "[国家/地区名称]类型: 不允许下列字符[](){TAB键}和\";|$%~=\".";
+    struct Case {
+        std::vector<int> path; // the item selected
+        std::function<void()> command;
+        const char* refused;
+        const char* taken;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{}, [&] { dlg.OnAddCountry(); }, "a=b", "ab", refusal},
+        {{0},
+         [&] { dlg.OnAddProvince(); },
+         "c=d",
+         "cd",
+         "[省份/州市名称]类型: 不允许下列字符[](){TAB键}和\";|$%~=\"."},
+        {{0, 0},
+         [&] { dlg.OnRename(); },
+         "x=y",
+         "xy",
+         "[省份/州市名称]类型: 不允许下列字符[](){TAB键}和\";|$%~=\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        QTreeWidgetItem* item = nullptr;
+        for (int i : c.path)
+            item = item ? item->child(i) : dlg.tree()->topLevelItem(i);
+        dlg.tree()->setCurrentItem(item);
+        const size_t before = boxes.calls().size();
+        ModalScript script;
+        script.on(IDD_INPUT_INFO, [&](QWidget* d) {
+            ModalScript::type(d, IDC_INPUT_VALUE, c.refused);
+            ModalScript::click(d, IDOK);
+            EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+            ModalScript::type(d, IDC_INPUT_VALUE, c.taken);
+            ModalScript::click(d, IDOK);
+        });
+        QTimer::singleShot(0, &dlg, c.command);
+        runModal(script);
+        ASSERT_EQ(boxes.calls().size(), before + 1);
+        EXPECT_EQ(boxes.calls().back().text, c.told);
+    }
+    // A city may be named so.
+    dlg.tree()->setCurrentItem(dlg.tree()->topLevelItem(0)->child(0));
+    ModalScript city;
+    city.on(IDD_INPUT_INFO, [](QWidget* d) {
+        ModalScript::type(d, IDC_INPUT_VALUE, "e=f");
+        ModalScript::click(d, IDOK);
+    });
+    const size_t before = boxes.calls().size();
+    QTimer::singleShot(0, &dlg, [&] { dlg.OnAddCity(); });
+    runModal(city);
+    EXPECT_EQ(boxes.calls().size(), before);
+    dlg.OnSave();
+    EXPECT_EQ(regions.GetLevel1List(), (std::vector<std::string>{"中国", "ab"}));
+    const auto* provinces = regions.GetLevel2List("中国");
+    ASSERT_NE(provinces, nullptr);
+    EXPECT_EQ(*provinces, (std::vector<std::string>{"xy", "cd"}));
+    const auto* cities = regions.GetLevel3List("中国", "xy");
+    ASSERT_NE(cities, nullptr);
+    EXPECT_EQ(*cities, std::vector<std::string>{"e=f"});
+}

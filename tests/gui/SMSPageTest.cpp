@@ -2569,9 +2569,12 @@ TEST_F(SmsFolderTruthTest, FocusAndKeysShowTheFolderTheyMakeCurrent) {
     EXPECT_EQ(0, session.smsList().GetCount());
     EXPECT_EQ(0, view->model()->rowCount());
 
-    // The first arrow key from there chooses the first folder.
+    // The first arrow key from there chooses the first folder, shown once
+    // the key stays up (a busy machine may be late with that wait).
     QTest::keyClick(tree, Qt::Key_Down);
     ASSERT_EQ(tree->systemItem(SmsDrafts), tree->currentItem());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return tree->shownItem() == tree->systemItem(SmsDrafts); }, 5000));
     EXPECT_EQ(Texts({"draft 1", "draft 2"}), listed());
 
     saveDraft("draft 3");

@@ -274,8 +274,8 @@ struct NodeCase {
     std::function<void(NodeWorld&, QTreeWidget&)> command;
     const char* status; // the status bar's navigation pane afterwards
     std::vector<std::string> listed;
-    // What the node lists when it is clicked again, where that differs: a
-    // restore and an import leave the list to the next fill.
+    // What the node lists when it is clicked again, where that differs: an
+    // import leaves the list to the next fill.
     std::optional<std::vector<std::string>> filledAgain = std::nullopt;
 };
 
@@ -376,15 +376,8 @@ TEST(SelectedNodeListTest, AfterATreeOrStoreCommandTheListShowsTheSelectedNode) 
          fromMenu(CRelationTree::ID_REFRESH),
          "我的人脉:我的关系.[空]",
          {"孙八", "张三", "李四", "王五", "赵六", "钱七"}},
-        // The restored cards show when the list is next filled.
-        {"恢复备份",
-         0,
-         W::SysFolderTree,
-         "[回收站]",
-         restoreBackup,
-         "常用操作:[回收站]",
-         {},
-         std::vector<std::string>{"甲"}},
+        // The restored cards show at once, as the node selects them.
+        {"恢复备份", 0, W::SysFolderTree, "[回收站]", restoreBackup, "常用操作:[回收站]", {"甲"}},
         // The imported card shows when the user fills the list again.
         {"导入到文件夹",
          0,
