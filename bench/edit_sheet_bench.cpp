@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
         for (const int distinct : {300, count}) {
             fill(session.persCards(), count, distinct);
             for (int round = 0; round < 2; ++round) {
-                const double unit =
-                    openSheet<CUnitEditSheet>(session, company, "修改单位名片");
+                const double unit = openSheet<CUnitEditSheet>(session, company, "修改单位名片");
                 const double pers = openSheet<CPersEditSheet>(session, person, "修改个人名片");
                 std::printf("%6d personal cards, %6d departments: company sheet %7.1f ms %s, "
                             "personal sheet %7.1f ms %s (goal < %.0f ms)\n",

@@ -173,26 +173,37 @@ std::string escapeTXT(std::string_view value, char separator) {
     const std::string_view text = trimCell(value);
     std::string out;
     out.reserve(text.size() + 8);
+    // A lead byte standing alone before an escape would join the escape's
+    // backslash into a character (81 5C) and hide the escape from the
+    // reader: it is written as "?", as a kept byte that would join the bytes
+    // after it into another reading is.
+    bool strayLeadLast = false;
+    auto escape = [&](const std::string& form) {
+        if (strayLeadLast)
+            out.back() = '?';
+        out += form;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (const size_t step = gbk::stepAt(text, i); step > 1) {
+        const size_t step = gbk::stepAt(text, i);
+        const bool strayLead = step == 1 && gbk::isLeadByte(static_cast<unsigned char>(c));
+        if (step > 1) {
             // A character's later bytes are never taken for the separator; a
             // lead byte before a byte that is no second byte stands alone.
             out += text.substr(i, step);
             i += step - 1;
         } else if (c == separator) {
-            // The code as a signed byte, as the format has always had it.
-            out += gbk::format(
-                "\\%X", static_cast<unsigned>(static_cast<int>(static_cast<signed char>(c))));
+            escape(separatorEscape(c));
         } else if (c == '\r') {
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-            out += "\\n";
+            escape("\\n");
         } else if (c == '\n') {
-            out += "\\n";
+            escape("\\n");
         } else {
             out += c;
         }
+        strayLeadLast = strayLead;
     }
     return out;
 }

@@ -34,6 +34,19 @@ std::string breaksAsCrLf(std::string_view text) {
     return out;
 }
 
+// The text as it stands before the mark in a TXT cell: a lead byte standing
+// alone at its end, the mark not its second byte, is written as "?", since
+// it would join the escape's backslash into a character.
+std::string writtenBefore(std::string text, const std::string& mark) {
+    size_t last = 0;
+    for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i))
+        last = i;
+    if (!text.empty() && gbk::stepAt(text + mark, last) == 1 &&
+        gbk::isLeadByte(static_cast<unsigned char>(text[last])))
+        text[last] = '?';
+    return text;
+}
+
 bool isLineBreak(const std::string& mark) {
     return mark.find_first_of("\r\n") != std::string::npos;
 }
@@ -47,7 +60,7 @@ TEST(GbkEdgeTextsTest, TxtCellsKeepTheirBoundsBesideEverySeparator) {
             SCOPED_TRACE(std::string(t.name) + " before " + gbk::toUtf8(mark));
             if (isLineBreak(mark)) {
                 const std::string cell = textexport::escapeTXT(t.bytes + mark + "z", ',');
-                EXPECT_EQ(cell, textexport::escapeTXT(t.bytes, ',') + "\\nz");
+                EXPECT_EQ(cell, writtenBefore(textexport::escapeTXT(t.bytes, ','), mark) + "\\nz");
                 EXPECT_EQ(cell.find_first_of("\r\n"), std::string::npos);
                 continue;
             }
@@ -62,7 +75,10 @@ TEST(GbkEdgeTextsTest, TxtCellsKeepTheirBoundsBesideEverySeparator) {
             const ImportTable table = parseImportText(first + separator + second + "\r\n",
                                                       ImportReadOptions{code, separator, false});
             ASSERT_EQ(table.rowCount(), 1);
-            EXPECT_EQ(table.rows()[0], (std::vector<std::string>{first, second}));
+            // The import turns the export's escapes back: the cells are the
+            // texts as they were.
+            EXPECT_EQ(table.rows()[0], (std::vector<std::string>{
+                                           writtenBefore(t.bytes, mark) + mark + "z", t.bytes}));
         }
     }
 }
@@ -70,9 +86,12 @@ TEST(GbkEdgeTextsTest, TxtCellsKeepTheirBoundsBesideEverySeparator) {
 // The cases as a file brings them: a lead byte of its own before the
 // separator or a line break.
 TEST(GbkEdgeTextsTest, AStrayLeadByteLeavesTheNextByteToItself) {
-    EXPECT_EQ(textexport::escapeTXT("\x81,z", ','), "\x81\\2Cz");
-    EXPECT_EQ(textexport::escapeTXT("\x81\r\nz", ','), "\x81\\nz");
-    EXPECT_EQ(textexport::escapeTXT("a\x81\tz", '\t'), "a\x81\\9z");
+    // Escaped, the lone byte written as "?": kept, it would join the
+    // escape's backslash into 乗 (81 5C) and the escape would be lost.
+    EXPECT_EQ(textexport::escapeTXT("\x81,z", ','), "?\\2Cz");
+    EXPECT_EQ(textexport::escapeTXT("\x81\r\nz", ','), "?\\nz");
+    EXPECT_EQ(textexport::escapeTXT("a\x81\tz", '\t'), "a?\\9z");
+    EXPECT_EQ(textexport::escapeTXT("a\x81z", ','), "a\x81z");
     const ImportTable table =
         parseImportText(std::string("\x41\x81\x2C\x42\x2C\x43"), {kImportTxtComma, ',', false});
     ASSERT_EQ(table.rowCount(), 1);
