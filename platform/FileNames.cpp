@@ -36,11 +36,11 @@ std::string replaceSingles(std::string_view text, std::string_view replace, bool
     out.reserve(text.size());
     bool afterStray = false;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = charLength(text, i);
+        const size_t n = gbk::stepAt(text, i);
         const auto c = static_cast<unsigned char>(text[i]);
         const bool stray = n == 1 && gbk::isLeadByte(c);
-        if (n == 2) {
-            out += text.substr(i, 2);
+        if (n > 1) {
+            out += text.substr(i, n);
         } else if (replaced(c, replace) || (strayToo && stray)) {
             if (afterStray)
                 out.back() = '_';
@@ -71,16 +71,9 @@ std::string underscoredIfSpecial(std::string name) {
 
 } // namespace
 
-size_t charLength(std::string_view text, size_t i) {
-    if (i + 1 < text.size() && gbk::isLeadByte(static_cast<unsigned char>(text[i])) &&
-        gbk::isTrailByte(static_cast<unsigned char>(text[i + 1])))
-        return 2;
-    return 1;
-}
-
 size_t lastSeparator(std::string_view text) {
     size_t last = std::string_view::npos;
-    for (size_t i = 0; i < text.size(); i += charLength(text, i)) {
+    for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i)) {
         if (text[i] == '\\' || text[i] == '/')
             last = i;
     }
@@ -105,9 +98,9 @@ bool isPlainPathName(const fs::path& name) {
 bool isPlainName(std::string_view name) {
     if (name.empty() || isSpecial(name))
         return false;
-    for (size_t i = 0; i < name.size(); i += charLength(name, i)) {
+    for (size_t i = 0; i < name.size(); i += gbk::stepAt(name, i)) {
         const auto c = static_cast<unsigned char>(name[i]);
-        if (charLength(name, i) == 1 && (isControlByte(c) || c == '/' || c == '\\'))
+        if (gbk::stepAt(name, i) == 1 && (isControlByte(c) || c == '/' || c == '\\'))
             return false;
     }
     return isPlainPathName(pathFromGbk(name));
@@ -123,14 +116,14 @@ NameInFolder nameInFolder(std::string_view name) {
     size_t last = std::string_view::npos; // where the character before i starts
     for (size_t i = 0; i <= name.size();) {
         const bool end = i == name.size();
-        if (!end && !(charLength(name, i) == 1 && name[i] == '/')) {
+        if (!end && !(gbk::stepAt(name, i) == 1 && name[i] == '/')) {
             last = i;
-            i += charLength(name, i);
+            i += gbk::stepAt(name, i);
             continue;
         }
         const std::string_view part = name.substr(start, i - start);
         // A stray lead byte before the "/" may read as one character with it.
-        if (!end && !part.empty() && charLength(name, last) == 1 &&
+        if (!end && !part.empty() && gbk::stepAt(name, last) == 1 &&
             static_cast<unsigned char>(name[last]) >= 0x80)
             return out;
         if (part == "..") {
@@ -193,7 +186,7 @@ std::string fittedNameFromGbk(std::string_view head, std::string_view text, std:
     // never fits. The conversion reads a four-byte form as one character.
     std::vector<size_t> ends;
     for (size_t i = 0; i < text.size();) {
-        i += isFourByteForm(text, i) ? 4 : charLength(text, i);
+        i += isFourByteForm(text, i) ? 4 : gbk::stepAt(text, i);
         if (i > room)
             break;
         ends.push_back(i);

@@ -15,11 +15,6 @@ namespace filenames {
 // system holds it (where a name of that many characters would fit elsewhere).
 inline constexpr size_t kMaxNameBytes = 255;
 
-// The bytes of the character at offset i of a GBK text: 2 for a pair, else 1.
-// A lead byte followed by no trail byte stands alone, and the byte after it is
-// a character of its own ("\x81/" is a stray byte and a separator).
-size_t charLength(std::string_view gbkText, size_t i);
-
 // The byte offset of the last "\" or "/" that is a character of its own;
 // npos when there is none.
 size_t lastSeparator(std::string_view gbkText);

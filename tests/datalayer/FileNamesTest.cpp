@@ -70,8 +70,8 @@ TEST(FileNamesTest, APairNeedsATrailByte) {
         {"\x81\x40\x81\xFE", {2, 2}}, // the first and last trail bytes
         {"\x81\x2F"
          "a",
-         {1, 1, 1}}, // "/" is no trail byte
-        {"\x81\x30\x81\x30", {1, 1, 1, 1}},
+         {1, 1, 1}},               // "/" is no trail byte
+        {"\x81\x30\x81\x30", {4}}, // a four-byte form is one character
         {"\x81\x7F", {1, 1}},
         {"\x81\xFF", {1, 1}},
         {"\x81", {1}},
@@ -80,7 +80,7 @@ TEST(FileNamesTest, APairNeedsATrailByte) {
     for (const auto& c : cases) {
         std::vector<size_t> lengths;
         for (size_t i = 0; i < c.text.size(); i += lengths.back())
-            lengths.push_back(filenames::charLength(c.text, i));
+            lengths.push_back(gbk::stepAt(c.text, i));
         EXPECT_EQ(lengths, c.lengths) << shown(c.text);
     }
     EXPECT_EQ(filenames::lastSeparator("a\\\x81/b"), 3u);
