@@ -282,7 +282,8 @@ void CPersEditPrivacyDlg::OnInitPage() {
     if (!field(PF_MARITAL_STATUS).empty())
         selectExactOrInsert(m_marital, field(PF_MARITAL_STATUS));
 
-    const BirthdayParts parts = parseBirthday(field(PF_BIRTHDAY));
+    m_shownBirthday = parseBirthday(field(PF_BIRTHDAY));
+    const BirthdayParts& parts = m_shownBirthday;
     const std::string* texts[6] = {&parts.solarYear, &parts.solarMonth, &parts.solarDay,
                                    &parts.lunarYear, &parts.lunarMonth, &parts.lunarDay};
     for (size_t i = 0; i < 6; ++i)
@@ -318,7 +319,8 @@ void CPersEditPrivacyDlg::StoreControls() {
     const BirthdayParts parts{textOf(m_dateParts[0]), textOf(m_dateParts[1]),
                               textOf(m_dateParts[2]), textOf(m_dateParts[3]),
                               textOf(m_dateParts[4]), textOf(m_dateParts[5])};
-    field(PF_BIRTHDAY) = composeBirthday(parts);
+    if (parts != m_shownBirthday)
+        field(PF_BIRTHDAY) = composeBirthday(parts);
     std::vector<Anniversary> items;
     for (int row = 0; row < m_anniversaries->GetRowCount(); ++row)
         items.push_back({m_anniversaries->GetItemText(row, kColDate),

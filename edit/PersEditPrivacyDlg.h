@@ -2,6 +2,7 @@
 // The 生活隐私 page of the personal card sheet: home region and address,
 // family, birthday (solar and lunar) with star sign and zodiac animal, up to
 // five anniversaries, identity, marital status, blood type, ethnic group.
+#include "data/PrivacyFields.h"
 #include "edit/EditContext.h"
 #include "edit/EditPage.h"
 
@@ -64,6 +65,10 @@ private:
     QPlainTextEdit* m_address = nullptr;
     QPlainTextEdit* m_family = nullptr;
     std::array<QLineEdit*, 6> m_dateParts{};
+    // The date boxes as the card's birthday filled them: while they still
+    // read so, the stored text is kept as it was (a character before the
+    // date, "01" for a month, a month 13 the boxes cannot show).
+    BirthdayParts m_shownBirthday;
     QPushButton* m_pickBirthday = nullptr;
     QComboBox* m_starSign = nullptr;
     QComboBox* m_zodiac = nullptr;

@@ -191,7 +191,8 @@ TEST_F(PrivacyPagesTest, ADayItsMonthLacksIsKeptAsTyped) {
         {"", "2011", "4", "31", "", "金牛座", "2011-4-31"},
         {"", "", "2", "30", "", "双鱼座", "-2-30"},
         {"", "1985", "2", "32", "公历生日中[日]输入错误(1-31), 请修改", "双鱼座", "1985-2-32"},
-        {"1970-02-29 @1970-1-23", nullptr, nullptr, "29", "", "双鱼座", "1970-2-29 @1970-1-23"},
+        // Nothing typed: the stored text is kept as it was.
+        {"1970-02-29 @1970-1-23", nullptr, nullptr, "29", "", "双鱼座", "1970-02-29 @1970-1-23"},
         {"1985-2-30", nullptr, nullptr, "30", "", "双鱼座", "1985-2-30"},
     };
     for (const Case& c : cases) {
@@ -223,6 +224,84 @@ TEST_F(PrivacyPagesTest, ADayItsMonthLacksIsKeptAsTyped) {
         sheet->SaveToCard(saved);
         EXPECT_EQ(saved.GetField(PF_BIRTHDAY), c.saved);
     }
+}
+
+// 改 then 确定 with the date boxes untouched keeps the stored birthday byte
+// for byte: a character before the date whose second byte is "@" (園 88 40,
+// 丂 81 40), zeros, a month the boxes cannot show. A part the user types, or
+// a day picked with 选, writes the birthday from the boxes.
+TEST_F(PrivacyPagesTest, AnUntouchedBirthdayIsKeptAsStored) {
+    const std::string garden = "\x88\x40"
+                               "1990-01-02";
+    const std::string kao = "\x81\x40"
+                            "1990-01-02";
+    struct Case {
+        std::string stored;
+        const char* typedDay; // typed over the solar day, or none
+        std::string saved;
+    };
+    const Case cases[] = {
+        {garden, nullptr, garden},
+        {kao, nullptr, kao},
+        {"1980-13-3", nullptr, "1980-13-3"},
+        {"1990-01-02 @1989-12-07", nullptr, "1990-01-02 @1989-12-07"},
+        {garden, "5", "1990-1-5"},
+        {kao, "3", "1990-1-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored + " / " + (c.typedDay ? c.typedDay : "-"));
+        ScriptedMessageBoxes boxes;
+        CPersCard card;
+        card.SetField(PF_NAME, "张三");
+        card.SetField(PF_BIRTHDAY, c.stored);
+        const std::unique_ptr<CPersEditSheet> sheet = editSheet(card);
+        CPersEditPrivacyDlg* page = openPersPage(*sheet);
+        if (c.stored == garden || c.stored == kao) {
+            // Read as a solar date.
+            EXPECT_EQ(find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarDayId)->text(),
+                      QStringLiteral("2"));
+            EXPECT_EQ(find<QLineEdit>(page, CPersEditPrivacyDlg::kLunarYearId)->text(), QString());
+        }
+        if (c.typedDay) {
+            QLineEdit* day = find<QLineEdit>(page, CPersEditPrivacyDlg::kSolarDayId);
+            day->setFocus();
+            QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(day, c.typedDay);
+        }
+        pressOk(*sheet);
+        ASSERT_EQ(sheet->result(), QDialog::Accepted);
+        CPersCard saved = card;
+        sheet->SaveToCard(saved);
+        EXPECT_EQ(saved.GetField(PF_BIRTHDAY), c.saved);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+
+    // A day picked with 选 fills all six boxes, which are then written.
+    ScriptedMessageBoxes boxes;
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_BIRTHDAY, garden);
+    const std::unique_ptr<CPersEditSheet> sheet = editSheet(card);
+    CPersEditPrivacyDlg* page = openPersPage(*sheet);
+    ModalScript script;
+    script.on(CCalendarDlg::kDialogId, [](QWidget* d) { ModalScript::click(d, IDOK); });
+    QTimer::singleShot(0, page, [page] {
+        find<QPushButton>(page, CPersEditPrivacyDlg::kPickBirthdayId)->click();
+    });
+    runModal(script);
+    BirthdayParts shown;
+    std::string* texts[6] = {&shown.solarYear, &shown.solarMonth, &shown.solarDay,
+                             &shown.lunarYear, &shown.lunarMonth, &shown.lunarDay};
+    const int ids[6] = {CPersEditPrivacyDlg::kSolarYearId,  CPersEditPrivacyDlg::kSolarMonthId,
+                        CPersEditPrivacyDlg::kSolarDayId,   CPersEditPrivacyDlg::kLunarYearId,
+                        CPersEditPrivacyDlg::kLunarMonthId, CPersEditPrivacyDlg::kLunarDayId};
+    for (size_t i = 0; i < 6; ++i)
+        *texts[i] = fromQString(find<QLineEdit>(page, ids[i])->text());
+    ASSERT_FALSE(shown.lunarYear.empty());
+    pressOk(*sheet);
+    CPersCard saved = card;
+    sheet->SaveToCard(saved);
+    EXPECT_EQ(saved.GetField(PF_BIRTHDAY), composeBirthday(shown));
 }
 
 // The ethnic group box takes any text the user types, however long.
