@@ -1,6 +1,9 @@
 // Parsing arbitrary text with every list code must stay inside the text, and
 // the codes with escapes (and the blank code, for items without ";" or line
-// ends) must give their items back after a join and a parse.
+// ends) must give their items back after a join and a parse. A lead byte
+// standing alone right before an escaped mark is written as "?" (kept, it
+// would pair with the "^"), so items holding such a byte come back as many.
+#include "Pallix/src/GbkText.h"
 #include "data/ValueList.h"
 
 #include <cstddef>
@@ -27,6 +30,13 @@ bool roundTrips(int code, const std::vector<std::string>& items) {
         if (item.find_first_of(";\r\n") != std::string::npos)
             return false;
     return true;
+}
+
+bool holdsLoneLeadByte(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += gbk::stepAt(text, i))
+        if (gbk::stepAt(text, i) == 1 && gbk::isLeadByte(static_cast<unsigned char>(text[i])))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -60,8 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (list.GetCount() > 0 && roundTrips(code, items)) {
             CValueList back;
             back.Parse(code, joined);
-            if (itemsOf(back) != items)
+            const std::vector<std::string> again = itemsOf(back);
+            if (again.size() != items.size())
                 std::abort();
+            for (size_t i = 0; i < items.size(); ++i)
+                if (again[i] != items[i] && !holdsLoneLeadByte(items[i]))
+                    std::abort();
         }
     }
     return 0;
