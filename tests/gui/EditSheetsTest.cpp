@@ -77,6 +77,25 @@ protected:
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
 
+    // A company card added through its sheet from start, with the contact
+    // typed and 复制联系人名片信息 pressed copies times.
+    CUnitCard addCompanyCopyingContact(const CUnitCard& start, const char* name,
+                                       const char* contact, int copies = 1) {
+        CUnitEditSheet sheet(context(), "增加单位名片");
+        sheet.SetMode(1);
+        sheet.LoadFromCard(start);
+        sheet.show();
+        typeName(sheet, IDC_UN_NAME, name);
+        typeName(sheet, IDC_UN_CONTACT, contact);
+        for (int i = 0; i < copies; ++i)
+            findByResourceId<QPushButton>(sheet.namecardPage(), IDC_UN_COPY_CONTACT)->click();
+        pressOk(sheet);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        CUnitCard saved;
+        sheet.SaveToCard(saved);
+        return saved;
+    }
+
     static int countPreviousJobs(const std::string& relations) {
         CValueList list;
         list.Parse(kListRecords, relations);
@@ -560,18 +579,7 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
 
     CUnitCard unitStart;
     unitStart.SetField(UF_MOBILE, "13900000009 138-0000-0002");
-    CUnitEditSheet unit(context(), "增加单位名片");
-    unit.SetMode(1);
-    unit.LoadFromCard(unitStart);
-    unit.show();
-    typeName(unit, IDC_UN_NAME, "丁公司");
-    typeName(unit, IDC_UN_CONTACT, "李四");
-    for (int i = 0; i < 2; ++i)
-        findByResourceId<QPushButton>(unit.namecardPage(), IDC_UN_COPY_CONTACT)->click();
-    pressOk(unit);
-    ASSERT_EQ(unit.result(), QDialog::Accepted);
-    CUnitCard unitCard;
-    unit.SaveToCard(unitCard);
+    const CUnitCard unitCard = addCompanyCopyingContact(unitStart, "丁公司", "李四", 2);
     EXPECT_EQ(unitCard.GetField(UF_ADDRESS), "上海");
     EXPECT_EQ(unitCard.GetField(UF_POSTCODE), "200000");
     // The contact's whole mobile text after one blank, once: the second copy
@@ -589,17 +597,7 @@ TEST_F(EditSheetsTest, CopyFromTheOtherCardFillsAndMergesFields) {
     spaced.SetField(PF_NAME, "王六");
     spaced.SetField(PF_MOBILE, "139 1111 2222 ;");
     m_session.persCards().Add(spaced, -1);
-    CUnitEditSheet second(context(), "增加单位名片");
-    second.SetMode(1);
-    second.LoadFromCard(unitStart);
-    second.show();
-    typeName(second, IDC_UN_NAME, "戊公司");
-    typeName(second, IDC_UN_CONTACT, "王六");
-    findByResourceId<QPushButton>(second.namecardPage(), IDC_UN_COPY_CONTACT)->click();
-    pressOk(second);
-    ASSERT_EQ(second.result(), QDialog::Accepted);
-    CUnitCard secondCard;
-    second.SaveToCard(secondCard);
+    const CUnitCard secondCard = addCompanyCopyingContact(unitStart, "戊公司", "王六");
     EXPECT_EQ(secondCard.GetField(UF_MOBILE), "13900000009 138-0000-0002 139 1111 2222");
     EXPECT_EQ(phoneFieldNumbers(secondCard.GetField(UF_MOBILE)),
               (std::vector<std::string>{"13900000009", "138-0000-0002", "139 1111 2222"}));
@@ -616,17 +614,7 @@ TEST_F(EditSheetsTest, CopyFromTheContactFindsItsMobileOnlyAtCharacterStarts) {
     m_session.persCards().Add(contact, -1);
     CUnitCard start;
     start.SetField(UF_MOBILE, gbkedge::kYuanT + "1");
-    CUnitEditSheet unit(context(), "增加单位名片");
-    unit.SetMode(1);
-    unit.LoadFromCard(start);
-    unit.show();
-    typeName(unit, IDC_UN_NAME, "己公司");
-    typeName(unit, IDC_UN_CONTACT, "李七");
-    findByResourceId<QPushButton>(unit.namecardPage(), IDC_UN_COPY_CONTACT)->click();
-    pressOk(unit);
-    ASSERT_EQ(unit.result(), QDialog::Accepted);
-    CUnitCard saved;
-    unit.SaveToCard(saved);
+    const CUnitCard saved = addCompanyCopyingContact(start, "己公司", "李七");
     EXPECT_EQ(saved.GetField(UF_MOBILE), gbkedge::kYuanT + "1 T1");
     EXPECT_TRUE(boxes.calls().empty());
 }
