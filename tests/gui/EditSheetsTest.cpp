@@ -77,6 +77,17 @@ protected:
     }
     static void pressOk(QWidget& sheet) { findByResourceId<QPushButton>(&sheet, IDOK)->click(); }
 
+    // The card's company typed over in its edit sheet, confirmed and saved.
+    void changeCompany(CPersCard& card, const char* company) {
+        CPersEditSheet sheet(context(), "修改个人名片");
+        sheet.SetMode(2);
+        sheet.LoadFromCard(card);
+        sheet.show();
+        findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString(company));
+        pressOk(sheet);
+        sheet.SaveToCard(card);
+    }
+
     // A company card added through its sheet from start, with the contact
     // typed and 复制联系人名片信息 pressed copies times.
     CUnitCard addCompanyCopyingContact(const CUnitCard& start, const char* name,
@@ -356,13 +367,7 @@ TEST_F(EditSheetsTest, CompanyChangeUnderSameNameAddsOneFormerEmployerRecord) {
     card.SetField(PF_DEPARTMENT, "市场部");
     card.SetField(PF_POSITION, "经理");
     for (int round = 0; round < 2; ++round) {
-        CPersEditSheet sheet(context(), "修改个人名片");
-        sheet.SetMode(2);
-        sheet.LoadFromCard(card);
-        sheet.show();
-        findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString("乙公司"));
-        pressOk(sheet);
-        sheet.SaveToCard(card);
+        changeCompany(card, "乙公司");
         if (round == 0) {
             // Saved again with the same change: the record is not repeated.
             card.SetField(PF_COMPANY, "甲公司");
@@ -383,13 +388,7 @@ TEST_F(EditSheetsTest, CompanyChangeUnderSameNameAddsOneFormerEmployerRecord) {
     CPersCard odd;
     odd.SetField(PF_NAME, "钱七");
     odd.SetField(PF_COMPANY, "甲$#乙");
-    CPersEditSheet sheet(context(), "修改个人名片");
-    sheet.SetMode(2);
-    sheet.LoadFromCard(odd);
-    sheet.show();
-    findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString("丙公司"));
-    pressOk(sheet);
-    sheet.SaveToCard(odd);
+    changeCompany(odd, "丙公司");
     EXPECT_EQ(odd.GetField(PF_HIS_RELATIONS), "~$}曾任职$#甲^$#乙$#单位$#$#");
     list.Parse(kListRecords, odd.GetField(PF_HIS_RELATIONS));
     ASSERT_EQ(list.GetFields(0, f), 5);
@@ -416,13 +415,7 @@ TEST_F(EditSheetsTest, TheFormerEmployersNoteKeepsItsBlank) {
         card.SetField(PF_POSITION, c.position);
         for (int round = 0; round < 2; ++round) {
             card.SetField(PF_COMPANY, "甲公司");
-            CPersEditSheet sheet(context(), "修改个人名片");
-            sheet.SetMode(2);
-            sheet.LoadFromCard(card);
-            sheet.show();
-            findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString("乙公司"));
-            pressOk(sheet);
-            sheet.SaveToCard(card);
+            changeCompany(card, "乙公司");
         }
         EXPECT_EQ(card.GetField(PF_HIS_RELATIONS), c.relations);
     }
@@ -437,13 +430,7 @@ TEST_F(EditSheetsTest, AFormerCompanyEndingInAnyCharacterReadsBackWhole) {
         card.SetField(PF_NAME, "孙八");
         card.SetField(PF_COMPANY, company);
         card.SetField(PF_DEPARTMENT, "市场部");
-        CPersEditSheet sheet(context(), "修改个人名片");
-        sheet.SetMode(2);
-        sheet.LoadFromCard(card);
-        sheet.show();
-        findByResourceId<QLineEdit>(&sheet, IDC_PN_COMPANY)->setText(toQString("丙公司"));
-        pressOk(sheet);
-        sheet.SaveToCard(card);
+        changeCompany(card, "丙公司");
         const std::string stored(card.GetField(PF_HIS_RELATIONS));
         EXPECT_TRUE(stored.starts_with(std::string("~$}曾任职$#") + company)) << stored;
         CValueList list;
