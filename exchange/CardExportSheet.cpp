@@ -584,8 +584,9 @@ bool CCardExportSetFileFieldPage::validatePage() {
         switch (separatorChoice) {
         case 30: {
             const std::string custom = gbk::trim(customSeparatorText);
-            // A double-byte character cannot separate single bytes.
-            if (custom.empty() || static_cast<unsigned char>(custom[0]) >= 0x80) {
+            // A lead byte would pair with the next cell's first byte. The
+            // euro sign (0x80) is a character of its own and separates.
+            if (custom.empty() || gbk::isLeadByte(static_cast<unsigned char>(custom[0]))) {
                 refuse("请输入分隔符(不能为空格)!", this);
                 return false;
             }

@@ -760,6 +760,25 @@ TEST(CardExportSheetTest, TheNameAndSeparatorBoxesHoldGbkBytes) {
     EXPECT_EQ(QStringLiteral("|"), separator->text());
 }
 
+// The euro sign is the one byte from 0x80 on that the separator box holds;
+// it is no lead byte, so it separates the cells (its escape sign-extended).
+TEST(CardExportSheetTest, TheEuroSignIsACustomSeparator) {
+    ScriptedMessageBoxes boxes;
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    showFilePage(sheet, kExportTXT);
+    findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->setText("cards");
+    findByResourceId<QAbstractButton>(&sheet.fileFields, 1297)->click();
+    auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    separator->setFocus();
+    QTest::sendKeyEvent(QTest::Click, separator, Qt::Key_unknown, QString(QChar(0x20AC)),
+                        Qt::NoModifier);
+    ASSERT_EQ(QString(QChar(0x20AC)), separator->text());
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ('\x80', sheet.fileFields.separatorChar);
+    EXPECT_EQ(gbkFromPath(fs::temp_directory_path() / "cards.TXT"), sheet.exportPath);
+}
+
 // The title bar names the step shown, going forward and back; the pages
 // carry no title of their own, and the VMX options hold their one check box.
 TEST(CardExportSheetTest, TheTitleBarNamesEachStep) {
