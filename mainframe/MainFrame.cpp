@@ -331,7 +331,9 @@ void CMainFrame::buildActions() {
     for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         m_actions[id]->setCheckable(true);
 
-    // Accelerator table 128: every key of the frame, and no other.
+    // Accelerator table 128: every key of the frame, and no other, with the
+    // two keys the menu shows beside 打印 and 帮助主题: a key the menu names
+    // has to run its item.
     const Accelerator keys[] = {
         {QKeySequence("Ctrl+S"), ID_FILE_SAVE},        {QKeySequence("F8"), ID_REFRESH},
         {QKeySequence("F9"), ID_GOTO_PERS_PAGE},       {QKeySequence("F10"), ID_GOTO_UNIT_PAGE},
@@ -341,7 +343,8 @@ void CMainFrame::buildActions() {
         {QKeySequence("Shift+Ins"), ID_EDIT_PASTE},    {QKeySequence("Ctrl+X"), ID_EDIT_CUT},
         {QKeySequence("Shift+Del"), ID_EDIT_CUT},      {QKeySequence("Ctrl+Z"), ID_EDIT_UNDO},
         {QKeySequence("Alt+Backspace"), ID_EDIT_UNDO}, {QKeySequence("F6"), ID_NEXT_PANE},
-        {QKeySequence("Shift+F6"), ID_PREV_PANE}};
+        {QKeySequence("Shift+F6"), ID_PREV_PANE},      {QKeySequence("Ctrl+P"), ID_FILE_PRINT},
+        {QKeySequence("F1"), ID_HELP_TOPICS}};
     for (const Accelerator& k : keys) {
         m_accelerators.emplace_back(k.key, k.id);
         auto* shortcut = new QShortcut(k.key, this);

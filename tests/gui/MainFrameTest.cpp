@@ -983,8 +983,8 @@ TEST(MainFrameBuildTest, TheTrayIconStandsBeforeTheSplashShowsAPage) {
     EXPECT_NE(built.trayIcon()->contextMenu(), nullptr);
 }
 
-// The frame's keys are its accelerator table, no more: F1 and Ctrl+P, which
-// the menu only shows, run nothing; Ctrl+S at the focused list saves.
+// The frame's keys are its accelerator table, no more, and it holds every
+// key a menu item shows; Ctrl+S at the focused list saves.
 TEST_F(MainFrameTest, TheAcceleratorTableHoldsEveryKeyOfTheFrame) {
     QStringList keys;
     for (const QShortcut* shortcut : frame->findChildren<QShortcut*>())
@@ -993,22 +993,26 @@ TEST_F(MainFrameTest, TheAcceleratorTableHoldsEveryKeyOfTheFrame) {
         if (!a->shortcut().isEmpty())
             keys << a->shortcut().toString();
     keys.sort();
-    QStringList table = {"Ctrl+S",    "F8",      "F9",        "F10",      "F11",
-                         "Ctrl+A",    "Ctrl+U",  "Ctrl+C",    "Ctrl+Ins", "Ctrl+V",
-                         "Shift+Ins", "Ctrl+X",  "Shift+Del", "Ctrl+Z",   "Alt+Backspace",
-                         "F6",        "Shift+F6"};
+    QStringList table = {"Ctrl+S",    "F8",       "F9",        "F10",      "F11",
+                         "Ctrl+A",    "Ctrl+U",   "Ctrl+C",    "Ctrl+Ins", "Ctrl+V",
+                         "Shift+Ins", "Ctrl+X",   "Shift+Del", "Ctrl+Z",   "Alt+Backspace",
+                         "F6",        "Shift+F6", "Ctrl+P",    "F1"};
     table.sort();
     EXPECT_EQ(keys, table);
+    // Every key hint of the menus is in the table.
+    int hints = 0;
+    for (const QAction* a : frame->findChildren<QAction*>()) {
+        const int tab = a->text().indexOf('\t');
+        if (tab >= 0) {
+            ++hints;
+            EXPECT_TRUE(table.contains(a->text().mid(tab + 1))) << fromQString(a->text());
+        }
+    }
+    EXPECT_GE(hints, 6);
 
-    ScriptedMessageBoxes boxes;
     QWidget* grid = frame->workspace()->persListView()->grid();
     grid->setFocus();
     QApplication::setActiveWindow(frame.get());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.calls().empty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves, 1);
 }
