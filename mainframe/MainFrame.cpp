@@ -1170,13 +1170,20 @@ void CMainFrame::showFromTray() {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    // The frame hands the keyboard focus to the workspace each time it is
-    // activated: at the start, after a dialog and after another program. An
-    // activation by a click leaves the focus to what the click chose, which
-    // the window system may have told before the activation.
+    // The frame hands the keyboard focus to the workspace when it would take
+    // it itself: activated with no control of its own holding it (at the
+    // start). After a dialog, a box or another program the control that had
+    // the focus gets it back, so the arrows act at once. An activation by a
+    // click leaves the focus to what the click chose, which the window
+    // system may have told before the activation.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_workspace &&
-        QGuiApplication::mouseButtons() == Qt::NoButton)
-        m_workspace->setFocus(Qt::ActiveWindowFocusReason);
+        QGuiApplication::mouseButtons() == Qt::NoButton) {
+        QWidget* held = focusWidget();
+        if (!held || held == this || !held->isVisible() || !held->isEnabled())
+            m_workspace->setFocus(Qt::ActiveWindowFocusReason);
+        else if (QApplication::focusWidget() != held)
+            held->setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && trayShown()) {
         m_settings.windowState = 1;
         QTimer::singleShot(0, this, [this] { hide(); });
