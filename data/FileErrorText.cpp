@@ -4,7 +4,6 @@
 #include "platform/GbkPath.h"
 
 #include <cerrno>
-#include <cstring>
 
 std::string fileErrorText(int error) {
     switch (error) {
@@ -26,6 +25,11 @@ std::string fileErrorText(int error) {
     case ETXTBSY: return "文件正被使用";
     case EXDEV: return "不能跨磁盘移动文件";
     case ENOMEM: return "内存不足";
+    case ELOOP: return "路径中的链接太多";
+    case ETIMEDOUT:
+    case ESTALE:
+    case ENOLINK: return "网络磁盘没有响应";
+    case EAGAIN: return "文件被锁定";
     default: return {};
     }
 }
@@ -44,9 +48,11 @@ std::string frameworkFileErrorText(FileAction action, const std::filesystem::pat
     case FileAction::Remove: done = "删除"; break;
     case FileAction::Rename: done = "重命名"; break;
     }
+    // The system's own text is English: a cause without a text of ours is
+    // given by its number.
     std::string reason = fileErrorText(error);
     if (reason.empty() && error != 0)
-        reason = gbk::fromUtf8(std::strerror(error));
+        reason = gbk::format("错误代码=%d", error);
     std::string text = gbk::format("%s文件[%s]时出错", done, gbkFromPath(file).c_str());
     if (!reason.empty())
         text += ": " + reason;

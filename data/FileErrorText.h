@@ -13,8 +13,8 @@ std::string fileErrorLine(int error);
 // What the file operation was doing when it failed.
 enum class FileAction { Read, Write, Remove, Rename };
 // The framework's own text for a file error (its error box, shown before the
-// program's message): what was done to which file, and why, in the
-// system's words when the program has none of its own.
+// program's message): what was done to which file, and why: the cause in
+// the program's words, or its number when it has none.
 std::string frameworkFileErrorText(FileAction action, const std::filesystem::path& file, int error);
 // The framework's text for a lack of memory.
 std::string outOfMemoryText();

@@ -212,6 +212,7 @@ TextExportResult exportPhoneBook(const std::filesystem::path& path, const CPersC
     if (!file.isOpen()) {
         result.code = kTextExportCannotOpen;
         result.errorText = file.errorText();
+        result.error = file.error();
         return result;
     }
     std::string text;
@@ -250,6 +251,7 @@ TextExportResult exportPhoneBook(const std::filesystem::path& path, const CPersC
     if (!file.close() || result.failed > 0) {
         result.code = kTextExportWriteFailed;
         result.errorText = file.errorText();
+        result.error = file.error();
     }
     return result;
 }

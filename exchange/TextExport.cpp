@@ -90,6 +90,7 @@ TextExportResult exportText(const std::filesystem::path& path, const CCardList<C
     if (!file.isOpen()) {
         result.code = kTextExportCannotOpen;
         result.errorText = file.errorText();
+        result.error = file.error();
         return result;
     }
     const char separator = options.txt ? options.separator : ',';
@@ -131,6 +132,7 @@ TextExportResult exportText(const std::filesystem::path& path, const CCardList<C
     if (!file.close() || result.failed > 0) {
         result.code = kTextExportWriteFailed;
         result.errorText = file.errorText();
+        result.error = file.error();
     }
     return result;
 }
@@ -259,6 +261,7 @@ ExportFile::ExportFile(const std::filesystem::path& path, Options options)
     if (m_file->isOpen())
         return;
     m_error = m_file->errorText();
+    m_errno = m_file->error();
     // No file can be made beside the target: an existing one the user may
     // write is rewritten in place. Any other failure (a new file, a full
     // disk) stays the failure it was.
@@ -268,6 +271,7 @@ ExportFile::ExportFile(const std::filesystem::path& path, Options options)
     if (m_inPlace->isOpen()) {
         m_file.reset();
         m_error.clear();
+        m_errno = 0;
     } else {
         m_inPlace.reset();
     }
@@ -281,8 +285,10 @@ bool ExportFile::write(std::string_view bytes) {
         return true;
     }
     if (m_failed || !m_file->write(bytes)) {
-        if (!m_failed)
+        if (!m_failed) {
             m_error = m_file->errorText();
+            m_errno = m_file->error();
+        }
         m_failed = true;
         return false;
     }
@@ -294,6 +300,7 @@ bool ExportFile::close() {
         if (m_inPlace->replace(m_content, m_sync))
             return true;
         m_error = m_inPlace->errorText();
+        m_errno = m_inPlace->error();
         return false;
     }
     if (m_failed || !m_file->isOpen()) {
@@ -302,6 +309,7 @@ bool ExportFile::close() {
     }
     if (!m_file->commit()) {
         m_error = m_file->errorText();
+        m_errno = m_file->error();
         return false;
     }
     return true;

@@ -81,6 +81,7 @@ struct TextExportResult {
     int written = 0; // card lines that reached the file
     int failed = 0;  // card lines that did not
     std::string errorText;
+    int error = 0; // the errno behind errorText, for the program's own words
 };
 
 // Writes a whole file: the header row, the own card (when includeOwnCard and
@@ -118,6 +119,7 @@ public:
     // and then the old file is untouched.
     bool close();
     const std::string& errorText() const { return m_error; }
+    int error() const { return m_errno; }
 
 private:
     std::optional<AtomicFile> m_file;
@@ -126,4 +128,5 @@ private:
     bool m_sync = true;
     bool m_failed = false;
     std::string m_error;
+    int m_errno = 0;
 };

@@ -1073,6 +1073,7 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
         if (!file.isOpen()) {
             result.cannotOpen.push_back(gbkPath);
             result.errorText = file.errorText();
+            result.error = file.error();
             return result;
         }
         std::string chunk;
@@ -1097,6 +1098,7 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
         if (!file.close()) {
             result.writeFailed.push_back(gbkPath);
             result.errorText = file.errorText();
+            result.error = file.error();
         }
         return result;
     }
@@ -1112,8 +1114,9 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
         if (!file.isOpen()) {
             result.cannotOpen.push_back(name);
             result.errorText = file.errorText();
+            result.error = file.error();
             if (onFailure)
-                onFailure({name, true, result.errorText});
+                onFailure({name, true, result.errorText, result.error});
             return;
         }
         std::string record;
@@ -1123,8 +1126,9 @@ VCardExportResult exportCardsVCF(const std::filesystem::path& path, const CPersC
         } else {
             result.writeFailed.push_back(name);
             result.errorText = file.errorText();
+            result.error = file.error();
             if (onFailure)
-                onFailure({name, false, result.errorText});
+                onFailure({name, false, result.errorText, result.error});
         }
     };
     if (withOwn)

@@ -42,6 +42,7 @@ struct VCardExportResult {
     std::vector<std::string> cannotOpen;
     std::vector<std::string> writeFailed;
     std::string errorText;
+    int error = 0; // the errno behind errorText
 };
 
 // One card's file of the one-file-per-card mode that failed: its path
@@ -51,6 +52,7 @@ struct VCardFileFailure {
     std::string path;
     bool cannotOpen = false;
     std::string errorText;
+    int error = 0;
 };
 using VCardFailureHandler = std::function<void(const VCardFileFailure&)>;
 

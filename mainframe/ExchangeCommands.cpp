@@ -6,6 +6,7 @@
 #include "data/CardList.h"
 #include "data/CardStore.h"
 #include "data/DataHelpers.h"
+#include "data/FileErrorText.h"
 #include "edit/CardImportSheet.h"
 #include "edit/FilePasswordDlg.h"
 #include "edit/PhotoFiles.h"
@@ -84,6 +85,14 @@ void dropOwnCardAgain(CCardList<Card>& cards, int idField) {
             again.push_back(cards.GetAt(i)->GetUID());
     for (const int number : again)
         cards.RemoveByUID(number);
+}
+
+// A failed write names the file and the cause in the program's own words:
+// the system's text is English.
+std::string writeFailedText(const std::string& path, int error) {
+    const std::string reason = fileErrorText(error);
+    return reason.empty() ? gbk::format("写文件[%s]时出错.", path.c_str())
+                          : gbk::format("写文件[%s]时出错: %s", path.c_str(), reason.c_str());
 }
 
 } // namespace
@@ -482,9 +491,7 @@ struct CExchangeCommands::Impl {
                 tell(gbk::format("导出名片失败: 打开文件[%s]时出错.", f.path.c_str()),
                      msgbox::Icon::Critical, parent());
             else
-                tell(gbk::format("写文件[%s]时出错: %s", f.path.c_str(),
-                                 gbk::fromUtf8(f.errorText).c_str()),
-                     msgbox::Icon::Critical, parent(), "错误");
+                tell(writeFailedText(f.path, f.error), msgbox::Icon::Critical, parent(), "错误");
         };
         // One file per card: each failed card is told before the next card
         // is written.
@@ -493,9 +500,9 @@ struct CExchangeCommands::Impl {
                            perCard ? VCardFailureHandler(failed) : VCardFailureHandler());
         if (!perCard) {
             if (!r.cannotOpen.empty())
-                failed({r.cannotOpen.front(), true, r.errorText});
+                failed({r.cannotOpen.front(), true, r.errorText, r.error});
             else if (!r.writeFailed.empty())
-                failed({r.writeFailed.front(), false, r.errorText});
+                failed({r.writeFailed.front(), false, r.errorText, r.error});
             if (!r.cannotOpen.empty() || !r.writeFailed.empty())
                 return;
         }
@@ -638,9 +645,7 @@ struct CExchangeCommands::Impl {
             return;
         }
         if (r.code != kTextExportOk) {
-            tell(gbk::format("写文件[%s]时出错: %s", path.c_str(),
-                             gbk::fromUtf8(r.errorText).c_str()),
-                 msgbox::Icon::Critical, parent(), "错误");
+            tell(writeFailedText(path, r.error), msgbox::Icon::Critical, parent(), "错误");
             return;
         }
         tell(gbk::format(success, r.written, path.c_str()), msgbox::Icon::Information, parent());

@@ -331,7 +331,9 @@ void CMainFrame::buildActions() {
     for (int id : {ID_TOGGLE_NAVIGATION, ID_TOGGLE_DETAILS, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
         m_actions[id]->setCheckable(true);
 
-    // Accelerator table 128: every key of the frame, and no other.
+    // Accelerator table 128: every key of the frame, and no other, with the
+    // two keys the menu shows beside 打印 and 帮助主题: a key the menu names
+    // has to run its item.
     const Accelerator keys[] = {
         {QKeySequence("Ctrl+S"), ID_FILE_SAVE},        {QKeySequence("F8"), ID_REFRESH},
         {QKeySequence("F9"), ID_GOTO_PERS_PAGE},       {QKeySequence("F10"), ID_GOTO_UNIT_PAGE},
@@ -341,7 +343,8 @@ void CMainFrame::buildActions() {
         {QKeySequence("Shift+Ins"), ID_EDIT_PASTE},    {QKeySequence("Ctrl+X"), ID_EDIT_CUT},
         {QKeySequence("Shift+Del"), ID_EDIT_CUT},      {QKeySequence("Ctrl+Z"), ID_EDIT_UNDO},
         {QKeySequence("Alt+Backspace"), ID_EDIT_UNDO}, {QKeySequence("F6"), ID_NEXT_PANE},
-        {QKeySequence("Shift+F6"), ID_PREV_PANE}};
+        {QKeySequence("Shift+F6"), ID_PREV_PANE},      {QKeySequence("Ctrl+P"), ID_FILE_PRINT},
+        {QKeySequence("F1"), ID_HELP_TOPICS}};
     for (const Accelerator& k : keys) {
         m_accelerators.emplace_back(k.key, k.id);
         auto* shortcut = new QShortcut(k.key, this);
@@ -1167,13 +1170,20 @@ void CMainFrame::showFromTray() {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    // The frame hands the keyboard focus to the workspace each time it is
-    // activated: at the start, after a dialog and after another program. An
-    // activation by a click leaves the focus to what the click chose, which
-    // the window system may have told before the activation.
+    // The frame hands the keyboard focus to the workspace when it would take
+    // it itself: activated with no control of its own holding it (at the
+    // start). After a dialog, a box or another program the control that had
+    // the focus gets it back, so the arrows act at once. An activation by a
+    // click leaves the focus to what the click chose, which the window
+    // system may have told before the activation.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_workspace &&
-        QGuiApplication::mouseButtons() == Qt::NoButton)
-        m_workspace->setFocus(Qt::ActiveWindowFocusReason);
+        QGuiApplication::mouseButtons() == Qt::NoButton) {
+        QWidget* held = focusWidget();
+        if (!held || held == this || !held->isVisible() || !held->isEnabled())
+            m_workspace->setFocus(Qt::ActiveWindowFocusReason);
+        else if (QApplication::focusWidget() != held)
+            held->setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && trayShown()) {
         m_settings.windowState = 1;
         QTimer::singleShot(0, this, [this] { hide(); });

@@ -15,6 +15,7 @@
 #include "res/resource.h"
 
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTimer>
@@ -107,6 +108,12 @@ void noPaneMinimum(QSplitter* splitter) {
         pane->setSizePolicy(policy);
     }
 }
+// The box's frame around each tree takes no Tab of its own: it shows no
+// focus, and the tree is one Tab from the search box.
+void takeNoTabStop(QToolBox* nav) {
+    for (QScrollArea* frame : nav->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly))
+        frame->setFocusPolicy(Qt::NoFocus);
+}
 } // namespace
 
 QWidget* CMainWorkspaceWnd::buildCardPage(int page, const NavigationHost* navigation) {
@@ -124,6 +131,7 @@ QWidget* CMainWorkspaceWnd::buildCardPage(int page, const NavigationHost* naviga
         nav->addItem(m_trees[page][t], toQString(kTreeCaptions[t]));
     }
     nav->setCurrentIndex(SysFolderTree);
+    takeNoTabStop(nav);
     outer->addWidget(nav);
 
     auto* inner = new CMyExtSplitterWnd(Qt::Vertical);
@@ -184,6 +192,7 @@ QWidget* CMainWorkspaceWnd::buildSMSPage(const WorkspaceTrees& trees) {
     m_nav[SMSPage] = nav;
     m_smsFolderTree = new CSMSFolderTree;
     nav->addItem(m_smsFolderTree, toQString("文件夹"));
+    takeNoTabStop(nav);
     outer->addWidget(nav);
     m_smsList = new CSMSListView;
     m_smsList->setObjectName("smsList");

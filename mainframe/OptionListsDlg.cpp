@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -131,9 +132,11 @@ COptionListsDlg::COptionListsDlg(CSettingsStore& store, std::filesystem::path de
 
     enableActions(false);
     m_save->setEnabled(false);
-    // A list is chosen by a click in the list of lists, wherever it lands:
-    // keys move the selection without choosing, as in a list view.
+    // A list is chosen by a click in the list of lists, wherever it lands.
+    // Keys choose nothing, so they move nothing either: a highlight moved by
+    // an arrow showed one list while the buttons edited another.
     m_lists->viewport()->installEventFilter(this);
+    m_lists->installEventFilter(this);
     connect(cancel, &QPushButton::clicked, this, &COptionListsDlg::reject);
     connect(m_save, &QPushButton::clicked, this, &COptionListsDlg::onSave);
     connect(m_actions[0], &QPushButton::clicked, this, &COptionListsDlg::onAdd);
@@ -169,6 +172,18 @@ void COptionListsDlg::setModified() {
 }
 
 bool COptionListsDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_lists && event->type() == QEvent::KeyPress) {
+        // Tab, Enter and Esc still reach the dialog; every other key would
+        // move or clear the highlight (arrows, pages, Space, a typed letter).
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: break;
+        default: return true;
+        }
+    }
     if (watched == m_lists->viewport()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {

@@ -157,6 +157,9 @@ CDetailInfoPane::CDetailInfoPane(int resourceId, int page, QWidget* parent)
     m_edit = new CTextBox(this);
     setResourceId(m_edit, 1000);
     m_edit->setReadOnly(true);
+    // A tab stop: with the focus it shows its caret, and the keys select
+    // for the copy of its menu.
+    m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_edit->setToolTip(toQString("显示属性内容文本,请使用鼠标右键菜单!"));
     // The system edit's own menu, in the program's language; in this
     // read-only box only copy and select all act.

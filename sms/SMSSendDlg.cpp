@@ -202,6 +202,9 @@ void CSMSSendDlg::build() {
     m_typed->setToolTip(toQString(
         "显示直接输入的移动电话. 多个移动电话时用分号/逗号/换行分隔. 移动电话只支持数字."));
     limitGbkBytes(m_typed, kMaxTypedBytes);
+    // In a dialog a multi-line box gives Tab to the dialog; Enter still
+    // breaks the line.
+    m_typed->setTabChangesFocus(true);
     rgrid->addWidget(m_typed, 1, 2);
     auto* pick = button(recipients, IdPick, "选 择",
                         "从个人/单位名片库中选择名片. 可同时选择个人名片和单位名片.");
@@ -230,6 +233,7 @@ void CSMSSendDlg::build() {
     setResourceId(m_content, IdContent);
     m_content->setToolTip(toQString("最终发送的短信内容,已包含个人签名."));
     limitGbkBytes(m_content, kMaxContentBytes);
+    m_content->setTabChangesFocus(true);
     m_content->setMinimumHeight(70);
     cgrid->addWidget(m_content, 0, 0, 1, 6);
     cgrid->addWidget(new QLabel(toQString("内容字数:"), content), 1, 0);

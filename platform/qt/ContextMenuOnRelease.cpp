@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CContextMenuOnRelease::CContextMenuOnRelease() {
@@ -14,6 +15,21 @@ CContextMenuOnRelease::~CContextMenuOnRelease() {
 }
 
 bool CContextMenuOnRelease::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && key->key() == Qt::Key_F10 &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+            // Where the Menu key's request lands: the widget's own caret or
+            // current item.
+            const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at),
+                                      key->modifiers());
+            QApplication::sendEvent(widget, &request);
+            return true;
+        }
+        return false;
+    }
     if (event->type() == QEvent::ContextMenu && !m_replaying) {
         const auto* request = static_cast<QContextMenuEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);

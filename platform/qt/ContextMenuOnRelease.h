@@ -3,7 +3,8 @@
 // this program was made for brings it; X11 asks for it at the press. The
 // menu request made at the press is held and handed to the same widget
 // after the release. A request from the keyboard, or one made with the
-// button already up, passes at once.
+// button already up, passes at once. Shift+F10 asks for the menu as the
+// Menu key does: X11 has no such key of its own.
 #include <QObject>
 #include <QPoint>
 #include <QPointer>

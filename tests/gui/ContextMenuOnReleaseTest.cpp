@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -15,11 +16,19 @@ class MenuCounter : public QWidget {
 public:
     int requests = 0;
     QPoint at;
+    QContextMenuEvent::Reason reason = QContextMenuEvent::Other;
+    int keys = 0;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         ++requests;
         at = event->pos();
+        reason = event->reason();
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F10)
+            ++keys;
         event->accept();
     }
 };
@@ -53,4 +62,32 @@ TEST(ContextMenuOnRelease, TheMenuComesAtTheReleaseOfTheRightButton) {
         QApplication::sendEvent(&widget, &key);
         EXPECT_EQ(widget.requests, 2);
     }
+}
+
+// Shift+F10 at the focused widget asks for its menu as the Menu key does,
+// at the widget's caret or current item; the key itself goes no further.
+// F10 alone and with Ctrl stay keys.
+TEST(ContextMenuOnRelease, ShiftF10AsksForTheMenuAsTheMenuKeyDoes) {
+    CContextMenuOnRelease watch;
+    MenuCounter widget;
+    widget.resize(200, 100);
+    widget.setFocusPolicy(Qt::StrongFocus);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.setFocus();
+    const struct {
+        Qt::KeyboardModifiers mods;
+        int requests, keys;
+    } cases[] = {{Qt::ShiftModifier, 1, 0},
+                 {Qt::NoModifier, 0, 1},
+                 {Qt::ControlModifier | Qt::ShiftModifier, 0, 1}};
+    for (const auto& c : cases) {
+        widget.requests = widget.keys = 0;
+        QTest::keyClick(&widget, Qt::Key_F10, c.mods);
+        EXPECT_EQ(widget.requests, c.requests) << c.mods;
+        EXPECT_EQ(widget.keys, c.keys) << c.mods;
+    }
+    QTest::keyClick(&widget, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(widget.reason, QContextMenuEvent::Keyboard);
+    EXPECT_TRUE(widget.rect().contains(widget.at));
 }

@@ -2245,6 +2245,31 @@ TEST(DetailInfoPane, TheValueBoxMenuIsTheSystemEditsMenu) {
     EXPECT_EQ(items, expected);
 }
 
+// The value box is a tab stop: reached by Tab it shows its caret, and the
+// keys select in it as in the system's read-only edit (Shift+End selected
+// nothing: the box held the focus with nothing to show for it).
+TEST(DetailInfoPane, TheValueBoxReachedByTabShowsItsCaretAndSelectsByKeys) {
+    CPersCard card;
+    card.SetField(PF_NAME, "张三");
+    card.SetField(PF_PHONE, "010-1 010-2");
+    CDlgPersDetailInfo pane;
+    pane.resize(900, 300);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    pane.ShowCard(&card);
+    clickAttribute(pane, "固定电话");
+    auto* edit = findByResourceId<QPlainTextEdit>(&pane, 1000);
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(edit->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard))
+        << "no caret is drawn";
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("010-1 010-2"));
+    EXPECT_EQ(fromQString(edit->toPlainText()), "010-1 010-2");
+}
+
 // A typed letter leaves both grids where they are: no jump to a row whose
 // cell begins with it.
 TEST(DetailInfoPane, ATypedLetterMovesNeitherGrid) {

@@ -47,6 +47,7 @@
 #include "data/PhoneNumbers.h"
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
+#include "tests/support/SealedFolder.h"
 #include "tests/support/TempDir.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -1511,6 +1512,37 @@ TEST_F(ExchangeCommandsTest, VCardOneFilePerCardTellsEachFailedCardBeforeTheNext
     const fs::path cut = dir / pathFromGbk("cards_" + longName.substr(0, 160) + "(" +
                                            std::to_string(number) + ").VCF");
     EXPECT_TRUE(fs::is_regular_file(cut)) << cut;
+}
+
+// An export onto a full disk says why in the program's words ("No space
+// left on device" stood in the Chinese box), whatever the format.
+TEST_F(ExchangeCommandsTest, AnExportOntoAFullDiskNamesTheCauseInChinese) {
+    SealedFolder full(SealedFolder::Kind::Full);
+    if (!full.available())
+        GTEST_SKIP() << "no full folder can be made here";
+    const int a = pers({{PF_NAME, "甲"}, {PF_MOBILE, "13800138000"}});
+    open();
+    ws->setCurrentIndex(0);
+    select(0, {a});
+    const struct {
+        int command;
+        const char* name;
+    } exports[] = {{ID_EXPORT_CSV, "cards.CSV"},
+                   {ID_EXPORT_TXT, "cards.TXT"},
+                   {ID_EXPORT_VCARD, "cards.VCF"},
+                   {ID_EXPORT_XMP, "cards.XMP"}};
+    for (const auto& e : exports) {
+        const std::string path = (full / e.name).string();
+        ScriptedMessageBoxes boxes;
+        ModalScript script;
+        script.on(CCardExportSheet::kDialogId, wizardTo(path));
+        script.on(CCardImportSheet::kDialogId, confirmOk);
+        triggerAction(*frame, e.command);
+        runModal(script);
+        ASSERT_TRUE(script.finished()) << e.name;
+        ASSERT_EQ(1u, boxes.calls().size()) << e.name;
+        EXPECT_EQ(boxes.calls()[0].text, "写文件[" + path + "]时出错: 磁盘空间不足") << e.name;
+    }
 }
 
 // Numbers typed the way the boxes' tips say (Enter between them, a blank

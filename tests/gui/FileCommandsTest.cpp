@@ -238,6 +238,24 @@ TEST_F(FileCommandsTest, BackupReportsItsFileOrItsFailure) {
     EXPECT_EQ(boxes.calls()[1].icon, msgbox::Icon::Critical);
 }
 
+// The keys the menu shows beside 帮助主题 and 打印 run them from the list:
+// F1 asks for the help file, Ctrl+P opens the print preview.
+TEST_F(FileCommandsTest, F1AndCtrlPRunTheirMenuItems) {
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QWidget* grid = frame->workspace()->persListView()->grid();
+    grid->setFocus();
+    ScriptedMessageBoxes boxes;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "帮助文件不存在!\n[" + dir.path().string() + "/Velmoran.CHM]");
+    DialogStep<QPrintPreviewDialog> look([](QPrintPreviewDialog* preview) { preview->reject(); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(look.acted());
+    EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
 TEST_F(FileCommandsTest, MissingHelpAndToolsSayWhatIsMissing) {
     ScriptedMessageBoxes boxes;
     triggerAction(*frame, ID_HELP_TOPICS);

@@ -14,6 +14,7 @@
 #include "platform/qt/ResourceId.h"
 #include "res/resource.h"
 #include "tests/gui/CardSourceFixture.h"
+#include "tests/gui/DialogStep.h"
 #include "tests/gui/TriggerAction.h"
 
 #include <QAbstractItemView>
@@ -497,15 +498,17 @@ TEST_F(MainFrameTest, APaneHiddenAndShownComesBackAtItsSizeEveryTime) {
 // The pane that holds the focus when its column or row is hidden hands it to
 // the next pane (the list, for the detail row below it); a pane shown again
 // takes nothing, and a hide elsewhere leaves the focus where it is.
-// The frame gives the keyboard focus to the workspace whenever it becomes
-// the active window again: after a dialog or another program, as at the start.
-TEST_F(MainFrameTest, TheWorkspaceTakesTheFocusWheneverTheFrameIsActivated) {
+// When the frame becomes the active window again, after another program, a
+// dialog or a box, the control that had the focus has it again and the
+// arrows act at once (the workspace took it, and Up and Down did nothing).
+TEST_F(MainFrameTest, TheFocusComesBackWhereItWasWhenTheFrameIsActivated) {
     frame->resize(1100, 760);
     frame->activateWindow();
     QApplication::processEvents();
     CMainWorkspaceWnd* ws = frame->workspace();
     QAbstractItemView* grid = ws->persListView()->grid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->rect().center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
     ASSERT_EQ(QApplication::focusWidget(), grid);
     // Another window is active for a while, then the frame again.
     QWidget other;
@@ -515,9 +518,39 @@ TEST_F(MainFrameTest, TheWorkspaceTakesTheFocusWheneverTheFrameIsActivated) {
     other.close();
     frame->activateWindow();
     QTRY_VERIFY(frame->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    // A dialog of the frame, opened and closed: Down moves to the next row.
+    auto closeADialog = [this] {
+        QDialog dialog(frame.get());
+        bool tookTheFocus = false;
+        DialogStep<QDialog> step([&tookTheFocus](QDialog* d) {
+            d->activateWindow();
+            tookTheFocus = QTest::qWaitForWindowActive(d);
+            d->reject();
+        });
+        dialog.exec();
+        EXPECT_TRUE(step.acted());
+        EXPECT_TRUE(tookTheFocus);
+        // The window manager gives the activation back to the frame once
+        // the dialog is gone.
+        QTest::qWait(50);
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return frame->isActiveWindow(); }));
+    };
+    closeADialog();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const int row = grid->currentIndex().row();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), row + 1);
+    // The same for the folder tree.
+    QWidget* tree = ws->cardTree(0, 0);
+    tree->setFocus(Qt::TabFocusReason);
+    closeADialog();
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+
+    ws->setFocus(Qt::ActiveWindowFocusReason);
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus, ws) << focus->metaObject()->className();
+    ASSERT_EQ(focus, ws);
     // There the keys turn no page, nor do the tab widget's own keys from a
     // list: pages change by a click or F9 to F11.
     const int page = ws->currentIndex();
@@ -530,6 +563,28 @@ TEST_F(MainFrameTest, TheWorkspaceTakesTheFocusWheneverTheFrameIsActivated) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(ws->currentWidget(), &press);
         EXPECT_EQ(ws->currentIndex(), page) << key;
+    }
+}
+
+// One Tab takes the focus from the search box to the folder tree and one
+// Shift+Tab back: the frame of the navigation box around the tree was a
+// stop of its own that showed no focus.
+TEST_F(MainFrameTest, OneTabFromTheSearchBoxReachesTheTree) {
+    frame->resize(1100, 760);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QWidget* tree = frame->workspace()->cardTree(0, 0);
+    for (int page : {0, 2}) {
+        frame->workspace()->setCurrentIndex(page);
+        if (page == 2)
+            tree = frame->workspace()->smsFolderTree();
+        frame->searchBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), tree) << page;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(frame->searchBox()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == frame->searchBox())
+            << page;
     }
 }
 
@@ -983,8 +1038,8 @@ TEST(MainFrameBuildTest, TheTrayIconStandsBeforeTheSplashShowsAPage) {
     EXPECT_NE(built.trayIcon()->contextMenu(), nullptr);
 }
 
-// The frame's keys are its accelerator table, no more: F1 and Ctrl+P, which
-// the menu only shows, run nothing; Ctrl+S at the focused list saves.
+// The frame's keys are its accelerator table, no more, and it holds every
+// key a menu item shows; Ctrl+S at the focused list saves.
 TEST_F(MainFrameTest, TheAcceleratorTableHoldsEveryKeyOfTheFrame) {
     QStringList keys;
     for (const QShortcut* shortcut : frame->findChildren<QShortcut*>())
@@ -993,22 +1048,26 @@ TEST_F(MainFrameTest, TheAcceleratorTableHoldsEveryKeyOfTheFrame) {
         if (!a->shortcut().isEmpty())
             keys << a->shortcut().toString();
     keys.sort();
-    QStringList table = {"Ctrl+S",    "F8",      "F9",        "F10",      "F11",
-                         "Ctrl+A",    "Ctrl+U",  "Ctrl+C",    "Ctrl+Ins", "Ctrl+V",
-                         "Shift+Ins", "Ctrl+X",  "Shift+Del", "Ctrl+Z",   "Alt+Backspace",
-                         "F6",        "Shift+F6"};
+    QStringList table = {"Ctrl+S",    "F8",       "F9",        "F10",      "F11",
+                         "Ctrl+A",    "Ctrl+U",   "Ctrl+C",    "Ctrl+Ins", "Ctrl+V",
+                         "Shift+Ins", "Ctrl+X",   "Shift+Del", "Ctrl+Z",   "Alt+Backspace",
+                         "F6",        "Shift+F6", "Ctrl+P",    "F1"};
     table.sort();
     EXPECT_EQ(keys, table);
+    // Every key hint of the menus is in the table.
+    int hints = 0;
+    for (const QAction* a : frame->findChildren<QAction*>()) {
+        const int tab = a->text().indexOf('\t');
+        if (tab >= 0) {
+            ++hints;
+            EXPECT_TRUE(table.contains(a->text().mid(tab + 1))) << fromQString(a->text());
+        }
+    }
+    EXPECT_GE(hints, 6);
 
-    ScriptedMessageBoxes boxes;
     QWidget* grid = frame->workspace()->persListView()->grid();
     grid->setFocus();
     QApplication::setActiveWindow(frame.get());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.calls().empty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves, 1);
 }

@@ -423,8 +423,8 @@ TEST_F(OptionListsTest, AnEntryEditsItsOwnListWhateverItsTitle) {
 // a modified list and empties the item box, leaving the list being edited,
 // and no button acts on that list until one is chosen again (an add and a
 // save there replaced the whole list by the one item typed); on the entry
-// already chosen it asks and fills the box again. Keys move the selection
-// without choosing.
+// already chosen it asks and fills the box again. Keys neither choose nor
+// move the highlight.
 TEST_F(OptionListsTest, AClickAnywhereInTheListsAsksEmptiesAndRefills) {
     ScriptedMessageBoxes boxes;
     ModalScript script;
@@ -468,10 +468,10 @@ TEST_F(OptionListsTest, AClickAnywhereInTheListsAsksEmptiesAndRefills) {
         choose(&d, 0);
         EXPECT_EQ(shown(&d), after);
 
-        // An arrow key selects the next entry and chooses nothing.
+        // An arrow key chooses nothing and leaves the highlight on the list shown.
         lists(&d)->setFocus();
         QTest::keyClick(lists(&d), Qt::Key_Down);
-        EXPECT_EQ(lists(&d)->currentRow(), 1);
+        EXPECT_EQ(lists(&d)->currentRow(), 0);
         EXPECT_EQ(d.m_nCurrent, 0);
         EXPECT_EQ(shown(&d), after);
 
@@ -503,6 +503,37 @@ TEST_F(OptionListsTest, AfterAClickOnEmptySpaceNoSaveReplacesTheHiddenList) {
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_EQ(store.list(VL::UnitSale).items, (std::vector<std::string>{"甲", "乙", "丙"}));
     EXPECT_FALSE(store.list(VL::UnitSale).modified);
+}
+
+// 销售分类 chosen by a click, then keys in the list of lists: the highlight
+// stays on the list the box shows, so an add and a save go where they seem
+// to (the arrow moved the highlight to 采购分类 while 增加 edited 销售分类).
+TEST_F(OptionListsTest, KeysInTheListsLeaveTheHighlightOnTheListShown) {
+    store.list(VL::UnitSale).items = {"甲"};
+    store.list(VL::UnitBuy).items = {"乙"};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_Down, {}},   {Qt::Key_Up, {}},   {Qt::Key_End, {}},
+                {Qt::Key_PageUp, {}}, {Qt::Key_Home, {}}, {Qt::Key_Space, Qt::ControlModifier}};
+    ModalScript script;
+    script.on(IDD_INPUT_INFO, type("丙"));
+    run([&](COptionListsDlg& d) {
+        choose(&d, 10);
+        for (const auto& k : keys) {
+            QTest::keyClick(lists(&d), k.key, k.mods);
+            EXPECT_EQ(lists(&d)->currentRow(), 10) << k.key;
+            ASSERT_EQ(lists(&d)->selectedItems().size(), 1) << k.key;
+            EXPECT_EQ(lists(&d)->row(lists(&d)->selectedItems().front()), 10) << k.key;
+        }
+        click(&d, IDC_OL_ADD);
+        click(&d, IDC_OL_SAVE);
+        // Esc still closes the dialog from the list.
+        QTest::keyClick(lists(&d), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(store.list(VL::UnitSale).items, (std::vector<std::string>{"甲", "丙"}));
+    EXPECT_EQ(store.list(VL::UnitBuy).items, std::vector<std::string>{"乙"});
 }
 
 TEST_F(OptionListsTest, DefaultsComeFromTheDefaultsFileElseTheBuiltInTable) {

@@ -647,6 +647,35 @@ TEST(SmsCompose, EmptyClipboardInsertsNothing) {
         EXPECT_TRUE(tried.contains(resourceName(id))) << "box " << id << " not reached";
 }
 
+// Tab leaves 直接输入 and 短信内容 in one press and Shift+Tab comes back, as
+// a multi-line box in a dialog does; Enter still breaks the line. (Nine Tabs
+// typed nine digits into 直接输入; Tab typed tab characters into the message.)
+TEST(SmsCompose, TabLeavesTheNumbersAndTheContentInOnePress) {
+    ComposeFixture f;
+    CSMSSendDlg dlg(f.context());
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    for (int id : {CSMSSendDlg::IdTyped, CSMSSendDlg::IdContent}) {
+        auto* box = findByResourceId<QPlainTextEdit>(&dlg, id);
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), box) << id;
+        const QString before = box->toPlainText();
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), box) << id;
+        EXPECT_EQ(box->toPlainText(), before) << id;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), box) << id;
+    }
+    auto* typed = findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdTyped);
+    typed->setFocus(Qt::TabFocusReason);
+    typed->moveCursor(QTextCursor::End);
+    QTest::keyClicks(typed, QStringLiteral("13800000000"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    QTest::keyClicks(typed, QStringLiteral("13900000000"));
+    EXPECT_EQ(dlg.m_nRecipients, 2);
+}
+
 TEST(SmsCompose, SendChecksStopBeforeAnyRequest) {
     ComposeFixture f;
     CSMSSendDlg dlg(f.context());
