@@ -73,6 +73,8 @@ void makeScrollable(QWidget* page) {
     inner->setLayout(contents);
     auto* scroller = new CPageScroller(page);
     scroller->setFrameShape(QFrame::NoFrame);
+    // Only a page's controls are Tab stops, as in a sheet without scrolling.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidget(inner);
@@ -154,6 +156,10 @@ void CCardEditSheet::showEvent(QShowEvent* event) {
     // The name check reads the name control, so the name page always opens.
     if (m_nMode == 1 || m_nMode == 2)
         namePage()->ensureOpened();
+    // The focus starts in the page shown, not on OK (which the button row,
+    // made before the pages, would take): typing goes into the name at once.
+    if (m_tabs->count() > 0)
+        focusFirstControl(m_tabs->currentWidget());
     if (m_nMode == 4)
         showMessageBox(kBatchRuleNotice, "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
                        this);

@@ -673,9 +673,10 @@ void CCardImportPage::OnSearch() {
     }
     const bool none = rows.empty();
     showRows(std::move(rows));
+    // The count beside the box is the list's as it now stands.
+    updateStatus(false);
     if (none)
         tell(m_kind.nothingFound, this);
-    updateStatus(false);
 }
 
 void CCardImportPage::OnView() {

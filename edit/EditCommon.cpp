@@ -396,6 +396,18 @@ SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout) {
     return b;
 }
 
+bool focusFirstControl(QWidget* container) {
+    for (QWidget* w = container->nextInFocusChain(); w && w != container;
+         w = w->nextInFocusChain()) {
+        if (container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(container)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void sortInTextOrder(std::vector<std::string>& items) {
     const CTextCollator collator;
     std::stable_sort(items.begin(), items.end(),

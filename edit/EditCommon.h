@@ -67,6 +67,9 @@ struct SheetButtons {
     QPushButton* help = nullptr;
 };
 SheetButtons addSheetButtonRow(QDialog* sheet, QBoxLayout* layout);
+// Puts the focus in the first control of container in Tab order that takes
+// it, as a dialog or a sheet's page opens; false when none does.
+bool focusFirstControl(QWidget* container);
 // The OK / Cancel row at the foot of a small dialog: OK (with its own text) is
 // the default button, Cancel rejects; the caller connects OK.
 QPushButton* addOkCancelRow(QDialog* dialog, QBoxLayout* layout, const char* okText);

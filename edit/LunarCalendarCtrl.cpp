@@ -97,8 +97,9 @@ QValidator::State CYearBox::validate(QString& text, int&) const {
         return QValidator::Intermediate;
     if (text.size() > 4)
         return QValidator::Invalid;
+    // 0 to 9 only: other scripts' digits (full-width ones) read as no year.
     for (QChar c : text)
-        if (!c.isDigit())
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return QValidator::Invalid;
     const int year = text.toInt();
     return (year >= minimum() && year <= maximum()) ? QValidator::Acceptable

@@ -255,11 +255,17 @@ void CCardListView::RemoveRows(const std::vector<int>& rows) {
     // A reset of the model drops the scroll position; the user stays where
     // the removed rows were.
     const int scroll = m_grid->verticalScrollBar()->value();
-    // The panes keep the card they show, as it is, until a row is picked or
-    // the list is filled again.
+    // A card whose row goes (deleted, restored, moved out) is no longer on
+    // show: its panes empty, as after a refresh of the list.
+    bool shownGoes = false;
+    for (int row : rows)
+        shownGoes = shownGoes || (m_shownNumber >= 0 && row >= 0 && row < m_model->rowCount() &&
+                                  m_model->numberOfRow(row) == m_shownNumber);
     m_model->removeRowsAt(rows);
     m_grid->verticalScrollBar()->setValue(scroll);
     ShowRowCount();
+    if (shownGoes)
+        ShowCardDetails(-1);
     if (m_host.updateStatusBar)
         m_host.updateStatusBar();
 }

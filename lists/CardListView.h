@@ -64,7 +64,7 @@ public:
     // Redraws a row from its card, and the detail panes when they show it.
     void UpdateRow(int row);
     // Takes the rows out of the list and rewrites the row count; the detail
-    // panes keep what they show.
+    // panes empty when they showed one of those cards.
     void RemoveRows(const std::vector<int>& rows);
     // Empties the list until it is next filled; the detail panes empty too.
     void RemoveAllRows();

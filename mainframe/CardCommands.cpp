@@ -201,10 +201,9 @@ struct CardCommandImpl {
     const EditContext& sheets() const { return self.m_data.sheets; }
     CMainWorkspaceWnd& ws() const { return *self.m_host.workspace(); }
     CCardListView& view() const { return host().cardView(K::page); }
-    // The row alone: the panes under the list keep what they show until the
-    // user picks a row again. Only the letters, stars, folder, region or
-    // records they list change, none of what their own commands act on.
-    void redrawRow(int row) const { view().model()->refreshRow(row); }
+    // The row, and the panes under the list when they show its card: they
+    // never list what the card held before the command.
+    void redrawRow(int row) const { view().UpdateRow(row); }
     List& list() const {
         if constexpr (K::page == 0)
             return *self.m_data.pers;

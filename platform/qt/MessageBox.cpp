@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextLayout>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace msgbox {
@@ -71,6 +73,41 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// A box takes the keyboard focus when it is shown, and takes it back from a
+// window of the program that it blocks: a window manager may leave the focus
+// where it was for a window that comes up with no click or key behind it (a
+// box raised by a timer or a background read), and Enter and Escape then
+// reach nothing.
+class TakesTheFocus : public QObject {
+public:
+    explicit TakesTheFocus(QWidget* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { takeFocus(true); });
+        else if (watched == m_box && event->type() == QEvent::WindowDeactivate)
+            QTimer::singleShot(0, this, [this] { takeFocus(false); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void takeFocus(bool shown) {
+        QWidget* active = QApplication::activeWindow();
+        if (!m_box->isVisible() || active == m_box)
+            return;
+        // Later, only from a window the box blocks: another program's window
+        // keeps the focus the user gave it, and so does a box raised over
+        // this one.
+        if (!shown && (!active || QGuiApplication::modalWindow() != m_box->windowHandle()))
+            return;
+        m_box->raise();
+        m_box->activateWindow();
+    }
+
+    QWidget* m_box;
 };
 
 // What of text the screen can show in a box: a box taller than the screen
@@ -146,6 +183,7 @@ int showReal(const Call& call, QWidget* parent) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (call.buttons == Buttons::YesNo)
         box.installEventFilter(new AnswersOnly(&box));
+    box.installEventFilter(new TakesTheFocus(&box));
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (int answer : answersOf(call.buttons))

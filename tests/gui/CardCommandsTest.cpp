@@ -832,7 +832,7 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
     EXPECT_FALSE(shows("乙改"));
 
     // Deleted, then restored out of the recycle bin: the row leaves the
-    // list both times, and the panes still show the card.
+    // list both times, and the panes no longer show the card.
     select(0, {a});
     click(a);
     {
@@ -841,7 +841,7 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
         triggerAction(*frame, ID_DELETE_PERS_CARD);
     }
     ASSERT_EQ(rowOf(0, a), -1);
-    EXPECT_TRUE(shows("甲改")) << "删除";
+    EXPECT_TRUE(shown().empty()) << "删除";
     showRecycleBin(0);
     click(a);
     ASSERT_TRUE(shows("甲改"));
@@ -851,13 +851,12 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
         triggerAction(*frame, ID_RESTORE_PERS_CARD);
     }
     ASSERT_EQ(rowOf(0, a), -1);
-    EXPECT_TRUE(shows("甲改")) << "还原[回收站]";
+    EXPECT_TRUE(shown().empty()) << "还原[回收站]";
 }
 
 // Mark, stars, a move that keeps the row and a new communication record
-// redraw the row only: the panes keep the card as they showed it until a row
-// is picked again, and then show it as it is.
-TEST_F(CardCommandsTest, PanesKeepTheCardUntilPickedAgainAfterARowOnlyCommand) {
+// show in the panes at once, as the card now is.
+TEST_F(CardCommandsTest, PanesShowTheChangeOfARowOnlyCommandAtOnce) {
     const int a = pers({{PF_NAME, "甲"}});
     open();
     CMyExtGridWnd* grid = view(0).grid();
@@ -900,7 +899,7 @@ TEST_F(CardCommandsTest, PanesKeepTheCardUntilPickedAgainAfterARowOnlyCommand) {
         click();
         ASSERT_FALSE(c.panesShowTheChange()) << c.command;
         c.run();
-        EXPECT_FALSE(c.panesShowTheChange()) << c.command;
+        EXPECT_TRUE(c.panesShowTheChange()) << c.command;
         click();
         EXPECT_TRUE(c.panesShowTheChange()) << c.command;
     }

@@ -712,6 +712,44 @@ TEST_F(CardImportSheetTest, CompanyPickRefusesAnEmptySelection) {
     EXPECT_EQ(statusOf(sheet.unitPage(), kUnitStatus), "记录: 0/1(0)");
 }
 
+// The box that tells of no match stands over an empty list: the status line
+// beside it counts that list, not the rows before the search.
+TEST_F(CardImportSheetTest, TheStatusLineAgreesWithTheListWhenNothingIsFound) {
+    unit({{UF_NAME, "甲公司"}});
+    pers({{PF_NAME, "甲"}});
+    struct Case {
+        int mode;
+        bool company;
+        const char* status;
+    };
+    for (const Case& c :
+         {Case{22, true, "记录: 0/0(0)"}, Case{12, false, "当前: 0/0(0) 所有: 1"}}) {
+        SCOPED_TRACE(c.mode);
+        CCardImportSheet sheet("选择", nullptr, 0, sources());
+        sheet.SetPersCardList(&persCards);
+        sheet.SetUnitCardList(&unitCards);
+        sheet.SetMode(c.mode);
+        sheet.show();
+        CCardImportPage& page = c.company ? static_cast<CCardImportPage&>(sheet.unitPage())
+                                          : static_cast<CCardImportPage&>(sheet.persPage());
+        const int statusId = c.company ? kUnitStatus : kPersStatus;
+        ASSERT_EQ(page.list()->GetRowCount(), 1);
+        findByResourceId<QComboBox>(&page, kKeyword)->setEditText(QStringLiteral("zzz"));
+        std::vector<std::string> statusAtBox;
+        const msgbox::Responder old = msgbox::setResponder([&](const msgbox::Call& call) {
+            statusAtBox.push_back(call.text + " " + statusOf(page, statusId));
+            return call.defaultButton;
+        });
+        findByResourceId<QPushButton>(&page, kSearch)->click();
+        msgbox::setResponder(old);
+        const std::string nothing =
+            c.company ? "没有找到满足条件的单位名片!" : "没有找到满足条件的个人名片!";
+        EXPECT_EQ(statusAtBox, (std::vector<std::string>{nothing + " " + c.status}));
+        EXPECT_EQ(statusOf(page, statusId), c.status);
+        sheet.reject();
+    }
+}
+
 TEST_F(CardImportSheetTest, BothKindsPickCountsOnlyOpenedPages) {
     pers({{PF_NAME, "甲"}});
     unit({{UF_NAME, "甲公司"}});

@@ -1496,3 +1496,56 @@ TEST_F(EditSheetsTest, SheetsAndTheirDialogsFitALaptopScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// A sheet shown and made the active window, as the window manager does.
+void showActive(QWidget& sheet) {
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+}
+
+// The sheets open with the focus in the name, so what the user types at once
+// goes there and Ctrl+Tab turns the pages.
+TEST_F(EditSheetsTest, SheetsOpenWithTheFocusInTheName) {
+    ScriptedMessageBoxes boxes;
+    CPersCard person;
+    person.SetField(PF_NAME, "李四");
+    CUnitCard company;
+    company.SetField(UF_NAME, "乙公司");
+    struct Case {
+        std::unique_ptr<CCardEditSheet> sheet;
+        int nameId;
+        const char* typed;
+    };
+    std::vector<Case> cases;
+    for (int mode : {1, 2}) {
+        auto pers = std::make_unique<CPersEditSheet>(context(), "增加个人名片");
+        pers->SetMode(mode);
+        pers->LoadFromCard(person);
+        cases.push_back({std::move(pers), IDC_PN_NAME, "李四Wu"});
+        auto unit = std::make_unique<CUnitEditSheet>(context(), "增加单位名片");
+        unit->SetMode(mode);
+        unit->LoadFromCard(company);
+        cases.push_back({std::move(unit), IDC_UN_NAME, "乙公司Wu"});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.sheet->windowTitle().toStdString());
+        showActive(*c.sheet);
+        auto* name = findByResourceId<QLineEdit>(c.sheet.get(), c.nameId);
+        ASSERT_EQ(QApplication::focusWidget(), name)
+            << QApplication::focusWidget()->metaObject()->className() << " "
+            << QApplication::focusWidget()->objectName().toStdString();
+        name->end(false);
+        QTest::keyClicks(QApplication::focusWidget(), "Wu");
+        EXPECT_EQ(fromQString(name->text()), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(c.sheet->tabs()->currentIndex(), 1);
+        EXPECT_TRUE(c.sheet->isVisible());
+        c.sheet->close();
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // texts only, whatever pictures the style would put on a dialog's buttons.
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/GbkQt.h"
+#include "tests/support/Deadline.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -169,6 +170,69 @@ TEST(MessageBoxTest, ATextIsShownAsWrittenAndAsFarAsTheScreenHoldsIt) {
         }
         EXPECT_LE(frame.height(), screen.height());
     }
+    msgbox::setResponder(old);
+}
+
+} // namespace
+
+namespace {
+
+// A window manager that hands the focus back to the window it had when a box
+// is mapped, as one does for a window that comes up with no click or key
+// behind it (a box raised by a timer or by a background read).
+class KeepsTheFocusAway : public QObject {
+public:
+    explicit KeepsTheFocusAway(QWidget& had) : m_had(had) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !m_done &&
+            qobject_cast<QMessageBox*>(watched)) {
+            m_done = true;
+            QTimer::singleShot(0, &m_had, [this] { m_had.activateWindow(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_had;
+    bool m_done = false;
+};
+
+// A box takes the keyboard focus when it is shown, wherever it comes from:
+// Enter answers it without a click.
+TEST(MessageBoxTest, ABoxTakesTheKeyboardFocusWhenShown) {
+    const msgbox::Responder old = msgbox::setResponder({});
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    KeepsTheFocusAway wm(main);
+    QApplication::instance()->installEventFilter(&wm);
+    const Deadline deadline(20);
+    int ticks = 0;
+    bool activeAtEnter = false;
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || ++ticks < 10)
+            return;
+        if (ticks == 10) {
+            // Enter goes where the keyboard focus is, as a key does.
+            activeAtEnter = QApplication::activeWindow() == box;
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Return);
+        } else if (ticks == 30) {
+            box->done(0); // no answer came: end the box
+        }
+    });
+    player.start(10);
+    const int answer = showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning,
+                                      msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
+    player.stop();
+    QApplication::instance()->removeEventFilter(&wm);
+    EXPECT_TRUE(activeAtEnter);
+    EXPECT_EQ(answer, msgbox::IdOk);
     msgbox::setResponder(old);
 }
 

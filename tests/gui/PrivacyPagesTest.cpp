@@ -22,6 +22,8 @@
 #include "res/resource.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -852,6 +854,27 @@ TEST_F(PrivacyPagesTest, TheMonthListDropsBelowItsBox) {
     EXPECT_TRUE(months->view()->verticalScrollBar()->isVisible());
     EXPECT_EQ(months->view()->currentIndex().row(), 4);
     months->hidePopup();
+}
+
+// Only the digits 0 to 9 are a year: full-width digits, typed or pasted,
+// leave the year as it was (they would read as no year, so as 1901).
+TEST_F(PrivacyPagesTest, TheYearBoxRefusesFullWidthDigits) {
+    CCalendarDlg dlg;
+    dlg.picker()->setDate({2001, 5, 5});
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QSpinBox* year = dlg.picker()->yearBox();
+    const QString wide = toQString("２０２０");
+    year->setFocus();
+    year->selectAll();
+    for (QChar c : wide)
+        QTest::sendKeyEvent(QTest::Click, year, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QApplication::clipboard()->setText(wide);
+    year->selectAll();
+    QTest::keyClick(year, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(year, Qt::Key_Tab);
+    EXPECT_EQ(year->text(), QStringLiteral("2001"));
+    EXPECT_EQ(dlg.picker()->calendar()->GetDate(), (SimpleDate{2001, 5, 5}));
 }
 
 // The year box's own menu is an edit's: no entry steps the year.
