@@ -174,4 +174,37 @@ TEST(GbkEdgeTextsTest, VCardValuesComeBackByteForByte) {
     }
 }
 
+// A phone field beside four-byte forms is written as the numbers it reads:
+// one TEL line each, none for the forms before a number.
+TEST(GbkEdgeTextsTest, VCardTelLinesAreTheNumbersAFieldDials) {
+    for (const gbkedge::DigitText& t : gbkedge::digitTexts()) {
+        SCOPED_TRACE(t.name);
+        CPersCard card;
+        card.SetField(PF_NAME, "x");
+        card.SetField(PF_PHONE, t.bytes);
+        std::string out;
+        appendPersCardVCF(out, card);
+        size_t lines = 0;
+        for (size_t at = out.find("\r\nTEL;"); at != std::string::npos;
+             at = out.find("\r\nTEL;", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, t.dialed.size());
+    }
+}
+
+// A parameter word is read at character starts: the "c" of 乧 (81 63) and
+// the letters after it are no CELL, whatever their case.
+TEST(GbkEdgeTextsTest, VCardLabelsAreReadAsWholeCharacters) {
+    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\n"
+                              "TEL;X-LABEL=\x81\x63"
+                              "ell:13800138000\r\n"
+                              "TEL;X-LABEL=\x81\x43"
+                              "ELL:13900139000\r\n"
+                              "TEL;X-LABEL=a,cell:13700137000\r\nEND:VCARD\r\n";
+    CPersCardList cards;
+    readVCardData(vcard, cards);
+    ASSERT_EQ(cards.GetCount(), 1);
+    EXPECT_EQ(cards.GetAt(0)->GetField(PF_MOBILE), "13700137000");
+}
+
 } // namespace
