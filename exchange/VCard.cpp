@@ -396,7 +396,7 @@ std::string upperAscii(std::string_view text) {
 }
 
 // Whether a parameter word stands at a character start of params.
-bool holdsWord(std::string_view params, std::string_view word) {
+bool paramsHold(std::string_view params, std::string_view word) {
     return gbk::contains(params, word);
 }
 
@@ -416,7 +416,7 @@ bool isQuotedPrintable(std::string_view lineText) {
     const size_t colon = lineText.find(':');
     if (colon == std::string_view::npos)
         return false;
-    return holdsWord(upperAscii(lineText.substr(0, colon)), "QUOTED-PRINTABLE");
+    return paramsHold(upperAscii(lineText.substr(0, colon)), "QUOTED-PRINTABLE");
 }
 
 // The logical line that starts at byte "at" into "logical": folded
@@ -472,7 +472,7 @@ bool isRecordStart(std::string_view lineText) {
     if (semi != std::string_view::npos) {
         const std::string params = upperAscii(head.substr(semi));
         for (const char* encoded : {"ENCODING", "QUOTED-PRINTABLE", "BASE64"})
-            if (holdsWord(params, encoded))
+            if (paramsHold(params, encoded))
                 return false;
     }
     std::string_view name = trimLine(head.substr(0, semi));
@@ -654,11 +654,11 @@ private:
         // The value's transfer encoding, then its character set.
         std::string_view decoded = rawValue;
         if (!m_params.empty()) {
-            if (holdsWord(m_params, "QUOTED-PRINTABLE")) {
+            if (paramsHold(m_params, "QUOTED-PRINTABLE")) {
                 m_decoded = decodeQuotedPrintable(rawValue);
                 dropNulBytes(m_decoded);
                 decoded = m_decoded;
-            } else if (holdsWord(m_params, "ENCODING=B") || holdsWord(m_params, "BASE64")) {
+            } else if (paramsHold(m_params, "ENCODING=B") || paramsHold(m_params, "BASE64")) {
                 m_decoded = nameIs(name, "PHOTO") ? std::string() : decodeBase64(rawValue);
                 dropNulBytes(m_decoded);
                 decoded = m_decoded;
@@ -768,7 +768,7 @@ private:
             else
                 card.SetField(field, unescape(value));
         };
-        const auto has = [&params](const char* word) { return holdsWord(params, word); };
+        const auto has = [&params](const char* word) { return paramsHold(params, word); };
         if (nameIs(name, "FN")) {
             set(PF_NAME);
         } else if (nameIs(name, "N")) {

@@ -5,6 +5,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/PersCard.h"
+#include "exchange/PhoneBookExport.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
 #include "exchange/VCard.h"
@@ -189,6 +190,18 @@ TEST(GbkEdgeTextsTest, VCardTelLinesAreTheNumbersAFieldDials) {
              at = out.find("\r\nTEL;", at + 1))
             ++lines;
         EXPECT_EQ(lines, t.dialed.size());
+
+        // The phone book's lines: one for each number that dials.
+        std::string book;
+        std::vector<std::string> dialing;
+        for (const std::string& number : t.dialed)
+            if (!number.empty())
+                dialing.push_back("x," + number + "\r\n");
+        EXPECT_EQ(appendPersCardXIM(book, card, -1, 12), static_cast<int>(dialing.size()));
+        std::string wanted;
+        for (const std::string& line : dialing)
+            wanted += line;
+        EXPECT_EQ(book, wanted);
     }
 }
 
