@@ -60,6 +60,8 @@ inline const std::vector<EdgeText>& texts() {
         {"digitsSmile", "138001380" + kSmile},
         {"hashSmile", "#" + kSmile},
         {"smilesDigit", kSmile + kSmile + kSmile + "5"},
+        {"smilesNumber", kSmile + kSmile + kSmile + kSmile + " 13900139000"},
+        {"numberSmiles", "13800138000 " + kSmile + kSmile + kSmile + "5"},
     };
     return all;
 }
