@@ -630,6 +630,16 @@ private:
         return buffer;
     }
 
+    // The parameters in the character set of the record's values, so that
+    // a word right after a UTF-8 character (中 is E4 B8 AD) starts a
+    // character as it does after a GBK one.
+    std::string paramsText(std::string_view raw) const {
+        if (!isAscii(raw) && isValidUtf8(raw) &&
+            (!isValidGbk(raw) || m_recordCharset == Charset::Utf8))
+            return gbk::fromUtf8(raw, gbk::Fallback::ReplaceEachCharacter).text;
+        return std::string(raw);
+    }
+
     void handle(std::string_view raw) {
         const std::string_view lineText = trimLine(raw);
         if (lineText.size() <= 2)
@@ -644,7 +654,7 @@ private:
         const size_t semi = head.find(';');
         std::string_view name = trimLine(head.substr(0, semi));
         if (semi != std::string_view::npos)
-            m_params = upperAscii(trimLine(head.substr(semi + 1)));
+            m_params = upperAscii(paramsText(trimLine(head.substr(semi + 1))));
         const size_t dot = name.find('.');
         if (dot != std::string_view::npos)
             name = trimLine(name.substr(dot + 1));

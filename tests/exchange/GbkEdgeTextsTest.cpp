@@ -218,6 +218,16 @@ TEST(GbkEdgeTextsTest, VCardLabelsAreReadAsWholeCharacters) {
     readVCardData(vcard, cards);
     ASSERT_EQ(cards.GetCount(), 1);
     EXPECT_EQ(cards.GetAt(0)->GetField(PF_MOBILE), "13700137000");
+
+    // In a UTF-8 record the parameters are read as its values are: CELL
+    // after 中 (E4 B8 AD) is a word of its own.
+    const std::string utf8 = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:x\xC3\xA9\r\n"
+                             "TEL;X-LABEL=\xE4\xB8\xAD"
+                             "cell:13800138000\r\nEND:VCARD\r\n";
+    CPersCardList utf8Cards;
+    readVCardData(utf8, utf8Cards);
+    ASSERT_EQ(utf8Cards.GetCount(), 1);
+    EXPECT_EQ(utf8Cards.GetAt(0)->GetField(PF_MOBILE), "13800138000");
 }
 
 } // namespace
