@@ -66,6 +66,15 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Whether a character of text is a digit: the digit bytes of a four-byte
+// form are none.
+bool holdsDigit(std::string_view text) {
+    for (size_t i = 0; i < text.size(); i += charLength(text, i))
+        if (isDigit(text[i]))
+            return true;
+    return false;
+}
+
 // The length of the mark at text[at] after which a number's extension
 // comes, else 0: the pause ",", "#", "转", "分机", "内线", "ext" and "x"
 // before digits.
@@ -583,8 +592,7 @@ void readStretchNumbers(std::string_view text, PhoneReading& reading) {
             i = end;
             continue;
         }
-        if (!carried && !pieces.empty() && (note || word.starts_with('(')) &&
-            word.find_first_of("0123456789") == std::string_view::npos) {
+        if (!carried && !pieces.empty() && (note || word.starts_with('(')) && !holdsDigit(word)) {
             pieces.back().end = end;
             note = word.find(')') == std::string_view::npos;
             i = end;
@@ -595,9 +603,9 @@ void readStretchNumbers(std::string_view text, PhoneReading& reading) {
             pieces.push_back({i, end, digits.size(), digits.size(), false});
         PhonePiece& piece = pieces.back();
         piece.end = end;
-        for (size_t k = i; k < end; ++k) {
+        for (size_t k = i; k < end; k += charLength(text, k)) {
             const char c = text[k];
-            if (c >= '0' && c <= '9')
+            if (isDigit(c))
                 digits += c;
             else if (c == '+' && digits.size() == piece.digitsBegin)
                 piece.plus = true;

@@ -1,5 +1,6 @@
 #include "data/DataHelpers.h"
 
+#include "Pallix/src/GbkText.h"
 #include "Pallix/src/Pinyin.h"
 
 namespace {
@@ -21,18 +22,21 @@ std::string makeSearchKey(std::string_view name) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             ++i;
-        } else if (c >= 0x80 && i + 1 < name.size()) {
-            const char character[3] = {name[i], name[i + 1], '\0'};
+        } else if (const size_t n = gbk::stepAt(name, i); n > 1) {
+            // A pair is looked up; a four-byte form has no syllable and goes
+            // as it is. A stray lead byte is dropped, as it would pair with
+            // whatever follows in the key.
+            const std::string_view character = name.substr(i, n);
             char syllable[8] = {};
-            const char initial = GetPinyin(character, syllable);
+            const char initial = n == 2 ? GetPinyin(std::string(character).c_str(), syllable) : '?';
             if (initial != '?') {
                 initials += initial;
                 full += syllable;
             } else {
-                initials.append(character, 2);
-                full.append(character, 2);
+                initials += character;
+                full += character;
             }
-            i += 2;
+            i += n;
         } else {
             if (isAsciiAlnum(c)) {
                 initials += upper(c);

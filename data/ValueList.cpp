@@ -199,10 +199,12 @@ namespace {
 int readListPieces(int code, std::string_view t,
                    const std::function<void(std::string_view)>& take) {
     if (code == kListDigitRuns) {
+        // The digits of a four-byte form are no digits of a number.
         int runs = 0;
         size_t start = std::string_view::npos;
-        for (size_t i = 0; i <= t.size(); ++i) {
-            const bool digit = i < t.size() && t[i] >= '0' && t[i] <= '9';
+        for (size_t i = 0; i <= t.size();) {
+            const size_t n = i < t.size() ? gbk::stepAt(t, i) : 1;
+            const bool digit = i < t.size() && n == 1 && t[i] >= '0' && t[i] <= '9';
             if (digit && start == std::string_view::npos)
                 start = i;
             if (!digit && start != std::string_view::npos) {
@@ -210,6 +212,7 @@ int readListPieces(int code, std::string_view t,
                 ++runs;
                 start = std::string_view::npos;
             }
+            i += n;
         }
         return runs;
     }

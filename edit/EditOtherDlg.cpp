@@ -229,13 +229,14 @@ bool CEditOtherPage::addAttachmentFile(const fs::path& file) {
         return false;
     const std::string description = gbk::trim(input.m_strValue);
     const std::string date = getDateText(0);
-    // A file of the attachment folder is kept by its name, unless GBK cannot
-    // hold that name: then it is copied like one from elsewhere, under a name
-    // it can hold. Any other file is copied from its real path, which its
-    // GBK text may not lead back to.
-    const std::string name = panepaths::gbkFromPath(file.filename());
+    // A file of the attachment folder is kept by its name (a character GBK
+    // has no pair for in its four-byte form), unless the text cannot lead
+    // back to it (bytes that are no UTF-8): then it is copied like one from
+    // elsewhere, under a name that can. Any other file is copied from its
+    // real path, which its GBK text may not lead back to.
+    const std::string name = panepaths::exactPathText(file.filename());
     if (panepaths::sameFolderPath(file.parent_path(), m_context.attachmentFolder) &&
-        panepaths::holdsInGbk(file.filename()) && panepaths::isPlainName(name)) {
+        panepaths::pathFromGbk(name) == file.filename() && panepaths::isPlainName(name)) {
         insertRow(description, name, date, kInside);
     } else {
         // The row names the file exactly (a character GBK lacks in its

@@ -170,7 +170,7 @@ struct CharsetEvidence {
 
 // The character set a CHARSET parameter names; Detect for none or another.
 Charset namedCharset(std::string_view upperParams) {
-    const size_t at = upperParams.find("CHARSET=");
+    const size_t at = gbk::find(upperParams, "CHARSET=");
     if (at == std::string_view::npos)
         return Charset::Detect;
     std::string_view name = upperParams.substr(at + 8);
@@ -389,12 +389,15 @@ std::vector<std::string> writtenPhoneNumbers(std::string_view text) {
     return numbers;
 }
 
+// The letters that start a character: the trail byte "c" of 乧 (81 63) is
+// no letter of a parameter word.
 std::string upperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return out;
+    return gbk::toUpper(text);
+}
+
+// Whether a parameter word stands at a character start of params.
+bool paramsHold(std::string_view params, std::string_view word) {
+    return gbk::contains(params, word);
 }
 
 bool nameIs(std::string_view name, const char* wanted) {
@@ -413,7 +416,7 @@ bool isQuotedPrintable(std::string_view lineText) {
     const size_t colon = lineText.find(':');
     if (colon == std::string_view::npos)
         return false;
-    return upperAscii(lineText.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+    return paramsHold(upperAscii(lineText.substr(0, colon)), "QUOTED-PRINTABLE");
 }
 
 // The logical line that starts at byte "at" into "logical": folded
@@ -469,7 +472,7 @@ bool isRecordStart(std::string_view lineText) {
     if (semi != std::string_view::npos) {
         const std::string params = upperAscii(head.substr(semi));
         for (const char* encoded : {"ENCODING", "QUOTED-PRINTABLE", "BASE64"})
-            if (params.find(encoded) != std::string::npos)
+            if (paramsHold(params, encoded))
                 return false;
     }
     std::string_view name = trimLine(head.substr(0, semi));
@@ -627,6 +630,16 @@ private:
         return buffer;
     }
 
+    // The parameters in the character set of the record's values, so that
+    // a word right after a UTF-8 character (中 is E4 B8 AD) starts a
+    // character as it does after a GBK one.
+    std::string paramsText(std::string_view raw) const {
+        if (!isAscii(raw) && isValidUtf8(raw) &&
+            (!isValidGbk(raw) || m_recordCharset == Charset::Utf8))
+            return gbk::fromUtf8(raw, gbk::Fallback::ReplaceEachCharacter).text;
+        return std::string(raw);
+    }
+
     void handle(std::string_view raw) {
         const std::string_view lineText = trimLine(raw);
         if (lineText.size() <= 2)
@@ -641,7 +654,7 @@ private:
         const size_t semi = head.find(';');
         std::string_view name = trimLine(head.substr(0, semi));
         if (semi != std::string_view::npos)
-            m_params = upperAscii(trimLine(head.substr(semi + 1)));
+            m_params = upperAscii(paramsText(trimLine(head.substr(semi + 1))));
         const size_t dot = name.find('.');
         if (dot != std::string_view::npos)
             name = trimLine(name.substr(dot + 1));
@@ -651,12 +664,11 @@ private:
         // The value's transfer encoding, then its character set.
         std::string_view decoded = rawValue;
         if (!m_params.empty()) {
-            if (m_params.find("QUOTED-PRINTABLE") != std::string::npos) {
+            if (paramsHold(m_params, "QUOTED-PRINTABLE")) {
                 m_decoded = decodeQuotedPrintable(rawValue);
                 dropNulBytes(m_decoded);
                 decoded = m_decoded;
-            } else if (m_params.find("ENCODING=B") != std::string::npos ||
-                       m_params.find("BASE64") != std::string::npos) {
+            } else if (paramsHold(m_params, "ENCODING=B") || paramsHold(m_params, "BASE64")) {
                 m_decoded = nameIs(name, "PHOTO") ? std::string() : decodeBase64(rawValue);
                 dropNulBytes(m_decoded);
                 decoded = m_decoded;
@@ -766,9 +778,7 @@ private:
             else
                 card.SetField(field, unescape(value));
         };
-        const auto has = [&params](const char* word) {
-            return params.find(word) != std::string::npos;
-        };
+        const auto has = [&params](const char* word) { return paramsHold(params, word); };
         if (nameIs(name, "FN")) {
             set(PF_NAME);
         } else if (nameIs(name, "N")) {

@@ -109,10 +109,6 @@ bool sameFolderPath(const fs::path& a, const fs::path& b) {
     return plain(a) == plain(b);
 }
 
-bool holdsInGbk(const fs::path& path) {
-    return pathFromGbk(gbkFromPath(path)) == path;
-}
-
 std::string gbkSafeName(const fs::path& name) {
     const std::u8string u8 = name.filename().u8string();
     const std::string_view bytes(reinterpret_cast<const char*>(u8.data()), u8.size());
@@ -129,8 +125,8 @@ std::string gbkSafeName(const fs::path& name) {
         if (i + width > bytes.size())
             width = 1;
         const std::string_view one = bytes.substr(i, width);
-        const std::string converted = gbk::fromUtf8(one);
-        // A character GBK has no code for comes back as "?": "_" instead.
+        const std::string converted = gbk::fromUtf8(one, gbk::Fallback::FourByteForm).text;
+        // A byte that is no UTF-8 comes back as "?": "_" instead.
         if (lead < 0x20 || lead == 0x7f || (converted.find('?') != std::string::npos && one != "?"))
             out += '_';
         else

@@ -20,11 +20,9 @@ using filenames::lastSeparator;
 // the disk compares it. Only full paths name a folder.
 bool sameFolder(std::string_view gbkFolder, const std::filesystem::path& folder);
 bool sameFolderPath(const std::filesystem::path& a, const std::filesystem::path& b);
-// Whether the GBK text of a path leads back to the path itself; a name with
-// a character GBK has no code for does not.
-bool holdsInGbk(const std::filesystem::path& path);
-// The file name of path in GBK, each character GBK cannot hold (and each
-// control byte) as "_".
+// The file name of path in GBK, a character GBK has no pair for in its
+// four-byte form (which leads back to it); each byte that is no UTF-8 (and
+// each control byte) as "_".
 std::string gbkSafeName(const std::filesystem::path& path);
 // A drive letter or a "\\" share: a path of another system. Any other
 // path is judged by what it names here ("\" is a character of a name).

@@ -56,13 +56,6 @@ std::string replaceSingles(std::string_view text, std::string_view replace, bool
     return out;
 }
 
-bool isFourByteForm(std::string_view text, size_t i) {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
-    return i + 3 < text.size() && gbk::isLeadByte(at(0)) && digit(at(1)) &&
-           gbk::isLeadByte(at(2)) && digit(at(3));
-}
-
 std::string underscoredIfSpecial(std::string name) {
     if (isSpecial(name))
         name.assign(name.size(), '_');
@@ -183,10 +176,10 @@ std::string fittedNameFromGbk(std::string_view head, std::string_view text, std:
     if (fits(name))
         return name;
     // Each GBK byte is at least one byte of the name: what passes room bytes
-    // never fits. The conversion reads a four-byte form as one character.
+    // never fits. The cuts fall between the characters the conversion reads.
     std::vector<size_t> ends;
     for (size_t i = 0; i < text.size();) {
-        i += isFourByteForm(text, i) ? 4 : gbk::stepAt(text, i);
+        i += gbk::stepAt(text, i);
         if (i > room)
             break;
         ends.push_back(i);

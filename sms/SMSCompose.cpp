@@ -23,14 +23,22 @@ std::string trimTrailingBlanks(std::string_view text) {
     return std::string(text.substr(0, end));
 }
 
+// Only characters of one byte are digits or marks: a four-byte form holds
+// digit bytes (94 39 FC 36) that are no digits the user typed.
 std::string filterTypedNumbers(std::string_view text) {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = gbk::stepAt(text, i);
         const char c = text[i];
-        if ((c >= '0' && c <= '9') || c == ';' || c == ',') {
+        if (n > 1) {
+            i += n;
+        } else if ((c >= '0' && c <= '9') || c == ';' || c == ',') {
             out += c;
+            ++i;
         } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             out += "\r\n";
+            i += 2;
+        } else {
             ++i;
         }
     }
@@ -40,13 +48,15 @@ std::string filterTypedNumbers(std::string_view text) {
 std::vector<std::string> typedNumbers(std::string_view text) {
     std::vector<std::string> out;
     std::string run;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            run += c;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = gbk::stepAt(text, i);
+        if (n == 1 && text[i] >= '0' && text[i] <= '9') {
+            run += text[i];
         } else if (!run.empty()) {
             out.push_back(std::move(run));
             run.clear();
         }
+        i += n;
     }
     if (!run.empty())
         out.push_back(std::move(run));

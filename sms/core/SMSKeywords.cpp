@@ -15,19 +15,38 @@
 namespace {
 
 // Blanks, TABs and CR LF pairs go; a lone CR or LF stays. None of these bytes
-// can be the second byte of a double-byte character.
+// can be the second byte of a double-byte character. A stray lead byte that
+// would pair with what follows once they are gone is kept as "?": across a
+// dropped blank, 81 and "@" would read as another character.
 std::string prepareText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    std::vector<size_t> strays; // offsets in out of stray lead bytes
+    for (size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c == ' ' || c == '\t')
-            continue;
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        if (c == ' ' || c == '\t') {
             ++i;
             continue;
         }
-        out += c;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            i += 2;
+            continue;
+        }
+        const size_t n = gbk::stepAt(text, i);
+        if (n == 1 && gbk::isLeadByte(static_cast<unsigned char>(c)))
+            strays.push_back(out.size());
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    // Every other character was copied whole and reads as before; only a
+    // stray byte can now start a longer unit.
+    size_t next = 0;
+    for (size_t i = 0; i < out.size();) {
+        while (next < strays.size() && strays[next] < i)
+            ++next;
+        if (next < strays.size() && strays[next] == i && gbk::stepAt(out, i) > 1)
+            out[i] = '?';
+        i += gbk::stepAt(out, i);
     }
     return out;
 }

@@ -252,4 +252,44 @@ TEST(EdgeTextsTest, AStoreCutKeepsFourByteFormsWhole) {
     }
 }
 
+// No reader of digits, digit runs or numbers takes the digit bytes of a
+// four-byte form.
+TEST(EdgeTextsTest, TheDigitBytesOfAFourByteFormAreNoDigits) {
+    for (const gbkedge::DigitText& t : gbkedge::digitTexts()) {
+        SCOPED_TRACE(std::string(t.name) + " " + hex(t.bytes));
+        EXPECT_EQ(t.runs, valueListItems(kListDigitRuns, t.bytes));
+        std::string digits;
+        for (const std::string& run : t.runs)
+            digits += run;
+        EXPECT_EQ(digits, filterChars(t.bytes, 1));
+        EXPECT_EQ(digits, phoneDigits(t.bytes));
+        Items dialed;
+        for (const std::string& number : phoneFieldNumbers(t.bytes))
+            dialed.push_back(dialNumber(number));
+        EXPECT_EQ(t.dialed, dialed);
+
+        // Merged into a card holding its numbers, it adds nothing.
+        if (t.dialed.front().empty())
+            continue;
+        CPersCard target;
+        target.SetField(PF_NAME, "x");
+        target.SetField(PF_PHONE, t.dialed.front());
+        CPersCard source = target;
+        source.SetField(PF_PHONE, t.bytes);
+        CPersCardList sources;
+        sources.Add(source, -1);
+        mergePersCards(target, sources);
+        EXPECT_EQ(t.dialed.front(), target.GetField(PF_PHONE));
+    }
+}
+
+// The name key pairs only what the text pairs: a stray lead byte joins
+// neither a blank nor the key's "#", a four-byte form stays whole.
+TEST(EdgeTextsTest, TheNameKeyTakesWholeCharacters) {
+    const std::string zhang = "\xD5\xC5"; // 张
+    EXPECT_EQ("Z#ZHANG", makeSearchKey(kStray + "#" + zhang));
+    EXPECT_EQ("AB", makeSearchKey("A" + kStray + " B"));
+    EXPECT_EQ(kSmile + "Z#" + kSmile + "ZHANG", makeSearchKey(kSmile + zhang));
+}
+
 } // namespace

@@ -186,6 +186,9 @@ TEST(FileNamesTest, AFittedNameCutsTheCardTextAtAWholeCharacter) {
         {"a/b\\c\x01", 255, "_a_b_c_.t"},
         {"\x80\x80", 6, "_\x80.t"}, // the euro byte: one byte, three on disk
         {"\x80\x80", 5, "_.t"},
+        // A lead byte and a digit twice that name nothing: four characters,
+        // each a place to cut.
+        {"\x85\x30\x81\x30", 5, "_\x85\x30.t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(shown(c.text) + "room " + std::to_string(c.room));

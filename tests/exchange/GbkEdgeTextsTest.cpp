@@ -5,6 +5,7 @@
 #include "Pallix/src/GbkText.h"
 #include "data/CardList.h"
 #include "data/PersCard.h"
+#include "exchange/PhoneBookExport.h"
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
 #include "exchange/VCard.h"
@@ -172,6 +173,61 @@ TEST(GbkEdgeTextsTest, VCardValuesComeBackByteForByte) {
             EXPECT_EQ(in.GetField(PF_CITY), gbk::trim(breaksAsCrLf(t.bytes + mark)));
         }
     }
+}
+
+// A phone field beside four-byte forms is written as the numbers it reads:
+// one TEL line each, none for the forms before a number.
+TEST(GbkEdgeTextsTest, VCardTelLinesAreTheNumbersAFieldDials) {
+    for (const gbkedge::DigitText& t : gbkedge::digitTexts()) {
+        SCOPED_TRACE(t.name);
+        CPersCard card;
+        card.SetField(PF_NAME, "x");
+        card.SetField(PF_PHONE, t.bytes);
+        std::string out;
+        appendPersCardVCF(out, card);
+        size_t lines = 0;
+        for (size_t at = out.find("\r\nTEL;"); at != std::string::npos;
+             at = out.find("\r\nTEL;", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, t.dialed.size());
+
+        // The phone book's lines: one for each number that dials.
+        std::string book;
+        std::vector<std::string> dialing;
+        for (const std::string& number : t.dialed)
+            if (!number.empty())
+                dialing.push_back("x," + number + "\r\n");
+        EXPECT_EQ(appendPersCardXIM(book, card, -1, 12), static_cast<int>(dialing.size()));
+        std::string wanted;
+        for (const std::string& line : dialing)
+            wanted += line;
+        EXPECT_EQ(book, wanted);
+    }
+}
+
+// A parameter word is read at character starts: the "c" of 乧 (81 63) and
+// the letters after it are no CELL, whatever their case.
+TEST(GbkEdgeTextsTest, VCardLabelsAreReadAsWholeCharacters) {
+    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\n"
+                              "TEL;X-LABEL=\x81\x63"
+                              "ell:13800138000\r\n"
+                              "TEL;X-LABEL=\x81\x43"
+                              "ELL:13900139000\r\n"
+                              "TEL;X-LABEL=a,cell:13700137000\r\nEND:VCARD\r\n";
+    CPersCardList cards;
+    readVCardData(vcard, cards);
+    ASSERT_EQ(cards.GetCount(), 1);
+    EXPECT_EQ(cards.GetAt(0)->GetField(PF_MOBILE), "13700137000");
+
+    // In a UTF-8 record the parameters are read as its values are: CELL
+    // after 中 (E4 B8 AD) is a word of its own.
+    const std::string utf8 = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:x\xC3\xA9\r\n"
+                             "TEL;X-LABEL=\xE4\xB8\xAD"
+                             "cell:13800138000\r\nEND:VCARD\r\n";
+    CPersCardList utf8Cards;
+    readVCardData(utf8, utf8Cards);
+    ASSERT_EQ(utf8Cards.GetCount(), 1);
+    EXPECT_EQ(utf8Cards.GetAt(0)->GetField(PF_MOBILE), "13800138000");
 }
 
 } // namespace

@@ -961,8 +961,10 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     ASSERT_EQ(back.size(), 4u);
     EXPECT_EQ(back[0].file, "case.txt");
     EXPECT_EQ(back[1].file, "here.txt");
-    EXPECT_EQ(back[2].file, "résumé_.txt");
-    EXPECT_EQ(back[3].file, "_备份.txt");
+    // A character GBK has no pair for is kept in its four-byte form, whose
+    // text leads back to it: the copy and the file in mydata keep their names.
+    EXPECT_EQ(back[2].file, "r\xA8\xA6sum\xA8\xA6\x94\x39\xFC\x36.txt");
+    EXPECT_EQ(back[3].file, "\x94\x39\xFC\x36\xB1\xB8\xB7\xDD.txt");
     const auto content = [this](const std::string& name) {
         std::ifstream in(mydata() / panepaths::pathFromGbk(name));
         std::string text;
@@ -972,12 +974,14 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     EXPECT_EQ(content(back[0].file), "capitals");
     EXPECT_EQ(content(back[2].file), "odd");
     EXPECT_EQ(content(back[3].file), "inside");
-    // Nothing else was copied: the file behind the link stayed the only one.
+    EXPECT_TRUE(fs::exists(mydata() / odd));
+    // Nothing else was copied: neither the file behind the link nor the one
+    // already in mydata.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mydata()))
         ++files;
-    EXPECT_EQ(files, 5);
-    // Copied under names GBK holds, as any copy goes: without a word.
+    EXPECT_EQ(files, 4);
+    // Copied under names the card's text holds, as any copy goes: without a word.
     EXPECT_TRUE(boxes.calls().empty());
 }
 
@@ -1070,8 +1074,8 @@ TEST_F(RecordPagesTest, AChosenFileOfAnyNameIsShownAndOpenedByItsOwnPath) {
         const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
         ASSERT_EQ(back.size(), 1u);
         if (copies) {
-            EXPECT_EQ(back[0].file, "a_b_.txt");
-            EXPECT_EQ(readWholeFile(mydata() / "a_b_.txt"), "chosen");
+            EXPECT_EQ(back[0].file, "a_b\x94\x39\xFC\x36.txt");
+            EXPECT_EQ(readWholeFile(mydata() / fs::path(u8"a_b\U0001F600.txt")), "chosen");
             EXPECT_EQ(boxes.calls().size(), 0u);
             continue;
         }

@@ -46,6 +46,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1308,6 +1309,33 @@ TEST(SmsCompose, ADraftIsFiledAndOpensAgainAsItWas) {
     for (int id : {CSMSSendDlg::IdSend, CSMSSendDlg::IdDraft, CSMSSendDlg::IdPick})
         EXPECT_FALSE(findByResourceId<QPushButton>(view.get(), id)->isEnabled());
     EXPECT_TRUE(findByResourceId<QPlainTextEdit>(view.get(), CSMSSendDlg::IdContent)->isReadOnly());
+}
+
+// A four-byte form pasted into 直接输入 holds digit bytes (😀 is 94 39 FC
+// 36) the user never typed: the box drops the character whole, so neither
+// the box, the count nor the draft holds a number made of them.
+TEST(SmsCompose, APastedFourByteFormAddsNoDigits) {
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsDrafts));
+    CSMSSendDlg dlg(f.context());
+    dlg.show();
+    auto* typed = findByResourceId<QPlainTextEdit>(&dlg, CSMSSendDlg::IdTyped);
+    typed->setFocus();
+    QApplication::clipboard()->setText(QString::fromUcs4(U"138001380\U0001F600"));
+    QTest::keyClick(typed, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ("138001380", textOf(typed));
+    EXPECT_EQ(
+        "1", fromQString(findByResourceId<QLineEdit>(&dlg, CSMSSendDlg::IdRecipientCount)->text()));
+    QTest::mouseClick(findByResourceId<QPushButton>(&dlg, CSMSSendDlg::IdDraft), Qt::LeftButton);
+    ASSERT_EQ(1, f.list.GetCount());
+    EXPECT_EQ("#138001380", f.list.GetAt(0)->GetField(CSMSRecord::Mobiles));
+
+    // A draft from elsewhere whose typed part is the form alone.
+    CSMSRecord draft = message("#\x94\x39\xFC\x36", "hi");
+    draft.SetField(CSMSRecord::Direction, "草稿");
+    const auto again = f.reopen(draft, 2);
+    EXPECT_EQ("", again->m_strTypedNumbers);
+    EXPECT_EQ(0, again->m_nRecipients);
 }
 
 // A ";" inside a recipient's name is filed as "；": reopened, every name

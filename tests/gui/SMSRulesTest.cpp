@@ -129,6 +129,13 @@ TEST(SmsCompose, TypedNumbersKeepDigitsSeparatorsAndLineBreaks) {
     EXPECT_EQ((std::vector<std::string>{"13800000000", "13900000000"}),
               smscompose::typedNumbers("13800000000,13900000000"));
     EXPECT_TRUE(smscompose::typedNumbers(";,\r\n").empty());
+    // The digit bytes of a four-byte form (94 39 FC 36) were never typed.
+    EXPECT_EQ("138001380", smscompose::filterTypedNumbers("138001380\x94\x39\xFC\x36"));
+    EXPECT_EQ("", smscompose::filterTypedNumbers("\x95\x32\x82\x36"));
+    EXPECT_TRUE(smscompose::typedNumbers("\x94\x39\xFC\x36;\x95\x32\x82\x36").empty());
+    // After a lead byte that starts no pair, a digit is a digit.
+    EXPECT_EQ("123", smscompose::filterTypedNumbers("\x81"
+                                                    "123"));
 }
 
 TEST(SmsCompose, EveningAndMorningQuestions) {

@@ -312,6 +312,31 @@ TEST(SmsKeywordSearch, AWordIsFoundAsWholeCharactersOnly) {
                                                 {"123", "\x81"}));
 }
 
+// The blanks the check drops join no stray lead byte to what follows them:
+// 81, a blank and "@" are no 丂 (81 40); 81, a blank and "3" 81 "0" are
+// no four-byte form.
+TEST(SmsKeywordSearch, AStrayLeadByteJoinsNothingAcrossADroppedBlank) {
+    SmsKeywordState state{"9999999999", "20091221", {"\x81\x40", "@", "3"}};
+    SmsKeywordSource nowhere;
+    const struct {
+        std::string text;
+        const char* found;
+    } cases[] = {
+        {"\x81 @", "@"},
+        {"\x81\t\r\n@", "@"},
+        {"\x81\x40", "\x81\x40"},
+        {"\x81 3\x81"
+         "0",
+         "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string found;
+        CheckSensitiveKeyword(c.text, state, nowhere, found, {});
+        EXPECT_EQ(c.found, found);
+    }
+}
+
 TEST(SmsKeywordSearch, FindsWhatAWordByWordSearchFinds) {
     const char alphabet[] = {'a', 'b', '@', '\xB0', '\xB1', '\xA1', '\x81', '1'};
     std::mt19937 random(7);

@@ -26,6 +26,8 @@ inline const std::string kGuan = "\xF0\x5E";  // 館: "^"
 inline const std::string kYuanT = "\x86\x54"; // 員: "T"
 // A four-byte form: lead, "9", lead, "6".
 inline const std::string kSmile = "\x94\x39\xFC\x36"; // U+1F600
+// A character of the plane past the first: 𠀀 (U+20000), lead, "2", lead, "6".
+inline const std::string kCjkB = "\x95\x32\x82\x36";
 // A lead byte that starts no pair: before an ASCII digit or mark it is a
 // byte of its own, and the byte after it is read afresh.
 inline const std::string kStray = "\x81";
@@ -54,6 +56,41 @@ inline const std::vector<EdgeText>& texts() {
         {"dongqu", kDong + kQu},
         {"smiles", "\xCA\xD5\xB5\xBD" + kSmile},                              // 收到😀
         {"park", "\xD6\xD0\xEA\x50\xB4\xE5\xBF\xC6\xBC\xBC\x88\x40\x85\x5E"}, // 中關村科技園區
+        {"cjkB", kCjkB},
+        {"digitsSmile", "138001380" + kSmile},
+        {"hashSmile", "#" + kSmile},
+        {"smilesDigit", kSmile + kSmile + kSmile + "5"},
+        {"smilesNumber", kSmile + kSmile + kSmile + kSmile + " 13900139000"},
+        {"numberSmiles", "13800138000 " + kSmile + kSmile + kSmile + "5"},
+    };
+    return all;
+}
+
+// Phone texts beside four-byte forms, whose second and fourth bytes are
+// ASCII digits: the digit runs a reader must see (none of the forms'), and
+// the numbers a phone field of the text dials.
+struct DigitText {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> runs;
+    std::vector<std::string> dialed;
+};
+
+inline const std::vector<DigitText>& digitTexts() {
+    static const std::string fourSmiles = kSmile + kSmile + kSmile + kSmile;
+    static const std::vector<DigitText> all = {
+        {"typed", "138001380" + kSmile, {"138001380"}, {"138001380"}},
+        {"hash", "#" + kSmile, {}, {""}},
+        {"forms before a number", fourSmiles + " 13900139000", {"13900139000"}, {"13900139000"}},
+        {"forms and a digit",
+         "13800138000 " + kSmile + kSmile + kSmile + "5",
+         {"13800138000", "5"},
+         {"13800138000"}},
+        {"forms inside a number",
+         "0755 " + fourSmiles + " 8888 9999",
+         {"0755", "8888", "9999"},
+         {"075588889999"}},
+        {"plane two", kCjkB + " 010 6123 4567", {"010", "6123", "4567"}, {"01061234567"}},
     };
     return all;
 }
