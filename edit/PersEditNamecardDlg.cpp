@@ -335,7 +335,9 @@ void CPersEditNamecardDlg::StoreControls() {
     case PhotoChosen: {
         const fs::path folder = m_context.photoFolder;
         const auto stored = resolveInFolder(folder, field(PF_PHOTO));
-        if (stored && gbk::equalsNoCase(gbkFromPath(*stored), gbkFromPath(m_chosenPath)))
+        // The very file only: names that differ in letter case, or in
+        // characters the GBK text of a path would turn into "?", are other files.
+        if (stored && *stored == m_chosenPath)
             break;
         if (!pictureShown()) {
             field(PF_PHOTO).clear();

@@ -5,6 +5,7 @@
 #include "data/UnitCard.h"
 #include "edit/EditCommon.h"
 #include "edit/PhotoFiles.h"
+#include "exchange/TextExport.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -588,6 +589,10 @@ bool CCardExportSetFileFieldPage::validatePage() {
             // euro sign (0x80) is a character of its own and separates.
             if (custom.empty() || gbk::isLeadByte(static_cast<unsigned char>(custom[0]))) {
                 refuse("请输入分隔符(不能为空格)!", this);
+                return false;
+            }
+            if (textexport::separatorClashesWithEscapes(custom[0])) {
+                refuse(textexport::kEscapeSeparatorRefusal, this);
                 return false;
             }
             separatorChar = custom[0];

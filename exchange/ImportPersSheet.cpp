@@ -5,6 +5,7 @@
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportResource.h"
 #include "exchange/TextEncoding.h"
+#include "exchange/TextExport.h"
 #include "panes/GridWnd.h"
 #include "platform/GbkPath.h"
 #include "platform/qt/BackgroundTask.h"
@@ -245,6 +246,11 @@ bool CImportSetFilePage::validatePage() {
     takeControls();
     if (m_formatCode == kImportTxtCustom && !isValidImportSeparator(m_separatorText)) {
         tell("请输入分隔符", this);
+        return false;
+    }
+    if (m_formatCode == kImportTxtCustom &&
+        textexport::separatorClashesWithEscapes(m_separatorText[0])) {
+        tell(textexport::kEscapeSeparatorRefusal, this);
         return false;
     }
     return true;

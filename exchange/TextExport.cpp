@@ -178,11 +178,13 @@ std::string escapeTXT(std::string_view value, char separator) {
     // A lead byte standing alone before an escape would join the escape's
     // backslash into a character (81 5C) and hide the escape from the
     // reader: it is written as "?", as a kept byte that would join the bytes
-    // after it into another reading is.
+    // after it into another reading is (escaped itself when "?" separates).
     bool strayLeadLast = false;
     auto escape = [&](const std::string& form) {
-        if (strayLeadLast)
-            out.back() = '?';
+        if (strayLeadLast) {
+            out.pop_back();
+            out += separator == '?' ? separatorEscape('?') : "?";
+        }
         out += form;
     };
     for (size_t i = 0; i < text.size(); ++i) {
@@ -194,7 +196,9 @@ std::string escapeTXT(std::string_view value, char separator) {
             // lead byte before a byte that is no second byte stands alone.
             out += text.substr(i, step);
             i += step - 1;
-        } else if (c == separator) {
+        } else if (c == separator || c == '\\') {
+            // The user's own backslash is escaped as the separator is, so
+            // that every backslash of the file starts an escape.
             escape(separatorEscape(c));
         } else if (c == '\r') {
             if (i + 1 < text.size() && text[i + 1] == '\n')
@@ -213,6 +217,13 @@ std::string escapeTXT(std::string_view value, char separator) {
 std::string separatorEscape(char separator) {
     return gbk::format(
         "\\%X", static_cast<unsigned>(static_cast<int>(static_cast<signed char>(separator))));
+}
+
+bool separatorClashesWithEscapes(char separator) {
+    // The escapes are "\n", "\5C" and the separator's own; cut at a
+    // separator that is one of their characters, they fall apart.
+    const std::string escapes = "\\n" + separatorEscape('\\') + separatorEscape(separator);
+    return escapes.find(separator) != std::string::npos;
 }
 
 std::string headerLine(const CardSchema& schema, char separator, bool sequenceColumn,

@@ -39,13 +39,22 @@ void appendCsvCell(std::string& out, std::string_view text,
 // The same for TXT with the given separator.
 void appendTXT(std::string& out, const CardFieldStore& card, const CardSchema& schema, int sequence,
                char separator, ExportTags tags);
-// The cell text of one TXT value: trimmed, the separator written as "\%X" of
-// its code, line breaks as the two characters "\n".
+// The cell text of one TXT value: trimmed, the separator and the backslash
+// each written as "\%X" of its code ("\5C" for a backslash), line breaks as
+// the two characters "\n". Every backslash of the cell starts one of these
+// escapes, so the import reads each back whatever the text was.
 std::string escapeTXT(std::string_view value, char separator);
 // The form escapeTXT writes the separator in: a backslash and its code as
 // "\%X" gives it for a signed byte ("\2C" for a comma, "\9" for a TAB).
 // The TXT import reads it back.
 std::string separatorEscape(char separator);
+// Whether a separator is a character of the escapes ("\", "n", "C" and the
+// digits): a file cut at it would cut its own escapes apart. The export and
+// import sheets refuse it with kEscapeSeparatorRefusal.
+bool separatorClashesWithEscapes(char separator);
+inline constexpr const char* kEscapeSeparatorRefusal =
+    "分隔符不能为反斜杠\\、字母n、大写字母C或数字0-9: 它们是TXT文件中转义符"
+    "(如\\n、\\5C、\\2C)的一部分, 请重新输入!";
 // The header line with its CR LF: "序号" first with the sequence column, then
 // the labels of the chosen fields, unquoted.
 std::string headerLine(const CardSchema& schema, char separator, bool sequenceColumn,

@@ -700,24 +700,28 @@ void shareUnchangedText(ImportText& again, const std::shared_ptr<const std::stri
 bool unescapeTXT(std::string_view cell, char separator, std::string& out) {
     if (cell.find('\\') == std::string_view::npos)
         return false;
+    // No form is the start of another, so the first that matches is the one
+    // the export wrote.
     const std::string escapedSeparator = textexport::separatorEscape(separator);
+    const std::string escapedBackslash = textexport::separatorEscape('\\');
+    const std::pair<std::string_view, std::string_view> forms[] = {
+        {escapedSeparator, std::string_view(&separator, 1)},
+        {escapedBackslash, "\\"},
+        {"\\n", "\r\n"},
+    };
     std::string decoded;
     bool changed = false;
     for (size_t i = 0; i < cell.size();) {
         const size_t step = gbk::stepAt(cell, i);
-        if (step == 1 && cell[i] == '\\') {
-            if (cell.substr(i).starts_with(escapedSeparator)) {
-                decoded += separator;
-                i += escapedSeparator.size();
-                changed = true;
-                continue;
-            }
-            if (i + 1 < cell.size() && cell[i + 1] == 'n') {
-                decoded += "\r\n";
-                i += 2;
-                changed = true;
-                continue;
-            }
+        const auto* form = std::end(forms);
+        if (step == 1 && cell[i] == '\\')
+            form = std::ranges::find_if(
+                forms, [&](const auto& f) { return cell.substr(i).starts_with(f.first); });
+        if (form != std::end(forms)) {
+            decoded += form->second;
+            i += form->first.size();
+            changed = true;
+            continue;
         }
         decoded.append(cell.substr(i, step));
         i += step;

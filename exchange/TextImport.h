@@ -184,10 +184,12 @@ std::optional<char> importSeparator(int formatCode, std::string_view custom);
 bool isValidImportSeparator(std::string_view text);
 
 // A TXT cell with the escapes the TXT export writes turned back: the
-// separator's escape (textexport::separatorEscape) into the separator, "\n"
-// into CR LF. Only those two forms, and only a backslash that is a character
-// of its own (never the second byte of a double-byte character). False, and
-// out untouched, when the cell holds neither.
+// separator's escape (textexport::separatorEscape) into the separator, "\5C"
+// into a backslash, "\n" into CR LF. Only those three forms, and only a
+// backslash that is a character of its own (never the second byte of a
+// double-byte character); any other backslash (an older export wrote the
+// user's own as they were) stays as it is. False, and out untouched, when
+// the cell holds none.
 bool unescapeTXT(std::string_view cell, char separator, std::string& out);
 
 // The lines of a file for the file page's preview: LF ends a line (CR LF

@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -380,9 +381,7 @@ void CSMSSendDlg::initialise() {
         m_strMobile = untilZero(m_ctx.header->smsMobile);
         m_strPassword = untilZero(m_ctx.header->smsPassword);
     }
-    m_nBalance = m_ctx.run && !m_ctx.run->balanceCache.empty()
-                     ? std::atoi(m_ctx.run->balanceCache.c_str())
-                     : 0;
+    m_nBalance = m_ctx.run ? smsBalanceValue(m_ctx.run->balanceCache).value_or(0) : 0;
     const bool autoInsert = m_ctx.settings && m_ctx.settings->IfMySMSSignatureAutoInsert != 0;
     bool counted = false;
     if (m_nMode == 1) {
@@ -759,10 +758,11 @@ void CSMSSendDlg::onFinished(const SmsResult& result) {
     bool closeAfter = false;
     if (result.kind == SmsRequestKind::Balance) {
         if (success) {
-            m_nBalance = std::atoi(result.remain.c_str());
+            m_nBalance = result.balance;
             m_balance->setText(toQString(result.remain));
+            // Whole: the first eight digits of a longer balance are another number.
             if (m_ctx.run)
-                m_ctx.run->balanceCache = result.remain.substr(0, 8);
+                m_ctx.run->balanceCache = result.remain;
         }
         showBox();
     } else {
@@ -773,11 +773,12 @@ void CSMSSendDlg::onFinished(const SmsResult& result) {
                 m_record.SetField(CSMSRecord::Channel,
                                   channel.empty() ? result.msgId : channel + "-" + result.msgId);
             }
-            m_nBalance -= m_nSendCount;
+            if (__builtin_sub_overflow(m_nBalance, m_nSendCount, &m_nBalance))
+                m_nBalance = std::numeric_limits<long long>::min();
             const std::string balance = std::to_string(m_nBalance);
             m_balance->setText(toQString(balance));
             if (m_ctx.run)
-                m_ctx.run->balanceCache = balance.substr(0, 8);
+                m_ctx.run->balanceCache = balance;
             // A message the outbox cannot take keeps the dialog open with
             // all that was typed: the box tells why, and it can still be
             // kept as a draft.

@@ -36,7 +36,7 @@ class QRadioButton;
 // What lives for a run of the program: the last balance shown, the sending
 // notice's switch and the gateway hosts chosen.
 struct SmsRunState {
-    std::string balanceCache; // at most 8 characters; empty until a balance was shown
+    std::string balanceCache; // the balance shown last; empty until one was shown
     int noticeEnabled = 1;
     SmsGatewayState gateway;
 };
@@ -123,7 +123,8 @@ public:
     std::string m_strTypedNumbers;
     std::string m_strSignature;
     std::string m_strMobile, m_strPassword;
-    int m_nBalance = 0;
+    // Wider than the gateway's balances can be: never wrapped.
+    long long m_nBalance = 0;
     int m_nContentChars = 0;
     int m_nRecipients = 0;
     bool m_bDoubleByte = false;

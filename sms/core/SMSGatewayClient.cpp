@@ -9,6 +9,7 @@
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -331,6 +332,15 @@ SmsGatewaySettings defaultSmsGatewaySettings(std::filesystem::path defaultsPath)
     return s;
 }
 
+std::optional<long long> smsBalanceValue(std::string_view text) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
 int smsRequestSteps(SmsRequestKind kind) {
     return kind == SmsRequestKind::Balance ? 11 : 14;
 }
@@ -596,6 +606,11 @@ SmsResult runSmsRequest(const SmsRequest& request, const SmsGatewaySettings& set
             r.remain = filterChars(*remain, 1);
             if (r.remain.empty())
                 return finishFailure(std::move(r), request, "服务器响应包格式错误(<Remain>为空)");
+            const std::optional<long long> value = smsBalanceValue(r.remain);
+            if (!value)
+                return finishFailure(std::move(r), request,
+                                     "服务器响应包格式错误(<Remain>超出范围)");
+            r.balance = *value;
             r.box = box(format("您的短信余额=%s.", r.remain.c_str()), msgbox::Icon::Information);
         } else {
             r.box =

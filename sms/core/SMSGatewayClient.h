@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,17 +75,23 @@ enum class SmsOutcome {
 struct SmsResult {
     SmsRequestKind kind = SmsRequestKind::Balance;
     SmsOutcome outcome = SmsOutcome::Failed;
-    int code = -1;      // 0 the exchange completed (success or refusal), -1 failure
-    std::string state;  // the reply's state code, digits and '-' only
-    std::string reason; // why it failed or was refused; empty on success
-    std::string remain; // balance digits (balance success)
-    std::string msgId;  // send request: the gateway's message id
+    int code = -1;         // 0 the exchange completed (success or refusal), -1 failure
+    std::string state;     // the reply's state code, digits and '-' only
+    std::string reason;    // why it failed or was refused; empty on success
+    std::string remain;    // balance digits as the gateway sent them (balance success)
+    long long balance = 0; // their value
+    std::string msgId;     // send request: the gateway's message id
     std::string msgState;
     int sendCount = 0;        // as requested
     msgbox::Call box;         // the closing message, for the caller to show
     SmsGatewayState gateway;  // keep for the next request
     SmsKeywordState keywords; // keep in the settings (send request)
 };
+
+// The value of a balance text: digits, with a "-" first for a balance that
+// sends lowered below zero. std::nullopt for anything else and for a value
+// past the range of a long long, which would otherwise wrap.
+std::optional<long long> smsBalanceValue(std::string_view text);
 
 // Progress steps of a request: 11 for the balance, 14 for sending.
 int smsRequestSteps(SmsRequestKind kind);

@@ -11,6 +11,7 @@
 #include "exchange/TextExport.h"
 #include "exchange/TextImport.h"
 #include "tests/support/ExpectedFiles.h"
+#include "tests/support/GbkEdgeTexts.h"
 #include "tests/support/Outcome.h"
 #include "tests/support/TempDir.h"
 
@@ -28,10 +29,12 @@ std::string randomValue(std::mt19937& rng, int field, int sexField) {
         return sexes[rng() % 3];
     }
     // 東 ends in "|", 乗 in a backslash: with "n" after it, it is no "\n".
-    const char* pieces[] = {"张三",  "北京,海淀", "say \"hi\"", "行一\r\n行二",       "a b",
-                            "東|西", "x\ty",      "",           "139 0000",           "\"",
-                            "名片",  ",",         " 空 ",       "95588 400 669 5588", "乗n",
-                            "a;b",   "C:\\x"};
+    // The user's own backslashes may stand before what reads as an escape.
+    const char* pieces[] = {
+        "张三", "北京,海淀", "say \"hi\"", "行一\r\n行二", "a b",    "東|西",  "x\ty",
+        "",     "139 0000",  "\"",         "名片",         ",",      " 空 ",   "95588 400 669 5588",
+        "乗n",  "a;b",       "C:\\x",      "C:\\new\\x",   "a\\2Cb", "13\\n9", "\\5C",
+        "x\\",  "\\3F?"};
     std::string value;
     const int n = static_cast<int>(rng() % 4);
     for (int i = 0; i < n; ++i)
@@ -170,10 +173,10 @@ TEST(CsvRoundTripTest, CompanyCardsComeBackFieldForField) {
 // that is the second byte of a character, or one before other text, stays.
 TEST(TxtRoundTripTest, CardsComeBackFieldForFieldWhateverTheSeparator) {
     // A run of blanks counts as one separator, so an empty cell cannot come
-    // back through it. (A backslash, "n" or a hexadecimal digit as the
-    // separator is part of the export's own escapes, which the cutting at
-    // separators then splits.)
-    for (const char separator : {',', '\t', ';', '|', '#'}) {
+    // back through it. (A backslash, "n", "C" or a digit as the separator is
+    // part of the export's own escapes, which the cutting at separators then
+    // splits: the sheets refuse them.)
+    for (const char separator : {',', '\t', ';', '|', '#', '?', 'A'}) {
         SCOPED_TRACE(std::string(1, separator));
         std::mt19937 rng(26);
         CPersCardList pers;
@@ -197,6 +200,11 @@ TEST(TxtRoundTripTest, OnlyTheExportsOwnFormsAreTurnedBack) {
         {"a\\9b\\nc", '\t', "a\tb\r\nc"},
         {"a\\20b", ' ', "a b"},
         {"a\\5Cb", '\\', "a\\b"},
+        // The user's own backslashes, whatever follows them.
+        {"C:\\5Cnew\\5Cx", ',', "C:\\new\\x"},
+        {"a\\5C2Cb", ',', "a\\2Cb"},
+        {"13\\5Cn9", ',', "13\\n9"},
+        {"\\5C\\5C\\2C", ',', "\\\\,"},
         {"a\\3B", ';', "a;"},
         // Another separator's escape, lower-case hex, a lone backslash.
         {"a\\3Bb", ',', nullptr},
@@ -214,6 +222,46 @@ TEST(TxtRoundTripTest, OnlyTheExportsOwnFormsAreTurnedBack) {
         std::string out = "untouched";
         EXPECT_EQ(c.read != nullptr, unescapeTXT(c.cell, c.separator, out));
         EXPECT_EQ(c.read ? c.read : "untouched", out);
+    }
+}
+
+// Each separator the sheets take carries every text back cell for cell and
+// byte for byte; each one they refuse would cut the file's own escapes
+// apart, and the refusal names exactly those.
+TEST(TxtRoundTripTest, TheSheetsTakeExactlyTheSeparatorsThatCarryEveryText) {
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    using namespace gbkedge;
+    const std::vector<std::string> texts = {
+        "x" + ascii + "\r\n" + ascii + "x",
+        "C:\\new\\x",
+        "a\\2Cb",
+        "13\\n9",
+        "\\",
+        "\\5C\\",
+        "a\tb",
+        kDong + kQu + kSheng + "n" + kKao + kYuanT + kSmile + kSheng,
+    };
+    const std::string_view named = "\\nC0123456789"; // as kEscapeSeparatorRefusal names them
+    std::string separators = "\t";
+    separators += ascii;
+    for (const char separator : separators) {
+        SCOPED_TRACE(std::string("separator ") + separator);
+        const bool refused = textexport::separatorClashesWithEscapes(separator);
+        EXPECT_EQ(refused, named.find(separator) != std::string_view::npos);
+        std::string line;
+        for (const std::string& text : texts) {
+            if (!line.empty())
+                line += separator;
+            line += textexport::escapeTXT(text, separator);
+        }
+        const int code = separator == '\t'  ? kImportTxtTab
+                         : separator == ' ' ? kImportTxtBlank
+                                            : kImportTxtCustom;
+        const ImportTable table = parseImportText(line + "\r\n", {code, separator, false});
+        const bool back = table.rowCount() == 1 && table.rows()[0] == texts;
+        EXPECT_EQ(!refused, back);
     }
 }
 

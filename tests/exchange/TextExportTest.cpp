@@ -65,7 +65,7 @@ TEST(TextExportTest, CsvCellsAreQuotedByTheirOwnText) {
     EXPECT_EQ("7,\"a \"\"q\"\"\",bare\r\n", line);
 }
 
-TEST(TextExportTest, TxtEscapesTheSeparatorAndLineBreaksOnly) {
+TEST(TextExportTest, TxtEscapesTheSeparatorTheBackslashAndLineBreaksOnly) {
     struct Case {
         const char* value;
         char separator;
@@ -76,7 +76,14 @@ TEST(TextExportTest, TxtEscapesTheSeparatorAndLineBreaksOnly) {
         {"a\tb", '\t', "a\\9b"},
         {"a b", ' ', "a\\20b"},
         {"one\r\ntwo\rthree\nfour", ',', "one\\ntwo\\nthree\\nfour"},
-        {"back\\slash", ',', "back\\slash"},
+        // The user's own backslashes, so that no escape is read into them.
+        {"back\\slash", ',', "back\\5Cslash"},
+        {"C:\\new\\x", ',', "C:\\5Cnew\\5Cx"},
+        {"a\\2Cb", ',', "a\\5C2Cb"},
+        // 乗's second byte is no backslash of its own.
+        {"\x81\x5Cn", ',', "\x81\x5Cn"},
+        // A lone lead byte before an escape is "?", escaped when "?" separates.
+        {"a\x81?b", '?', "a\\3F\\3Fb"},
         {"  trimmed  ", ',', "trimmed"},
         // The trail byte 0x7C of a double-byte character is not the separator.
         {"\xB5\x7C|x", '|', "\xB5\x7C\\7Cx"},

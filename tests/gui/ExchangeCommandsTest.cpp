@@ -25,6 +25,7 @@
 #include "exchange/ImportMapping.h"
 #include "exchange/ImportPersSheet.h"
 #include "exchange/ImportResource.h"
+#include "exchange/TextExport.h"
 #include "exchange/VCard.h"
 #include "lists/CardCollectionSource.h"
 #include "lists/CardListView.h"
@@ -725,6 +726,38 @@ TEST(CardExportSheetTest, TheSeparatorBoxIsReadOnlyAndTheNameStaysAsTyped) {
     ASSERT_EQ(1u, boxes.calls().size());
     EXPECT_EQ("请输入分隔符(不能为空格)!", boxes.calls()[0].text);
     EXPECT_EQ(QStringLiteral("  cards  "), name->text());
+}
+
+// A separator that is a character of the file's escapes ("\", "n", "C", a
+// digit) is refused with a box naming them, and the sheet stays on its last
+// step; a lower-case "c" is no part of any escape and is taken.
+TEST(CardExportSheetTest, ASeparatorOfTheEscapesIsRefused) {
+    ScriptedMessageBoxes boxes;
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    showFilePage(sheet, kExportTXT);
+    findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->setText("cards");
+    QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet.fileFields, 1297), Qt::LeftButton);
+    auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    auto* finish = sheet.button(QWizard::FinishButton);
+    size_t shown = 0;
+    for (const char* typed : {"4", "\\", "n", "C", "0"}) {
+        SCOPED_TRACE(typed);
+        separator->clear();
+        QTest::keyClicks(separator, QString::fromLatin1(typed));
+        QTest::mouseClick(finish, Qt::LeftButton);
+        ASSERT_EQ(++shown, boxes.calls().size());
+        EXPECT_EQ(textexport::kEscapeSeparatorRefusal, boxes.calls().back().text);
+        EXPECT_EQ("提示", boxes.calls().back().caption);
+        EXPECT_EQ(msgbox::Icon::Critical, boxes.calls().back().icon);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_EQ(sheet.currentPage(), &sheet.fileFields);
+        EXPECT_EQ(QString::fromLatin1(typed), separator->text());
+    }
+    separator->clear();
+    QTest::keyClicks(separator, QStringLiteral("c"));
+    QTest::mouseClick(finish, Qt::LeftButton);
+    EXPECT_EQ(shown, boxes.calls().size());
+    EXPECT_EQ('c', sheet.fileFields.separatorChar);
 }
 
 // The file name holds 512 GBK bytes and the custom separator one, as typed:

@@ -4,6 +4,7 @@
 #include "exchange/ImportPersSheet.h"
 #include "exchange/ImportResource.h"
 #include "exchange/PropertyListBox.h"
+#include "exchange/TextExport.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
@@ -492,8 +493,21 @@ TEST_F(ImportWizardTest, TxtChoicesStartOverAtTheCommaOnEachVisit) {
     EXPECT_EQ(separator->text(), QString());
     QTest::keyClicks(separator, QStringLiteral("1"));
     EXPECT_EQ(separator->text(), QStringLiteral("1"));
+    // A digit is a character of the file's escapes ("\31" for "1"): refused,
+    // the page stays with what was typed.
+    {
+        ScriptedMessageBoxes boxes;
+        QTest::mouseClick(sheet->button(QWizard::NextButton), Qt::LeftButton);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, textexport::kEscapeSeparatorRefusal);
+    }
+    EXPECT_EQ(sheet->currentId(), CImportPersSheet::FilePage);
+    EXPECT_EQ(separator->text(), QStringLiteral("1"));
+    separator->selectAll();
+    QTest::keyClicks(separator, QStringLiteral("|"));
     sheet->next();
-    EXPECT_EQ(sheet->fieldPage().table().cell(0, 0), "甲");
+    EXPECT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+    EXPECT_EQ(sheet->fieldPage().table().cell(0, 0), "甲\t1");
 }
 
 TEST_F(ImportWizardTest, ProposalsChoicesAndFinishBuildTheCards) {

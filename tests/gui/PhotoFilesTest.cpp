@@ -2,6 +2,7 @@
 // folder, copies get safe names, pictures are fitted to the frame, and the
 // preview dialog follows the selection.
 #include "edit/PhotoFiles.h"
+#include "Pallix/src/GbkText.h"
 #include "app/CardStoreSession.h"
 #include "data/CardList.h"
 #include "data/DataHelpers.h"
@@ -878,6 +879,60 @@ TEST(PhotoFilesTest, TheSheetOpensWhileTheStoredPhotoIsRead) {
     EXPECT_EQ(QColor(page.photo().pixel(0, 0)), QColor(Qt::green));
     EXPECT_FALSE(onWindowThread);
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A picture chosen from the photo folder is the stored photo only when it is
+// that very file: a name that differs in a character GBK lacks (张😁 beside
+// 张😀, both four-byte forms in the card) or in letter case is another file,
+// and OK stores a copy of it.
+TEST(PhotoFilesTest, AnotherFileInThePhotoFolderIsANewPhoto) {
+    QTemporaryDir dir;
+    const fs::path mypic = fs::path(dir.path().toStdString()) / "mypic";
+    fs::create_directories(mypic);
+    CCardStoreSession session;
+    session.paths().photoFolder = mypic;
+    const std::string grin = "张\x94\x39\xFC\x36.png"; // 张😀.png
+    const std::string beam = "张\x94\x39\xFC\x37.png"; // 张😁.png
+    const struct Case {
+        std::string stored;
+        std::string chosen;
+        bool newPhoto;
+    } cases[] = {
+        {grin, beam, true},
+        {"Photo.png", "photo.png", true},
+        {grin, grin, false},
+        {"Photo.png", "Photo.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gbk::toUtf8(c.stored + " then " + c.chosen));
+        for (const auto& [name, colour] : {std::pair{c.stored, Qt::green}, {c.chosen, Qt::red}}) {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(colour);
+            ASSERT_TRUE(
+                picture.save(QString::fromStdString((mypic / pathFromGbk(name)).string()), "PNG"));
+        }
+        ScriptedMessageBoxes boxes;
+        const auto sheet = editSheet(session, c.stored.c_str());
+        CPersEditNamecardDlg& page = *sheet->namecardPage();
+        ASSERT_TRUE(storedPhotoRead(page));
+        chooseWithPlus(page, mypic / pathFromGbk(c.chosen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.pictureShown(); }, 60000));
+        findByResourceId<QPushButton>(sheet.get(), IDOK)->click();
+        ASSERT_EQ(sheet->result(), QDialog::Accepted);
+        CPersCard card;
+        sheet->SaveToCard(card);
+        const std::string photo(card.GetField(PF_PHOTO));
+        EXPECT_TRUE(boxes.calls().empty());
+        if (!c.newPhoto) {
+            EXPECT_EQ(photo, c.stored);
+        } else {
+            EXPECT_EQ(photo.rfind("张三_", 0), 0u) << gbk::toUtf8(photo);
+            const PictureRead copy = readPictureFile(mypic / pathFromGbk(photo), {}, {});
+            EXPECT_EQ(QColor(copy.image.pixel(0, 0)), QColor(Qt::red));
+        }
+        fs::remove_all(mypic);
+        fs::create_directories(mypic);
+    }
 }
 
 // A stored photo that is a pipe or a folder shows nothing, and its preview

@@ -1682,6 +1682,55 @@ TEST(SmsCompose, ASuccessfulSendIsFiledInTheOutboxOnTheWindowThread) {
               gbk::fromUtf8(SmsTestGateway::formField(gateway.requests().at(0).body, "smsg")));
 }
 
+// A balance past the range of an int: shown as the gateway sent it, lowered
+// by a send, and the next dialog of the run opens with it; one past what the
+// program counts is refused and leaves the field as it was.
+TEST(SmsCompose, ALargeBalanceIsShownLoweredAndKeptWithoutWrapping) {
+    setenv("no_proxy", "127.0.0.1", 1);
+    setenv("NO_PROXY", "127.0.0.1", 1);
+    SmsTestGateway gateway;
+    gateway.queue({.body = SmsTestGateway::xml({{"State", "0"}, {"Remain", "123456789012"}})});
+    gateway.queue({.body = SmsTestGateway::xml({{"State", "0"}, {"MsgID", "777"}})});
+    gateway.queue(
+        {.body = SmsTestGateway::xml({{"State", "0"}, {"Remain", "99999999999999999999"}})});
+    ComposeFixture f;
+    f.select(f.tree.systemItem(SmsDrafts));
+    const SmsComposeContext c = f.sendingTo(gateway);
+    CSMSSendDlg dlg(c);
+    dlg.show();
+    auto* shown = findByResourceId<QLineEdit>(&dlg, CSMSSendDlg::IdBalanceShown);
+    ScriptedMessageBoxes boxes;
+    auto click = [&](int id) {
+        QTest::mouseClick(findByResourceId<QPushButton>(&dlg, id), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isBusy(); }, 20000));
+    };
+
+    click(CSMSSendDlg::IdBalance);
+    EXPECT_EQ("123456789012", fromQString(shown->text()));
+    EXPECT_EQ("123456789012", f.run.balanceCache);
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ("您的短信余额=123456789012.", boxes.calls().back().text);
+
+    f.type(dlg, CSMSSendDlg::IdTyped, "13800000000");
+    f.type(dlg, CSMSSendDlg::IdContent, "abc");
+    click(CSMSSendDlg::IdSend);
+    CSMSList outbox;
+    ASSERT_EQ(1, loadSMSFolderFile(outbox, f.tree.systemFolderRef(SmsOutbox)));
+    EXPECT_EQ("123456789011", fromQString(shown->text()));
+    EXPECT_EQ("123456789011", f.run.balanceCache);
+
+    click(CSMSSendDlg::IdBalance);
+    EXPECT_EQ("查询余额失败,请您稍后再试!\n错误原因:服务器响应包格式错误(<Remain>超出范围).",
+              boxes.calls().back().text);
+    EXPECT_EQ("123456789011", fromQString(shown->text()));
+    EXPECT_EQ("123456789011", f.run.balanceCache);
+
+    CSMSSendDlg next(c);
+    next.show();
+    EXPECT_EQ("123456789011",
+              fromQString(findByResourceId<QLineEdit>(&next, CSMSSendDlg::IdBalanceShown)->text()));
+}
+
 // A message sent while its outbox record cannot be filed (the outbox file
 // made read-only): the box says so, and the dialog, though the outbox is
 // shown, stays open with all that was typed, to keep it as a draft.

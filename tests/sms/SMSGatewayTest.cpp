@@ -90,6 +90,35 @@ TEST_F(SmsGatewayTest, BalanceWithoutRemainIsATransportFailureAndTheNextRequestP
     EXPECT_NE(std::string::npos, host.boxes[0].text.find("(1)"));
 }
 
+// The balance is read as a number whatever its length: a value past what
+// the program can count is a bad reply, never a wrapped number.
+TEST_F(SmsGatewayTest, ABalanceIsReadWithoutWrapping) {
+    const struct Case {
+        const char* remain;
+        long long balance; // -1: refused
+    } cases[] = {
+        {"123456789012", 123456789012LL},       {"9223372036854775807", 9223372036854775807LL},
+        {"000000000000000000000042", 42},       {"9223372036854775808", -1},
+        {"123456789012345678901234567890", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remain);
+        gateway.queue({.body = remainReply("0", c.remain)});
+        const SmsResult r = run(balance());
+        if (c.balance < 0) {
+            EXPECT_EQ(SmsOutcome::Failed, r.outcome);
+            EXPECT_EQ(
+                "查询余额失败,请您稍后再试!\n错误原因:服务器响应包格式错误(<Remain>超出范围).",
+                r.box.text);
+            continue;
+        }
+        EXPECT_EQ(SmsOutcome::Success, r.outcome);
+        EXPECT_EQ(c.remain, r.remain);
+        EXPECT_EQ(c.balance, r.balance);
+        EXPECT_EQ(std::string("您的短信余额=") + c.remain + ".", r.box.text);
+    }
+}
+
 TEST_F(SmsGatewayTest, AllHostsRefusedFailsBothRequestsWithTheirReasons) {
     listHosts(
         {"127.0.0.1:" + SmsTestGateway::deadPort(), "127.0.0.1:" + SmsTestGateway::deadPort()});
