@@ -113,9 +113,12 @@ CSingleInstance::Take CSingleInstance::takeLock(const fs::path& file,
     for (int turn = 0; turn < 8; ++turn) {
         struct stat there {};
         const bool exists = ::lstat(file.c_str(), &there) == 0;
+        // A name that shares its file with another (a hard link) is no lock
+        // of ours either: that file is never written, whatever its size.
+        const bool sharedFile = exists && S_ISREG(there.st_mode) && there.st_nlink > 1;
         // A file that is no lock (a FIFO would be waited on for good, a
         // device read without end) is never opened, and stays as it is.
-        if (exists) {
+        if (exists && !sharedFile) {
             if (const RegularFileStatus status = checkBeforeOpen(file, kMaxLockBytes);
                 status != RegularFileStatus::Ok) {
                 m_refusedLocks.push_back({file, status});
@@ -164,8 +167,28 @@ CSingleInstance::Take CSingleInstance::takeLock(const fs::path& file,
             ::close(fd);
             continue;
         }
+        // Held, so no live program's lock is taken away: a file that has
+        // other names too gives its name up to a lock file of ours, and what
+        // it shares its bytes with is left as it was. Asked of the file
+        // opened, not of the name, and just before the write.
+        const bool writable = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+        if (writable && ::fstat(fd, &opened) != 0) {
+            error = errno;
+            ::close(fd);
+            return Take::CannotHold;
+        }
+        if (writable && (!S_ISREG(opened.st_mode) || opened.st_nlink != 1)) {
+            // Given up while still held, so no other start holds it meanwhile.
+            const int removed = ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+            ::close(fd);
+            if (removed != 0) {
+                error = removed;
+                return Take::CannotHold;
+            }
+            continue;
+        }
         auto held = std::make_unique<HeldLockFile>(fd, file, opened);
-        if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        if (writable) {
             // A folder that cannot take these few bytes (a full disk) holds no
             // lock of ours: the stand-in is sure to hold one.
             if (::ftruncate(fd, 0) != 0 || !writeAll(fd, lockFileText())) {

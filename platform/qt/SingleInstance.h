@@ -51,8 +51,8 @@ public:
     // far larger than a lock is never opened: a FIFO would be waited on for
     // good. The data folder's lock is then stood in for as above; one in the
     // stand-in folder too means Failed. Each one refused, with why. A lock
-    // that is a link to a regular file is replaced by a lock file of ours;
-    // the file it led to stays as it was.
+    // that is a link to a regular file, symbolic or hard, is replaced by a
+    // lock file of ours; the file it led to stays as it was.
     struct RefusedLock {
         std::filesystem::path file;
         RegularFileStatus status;

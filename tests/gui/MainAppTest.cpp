@@ -911,26 +911,52 @@ TEST(SingleInstanceTest, ALockNamingNoLiveProgramHereIsTakenOver) {
         }
 }
 
-// A lock that is a link to a file of other text: the start takes the lock's
-// place with its own, and the file the link led to is left as it was.
+// A lock that is a link to a file of other text, symbolic or hard: the start
+// takes the lock's place with its own, and the file the link led to is left
+// as it was, whatever its size.
 TEST(SingleInstanceTest, ALockThatIsALinkIsReplacedAndWhatItLedToIsKept) {
     QTemporaryDir dir;
     const fs::path folder(dir.path().toStdString());
-    const fs::path other = folder / "other.txt";
-    std::ofstream(other, std::ios::binary) << "someone's text\n";
-    for (const fs::path& lock : {CSingleInstance::userLockPath(), folder / ".velmoran.lock"}) {
-        SCOPED_TRACE(lock.string());
-        fs::create_directories(lock.parent_path());
-        fs::remove(lock);
-        fs::create_symlink(other, lock);
-        CSingleInstance first;
-        ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
-        EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
-        CSingleInstance second;
-        EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
-    }
-    std::ifstream in(other, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's text\n");
+    const std::string notes = "IMPORTANT NOTES\n";
+    const std::string large(CSingleInstance::kMaxLockBytes + 1, 'n');
+    const struct {
+        const char* name;
+        bool hard;
+        const std::string& text;
+    } links[] = {{"symbolic", false, notes}, {"hard", true, notes}, {"hard, large", true, large}};
+    for (const fs::path& lock : {CSingleInstance::userLockPath(), folder / ".velmoran.lock"})
+        for (const auto& link : links) {
+            SCOPED_TRACE(lock.string() + ": " + link.name);
+            fs::create_directories(lock.parent_path());
+            const fs::path other = lock.parent_path() / "notes.txt";
+            std::ofstream(other, std::ios::binary | std::ios::trunc) << link.text;
+            fs::remove(lock);
+            if (link.hard)
+                fs::create_hard_link(other, lock);
+            else
+                fs::create_symlink(other, lock);
+            {
+                CSingleInstance first;
+                ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
+                EXPECT_TRUE(first.refusedLocks().empty());
+                EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
+                EXPECT_EQ(fs::hard_link_count(lock), 1u);
+                CSingleInstance second;
+                EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+                // A second name given to a live program's lock (a copy made
+                // of links) takes nothing away from it.
+                const fs::path copy = lock.parent_path() / "copy.lock";
+                fs::remove(copy);
+                fs::create_hard_link(lock, copy);
+                CSingleInstance third;
+                EXPECT_EQ(third.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+                fs::remove(copy);
+            }
+            std::ifstream in(other, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), link.text);
+            EXPECT_EQ(fs::hard_link_count(other), 1u);
+            fs::remove(other);
+        }
 }
 
 // When the profile folder cannot hold the lock, the lock standing for it is
