@@ -96,6 +96,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -283,14 +284,24 @@ TEST_F(MainAppTest, StartUpRollsMenusOpenAndTheirItemsShowTheirTooltips) {
 TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     std::vector<fs::path> stale, kept;
-    for (const char* sub : {"", "backup", "mydata", "mypic", "mysms"}) {
+    // Each folder with the temporary names of what the program writes there.
+    const std::map<std::string, std::vector<const char*>> own = {
+        {"", {"Velmoran.VD2.tmp-Ab12Cd", "Velmoran.INI.tmp-Ab12Cd", "defphoto.jpg.tmp-Ab12Cd"}},
+        {"backup", {"Velmoran_hh07.VD2.tmp-Ab12Cd"}},
+        {"mydata", {}},
+        {"mypic", {}},
+        {"mysms", {"kehu0001.sys.tmp-zz99ZZ"}},
+    };
+    for (const auto& [sub, names] : own) {
         const fs::path dir = folder() / sub;
         fs::create_directories(dir);
-        for (const char* name : {"Velmoran.VD2.tmp-Ab12Cd", "kehu0001.sys.tmp-zz99ZZ"}) {
-            std::ofstream(dir / name) << "cut short";
-            fs::last_write_time(dir / name, hourAgo);
-            stale.push_back(dir / name);
-        }
+        for (const auto& [elsewhere, others] : own)
+            for (const char* name : others) {
+                std::ofstream(dir / name) << "cut short";
+                fs::last_write_time(dir / name, hourAgo);
+                // The same name in another folder is the user's file.
+                (elsewhere == sub ? stale : kept).push_back(dir / name);
+            }
         // Not ours, or a write of this run that may still be under way. The
         // user's own files may have the shape of a temporary name: an
         // attachment is copied under its own name.
@@ -308,7 +319,7 @@ TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
         // A save killed a moment before this start: the process's start
         // counted from the boot in whole seconds could lie before it.
         std::ofstream(dir / "Velmoran.VD2.tmp-Ef56Gh") << "killed just now";
-        stale.push_back(dir / "Velmoran.VD2.tmp-Ef56Gh");
+        (sub.empty() ? stale : kept).push_back(dir / "Velmoran.VD2.tmp-Ef56Gh");
     }
     // Qt's save of the window profile writes "velmoran.conf.XXXXXX" beside
     // it; other names there are not ours to remove.
