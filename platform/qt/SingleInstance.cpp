@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,14 +62,37 @@ CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {
 
 CSingleInstance::~CSingleInstance() = default;
 
-QString CSingleInstance::serverName(const fs::path& dataFolder) {
+namespace {
+
+// The name of the lock and server that stand for path: "velmoran-" and 16
+// hex digits of a hash of its full form.
+std::string instanceKey(const fs::path& path) {
     std::error_code ec;
-    fs::path canonical = fs::weakly_canonical(dataFolder, ec);
+    fs::path canonical = fs::weakly_canonical(path, ec);
     if (ec)
-        canonical = dataFolder;
+        canonical = path;
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(canonical.string()),
                                                      QCryptographicHash::Sha1);
-    return QStringLiteral("velmoran-") + QString::fromLatin1(hash.toHex().left(16));
+    return "velmoran-" + hash.toHex().left(16).toStdString();
+}
+
+} // namespace
+
+QString CSingleInstance::serverName(const fs::path& dataFolder) {
+    // In the shared temporary folder another user could listen under the
+    // name first, and every request of ours would go to that user.
+    const fs::path folder = standInFolder();
+    return folder.empty() ? QString()
+                          : QFile::decodeName(QByteArray::fromStdString(
+                                (folder / instanceKey(dataFolder)).string()));
+}
+
+bool peerIsThisUser(qintptr socket) {
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return socket >= 0 &&
+           ::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
 }
 
 fs::path CSingleInstance::userLockPath() {
@@ -220,9 +244,9 @@ fs::path CSingleInstance::standInFolder() {
 
 namespace {
 
-fs::path standInLockPath(const QString& name) {
+fs::path standInLockPath(const fs::path& standsFor) {
     const fs::path folder = CSingleInstance::standInFolder();
-    return folder.empty() ? fs::path() : folder / (name + ".lock").toStdString();
+    return folder.empty() ? fs::path() : folder / (instanceKey(standsFor) + ".lock");
 }
 
 } // namespace
@@ -245,7 +269,7 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
     int error = 0;
     Take user = takeLock(userFile, userLock, error);
     if (user == Take::CannotHold) {
-        if (const fs::path standIn = standInLockPath(userName); !standIn.empty())
+        if (const fs::path standIn = standInLockPath(userFile); !standIn.empty())
             user = takeLock(standIn, userLock, error);
     }
     if (user == Take::HeldByOther) {
@@ -265,7 +289,7 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
                 if (m_folderError == 0)
                     m_folderError = error != 0 ? error : EIO;
             }
-            const fs::path standIn = standInLockPath(name);
+            const fs::path standIn = standInLockPath(dataFolder);
             taken = standIn.empty() ? Take::CannotHold : takeLock(standIn, lock, error);
             if (taken == Take::CannotHold)
                 return Result::Failed;
@@ -290,15 +314,23 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
 }
 
 void CSingleInstance::askOtherForward() {
-    if (!m_otherName.isEmpty())
-        ask(m_otherName, "raise\n");
+    ask(m_otherName, "raise\n");
 }
 
 QByteArray CSingleInstance::ask(const QString& name, const QByteArray& line) {
+    if (name.isEmpty())
+        return {};
     QLocalSocket socket;
     QEventLoop loop;
     QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
-    connect(&socket, &QLocalSocket::connected, &loop, [&socket, &line] {
+    bool believed = false;
+    // Only an instance of this user is told anything or believed.
+    connect(&socket, &QLocalSocket::connected, &loop, [&] {
+        believed = peerIsThisUser(socket.socketDescriptor());
+        if (!believed) {
+            loop.quit();
+            return;
+        }
         socket.write(line);
         socket.flush();
     });
@@ -309,12 +341,15 @@ QByteArray CSingleInstance::ask(const QString& name, const QByteArray& line) {
     connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
     socket.connectToServer(name);
     loop.exec();
-    const QByteArray answer = socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+    const QByteArray answer =
+        believed && socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
     socket.abort();
     return answer;
 }
 
 void CSingleInstance::listen(const QString& name) {
+    if (name.isEmpty())
+        return;
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(name)) {
@@ -343,6 +378,12 @@ int folderWriteError(const fs::path& folder) {
 
 void CSingleInstance::answer(QLocalServer* server) {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
+        // Another user's process is neither answered nor obeyed.
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())

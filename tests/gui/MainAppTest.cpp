@@ -59,6 +59,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -92,14 +93,19 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -991,9 +997,10 @@ TEST(SingleInstanceTest, AStandInLockLiesInAFolderOfTheUsersOwn) {
         CSingleInstance first;
         ASSERT_EQ(first.tryAcquire(fs::path(data.path().toStdString())),
                   CSingleInstance::Result::Acquired);
-        std::vector<fs::path> inShared, inOwn;
+        // Nor does a local server, where another user could listen first.
+        std::vector<fs::path> inShared, inOwn, servers;
         for (const auto& e : fs::directory_iterator(shared))
-            if (e.path().extension() == ".lock")
+            if (e.is_socket() || e.path().extension() == ".lock")
                 inShared.push_back(e.path());
         EXPECT_TRUE(inShared.empty()) << inShared.front();
         ASSERT_TRUE(fs::is_directory(own));
@@ -1001,8 +1008,9 @@ TEST(SingleInstanceTest, AStandInLockLiesInAFolderOfTheUsersOwn) {
         ASSERT_EQ(::lstat(own.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         for (const auto& e : fs::directory_iterator(own))
-            inOwn.push_back(e.path());
+            (e.path().extension() == ".lock" ? inOwn : servers).push_back(e.path());
         EXPECT_EQ(inOwn.size(), 1u);
+        EXPECT_EQ(servers.size(), 2u);
         CSingleInstance second;
         EXPECT_EQ(second.tryAcquire(fs::path(data.path().toStdString())),
                   CSingleInstance::Result::HeldByOther);
@@ -1024,6 +1032,138 @@ TEST(SingleInstanceTest, AStandInLockLiesInAFolderOfTheUsersOwn) {
     qputenv("TMPDIR", oldTmp);
     if (oldTmp.isEmpty())
         qunsetenv("TMPDIR");
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+namespace {
+
+// Where the local server of that name listens.
+fs::path serverSocket(const QString& name) {
+    return fs::path(
+        QFile::encodeName(QDir::isAbsolutePath(name) ? name : QDir::tempPath() + "/" + name)
+            .toStdString());
+}
+
+// Runs body in a child process as the user "nobody"; its exit code.
+template <class Body>
+pid_t runAsNobody(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::alarm(30); // whatever becomes of the test
+        ::_exit(body());
+    }
+    return pid;
+}
+
+bool becomeNobody() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+// The exit code of the child, while this process's loop runs (and answers).
+int waitRunningTheLoop(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// The local servers that bring the running window forward talk to processes
+// of the same user only: another user's request is neither answered nor
+// obeyed, and another user's server is neither told anything nor believed,
+// even where the folder lets that user in.
+TEST(SingleInstanceTest, AnotherUsersProcessIsNeitherAnsweredNorBelieved) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a process as another user";
+    const Deadline deadline(60);
+    QTemporaryDir runtime, data;
+    const fs::path runtimeFolder(runtime.path().toStdString());
+    const fs::path folder(data.path().toStdString());
+    fs::permissions(runtimeFolder, fs::perms::owner_all);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    {
+        CSingleInstance first;
+        ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
+        bool raised = false;
+        QObject::connect(&first, &CSingleInstance::raiseRequested, [&raised] { raised = true; });
+        const fs::path server =
+            serverSocket(CSingleInstance::serverName(CSingleInstance::userLockPath()));
+        ASSERT_TRUE(fs::exists(fs::symlink_status(server))) << server;
+
+        // Another user reaches the server: no answer, no window forward.
+        fs::permissions(runtimeFolder, fs::perms::owner_all | fs::perms::others_exec);
+        fs::permissions(server, fs::perms::all);
+        const pid_t asking = runAsNobody([&server] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, server.c_str(), sizeof address.sun_path - 1);
+            if (!becomeNobody() ||
+                ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return 2;
+            if (::write(fd, "raise\n", 6) != 6)
+                return 3;
+            pollfd reply{fd, POLLIN, 0};
+            char byte = 0;
+            return ::poll(&reply, 1, 5000) == 1 && ::read(fd, &byte, 1) == 1 ? 1 : 0;
+        });
+        EXPECT_EQ(waitRunningTheLoop(asking), 0);
+        EXPECT_FALSE(raised);
+        fs::permissions(runtimeFolder, fs::perms::owner_all);
+
+        // Another user's server where ours was: a second start tells it
+        // nothing and takes none of its answers.
+        fs::remove(server);
+        int ready[2], heard[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(heard), 0);
+        const pid_t planted = runAsNobody([&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, server.c_str(), sizeof address.sun_path - 1);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                !becomeNobody() || ::listen(fd, 8) != 0 || ::write(ready[1], "r", 1) != 1)
+                return 2;
+            for (;;) {
+                const int peer = ::accept(fd, nullptr, nullptr);
+                if (peer < 0)
+                    return 3;
+                char got[64];
+                pollfd request{peer, POLLIN, 0};
+                if (::poll(&request, 1, 1000) == 1)
+                    if (const ssize_t n = ::read(peer, got, sizeof got);
+                        n > 0 && ::write(heard[1], got, static_cast<size_t>(n)) != n)
+                        return 4;
+                [[maybe_unused]] const ssize_t answered = ::write(peer, "login\n", 6);
+                ::close(peer);
+            }
+        });
+        ::close(ready[1]);
+        ::close(heard[1]);
+        char r = 0;
+        ASSERT_EQ(::read(ready[0], &r, 1), 1);
+        CSingleInstance second;
+        EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+        EXPECT_EQ(second.otherStage(), CSingleInstance::Stage::Main);
+        second.askOtherForward();
+        ::kill(planted, SIGKILL);
+        ::waitpid(planted, nullptr, 0);
+        std::string told;
+        char got[64];
+        for (ssize_t n; (n = ::read(heard[0], got, sizeof got)) > 0;)
+            told.append(got, static_cast<size_t>(n));
+        EXPECT_EQ(told, "");
+        ::close(ready[0]);
+        ::close(heard[0]);
+    }
     if (hadRuntime)
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
     else
