@@ -324,11 +324,17 @@ QByteArray CSingleInstance::ask(const QString& name, const QByteArray& line) {
     QEventLoop loop;
     QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
     bool believed = false;
+    // A local connection may be made, or refused, before the loop runs.
+    bool ended = false;
+    const auto end = [&] {
+        ended = true;
+        loop.quit();
+    };
     // Only an instance of this user is told anything or believed.
     connect(&socket, &QLocalSocket::connected, &loop, [&] {
         believed = peerIsThisUser(socket.socketDescriptor());
         if (!believed) {
-            loop.quit();
+            end();
             return;
         }
         socket.write(line);
@@ -336,11 +342,12 @@ QByteArray CSingleInstance::ask(const QString& name, const QByteArray& line) {
     });
     connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         if (socket.canReadLine())
-            loop.quit();
+            end();
     });
-    connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    connect(&socket, &QLocalSocket::errorOccurred, &loop, end);
     socket.connectToServer(name);
-    loop.exec();
+    if (!ended)
+        loop.exec();
     const QByteArray answer =
         believed && socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
     socket.abort();
