@@ -335,7 +335,7 @@ int CCardStoreSession::Open(const std::function<void(QWidget*)>& frontWindow) {
     CAppSettings& settings = m_settings.settings;
     const fs::path& store = m_paths.storePath;
     // Saves that never ended (a kill, a crash) leave their temporary files.
-    removeStaleSaveFiles(m_paths.dataFolder);
+    removeStaleWriteFiles(m_paths, processStartTime(), m_paths.dataFolder);
     // The store is read into empty collections, even when this is not the
     // first store this session has opened.
     clearCollections();

@@ -33,14 +33,22 @@ CAppPaths buildAppPaths(const fs::path& dataFolder) {
     return paths;
 }
 
-bool isOwnWriteTarget(std::string_view name) {
-    if (name == "Velmoran.VD2" || name == "Velmoran.INI" || name == "defphoto.jpg")
-        return true;
-    // The backups, the manual ones and a store kept aside after a failed read.
-    if (name.starts_with("Velmoran_") && name.ends_with(".VD2"))
-        return true;
-    // SMS folder files: "vmsystem.sms" or eight letters and digits, as
-    // makeSMSFileName gives them, with ".sys".
+namespace {
+
+bool isDataFolderTarget(std::string_view name) {
+    // The store kept aside after a failed read lies beside the store.
+    return name == "Velmoran.VD2" || name == "Velmoran.INI" || name == "defphoto.jpg" ||
+           (name.starts_with("Velmoran_bad_") && name.ends_with(".VD2"));
+}
+
+// The backups, the manual ones and those of the timers.
+bool isBackupTarget(std::string_view name) {
+    return name.starts_with("Velmoran_") && name.ends_with(".VD2");
+}
+
+// SMS folder files: "vmsystem.sms" or eight letters and digits, as
+// makeSMSFileName gives them, with ".sys".
+bool isSmsFolderTarget(std::string_view name) {
     if (!name.ends_with(".sys"))
         return false;
     const std::string_view stem = name.substr(0, name.size() - 4);
@@ -51,20 +59,36 @@ bool isOwnWriteTarget(std::string_view name) {
            });
 }
 
+} // namespace
+
+bool isOwnWriteTarget(std::string_view name) {
+    return isDataFolderTarget(name) || isBackupTarget(name) || isSmsFolderTarget(name);
+}
+
+bool isOwnWriteTargetIn(const CAppPaths& paths, const fs::path& folder, std::string_view name) {
+    return (folder == paths.dataFolder && isDataFolderTarget(name)) ||
+           (folder == paths.backupFolder && isBackupTarget(name)) ||
+           (folder == paths.smsFolder && isSmsFolderTarget(name));
+}
+
 bool isOwnWriteTemporary(std::string_view fileName) {
     const std::optional<std::string_view> target = AtomicFile::targetOfTemporary(fileName);
     return target && isOwnWriteTarget(*target);
 }
 
-int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt) {
-    // A sub-folder that could not be made is the data folder itself.
+int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt,
+                          const fs::path& only) {
+    // A sub-folder that could not be made is the data folder itself. The
+    // attachment and photo folders hold the user's files alone.
     std::vector<fs::path> folders;
-    for (const fs::path* folder : {&paths.dataFolder, &paths.backupFolder, &paths.attachFolder,
-                                   &paths.photoFolder, &paths.smsFolder})
-        if (!folder->empty() && std::find(folders.begin(), folders.end(), *folder) == folders.end())
+    for (const fs::path* folder : {&paths.dataFolder, &paths.backupFolder, &paths.smsFolder})
+        if (!folder->empty() && (only.empty() || *folder == only) &&
+            std::find(folders.begin(), folders.end(), *folder) == folders.end())
             folders.push_back(*folder);
     int removed = 0;
     for (const fs::path& folder : folders)
-        removed += removeStaleTemporaryFiles(folder, startedAt, isOwnWriteTarget);
+        removed += removeStaleTemporaryFiles(folder, startedAt, [&](std::string_view name) {
+            return isOwnWriteTargetIn(paths, folder, name);
+        });
     return removed;
 }

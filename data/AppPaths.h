@@ -25,6 +25,14 @@ CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);
 // file in its folders: the store, the settings, the default photo, a backup
 // or a store set aside ("Velmoran_*.VD2"), an SMS folder file.
 bool isOwnWriteTarget(std::string_view name);
+// The same for the files written in folder, one of paths' folders: in the
+// data folder the store, the settings, the default photo and a store set
+// aside ("Velmoran_bad_*.VD2"); in the backup folder the backups
+// ("Velmoran_*.VD2"); in the SMS folder its folder files. The attachment and
+// photo folders take none. A sub-folder that could not be made is the data
+// folder, which then takes its files too.
+bool isOwnWriteTargetIn(const CAppPaths& paths, const std::filesystem::path& folder,
+                        std::string_view name);
 // Whether fileName is the temporary file of a write of such a file. The
 // shape alone ("<x>.tmp-XXXXXX") is no proof: the user's own files take any
 // name, and attachments are copied under theirs. A copy never takes one of
@@ -32,7 +40,9 @@ bool isOwnWriteTarget(std::string_view name);
 bool isOwnWriteTemporary(std::string_view fileName);
 
 // Removes the temporary files that writes cut short (a kill, a crash) left in
-// the folders the program writes: the data folder and its four sub-folders.
-// Only temporary files of the program's own files (isOwnWriteTemporary), last
-// written before startedAt (the start of this run). Returns how many went.
-int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt);
+// the folders the program writes: the data folder, the backup folder and the
+// SMS folder. Only temporary files of the files the program writes in that very folder
+// (isOwnWriteTargetIn), last written before startedAt (the start of this
+// run); with only, only those in that one folder. Returns how many went.
+int removeStaleWriteFiles(const CAppPaths& paths, std::chrono::system_clock::time_point startedAt,
+                          const std::filesystem::path& only = {});

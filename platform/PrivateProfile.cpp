@@ -91,6 +91,17 @@ std::string unquote(std::string_view v) {
     return std::string(v);
 }
 
+// A value as every reader gets it: unquoted and ended at a NUL byte, as a
+// value read into a character buffer ends. The writer ends a value there
+// too, so what is shown is what a save keeps, and an unchanged value keeps
+// its line byte for byte.
+std::string readValue(std::string_view v) {
+    std::string value = unquote(v);
+    if (const size_t nul = value.find('\0'); nul != std::string::npos)
+        value.resize(nul);
+    return value;
+}
+
 std::string readableName(std::string_view name) {
     return std::string(trimView(name));
 }
@@ -118,19 +129,21 @@ void appendLine(std::vector<LineT>& lines, std::string text) {
 Document Document::parse(std::string_view bytes) {
     std::vector<Line> lines;
     size_t pos = 0;
+    // A line ends in LF, CR LF or a lone CR (as editors of some systems
+    // still write); each keeps its own end, so the bytes come back as read.
     while (pos < bytes.size()) {
-        const size_t nl = bytes.find('\n', pos);
+        const size_t end = bytes.find_first_of("\r\n", pos);
         Line line;
-        if (nl == std::string_view::npos) {
+        if (end == std::string_view::npos) {
             line.text.assign(bytes.substr(pos));
             pos = bytes.size();
         } else {
-            size_t end = nl;
-            if (end > pos && bytes[end - 1] == '\r')
-                --end;
+            const size_t next =
+                bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? end + 2
+                                                                                       : end + 1;
             line.text.assign(bytes.substr(pos, end - pos));
-            line.eol.assign(bytes.substr(end, nl + 1 - end));
-            pos = nl + 1;
+            line.eol.assign(bytes.substr(end, next - end));
+            pos = next;
         }
         lines.push_back(std::move(line));
     }
@@ -241,7 +254,7 @@ std::optional<std::string> Document::find(std::string_view section, std::string_
     const auto line = findKeyLine(*s, key);
     if (!line)
         return std::nullopt;
-    return unquote(parseLine(s->lines[*line].text).value);
+    return readValue(parseLine(s->lines[*line].text).value);
 }
 
 std::string Document::getString(std::string_view section, std::string_view key,
@@ -322,7 +335,7 @@ bool Document::setString(std::string_view section, std::string_view key, std::st
         Line& l = s->lines[*line];
         const ParsedLine p = parseLine(l.text);
         // A value that already reads back the same keeps its line as it is.
-        if (unquote(p.value) == v)
+        if (readValue(p.value) == v)
             return true;
         l.text = l.text.substr(0, p.valueBegin) + written;
     } else {
@@ -386,7 +399,7 @@ std::vector<Entry> Document::entries(std::string_view section) const {
         out.reserve(s->keyLines.size());
         for (size_t line : s->keyLines) {
             const ParsedLine p = parseLine(s->lines[line].text);
-            out.push_back({std::string(p.name), unquote(p.value)});
+            out.push_back({std::string(p.name), readValue(p.value)});
         }
     }
     return out;

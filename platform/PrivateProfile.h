@@ -1,7 +1,8 @@
 #pragma once
 // Private-profile (INI) files with the semantics of the Windows functions, on
-// GBK bytes: section and key names match ignoring ASCII case, values are
-// trimmed and lose one pair of enclosing quotes, reads are cut to the caller's
+// GBK bytes: lines end in CR LF, LF or a lone CR, section and key names match
+// ignoring ASCII case, values are trimmed, lose one pair of enclosing quotes
+// and end at a NUL byte (read and written), reads are cut to the caller's
 // buffer without splitting a double-byte character, writes keep every other
 // line and comment, end lines with CR LF and replace the file atomically.
 #include "platform/RegularFile.h"

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,14 +62,37 @@ CSingleInstance::CSingleInstance(QObject* parent) : QObject(parent) {
 
 CSingleInstance::~CSingleInstance() = default;
 
-QString CSingleInstance::serverName(const fs::path& dataFolder) {
+namespace {
+
+// The name of the lock and server that stand for path: "velmoran-" and 16
+// hex digits of a hash of its full form.
+std::string instanceKey(const fs::path& path) {
     std::error_code ec;
-    fs::path canonical = fs::weakly_canonical(dataFolder, ec);
+    fs::path canonical = fs::weakly_canonical(path, ec);
     if (ec)
-        canonical = dataFolder;
+        canonical = path;
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(canonical.string()),
                                                      QCryptographicHash::Sha1);
-    return QStringLiteral("velmoran-") + QString::fromLatin1(hash.toHex().left(16));
+    return "velmoran-" + hash.toHex().left(16).toStdString();
+}
+
+} // namespace
+
+QString CSingleInstance::serverName(const fs::path& dataFolder) {
+    // In the shared temporary folder another user could listen under the
+    // name first, and every request of ours would go to that user.
+    const fs::path folder = standInFolder();
+    return folder.empty() ? QString()
+                          : QFile::decodeName(QByteArray::fromStdString(
+                                (folder / instanceKey(dataFolder)).string()));
+}
+
+bool peerIsThisUser(qintptr socket) {
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return socket >= 0 &&
+           ::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
 }
 
 fs::path CSingleInstance::userLockPath() {
@@ -113,9 +137,12 @@ CSingleInstance::Take CSingleInstance::takeLock(const fs::path& file,
     for (int turn = 0; turn < 8; ++turn) {
         struct stat there {};
         const bool exists = ::lstat(file.c_str(), &there) == 0;
+        // A name that shares its file with another (a hard link) is no lock
+        // of ours either: that file is never written, whatever its size.
+        const bool sharedFile = exists && S_ISREG(there.st_mode) && there.st_nlink > 1;
         // A file that is no lock (a FIFO would be waited on for good, a
         // device read without end) is never opened, and stays as it is.
-        if (exists) {
+        if (exists && !sharedFile) {
             if (const RegularFileStatus status = checkBeforeOpen(file, kMaxLockBytes);
                 status != RegularFileStatus::Ok) {
                 m_refusedLocks.push_back({file, status});
@@ -164,8 +191,28 @@ CSingleInstance::Take CSingleInstance::takeLock(const fs::path& file,
             ::close(fd);
             continue;
         }
+        // Held, so no live program's lock is taken away: a file that has
+        // other names too gives its name up to a lock file of ours, and what
+        // it shares its bytes with is left as it was. Asked of the file
+        // opened, not of the name, and just before the write.
+        const bool writable = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+        if (writable && ::fstat(fd, &opened) != 0) {
+            error = errno;
+            ::close(fd);
+            return Take::CannotHold;
+        }
+        if (writable && (!S_ISREG(opened.st_mode) || opened.st_nlink != 1)) {
+            // Given up while still held, so no other start holds it meanwhile.
+            const int removed = ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+            ::close(fd);
+            if (removed != 0) {
+                error = removed;
+                return Take::CannotHold;
+            }
+            continue;
+        }
         auto held = std::make_unique<HeldLockFile>(fd, file, opened);
-        if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        if (writable) {
             // A folder that cannot take these few bytes (a full disk) holds no
             // lock of ours: the stand-in is sure to hold one.
             if (::ftruncate(fd, 0) != 0 || !writeAll(fd, lockFileText())) {
@@ -197,9 +244,9 @@ fs::path CSingleInstance::standInFolder() {
 
 namespace {
 
-fs::path standInLockPath(const QString& name) {
+fs::path standInLockPath(const fs::path& standsFor) {
     const fs::path folder = CSingleInstance::standInFolder();
-    return folder.empty() ? fs::path() : folder / (name + ".lock").toStdString();
+    return folder.empty() ? fs::path() : folder / (instanceKey(standsFor) + ".lock");
 }
 
 } // namespace
@@ -222,7 +269,7 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
     int error = 0;
     Take user = takeLock(userFile, userLock, error);
     if (user == Take::CannotHold) {
-        if (const fs::path standIn = standInLockPath(userName); !standIn.empty())
+        if (const fs::path standIn = standInLockPath(userFile); !standIn.empty())
             user = takeLock(standIn, userLock, error);
     }
     if (user == Take::HeldByOther) {
@@ -242,7 +289,7 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
                 if (m_folderError == 0)
                     m_folderError = error != 0 ? error : EIO;
             }
-            const fs::path standIn = standInLockPath(name);
+            const fs::path standIn = standInLockPath(dataFolder);
             taken = standIn.empty() ? Take::CannotHold : takeLock(standIn, lock, error);
             if (taken == Take::CannotHold)
                 return Result::Failed;
@@ -267,31 +314,49 @@ CSingleInstance::Result CSingleInstance::tryAcquire(const fs::path& dataFolder) 
 }
 
 void CSingleInstance::askOtherForward() {
-    if (!m_otherName.isEmpty())
-        ask(m_otherName, "raise\n");
+    ask(m_otherName, "raise\n");
 }
 
 QByteArray CSingleInstance::ask(const QString& name, const QByteArray& line) {
+    if (name.isEmpty())
+        return {};
     QLocalSocket socket;
     QEventLoop loop;
     QTimer::singleShot(kReplyTimeoutMs, &loop, &QEventLoop::quit);
-    connect(&socket, &QLocalSocket::connected, &loop, [&socket, &line] {
+    bool believed = false;
+    // A local connection may be made, or refused, before the loop runs.
+    bool ended = false;
+    const auto end = [&] {
+        ended = true;
+        loop.quit();
+    };
+    // Only an instance of this user is told anything or believed.
+    connect(&socket, &QLocalSocket::connected, &loop, [&] {
+        believed = peerIsThisUser(socket.socketDescriptor());
+        if (!believed) {
+            end();
+            return;
+        }
         socket.write(line);
         socket.flush();
     });
     connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         if (socket.canReadLine())
-            loop.quit();
+            end();
     });
-    connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    connect(&socket, &QLocalSocket::errorOccurred, &loop, end);
     socket.connectToServer(name);
-    loop.exec();
-    const QByteArray answer = socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+    if (!ended)
+        loop.exec();
+    const QByteArray answer =
+        believed && socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
     socket.abort();
     return answer;
 }
 
 void CSingleInstance::listen(const QString& name) {
+    if (name.isEmpty())
+        return;
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(name)) {
@@ -320,6 +385,12 @@ int folderWriteError(const fs::path& folder) {
 
 void CSingleInstance::answer(QLocalServer* server) {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
+        // Another user's process is neither answered nor obeyed.
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())

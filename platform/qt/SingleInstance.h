@@ -1,8 +1,9 @@
 #pragma once
 // One running instance per user, whatever its data folder: a lock file beside
 // the user's profile, one in the data folder (a folder shared between users
-// has one writer of its store), and local servers through which a second
-// start learns what the first shows and asks it to come forward. A lock is
+// has one writer of its store), and local servers in a folder of the user's
+// own through which a second start learns what the first shows and asks it
+// to come forward; each end talks only to a process of the same user. A lock is
 // held as the kernel's lock on the open file, which ends with its process:
 // whatever a lock file holds (nothing after a power cut, another host's name,
 // a half-written line), no live holder means it is taken over.
@@ -51,8 +52,8 @@ public:
     // far larger than a lock is never opened: a FIFO would be waited on for
     // good. The data folder's lock is then stood in for as above; one in the
     // stand-in folder too means Failed. Each one refused, with why. A lock
-    // that is a link to a regular file is replaced by a lock file of ours;
-    // the file it led to stays as it was.
+    // that is a link to a regular file, symbolic or hard, is replaced by a
+    // lock file of ours; the file it led to stays as it was.
     struct RefusedLock {
         std::filesystem::path file;
         RegularFileStatus status;
@@ -69,10 +70,13 @@ public:
     void askOtherForward();
     void setStage(Stage stage) { m_stage = stage; }
 
+    // The local server that stands for dataFolder (or a lock path), in the
+    // stand-in folder; empty when there is none.
     static QString serverName(const std::filesystem::path& dataFolder);
     // The lock that stands for the user's running instance.
     static std::filesystem::path userLockPath();
-    // Where the locks stand that a folder could not hold: the user's runtime
+    // Where the local servers are, and the locks that a folder could not
+    // hold: the user's runtime
     // folder, else a folder of the user's own in the temporary folder (made
     // 0700). Never the shared temporary folder itself, where another user
     // could make the file first. Empty when no such folder is to be had
@@ -100,6 +104,10 @@ private:
     std::vector<RefusedLock> m_refusedLocks;
     std::chrono::system_clock::time_point m_lockedAt{};
 };
+
+// Whether the process at the other end of the connected local socket runs as
+// this process's user, as the kernel tells it.
+bool peerIsThisUser(qintptr socket);
 
 // Why a folder cannot take a new file, as an errno value: ENOSPC, EDQUOT,
 // EACCES, EROFS, ... 0 when a small file can be written and removed there.

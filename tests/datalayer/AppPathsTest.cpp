@@ -70,22 +70,49 @@ TEST(AppPathsTest, StartSweepsTheStaleTemporaryFilesOfItsOwnFilesOnly) {
     TempDir dir;
     const CAppPaths paths = buildAppPaths(dir.path());
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const auto leave = [&](const fs::path& file) {
-        writeWholeFile(file, "x");
-        fs::last_write_time(file, hourAgo);
+    const struct {
+        fs::path CAppPaths::*folder;
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {&CAppPaths::attachFolder, "notes.tmp-abc123", false},
+        {&CAppPaths::photoFolder, "face.tmp-Zq9x01", false},
+        {&CAppPaths::backupFolder, "mine.tmp-aaaaaa", false},
+        {&CAppPaths::smsFolder, "a.txt.tmp-bbbbbb", false},
+        {&CAppPaths::dataFolder, "out.csv.tmp-cccccc", false},
+        {&CAppPaths::backupFolder, "Velmoran_hh07.VD2.tmp-Ab12Cd", true},
+        {&CAppPaths::smsFolder, "kehu0001.sys.tmp-zz99ZZ", true},
+        {&CAppPaths::dataFolder, "Velmoran.VD2.tmp-Ef34Gh", true},
+        {&CAppPaths::dataFolder, "Velmoran.INI.tmp-Ef34Gh", true},
+        {&CAppPaths::dataFolder, "defphoto.jpg.tmp-Ef34Gh", true},
+        {&CAppPaths::dataFolder, "Velmoran_bad_20251216_071000.VD2.tmp-Ef34Gh", true},
+        // Names the program writes, but never in that folder: the user's.
+        {&CAppPaths::attachFolder, "Velmoran.INI.tmp-Zq9x01", false},
+        {&CAppPaths::attachFolder, "Velmoran.VD2.tmp-Zq9x01", false},
+        {&CAppPaths::photoFolder, "defphoto.jpg.tmp-abc123", false},
+        {&CAppPaths::photoFolder, "kehu0001.sys.tmp-abc123", false},
+        {&CAppPaths::backupFolder, "Velmoran.VD2.tmp-abc123", false},
+        {&CAppPaths::backupFolder, "vmsystem.sms.sys.tmp-abc123", false},
+        {&CAppPaths::smsFolder, "Velmoran.INI.tmp-abc123", false},
+        {&CAppPaths::smsFolder, "Velmoran_hh07.VD2.tmp-abc123", false},
+        {&CAppPaths::dataFolder, "Velmoran_hh07.VD2.tmp-abc123", false},
+        {&CAppPaths::dataFolder, "kehu0001.sys.tmp-abc123", false},
     };
-    leave(paths.attachFolder / "notes.tmp-abc123");
-    leave(paths.photoFolder / "face.tmp-Zq9x01");
-    leave(paths.backupFolder / "mine.tmp-aaaaaa");
-    leave(paths.smsFolder / "a.txt.tmp-bbbbbb");
-    leave(paths.dataFolder / "out.csv.tmp-cccccc");
-    leave(paths.backupFolder / "Velmoran_hh07.VD2.tmp-Ab12Cd");
-    leave(paths.smsFolder / "kehu0001.sys.tmp-zz99ZZ");
-    leave(paths.dataFolder / "Velmoran.VD2.tmp-Ef34Gh");
-    EXPECT_EQ(3, removeStaleWriteFiles(paths, std::chrono::system_clock::now()));
-    for (const fs::path& kept :
-         {paths.attachFolder / "notes.tmp-abc123", paths.photoFolder / "face.tmp-Zq9x01",
-          paths.backupFolder / "mine.tmp-aaaaaa", paths.smsFolder / "a.txt.tmp-bbbbbb",
-          paths.dataFolder / "out.csv.tmp-cccccc"})
-        EXPECT_TRUE(fs::exists(kept)) << kept;
+    int removed = 0;
+    for (const auto& c : cases) {
+        writeWholeFile(paths.*c.folder / c.name, "x");
+        fs::last_write_time(paths.*c.folder / c.name, hourAgo);
+        removed += c.removed;
+    }
+    EXPECT_EQ(removed, removeStaleWriteFiles(paths, std::chrono::system_clock::now()));
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(paths.*c.folder / c.name), !c.removed) << paths.*c.folder / c.name;
+
+    // A sub-folder that could not be made is the data folder, which then
+    // takes that folder's files too.
+    CAppPaths fallen = paths;
+    fallen.backupFolder = fallen.smsFolder = fallen.dataFolder;
+    for (const char* name : {"Velmoran_hh07.VD2.tmp-abc123", "kehu0001.sys.tmp-abc123"})
+        ASSERT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(2, removeStaleWriteFiles(fallen, std::chrono::system_clock::now()));
 }

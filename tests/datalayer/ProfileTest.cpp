@@ -82,10 +82,11 @@ const ReadCase kReads[] = {
     {"Missing", "UserName", "def"},
 };
 
-TEST(ProfileDocument, ReadsLikeTheSystemOnCrLfAndLfFiles) {
+TEST(ProfileDocument, ReadsLikeTheSystemOnCrLfLfAndCrFiles) {
     const std::string crlf = readBytes(kWindowsIni);
     ASSERT_FALSE(crlf.empty());
-    for (const std::string& bytes : {crlf, replaceAll(crlf, "\r\n", "\n")}) {
+    for (const std::string& bytes :
+         {crlf, replaceAll(crlf, "\r\n", "\n"), replaceAll(crlf, "\r\n", "\r")}) {
         const profile::Document doc = profile::Document::parse(bytes);
         for (const ReadCase& c : kReads)
             EXPECT_EQ(c.expected, doc.getString(c.section, c.key, "def"))
@@ -184,12 +185,19 @@ TEST(ProfileDocument, NewKeysKeepEveryLaterSectionFindable) {
     EXPECT_EQ("4", doc.getString("B", "y", ""));
 }
 
-TEST(ProfileDocument, NewLinesEndInCrLfEvenInLfFiles) {
+TEST(ProfileDocument, NewLinesEndInCrLfEvenInLfAndCrFiles) {
     profile::Document doc = profile::Document::parse("[A]\nx=1\n[B]\ny=2");
     EXPECT_TRUE(doc.setString("A", "z", "3"));
     EXPECT_TRUE(doc.setString("B", "w", "4"));
     EXPECT_TRUE(doc.setString("C", "v", "5"));
     EXPECT_EQ("[A]\nx=1\nz=3\r\n[B]\ny=2\r\nw=4\r\n[C]\r\nv=5\r\n", doc.serialize());
+
+    // Lines that end in a lone CR are lines too: a key goes into its own
+    // section, and no section is added a second time.
+    profile::Document cr = profile::Document::parse("[A]\rx=1\r\r[B]\ry=2\r");
+    EXPECT_TRUE(cr.setString("A", "z", "3"));
+    EXPECT_TRUE(cr.setString("B", "y", "4"));
+    EXPECT_EQ("[A]\rx=1\rz=3\r\n\r[B]\ry=4\r", cr.serialize());
 
     profile::Document empty = profile::Document::parse("; only a comment");
     EXPECT_TRUE(empty.setString("General", "Key", "v"));
@@ -211,6 +219,26 @@ TEST(ProfileDocument, ValuesCannotAddLinesAndBadNamesAreRefused) {
         EXPECT_FALSE(doc.setString("A", key, "v")) << key;
     EXPECT_FALSE(doc.setString("", "k", "v"));
     EXPECT_FALSE(doc.setString("x\ny", "k", "v"));
+}
+
+// A NUL byte ends a value for every reader, and the writer ends it there
+// too: what the folder tree shows is what a save keeps, and a value the
+// user did not change keeps its line as it was.
+TEST(ProfileDocument, AValueEndsAtANulForTheReaderAndTheWriter) {
+    using namespace std::string_literals;
+    const std::string bytes = "[PersFolder]\r\nCount=2\r\nValue1=x\0y\r\nValue2=\"a\0b\"\r\n"s;
+    profile::Document doc = profile::Document::parse(bytes);
+    EXPECT_EQ("x", doc.getString("PersFolder", "Value1", "-"));
+    EXPECT_EQ("a", doc.getString("PersFolder", "Value2", "-"));
+    const std::vector<profile::Entry> entries = doc.entries("PersFolder");
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ("x", entries[1].value);
+    EXPECT_EQ("a", entries[2].value);
+    EXPECT_TRUE(doc.setString("PersFolder", "Value1", "x"));
+    EXPECT_TRUE(doc.setString("PersFolder", "Value2", "a"));
+    EXPECT_EQ(bytes, doc.serialize());
+    EXPECT_TRUE(doc.setString("PersFolder", "Value1", "w\0v"s));
+    EXPECT_EQ("w", profile::Document::parse(doc.serialize()).getString("PersFolder", "Value1", ""));
 }
 
 TEST(ProfileDocument, RemovesAndLists) {

@@ -403,6 +403,31 @@ TEST_F(SettingsTest, ResetPutsSwitchesAndFlagsIntoTheirStartForm) {
 // options changed in memory but not saved included, stays as it is on disk,
 // and the next start (after a kill) reads the new folders beside the old
 // options.
+// A file whose lines end in a lone CR is read line by line, and a save
+// keeps the user's values where the next load finds them. A NUL ends a
+// value for the tree and for the save alike.
+TEST_F(SettingsTest, AFileOfCrOnlyLinesIsReadAndItsValuesSurviveASave) {
+    using namespace std::string_literals;
+    std::ofstream(ini(), std::ios::binary)
+        << "[General]\rIfPromptOnExit=0\rLoginName=zhang\r[PersFolder]\rCount=2\r"
+           "Value1=客户.北京\rValue2=x\0y\r"s;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        CSettingsStore store;
+        load(store);
+        EXPECT_EQ(store.settings.LoginName, "zhang");
+        EXPECT_EQ(store.settings.IfPromptOnExit, 0);
+        const Items folders = store.persFolders.GetPaths();
+        EXPECT_NE(std::find(folders.begin(), folders.end(), "客户.北京"), folders.end());
+        EXPECT_NE(std::find(folders.begin(), folders.end(), "x"), folders.end());
+        store.persFoldersModified = true;
+        ASSERT_TRUE(SaveSettingsFile(store, ini()).ok());
+        const std::vector<std::string> sections = profile::sectionNames(ini());
+        EXPECT_EQ(std::count(sections.begin(), sections.end(), "General"), 1);
+        EXPECT_EQ(std::count(sections.begin(), sections.end(), "PersFolder"), 1);
+    }
+}
+
 TEST_F(SettingsTest, FolderSectionsAreWrittenAloneAndOtherSectionsStayAsOnDisk) {
     struct Case {
         unsigned sections;

@@ -59,6 +59,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -92,13 +93,19 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -283,14 +290,24 @@ TEST_F(MainAppTest, StartUpRollsMenusOpenAndTheirItemsShowTheirTooltips) {
 TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     std::vector<fs::path> stale, kept;
-    for (const char* sub : {"", "backup", "mydata", "mypic", "mysms"}) {
+    // Each folder with the temporary names of what the program writes there.
+    const std::map<std::string, std::vector<const char*>> own = {
+        {"", {"Velmoran.VD2.tmp-Ab12Cd", "Velmoran.INI.tmp-Ab12Cd", "defphoto.jpg.tmp-Ab12Cd"}},
+        {"backup", {"Velmoran_hh07.VD2.tmp-Ab12Cd"}},
+        {"mydata", {}},
+        {"mypic", {}},
+        {"mysms", {"kehu0001.sys.tmp-zz99ZZ"}},
+    };
+    for (const auto& [sub, names] : own) {
         const fs::path dir = folder() / sub;
         fs::create_directories(dir);
-        for (const char* name : {"Velmoran.VD2.tmp-Ab12Cd", "kehu0001.sys.tmp-zz99ZZ"}) {
-            std::ofstream(dir / name) << "cut short";
-            fs::last_write_time(dir / name, hourAgo);
-            stale.push_back(dir / name);
-        }
+        for (const auto& [elsewhere, others] : own)
+            for (const char* name : others) {
+                std::ofstream(dir / name) << "cut short";
+                fs::last_write_time(dir / name, hourAgo);
+                // The same name in another folder is the user's file.
+                (elsewhere == sub ? stale : kept).push_back(dir / name);
+            }
         // Not ours, or a write of this run that may still be under way. The
         // user's own files may have the shape of a temporary name: an
         // attachment is copied under its own name.
@@ -308,7 +325,7 @@ TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
         // A save killed a moment before this start: the process's start
         // counted from the boot in whole seconds could lie before it.
         std::ofstream(dir / "Velmoran.VD2.tmp-Ef56Gh") << "killed just now";
-        stale.push_back(dir / "Velmoran.VD2.tmp-Ef56Gh");
+        (sub.empty() ? stale : kept).push_back(dir / "Velmoran.VD2.tmp-Ef56Gh");
     }
     // Qt's save of the window profile writes "velmoran.conf.XXXXXX" beside
     // it; other names there are not ours to remove.
@@ -911,26 +928,52 @@ TEST(SingleInstanceTest, ALockNamingNoLiveProgramHereIsTakenOver) {
         }
 }
 
-// A lock that is a link to a file of other text: the start takes the lock's
-// place with its own, and the file the link led to is left as it was.
+// A lock that is a link to a file of other text, symbolic or hard: the start
+// takes the lock's place with its own, and the file the link led to is left
+// as it was, whatever its size.
 TEST(SingleInstanceTest, ALockThatIsALinkIsReplacedAndWhatItLedToIsKept) {
     QTemporaryDir dir;
     const fs::path folder(dir.path().toStdString());
-    const fs::path other = folder / "other.txt";
-    std::ofstream(other, std::ios::binary) << "someone's text\n";
-    for (const fs::path& lock : {CSingleInstance::userLockPath(), folder / ".velmoran.lock"}) {
-        SCOPED_TRACE(lock.string());
-        fs::create_directories(lock.parent_path());
-        fs::remove(lock);
-        fs::create_symlink(other, lock);
-        CSingleInstance first;
-        ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
-        EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
-        CSingleInstance second;
-        EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
-    }
-    std::ifstream in(other, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's text\n");
+    const std::string notes = "IMPORTANT NOTES\n";
+    const std::string large(CSingleInstance::kMaxLockBytes + 1, 'n');
+    const struct {
+        const char* name;
+        bool hard;
+        const std::string& text;
+    } links[] = {{"symbolic", false, notes}, {"hard", true, notes}, {"hard, large", true, large}};
+    for (const fs::path& lock : {CSingleInstance::userLockPath(), folder / ".velmoran.lock"})
+        for (const auto& link : links) {
+            SCOPED_TRACE(lock.string() + ": " + link.name);
+            fs::create_directories(lock.parent_path());
+            const fs::path other = lock.parent_path() / "notes.txt";
+            std::ofstream(other, std::ios::binary | std::ios::trunc) << link.text;
+            fs::remove(lock);
+            if (link.hard)
+                fs::create_hard_link(other, lock);
+            else
+                fs::create_symlink(other, lock);
+            {
+                CSingleInstance first;
+                ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
+                EXPECT_TRUE(first.refusedLocks().empty());
+                EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
+                EXPECT_EQ(fs::hard_link_count(lock), 1u);
+                CSingleInstance second;
+                EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+                // A second name given to a live program's lock (a copy made
+                // of links) takes nothing away from it.
+                const fs::path copy = lock.parent_path() / "copy.lock";
+                fs::remove(copy);
+                fs::create_hard_link(lock, copy);
+                CSingleInstance third;
+                EXPECT_EQ(third.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+                fs::remove(copy);
+            }
+            std::ifstream in(other, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), link.text);
+            EXPECT_EQ(fs::hard_link_count(other), 1u);
+            fs::remove(other);
+        }
 }
 
 // When the profile folder cannot hold the lock, the lock standing for it is
@@ -954,9 +997,10 @@ TEST(SingleInstanceTest, AStandInLockLiesInAFolderOfTheUsersOwn) {
         CSingleInstance first;
         ASSERT_EQ(first.tryAcquire(fs::path(data.path().toStdString())),
                   CSingleInstance::Result::Acquired);
-        std::vector<fs::path> inShared, inOwn;
+        // Nor does a local server, where another user could listen first.
+        std::vector<fs::path> inShared, inOwn, servers;
         for (const auto& e : fs::directory_iterator(shared))
-            if (e.path().extension() == ".lock")
+            if (e.is_socket() || e.path().extension() == ".lock")
                 inShared.push_back(e.path());
         EXPECT_TRUE(inShared.empty()) << inShared.front();
         ASSERT_TRUE(fs::is_directory(own));
@@ -964,8 +1008,9 @@ TEST(SingleInstanceTest, AStandInLockLiesInAFolderOfTheUsersOwn) {
         ASSERT_EQ(::lstat(own.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         for (const auto& e : fs::directory_iterator(own))
-            inOwn.push_back(e.path());
+            (e.path().extension() == ".lock" ? inOwn : servers).push_back(e.path());
         EXPECT_EQ(inOwn.size(), 1u);
+        EXPECT_EQ(servers.size(), 2u);
         CSingleInstance second;
         EXPECT_EQ(second.tryAcquire(fs::path(data.path().toStdString())),
                   CSingleInstance::Result::HeldByOther);
@@ -987,6 +1032,138 @@ TEST(SingleInstanceTest, AStandInLockLiesInAFolderOfTheUsersOwn) {
     qputenv("TMPDIR", oldTmp);
     if (oldTmp.isEmpty())
         qunsetenv("TMPDIR");
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+namespace {
+
+// Where the local server of that name listens.
+fs::path serverSocket(const QString& name) {
+    return fs::path(
+        QFile::encodeName(QDir::isAbsolutePath(name) ? name : QDir::tempPath() + "/" + name)
+            .toStdString());
+}
+
+// Runs body in a child process as the user "nobody"; its exit code.
+template <class Body>
+pid_t runAsNobody(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::alarm(30); // whatever becomes of the test
+        ::_exit(body());
+    }
+    return pid;
+}
+
+bool becomeNobody() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+// The exit code of the child, while this process's loop runs (and answers).
+int waitRunningTheLoop(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// The local servers that bring the running window forward talk to processes
+// of the same user only: another user's request is neither answered nor
+// obeyed, and another user's server is neither told anything nor believed,
+// even where the folder lets that user in.
+TEST(SingleInstanceTest, AnotherUsersProcessIsNeitherAnsweredNorBelieved) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a process as another user";
+    const Deadline deadline(60);
+    QTemporaryDir runtime, data;
+    const fs::path runtimeFolder(runtime.path().toStdString());
+    const fs::path folder(data.path().toStdString());
+    fs::permissions(runtimeFolder, fs::perms::owner_all);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    {
+        CSingleInstance first;
+        ASSERT_EQ(first.tryAcquire(folder), CSingleInstance::Result::Acquired);
+        bool raised = false;
+        QObject::connect(&first, &CSingleInstance::raiseRequested, [&raised] { raised = true; });
+        const fs::path server =
+            serverSocket(CSingleInstance::serverName(CSingleInstance::userLockPath()));
+        ASSERT_TRUE(fs::exists(fs::symlink_status(server))) << server;
+
+        // Another user reaches the server: no answer, no window forward.
+        fs::permissions(runtimeFolder, fs::perms::owner_all | fs::perms::others_exec);
+        fs::permissions(server, fs::perms::all);
+        const pid_t asking = runAsNobody([&server] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, server.c_str(), sizeof address.sun_path - 1);
+            if (!becomeNobody() ||
+                ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return 2;
+            if (::write(fd, "raise\n", 6) != 6)
+                return 3;
+            pollfd reply{fd, POLLIN, 0};
+            char byte = 0;
+            return ::poll(&reply, 1, 5000) == 1 && ::read(fd, &byte, 1) == 1 ? 1 : 0;
+        });
+        EXPECT_EQ(waitRunningTheLoop(asking), 0);
+        EXPECT_FALSE(raised);
+        fs::permissions(runtimeFolder, fs::perms::owner_all);
+
+        // Another user's server where ours was: a second start tells it
+        // nothing and takes none of its answers.
+        fs::remove(server);
+        int ready[2], heard[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(heard), 0);
+        const pid_t planted = runAsNobody([&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, server.c_str(), sizeof address.sun_path - 1);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                !becomeNobody() || ::listen(fd, 8) != 0 || ::write(ready[1], "r", 1) != 1)
+                return 2;
+            for (;;) {
+                const int peer = ::accept(fd, nullptr, nullptr);
+                if (peer < 0)
+                    return 3;
+                char got[64];
+                pollfd request{peer, POLLIN, 0};
+                if (::poll(&request, 1, 1000) == 1)
+                    if (const ssize_t n = ::read(peer, got, sizeof got);
+                        n > 0 && ::write(heard[1], got, static_cast<size_t>(n)) != n)
+                        return 4;
+                [[maybe_unused]] const ssize_t answered = ::write(peer, "login\n", 6);
+                ::close(peer);
+            }
+        });
+        ::close(ready[1]);
+        ::close(heard[1]);
+        char r = 0;
+        ASSERT_EQ(::read(ready[0], &r, 1), 1);
+        CSingleInstance second;
+        EXPECT_EQ(second.tryAcquire(folder), CSingleInstance::Result::HeldByOther);
+        EXPECT_EQ(second.otherStage(), CSingleInstance::Stage::Main);
+        second.askOtherForward();
+        ::kill(planted, SIGKILL);
+        ::waitpid(planted, nullptr, 0);
+        std::string told;
+        char got[64];
+        for (ssize_t n; (n = ::read(heard[0], got, sizeof got)) > 0;)
+            told.append(got, static_cast<size_t>(n));
+        EXPECT_EQ(told, "");
+        ::close(ready[0]);
+        ::close(heard[0]);
+    }
     if (hadRuntime)
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
     else
