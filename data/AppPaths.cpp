@@ -34,7 +34,8 @@ CAppPaths buildAppPaths(const fs::path& dataFolder) {
 }
 
 bool isOwnWriteTarget(std::string_view name) {
-    if (name == "Velmoran.VD2" || name == "Velmoran.INI" || name == "defphoto.jpg")
+    if (name == "Velmoran.VD2" || name == "Velmoran.INI" || name == "defphoto.jpg" ||
+        name == kSmsMoveNoteName)
         return true;
     // The backups, the manual ones and a store kept aside after a failed read.
     if (name.starts_with("Velmoran_") && name.ends_with(".VD2"))
