@@ -44,12 +44,12 @@ fs::path SmsFolderRef::file() const {
 }
 
 int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText,
-                      const SmsReadProgress& progress) {
+                      const SmsReadProgress& progress, const SmsRecordFilter& keep) {
     const fs::path path = folder.file();
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec)
         return 0;
-    return list.LoadFromFile(path, errorText, progress);
+    return list.LoadFromFile(path, errorText, progress, keep);
 }
 
 namespace {

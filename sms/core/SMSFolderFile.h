@@ -45,8 +45,9 @@ std::filesystem::path smsFolderFilePath(const std::filesystem::path& smsFolder,
 // an empty folder (0). The number of messages added, CSMSList::kOpenError
 // with the reason in errorText, or CSMSList::kCancelled when progress
 // stopped the read.
+// With keep, only the messages it takes.
 int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText = nullptr,
-                      const SmsReadProgress& progress = {});
+                      const SmsReadProgress& progress = {}, const SmsRecordFilter& keep = {});
 
 // The outcome of a write. failed: it did not happen; message: the
 // program's own text to show then (GBK), empty when the framework's box
