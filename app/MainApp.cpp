@@ -32,6 +32,7 @@
 #include "res/resource.h"
 #include "sms/SMSRegisterDlg.h"
 #include "sms/SMSSignatureDlg.h"
+#include "sms/core/SMSFolderFile.h"
 #include "sms/core/SMSKeywords.h"
 
 #include <QAction>
@@ -239,6 +240,9 @@ int CMainApp::InitInstance() {
     // Their files were last written before the lock was taken, and every
     // write of this run after it.
     const auto started = m_instance->lockedAt();
+    // A move of SMS messages cut between its two files is put right first:
+    // finishing it takes the source's new content, one of those files.
+    finishCutSMSMove(m_session.paths().smsFolder);
     removeStaleWriteFiles(m_session.paths(), started);
     removeStaleTemporaryFiles(smsKeywordFilePath().parent_path(), started,
                               smsKeywordFilePath().filename().string());

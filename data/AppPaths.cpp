@@ -47,8 +47,11 @@ bool isBackupTarget(std::string_view name) {
 }
 
 // SMS folder files: "vmsystem.sms" or eight letters and digits, as
-// makeSMSFileName gives them, with ".sys".
+// makeSMSFileName gives them, with ".sys"; and the note a move of messages
+// leaves while its two files change.
 bool isSmsFolderTarget(std::string_view name) {
+    if (name == kSmsMoveNoteName)
+        return true;
     if (!name.ends_with(".sys"))
         return false;
     const std::string_view stem = name.substr(0, name.size() - 4);

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string_view>
 
+// The note an SMS move keeps in mysms while it changes two folder files.
+inline constexpr std::string_view kSmsMoveNoteName = "smsmove.jnl";
+
 struct CAppPaths {
     std::filesystem::path dataFolder;
     std::filesystem::path storePath;    // Velmoran.VD2
@@ -23,7 +26,8 @@ CAppPaths buildAppPaths(const std::filesystem::path& dataFolder);
 
 // Whether name is one of the files the program replaces through a temporary
 // file in its folders: the store, the settings, the default photo, a backup
-// or a store set aside ("Velmoran_*.VD2"), an SMS folder file.
+// or a store set aside ("Velmoran_*.VD2"), an SMS folder file, the note of an
+// SMS move.
 bool isOwnWriteTarget(std::string_view name);
 // The same for the files written in folder, one of paths' folders: in the
 // data folder the store, the settings, the default photo and a store set

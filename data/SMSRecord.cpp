@@ -56,8 +56,14 @@ std::string escapeLineBreaks(std::string_view line) {
 // stray byte kept before a line break), not one character with its
 // backslash; like a typed "\0d0a", a character ending in a backslash before
 // "0d0a" is what the line form cannot carry.
-std::string unescapeLineBreaks(std::string_view piece) {
-    std::string out;
+// Into out, whose room a record's field reuses from line to line.
+void unescapeLineBreaks(std::string_view piece, std::string& out) {
+    out.clear();
+    // Most pieces hold no escape at all: they are the text as it is.
+    if (piece.find(kLineBreakEscape) == std::string_view::npos) {
+        out.append(piece);
+        return;
+    }
     out.reserve(piece.size());
     for (size_t i = 0; i < piece.size();) {
         if (piece.substr(i).starts_with(kLineBreakEscape)) {
@@ -71,7 +77,6 @@ std::string unescapeLineBreaks(std::string_view piece) {
         out.append(piece.substr(i, n));
         i += n;
     }
-    return out;
 }
 
 bool isBlankOrTab(char c) {
@@ -87,6 +92,28 @@ std::string systemError(std::string_view what, int err) {
         text += ')';
     }
     return text;
+}
+
+bool isSmsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The text without the blanks gbk::trim takes off, with no copy.
+std::string_view smsTrimmed(std::string_view text) {
+    while (!text.empty() && isSmsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSmsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The fields as CSMSList::Add keeps them; most need nothing.
+void trimFields(CSMSRecord& record) {
+    for (int i = 0; i < g_smsFieldCount; ++i) {
+        const std::string& field = record.GetField(i);
+        if (smsTrimmed(field).size() != field.size())
+            record.SetField(i, gbk::trim(field));
+    }
 }
 
 void setError(std::string* errorText, std::string text) {
@@ -174,11 +201,12 @@ int CSMSRecord::ParseLine(std::string_view line) {
     int fieldsSet = 0;
     size_t i = 0;
     const size_t n = line.size();
+    std::string piece;
     for (;;) {
         while (i < n && isBlankOrTab(line[i])) {
             ++i;
         }
-        std::string piece;
+        piece.clear();
         bool quoted = false;
         if (i < n && line[i] == '"') {
             quoted = true;
@@ -201,7 +229,7 @@ int CSMSRecord::ParseLine(std::string_view line) {
             piece.erase(piece.find_last_not_of(" \t\r\n") + 1);
         }
         if (fieldsSet < g_smsFieldCount) {
-            m_fields[fieldsSet++] = piece.empty() ? std::string() : unescapeLineBreaks(piece);
+            unescapeLineBreaks(piece, m_fields[fieldsSet++]);
         }
         if (i >= n) {
             break;
@@ -235,15 +263,34 @@ bool CSMSRecord::MatchKeyword(std::string_view keyword, int scope) const {
         const std::string digits = filterChars(key, 1);
         return !digits.empty() && numbersContain(digits);
     }
+    // A search asks every message of every folder, so the work is kept
+    // small. Folding a field changes only letters that stand as characters
+    // of their own, which a key without any letter byte never matches, and
+    // the walk over characters stays the same: such a key is looked for in
+    // the field as it is. The others are folded in one buffer of the thread's.
+    const bool folds = std::any_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    thread_local std::string upper;
+    auto fieldContains = [&key, folds](const std::string& field) {
+        if (!folds)
+            return gbk::contains(field, key);
+        upper.assign(field);
+        gbk::makeUpper(upper);
+        return gbk::contains(upper, key);
+    };
     if (scope >= 2 && scope <= g_smsFieldCount) {
-        return gbk::contains(gbk::toUpper(m_fields[scope - 1]), key);
+        return fieldContains(m_fields[scope - 1]);
     }
     for (const std::string& field : m_fields) {
-        if (gbk::contains(gbk::toUpper(field), key)) {
+        if (fieldContains(field)) {
             return true;
         }
     }
-    return numbersContain(key);
+    // The numbers' digits hold digits alone: any other byte is never found.
+    const bool digitsOnly =
+        std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digitsOnly && numbersContain(key);
 }
 
 void CSMSList::RemoveAll() {
@@ -341,7 +388,7 @@ int CSMSList::SaveToFile(const fs::path& path, std::string* errorText, IErrorRep
 }
 
 int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText,
-                           const SmsReadProgress& progress) {
+                           const SmsReadProgress& progress, const SmsRecordFilter& keep) {
     // A folder's file is the one its messages are written back to: one that
     // does not open for writing is not shown as if it could take them.
     if (const int error = openForReadWrite(path); error != 0) {
@@ -376,12 +423,17 @@ int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText,
     };
     int added = 0;
     CSMSRecord work;
-    auto take = [&](std::string_view text) {
-        const std::string line = gbk::trim(text);
+    auto take = [&](std::string_view line) {
+        line = smsTrimmed(line);
         if (line.empty())
             return;
         work.Clear();
         work.ParseLine(line);
+        if (keep) {
+            trimFields(work);
+            if (!keep(work))
+                return;
+        }
         Add(work, -1);
         ++added;
     };

@@ -72,6 +72,9 @@ inline constexpr std::size_t kMaxSmsLineBytes = std::size_t{1} << 20;
 // Told while a folder file is read: bytes read so far and the file's size
 // when it was opened. False stops the read.
 using SmsReadProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+// Which messages of a file a read keeps; each is shown as the list would
+// hold it (its fields trimmed).
+using SmsRecordFilter = std::function<bool(const CSMSRecord&)>;
 
 class CSMSList {
 public:
@@ -113,9 +116,10 @@ public:
     // Appends the file's messages. Only a regular file is read, and it must
     // open for writing too. The number added, kOpenError with the reason in
     // errorText, or kCancelled when progress stopped the read; after either
-    // the list is as it was.
+    // the list is as it was. With keep, only the messages it takes are added:
+    // a search holds its matches alone, whatever the file's size.
     int LoadFromFile(const std::filesystem::path& path, std::string* errorText = nullptr,
-                     const SmsReadProgress& progress = {});
+                     const SmsReadProgress& progress = {}, const SmsRecordFilter& keep = {});
     // Exchanges the messages and the numbering of two lists.
     void Swap(CSMSList& other) noexcept;
 

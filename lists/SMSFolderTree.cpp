@@ -194,7 +194,7 @@ bool CSMSFolderTree::LoadFolder(QTreeWidgetItem* item) {
 
 int CSMSFolderTree::ReadFolderFiles(const std::vector<SmsFolderRef>& folders, size_t& next,
                                     const std::function<void(CSMSList&)>& take,
-                                    std::string* errorText) {
+                                    std::string* errorText, const SmsRecordFilter& keep) {
     std::vector<std::uint64_t> sizes(folders.size(), 0);
     std::uint64_t total = 0;
     for (size_t i = next; i < folders.size(); ++i) {
@@ -216,7 +216,8 @@ int CSMSFolderTree::ReadFolderFiles(const std::vector<SmsFolderRef>& folders, si
                 progress ? SmsReadProgress([&](std::uint64_t done, std::uint64_t) {
                     return progress(before + done, total);
                 })
-                         : SmsReadProgress());
+                         : SmsReadProgress(),
+                keep);
             before += sizes[i];
             if (result < 0)
                 return;

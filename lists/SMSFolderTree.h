@@ -69,10 +69,11 @@ public:
     // thread and touches no widget. Returns the last file's result as
     // loadSMSFolderFile gives it (CSMSList::kCancelled when the user stopped
     // the read); next is then the folder after that file, and errorText,
-    // when given, why that file could not be read.
+    // when given, why that file could not be read. With keep, take gets
+    // only the messages keep takes, which it tests on the reading thread.
     int ReadFolderFiles(const std::vector<SmsFolderRef>& folders, size_t& next,
                         const std::function<void(CSMSList&)>& take,
-                        std::string* errorText = nullptr);
+                        std::string* errorText = nullptr, const SmsRecordFilter& keep = {});
     // The collection already holds the folder's messages (a search filled
     // it): the folder becomes the current and shown one without a read.
     void setShownFolder(QTreeWidgetItem* item);

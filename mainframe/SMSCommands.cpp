@@ -445,10 +445,11 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
         if (item != tree->systemItem(SmsLastSearch))
             folders.push_back(tree->folderRef(item));
     }
-    // Each file's matches are kept where it is read (off the window thread
-    // when the files are large), so only one folder's messages are held at a
-    // time; they join the result here, in the folders' order. The folder
-    // shown keeps its messages and rows until the result takes their place.
+    // Each file's messages are matched as they are read (off the window
+    // thread when the files are large), and only the matches are kept: the
+    // folder shown keeps its messages and rows until the result takes their
+    // place, and no second copy of a large folder is held beside it. They
+    // join the result here, in the folders' order.
     CSMSList result;
     std::vector<CSMSRecord> found;
     size_t next = 0;
@@ -457,12 +458,12 @@ void CSmsCommands::searchFolders(const std::function<bool(const CSMSRecord&)>& m
         std::string reason;
         const int read = tree->ReadFolderFiles(
             folders, next,
-            [&](CSMSList& loaded) {
-                for (int m = 0; m < loaded.GetCount(); ++m)
-                    if (const CSMSRecord* r = loaded.GetAt(m); r && match(*r))
+            [&](CSMSList& matches) {
+                for (int m = 0; m < matches.GetCount(); ++m)
+                    if (const CSMSRecord* r = matches.GetAt(m))
                         found.push_back(*r);
             },
-            &reason);
+            &reason, match);
         for (const CSMSRecord& r : found)
             result.Add(r, -1);
         if (read == CSMSList::kCancelled) {

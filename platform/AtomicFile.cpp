@@ -146,6 +146,14 @@ bool AtomicFile::write(const void* data, std::size_t size) {
     return true;
 }
 
+bool AtomicFile::sync() {
+    if (m_fd < 0 || m_failedStep != Step::None)
+        return fail(Step::Write, EBADF);
+    if (m_sync && ::fsync(m_fd) != 0)
+        return fail(Step::Flush, errno);
+    return true;
+}
+
 bool AtomicFile::commit() {
     if (m_fd < 0 || m_failedStep != Step::None)
         return fail(Step::Write, EBADF);
@@ -216,6 +224,19 @@ bool renameWholeFile(const fs::path& from, const fs::path& to, std::error_code& 
         return false;
     }
     syncFolder(folderOf(to));
+    return true;
+}
+
+bool removeWholeFile(const fs::path& file, std::error_code& ec) {
+    ec.clear();
+    exitWhenCounted();
+    if (::unlink(file.c_str()) != 0) {
+        if (errno == ENOENT)
+            return true;
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    syncFolder(folderOf(file));
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     bool write(const void* data, std::size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+    // Flushes what was written to disk, still beside the target: the file
+    // can then be put in place later even after a power cut.
+    bool sync();
     // Flushes the file and its folder to disk and puts it in the target's place.
     bool commit();
     // Gives up: the temporary file goes, the target stays untouched.
@@ -84,6 +87,10 @@ private:
 bool renameWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
                      std::error_code& ec);
 
+// Removes a file and flushes its folder, so that the removal reaches the
+// disk; a file that is not there is no error.
+bool removeWholeFile(const std::filesystem::path& file, std::error_code& ec);
+
 // Whether fileName is "<targetName><marker>" and six letters or digits, the
 // shape of our temporary names (marker ".tmp-") and of those Qt's settings
 // writer leaves beside its file (marker "."); any stem when targetName is empty.
@@ -121,8 +128,8 @@ public:
 };
 
 // Test seam: while one lives, the process ends with _exit(status) right
-// before the nth commit or renameWholeFile from now on (n from 1), as a kill
-// between two writes leaves the files. Only for tests, in a child process;
+// before the nth commit, renameWholeFile or removeWholeFile from now on (n
+// from 1), as a kill between two writes leaves the files. Only for tests, in a child process;
 // one at a time.
 class AtomicFileExitAt {
 public:

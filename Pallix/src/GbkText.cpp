@@ -452,6 +452,11 @@ int compareNoCase(std::string_view a, std::string_view b) {
 }
 
 size_t find(std::string_view text, std::string_view needle, size_t start) {
+    // A text that holds the needle's bytes nowhere from start on holds it at
+    // no character start either: one byte search settles most searches.
+    if (!needle.empty() && start < text.size() &&
+        text.find(needle, start) == std::string_view::npos)
+        return std::string_view::npos;
     return findWith(text, needle, start, [](char x, char y) { return x == y; });
 }
 

@@ -1,6 +1,7 @@
 #include "sms/core/SMSFolderFile.h"
 
 #include "Pallix/src/GbkText.h"
+#include "data/AppPaths.h"
 #include "data/DataHelpers.h"
 #include "data/FileErrorText.h"
 #include "platform/AtomicFile.h"
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,12 +44,12 @@ fs::path SmsFolderRef::file() const {
 }
 
 int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText,
-                      const SmsReadProgress& progress) {
+                      const SmsReadProgress& progress, const SmsRecordFilter& keep) {
     const fs::path path = folder.file();
     std::error_code ec;
     if (!fs::exists(path, ec) && !ec)
         return 0;
-    return list.LoadFromFile(path, errorText, progress);
+    return list.LoadFromFile(path, errorText, progress, keep);
 }
 
 namespace {
@@ -58,11 +60,25 @@ SmsFileResult openFailure(const SmsFolderRef& folder) {
             true};
 }
 
-SmsFileResult writeFailure(const SmsFolderRef& folder) {
+// The folder's message, with why the file could not be written, as the
+// read's message gives it.
+SmsFileResult writeFailure(const SmsFolderRef& folder, const std::string& reason) {
     return {gbk::format("保存文件夹{%s}中短信到文件{%s}时出错!", folder.name.c_str(),
-                        folder.fileName.c_str()),
+                        folder.fileName.c_str()) +
+                (reason.empty() ? std::string() : "\n原因: " + reason),
             true};
 }
+
+// "what(cause)", the form of the read's reasons.
+std::string failedBecause(std::string_view what, int error) {
+    std::string text(what);
+    if (const std::string cause = fileErrorText(error); !cause.empty())
+        text += "(" + cause + ")";
+    return text;
+}
+
+// Why a folder file that is there may not be replaced; empty when it may.
+std::string refusalOf(const fs::path& path, const struct stat& st);
 
 // A file error the framework's box tells by itself; nothing follows it.
 SmsFileResult fileError(IErrorReport* report, FileAction action, const fs::path& file, int error) {
@@ -79,6 +95,17 @@ bool isReadOnly(const fs::path& path, const struct stat& st) {
     if (::access(path.c_str(), W_OK) != 0)
         return errno == EACCES || errno == EPERM || errno == EROFS;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string refusalOf(const fs::path& path, const struct stat& st) {
+    if (S_ISDIR(st.st_mode))
+        return failedBecause("无法写入文件", EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return "不是普通文件(可能是设备、管道或文件夹),无法写入";
+    if (isReadOnly(path, st))
+        return failedBecause("无法写入文件",
+                             ::access(path.c_str(), W_OK) != 0 && errno == EROFS ? EROFS : EACCES);
+    return {};
 }
 
 // A folder file's new content, written beside it and not yet in its place.
@@ -206,11 +233,130 @@ SmsFileResult saveSMSFolderFile(const CSMSList& list, const SmsFolderRef& folder
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && isReadOnly(path, st))
-        return writeFailure(folder);
-    if (list.SaveToFile(path, nullptr, report) < 0)
-        return writeFailure(folder);
+        return writeFailure(folder, refusalOf(path, st));
+    std::string reason;
+    if (list.SaveToFile(path, &reason, report) < 0)
+        return writeFailure(folder, reason);
     return {};
 }
+
+namespace {
+
+// What a file was, or is to be, when a move noted it: its identity and size,
+// so that a start can tell which of its steps reached the disk.
+struct NotedFile {
+    bool present = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+};
+
+NotedFile notedState(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size)};
+}
+
+bool sameFile(const NotedFile& a, const NotedFile& b) {
+    return a.present == b.present &&
+           (!a.present || (a.device == b.device && a.inode == b.inode && a.size == b.size));
+}
+
+// The note of a move between two folder files: the target takes the
+// messages first, then the source gives them up (its new content waits in a
+// file of its own beside it, or the source goes when none is left).
+struct MoveNote {
+    fs::path target, source, sourceNewFile;
+    NotedFile targetOld, targetNew, sourceOld, sourceNew; // sourceNew absent: the source goes
+};
+
+constexpr std::string_view kNoteHead = "velmoran sms move 1";
+
+// Paths as hex digits: any byte a path holds, line breaks too, reads back.
+std::string hexOf(const fs::path& path) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : path.native()) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+bool pathOfHex(std::string_view hex, fs::path& path) {
+    if (hex == "-") {
+        path.clear();
+        return true;
+    }
+    if (hex.size() % 2 != 0)
+        return false;
+    auto value = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = value(hex[i]), low = value(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    path = bytes;
+    return true;
+}
+
+std::string noteText(const MoveNote& note) {
+    auto file = [](const char* key, const fs::path& path, const NotedFile& f) {
+        return std::string(key) + " " + hexOf(path) + " " + (f.present ? "1" : "0") + " " +
+               std::to_string(f.device) + " " + std::to_string(f.inode) + " " +
+               std::to_string(f.size) + "\n";
+    };
+    return std::string(kNoteHead) + "\n" + file("target-old", note.target, note.targetOld) +
+           file("target-new", note.target, note.targetNew) +
+           file("source-old", note.source, note.sourceOld) +
+           file("source-new", note.sourceNewFile, note.sourceNew) + "end\n";
+}
+
+bool readNote(std::string_view text, MoveNote& note) {
+    std::istringstream in{std::string(text)};
+    std::string line;
+    if (!std::getline(in, line) || line != kNoteHead)
+        return false;
+    auto file = [&in](const char* key, fs::path& path, NotedFile& f) {
+        std::string word, hex;
+        int present = 0;
+        if (!(in >> word >> hex >> present >> f.device >> f.inode >> f.size) || word != key ||
+            (present != 0 && present != 1))
+            return false;
+        f.present = present == 1;
+        return pathOfHex(hex, path);
+    };
+    fs::path again;
+    std::string end;
+    return file("target-old", note.target, note.targetOld) &&
+           file("target-new", again, note.targetNew) && again == note.target &&
+           file("source-old", note.source, note.sourceOld) &&
+           file("source-new", note.sourceNewFile, note.sourceNew) && (in >> end) && end == "end" &&
+           !note.target.empty() && !note.source.empty();
+}
+
+fs::path notePath(const fs::path& smsFolder) {
+    return smsFolder / kSmsMoveNoteName;
+}
+
+// Puts the note in place, on disk, before the first of the two files changes.
+int writeNote(const fs::path& path, const MoveNote& note) {
+    AtomicFile file(path);
+    if (!file.isOpen() || !file.write(noteText(note)) || !file.commit())
+        return file.error() ? file.error() : EIO;
+    return 0;
+}
+
+void removeNote(const fs::path& path) {
+    std::error_code ec;
+    removeWholeFile(path, ec);
+}
+
+} // namespace
 
 SmsFileResult moveSMSRecords(const CSMSList& list, const std::unordered_set<int>& numbers,
                              const std::vector<const CSMSRecord*>& moved,
@@ -224,22 +370,24 @@ SmsFileResult moveSMSRecords(const CSMSList& list, const std::unordered_set<int>
         if (const CSMSRecord* r = list.GetAt(i); r && numbers.count(r->GetUID()) == 0)
             appendLine(rest, *r);
     struct stat st {};
-    if (::stat(sourcePath.c_str(), &st) == 0 &&
-        (!S_ISREG(st.st_mode) || isReadOnly(sourcePath, st)))
-        return writeFailure(source);
+    if (::stat(sourcePath.c_str(), &st) == 0) {
+        if (std::string refused = refusalOf(sourcePath, st); !refused.empty())
+            return writeFailure(source, refused);
+    }
     std::unique_ptr<AtomicFile> sourceFile;
     if (!rest.empty()) {
         sourceFile = std::make_unique<AtomicFile>(sourcePath);
         if (!sourceFile->isOpen())
-            return writeFailure(source);
+            return writeFailure(source, failedBecause("无法创建文件", sourceFile->error()));
         if (!sourceFile->write(rest)) {
             if (report)
                 report->ReportError(
                     frameworkFileErrorText(FileAction::Write, sourcePath, sourceFile->error()));
-            return writeFailure(source);
+            return writeFailure(source, failedBecause("写入文件时出错", sourceFile->error()));
         }
     }
     PreparedAppend appended;
+    fs::path note;
     if (target) {
         std::string bytes;
         for (const CSMSRecord* r : moved)
@@ -247,8 +395,37 @@ SmsFileResult moveSMSRecords(const CSMSList& list, const std::unordered_set<int>
                 appendLine(bytes, *r);
         if (SmsFileResult r = prepareAppend(*target, bytes, report, appended); !r.ok())
             return r;
-        if (appended.file && !appended.file->commit())
+    }
+    if (appended.file) {
+        // Two files change one after the other: a kill between them would
+        // leave the messages in both. The note says what changes, so that
+        // the next start finishes the move (or takes it back).
+        MoveNote noted;
+        noted.target = appended.file->target();
+        noted.targetOld = notedState(noted.target);
+        noted.targetNew = notedState(appended.file->temporaryPath());
+        noted.source = sourceFile ? sourceFile->target() : sourcePath;
+        noted.sourceOld = notedState(noted.source);
+        if (sourceFile) {
+            if (!sourceFile->sync()) {
+                if (report)
+                    report->ReportError(
+                        frameworkFileErrorText(FileAction::Write, sourcePath, sourceFile->error()));
+                return writeFailure(source, failedBecause("写入文件时出错", sourceFile->error()));
+            }
+            noted.sourceNewFile = sourceFile->temporaryPath();
+            noted.sourceNew = notedState(noted.sourceNewFile);
+        }
+        note = notePath(target->smsFolder);
+        if (const int error = writeNote(note, noted); error != 0) {
+            if (report)
+                report->ReportError(frameworkFileErrorText(FileAction::Write, note, error));
+            return writeFailure(*target, failedBecause("写入文件时出错", error));
+        }
+        if (!appended.file->commit()) {
+            removeNote(note);
             return fileError(report, FileAction::Write, target->file(), appended.file->error());
+        }
     }
     // The target holds the messages now; the source gives them up, or the
     // target is put back.
@@ -257,15 +434,69 @@ SmsFileResult moveSMSRecords(const CSMSList& list, const std::unordered_set<int>
     if (sourceFile) {
         if (!sourceFile->commit())
             error = sourceFile->error() ? sourceFile->error() : EIO;
-    } else if (::unlink(sourcePath.c_str()) != 0 && errno != ENOENT) {
-        error = errno;
+    } else if (std::error_code ec; !removeWholeFile(sourcePath, ec)) {
+        error = ec.value();
         action = FileAction::Remove;
     }
+    if (error != 0 && appended.file)
+        undoAppend(appended);
+    if (!note.empty())
+        removeNote(note);
     if (error == 0)
         return {};
-    if (appended.file)
-        undoAppend(appended);
     if (report)
         report->ReportError(frameworkFileErrorText(action, sourcePath, error));
-    return action == FileAction::Remove ? SmsFileResult{{}, true} : writeFailure(source);
+    return action == FileAction::Remove
+               ? SmsFileResult{{}, true}
+               : writeFailure(source, failedBecause("写入文件时出错", error));
+}
+
+bool finishCutSMSMove(const fs::path& smsFolder) {
+    const fs::path path = notePath(smsFolder);
+    std::string text;
+    {
+        RegularFile file(path, 1 << 16);
+        if (!file.isOpen())
+            return false;
+        std::vector<char> buffer(static_cast<size_t>(file.size()));
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t got = ::read(file.fd(), buffer.data() + done, buffer.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        text.assign(buffer.data(), done);
+    }
+    MoveNote note;
+    // A note that reads as no move (one the user edited) changes nothing.
+    if (readNote(text, note)) {
+        const NotedFile sourceNow = notedState(note.source);
+        const bool sourceDone =
+            note.sourceNew.present ? sameFile(sourceNow, note.sourceNew) : !sourceNow.present;
+        // Only a move whose target took the messages and whose source still
+        // holds them is cut; anything else found there is left as it is.
+        if (!sourceDone && sameFile(notedState(note.target), note.targetNew) &&
+            sameFile(sourceNow, note.sourceOld)) {
+            std::error_code ec;
+            bool finished = false;
+            if (!note.sourceNew.present)
+                finished = removeWholeFile(note.source, ec);
+            else if (sameFile(notedState(note.sourceNewFile), note.sourceNew) &&
+                     note.sourceNewFile.parent_path() == note.source.parent_path())
+                finished = renameWholeFile(note.sourceNewFile, note.source, ec);
+            // Without the source's new content the target gives the
+            // messages back: it held the old content first.
+            if (!finished) {
+                if (note.targetOld.present)
+                    (void)::truncate(note.target.c_str(), static_cast<off_t>(note.targetOld.size));
+                else
+                    ::unlink(note.target.c_str());
+            }
+        }
+    }
+    removeNote(path);
+    return true;
 }

@@ -45,8 +45,9 @@ std::filesystem::path smsFolderFilePath(const std::filesystem::path& smsFolder,
 // an empty folder (0). The number of messages added, CSMSList::kOpenError
 // with the reason in errorText, or CSMSList::kCancelled when progress
 // stopped the read.
+// With keep, only the messages it takes.
 int loadSMSFolderFile(CSMSList& list, const SmsFolderRef& folder, std::string* errorText = nullptr,
-                      const SmsReadProgress& progress = {});
+                      const SmsReadProgress& progress = {}, const SmsRecordFilter& keep = {});
 
 // The outcome of a write. failed: it did not happen; message: the
 // program's own text to show then (GBK), empty when the framework's box
@@ -78,11 +79,20 @@ SmsFileResult appendSMSRecords2FolderFile(const std::vector<const CSMSRecord*>& 
 // rewritten (read-only, a failed write) the target file is put back as it
 // was, and when the target cannot take them the source is not touched. The
 // list itself is left as it is: the caller takes the messages from it after
-// success.
+// success. While both files change, a note in the target's mysms folder
+// (kSmsMoveNoteName) says what changes, so that a kill between the two
+// leaves nothing finishCutSMSMove cannot put right.
 SmsFileResult moveSMSRecords(const CSMSList& list, const std::unordered_set<int>& numbers,
                              const std::vector<const CSMSRecord*>& moved,
                              const SmsFolderRef& source, const SmsFolderRef* target,
                              IErrorReport* report = nullptr);
+// At start-up, before the temporary files of earlier runs are swept: a move
+// or delete that a kill or crash cut between its two files, as its note in
+// smsFolder tells, is finished (the source gives up the messages the target
+// took), or taken back when the source's new content is gone; then the note
+// goes. Whatever the files hold other than what the note says is left
+// alone. Returns whether a note was there.
+bool finishCutSMSMove(const std::filesystem::path& smsFolder);
 // Replaces the file by the list's lines (CSMSList::SaveToFile, through a
 // temporary file, so a failure keeps the old file); an empty list deletes the
 // file. A missing file of an empty folder is no error.

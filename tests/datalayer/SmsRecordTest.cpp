@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,6 +242,32 @@ TEST(SmsListTest, LoadSkipsBlankLinesAndTakesBareLineEnds) {
     ASSERT_EQ(3, list.LoadFromFile(file));
     EXPECT_EQ("z", list.GetAt(2)->GetField(CSMSRecord::Content));
     EXPECT_EQ(3, list.GetAt(2)->GetUID());
+}
+
+// A read that keeps only some messages (a search over a folder) hands the
+// test each message as the list holds it, and keeps exactly those, in order:
+// a line with fewer fields after a longer one carries nothing over.
+TEST(SmsListTest, AFilteredReadKeepsTheMessagesItTakesAsAFullReadHoldsThem) {
+    TempDir dir;
+    const fs::path file = dir.path() / "box.sms";
+    writeWholeFile(file, "138,张三,\"  one\\0d0atwo \",发送,x,20110321093000,,手工\r\n"
+                         "139,李四,skip me\r\n"
+                         "137,,\"three \"\r\n");
+    CSMSList all;
+    ASSERT_EQ(3, all.LoadFromFile(file));
+    std::vector<std::string> seen;
+    CSMSList kept;
+    ASSERT_EQ(2, kept.LoadFromFile(file, nullptr, {}, [&](const CSMSRecord& r) {
+        seen.push_back(r.GetField(CSMSRecord::Content));
+        return r.GetField(CSMSRecord::Content) != "skip me";
+    }));
+    EXPECT_EQ((std::vector<std::string>{"one\r\ntwo", "skip me", "three"}), seen);
+    ASSERT_EQ(2, kept.GetCount());
+    for (int k = 0, a = 0; k < 2; ++k, a += 2) {
+        EXPECT_EQ(k + 1, kept.GetAt(k)->GetUID());
+        for (int f = 0; f < g_smsFieldCount; ++f)
+            EXPECT_EQ(all.GetAt(a)->GetField(f), kept.GetAt(k)->GetField(f)) << k << " " << f;
+    }
 }
 
 // A folder's file opens for writing as well as reading, since its messages

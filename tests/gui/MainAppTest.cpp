@@ -46,6 +46,7 @@
 #include "res/resource.h"
 #include "sms/SMSAccountIds.h"
 #include "sms/SMSSendDlg.h"
+#include "sms/core/SMSFolderFile.h"
 #include "tests/gui/DialogStep.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/TreeClicks.h"
@@ -349,6 +350,55 @@ TEST_F(MainAppTest, StartUpClearsWhatKilledWritesLeftInEveryFolderItWrites) {
         EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : kept)
         EXPECT_TRUE(fs::exists(p)) << p;
+    app.ExitInstance();
+}
+
+// A delete to the bin killed after the bin took its message and before the
+// outbox gave it up: the next start finishes it before any folder is read,
+// so the message is in the bin alone, and nothing of the delete is left.
+TEST_F(MainAppTest, AStartFinishesAnSmsDeleteKilledBetweenItsTwoFiles) {
+    const fs::path sms = folder() / "mysms";
+    fs::create_directories(sms);
+    const SmsFolderRef outbox{sms, "[发件箱]", smsSystemFileName(SmsOutbox)};
+    const SmsFolderRef bin{sms, "[回收站]", smsSystemFileName(SmsRecycleBin)};
+    CSMSList shown;
+    for (const char* text : {"一", "二"}) {
+        CSMSRecord r;
+        r.SetField(CSMSRecord::Mobiles, "13800000000");
+        r.SetField(CSMSRecord::Content, text);
+        shown.Add(r, -1);
+    }
+    ASSERT_TRUE(saveSMSFolderFile(shown, outbox).ok());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed right before the outbox is rewritten: the note and the
+        // bin are written by then.
+        AtomicFileExitAt exitAt(3, 77);
+        moveSMSRecords(shown, {1}, {shown.GetAt(0)}, outbox, &bin);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 77) << status;
+    auto contents = [](const SmsFolderRef& f) {
+        CSMSList list;
+        loadSMSFolderFile(list, f);
+        std::vector<std::string> texts;
+        for (int i = 0; i < list.GetCount(); ++i)
+            texts.push_back(list.GetAt(i)->GetField(CSMSRecord::Content));
+        return texts;
+    };
+    ASSERT_EQ(contents(bin), std::vector<std::string>{"一"});
+    ASSERT_EQ(contents(outbox), (std::vector<std::string>{"一", "二"}));
+
+    ScriptedMessageBoxes boxes;
+    CountingApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(contents(bin), std::vector<std::string>{"一"});
+    EXPECT_EQ(contents(outbox), std::vector<std::string>{"二"});
+    for (const auto& e : fs::directory_iterator(sms))
+        EXPECT_TRUE(e.path() == outbox.file() || e.path() == bin.file()) << e.path();
     app.ExitInstance();
 }
 

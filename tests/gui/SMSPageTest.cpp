@@ -2134,7 +2134,8 @@ TEST_F(SmsCommandsTest, CancellingAFolderReadKeepsTheFolderShownAndStartsNothing
 
 // A delete or move whose folder file cannot be rewritten (made read-only)
 // changes nothing: the message stays in its folder, its row stays, and the
-// target's file is as it was. Never is a message in two folders.
+// target's file is as it was. Never is a message in two folders. The box
+// says why.
 TEST_F(SmsCommandsTest, ADeleteOrMoveTheShownFileRefusesLeavesEveryMessageWhereItWas) {
     namespace fs = std::filesystem;
     struct Case {
@@ -2167,7 +2168,7 @@ TEST_F(SmsCommandsTest, ADeleteOrMoveTheShownFileRefusesLeavesEveryMessageWhereI
         fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
         ASSERT_FALSE(boxes.calls().empty());
         EXPECT_EQ("保存文件夹{[草稿箱]}中短信到文件{" + tree->systemFolderRef(SmsDrafts).fileName +
-                      "}时出错!",
+                      "}时出错!\n原因: 无法写入文件(没有访问权限)",
                   boxes.calls().back().text);
         EXPECT_EQ(c.drafts, session.smsList().GetCount());
         EXPECT_EQ(c.drafts, view->model()->rowCount());

@@ -1,6 +1,6 @@
 // SMS folder files written by a process that is killed at any moment: each
-// file holds its old content or its new one, never a cut line, and a move
-// never leaves its messages in neither folder.
+// file holds its old content or its new one, never a cut line, and after the
+// next start a move leaves its messages in exactly one folder.
 #include "platform/AtomicFile.h"
 #include "sms/core/SMSFolderFile.h"
 #include "tests/support/TempDir.h"
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -153,12 +154,15 @@ TEST(SmsFolderCrashTest, KilledMovesNeverLoseMessages) {
             }
         },
         [&](int round) {
+            // The next start puts a cut move right, then clears what the
+            // killed writes left.
+            finishCutSMSMove(dir.path());
             const int inA = wholeCopies(a.file(), kMessages);
             const int inB = wholeCopies(b.file(), kMessages);
             ASSERT_TRUE(inA == 0 || inA == 1) << "round " << round << ": " << inA;
             ASSERT_TRUE(inB == 0 || inB == 1) << "round " << round << ": " << inB;
-            ASSERT_GE(inA + inB, 1) << "round " << round << ": the messages are in neither folder";
-            // The next start clears what the killed writes left.
+            ASSERT_EQ(inA + inB, 1) << "round " << round << ": the messages are in "
+                                    << (inA + inB == 0 ? "neither folder" : "both folders");
             removeStaleTemporaryFiles(dir.path(), std::chrono::system_clock::now());
             for (const auto& e : fs::directory_iterator(dir.path()))
                 ASSERT_TRUE(e.path() == a.file() || e.path() == b.file()) << e.path();
@@ -169,6 +173,96 @@ TEST(SmsFolderCrashTest, KilledMovesNeverLoseMessages) {
                 fs::remove(b.file());
         });
     EXPECT_GE(kills, 10);
+}
+
+// A move or delete killed right before each of its writes in turn (the note,
+// the target, the source, the note's removal), then a start on what it left:
+// every message is in exactly one of the two folders. Once the target has
+// taken the messages the start finishes the move; when the source's new
+// content is gone by then, it takes the move back and the target is as it was.
+TEST(SmsFolderCrashTest, AStartAfterAKilledMoveShowsEveryMessageInOneFolder) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        bool takesAll; // the source is left empty: its file goes
+        bool binThere;
+        bool newSourceSwept; // the source's new content gone before the start
+    } cases[] = {
+        {"one of three into a bin with messages", false, true, false},
+        {"every message into no bin yet", true, false, false},
+        {"one of three, the source's new content gone", false, true, true},
+        {"one of three into no bin yet, the new content gone", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool finished = false;
+        for (int n = 1; !finished && n < 10; ++n) {
+            SCOPED_TRACE("killed before write " + std::to_string(n));
+            TempDir dir;
+            const SmsFolderRef outbox{dir.path(), "[发件箱]", smsSystemFileName(SmsOutbox)};
+            const SmsFolderRef bin{dir.path(), "[回收站]", smsSystemFileName(SmsRecycleBin)};
+            CSMSList shown;
+            fillList(shown, c.takesAll ? 1 : 3);
+            ASSERT_TRUE(saveSMSFolderFile(shown, outbox).ok());
+            if (c.binThere) {
+                ASSERT_TRUE(appendSMS2FolderFile(message(100), bin).ok());
+            }
+            const std::string outboxBefore = readWholeFile(outbox.file());
+            const std::string binBefore = readWholeFile(bin.file());
+
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                AtomicFileExitAt exitAt(n, 77);
+                const bool ok = moveSMSRecords(shown, {1}, {shown.GetAt(0)}, outbox, &bin).ok();
+                ::_exit(ok ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(child, ::waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status));
+            const int code = WEXITSTATUS(status);
+            ASSERT_TRUE(code == 0 || code == 77) << code;
+            finished = code == 0;
+
+            // The next start: the cut move first, then the sweep of what
+            // killed writes left.
+            const bool targetTook = readWholeFile(bin.file()) != binBefore;
+            const bool sourceGaveUp =
+                !fs::exists(outbox.file()) || readWholeFile(outbox.file()) != outboxBefore;
+            if (c.newSourceSwept && !finished)
+                removeStaleTemporaryFiles(dir.path(), std::chrono::system_clock::now(),
+                                          outbox.fileName + ".sys");
+            finishCutSMSMove(dir.path());
+            removeStaleTemporaryFiles(dir.path(), std::chrono::system_clock::now());
+
+            CSMSList inOutbox, inBin;
+            ASSERT_GE(loadSMSFolderFile(inOutbox, outbox), 0);
+            ASSERT_GE(loadSMSFolderFile(inBin, bin), 0);
+            std::map<std::string, int> seen;
+            for (const CSMSList* list : {&inOutbox, &inBin})
+                for (int i = 0; i < list->GetCount(); ++i)
+                    ++seen[list->GetAt(i)->GetField(CSMSRecord::Content)];
+            EXPECT_EQ(shown.GetCount() + (c.binThere ? 1 : 0), static_cast<int>(seen.size()));
+            for (const auto& [content, times] : seen)
+                EXPECT_EQ(1, times) << content;
+            const bool moved =
+                inBin.GetCount() > 0 &&
+                inBin.GetAt(inBin.GetCount() - 1)->GetField(CSMSRecord::Content) == "短信0";
+            if (finished || sourceGaveUp || (targetTook && !c.newSourceSwept)) {
+                EXPECT_TRUE(moved);
+                EXPECT_EQ(c.takesAll, !fs::exists(outbox.file()));
+            } else {
+                EXPECT_FALSE(moved);
+                EXPECT_EQ(outboxBefore, readWholeFile(outbox.file()));
+                EXPECT_EQ(c.binThere, fs::exists(bin.file()));
+                EXPECT_EQ(binBefore, readWholeFile(bin.file()));
+            }
+            // Nothing else is left: no note, no temporary file.
+            for (const auto& e : fs::directory_iterator(dir.path()))
+                EXPECT_TRUE(e.path() == outbox.file() || e.path() == bin.file()) << e.path();
+        }
+        EXPECT_TRUE(finished);
+    }
 }
 
 } // namespace

@@ -84,8 +84,9 @@ TEST_F(SmsFolderFileTest, FailuresNameTheFolderAndFile) {
     EXPECT_EQ("打开文件夹{[发件箱]}对应的文件{" + outbox.fileName + "}时出错!", r.message);
     CSMSList list;
     list.Add(message("1", "a"));
-    // A rewrite that cannot create its file is a failed save.
-    EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!",
+    // A rewrite that cannot create its file is a failed save, and says why.
+    EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName +
+                  "}时出错!\n原因: 无法创建文件(同名的文件夹已存在)",
               saveSMSFolderFile(list, outbox).message);
     std::string error;
     EXPECT_EQ(CSMSList::kOpenError, loadSMSFolderFile(list, outbox, &error));
@@ -108,7 +109,9 @@ TEST_F(SmsFolderFileTest, AReadOnlyFolderFileIsRefusedNeverReplaced) {
     EXPECT_EQ(openFailed, appendSMSList2FolderFile(list, outbox).message);
     const SmsFileResult saved = saveSMSFolderFile(list, outbox);
     EXPECT_FALSE(saved.ok());
-    EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!", saved.message);
+    EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName +
+                  "}时出错!\n原因: 无法写入文件(没有访问权限)",
+              saved.message);
     EXPECT_EQ(before, readWholeFile(outbox.file()));
     EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
               fs::status(outbox.file()).permissions());
@@ -144,7 +147,8 @@ TEST_F(SmsFolderFileTest, AFailedAppendOrSaveLeavesTheFileAsItWas) {
         box.texts.clear();
         const SmsFileResult saved = saveSMSFolderFile(list, outbox, &box);
         EXPECT_FALSE(saved.ok());
-        EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName + "}时出错!",
+        EXPECT_EQ("保存文件夹{[发件箱]}中短信到文件{" + outbox.fileName +
+                      "}时出错!\n原因: 写入文件时出错(磁盘空间不足)",
                   saved.message);
         EXPECT_EQ(std::vector<std::string>{fileError}, box.texts);
     }
@@ -288,7 +292,10 @@ TEST_F(SmsFolderFileTest, AMoveChangesBothFilesOrNeither) {
         } else {
             EXPECT_FALSE(r.ok());
             if (c.stop != Stop::RemovalRefused) {
-                EXPECT_EQ("保存文件夹{[草稿箱]}中短信到文件{" + drafts.fileName + "}时出错!",
+                EXPECT_EQ("保存文件夹{[草稿箱]}中短信到文件{" + drafts.fileName +
+                              "}时出错!\n原因: " +
+                              (c.stop == Stop::ReadOnly ? "无法写入文件(没有访问权限)"
+                                                        : "写入文件时出错(磁盘空间不足)"),
                           r.message);
             } else {
                 EXPECT_EQ(std::vector<std::string>{"删除文件[" + gbkFromPath(drafts.file()) +
