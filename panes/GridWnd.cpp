@@ -143,8 +143,19 @@ void CRowTableView::keyPressEvent(QKeyEvent* event) {
     // Qt scrolls the new current cell into view, sideways too.
     QScrollBar* bar = horizontalScrollBar();
     const int kept = bar->value();
+    const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
     bar->setValue(kept);
+    // A key that cannot move from a current row no one chose (the row left
+    // where a deleted one was, or the last row with End) chooses that row,
+    // as a move would: what the key shows is then what the commands act on.
+    // Ctrl moves the current row alone, and keeps doing so.
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now == before && !(event->modifiers() & Qt::ControlModifier) &&
+        selectionModel() && !selectionModel()->isRowSelected(now.row(), now.parent()) &&
+        selectionMode() != NoSelection && selectionBehavior() == SelectRows)
+        selectionModel()->select(now,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 std::vector<int> CGridWndBase::SelectedRows() const {

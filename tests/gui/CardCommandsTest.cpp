@@ -854,6 +854,33 @@ TEST_F(CardCommandsTest, DetailPanesFollowEveryCommandThatChangesTheCardOnShow) 
     EXPECT_TRUE(shown().empty()) << "还原[回收站]";
 }
 
+// After a delete the list holds a current row no one chose. An arrow key
+// that cannot move from it chooses it, so the panes never show a card whose
+// row is not chosen.
+TEST_F(CardCommandsTest, AnArrowKeyOnTheRowLeftAfterADeleteChoosesTheCardItShows) {
+    const int a = pers({{PF_NAME, "甲"}});
+    const int b = pers({{PF_NAME, "乙"}});
+    open();
+    CMyExtGridWnd* grid = view(0).grid();
+    const QAbstractItemModel* pane = ws->persInfoPane()->attributeGrid()->model();
+    select(0, {a});
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answer(msgbox::IdYes);
+        triggerAction(*frame, ID_DELETE_PERS_CARD);
+    }
+    ASSERT_EQ(rowOf(0, a), -1);
+    ASSERT_EQ(pane->rowCount(), 0);
+    grid->setFocus();
+    // The one row left is current and not chosen, as the delete leaves it.
+    grid->selectionModel()->setCurrentIndex(view(0).model()->index(rowOf(0, b), 0),
+                                            QItemSelectionModel::Clear);
+    ASSERT_TRUE(grid->SelectedRows().empty());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->rowCount() > 0, 2000);
+    EXPECT_EQ(grid->SelectedRows(), std::vector<int>{rowOf(0, b)});
+}
+
 // Mark, stars, a move that keeps the row and a new communication record
 // show in the panes at once, as the card now is.
 TEST_F(CardCommandsTest, PanesShowTheChangeOfARowOnlyCommandAtOnce) {
