@@ -94,24 +94,11 @@ std::string systemError(std::string_view what, int err) {
     return text;
 }
 
-bool isSmsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The text without the blanks gbk::trim takes off, with no copy.
-std::string_view smsTrimmed(std::string_view text) {
-    while (!text.empty() && isSmsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSmsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The fields as CSMSList::Add keeps them; most need nothing.
 void trimFields(CSMSRecord& record) {
     for (int i = 0; i < g_smsFieldCount; ++i) {
         const std::string& field = record.GetField(i);
-        if (smsTrimmed(field).size() != field.size())
+        if (gbk::trimmedView(field).size() != field.size())
             record.SetField(i, gbk::trim(field));
     }
 }
@@ -424,7 +411,7 @@ int CSMSList::LoadFromFile(const fs::path& path, std::string* errorText,
     int added = 0;
     CSMSRecord work;
     auto take = [&](std::string_view line) {
-        line = smsTrimmed(line);
+        line = gbk::trimmedView(line);
         if (line.empty())
             return;
         work.Clear();

@@ -1,20 +1,10 @@
 #include "data/ShownField.h"
 
+#include "Pallix/src/GbkText.h"
+
 #include "data/ValueList.h"
 
 namespace {
-
-bool isTrimmedByte(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trimmedView(std::string_view text) {
-    while (!text.empty() && isTrimmedByte(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isTrimmedByte(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The guard the list join puts before a first item that begins like one of
 // its marks; the plain join writes it too.
@@ -44,7 +34,7 @@ bool semicolonForm(std::string_view text, std::string& shown) {
             const std::string_view last = text.substr(start);
             if (last.empty())
                 return items == 1 && loneBreaks;
-            if (items == 0 || isTrimmedByte(last.front()))
+            if (items == 0 || gbk::isTrimmedBlank(last.front()))
                 return false;
             shown += ' ';
             shown += last;
@@ -55,7 +45,7 @@ bool semicolonForm(std::string_view text, std::string& shown) {
         if (piece.size() < 2 || piece.back() != ' ')
             return false;
         const std::string_view item = piece.substr(0, piece.size() - 1);
-        if (isTrimmedByte(item.front()) || isTrimmedByte(item.back()))
+        if (gbk::isTrimmedBlank(item.front()) || gbk::isTrimmedBlank(item.back()))
             return false;
         if (items > 0)
             shown += ' ';
@@ -92,7 +82,7 @@ bool pipeForm(std::string_view text, std::string& shown) {
 std::string shownFieldText(std::string_view field) {
     // The beginning of a long field that a cell paints ends where an item
     // ends, perhaps before a blank.
-    const std::string_view text = trimmedView(field);
+    const std::string_view text = gbk::trimmedView(field);
     const bool pipe = text.starts_with("%|");
     // Both forms hold a ";" or begin with "%|"; most fields hold neither.
     if (!pipe && text.find(';') == std::string_view::npos)

@@ -482,13 +482,17 @@ std::string trimRight(std::string_view text) {
     return std::string(text.substr(0, e));
 }
 
-std::string trim(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && isBlank(text[b]))
         ++b;
     while (e > b && isBlank(text[e - 1]))
         --e;
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
+}
+
+std::string trim(std::string_view text) {
+    return std::string(trimmedView(text));
 }
 
 size_t safePrefixLength(std::string_view text, size_t maxBytes) {

@@ -188,6 +188,12 @@ inline bool contains(std::string_view text, std::string_view needle) {
 
 // Blanks, TABs, CRs and LFs off both ends (and off one end).
 [[nodiscard]] std::string trim(std::string_view text);
+// The same, as a view into the text (no copy).
+[[nodiscard]] std::string_view trimmedView(std::string_view text);
+// A byte trim takes off.
+[[nodiscard]] inline bool isTrimmedBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 [[nodiscard]] std::string trimLeft(std::string_view text);
 [[nodiscard]] std::string trimRight(std::string_view text);
 
