@@ -471,8 +471,15 @@ bool finishCutSMSMove(const fs::path& smsFolder) {
         text.assign(buffer.data(), done);
     }
     MoveNote note;
-    // A note that reads as no move (one the user edited) changes nothing.
-    if (readNote(text, note)) {
+    // A note that reads as no move (one the user edited) changes nothing,
+    // nor does one naming a file outside the SMS folder: the note only ever
+    // names folder files, and what it names is cut or removed.
+    const fs::path folder = (smsFolder / kSmsMoveNoteName).parent_path();
+    const auto inFolder = [&](const fs::path& file) {
+        return file.empty() || file.parent_path() == folder;
+    };
+    if (readNote(text, note) && inFolder(note.target) && inFolder(note.source) &&
+        inFolder(note.sourceNewFile)) {
         const NotedFile sourceNow = notedState(note.source);
         const bool sourceDone =
             note.sourceNew.present ? sameFile(sourceNow, note.sourceNew) : !sourceNow.present;

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -263,6 +264,43 @@ TEST(SmsFolderCrashTest, AStartAfterAKilledMoveShowsEveryMessageInOneFolder) {
         }
         EXPECT_TRUE(finished);
     }
+}
+
+// The note names what a start cuts or removes: one naming files outside the
+// SMS folder (a data folder shared with someone who planted it) touches none
+// of them, though their identities and sizes match.
+TEST(SmsFolderCrashTest, ANoteNamingFilesOutsideTheFolderChangesNothing) {
+    TempDir sms, elsewhere;
+    const fs::path target = elsewhere.path() / "thesis.txt";
+    const fs::path source = elsewhere.path() / "notes.txt";
+    writeWholeFile(target, "chapter one");
+    writeWholeFile(source, "keep me");
+    auto noted = [](const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(0, ::stat(file.c_str(), &st));
+        std::string hex;
+        for (unsigned char c : file.native()) {
+            static const char digits[] = "0123456789abcdef";
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return hex + " 1 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+               std::to_string(st.st_size) + "\n";
+    };
+    // By its identities: the target took the messages, the source still
+    // holds them and goes (no new content), the target had been empty.
+    std::string note = "velmoran sms move 1\n";
+    note += "target-old " + noted(target).replace(noted(target).rfind(' ') + 1, 100, "0\n");
+    note += "target-new " + noted(target);
+    note += "source-old " + noted(source);
+    note += "source-new - 0 0 0 0\nend\n";
+    writeWholeFile(sms.path() / "smsmove.jnl", note);
+
+    finishCutSMSMove(sms.path());
+
+    EXPECT_EQ("chapter one", readWholeFile(target));
+    EXPECT_EQ("keep me", readWholeFile(source));
+    EXPECT_FALSE(fs::exists(sms.path() / "smsmove.jnl"));
 }
 
 } // namespace
