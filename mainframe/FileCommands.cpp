@@ -55,6 +55,9 @@ public:
         m_dialog.setRange(0, kSteps);
         m_dialog.setMinimumDuration(kShowAfterMs);
         m_dialog.setValue(0);
+        // Escape that reaches the dialog while it is not the active window
+        // only hides it: a progress put away stops the work as 取消 does.
+        QObject::connect(&m_dialog, &QDialog::rejected, &m_dialog, &QProgressDialog::cancel);
         m_sinceUpdate.start();
     }
     CListPrintout::Progress callback() {

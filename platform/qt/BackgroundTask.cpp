@@ -106,6 +106,10 @@ TaskResult runBackgroundTask(QWidget* parent, const std::string& label,
     dialog.setRange(0, 1000);
     dialog.setMinimumDuration(kShowAfterMs);
     QObject::connect(&dialog, &QProgressDialog::canceled, [&] { progress.cancel(); });
+    // Escape that reaches the dialog while it is not the active window goes
+    // to the dialog's own key handler, which only hides it: a dialog put
+    // away stops the work as 取消 does, never leaving it running unseen.
+    QObject::connect(&dialog, &QDialog::rejected, [&] { progress.cancel(); });
 
     const InputHold hold(dialog);
     QTimer poll;

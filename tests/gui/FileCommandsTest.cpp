@@ -304,9 +304,15 @@ TEST_F(FileCommandsTest, CancellingTheProgressOfALongPrintLeavesNoPrintout) {
     const struct {
         const char* stage; // the progress the user cancels
         bool previewOpens; // the pages are painted for a preview being opened
-    } cases[] = {{"正在排版打印的列表...", false}, {"正在打印列表...", true}};
+        // Escape that reaches the progress while another window is active,
+        // which the dialog's own key handler takes, in place of 取消.
+        bool escape;
+    } cases[] = {{"正在排版打印的列表...", false, false},
+                 {"正在打印列表...", true, false},
+                 {"正在排版打印的列表...", false, true}};
+    QWidget other;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stage);
+        SCOPED_TRACE(std::string(c.stage) + (c.escape ? " Escape" : ""));
         ScriptedMessageBoxes boxes;
         // The user waits for the progress to show and presses its Cancel. A
         // timer plays that part: it fires inside the progress's own updates.
@@ -334,6 +340,17 @@ TEST_F(FileCommandsTest, CancellingTheProgressOfALongPrintLeavesNoPrintout) {
             auto* label = modal->findChild<QLabel*>();
             if (!label || label->text() != toQString(c.stage))
                 return;
+            if (c.escape) {
+                other.show();
+                other.activateWindow();
+                QApplication::processEvents();
+                if (QApplication::activeWindow() == modal)
+                    return;
+                cancelled = true;
+                cancelText = toQString("取消");
+                QTest::keyClick(modal, Qt::Key_Escape);
+                return;
+            }
             cancelled = true;
             if (auto* cancel = modal->findChild<QPushButton*>()) {
                 cancelText = cancel->text();
