@@ -198,7 +198,7 @@ void CEditOtherPage::OnAddAttachment() {
 }
 
 std::unique_ptr<QFileDialog> CEditOtherPage::attachmentFileDialog(QWidget* parent) {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    std::unique_ptr<QFileDialog> dialog = std::make_unique<CFileDialog>(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ReadOnly, true);
     // A typed name need not exist: the copy at the confirmation says so.

@@ -73,7 +73,7 @@ void CPreviewFrame::paintEvent(QPaintEvent* event) {
 }
 
 CPreviewFileDialog::CPreviewFileDialog(QWidget* parent, const QString& filter)
-    : QFileDialog(parent) {
+    : CFileDialog(parent) {
     // Qt's own dialog, so that it can hold the preview below its standard part.
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFile);

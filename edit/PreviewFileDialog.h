@@ -4,6 +4,8 @@
 // worker thread, so a large photo never holds the dialog up; a file beyond
 // what a preview reads quickly leaves the frame empty, as any file that is
 // no picture does.
+#include "platform/qt/FileDialogs.h"
+
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
@@ -36,7 +38,7 @@ private:
     QSize m_size;
 };
 
-class CPreviewFileDialog : public QFileDialog {
+class CPreviewFileDialog : public CFileDialog {
     Q_OBJECT
 public:
     CPreviewFileDialog(QWidget* parent, const QString& filter);

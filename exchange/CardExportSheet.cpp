@@ -140,7 +140,7 @@ CCardExportSheet::CCardExportSheet(const std::string& caption, std::filesystem::
     browseSaveFile = [this](const std::string& extension, const std::string& filter) {
         // "name(*.X)|*.X||" into Qt's "name(*.X)".
         const std::string qtFilter = filter.substr(0, gbk::find(filter, "|"));
-        QFileDialog dialog(this);
+        CFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(toQString(qtFilter));
         dialog.setDefaultSuffix(toQString(extension.size() > 1 ? extension.substr(1) : ""));

@@ -3,6 +3,7 @@
 #include "Pallix/src/GbkText.h"
 #include "exchange/ImportResource.h"
 #include "lists/AutoCompleteCombo.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/ResourceId.h"
 
@@ -377,7 +378,7 @@ private:
             break;
         }
         case CImportFieldItem::File: {
-            QFileDialog dialog(owner, QStringLiteral("Select file"));
+            CFileDialog dialog(owner, QStringLiteral("Select file"));
             dialog.setOption(QFileDialog::DontUseNativeDialog, true);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -75,7 +75,7 @@ namespace {
 // Runs the open dialog of an import; the chosen files, none on Cancel.
 std::vector<std::filesystem::path> runImportFileDialog(const std::string& filter, bool many,
                                                        QWidget* parent) {
-    QFileDialog dialog(parent);
+    CFileDialog dialog(parent);
     dialog.setWindowTitle(toQString("打开"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, true);

@@ -3,11 +3,26 @@
 // launcher has "/" as its working folder, so a dialog never starts there: it
 // opens in the folder last used for that kind of file (kept in the user's
 // profile), else in the user's home.
+#include <QFileDialog>
 #include <QString>
 #include <string>
 #include <string_view>
 
-class QFileDialog;
+// Qt's own file dialog, taking a typed name as the system's dialog does. A
+// name with "*" or "?" ("*.txt", "/tmp/x/*") filters the list, in the folder
+// written before it, and the dialog stays open ("*.*" shows every file). A
+// file an open dialog needs and does not find, or a folder not there, is
+// told in the program's box, and the dialog stays open too.
+class CFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override;
+
+private:
+    // True when the name box held a pattern, which then filters the list.
+    bool takePattern();
+};
 
 namespace filedialogs {
 

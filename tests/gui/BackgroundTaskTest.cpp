@@ -46,13 +46,10 @@ TEST(BackgroundTask, EscapeToTheDialogStopsTheWork) {
     bool stoppedByCancel = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const TaskResult result = runBackgroundTask(nullptr, "正在读取...", [&](TaskProgress& p) {
-        while (!giveUp && std::chrono::steady_clock::now() < deadline) {
-            if (!p.advance(1, 2)) {
-                stoppedByCancel = true;
-                return;
-            }
+        while (!giveUp && std::chrono::steady_clock::now() < deadline && p.advance(1, 2))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // The cancel comes before the test gives up, never after.
+        stoppedByCancel = p.cancelled();
     });
     stopper.stop();
     EXPECT_TRUE(sent);

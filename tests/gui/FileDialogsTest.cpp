@@ -1,13 +1,19 @@
 // Open and save dialogs start in the folder last used for their kind of file,
 // else in the user's home; never in the process's working folder.
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/MessageBox.h"
 #include "tests/gui/DialogStep.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -51,6 +57,87 @@ TEST(FileDialogsTest, EachKindStartsWhereItWasLastUsedElseAtHome) {
     // A folder that is gone is not offered.
     fs::remove_all(dir / "exports");
     EXPECT_EQ(runDialog("TESTCSV", {}), QDir::homePath());
+}
+
+// What the list of a file dialog shows, sorted.
+std::vector<std::string> listed(QFileDialog& dialog) {
+    std::vector<std::string> names;
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!view || !view->model())
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names.push_back(view->model()->index(row, 0, root).data().toString().toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A name with "*" or "?" typed into the name box, then Enter, filters the
+// list, in the folder written before it, and the dialog stays open, as the
+// system's dialogs do; "*.*", which the attachment dialog starts with, shows
+// every file. A file an open dialog needs and does not find, or a folder
+// not there, is told in the program's own box.
+TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
+    TempDir dir;
+    fs::create_directories(dir / "sub");
+    for (const char* file : {"a.txt", "b.doc", "README", "sub/c.txt", "sub/d.doc"})
+        std::ofstream(dir / file) << "x";
+    const std::string root = dir.path().string();
+    const std::vector<std::string> all{"README", "a.txt", "b.doc", "sub"};
+    const struct {
+        std::string typed; // empty: Enter on the "*.*" the dialog starts with
+        QFileDialog::FileMode mode;
+        std::string folder;            // shown afterwards
+        std::vector<std::string> list; // shown afterwards; nothing when accepted
+        std::string told;              // the box, if any
+    } cases[] = {
+        {"", QFileDialog::AnyFile, root, all, ""},
+        {"", QFileDialog::ExistingFile, root, all, ""},
+        {"*.txt", QFileDialog::ExistingFile, root, {"a.txt", "sub"}, ""},
+        {"?.doc", QFileDialog::AnyFile, root, {"b.doc", "sub"}, ""},
+        {root + "/sub/*.doc", QFileDialog::ExistingFiles, root + "/sub", {"d.doc"}, ""},
+        {root + "/nope/*.txt", QFileDialog::AnyFile, root, all,
+         root + "/nope/\n路径不存在.\n请检查所给路径是否正确."},
+        {"missing.txt", QFileDialog::ExistingFile, root, all,
+         "missing.txt\n文件不存在.\n请检查所给文件名是否正确."},
+        {"missing.txt", QFileDialog::AnyFile, root, {}, ""},
+        {"a.txt", QFileDialog::ExistingFile, root, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + " mode " + std::to_string(c.mode));
+        ScriptedMessageBoxes boxes;
+        CFileDialog dialog(nullptr, QStringLiteral("打开"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setFileMode(c.mode);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setDirectory(QString::fromStdString(root));
+        dialog.selectFile(QStringLiteral("*.*"));
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed(dialog) == all; }, 10000));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        if (!c.typed.empty()) {
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromStdString(c.typed));
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+        QApplication::processEvents();
+        const bool accepted = c.list.empty();
+        EXPECT_EQ(dialog.isVisible(), !accepted);
+        EXPECT_EQ(dialog.result(), accepted ? QDialog::Accepted : QDialog::Rejected);
+        if (!accepted) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return listed(dialog) == c.list; }, 10000));
+            EXPECT_EQ(listed(dialog), c.list);
+            EXPECT_EQ(dialog.directory().absolutePath().toStdString(), c.folder);
+        }
+        ASSERT_EQ(boxes.calls().size(), c.told.empty() ? 0u : 1u);
+        if (!c.told.empty()) {
+            EXPECT_EQ(boxes.calls()[0].text, c.told);
+            EXPECT_EQ(boxes.calls()[0].caption, "打开");
+        }
+        dialog.reject();
+    }
 }
 
 } // namespace

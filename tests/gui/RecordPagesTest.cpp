@@ -1241,21 +1241,32 @@ TEST_F(RecordPagesTest, AnAttachmentChangedWhileCopiedLeavesNoCopyAndIsNamed) {
 }
 
 // The open dialog of "+" lists its filters by their names and starts on the
-// name *.* with its read-only box shown and ticked; a file whose name has no
-// extension can be chosen in it.
+// name *.* with its read-only box shown and ticked; Enter on that name shows
+// every file and chooses none; a file whose name has no extension can be
+// chosen in it.
 TEST_F(RecordPagesTest, AddDialogStartsOnAllFilesWithItsReadOnlyBoxTicked) {
     QString name, box;
     QStringList filters;
-    bool shown = false, ticked = false;
+    bool shown = false, ticked = false, looked = false, stayed = false;
     QTimer look;
     look.setInterval(5);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        if (looked) {
+            // Whatever a chosen "*.*" would open next.
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog)
             return;
-        look.stop();
-        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        looked = true;
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
             name = edit->text();
+            QTest::keyClick(edit, Qt::Key_Return);
+            stayed = dialog->isVisible();
+        }
         if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             for (int i = 0; i < types->count(); ++i)
                 filters << types->itemText(i);
@@ -1273,7 +1284,9 @@ TEST_F(RecordPagesTest, AddDialogStartsOnAllFilesWithItsReadOnlyBoxTicked) {
     sheet.LoadFromCard(card);
     auto* page = open<CPersEditOtherDlg>(sheet);
     page->OnAddAttachment();
+    look.stop();
     EXPECT_EQ(name, QStringLiteral("*.*"));
+    EXPECT_TRUE(stayed);
     EXPECT_EQ(
         filters,
         (QStringList{toQString("文本文件(*.txt,*.doc,*.ppt,*.xle,*.htm,*.html,*.mht,*.pdf,*.rtf)"),
