@@ -15,9 +15,12 @@
 
 namespace {
 
-void tellInDialog(QFileDialog& dialog, const QString& name, const char* what) {
-    showMessageBox(fromQString(name) + what, fromQString(dialog.windowTitle()),
-                   msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, &dialog);
+// The dialog's own boxes, in the words of Qt's translation, through the
+// program's box.
+int askInDialog(QFileDialog& dialog, const std::string& text, msgbox::Buttons buttons,
+                int defaultButton) {
+    return showMessageBox(text, fromQString(dialog.windowTitle()), msgbox::Icon::Warning, buttons,
+                          defaultButton, &dialog);
 }
 
 } // namespace
@@ -25,15 +28,31 @@ void tellInDialog(QFileDialog& dialog, const QString& name, const char* what) {
 void CFileDialog::accept() {
     if (takePattern())
         return;
-    // Qt's own check would show a box of its own, in English.
+    const QStringList files = selectedFiles();
     if (fileMode() == ExistingFile || fileMode() == ExistingFiles) {
-        for (const QString& file : selectedFiles()) {
+        for (const QString& file : files) {
             if (!QFileInfo::exists(file)) {
-                tellInDialog(*this, QFileInfo(file).fileName(),
-                             "\n文件不存在.\n请检查所给文件名是否正确.");
+                askInDialog(*this,
+                            fromQString(QFileInfo(file).fileName()) +
+                                "\n文件未找到。\n请检查指定的文件名是否正确。",
+                            msgbox::Buttons::Ok, 0);
                 return;
             }
         }
+    }
+    // A folder is entered, as Qt's own accept does.
+    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite) && !files.isEmpty() &&
+        QFileInfo::exists(files.front()) && !QFileInfo(files.front()).isDir()) {
+        if (askInDialog(*this,
+                        fromQString(QFileInfo(files.front()).fileName()) +
+                            " 已存在。\n您想要替换它吗？",
+                        msgbox::Buttons::YesNo, msgbox::IdNo) != msgbox::IdYes)
+            return;
+        // Asked already: Qt's own box would ask again.
+        setOption(DontConfirmOverwrite, true);
+        QFileDialog::accept();
+        setOption(DontConfirmOverwrite, false);
+        return;
     }
     QFileDialog::accept();
 }
@@ -52,7 +71,10 @@ bool CFileDialog::takePattern() {
     if (slash >= 0) {
         const QString folder = QDir(directory()).absoluteFilePath(typed.left(slash + 1));
         if (!QFileInfo(folder).isDir()) {
-            tellInDialog(*this, typed.left(slash + 1), "\n路径不存在.\n请检查所给路径是否正确.");
+            askInDialog(*this,
+                        fromQString(typed.left(slash + 1)) +
+                            "\n目录未找到。\n请检查指定的目录名是否正确。",
+                        msgbox::Buttons::Ok, 0);
             return true;
         }
         setDirectory(folder);

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -72,6 +73,39 @@ std::vector<std::string> listed(QFileDialog& dialog) {
     return names;
 }
 
+// Closes and counts any box of Qt's own, which the program's box seam never
+// sees, so that one cannot hold the test.
+class StrayBoxes {
+public:
+    StrayBoxes() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    ++m_count;
+                    box->done(0);
+                }
+        });
+        m_timer.start(20);
+    }
+    int count() const { return m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
+};
+
+// Types name into the dialog's name box and presses Enter there.
+void typeAndEnter(QFileDialog& dialog, const std::string& name) {
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    if (!name.empty()) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(name));
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
 // A name with "*" or "?" typed into the name box, then Enter, filters the
 // list, in the folder written before it, and the dialog stays open, as the
 // system's dialogs do; "*.*", which the attachment dialog starts with, shows
@@ -97,14 +131,15 @@ TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
         {"?.doc", QFileDialog::AnyFile, root, {"b.doc", "sub"}, ""},
         {root + "/sub/*.doc", QFileDialog::ExistingFiles, root + "/sub", {"d.doc"}, ""},
         {root + "/nope/*.txt", QFileDialog::AnyFile, root, all,
-         root + "/nope/\n路径不存在.\n请检查所给路径是否正确."},
+         root + "/nope/\n目录未找到。\n请检查指定的目录名是否正确。"},
         {"missing.txt", QFileDialog::ExistingFile, root, all,
-         "missing.txt\n文件不存在.\n请检查所给文件名是否正确."},
+         "missing.txt\n文件未找到。\n请检查指定的文件名是否正确。"},
         {"missing.txt", QFileDialog::AnyFile, root, {}, ""},
         {"a.txt", QFileDialog::ExistingFile, root, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed + " mode " + std::to_string(c.mode));
+        const StrayBoxes qtBoxes;
         ScriptedMessageBoxes boxes;
         CFileDialog dialog(nullptr, QStringLiteral("打开"));
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -114,15 +149,7 @@ TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
         dialog.selectFile(QStringLiteral("*.*"));
         dialog.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return listed(dialog) == all; }, 10000));
-        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setFocus();
-        if (!c.typed.empty()) {
-            name->selectAll();
-            QTest::keyClicks(name, QString::fromStdString(c.typed));
-        }
-        QTest::keyClick(name, Qt::Key_Return);
-        QApplication::processEvents();
+        typeAndEnter(dialog, c.typed);
         const bool accepted = c.list.empty();
         EXPECT_EQ(dialog.isVisible(), !accepted);
         EXPECT_EQ(dialog.result(), accepted ? QDialog::Accepted : QDialog::Rejected);
@@ -131,10 +158,61 @@ TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
             EXPECT_EQ(listed(dialog), c.list);
             EXPECT_EQ(dialog.directory().absolutePath().toStdString(), c.folder);
         }
+        EXPECT_EQ(qtBoxes.count(), 0);
         ASSERT_EQ(boxes.calls().size(), c.told.empty() ? 0u : 1u);
         if (!c.told.empty()) {
             EXPECT_EQ(boxes.calls()[0].text, c.told);
             EXPECT_EQ(boxes.calls()[0].caption, "打开");
+        }
+        dialog.reject();
+    }
+}
+
+// A save dialog asks before a file is replaced, in the program's box: No
+// keeps the dialog open, Yes takes the file, and Qt asks nothing more. A
+// new name and a folder ask nothing.
+TEST(FileDialogsTest, ASaveDialogAsksBeforeReplacingAFileInTheProgramsBox) {
+    TempDir dir;
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "cards.csv") << "x";
+    const struct {
+        std::string typed;
+        int answer; // to the question, if one is asked
+        bool asked;
+        bool accepted;
+    } cases[] = {
+        {"cards.csv", msgbox::IdNo, true, false},
+        {"cards.csv", msgbox::IdYes, true, true},
+        {"new.csv", msgbox::IdYes, false, true},
+        {"sub", msgbox::IdYes, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + " " + std::to_string(c.answer));
+        const StrayBoxes qtBoxes;
+        ScriptedMessageBoxes boxes;
+        boxes.answer(c.answer);
+        CFileDialog dialog(nullptr, QStringLiteral("另存为"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(QString::fromStdString(dir.path().string()));
+        dialog.open();
+        typeAndEnter(dialog, c.typed);
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        EXPECT_EQ(dialog.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+        if (c.accepted) {
+            ASSERT_EQ(dialog.selectedFiles().size(), 1);
+            EXPECT_EQ(dialog.selectedFiles().front().toStdString(), (dir / c.typed).string());
+        }
+        EXPECT_EQ(qtBoxes.count(), 0);
+        ASSERT_EQ(boxes.calls().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(boxes.calls()[0].text, "cards.csv 已存在。\n您想要替换它吗？");
+            EXPECT_EQ(boxes.calls()[0].caption, "另存为");
+            EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::YesNo);
+            EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
+        }
+        if (c.typed == "sub") {
+            EXPECT_EQ(dialog.directory().absolutePath().toStdString(), (dir / "sub").string());
         }
         dialog.reject();
     }
