@@ -9,6 +9,7 @@
 #include "tests/support/CardAtStoreLimit.h"
 #include "tests/support/Outcome.h"
 #include "tests/support/RecordedErrors.h"
+#include "tests/support/RerunTest.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -541,9 +542,7 @@ TEST_F(CardStoreTest, BuffersThatCannotBeHadGiveTheBufferCode) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::setenv(kLowMemoryStore, m_path.c_str(), 1);
-        ::execl("/proc/self/exe", "data_tests", "--gtest_filter=CardStoreLowMemory.*",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+        rerunTests("data_tests", "CardStoreLowMemory.*");
     }
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));

@@ -54,6 +54,7 @@
 #include "tests/support/Deadline.h"
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/Outcome.h"
+#include "tests/support/RerunTest.h"
 #include "tests/support/SealedFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -2059,7 +2060,6 @@ TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree
             const std::string run =
                 std::to_string(index) + " " + std::to_string(n) + " " + folder().string();
             const std::string filter =
-                "--gtest_filter=" +
                 std::string(
                     ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
                 "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -2067,8 +2067,7 @@ TEST_F(MainAppStoreTest, AKillAtAnyWriteOfAFolderCommandLeavesEveryItemInTheTree
             ASSERT_GE(child, 0);
             if (child == 0) {
                 ::setenv(kKillRunVariable, run.c_str(), 1);
-                ::execl("/proc/self/exe", "gui_tests", filter.c_str(), nullptr);
-                ::_exit(kNotStarted);
+                rerunTests("gui_tests", filter);
             }
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
