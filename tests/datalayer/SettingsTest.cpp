@@ -399,10 +399,6 @@ TEST_F(SettingsTest, ResetPutsSwitchesAndFlagsIntoTheirStartForm) {
     EXPECT_NE(store.settings.startTime, 0);
 }
 
-// A folder command writes its own folder section: every other section,
-// options changed in memory but not saved included, stays as it is on disk,
-// and the next start (after a kill) reads the new folders beside the old
-// options.
 // A file whose lines end in a lone CR is read line by line, and a save
 // keeps the user's values where the next load finds them. A NUL ends a
 // value for the tree and for the save alike.
@@ -428,6 +424,10 @@ TEST_F(SettingsTest, AFileOfCrOnlyLinesIsReadAndItsValuesSurviveASave) {
     }
 }
 
+// A folder command writes its own folder section: every other section,
+// options changed in memory but not saved included, stays as it is on disk,
+// and the next start (after a kill) reads the new folders beside the old
+// options.
 TEST_F(SettingsTest, FolderSectionsAreWrittenAloneAndOtherSectionsStayAsOnDisk) {
     struct Case {
         unsigned sections;
