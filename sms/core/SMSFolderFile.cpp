@@ -8,6 +8,7 @@
 #include "platform/RegularFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -249,9 +250,11 @@ struct NotedFile {
     std::uint64_t device = 0, inode = 0, size = 0;
 };
 
+// The name itself, a link not followed: the files a move notes are the ones
+// it resolved, and a link found there later is another file.
 NotedFile notedState(const fs::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
         return {};
     return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::uint64_t>(st.st_size)};
@@ -344,8 +347,16 @@ fs::path notePath(const fs::path& smsFolder) {
 }
 
 // Puts the note in place, on disk, before the first of the two files changes.
+// The note is a file of the program's own: a link standing at its name is
+// taken away, never written through.
 int writeNote(const fs::path& path, const MoveNote& note) {
+    if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (std::error_code ec; !removeWholeFile(path, ec))
+            return ec.value();
+    }
     AtomicFile file(path);
+    if (file.isOpen() && file.target() != path)
+        return ELOOP;
     if (!file.isOpen() || !file.write(noteText(note)) || !file.commit())
         return file.error() ? file.error() : EIO;
     return 0;
@@ -354,6 +365,21 @@ int writeNote(const fs::path& path, const MoveNote& note) {
 void removeNote(const fs::path& path) {
     std::error_code ec;
     removeWholeFile(path, ec);
+}
+
+// Cuts a target back to its old size: only the very file the move put there,
+// opened without following a link and with no other name, so that no file
+// outside the folder is ever cut through one.
+void cutBack(const fs::path& path, const NotedFile& noted, std::uint64_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        static_cast<std::uint64_t>(st.st_dev) == noted.device &&
+        static_cast<std::uint64_t>(st.st_ino) == noted.inode)
+        (void)::ftruncate(fd, static_cast<off_t>(size));
+    ::close(fd);
 }
 
 } // namespace
@@ -498,7 +524,7 @@ bool finishCutSMSMove(const fs::path& smsFolder) {
             // messages back: it held the old content first.
             if (!finished) {
                 if (note.targetOld.present)
-                    (void)::truncate(note.target.c_str(), static_cast<off_t>(note.targetOld.size));
+                    cutBack(note.target, note.targetNew, note.targetOld.size);
                 else
                     ::unlink(note.target.c_str());
             }

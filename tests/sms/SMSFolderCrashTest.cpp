@@ -95,6 +95,25 @@ std::chrono::microseconds timeOf(F f) {
                         std::chrono::steady_clock::now() - start));
 }
 
+// A file as a move's note names it: the path in hex, then present, device,
+// inode and size, of the name itself or (follow) of the file a link ends at.
+std::string hexOf(const fs::path& file) {
+    std::string hex;
+    for (unsigned char c : file.native()) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+std::string notedLine(const fs::path& file, bool follow = true) {
+    struct stat st {};
+    EXPECT_EQ(0, follow ? ::stat(file.c_str(), &st) : ::lstat(file.c_str(), &st));
+    return hexOf(file) + " 1 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_size) + "\n";
+}
+
 constexpr int kMessages = 5000;
 constexpr int kBatch = 2000;
 
@@ -301,6 +320,75 @@ TEST(SmsFolderCrashTest, ANoteNamingFilesOutsideTheFolderChangesNothing) {
     EXPECT_EQ("chapter one", readWholeFile(target));
     EXPECT_EQ("keep me", readWholeFile(source));
     EXPECT_FALSE(fs::exists(sms.path() / "smsmove.jnl"));
+}
+
+// The note is the program's own file: a link left at its name (planted in a
+// shared data folder, or made by hand) is replaced, and the file it points
+// to keeps its bytes.
+TEST(SmsFolderCrashTest, AMoveNeverWritesItsNoteThroughALink) {
+    TempDir sms, elsewhere;
+    const fs::path notes = elsewhere.path() / "notes.txt";
+    writeWholeFile(notes, "IMPORTANT NOTES\n");
+    fs::create_symlink(notes, sms.path() / "smsmove.jnl");
+    const SmsFolderRef outbox{sms.path(), "[发件箱]", smsSystemFileName(SmsOutbox)};
+    const SmsFolderRef bin{sms.path(), "[回收站]", smsSystemFileName(SmsRecycleBin)};
+    CSMSList shown;
+    fillList(shown, 3);
+    ASSERT_TRUE(saveSMSFolderFile(shown, outbox).ok());
+    ASSERT_TRUE(appendSMS2FolderFile(message(100), bin).ok());
+
+    EXPECT_TRUE(moveSMSRecords(shown, {1}, {shown.GetAt(0)}, outbox, &bin).ok());
+
+    EXPECT_EQ("IMPORTANT NOTES\n", readWholeFile(notes));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(sms.path() / "smsmove.jnl")));
+    CSMSList inOutbox, inBin;
+    ASSERT_EQ(2, loadSMSFolderFile(inOutbox, outbox));
+    ASSERT_EQ(2, loadSMSFolderFile(inBin, bin));
+    EXPECT_EQ("短信0", inBin.GetAt(1)->GetField(CSMSRecord::Content));
+}
+
+// A note naming a name in the SMS folder that is a link to, or another name
+// of, a file elsewhere: the start that takes the move back cuts nothing
+// through it, whichever identity the note gives.
+TEST(SmsFolderCrashTest, AStartCutsNoFileThroughALinkInTheFolder) {
+    struct Case {
+        const char* name;
+        bool hardLink;
+        bool notedAsLink; // the note gives the link's own identity
+    } cases[] = {
+        {"a link noted as the file it ends at", false, false},
+        {"a link noted as itself", false, true},
+        {"another name of the file", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir sms, elsewhere;
+        const fs::path thesis = elsewhere.path() / "thesis.txt";
+        writeWholeFile(thesis, "chapter one");
+        const fs::path target = sms.path() / "(垃圾箱).sys";
+        if (c.hardLink)
+            fs::create_hard_link(thesis, target);
+        else
+            fs::create_symlink(thesis, target);
+        const fs::path source = sms.path() / "(发件箱).sys";
+        writeWholeFile(source, "keep me");
+        // The target took the messages, the source still holds them, and its
+        // new content is gone: the start would cut the target back to empty.
+        const std::string targetNew = notedLine(target, !c.notedAsLink);
+        std::string note = "velmoran sms move 1\n";
+        note += "target-old " + targetNew.substr(0, targetNew.rfind(' ') + 1) + "0\n";
+        note += "target-new " + targetNew;
+        note += "source-old " + notedLine(source);
+        note += "source-new " + hexOf(sms.path() / "(发件箱).sys.tmp-Gone01") + " 1 0 0 0\n";
+        note += "end\n";
+        writeWholeFile(sms.path() / "smsmove.jnl", note);
+
+        finishCutSMSMove(sms.path());
+
+        EXPECT_EQ("chapter one", readWholeFile(thesis));
+        EXPECT_EQ("keep me", readWholeFile(source));
+        EXPECT_FALSE(fs::exists(sms.path() / "smsmove.jnl"));
+    }
 }
 
 } // namespace
