@@ -206,28 +206,36 @@ TEST(GbkEdgeTextsTest, VCardTelLinesAreTheNumbersAFieldDials) {
 }
 
 // A parameter word is read at character starts: the "c" of 乧 (81 63) and
-// the letters after it are no CELL, whatever their case.
+// the letters after it are no CELL, whatever their case. In a UTF-8 record
+// the parameters are read as its values are: CELL after 中 (E4 B8 AD) is a
+// word of its own.
 TEST(GbkEdgeTextsTest, VCardLabelsAreReadAsWholeCharacters) {
-    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\n"
-                              "TEL;X-LABEL=\x81\x63"
-                              "ell:13800138000\r\n"
-                              "TEL;X-LABEL=\x81\x43"
-                              "ELL:13900139000\r\n"
-                              "TEL;X-LABEL=a,cell:13700137000\r\nEND:VCARD\r\n";
-    CPersCardList cards;
-    readVCardData(vcard, cards);
-    ASSERT_EQ(cards.GetCount(), 1);
-    EXPECT_EQ(cards.GetAt(0)->GetField(PF_MOBILE), "13700137000");
-
-    // In a UTF-8 record the parameters are read as its values are: CELL
-    // after 中 (E4 B8 AD) is a word of its own.
-    const std::string utf8 = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:x\xC3\xA9\r\n"
-                             "TEL;X-LABEL=\xE4\xB8\xAD"
-                             "cell:13800138000\r\nEND:VCARD\r\n";
-    CPersCardList utf8Cards;
-    readVCardData(utf8, utf8Cards);
-    ASSERT_EQ(utf8Cards.GetCount(), 1);
-    EXPECT_EQ(utf8Cards.GetAt(0)->GetField(PF_MOBILE), "13800138000");
+    const struct {
+        const char* name;
+        std::string vcard;
+        std::string mobile;
+    } cases[] = {
+        {"GBK",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\n"
+         "TEL;X-LABEL=\x81\x63"
+         "ell:13800138000\r\n"
+         "TEL;X-LABEL=\x81\x43"
+         "ELL:13900139000\r\n"
+         "TEL;X-LABEL=a,cell:13700137000\r\nEND:VCARD\r\n",
+         "13700137000"},
+        {"UTF-8",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:x\xC3\xA9\r\n"
+         "TEL;X-LABEL=\xE4\xB8\xAD"
+         "cell:13800138000\r\nEND:VCARD\r\n",
+         "13800138000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPersCardList cards;
+        readVCardData(c.vcard, cards);
+        ASSERT_EQ(cards.GetCount(), 1);
+        EXPECT_EQ(cards.GetAt(0)->GetField(PF_MOBILE), c.mobile);
+    }
 }
 
 } // namespace
