@@ -93,6 +93,22 @@ TEST(GbkEdgeTextsTest, AStrayLeadByteLeavesTheNextByteToItself) {
     EXPECT_EQ(textexport::escapeTXT("\x81\r\nz", ','), "?\\nz");
     EXPECT_EQ(textexport::escapeTXT("a\x81\tz", '\t'), "a?\\9z");
     EXPECT_EQ(textexport::escapeTXT("a\x81z", ','), "a\x81z");
+    // At the end of a cell it stands before the separator, which it would
+    // join when the separator can be a second byte (81 7C): "?" then too.
+    // The line's last cell ends before CR LF and keeps it.
+    const std::vector<int> nameAndNotes{1, 105};
+    for (const char separator : {'|', '@', 'A', '~', '\x80', ',', '?'}) {
+        SCOPED_TRACE(std::string("separator ") + separator);
+        const bool joins = static_cast<unsigned char>(separator) >= 0x40;
+        CPersCard card;
+        card.SetField(PF_NAME, "a\x81");
+        card.SetField(PF_NOTES, "b\x81");
+        std::string line;
+        textexport::appendTXT(line, card, CPersCard::Schema(), -1, separator, nameAndNotes);
+        const ImportTable cells = parseImportText(line, {kImportTxtCustom, separator, false});
+        ASSERT_EQ(cells.rowCount(), 1);
+        EXPECT_EQ(cells.rows()[0], (std::vector<std::string>{joins ? "a?" : "a\x81", "b\x81"}));
+    }
     const ImportTable table =
         parseImportText(std::string("\x41\x81\x2C\x42\x2C\x43"), {kImportTxtComma, ',', false});
     ASSERT_EQ(table.rowCount(), 1);
