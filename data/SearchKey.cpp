@@ -20,7 +20,7 @@ std::string makeSearchKey(std::string_view name) {
     std::string full;
     for (size_t i = 0; i < name.size();) {
         const auto c = static_cast<unsigned char>(name[i]);
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        if (gbk::isTrimmedBlank(name[i])) {
             ++i;
         } else if (const size_t n = gbk::stepAt(name, i); n > 1) {
             // A pair is looked up; a four-byte form has no syllable and goes

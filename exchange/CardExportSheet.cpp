@@ -6,6 +6,7 @@
 #include "edit/EditCommon.h"
 #include "edit/PhotoFiles.h"
 #include "exchange/TextExport.h"
+#include "exchange/TextImport.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/GbkQt.h"
 #include "platform/qt/MessageBox.h"
@@ -585,9 +586,10 @@ bool CCardExportSetFileFieldPage::validatePage() {
         switch (separatorChoice) {
         case 30: {
             const std::string custom = gbk::trim(customSeparatorText);
-            // A lead byte would pair with the next cell's first byte. The
-            // euro sign (0x80) is a character of its own and separates.
-            if (custom.empty() || gbk::isLeadByte(static_cast<unsigned char>(custom[0]))) {
+            // What the import takes: a lead byte would pair with the next
+            // cell's first byte, and a pasted control byte is no separator
+            // it reads. The euro sign (0x80) is a character of its own.
+            if (custom.empty() || !isValidImportSeparator(custom.substr(0, 1))) {
                 refuse("请输入分隔符(不能为空格)!", this);
                 return false;
             }

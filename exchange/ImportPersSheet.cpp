@@ -161,9 +161,10 @@ CImportSetFilePage::CImportSetFilePage(CImportPersSheet& sheet)
         setResourceId(m_separator, IDC_IMPORT_SEPARATOR);
         m_separator->setMaxLength(1);
         m_separator->setFixedWidth(40);
-        // One ASCII character: a double-byte character cannot separate GBK cells.
+        // One ASCII character or the euro sign (the one byte 0x80, which the
+        // export writes): a double-byte character cannot separate GBK cells.
         m_separator->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[\\x20-\\x7e]?")), m_separator));
+            QRegularExpression(QStringLiteral("[\\x20-\\x7e\\x{20ac}]?")), m_separator));
         auto* row = new QHBoxLayout;
         row->addWidget(radio);
         row->addWidget(m_separator);

@@ -52,13 +52,28 @@ void appendLine(std::string& out, const CardFieldStore& card, const CardSchema& 
         out += std::to_string(sequence);
         first = false;
     }
+    // A separator that can be a second byte ("|", letters, the euro byte)
+    // would join a lone lead byte that ends the cell before it: that byte is
+    // written as "?", as one before an escape is.
+    const bool pairs = gbk::isTrailByte(static_cast<unsigned char>(separator));
+    size_t cellStart = out.size();
     const int count = std::min(card.FieldCount(), static_cast<int>(schema.fields.size()));
     for (int i = 0; i < count; ++i) {
         if (!chosen(schema.fields[static_cast<size_t>(i)].tag, tags))
             continue;
-        if (!first)
+        if (!first) {
+            if (pairs && cellStart < out.size()) {
+                size_t last = cellStart;
+                for (size_t at = cellStart; at < out.size(); at += gbk::stepAt(out, at))
+                    last = at;
+                if (gbk::stepAt(out, last) == 1 &&
+                    gbk::isLeadByte(static_cast<unsigned char>(out[last])))
+                    out[last] = '?';
+            }
             out += separator;
+        }
         first = false;
+        cellStart = out.size();
         const std::string_view text = trimCell(card.GetField(i));
         if (schema.fields[static_cast<size_t>(i)].listCode == kListBlank ||
             std::ranges::count(schema.numberTextFields, i) > 0)

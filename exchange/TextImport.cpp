@@ -732,7 +732,8 @@ bool unescapeTXT(std::string_view cell, char separator, std::string& out) {
 }
 
 bool isValidImportSeparator(std::string_view text) {
-    return text.size() == 1 && text[0] >= 0x20 && text[0] < 0x7F;
+    // The euro sign (0x80) is no lead byte: the export sheet writes it.
+    return text.size() == 1 && ((text[0] >= 0x20 && text[0] < 0x7F) || text[0] == '\x80');
 }
 
 std::optional<char> importSeparator(int formatCode, std::string_view custom) {

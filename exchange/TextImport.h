@@ -177,10 +177,11 @@ void shareUnchangedText(ImportText& again, const std::shared_ptr<const std::stri
 using ImportProgress = std::function<bool(size_t done, size_t total)>;
 
 // The separator byte of a TXT format code; custom is the user's text, of
-// which only a single ASCII character is a separator (std::nullopt else).
+// which only a single ASCII character (or the euro sign) is a separator (std::nullopt else).
 std::optional<char> importSeparator(int formatCode, std::string_view custom);
 // Whether text is usable as the custom separator: one printable ASCII
-// character. A GBK lead byte would split double-byte characters.
+// character or the euro sign (0x80), as the export sheet takes. A GBK lead
+// byte would split double-byte characters.
 bool isValidImportSeparator(std::string_view text);
 
 // A TXT cell with the escapes the TXT export writes turned back: the

@@ -115,15 +115,12 @@ std::string gbkSafeName(const fs::path& name) {
     std::string out;
     for (size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t width = 1;
-        if ((lead >> 5) == 0x6)
-            width = 2;
-        else if ((lead >> 4) == 0xE)
-            width = 3;
-        else if ((lead >> 3) == 0x1E)
-            width = 4;
-        if (i + width > bytes.size())
-            width = 1;
+        // A byte that starts no whole UTF-8 character is one of its own: the
+        // characters after it keep their names.
+        uint32_t code = 0;
+        const int n = gbk::decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data() + i),
+                                      bytes.size() - i, code);
+        const size_t width = n > 0 ? static_cast<size_t>(n) : 1;
         const std::string_view one = bytes.substr(i, width);
         const std::string converted = gbk::fromUtf8(one, gbk::Fallback::FourByteForm).text;
         // A byte that is no UTF-8 comes back as "?": "_" instead.

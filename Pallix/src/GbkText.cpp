@@ -311,9 +311,6 @@ inline char upper(char c) {
 inline char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
-inline bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 template <typename Eq>
 size_t findWith(std::string_view text, std::string_view needle, size_t start, Eq eq) {
@@ -470,23 +467,23 @@ size_t findNoCase(std::string_view text, std::string_view needle, size_t start) 
 
 std::string trimLeft(std::string_view text) {
     size_t b = 0;
-    while (b < text.size() && isBlank(text[b]))
+    while (b < text.size() && isTrimmedBlank(text[b]))
         ++b;
     return std::string(text.substr(b));
 }
 
 std::string trimRight(std::string_view text) {
     size_t e = text.size();
-    while (e > 0 && isBlank(text[e - 1]))
+    while (e > 0 && isTrimmedBlank(text[e - 1]))
         --e;
     return std::string(text.substr(0, e));
 }
 
 std::string_view trimmedView(std::string_view text) {
     size_t b = 0, e = text.size();
-    while (b < e && isBlank(text[b]))
+    while (b < e && isTrimmedBlank(text[b]))
         ++b;
-    while (e > b && isBlank(text[e - 1]))
+    while (e > b && isTrimmedBlank(text[e - 1]))
         --e;
     return text.substr(b, e - b);
 }

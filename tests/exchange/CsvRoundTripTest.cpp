@@ -175,8 +175,8 @@ TEST(TxtRoundTripTest, CardsComeBackFieldForFieldWhateverTheSeparator) {
     // A run of blanks counts as one separator, so an empty cell cannot come
     // back through it. (A backslash, "n", "C" or a digit as the separator is
     // part of the export's own escapes, which the cutting at separators then
-    // splits: the sheets refuse them.)
-    for (const char separator : {',', '\t', ';', '|', '#', '?', 'A'}) {
+    // splits: the sheets refuse them.) The euro sign (0x80) is no lead byte.
+    for (const char separator : {',', '\t', ';', '|', '#', '?', 'A', '\x80'}) {
         SCOPED_TRACE(std::string(1, separator));
         std::mt19937 rng(26);
         CPersCardList pers;
@@ -242,12 +242,17 @@ TEST(TxtRoundTripTest, TheSheetsTakeExactlyTheSeparatorsThatCarryEveryText) {
         "\\5C\\",
         "a\tb",
         kDong + kQu + kSheng + "n" + kKao + kYuanT + kSmile + kSheng,
+        // The euro sign, and 亐 (81 80), whose second byte is the euro's.
+        "\x80\x81\x80\x80",
     };
     const std::string_view named = "\\nC0123456789"; // as kEscapeSeparatorRefusal names them
     std::string separators = "\t";
     separators += ascii;
+    separators += '\x80'; // the euro sign, which the export sheet takes
     for (const char separator : separators) {
         SCOPED_TRACE(std::string("separator ") + separator);
+        // The import sheet takes what the export sheet writes.
+        EXPECT_TRUE(separator == '\t' || isValidImportSeparator(std::string(1, separator)));
         const bool refused = textexport::separatorClashesWithEscapes(separator);
         EXPECT_EQ(refused, named.find(separator) != std::string_view::npos);
         std::string line;

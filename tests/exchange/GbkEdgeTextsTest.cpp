@@ -93,6 +93,22 @@ TEST(GbkEdgeTextsTest, AStrayLeadByteLeavesTheNextByteToItself) {
     EXPECT_EQ(textexport::escapeTXT("\x81\r\nz", ','), "?\\nz");
     EXPECT_EQ(textexport::escapeTXT("a\x81\tz", '\t'), "a?\\9z");
     EXPECT_EQ(textexport::escapeTXT("a\x81z", ','), "a\x81z");
+    // At the end of a cell it stands before the separator, which it would
+    // join when the separator can be a second byte (81 7C): "?" then too.
+    // The line's last cell ends before CR LF and keeps it.
+    const std::vector<int> nameAndNotes{1, 105};
+    for (const char separator : {'|', '@', 'A', '~', '\x80', ',', '?'}) {
+        SCOPED_TRACE(std::string("separator ") + separator);
+        const bool joins = static_cast<unsigned char>(separator) >= 0x40;
+        CPersCard card;
+        card.SetField(PF_NAME, "a\x81");
+        card.SetField(PF_NOTES, "b\x81");
+        std::string line;
+        textexport::appendTXT(line, card, CPersCard::Schema(), -1, separator, nameAndNotes);
+        const ImportTable cells = parseImportText(line, {kImportTxtCustom, separator, false});
+        ASSERT_EQ(cells.rowCount(), 1);
+        EXPECT_EQ(cells.rows()[0], (std::vector<std::string>{joins ? "a?" : "a\x81", "b\x81"}));
+    }
     const ImportTable table =
         parseImportText(std::string("\x41\x81\x2C\x42\x2C\x43"), {kImportTxtComma, ',', false});
     ASSERT_EQ(table.rowCount(), 1);
@@ -206,28 +222,36 @@ TEST(GbkEdgeTextsTest, VCardTelLinesAreTheNumbersAFieldDials) {
 }
 
 // A parameter word is read at character starts: the "c" of 乧 (81 63) and
-// the letters after it are no CELL, whatever their case.
+// the letters after it are no CELL, whatever their case. In a UTF-8 record
+// the parameters are read as its values are: CELL after 中 (E4 B8 AD) is a
+// word of its own.
 TEST(GbkEdgeTextsTest, VCardLabelsAreReadAsWholeCharacters) {
-    const std::string vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\n"
-                              "TEL;X-LABEL=\x81\x63"
-                              "ell:13800138000\r\n"
-                              "TEL;X-LABEL=\x81\x43"
-                              "ELL:13900139000\r\n"
-                              "TEL;X-LABEL=a,cell:13700137000\r\nEND:VCARD\r\n";
-    CPersCardList cards;
-    readVCardData(vcard, cards);
-    ASSERT_EQ(cards.GetCount(), 1);
-    EXPECT_EQ(cards.GetAt(0)->GetField(PF_MOBILE), "13700137000");
-
-    // In a UTF-8 record the parameters are read as its values are: CELL
-    // after 中 (E4 B8 AD) is a word of its own.
-    const std::string utf8 = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:x\xC3\xA9\r\n"
-                             "TEL;X-LABEL=\xE4\xB8\xAD"
-                             "cell:13800138000\r\nEND:VCARD\r\n";
-    CPersCardList utf8Cards;
-    readVCardData(utf8, utf8Cards);
-    ASSERT_EQ(utf8Cards.GetCount(), 1);
-    EXPECT_EQ(utf8Cards.GetAt(0)->GetField(PF_MOBILE), "13800138000");
+    const struct {
+        const char* name;
+        std::string vcard;
+        std::string mobile;
+    } cases[] = {
+        {"GBK",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:x\r\n"
+         "TEL;X-LABEL=\x81\x63"
+         "ell:13800138000\r\n"
+         "TEL;X-LABEL=\x81\x43"
+         "ELL:13900139000\r\n"
+         "TEL;X-LABEL=a,cell:13700137000\r\nEND:VCARD\r\n",
+         "13700137000"},
+        {"UTF-8",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:x\xC3\xA9\r\n"
+         "TEL;X-LABEL=\xE4\xB8\xAD"
+         "cell:13800138000\r\nEND:VCARD\r\n",
+         "13800138000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPersCardList cards;
+        readVCardData(c.vcard, cards);
+        ASSERT_EQ(cards.GetCount(), 1);
+        EXPECT_EQ(cards.GetAt(0)->GetField(PF_MOBILE), c.mobile);
+    }
 }
 
 } // namespace

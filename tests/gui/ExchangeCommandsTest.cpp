@@ -760,6 +760,30 @@ TEST(CardExportSheetTest, ASeparatorOfTheEscapesIsRefused) {
     EXPECT_EQ('c', sheet.fileFields.separatorChar);
 }
 
+// A control character pasted into the separator box (the import cannot take
+// it, and "\5" of 0x05 would read the start of a backslash's "\5C") is
+// refused as no separator.
+TEST(CardExportSheetTest, APastedControlCharacterIsNoSeparator) {
+    ScriptedMessageBoxes boxes;
+    CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
+    showFilePage(sheet, kExportTXT);
+    findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->setText("cards");
+    QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet.fileFields, 1297), Qt::LeftButton);
+    auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    for (const char typed : {'\x05', '\x1F', '\x7F'}) {
+        SCOPED_TRACE(static_cast<int>(typed));
+        separator->clear();
+        QApplication::clipboard()->setText(QString(QChar(typed)));
+        separator->setFocus();
+        QTest::keyClick(separator, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(QString(QChar(typed)), separator->text());
+        QTest::mouseClick(sheet.button(QWizard::FinishButton), Qt::LeftButton);
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ("请输入分隔符(不能为空格)!", boxes.calls().back().text);
+        EXPECT_TRUE(sheet.isVisible());
+    }
+}
+
 // The file name holds 512 GBK bytes and the custom separator one, as typed:
 // 300 Han characters leave 256 in the name, and no Han character goes into
 // the separator, whose one ASCII character is taken. Choosing the custom

@@ -461,6 +461,28 @@ TEST_F(ImportWizardTest, AnEmptySeparatorIsRefusedWithoutMovingTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
+// A file the TXT export wrote with the euro sign (0x80) as its separator:
+// the sign typed into the box is taken, and the cells come apart at it, not
+// at the second byte of 亐 (81 80).
+TEST_F(ImportWizardTest, TheEuroSignTheExportWritesIsACustomSeparator) {
+    open("\x81\x80\x80"
+         "1\r\n",
+         0);
+    click(IDC_IMPORT_TXT_CUSTOM);
+    auto* separator = findByResourceId<QLineEdit>(sheet.get(), IDC_IMPORT_SEPARATOR);
+    separator->setFocus();
+    QTest::sendKeyEvent(QTest::Click, separator, Qt::Key_unknown, QString(QChar(0x20AC)),
+                        Qt::NoModifier);
+    ASSERT_EQ(separator->text(), QString(QChar(0x20AC)));
+    ScriptedMessageBoxes boxes;
+    sheet->next();
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(sheet->currentId(), CImportPersSheet::FieldPage);
+    EXPECT_EQ(sheet->fieldPage().table().columnCount(), 2);
+    EXPECT_EQ(sheet->fieldPage().table().cell(0, 0), "\x81\x80");
+    EXPECT_EQ(sheet->fieldPage().table().cell(0, 1), "1");
+}
+
 TEST_F(ImportWizardTest, TxtChoicesStartOverAtTheCommaOnEachVisit) {
     open("甲\t1\r\n", 0);
     EXPECT_TRUE(radio(IDC_IMPORT_TXT_COMMA)->isChecked());

@@ -935,6 +935,10 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     const fs::path oddInside(u8"\U0001F600备份.txt");
     std::ofstream(elsewhere / odd) << "odd";
     std::ofstream(mydata() / oddInside) << "inside";
+    // A byte that is no UTF-8 (é in Latin-1) before letters.
+    const fs::path latin("x\xE9"
+                         "ab.txt");
+    std::ofstream(elsewhere / latin) << "latin";
 
     CPersCard card;
     card.SetField(PF_NAME, "张三");
@@ -944,7 +948,7 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     sheet.LoadFromCard(card);
     auto* page = open<CPersEditOtherDlg>(sheet);
     for (const fs::path& file : {capitals / "case.txt", m_dir / "link" / "here.txt",
-                                 elsewhere / odd, mydata() / oddInside}) {
+                                 elsewhere / odd, mydata() / oddInside, elsewhere / latin}) {
         ModalScript script;
         script.on(IDD_INPUT_INFO, [](QWidget* d) {
             ModalScript::type(d, IDC_INPUT_VALUE, "说明");
@@ -958,13 +962,15 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     ASSERT_EQ(sheet.result(), QDialog::Accepted);
     sheet.SaveToCard(card);
     const std::vector<AttachmentItem> back = parseAttachments(card.GetField(PF_ATTACHMENTS));
-    ASSERT_EQ(back.size(), 4u);
+    ASSERT_EQ(back.size(), 5u);
     EXPECT_EQ(back[0].file, "case.txt");
     EXPECT_EQ(back[1].file, "here.txt");
     // A character GBK has no pair for is kept in its four-byte form, whose
     // text leads back to it: the copy and the file in mydata keep their names.
     EXPECT_EQ(back[2].file, "r\xA8\xA6sum\xA8\xA6\x94\x39\xFC\x36.txt");
     EXPECT_EQ(back[3].file, "\x94\x39\xFC\x36\xB1\xB8\xB7\xDD.txt");
+    // Only the byte that is no UTF-8 is "_"; the letters after it stay.
+    EXPECT_EQ(back[4].file, "x_ab.txt");
     const auto content = [this](const std::string& name) {
         std::ifstream in(mydata() / panepaths::pathFromGbk(name));
         std::string text;
@@ -974,13 +980,14 @@ TEST_F(RecordPagesTest, ChosenFilesGoByTheirRealPathsAndAreStoredUnderNamesGbkHo
     EXPECT_EQ(content(back[0].file), "capitals");
     EXPECT_EQ(content(back[2].file), "odd");
     EXPECT_EQ(content(back[3].file), "inside");
+    EXPECT_EQ(content(back[4].file), "latin");
     EXPECT_TRUE(fs::exists(mydata() / odd));
     // Nothing else was copied: neither the file behind the link nor the one
     // already in mydata.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mydata()))
         ++files;
-    EXPECT_EQ(files, 4);
+    EXPECT_EQ(files, 5);
     // Copied under names the card's text holds, as any copy goes: without a word.
     EXPECT_TRUE(boxes.calls().empty());
 }
