@@ -66,6 +66,10 @@ bool CFileDialog::takePattern() {
     if (typed.startsWith(QLatin1Char('"')) ||
         (!typed.contains(QLatin1Char('*')) && !typed.contains(QLatin1Char('?'))))
         return false;
+    // "*" and "?" may stand in a file's own name here: a name that is there
+    // (typed, or put in the box by a click in the list) is chosen.
+    if (QFileInfo::exists(QDir(directory()).absoluteFilePath(typed)))
+        return false;
     const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
     const QString pattern = typed.mid(slash + 1);
     if (slash >= 0) {

@@ -114,10 +114,10 @@ void typeAndEnter(QFileDialog& dialog, const std::string& name) {
 TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
     TempDir dir;
     fs::create_directories(dir / "sub");
-    for (const char* file : {"a.txt", "b.doc", "README", "sub/c.txt", "sub/d.doc"})
+    for (const char* file : {"a.txt", "b.doc", "README", "w?.txt", "sub/c.txt", "sub/d.doc"})
         std::ofstream(dir / file) << "x";
     const std::string root = dir.path().string();
-    const std::vector<std::string> all{"README", "a.txt", "b.doc", "sub"};
+    const std::vector<std::string> all{"README", "a.txt", "b.doc", "sub", "w?.txt"};
     const struct {
         std::string typed; // empty: Enter on the "*.*" the dialog starts with
         QFileDialog::FileMode mode;
@@ -127,7 +127,7 @@ TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
     } cases[] = {
         {"", QFileDialog::AnyFile, root, all, ""},
         {"", QFileDialog::ExistingFile, root, all, ""},
-        {"*.txt", QFileDialog::ExistingFile, root, {"a.txt", "sub"}, ""},
+        {"*.txt", QFileDialog::ExistingFile, root, {"a.txt", "sub", "w?.txt"}, ""},
         {"?.doc", QFileDialog::AnyFile, root, {"b.doc", "sub"}, ""},
         {root + "/sub/*.doc", QFileDialog::ExistingFiles, root + "/sub", {"d.doc"}, ""},
         {root + "/nope/*.txt", QFileDialog::AnyFile, root, all,
@@ -136,6 +136,8 @@ TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
          "missing.txt\n文件未找到。\n请检查指定的文件名是否正确。"},
         {"missing.txt", QFileDialog::AnyFile, root, {}, ""},
         {"a.txt", QFileDialog::ExistingFile, root, {}, ""},
+        // A file's own name may hold "?" or "*": it is chosen, not a pattern.
+        {"w?.txt", QFileDialog::ExistingFile, root, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed + " mode " + std::to_string(c.mode));
