@@ -220,4 +220,39 @@ TEST(FileDialogsTest, ASaveDialogAsksBeforeReplacingAFileInTheProgramsBox) {
     }
 }
 
+// The list's delete (its menu item, the Delete key) asks in the program's
+// box, in the words of Qt's translation: No keeps the file, Yes deletes it,
+// and no box of Qt's own comes up.
+TEST(FileDialogsTest, DeletingAFileOfTheListAsksInTheProgramsBox) {
+    TempDir dir;
+    std::ofstream(dir / "x.txt") << "x";
+    for (int answer : {msgbox::IdNo, msgbox::IdYes}) {
+        SCOPED_TRACE(answer);
+        const StrayBoxes qtBoxes;
+        ScriptedMessageBoxes boxes;
+        boxes.answer(answer);
+        CFileDialog dialog(nullptr, QStringLiteral("另存为"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(QString::fromStdString(dir.path().string()));
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return listed(dialog) == std::vector<std::string>{"x.txt"}; }, 10000));
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+        QTest::keyClick(view, Qt::Key_Delete);
+        EXPECT_EQ(qtBoxes.count(), 0);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "您确定要删除“x.txt”吗？");
+        EXPECT_EQ(boxes.calls()[0].caption, "删除");
+        EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::YesNo);
+        EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
+        EXPECT_EQ(fs::exists(dir / "x.txt"), answer == msgbox::IdNo);
+        dialog.reject();
+    }
+}
+
 } // namespace
