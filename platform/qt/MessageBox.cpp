@@ -81,7 +81,15 @@ protected:
 // a timer or a background read), and Enter and Escape then reach nothing.
 class TakesTheFocus : public QObject {
 public:
-    explicit TakesTheFocus(QWidget* box) : QObject(box), m_box(box) {}
+    explicit TakesTheFocus(QWidget* box) : QObject(box), m_box(box) {
+        // A window the box blocks that gets the focus later (the user back
+        // from another program, the focus handed back after a dialog
+        // closed) hands it on to the box.
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now)
+                QTimer::singleShot(0, this, [this] { takeFocus(false); });
+        });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

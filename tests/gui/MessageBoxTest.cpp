@@ -283,4 +283,43 @@ TEST(MessageBoxTest, ABoxLeavesTheFocusWithAnotherProgram) {
     msgbox::setResponder(old);
 }
 
+// The user goes to another program while a box is open, then comes back to
+// the window the box blocks: the box takes the focus back, and Enter
+// answers it.
+TEST(MessageBoxTest, ABoxTakesTheFocusBackWhenTheUserComesBack) {
+    const msgbox::Responder old = msgbox::setResponder({});
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const Deadline deadline(20);
+    int ticks = 0;
+    bool activeAtEnter = false;
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++ticks;
+        if (ticks == 5) {
+            QApplication::setActiveWindow(nullptr); // another program has the focus
+        } else if (ticks == 15) {
+            main.activateWindow(); // back, to the window the box blocks
+        } else if (ticks == 30) {
+            activeAtEnter = QApplication::activeWindow() == box;
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Return);
+        } else if (ticks == 50) {
+            box->done(0); // no answer came: end the box
+        }
+    });
+    player.start(10);
+    const int answer = showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning,
+                                      msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
+    player.stop();
+    EXPECT_TRUE(activeAtEnter);
+    EXPECT_EQ(answer, msgbox::IdOk);
+    msgbox::setResponder(old);
+}
+
 } // namespace
