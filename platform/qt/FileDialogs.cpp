@@ -5,6 +5,7 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ResourceId.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +13,9 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QListView>
+#include <QShortcut>
+#include <utility>
 
 namespace {
 
@@ -57,6 +61,56 @@ void CFileDialog::accept() {
     QFileDialog::accept();
 }
 
+void CFileDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    if (std::exchange(m_deleteTaken, true))
+        return;
+    // Qt's own delete asks in boxes of its own, which the program's box
+    // seam never sees: the list's delete goes through the program's box.
+    const auto take = [this](auto* sender, auto signal) {
+        disconnect(sender, nullptr, this, nullptr);
+        connect(sender, signal, this, &CFileDialog::deleteChosen);
+    };
+    if (auto* action = findChild<QAction*>(QStringLiteral("qt_delete_action")))
+        take(action, &QAction::triggered);
+    for (QShortcut* key : findChildren<QShortcut*>())
+        if (key->key() == QKeySequence(QKeySequence::Delete))
+            take(key, &QShortcut::activated);
+}
+
+void CFileDialog::deleteChosen() {
+    auto* model = findChild<QFileSystemModel*>();
+    auto* view = findChild<QListView*>(QStringLiteral("listView"));
+    if (!model || model->isReadOnly() || !view || view->model() != model)
+        return;
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    const QList<QPersistentModelIndex> chosen(rows.begin(), rows.end());
+    const auto ask = [this](const std::string& text) {
+        return showMessageBox(text, "删除", msgbox::Icon::Warning, msgbox::Buttons::YesNo,
+                              msgbox::IdNo, this);
+    };
+    for (qsizetype i = chosen.size() - 1; i >= 0; --i) {
+        const QPersistentModelIndex index = chosen[i].sibling(chosen[i].row(), 0);
+        if (!index.isValid() || index == view->rootIndex())
+            continue;
+        const std::string name =
+            "“" + fromQString(index.data(QFileSystemModel::FileNameRole).toString()) + "”";
+        const auto folderRights =
+            QFile::Permissions(index.parent().data(QFileSystemModel::FilePermissions).toInt());
+        if (!(folderRights & QFile::WriteUser) &&
+            ask(name + "已被写入保护。\n您仍然想要删除它吗？") != msgbox::IdYes)
+            return;
+        if (ask("您确定要删除" + name + "吗？") != msgbox::IdYes)
+            return;
+        // The list may have changed while the box was open.
+        if (!index.isValid())
+            return;
+        const bool folder = model->isDir(index) && !model->fileInfo(index).isSymLink();
+        if (!model->remove(index) && folder)
+            askInDialog(*this, "无法删除目录。", msgbox::Buttons::Ok, 0);
+    }
+}
+
 bool CFileDialog::takePattern() {
     auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!edit)
@@ -65,6 +119,10 @@ bool CFileDialog::takePattern() {
     // Several names in quotes are names, whatever they hold.
     if (typed.startsWith(QLatin1Char('"')) ||
         (!typed.contains(QLatin1Char('*')) && !typed.contains(QLatin1Char('?'))))
+        return false;
+    // "*" and "?" may stand in a file's own name here: a name that is there
+    // (typed, or put in the box by a click in the list) is chosen.
+    if (QFileInfo::exists(QDir(directory()).absoluteFilePath(typed)))
         return false;
     const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
     const QString pattern = typed.mid(slash + 1);

@@ -12,16 +12,25 @@
 // name with "*" or "?" ("*.txt", "/tmp/x/*") filters the list, in the folder
 // written before it, and the dialog stays open ("*.*" shows every file). A
 // file an open dialog needs and does not find, or a folder not there, is
-// told in the program's box, and the dialog stays open too.
+// told in the program's box, and the dialog stays open too; so is the
+// question before a file of the list is deleted.
 class CFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // True when the name box held a pattern, which then filters the list.
     bool takePattern();
+    // The list's 删除 (its menu item and the Delete key), asking in the
+    // program's box.
+    void deleteChosen();
+
+    bool m_deleteTaken = false;
 };
 
 namespace filedialogs {

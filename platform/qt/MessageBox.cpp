@@ -75,14 +75,21 @@ protected:
     }
 };
 
-// A box takes the keyboard focus when it is shown, and takes it back from a
-// window of the program that it blocks: a window manager may leave the focus
-// where it was for a window that comes up with no click or key behind it (a
-// box raised by a timer or a background read), and Enter and Escape then
-// reach nothing.
+// A box takes the keyboard focus from a window of the program when it is
+// shown, and takes it back from a window of the program that it blocks: a window manager may leave
+// the focus where it was for a window that comes up with no click or key behind it (a box raised by
+// a timer or a background read), and Enter and Escape then reach nothing.
 class TakesTheFocus : public QObject {
 public:
-    explicit TakesTheFocus(QWidget* box) : QObject(box), m_box(box) {}
+    explicit TakesTheFocus(QWidget* box) : QObject(box), m_box(box) {
+        // A window the box blocks that gets the focus later (the user back
+        // from another program, the focus handed back after a dialog
+        // closed) hands it on to the box.
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now)
+                QTimer::singleShot(0, this, [this] { takeFocus(false); });
+        });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -96,12 +103,14 @@ protected:
 private:
     void takeFocus(bool shown) {
         QWidget* active = QApplication::activeWindow();
-        if (!m_box->isVisible() || active == m_box)
+        // Another program's window keeps the focus the user gave it (no
+        // window of this program is active then); the window manager tells
+        // the user of the box.
+        if (!m_box->isVisible() || active == m_box || !active)
             return;
-        // Later, only from a window the box blocks: another program's window
-        // keeps the focus the user gave it, and so does a box raised over
-        // this one.
-        if (!shown && (!active || QGuiApplication::modalWindow() != m_box->windowHandle()))
+        // Later, only from a window the box blocks: a box raised over this
+        // one keeps the focus.
+        if (!shown && QGuiApplication::modalWindow() != m_box->windowHandle())
             return;
         m_box->raise();
         m_box->activateWindow();

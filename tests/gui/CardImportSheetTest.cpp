@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -79,6 +80,19 @@ protected:
         CardImportSources s;
         s.folders = {&persFolders, &unitFolders};
         return s;
+    }
+    // The sheet in mode over both collections, shown.
+    std::unique_ptr<CCardImportSheet> showSheet(int mode) {
+        auto sheet = std::make_unique<CCardImportSheet>("选择", nullptr, 0, sources());
+        sheet->SetPersCardList(&persCards);
+        sheet->SetUnitCardList(&unitCards);
+        sheet->SetMode(mode);
+        sheet->show();
+        return sheet;
+    }
+    static CCardImportPage& pageOf(CCardImportSheet& sheet, bool company) {
+        return company ? static_cast<CCardImportPage&>(sheet.unitPage())
+                       : static_cast<CCardImportPage&>(sheet.persPage());
     }
 
     CPersCardList persCards;
@@ -269,15 +283,10 @@ TEST_F(CardImportSheetTest, EnterInTheKeywordBoxSearchesAndLeavesTheSheetOpen) {
     const Case cases[] = {{1, false, {third, first}}, {22, true, {firstUnit}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        CCardImportSheet sheet("选择", nullptr, 0, sources());
-        sheet.SetPersCardList(&persCards);
-        sheet.SetUnitCardList(&unitCards);
-        sheet.SetMode(c.mode);
-        sheet.show();
-        sheet.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-        CCardImportPage& page = c.company ? static_cast<CCardImportPage&>(sheet.unitPage())
-                                          : static_cast<CCardImportPage&>(sheet.persPage());
+        const auto sheet = showSheet(c.mode);
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        CCardImportPage& page = pageOf(*sheet, c.company);
         auto* keyword = findByResourceId<QComboBox>(&page, kKeyword);
         keyword->setFocus();
         QWidget* focus = QApplication::focusWidget();
@@ -286,11 +295,11 @@ TEST_F(CardImportSheetTest, EnterInTheKeywordBoxSearchesAndLeavesTheSheetOpen) {
         ScriptedMessageBoxes boxes;
         QTest::keyClick(focus, Qt::Key_Return);
         EXPECT_TRUE(boxes.calls().empty());
-        EXPECT_TRUE(sheet.isVisible());
-        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_NE(sheet->result(), QDialog::Accepted);
         EXPECT_EQ(rowsOf(page), c.found);
         EXPECT_EQ(keyword->count(), 1) << "the keyword searched joins the list";
-        sheet.reject();
+        sheet->reject();
     }
 }
 
@@ -725,13 +734,8 @@ TEST_F(CardImportSheetTest, TheStatusLineAgreesWithTheListWhenNothingIsFound) {
     for (const Case& c :
          {Case{22, true, "记录: 0/0(0)"}, Case{12, false, "当前: 0/0(0) 所有: 1"}}) {
         SCOPED_TRACE(c.mode);
-        CCardImportSheet sheet("选择", nullptr, 0, sources());
-        sheet.SetPersCardList(&persCards);
-        sheet.SetUnitCardList(&unitCards);
-        sheet.SetMode(c.mode);
-        sheet.show();
-        CCardImportPage& page = c.company ? static_cast<CCardImportPage&>(sheet.unitPage())
-                                          : static_cast<CCardImportPage&>(sheet.persPage());
+        const auto sheet = showSheet(c.mode);
+        CCardImportPage& page = pageOf(*sheet, c.company);
         const int statusId = c.company ? kUnitStatus : kPersStatus;
         ASSERT_EQ(page.list()->GetRowCount(), 1);
         findByResourceId<QComboBox>(&page, kKeyword)->setEditText(QStringLiteral("zzz"));
@@ -746,7 +750,7 @@ TEST_F(CardImportSheetTest, TheStatusLineAgreesWithTheListWhenNothingIsFound) {
             c.company ? "没有找到满足条件的单位名片!" : "没有找到满足条件的个人名片!";
         EXPECT_EQ(statusAtBox, (std::vector<std::string>{nothing + " " + c.status}));
         EXPECT_EQ(statusOf(page, statusId), c.status);
-        sheet.reject();
+        sheet->reject();
     }
 }
 

@@ -1534,6 +1534,8 @@ TEST_F(EditSheetsTest, SheetsOpenWithTheFocusInTheName) {
         SCOPED_TRACE(c.sheet->windowTitle().toStdString());
         showActive(*c.sheet);
         auto* name = findByResourceId<QLineEdit>(c.sheet.get(), c.nameId);
+        // No focus at all fails here, rather than in the message below.
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
         ASSERT_EQ(QApplication::focusWidget(), name)
             << QApplication::focusWidget()->metaObject()->className() << " "
             << QApplication::focusWidget()->objectName().toStdString();

@@ -114,10 +114,10 @@ void typeAndEnter(QFileDialog& dialog, const std::string& name) {
 TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
     TempDir dir;
     fs::create_directories(dir / "sub");
-    for (const char* file : {"a.txt", "b.doc", "README", "sub/c.txt", "sub/d.doc"})
+    for (const char* file : {"a.txt", "b.doc", "README", "w?.txt", "sub/c.txt", "sub/d.doc"})
         std::ofstream(dir / file) << "x";
     const std::string root = dir.path().string();
-    const std::vector<std::string> all{"README", "a.txt", "b.doc", "sub"};
+    const std::vector<std::string> all{"README", "a.txt", "b.doc", "sub", "w?.txt"};
     const struct {
         std::string typed; // empty: Enter on the "*.*" the dialog starts with
         QFileDialog::FileMode mode;
@@ -127,7 +127,7 @@ TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
     } cases[] = {
         {"", QFileDialog::AnyFile, root, all, ""},
         {"", QFileDialog::ExistingFile, root, all, ""},
-        {"*.txt", QFileDialog::ExistingFile, root, {"a.txt", "sub"}, ""},
+        {"*.txt", QFileDialog::ExistingFile, root, {"a.txt", "sub", "w?.txt"}, ""},
         {"?.doc", QFileDialog::AnyFile, root, {"b.doc", "sub"}, ""},
         {root + "/sub/*.doc", QFileDialog::ExistingFiles, root + "/sub", {"d.doc"}, ""},
         {root + "/nope/*.txt", QFileDialog::AnyFile, root, all,
@@ -136,6 +136,8 @@ TEST(FileDialogsTest, ATypedPatternFiltersTheListAndTheDialogStaysOpen) {
          "missing.txt\n文件未找到。\n请检查指定的文件名是否正确。"},
         {"missing.txt", QFileDialog::AnyFile, root, {}, ""},
         {"a.txt", QFileDialog::ExistingFile, root, {}, ""},
+        // A file's own name may hold "?" or "*": it is chosen, not a pattern.
+        {"w?.txt", QFileDialog::ExistingFile, root, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed + " mode " + std::to_string(c.mode));
@@ -214,6 +216,41 @@ TEST(FileDialogsTest, ASaveDialogAsksBeforeReplacingAFileInTheProgramsBox) {
         if (c.typed == "sub") {
             EXPECT_EQ(dialog.directory().absolutePath().toStdString(), (dir / "sub").string());
         }
+        dialog.reject();
+    }
+}
+
+// The list's delete (its menu item, the Delete key) asks in the program's
+// box, in the words of Qt's translation: No keeps the file, Yes deletes it,
+// and no box of Qt's own comes up.
+TEST(FileDialogsTest, DeletingAFileOfTheListAsksInTheProgramsBox) {
+    TempDir dir;
+    std::ofstream(dir / "x.txt") << "x";
+    for (int answer : {msgbox::IdNo, msgbox::IdYes}) {
+        SCOPED_TRACE(answer);
+        const StrayBoxes qtBoxes;
+        ScriptedMessageBoxes boxes;
+        boxes.answer(answer);
+        CFileDialog dialog(nullptr, QStringLiteral("另存为"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDirectory(QString::fromStdString(dir.path().string()));
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return listed(dialog) == std::vector<std::string>{"x.txt"}; }, 10000));
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+        QTest::keyClick(view, Qt::Key_Delete);
+        EXPECT_EQ(qtBoxes.count(), 0);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, "您确定要删除“x.txt”吗？");
+        EXPECT_EQ(boxes.calls()[0].caption, "删除");
+        EXPECT_EQ(boxes.calls()[0].buttons, msgbox::Buttons::YesNo);
+        EXPECT_EQ(boxes.calls()[0].defaultButton, msgbox::IdNo);
+        EXPECT_EQ(fs::exists(dir / "x.txt"), answer == msgbox::IdNo);
         dialog.reject();
     }
 }

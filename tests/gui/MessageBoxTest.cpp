@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -231,6 +232,91 @@ TEST(MessageBoxTest, ABoxTakesTheKeyboardFocusWhenShown) {
                                       msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
     player.stop();
     QApplication::instance()->removeEventFilter(&wm);
+    EXPECT_TRUE(activeAtEnter);
+    EXPECT_EQ(answer, msgbox::IdOk);
+    msgbox::setResponder(old);
+}
+
+// Asks a box of the program that comes up while another program has the
+// keyboard focus (a bare window stands for it) to raise itself and take the
+// focus: counted when that happens while the other program holds it.
+class CountsRequestsWhileAway : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange && qobject_cast<QMessageBox*>(watched) &&
+            !QApplication::activeWindow())
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A box raised while the user works in another program leaves the focus
+// where the user put it: the window manager tells the user of the box.
+TEST(MessageBoxTest, ABoxLeavesTheFocusWithAnotherProgram) {
+    const msgbox::Responder old = msgbox::setResponder({});
+    QWidget main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QWindow other;
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &other; }, 10000));
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    CountsRequestsWhileAway requests;
+    QApplication::instance()->installEventFilter(&requests);
+    const Deadline deadline(20);
+    int ticks = 0;
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && ++ticks == 20)
+            box->done(0);
+    });
+    player.start(10);
+    showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, &main);
+    player.stop();
+    QApplication::instance()->removeEventFilter(&requests);
+    EXPECT_EQ(requests.count, 0);
+    msgbox::setResponder(old);
+}
+
+// The user goes to another program while a box is open, then comes back to
+// the window the box blocks: the box takes the focus back, and Enter
+// answers it.
+TEST(MessageBoxTest, ABoxTakesTheFocusBackWhenTheUserComesBack) {
+    const msgbox::Responder old = msgbox::setResponder({});
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const Deadline deadline(20);
+    int ticks = 0;
+    bool activeAtEnter = false;
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++ticks;
+        if (ticks == 5) {
+            QApplication::setActiveWindow(nullptr); // another program has the focus
+        } else if (ticks == 15) {
+            main.activateWindow(); // back, to the window the box blocks
+        } else if (ticks == 30) {
+            activeAtEnter = QApplication::activeWindow() == box;
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Return);
+        } else if (ticks == 50) {
+            box->done(0); // no answer came: end the box
+        }
+    });
+    player.start(10);
+    const int answer = showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning,
+                                      msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
+    player.stop();
     EXPECT_TRUE(activeAtEnter);
     EXPECT_EQ(answer, msgbox::IdOk);
     msgbox::setResponder(old);
