@@ -728,16 +728,22 @@ TEST(CardExportSheetTest, TheSeparatorBoxIsReadOnlyAndTheNameStaysAsTyped) {
     EXPECT_EQ(QStringLiteral("  cards  "), name->text());
 }
 
+// The TXT export's last step with a file name and the custom separator
+// chosen; its separator box.
+QLineEdit* showCustomSeparator(CCardExportSheet& sheet) {
+    showFilePage(sheet, kExportTXT);
+    findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->setText("cards");
+    QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet.fileFields, 1297), Qt::LeftButton);
+    return findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+}
+
 // A separator that is a character of the file's escapes ("\", "n", "C", a
 // digit) is refused with a box naming them, and the sheet stays on its last
 // step; a lower-case "c" is no part of any escape and is taken.
 TEST(CardExportSheetTest, ASeparatorOfTheEscapesIsRefused) {
     ScriptedMessageBoxes boxes;
     CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
-    showFilePage(sheet, kExportTXT);
-    findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->setText("cards");
-    QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet.fileFields, 1297), Qt::LeftButton);
-    auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    QLineEdit* separator = showCustomSeparator(sheet);
     auto* finish = sheet.button(QWizard::FinishButton);
     size_t shown = 0;
     for (const char* typed : {"4", "\\", "n", "C", "0"}) {
@@ -766,10 +772,7 @@ TEST(CardExportSheetTest, ASeparatorOfTheEscapesIsRefused) {
 TEST(CardExportSheetTest, APastedControlCharacterIsNoSeparator) {
     ScriptedMessageBoxes boxes;
     CCardExportSheet sheet("导出名片: 个人/单位名片", fs::temp_directory_path());
-    showFilePage(sheet, kExportTXT);
-    findByResourceId<QLineEdit>(&sheet.fileFields, 1290)->setText("cards");
-    QTest::mouseClick(findByResourceId<QAbstractButton>(&sheet.fileFields, 1297), Qt::LeftButton);
-    auto* separator = findByResourceId<QLineEdit>(&sheet.fileFields, 1298);
+    QLineEdit* separator = showCustomSeparator(sheet);
     for (const char typed : {'\x05', '\x1F', '\x7F'}) {
         SCOPED_TRACE(static_cast<int>(typed));
         separator->clear();

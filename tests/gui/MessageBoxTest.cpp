@@ -15,7 +15,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +202,34 @@ private:
     bool m_done = false;
 };
 
+// Plays the user at the program's box: once a box is shown, calls step with
+// it and the number of its tick (every 10 ms), from 1.
+class BoxTicks {
+public:
+    explicit BoxTicks(std::function<void(QMessageBox*, int)> step) : m_step(std::move(step)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible())
+                m_step(box, ++m_ticks);
+        });
+        m_timer.start(10);
+    }
+
+private:
+    std::function<void(QMessageBox*, int)> m_step;
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+// Presses Enter where the keyboard focus is, as a key goes; true when the box
+// was the active window then.
+bool enterWhereTheFocusIs(const QMessageBox* box) {
+    const bool active = QApplication::activeWindow() == box;
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyClick(focus, Qt::Key_Return);
+    return active;
+}
+
 // A box takes the keyboard focus when it is shown, wherever it comes from:
 // Enter answers it without a click.
 TEST(MessageBoxTest, ABoxTakesTheKeyboardFocusWhenShown) {
@@ -211,26 +241,17 @@ TEST(MessageBoxTest, ABoxTakesTheKeyboardFocusWhenShown) {
     KeepsTheFocusAway wm(main);
     QApplication::instance()->installEventFilter(&wm);
     const Deadline deadline(20);
-    int ticks = 0;
     bool activeAtEnter = false;
-    QTimer player;
-    QObject::connect(&player, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || ++ticks < 10)
-            return;
-        if (ticks == 10) {
-            // Enter goes where the keyboard focus is, as a key does.
-            activeAtEnter = QApplication::activeWindow() == box;
-            if (QWidget* focus = QApplication::focusWidget())
-                QTest::keyClick(focus, Qt::Key_Return);
-        } else if (ticks == 30) {
-            box->done(0); // no answer came: end the box
-        }
-    });
-    player.start(10);
-    const int answer = showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning,
-                                      msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
-    player.stop();
+    const int answer = [&] {
+        const BoxTicks player([&](QMessageBox* box, int tick) {
+            if (tick == 10)
+                activeAtEnter = enterWhereTheFocusIs(box);
+            else if (tick == 30)
+                box->done(0); // no answer came: end the box
+        });
+        return showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning,
+                              msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
+    }();
     QApplication::instance()->removeEventFilter(&wm);
     EXPECT_TRUE(activeAtEnter);
     EXPECT_EQ(answer, msgbox::IdOk);
@@ -268,16 +289,14 @@ TEST(MessageBoxTest, ABoxLeavesTheFocusWithAnotherProgram) {
     CountsRequestsWhileAway requests;
     QApplication::instance()->installEventFilter(&requests);
     const Deadline deadline(20);
-    int ticks = 0;
-    QTimer player;
-    QObject::connect(&player, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isVisible() && ++ticks == 20)
-            box->done(0);
-    });
-    player.start(10);
-    showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0, &main);
-    player.stop();
+    {
+        const BoxTicks player([](QMessageBox* box, int tick) {
+            if (tick == 20)
+                box->done(0);
+        });
+        showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning, msgbox::Buttons::Ok, 0,
+                       &main);
+    }
     QApplication::instance()->removeEventFilter(&requests);
     EXPECT_EQ(requests.count, 0);
     msgbox::setResponder(old);
@@ -293,30 +312,21 @@ TEST(MessageBoxTest, ABoxTakesTheFocusBackWhenTheUserComesBack) {
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     const Deadline deadline(20);
-    int ticks = 0;
     bool activeAtEnter = false;
-    QTimer player;
-    QObject::connect(&player, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        ++ticks;
-        if (ticks == 5) {
-            QApplication::setActiveWindow(nullptr); // another program has the focus
-        } else if (ticks == 15) {
-            main.activateWindow(); // back, to the window the box blocks
-        } else if (ticks == 30) {
-            activeAtEnter = QApplication::activeWindow() == box;
-            if (QWidget* focus = QApplication::focusWidget())
-                QTest::keyClick(focus, Qt::Key_Return);
-        } else if (ticks == 50) {
-            box->done(0); // no answer came: end the box
-        }
-    });
-    player.start(10);
-    const int answer = showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning,
-                                      msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
-    player.stop();
+    const int answer = [&] {
+        const BoxTicks player([&](QMessageBox* box, int tick) {
+            if (tick == 5)
+                QApplication::setActiveWindow(nullptr); // another program has the focus
+            else if (tick == 15)
+                main.activateWindow(); // back, to the window the box blocks
+            else if (tick == 30)
+                activeAtEnter = enterWhereTheFocusIs(box);
+            else if (tick == 50)
+                box->done(0); // no answer came: end the box
+        });
+        return showMessageBox("照片文件不存在!", "提示", msgbox::Icon::Warning,
+                              msgbox::Buttons::OkCancel, msgbox::IdOk, &main);
+    }();
     EXPECT_TRUE(activeAtEnter);
     EXPECT_EQ(answer, msgbox::IdOk);
     msgbox::setResponder(old);
